@@ -103,9 +103,8 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
 }
 
 void TBirdPicture::Clear() {
-    FSpare.clear(); // at most one former picture is kept
-    for (TStripe& s : FStripes)
-        if (!s.Empty()) FSpare.push_back(std::move(s.px));
+    // The block stays for the next rebuild: memory never touched before costs more than the
+    // drawing into it.
     FStripes.clear();
     FW = FH = 0;
 }
@@ -131,17 +130,20 @@ void TBirdPicture::FillBrush(std::uint8_t* at, size_t pixels) const {
 TBirdPicture::TStripe& TBirdPicture::Stripe(int i) {
     TStripe& s = FStripes[size_t(i)];
     if (s.Empty()) {
+        if (FBlock.size() < SlotBytes(FW) * FStripes.size()) {
+            // Resize keeps the block as large as the stripes need; a picture made without it
+            // (or grown past it) takes a block now, keeping the stripes made so far.
+            TPageBlock b(SlotBytes(FW) * FStripes.size());
+            for (size_t k = 0; k < FStripes.size(); ++k)
+                if (TStripe& o = FStripes[k]; !o.Empty()) {
+                    std::memcpy(b.data() + k * SlotBytes(FW), o.px, size_t(o.width) * size_t(o.height) * 3);
+                    o.px = b.data() + k * SlotBytes(FW);
+                }
+            FBlock = std::move(b);
+        }
         s.width = FW, s.height = std::max(1, StripeHeight(i));
-        const size_t bytes = size_t(s.width) * size_t(s.height) * 3;
-        // A cleared stripe's memory, when one is large enough.
-        for (size_t k = FSpare.size(); k-- > 0;)
-            if (FSpare[k].capacity() >= bytes) {
-                s.px = std::move(FSpare[k]);
-                FSpare.erase(FSpare.begin() + std::ptrdiff_t(k));
-                break;
-            }
-        s.px.resize(bytes);
-        FillBrush(s.px.data(), size_t(s.width) * size_t(s.height));
+        s.px = FBlock.data() + size_t(i) * SlotBytes(FW);
+        FillBrush(s.px, size_t(s.width) * size_t(s.height));
     }
     return s;
 }
@@ -149,21 +151,38 @@ TBirdPicture::TStripe& TBirdPicture::Stripe(int i) {
 void TBirdPicture::Resize(int w, int h) {
     w = std::max(0, w), h = std::max(0, h);
     const int n = h / FStripeH + 1;
-    FStripes.resize(size_t(n));
+    const int oldW = FW;
+    std::vector<TStripe> old = std::move(FStripes);
+    FStripes.assign(size_t(n), TStripe{});
     FW = w, FH = h;
-    for (int i = 0; i < n; ++i) {
-        TStripe& s = FStripes[size_t(i)];
-        if (s.Empty()) continue;
-        const int sh = std::max(1, StripeHeight(i));
-        if (s.width == w && s.height == sh) continue;
-        TStripe t;
-        t.width = w, t.height = sh;
-        t.px.resize(size_t(w) * size_t(sh) * 3);
-        FillBrush(t.px.data(), size_t(w) * size_t(sh));
-        const size_t keep = size_t(std::min(w, s.width)) * 3;
-        for (int y = 0; y < std::min(sh, s.height); ++y) std::copy(s.Row(y), s.Row(y) + keep, t.Row(y));
-        s = std::move(t);
+    bool anyMade = false;
+    for (int i = 0; i < n && i < int(old.size()); ++i) anyMade |= !old[size_t(i)].Empty();
+    const size_t need = SlotBytes(w) * size_t(n);
+    if (!anyMade) {
+        if (FBlock.size() < need) FBlock = TPageBlock(need);
+        return;
     }
+    // The made stripes keep their rows (cut or widened with the brush) in the new layout; a
+    // new block when the old one is too small or the width changed (the slots move).
+    TPageBlock fresh;
+    if (FBlock.size() < need || w != oldW) fresh = TPageBlock(need);
+    std::uint8_t* base = fresh.empty() ? FBlock.data() : fresh.data();
+    for (int i = 0; i < n && i < int(old.size()); ++i) {
+        const TStripe& o = old[size_t(i)];
+        if (o.Empty()) continue;
+        TStripe& t = FStripes[size_t(i)];
+        t.width = w, t.height = std::max(1, StripeHeight(i));
+        t.px = base + size_t(i) * SlotBytes(w);
+        if (t.px == o.px && t.width == o.width) {
+            // In place: only rows the stripe gained need the brush.
+            if (t.height > o.height) FillBrush(t.Row(o.height), size_t(t.height - o.height) * size_t(w));
+            continue;
+        }
+        FillBrush(t.px, size_t(w) * size_t(t.height));
+        const size_t keep = size_t(std::min(w, o.width)) * 3;
+        for (int y = 0; y < std::min(t.height, o.height); ++y) std::memcpy(t.Row(y), o.Row(y), keep);
+    }
+    if (!fresh.empty()) FBlock = std::move(fresh);
 }
 
 void TBirdPicture::Scroll(int pos, int delta) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Geometry.h"
+#include "foundation/PageBlock.h"
 #include "ui/PanCanvas.h"
 
 namespace qv {
@@ -26,7 +27,8 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH);
 // picture and as high as a stripe (the last: the rest of the picture), filled with the brush.
 // A stripe keeps three bytes a pixel (red, green, blue: all a colour of the picture has); a
 // 10,000-line script makes a picture of some 6 million pixels, and the first rebuild pays for
-// every fresh page of it.
+// every fresh page of it. So the stripes share one block of system memory in stripe order
+// (large pages where the system gives them), kept across rebuilds while it is large enough.
 class TBirdPicture {
 public:
     explicit TBirdPicture(int stripeH, TColor brush) : FStripeH(stripeH > 0 ? stripeH : 2000), FBrush(brush & 0xFFFFFF) {}
@@ -50,19 +52,20 @@ public:
 private:
     struct TStripe {
         int width = 0, height = 0;
-        std::vector<std::uint8_t> px; // rows top-down, 3 bytes a pixel
-        bool Empty() const { return px.empty(); }
-        std::uint8_t* Row(int y) { return px.data() + size_t(y) * size_t(width) * 3; }
-        const std::uint8_t* Row(int y) const { return px.data() + size_t(y) * size_t(width) * 3; }
+        std::uint8_t* px = nullptr; // rows top-down, 3 bytes a pixel, in FBlock
+        bool Empty() const { return px == nullptr; }
+        std::uint8_t* Row(int y) { return px + size_t(y) * size_t(width) * 3; }
+        const std::uint8_t* Row(int y) const { return px + size_t(y) * size_t(width) * 3; }
     };
     int StripeHeight(int i) const;
     TStripe& Stripe(int i);
     void FillBrush(std::uint8_t* at, size_t pixels) const;
+    size_t SlotBytes(int w) const { return size_t(w) * size_t(FStripeH) * 3; }
     int FStripeH;
     TColor FBrush;
     int FW = 0, FH = 0;
     std::vector<TStripe> FStripes;
-    std::vector<std::vector<std::uint8_t>> FSpare; // the memory of cleared stripes
+    TPageBlock FBlock; // stripe i at i * SlotBytes(FW)
 };
 
 // The visible part of the editor in picture coordinates (x, y, width, height).

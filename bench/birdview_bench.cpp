@@ -9,9 +9,13 @@
 #include <cstdio>
 #include <vector>
 
+
 #include "aids/BirdView.h"
+#include "bench/ColdFigures.h"
 
 using namespace qv;
+using qv::bench::LoadAverage;
+using qv::bench::MinorFaults;
 
 namespace {
 
@@ -49,12 +53,14 @@ int main() {
         TPixmap buf(kBirdBufW, kBirdBufH, 0xFFFFFF);
         const TBirdRange range = BirdRebuildRange(true, kLines, kRows, 0, kScale);
         double draw = 0, total = 0, cpu = 0;
+        long faults = 0;
         int pages = 0;
         for (int top = range.first;; top = std::min(top + kRows, range.last - kRows)) {
             const auto t0 = std::chrono::steady_clock::now();
             Draw(buf, top);
             const auto t1 = std::chrono::steady_clock::now();
             const double c1 = CpuMs();
+            const long f1 = MinorFaults();
             const TBirdCapture c = BirdCaptureAt(client, 0, 0, {0, -top * 16}, {0, (kLines - 1 - top) * 16}, kScale);
             if (pic.Width() != c.picW || pic.Height() != c.picH) pic.Resize(c.picW, c.picH);
             int w = 0, h = 0;
@@ -62,6 +68,7 @@ int main() {
             pic.Save(buf, c.frame.x, c.frame.y, w, h);
             const auto t2 = std::chrono::steady_clock::now();
             cpu += CpuMs() - c1;
+            faults += MinorFaults() - f1;
             draw += std::chrono::duration<double, std::milli>(t1 - t0).count();
             total += std::chrono::duration<double, std::milli>(t2 - t1).count();
             ++pages;
@@ -70,10 +77,12 @@ int main() {
         rebuild.push_back(total);
         cpus.push_back(cpu);
         drawing.push_back(draw);
-        std::printf("run %d: %d pages, rebuild %.1f ms (%.1f ms of this thread's CPU), drawing the pages %.1f ms "
-                    "(picture %d x %d)\n",
-                    run, pages, total, cpu, draw, pic.Width(), pic.Height());
+        std::printf("run %d: %d pages, rebuild %.1f ms (%.1f ms of this thread's CPU, %ld page faults), drawing the "
+                    "pages %.1f ms (picture %d x %d)\n",
+                    run, pages, total, cpu, faults, draw, pic.Width(), pic.Height());
     }
+    std::printf("cold first rebuild: wall %.1f ms, thread CPU %.1f ms (goal <= 200 ms); load average %.2f\n",
+                rebuild.front(), cpus.front(), LoadAverage());
     std::printf("rebuild of %d lines: p50 %.1f ms  p99 %.1f ms (goal <= 200 ms)\n", kLines, Pct(rebuild, 0.5),
                 Pct(rebuild, 0.99));
     std::printf("rebuild, thread CPU:  p50 %.1f ms  p99 %.1f ms (the figure that a loaded machine does not inflate)\n",

@@ -9,6 +9,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
 #include "db/DbHelpers.h"
+#include "bench/ColdFigures.h"
 #include "explorer/DbTree.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
@@ -21,7 +22,10 @@
 #include <string>
 #include <vector>
 
+
 using namespace qv;
+using qv::bench::LoadAverage;
+using qv::bench::MinorFaults;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -165,12 +169,15 @@ int main() {
     }
     TStats refill;
     unsigned wideColumns = 0;
+    double coldWall = 0, coldCpu = 0;
+    long coldFaults = 0;
     for (int run = 0; run < 50; ++run) {
         // A tree opened over the warm cache, its folder opened and the first 50 rows shown.
         TVirtualTree t;
         TDbTreeModel m(t);
         m.SetOptions(DtoBit(dtoFolders));
         const double c0 = ThreadCpuMs();
+        const long f0 = MinorFaults();
         auto t0 = Clock::now();
         m.Init(&am, dtkDBExplorer);
         PVirtualNode s = FindSchema(m);
@@ -181,9 +188,11 @@ int main() {
         for (int i = 1; i <= 50; ++i)
             if (PVirtualNode n = t.NodeAtRow(row + i)) t.GetText(n);
         first50.Add(Ms(t0));
-        if (run == 0)
-            std::printf("first run, first 50 nodes: %.2f ms (%.2f ms of this thread's CPU)\n", Ms(t0),
-                        ThreadCpuMs() - c0);
+        if (run == 0) {
+            coldWall = Ms(t0);
+            coldCpu = ThreadCpuMs() - c0;
+            coldFaults = MinorFaults() - f0;
+        }
         // Every node of the level.
         for (unsigned i = 0, n = t.ChildCount(folder); i < n; ++i) t.GetText(t.Child(folder, i));
         level.Add(Ms(t0));
@@ -211,6 +220,9 @@ int main() {
     }
     std::printf("%zu objects in the schema level, %u columns in the wide table\n", tables, wideColumns);
     std::printf("%-34s p50 %9.2f ms  p99 %9.2f ms\n", "peer: plain walk over the level", walk.At(0.5), walk.At(0.99));
+    std::printf("cold: the first tree's first 50 nodes: wall %.2f ms, thread CPU %.2f ms, %ld page faults "
+                "(goal <= 100 ms); load average %.2f\n",
+                coldWall, coldCpu, coldFaults, LoadAverage());
     Print("first 50 nodes of the folder", first50, 100);
     Print("whole level (100,000 nodes)", level, 1000);
     Print("filter per keystroke", keystroke, 50);

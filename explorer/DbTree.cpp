@@ -105,6 +105,12 @@ void TDbTreeModel::BindTree() {
             d.name = it.tblObj->name;
         } else if (it.nodeType == dbeFile) {
             d.name = std::filesystem::path(it.text).filename().wstring();
+        } else if (it.fldIdx == fldObjTypeGroup) {
+            // The extended objects of one type: the type's plural, each word capitalised.
+            const TDbTreeItem* first = it.members && !it.members->empty() ? &it.members->front() : nullptr;
+            d.name = first && first->obj ? PluralOf(CapitalizeWords(AsciiLowerStr(first->obj->GetObjTypeName(
+                                                   FAm ? FAm->pref->dbType : dbPostgre))))
+                                         : std::wstring(L"Objects");
         } else if (it.fldIdx == fldSameName && it.members && !it.members->empty()) {
             const std::size_t n = it.members->size();
             d.name = it.members->front().obj->name() + L" (" + CountNoun(static_cast<std::int64_t>(n), L" overload") + L")";
@@ -128,6 +134,7 @@ void TDbTreeModel::BindTree() {
         node->Data = std::move(d);
     };
     FTree.OnExpanding = [this](TVirtualTree&, PVirtualNode node, bool& allowed) {
+        if (Multi() && !node->Parent()) OpenConnection(NodeConnection(node));
         TUseAm use(*this, node);
         // The worker holds the connection: refused, the node stays expandable for later.
         if (FAm && FAm->isLocked()) {
@@ -155,6 +162,7 @@ void TDbTreeModel::BindTree() {
             count = static_cast<unsigned>(d->members->size());
             return;
         }
+        if (d->nodeType == dbeConnection) OpenConnection(d->conn);
         TUseAm use(*this, node);
         // Throwing leaves the node unloaded and expandable.
         if (FAm && FAm->isLocked()) throw EAbort();
@@ -295,7 +303,10 @@ bool TDbTreeModel::Fill(bool restore) {
     FBusy = false;
     lastError.clear();
     if (Multi()) {
-        // A node per connection; each one's levels are read when it is expanded.
+        // A node per connection; each one's levels are read when it is expanded, and each is
+        // checked against its own cache from then on.
+        FConnStates.assign(FConns.size(), TConnState{});
+        FCurConn = -1;
         for (size_t i = 0; i < FConns.size(); ++i) {
             TDbTreeItem it;
             it.nodeType = dbeConnection;
@@ -333,6 +344,17 @@ bool TDbTreeModel::Fill(bool restore) {
 }
 
 bool TDbTreeModel::CheckCache() {
+    if (Multi()) {
+        // Each connection read so far against its own cache; a busy one waits for its worker.
+        for (size_t i = 0; i < FConns.size() && i < FConnStates.size(); ++i) {
+            TAssistManager* am = FConns[i].am;
+            const int id = int(i) == FCurConn ? FCacheID : FConnStates[i].cacheID;
+            if (!am || id < 0 || am->isLocked() || am->cache->initCnt == id) continue;
+            Rebuild();
+            return false;
+        }
+        return true;
+    }
     if (!FAm) return true;
     if (FAm->pref != FSavedPref) {
         Init(FAm, FKind);
@@ -349,7 +371,7 @@ void TDbTreeModel::CheckDbTreeCaches() {
     // A refill may destroy nothing, but a copy keeps the walk safe against trees made meanwhile.
     const std::vector<TDbTreeModel*> trees = LiveTrees();
     for (TDbTreeModel* t : trees)
-        if (t->FAm && !t->FAm->isLocked()) t->CheckCache();
+        if (t->Multi() || (t->FAm && !t->FAm->isLocked())) t->CheckCache();
 }
 
 // ---- Names and paths
@@ -616,10 +638,11 @@ void TDbTreeModel::HeaderClick(int column) {
 
 bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
     const TDbTreeNode* d = NodeData(node);
-    if (!FAm || !d || d->nodeType != dbeObject || !d->obj) return false;
+    TAssistManager* am = NodeManager(node);
+    if (!am || !d || d->nodeType != dbeObject || !d->obj) return false;
     TAssistData ad;
-    if (!FAm->FindObjContext(ad, d->obj, true)) return false;
-    t.dbType = FAm->pref->dbType;
+    if (!am->FindObjContext(ad, d->obj, true)) return false;
+    t.dbType = am->pref->dbType;
     t.database = ad.pobj[1] ? ad.pobj[1]->name() : std::wstring();
     t.schema = ad.pobj[2] ? ad.pobj[2]->name() : std::wstring();
     t.object = ad.pobj[3] ? ad.pobj[3]->name() : std::wstring();
@@ -647,6 +670,7 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
     }
     PCacheObject obj = NodeData(node)->obj;
     if (obj->exProps && obj->exProps->comment == comment) return true;
+    TUseAm use(*this, node);
     if ((t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc) && t.column.empty()) {
         // PostgreSQL names a routine by its input argument types; the first row is the result.
         TAssistData ad;
@@ -812,8 +836,48 @@ int TDbTreeModel::SelectObjects(const std::wstring& names, bool check) {
     return marked;
 }
 
-TDbTreeModel::TUseAm::TUseAm(TDbTreeModel& model, PVirtualNode node) : m(model), saved(model.FAm) {
-    if (m.Multi()) m.FAm = m.NodeManager(node);
+TDbTreeModel::TUseAm::TUseAm(TDbTreeModel& model, PVirtualNode node)
+    : m(model), saved(model.FAm), prev(model.FCurConn), conn(model.NodeConnection(node)) {
+    if (!m.Multi()) return;
+    m.FAm = m.NodeManager(node);
+    if (conn == prev) return;
+    if (prev >= 0) m.SwapConnState(prev);
+    if (conn >= 0) m.SwapConnState(conn);
+    m.FCurConn = conn;
+}
+
+TDbTreeModel::TUseAm::~TUseAm() {
+    if (m.Multi() && conn != prev) {
+        if (conn >= 0) m.SwapConnState(conn);
+        if (prev >= 0) m.SwapConnState(prev);
+        m.FCurConn = prev;
+    }
+    m.FAm = saved;
+}
+
+// Swapping twice gives both sides back, so a scope's exit undoes its entry.
+void TDbTreeModel::SwapConnState(int conn) {
+    if (conn < 0 || size_t(conn) >= FConnStates.size()) return;
+    TConnState& s = FConnStates[size_t(conn)];
+    std::swap(FCacheID, s.cacheID);
+    std::swap(FCurDb, s.curDb);
+    std::swap(FCurSchema, s.curSchema);
+    std::swap(FIsNoDB, s.isNoDB);
+    std::swap(FDatabase, s.database);
+}
+
+const TDbTreeModel::TConnState* TDbTreeModel::ConnStateOf(PVirtualNode node) const {
+    const int c = NodeConnection(node);
+    // Inside a scope of that connection its state is in the model's own fields.
+    if (c < 0 || c == FCurConn || size_t(c) >= FConnStates.size()) return nullptr;
+    return &FConnStates[size_t(c)];
+}
+
+void TDbTreeModel::OpenConnection(int conn) {
+    if (conn < 0 || size_t(conn) >= FConns.size()) return;
+    TDbTreeConn& c = FConns[size_t(conn)];
+    if (!c.am && c.open) c.am = c.open();
+    if (!c.am || !c.am->dbm || !c.am->dbm->connected) lastError = L"Failed connect to " + c.caption;
 }
 
 void TDbTreeModel::InitConnections(std::vector<TDbTreeConn> conns) {

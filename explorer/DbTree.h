@@ -112,11 +112,14 @@ struct TDbTreeNode {
 };
 
 // One connection of a tree of several: its caption, its completion manager (not owned) and its
-// value (the index of a saved connection, -1 for the caller's own).
+// value (the index of a saved connection, -1 for the caller's own). A saved connection may come
+// without its manager: open makes it ready (and connected) when its node is first expanded, so
+// listing the connections never waits on a server.
 struct TDbTreeConn {
     std::wstring caption;
     TAssistManager* am = nullptr;
     int64_t value = -1;
+    std::function<TAssistManager*()> open;
 };
 // An object picked in a tree of several connections.
 struct TDbTreePick {
@@ -194,7 +197,8 @@ public:
     // level read through that connection's own manager. Fills the tree.
     void InitConnections(std::vector<TDbTreeConn> conns);
     const std::vector<TDbTreeConn>& Connections() const { return FConns; }
-    // The connection entry of a node of a tree of several (-1 in a tree of one) and its manager.
+    // The connection entry of a node of a tree of several (-1 in a tree of one) and its manager
+    // (nullptr for a connection not yet opened; in a tree of one, the tree's manager).
     int NodeConnection(PVirtualNode node) const;
     TAssistManager* NodeManager(PVirtualNode node) const;
     // The checked (or selected) objects of a tree of several, with their connections; their
@@ -378,6 +382,9 @@ private:
     bool LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out);
     void AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out);
     void AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out);
+    // The extended objects the cache keeps beside a database's or schema's level (with
+    // dtoAdvObjects): leaves, in a group folder per type with dtoFolders.
+    void AddExObjects(PCacheObject owner, std::vector<TDbTreeItem>& out);
     PVirtualNode FileOwner(PVirtualNode node) const;
     std::vector<PCacheObject> Rows(TAssistData& ad, TQueryType qt);
     void AddRows(const std::vector<PCacheObject>& rows, std::vector<TDbTreeItem>& out, int folder, TObjSet kinds,
@@ -418,13 +425,29 @@ private:
     TDbTreePathSet FExpItems, FCheckItems;
     std::wstring FSelNode;
     std::vector<TDbTreeConn> FConns;
+    // What each connection of a tree of several was read from: the fields a tree of one keeps
+    // for its single connection (FCacheID, FCurDb, FCurSchema, FIsNoDB, FDatabase).
+    struct TConnState {
+        int cacheID = -1; // -1: the connection's level was not read since the last fill
+        std::wstring curDb, curSchema;
+        bool isNoDB = false;
+        PCacheObject database = nullptr;
+    };
+    std::vector<TConnState> FConnStates;
+    int FCurConn = -1; // the connection whose state the model's fields hold now
+    void SwapConnState(int conn);
+    const TConnState* ConnStateOf(PVirtualNode node) const;
+    // Makes a saved connection's manager ready on its first expansion.
+    void OpenConnection(int conn);
     bool Multi() const { return FKind == dtkMutliServer && !FConns.empty(); }
-    // Sets FAm to the manager of node's connection for a scope (a tree of several).
+    // For a scope, the model works on node's connection (a tree of several): FAm is its manager
+    // and the per-connection fields hold its state. Scopes nest.
     struct TUseAm {
         TDbTreeModel& m;
         TAssistManager* saved;
+        int prev, conn;
         TUseAm(TDbTreeModel& model, PVirtualNode node);
-        ~TUseAm() { m.FAm = saved; }
+        ~TUseAm();
     };
 };
 

@@ -120,11 +120,15 @@ TDbTreeCellStyle TDbTreeModel::CellStyle(PVirtualNode node, int column) const {
     }
     st.color = KindColor(im.kind);
     if (d->nodeType != dbeObject) return st;
+    // In a tree of several, each connection's own database and schema.
+    const TConnState* cs = ConnStateOf(node);
+    const std::wstring& curDb = cs ? cs->curDb : FCurDb;
+    const std::wstring& curSchema = cs ? cs->curSchema : FCurSchema;
     if (d->type == otDatabase) {
-        st.bold = !FCurDb.empty() && EqualIdentText(d->name, FCurDb);
-    } else if (d->type == otSchema && !FCurSchema.empty() && EqualIdentText(d->name, FCurSchema)) {
+        st.bold = !curDb.empty() && EqualIdentText(d->name, curDb);
+    } else if (d->type == otSchema && !curSchema.empty() && EqualIdentText(d->name, curSchema)) {
         const TDbTreeNode* pd = node->Parent() ? NodeData(node->Parent()) : nullptr;
-        st.bold = !pd || (pd->type == otDatabase && EqualIdentText(pd->name, FCurDb));
+        st.bold = !pd || pd->nodeType == dbeConnection || (pd->type == otDatabase && EqualIdentText(pd->name, curDb));
     }
     return st;
 }

@@ -182,6 +182,37 @@ bool TDbTreeModel::SchemaHasObjects(PCacheObject schema) {
     return false;
 }
 
+void TDbTreeModel::AddExObjects(PCacheObject owner, std::vector<TDbTreeItem>& out) {
+    if (!HasOption(dtoAdvObjects) || !owner || !owner->raw || !FAm) return;
+    if (FTypes && !(FTypes & ObjBit(otExObject))) return;
+    const int row = owner->raw->subId;
+    if (row <= 1 || std::size_t(row) >= FAm->cache->obj.size()) return;
+    const bool folders = HasOption(dtoFolders);
+    std::vector<std::pair<std::wstring, std::size_t>> groups; // type name, its folder in out
+    for (TCacheObject& o : FAm->cache->obj[std::size_t(row)]) {
+        if (o.OType() != otExObject) continue;
+        TDbTreeItem it;
+        it.obj = &o;
+        if (!folders) {
+            out.push_back(std::move(it));
+            continue;
+        }
+        const std::wstring type = o.GetObjTypeName(FAm->pref->dbType);
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first == type; });
+        if (g == groups.end()) {
+            TDbTreeItem f;
+            f.nodeType = dbeFolder;
+            f.fldIdx = fldObjTypeGroup;
+            f.hasChildren = true;
+            f.members = std::make_shared<std::vector<TDbTreeItem>>();
+            out.push_back(std::move(f));
+            groups.emplace_back(type, out.size() - 1);
+            g = groups.end() - 1;
+        }
+        out[g->second].members->push_back(std::move(it));
+    }
+}
+
 bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
     TAssistData ad;
     if (!FAm->InitAssistData(ad)) {
@@ -301,12 +332,14 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
             auto rows = Rows(ad, qtSchemas);
             AddRows(rows, out, -1, ObjBit(otSchema), obj);
             if (ShowSystem() && folders && !HasOption(dtoAdvObjects)) AddRows(rows, out, fldUsers, 0, obj);
+            AddExObjects(obj, out);
             break;
         }
         case otSchema: {
             auto rows = Rows(ad, qtObjects);
             if (!folders) {
                 AddRows(rows, out, -1, 0, obj);
+                AddExObjects(obj, out);
                 break;
             }
             // One pass sorts the rows into their folders (a schema may hold 100,000 objects);
@@ -327,6 +360,7 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
             }
             for (int f = fldTables; f <= fldTypes; ++f) AddRows(byFolder[f], out, f, 0, obj);
             if (pg) AddRows(byFolder[fldTriggerFunctions], out, fldTriggerFunctions, 0, obj);
+            AddExObjects(obj, out);
             break;
         }
         case otTable:

@@ -73,7 +73,7 @@ TOESelection ClassifyOESelection(TDbTreeModel& tree, PVirtualNode node) {
     }
     s.any = true;
     s.nodeKind = d->nodeType;
-    TAssistManager* am = tree.Manager();
+    TAssistManager* am = tree.NodeManager(node);
     switch (d->nodeType) {
         case dbeFolder: s.folder = d->fldIdx; break;
         case dbeFile: s.folder = fldFiles; break;
@@ -455,7 +455,7 @@ bool DropAtCaret(TEditCtrl& ec, const std::function<std::wstring(bool qualify)>&
 
 std::wstring ExplorerDropText(TDbTreeModel& tree, PVirtualNode node, bool qualify) {
     TDbTreeNode* d = node ? tree.NodeData(node) : nullptr;
-    TAssistManager* am = tree.Manager();
+    TAssistManager* am = tree.NodeManager(node);
     if (!d || !am) return {};
     if (d->nodeType == dbeFolder && d->fldIdx == fldOverload && node->Parent()) {
         node = node->Parent();
@@ -584,13 +584,12 @@ bool ExecOECommand(TOECommand& c, std::wstring* errorText) {
 
 std::vector<std::wstring> ExplorerExportNames(TDbTreeModel& tree) {
     std::vector<std::wstring> out;
-    TAssistManager* am = tree.Manager();
     TVirtualTree* m = &tree.Tree();
-    if (!am) return out;
     for (PVirtualNode n = m->GetFirstSelected(); n; n = m->GetNextSelected(n)) {
         const TDbTreeNode* d = tree.NodeData(n);
         PCacheObject o = d && d->nodeType == dbeObject ? d->obj : nullptr;
-        if (!o) continue;
+        TAssistManager* am = tree.NodeManager(n);
+        if (!o || !am) continue;
         bool ok = false;
         TAssistData ad = RequestOf(*am, o, ok);
         if (!ok) continue;

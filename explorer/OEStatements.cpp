@@ -7,7 +7,9 @@
 #include "explorer/DbTree.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/ToolPrefs.h"
 
+#include <cwchar>
 #include <cwctype>
 
 namespace qv {
@@ -221,10 +223,11 @@ TOEDropStatement OEDropStatement(const TOEDropTarget& t) {
 }
 
 bool OEDropTargetOf(const TDbTreeModel& model, PVirtualNode node, TOEDropTarget& t) {
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = model.NodeManager(node);
     const TDbTreeNode* d = model.NodeData(node);
     if (!am || !am->pref || !d) return false;
     t = {};
+    t.am = am;
     t.dbType = am->pref->dbType;
     TAssistData ad;
     if (d->nodeType == dbeObject && d->obj) {
@@ -249,7 +252,7 @@ bool OEDropTargetOf(const TDbTreeModel& model, PVirtualNode node, TOEDropTarget&
 }
 
 TOEDropStatement OEBuildDrop(const TDbTreeModel& model, PVirtualNode node) {
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = model.NodeManager(node);
     if (!am || !am->dbm || am->isLocked() || am->dbm->IsLocked()) return {};
     TOEDropTarget t;
     if (!OEDropTargetOf(model, node, t)) return {};
@@ -258,7 +261,7 @@ TOEDropStatement OEBuildDrop(const TDbTreeModel& model, PVirtualNode node) {
 
 bool OERunDrop(TDbTreeModel& model, const TOEDropTarget& t, const TOEDropStatement& s, std::wstring& error) {
     error.clear();
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = t.am ? t.am : model.Manager();
     if (!am || !am->dbm || s.sql.empty()) {
         error = L"There is nothing to drop.";
         return false;
@@ -400,7 +403,7 @@ std::wstring OEGenerateStatement(const TOEGenTarget& t, int k, const std::vector
 }
 
 std::wstring OEGenerateForNode(TDbTreeModel& model, PVirtualNode node, int k, wchar_t addDelim) {
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = model.NodeManager(node);
     const TDbTreeNode* d = model.NodeData(node);
     if (!am || !am->pref || !d || d->nodeType != dbeObject || !d->obj) return {};
     TAssistData ad;
@@ -645,6 +648,255 @@ bool RunUpdateStatistics(TAssistManager& am, const TAssistData& request, const T
     sw.reset();
     log(errors ? L"Completed with errors" : L"Completed successfully", errors ? slSummaryErr : slSummaryOk);
     return errors == 0;
+}
+
+} // namespace qv
+
+// ---- Extended objects
+
+namespace qv {
+
+namespace {
+
+bool ListHas(const std::wstring& list, const std::wstring& item) {
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = list.find(L',', start);
+        if (comma == std::wstring::npos) comma = list.size();
+        if (EqualText(TrimStr(list.substr(start, comma - start)), TrimStr(item))) return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
+// The node is alone on its side: it exists, has no attributes, and is new there ("+").
+bool EvalCondition(const std::wstring& cond) {
+    if (TrimStr(cond).empty()) return true;
+    bool result = true;
+    std::size_t i = 0;
+    while (i <= cond.size()) {
+        std::size_t end = cond.find_first_of(L"&|", i);
+        const wchar_t op = end == std::wstring::npos ? L'\0' : cond[end];
+        if (end == std::wstring::npos) end = cond.size();
+        std::wstring term = TrimStr(cond.substr(i, end - i));
+        std::wstring states;
+        while (!term.empty() && std::wcschr(L"=+-*", term[0])) states += term[0], term = TrimStr(term.substr(1));
+        std::size_t cmp = term.find(L"<>");
+        if (cmp == std::wstring::npos) cmp = term.find(L'=');
+        const std::wstring name = TrimStr(term.substr(0, cmp));
+        const bool self = name == L"." || EqualText(name, L"DDL");
+        // A named attribute does not exist on a node loaded alone; comparing the node itself
+        // with a value needs its DDL, which the explorer does not load for a drop.
+        bool t = self && cmp == std::wstring::npos && (states.empty() || states.find(L'+') != std::wstring::npos);
+        result = result && t;
+        if (op == L'&' && !result) return false;
+        if (op == L'|') {
+            if (result) return true;
+            result = true;
+        }
+        if (!op) break;
+        i = end + 1;
+    }
+    return result;
+}
+
+bool Applies(const TSchemaCompareQueryPref& r, const TOETemplateNode& n, const std::wstring& kind) {
+    if (!r.enabled || r.qType != 3 || !EqualText(TrimStr(r.templType), kind)) return false;
+    if (!ListHas(r.oType, n.typeName) && !ListHas(r.oType, L"Object")) return false;
+    return r.minVer == 0 || n.srvVer >= r.minVer;
+}
+
+// Unescapes one part of a macro: "\b" the batch delimiter, "\n" CR LF, "\t" a tab, "\x" x.
+std::wstring Unescape(const std::wstring& s, const TOETemplateNode& n) {
+    std::wstring out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != L'\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const wchar_t c = s[++i];
+        if (c == L'b') out += n.batchDelim;
+        else if (c == L'n') out += L"\r\n";
+        else if (c == L't') out += L'\t';
+        else out += c;
+    }
+    return out;
+}
+
+// A name for where it stands: inside the quote written just before it (by the macro's prefix or
+// the template's text), with that quote's closing character doubled; else as an identifier.
+std::wstring PlaceName(const std::wstring& value, wchar_t before, wchar_t after, TDbType db) {
+    const wchar_t open = before;
+    const wchar_t close = open == L'[' ? L']' : open;
+    if ((open == L'"' || open == L'`' || open == L'[' || open == L'\'') && after == close) {
+        std::wstring out;
+        for (wchar_t c : value) {
+            out += c;
+            if (c == close) out += c;
+        }
+        return out;
+    }
+    return DelimName(value, db);
+}
+
+} // namespace
+
+const TSchemaCompareQueryPref* OEFindTemplate(const TSchemaComparePref* rules, const TOETemplateNode& n,
+                                              const std::wstring& kind) {
+    if (!rules) return nullptr;
+    std::vector<const TSchemaCompareQueryPref*> applicable;
+    for (int i = 0; i < rules->Count(); ++i)
+        if (auto* r = dynamic_cast<const TSchemaCompareQueryPref*>(rules->Kid(i)); r && Applies(*r, n, kind))
+            applicable.push_back(r);
+    const TSchemaCompareQueryPref* last = nullptr;
+    for (const TSchemaCompareQueryPref* r : applicable) {
+        // A closer version variant of the same caption and condition replaces this one.
+        bool replaced = false;
+        for (const TSchemaCompareQueryPref* o : applicable)
+            replaced |= o != r && r->minVer != 0 && o->minVer > r->minVer && EqualText(o->Caption(), r->Caption()) &&
+                        EqualText(o->condition, r->condition);
+        if (replaced || !EvalCondition(r->condition)) continue;
+        if (!TrimStr(r->condition).empty()) return r;
+        last = r;
+    }
+    return last;
+}
+
+std::wstring OEExpandTemplate(const std::wstring& text, const TOETemplateNode& n) {
+    std::wstring out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (c != L'$' || i + 1 >= text.size()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (text[i + 1] == L'^') {
+            out += L'$';
+            i += 2;
+            continue;
+        }
+        // The macro runs to the next "$" not escaped by "\".
+        std::size_t j = i + 1;
+        while (j < text.size() && text[j] != L'$') j += text[j] == L'\\' ? 2 : 1;
+        if (j >= text.size()) {
+            out += text.substr(i);
+            break;
+        }
+        const std::wstring body = text.substr(i + 1, j - i - 1);
+        i = j + 1;
+        // Split into prefix{name}suffix;alternative (the last unescaped ";" starts the
+        // alternative) or a list's separator|specification, minding escapes.
+        std::size_t alt = std::wstring::npos;
+        for (std::size_t k = 0; k < body.size(); ++k) {
+            if (body[k] == L'\\') ++k;
+            else if (body[k] == L';') alt = k;
+        }
+        std::wstring parts[4]; // prefix, name, suffix, alternative
+        if (alt != std::wstring::npos) parts[3] = body.substr(alt + 1);
+        const std::wstring head = body.substr(0, alt);
+        int part = 1;
+        bool braced = false, list = false;
+        for (std::size_t k = 0; k < head.size(); ++k) {
+            const wchar_t b = head[k];
+            if (b == L'\\' && k + 1 < head.size()) {
+                parts[part] += b;
+                parts[part] += head[++k];
+            } else if (b == L'{' && !braced) {
+                braced = true;
+                parts[0] = parts[1];
+                parts[1].clear();
+            } else if (b == L'}' && braced && part == 1) {
+                part = 2;
+            } else if (b == L'|' && part == 1 && !list) {
+                list = true;
+                parts[1] += b;
+            } else {
+                parts[part] += b;
+            }
+        }
+        for (auto& p : parts) p = Unescape(p, n);
+        std::wstring name = TrimStr(parts[1]);
+        std::wstring value;
+        bool literal = false;
+        if (list) {
+            value.clear(); // a node loaded alone has no children to list
+        } else if (name.empty()) {
+            out += parts[0] + parts[2];
+            continue;
+        } else {
+            auto cut = [&name](const wchar_t* tail) {
+                const std::size_t len = std::wcslen(tail);
+                if (name.size() >= len && EqualText(name.substr(name.size() - len), tail)) {
+                    name.resize(name.size() - len);
+                    return true;
+                }
+                return false;
+            };
+            literal = cut(L".STRING");
+            bool prev = false;
+            for (bool again = true; again;) again = cut(L".TRG") || cut(L".SRC") || (cut(L".PREV") && (prev = true));
+            const std::wstring up = name;
+            bool isName = true;
+            if (prev) value.clear();
+            else if (EqualText(up, L"DB_NAME")) value = n.levels[1];
+            else if (EqualText(up, L"SCHEMA_NAME")) value = n.levels[2];
+            else if (EqualText(up, L"OBJECT_NAME")) value = n.levels[3];
+            else if (EqualText(up, L"SUBOBJ_NAME")) value = n.levels[4];
+            else if (EqualText(up.substr(0, 11), L"NAME_LEVEL_")) {
+                const int lv = std::wcstol(up.c_str() + 11, nullptr, 10);
+                value = lv >= 1 && lv <= 4 ? n.levels[lv] : std::wstring();
+            } else if (EqualText(up, L"NAME")) value = n.name;
+            else if (EqualText(up, L"SERVER")) value = n.server;
+            else if (EqualText(up, L"LOGIN")) value = n.login;
+            else if (EqualText(up, L"DB")) value = n.db;
+            else if (EqualText(up, L"USER")) value = n.user;
+            else isName = false; // attributes, DDL and the rest: nothing on a node loaded alone
+            if (!isName) value.clear();
+        }
+        if (value.empty()) {
+            out += parts[3];
+            continue;
+        }
+        const wchar_t before = !parts[0].empty() ? parts[0].back() : !out.empty() ? out.back() : L'\0';
+        const wchar_t after = !parts[2].empty() ? parts[2].front() : i < text.size() ? text[i] : L'\0';
+        out += parts[0] + (literal ? QuotedSqlStr(value, n.dbType) : PlaceName(value, before, after, n.dbType)) +
+               parts[2];
+    }
+    return out;
+}
+
+TOEDropStatement OEExObjectDrop(const TDbTreeModel& model, PVirtualNode node, std::wstring& warning) {
+    warning.clear();
+    const TDbTreeNode* d = model.NodeData(node);
+    TAssistManager* am = model.NodeManager(node);
+    if (!am || !am->pref || !d || d->nodeType != dbeObject || !d->obj || d->obj->OType() != otExObject) return {};
+    TAssistData ad;
+    if (!am->FindObjContext(ad, d->obj, true)) return {};
+    TOETemplateNode n;
+    n.dbType = am->dbm ? am->dbm->dbType : am->pref->dbType;
+    n.typeName = d->obj->GetObjTypeName(n.dbType);
+    n.name = d->obj->name();
+    for (int lv = 1; lv <= 4; ++lv) n.levels[lv] = ad.pobj[lv] ? ad.pobj[lv]->name() : std::wstring();
+    n.levels[3] = n.name;
+    if (ad.ctxSrv) {
+        n.server = ad.ctxSrv->server();
+        n.login = ad.ctxSrv->login();
+        n.db = ad.ctxSrv->database();
+    }
+    n.user = ad.GetCtxSchema();
+    n.srvVer = am->dbm ? am->dbm->GetServerVsn() : 0;
+    n.batchDelim = BatchDelim(*am);
+    const TSchemaCompareQueryPref* rule = OEFindTemplate(am->GetSchemaRules(), n, L"DROP");
+    TOEDropStatement s;
+    if (rule) s.sql = TrimStr(OEExpandTemplate(rule->query, n));
+    if (s.sql.empty()) {
+        warning = L"DROP template is not found for object type " + n.typeName;
+        return {};
+    }
+    s.question = L"Are you sure you want to drop " + n.typeName + L" " + n.name + L"?";
+    return s;
 }
 
 } // namespace qv

@@ -109,6 +109,28 @@ TEST(BirdView, AClearedPictureShowsNoneOfItsFormerPixels) {
             EXPECT_EQ(p.Pixel(x, y), y == 11 || y == 12 ? TColor(0x102030) : kWhite) << x << "," << y;
 }
 
+// A new width moves every stripe in the shared memory: each keeps its rows, cut or widened with
+// the brush, and a stripe made afterwards starts blank.
+TEST(BirdView, ANewWidthKeepsEachStripesRows) {
+    TBirdPicture p(10, kWhite);
+    p.Resize(4, 25);
+    p.Save(TPixmap(4, 1, kInk), 0, 3, 4, 1);
+    p.Save(TPixmap(4, 1, 0x102030), 0, 21, 4, 1);
+    for (int w : {7, 2}) {
+        p.Resize(w, 25);
+        for (int x = 0; x < w; ++x) {
+            EXPECT_EQ(p.Pixel(x, 3), x < 4 ? kInk : kWhite) << w << " " << x;
+            EXPECT_EQ(p.Pixel(x, 21), x < 4 ? TColor(0x102030) : kWhite) << w << " " << x;
+            EXPECT_EQ(p.Pixel(x, 20), kWhite);
+        }
+        EXPECT_FALSE(p.StripeMade(1));
+    }
+    p.Save(TPixmap(2, 1, kInk), 0, 15, 2, 1);
+    EXPECT_EQ(p.Pixel(1, 15), kInk);
+    EXPECT_EQ(p.Pixel(1, 14), kWhite);
+    EXPECT_EQ(p.Pixel(1, 3), kInk);
+}
+
 TEST(BirdView, CaptureLeavesOutGutterAndSyntaxBarAndHalvingTheScaleDoublesThePicture) {
     const TRect client{0, 0, 640, 480};
     // Scrolled 160 pixels down; the last line starts 3000 pixels below the first one's top.

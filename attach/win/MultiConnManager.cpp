@@ -228,6 +228,21 @@ TMultiConnManager* MultiConnManager() {
     return Instance;
 }
 
+std::vector<TDbTreeConn> MultiConnTreeConns() {
+    std::vector<TDbTreeConn> out;
+    TMultiConnManager* mc = MultiConnManager();
+    for (int i = 0, n = mc->GetCount(); i < n; ++i) {
+        const TConnectPref* p = mc->GetPref(i);
+        if (!p) continue;
+        out.push_back({p->Caption(), nullptr, i, [i]() -> TAssistManager* {
+                           TAssistManager* am = MultiConnManager()->GetConn(i);
+                           if (am && am->dbm && !am->dbm->connected) am->DbConnect(am->trm, false, true, false);
+                           return am;
+                       }});
+    }
+    return out;
+}
+
 void FreeMultiConnManager() {
     TMultiConnManager* m = Instance;
     Instance = nullptr;

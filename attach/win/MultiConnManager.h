@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "attach/MultiConn.h"
+#include "explorer/DbTree.h"
 
 namespace qv {
 
@@ -58,5 +60,9 @@ private:
 // The process-wide instance, made on first call (on the calling thread, which then owns it).
 TMultiConnManager* MultiConnManager();
 void FreeMultiConnManager();
+
+// The process's saved connections as the nodes of an object tree of several servers, in list
+// order: each entry's manager is prepared and connected only when its node is first expanded.
+std::vector<TDbTreeConn> MultiConnTreeConns();
 
 } // namespace qv

@@ -26,6 +26,7 @@
 #include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetExec.h"
+#include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -622,6 +623,7 @@ bool TargetShowExplorer(TTargetManager& t) {
     x.openNewFile = [wnd](const std::wstring& text, const std::wstring& name, const std::wstring& db) {
         if (TTargetManager* tm = TTargetManager::Get(wnd)) tm->OpenNewFile(text, name, db, std::wstring());
     };
+    x.serverConns = [] { return MultiConnTreeConns(); };
     return ShowDBExplorer(wnd, x) != nullptr;
 }
 

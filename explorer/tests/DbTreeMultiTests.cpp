@@ -18,7 +18,7 @@ TEST(DbTreeMulti, SeveralConnectionsInOneTree) {
     TVirtualTree tree;
     TDbTreeModel m(tree);
     m.SetCheckBoxes(true);
-    m.InitConnections({{L"own", pg.am.get(), -1}, {L"file", lite.am.get(), 3}});
+    m.InitConnections({{L"own", pg.am.get(), -1, {}}, {L"file", lite.am.get(), 3, {}}});
     ASSERT_EQ(tree.ChildCount(nullptr), 2u);
     EXPECT_EQ(m.NodeName(tree.Child(nullptr, 1)), L"file");
     EXPECT_EQ(m.NodeImage(tree.Child(nullptr, 0)).glyph, dgConnection);
@@ -41,6 +41,54 @@ TEST(DbTreeMulti, SeveralConnectionsInOneTree) {
     EXPECT_EQ(SelectContextObjects(m, -1, {pg.am->dbm->dbConn.dbName, L"no_such_schema", L"", otNone}), nullptr);
     EXPECT_EQ(SelectContextObjects(m, 7, {}), nullptr);
     (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA mc32 CASCADE");
+    pg.Close();
+    lite.Close();
+}
+
+// A saved connection is opened only when its node is first expanded; each connection keeps its
+// own current database and cache counter, so reading one never repaints or refills another.
+TEST(DbTreeMulti, ConnectionsOpenOnExpansionAndKeepTheirOwnState) {
+    TTreeServer pg, lite;
+    ASSERT_TRUE(pg.Open(dbPostgre, pg.ConnInfo(0, "qv_mc47"), {}));
+    ASSERT_TRUE(lite.Open(dbSqlite, lite.ConnInfo(2, "qv_mc47"), {L"CREATE TABLE lt (id int)"}));
+    int opened = 0;
+    TVirtualTree tree;
+    TDbTreeModel m(tree);
+    m.InitConnections({{L"own", pg.am.get(), -1, {}},
+                       {L"file", nullptr, 0, [&]() -> TAssistManager* { ++opened; return lite.am.get(); }},
+                       {L"gone", nullptr, 1, []() -> TAssistManager* { return nullptr; }}});
+    ASSERT_EQ(tree.ChildCount(nullptr), 3u);
+    EXPECT_EQ(opened, 0);
+    PVirtualNode own = tree.Child(nullptr, 0), file = tree.Child(nullptr, 1), gone = tree.Child(nullptr, 2);
+    EXPECT_EQ(m.NodeManager(file), nullptr);
+
+    ASSERT_TRUE(tree.Expand(own));
+    PVirtualNode db = m.FindChild(own, pg.am->dbm->dbConn.dbName, true);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(tree.Expand(file));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(m.NodeManager(file), lite.am.get());
+    EXPECT_GT(tree.ChildCount(file), 0u);
+    // Reading the second connection left the first one's current database bold.
+    EXPECT_TRUE(m.CellStyle(db, 0).bold);
+    // A connection that cannot be opened shows nothing and says why.
+    tree.Expand(gone);
+    EXPECT_EQ(tree.ChildCount(gone), 0u);
+    EXPECT_EQ(m.lastError, L"Failed connect to gone");
+
+    EXPECT_TRUE(m.CheckCache());
+    // Reloading one connection's cache refills the tree with both still open.
+    lite.am->cache->Clear(true);
+    EXPECT_FALSE(m.CheckCache());
+    own = tree.Child(nullptr, 0);
+    file = tree.Child(nullptr, 1);
+    EXPECT_TRUE(tree.Expanded(own));
+    EXPECT_TRUE(tree.Expanded(file));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(m.CheckCache());
+    db = m.FindChild(own, pg.am->dbm->dbConn.dbName, true);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(m.CellStyle(db, 0).bold);
     pg.Close();
     lite.Close();
 }

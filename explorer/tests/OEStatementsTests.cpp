@@ -13,6 +13,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/ToolPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,64 @@ TEST(OEUpdateStat, RowsCaptionsAndPlaceholdersEscapedForTheirQuotes) {
 // ---- On the servers
 
 namespace {
+
+// Templates of the schema-compare rules, expanded for one object: names quoted for where they
+// stand, escapes, alternatives, and the rule picked by kind, type, version and condition.
+TEST(OEExObject, TemplatesExpandWithEveryNameQuotedForItsPlace) {
+    TOETemplateNode n;
+    n.dbType = dbPostgre;
+    n.levels[1] = L"db";
+    n.levels[2] = L"s\"x";
+    n.name = n.levels[3] = L"o'b\"j";
+    n.typeName = L"COLLATION";
+    n.batchDelim = L"GO";
+    const struct {
+        const wchar_t* text;
+        const wchar_t* out;
+    } cases[] = {
+        {L"DROP COLLATION $SCHEMA_NAME$.$NAME$", L"DROP COLLATION \"s\"\"x\".\"o'b\"\"j\""},
+        {L"DROP COLLATION \"$SCHEMA_NAME$\".\"$OBJECT_NAME$\"", L"DROP COLLATION \"s\"\"x\".\"o'b\"\"j\""},
+        {L"COMMENT IS '$NAME$'", L"COMMENT IS 'o''b\"j'"},
+        {L"X $NAME.STRING$", L"X 'o''b\"j'"},
+        {L"$ {NAME} ;none$|$ {COLUMNS} ;none$", L" \"o'b\"\"j\" |none"},
+        {L"a$^b", L"a$b"},
+        {L"$DB_NAME$$\\b{}\\n$", L"\"db\"GO\r\n"},
+        {L"$\\;x{NAME_LEVEL_1}$", L";x\"db\""},
+        {L"unclosed $NAME", L"unclosed $NAME"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OEExpandTemplate(c.text, n), c.out) << EncodeUtf8(c.text);
+
+    TSchemaComparePref rules(nullptr);
+    auto add = [&](const wchar_t* caption, const wchar_t* kind, const wchar_t* types, uint32_t minVer, const wchar_t* cond,
+                   const wchar_t* text) {
+        auto* r = static_cast<TSchemaCompareQueryPref*>(rules.AddKid());
+        r->FCaption = caption;
+        r->qType = 3;
+        r->templType = kind;
+        r->oType = types;
+        r->minVer = minVer;
+        r->condition = cond;
+        r->query = text;
+        return r;
+    };
+    add(L"create", L"CREATE", L"COLLATION", 0, L"", L"CREATE");
+    add(L"drop", L"DROP", L"Operator, Collation", 0, L"", L"old");
+    add(L"drop", L"DROP", L"COLLATION", 12 << 16, L"", L"v12");
+    add(L"drop", L"DROP", L"COLLATION", 99 << 16, L"", L"v99");
+    add(L"drop cond", L"DROP", L"COLLATION", 0, L"OWNER = x", L"attribute");
+    n.srvVer = 0;
+    auto text = [&](const TOETemplateNode& node) {
+        const TSchemaCompareQueryPref* r = OEFindTemplate(&rules, node, L"DROP");
+        return r ? r->query : std::wstring(L"none");
+    };
+    EXPECT_EQ(text(n), L"old");
+    n.srvVer = 14 << 16;
+    EXPECT_EQ(text(n), L"v12") << "the closest variant";
+    add(L"drop self", L"DROP", L"COLLATION", 0, L"+.", L"self");
+    EXPECT_EQ(text(n), L"self") << "a condition that holds wins at once";
+    n.typeName = L"AGGREGATE";
+    EXPECT_EQ(text(n), L"none");
+}
 
 class OEServer : public ::testing::TestWithParam<int>, protected TTreeServer {
 protected:
@@ -424,6 +484,51 @@ TEST_P(OEServer, UpdateStatisticsRunsOnATableAndOnEveryTableOfASchema) {
         EXPECT_TRUE(RunUpdateStatistics(*am, sch, *UpdateStatRows(db_)[0], log, nullptr, nullptr));
         EXPECT_EQ(text, L"No tables found\nCompleted successfully\n");
     }
+}
+
+// An extended object (one only the schema-compare rules know) is dropped by its type's "DROP"
+// template with its names quoted; a type the rules have no template for gets the warning.
+TEST_P(OEServer, AnExtendedObjectIsDroppedByItsTypesTemplate) {
+    if (db_ != dbPostgre) return; // the catalogue lists extended objects on PostgreSQL
+    ASSERT_TRUE(Runs(L"CREATE COLLATION q7o_main.\"co\"\"l\" FROM \"C\""));
+    ASSERT_TRUE(Runs(L"CREATE TEXT SEARCH CONFIGURATION q7o_main.tsc (COPY = simple)"));
+    TPrefsRoot root(L"");
+    auto* rules = static_cast<TSchemaComparePref*>(root.schemaCmp->AddKid());
+    rules->FCaption = L"PostgreSQL";
+    rules->dbType = dbPostgre;
+    auto* r = static_cast<TSchemaCompareQueryPref*>(rules->AddKid());
+    r->FCaption = L"Drop collation";
+    r->qType = 3;
+    r->templType = L"DROP";
+    r->oType = L"COLLATION";
+    r->query = L"DROP COLLATION $SCHEMA_NAME$.$NAME$";
+    TPrefRoot* oldRoot = am->pref->root;
+    am->pref->root = &root;
+    am->cache->Clear(true);
+    model->SetOptions(DtoBit(dtoFolders) | DtoBit(dtoAdvObjects));
+    PVirtualNode coll = Object(L"co\"l");
+    ASSERT_NE(coll, nullptr);
+    ASSERT_NE(coll->Parent(), nullptr);
+    EXPECT_EQ(model->NodeName(coll->Parent()), L"Collations") << "the group folder of its type";
+    EXPECT_EQ(model->NodeName(Object(L"tsc")->Parent()), L"Text Search Configurations");
+    std::wstring warning;
+    const TOEDropStatement s = OEExObjectDrop(*model, coll, warning);
+    EXPECT_EQ(warning, L"");
+    EXPECT_EQ(s.sql, L"DROP COLLATION \"q7o_main\".\"co\"\"l\"");
+    EXPECT_EQ(s.question, L"Are you sure you want to drop COLLATION co\"l?");
+    EXPECT_FALSE(s.switchDb);
+    EXPECT_FALSE(s.notifyTarget);
+    TOEDropTarget t;
+    ASSERT_TRUE(OEDropTargetOf(*model, coll, t));
+    std::wstring err;
+    EXPECT_TRUE(OERunDrop(*model, t, s, err)) << EncodeUtf8(err);
+    EXPECT_EQ(Scalar(L"SELECT count(*) FROM pg_collation WHERE collname = 'co\"l'"), L"0");
+    EXPECT_EQ(Object(L"co\"l"), nullptr);
+    PVirtualNode tsc = Object(L"tsc");
+    ASSERT_NE(tsc, nullptr);
+    EXPECT_EQ(OEExObjectDrop(*model, tsc, warning).sql, L"");
+    EXPECT_EQ(warning, L"DROP template is not found for object type TEXT SEARCH CONFIGURATION");
+    am->pref->root = oldRoot;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OEServer, ::testing::Values(0, 1, 2), TreeServerName);

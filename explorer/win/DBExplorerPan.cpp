@@ -99,14 +99,15 @@ void TDBExplorerPan::Setup(const TExplorerTarget& target) {
             return;
         }
         const TDbTreeNode* d = tree->DbModel().NodeData(node);
-        if (column != 0 || !d || !d->obj || !trm.am || text == tree->DbModel().NodeName(node)) return;
+        TAssistManager* am = NodeAm(node);
+        if (column != 0 || !d || !d->obj || !am || text == tree->DbModel().NodeName(node)) return;
         // The rename goes through the dependencies wizard with the new name as its filter.
-        TOECommand c(trm.am, cmdShowDependencies, d->obj, kNoFolder);
+        TOECommand c(am, cmdShowDependencies, d->obj, kNoFolder);
         if (!c.Resolved()) return;
         renameTo = text;
         c.Request().filter = renameTo.c_str();
-        trm.am->trm = trm.trm;
-        trm.am->ExecuteQVCommand(trm.trm, cmdShowDependencies, c.Request(), 0);
+        TAssistTarget* at = NodeTarget(am);
+        am->ExecuteQVCommand(at, cmdShowDependencies, c.Request(), 0);
     };
     host->HandleNeeded();
     ::ShowWindow(host->Handle(), SW_SHOWNA);
@@ -181,14 +182,47 @@ void TDBExplorerPan::SetToolState(int state) {
     Refresh(tree);
 }
 
+void TDBExplorerPan::SetTreeKind(TDbTreeKind kind) {
+    if (!tree || kind == TreeKind()) return;
+    TDbTreeModel& m = tree->DbModel();
+    if (kind == dtkMutliServer) {
+        std::vector<TDbTreeConn> conns;
+        if (trm.am) conns.push_back({trm.am->GetConnName(), trm.am, -1, {}});
+        if (trm.serverConns)
+            for (TDbTreeConn& c : trm.serverConns()) conns.push_back(std::move(c));
+        m.InitConnections(std::move(conns));
+    } else {
+        m.Init(trm.am, dtkDBExplorer);
+    }
+    tree->UpdateColumns();
+    Refresh(tree);
+}
+
+TDbTreeKind TDBExplorerPan::TreeKind() const { return tree ? tree->DbModel().Kind() : dtkDBExplorer; }
+
+TAssistManager* TDBExplorerPan::NodeAm(PVirtualNode node) const {
+    if (!tree || tree->DbModel().Kind() != dtkMutliServer) return trm.am;
+    return node ? tree->DbModel().NodeManager(node) : nullptr;
+}
+
+TAssistTarget* TDBExplorerPan::NodeTarget(TAssistManager* am) const {
+    // Another connection's results show beside this editor too, but its manager keeps the
+    // target it belongs to.
+    if (am == trm.am && am) am->trm = trm.trm;
+    return trm.trm;
+}
+
 std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
-    if (!trm.am || !tree) return {};
+    if (!tree) return {};
     TOEMenuInput in;
     TDbTreeModel& m = tree->DbModel();
+    // In a tree of several servers the entries are those of the selected node's connection.
+    TAssistManager* am = NodeAm(CheckedSelection());
+    if (!am) return {};
     in.sel = ClassifyOESelection(m, CheckedSelection());
-    in.dbType = trm.am->dbm ? trm.am->dbm->dbType : trm.am->pref->dbType;
+    in.dbType = am->dbm ? am->dbm->dbType : am->pref->dbType;
     in.options = m.Options();
-    if (const TAssistPref* p = trm.am->pref) {
+    if (const TAssistPref* p = am->pref) {
         in.opt[dtoShowSystem] = p->dbeShowSystem;
         in.opt[dtoShowHints] = p->dbeShowHints;
         in.opt[dtoFolders] = p->dbeShowFolders;
@@ -269,8 +303,8 @@ void TDBExplorerPan::PopupOnClick(int id) {
     TDbTreeModel& m = tree->DbModel();
     PVirtualNode sel = CheckedSelection();
     const TDbTreeNode* d = sel ? m.NodeData(sel) : nullptr;
-    TAssistManager* am = trm.am;
-    if (am) am->trm = trm.trm; // commands run in this target
+    TAssistManager* am = NodeAm(sel);
+    TAssistTarget* at = NodeTarget(am); // commands run in this target
     auto fileText = [&](std::wstring& text) { return d && d->nodeType == dbeFile && LoadFileText(d->file, text); };
     switch (id) {
         case 0: return;
@@ -278,7 +312,7 @@ void TDBExplorerPan::PopupOnClick(int id) {
             uint32_t folder;
             PCacheObject o = CommandObject(sel, folder);
             TOECommand c(am, id, o, folder);
-            if (am && c.Resolved()) am->EditDBObject(trm.trm, c.Request());
+            if (am && c.Resolved()) am->EditDBObject(at, c.Request());
             return;
         }
         case cmdExplLinkFiles: LinkFiles(); return;
@@ -297,13 +331,17 @@ void TDBExplorerPan::PopupOnClick(int id) {
         }
         case cmdExplExecuteFile: {
             std::wstring text;
-            if (fileText(text) && am && trm.trm) am->SyntaxCheck(*trm.trm, cmdExecute, reinterpret_cast<intptr_t>(text.c_str()));
+            // A script runs on the target's own connection only: running it takes the manager over.
+            if (fileText(text) && am && am == trm.am && at) am->SyntaxCheck(*at, cmdExecute, reinterpret_cast<intptr_t>(text.c_str()));
             return;
         }
-        case cmdExplAutoRefresh:
-            if (am && am->cache) am->cache->autoUpdCache = !am->cache->autoUpdCache;
-            if (btnAuto) btnAuto->SetCaption(am && am->cache && !am->cache->autoUpdCache ? L"a" : L"A");
+        case cmdExplAutoRefresh: {
+            // The switch is the target's, whatever node is selected.
+            TAssistManager* own = trm.am;
+            if (own && own->cache) own->cache->autoUpdCache = !own->cache->autoUpdCache;
+            if (btnAuto) btnAuto->SetCaption(own && own->cache && !own->cache->autoUpdCache ? L"a" : L"A");
             return;
+        }
         case cmdExplRefresh:
             if (trm.runCommand) trm.runCommand(cmdRefreshCache);
             tree->DbModel().CheckCache();
@@ -346,7 +384,7 @@ void TDBExplorerPan::PopupOnClick(int id) {
     uint32_t folder = kNoFolder;
     PCacheObject obj = CommandObject(sel, folder);
     if (id == cmdShowObjectDdl || id == cmdShowData || id == cmdObjectInfo) {
-        am->ObjCmd(trm.trm, obj, id);
+        am->ObjCmd(at, obj, id);
         return;
     }
     TOECommand c(am, id, obj, d && d->nodeType == dbeFolder ? folder : kNoFolder);
@@ -361,7 +399,8 @@ int TDBExplorerPan::KeyCommand(WORD key) {
     const TDbTreeNode* d = sel ? m.NodeData(sel) : nullptr;
     if (!d || (key != VK_INSERT && key != VK_DELETE && key != VK_F2)) return 0;
     if (key == VK_F2) return tree->EditNode(sel, 0) ? cmdRename : 0;
-    if (d->nodeType != dbeObject || !d->obj || !trm.am) return key == VK_DELETE ? -1 : 0;
+    TAssistManager* am = NodeAm(sel);
+    if (d->nodeType != dbeObject || !d->obj || !am) return key == VK_DELETE ? -1 : 0;
     // A column or parameter: the request of its owner with the node as its sub-object.
     PCacheObject obj = d->obj, sub = nullptr;
     const TOESelection s = ClassifyOESelection(m, sel);
@@ -374,7 +413,7 @@ int TDBExplorerPan::KeyCommand(WORD key) {
                 break;
             }
         }
-    TOECommand c(trm.am, 0, obj, kNoFolder);
+    TOECommand c(am, 0, obj, kNoFolder);
     if (!c.Resolved()) return key == VK_DELETE ? -1 : 0;
     TAssistData& ad = c.Request();
     if (sub) ad.pobj[4] = sub;
@@ -391,8 +430,7 @@ int TDBExplorerPan::KeyCommand(WORD key) {
     else
         return -1;
     if (cmd) {
-        trm.am->trm = trm.trm;
-        trm.am->ExecuteQVCommand(trm.trm, cmd, ad, 0);
+        am->ExecuteQVCommand(NodeTarget(am), cmd, ad, 0);
     }
     return cmd;
 }

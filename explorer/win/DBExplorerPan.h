@@ -39,6 +39,9 @@ struct TExplorerTarget {
     std::function<int(int id)> cmdState;
     // Opens a text as a new document of the host, named, on the database (Execute...).
     std::function<void(const std::wstring& text, const std::wstring& name, const std::wstring& db)> openNewFile;
+    // The saved connections the tree of several servers lists after the target's own (each
+    // opened when its node is first expanded); none without it.
+    std::function<std::vector<TDbTreeConn>()> serverConns;
 };
 
 class TDBExplorerPan : public TDockablePan {
@@ -60,6 +63,11 @@ public:
     // The tree's option byte (the document manager keeps it per document).
     int ToolState() const;
     void SetToolState(int state);
+    // The target's connection alone (dtkDBExplorer), or several servers (dtkMutliServer): the
+    // target's connection first, then the saved connections. Each node's commands run on its
+    // own connection. Switching drops the saved expansion and selection.
+    void SetTreeKind(TDbTreeKind kind);
+    TDbTreeKind TreeKind() const;
 
     // The object command menu for the current selection.
     std::vector<TOEMenuItem> MenuItems();
@@ -79,6 +87,10 @@ private:
     void TreeMouse(TMessage& m);
     void TreeKey(WORD& key);
     PCacheObject CommandObject(PVirtualNode node, uint32_t& folder);
+    // The manager a node's commands run on (its connection's) and the target they run in (this
+    // pane's, whose manager is then told so).
+    TAssistManager* NodeAm(PVirtualNode node) const;
+    TAssistTarget* NodeTarget(TAssistManager* am) const;
     PVirtualNode CheckedSelection();
     void LinkFiles();
 

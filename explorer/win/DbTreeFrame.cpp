@@ -313,7 +313,7 @@ bool TqvDbTreeView::ShowObjectHint(PVirtualNode node) {
         FHintShown = nullptr;
         return false;
     };
-    TAssistManager* am = FDb->Manager();
+    TAssistManager* am = node ? FDb->NodeManager(node) : nullptr;
     const TDbTreeNode* d = node ? FDb->NodeData(node) : nullptr;
     if (!d || !am || !FDb->HasOption(dtoShowHints) || d->nodeType != dbeObject || !d->obj || d->type == otLogin ||
         am->isLocked() || !HandleAllocated())

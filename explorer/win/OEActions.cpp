@@ -239,7 +239,19 @@ int OEChooseNewObject(const std::vector<std::wstring>& objectTypes) {
 bool OECanDrop(const TDbTreeModel& model, PVirtualNode node) { return !OEBuildDrop(model, node).sql.empty(); }
 
 bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* typedQV) {
-    const TOEDropStatement s = OEBuildDrop(model, node);
+    const TDbTreeNode* d = node ? model.NodeData(node) : nullptr;
+    TOEDropStatement s;
+    if (d && d->nodeType == dbeObject && d->type == otExObject) {
+        // An extended object: its type's template in the connection's rules, or a warning.
+        std::wstring warning;
+        s = OEExObjectDrop(model, node, warning);
+        if (!warning.empty()) {
+            ShowWarning(warning);
+            return false;
+        }
+    } else {
+        s = OEBuildDrop(model, node);
+    }
     TOEDropTarget t;
     if (s.sql.empty() || !OEDropTargetOf(model, node, t)) return false;
     if (AskQuestion(s.question) != mb::IdYes) return false;
@@ -256,7 +268,7 @@ bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* ty
 namespace {
 
 bool StatRequest(const TDbTreeModel& model, PVirtualNode node, TAssistData& ad) {
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = model.NodeManager(node);
     const TDbTreeNode* d = model.NodeData(node);
     if (!am || !am->pref || !d || d->nodeType != dbeObject || !d->obj) return false;
     const TObjType t = d->obj->OType();
@@ -268,13 +280,13 @@ bool StatRequest(const TDbTreeModel& model, PVirtualNode node, TAssistData& ad) 
 
 bool OECanUpdateStatistics(const TDbTreeModel& model, PVirtualNode node) {
     TAssistData ad;
-    return StatRequest(model, node, ad) && TfrmUpdateStat::SuppotsDB(model.Manager()->pref->dbType);
+    return StatRequest(model, node, ad) && TfrmUpdateStat::SuppotsDB(model.NodeManager(node)->pref->dbType);
 }
 
 bool OEUpdateStatistics(TDbTreeModel& model, PVirtualNode node) {
     TAssistData ad;
     if (!StatRequest(model, node, ad)) return false;
-    return TfrmUpdateStat::Execute(model.Manager(), &ad);
+    return TfrmUpdateStat::Execute(model.NodeManager(node), &ad);
 }
 
 bool OECopySqlAs(TDbTreeModel& model, PVirtualNode node, int k, wchar_t addDelim, const TCopySqlPref* style,

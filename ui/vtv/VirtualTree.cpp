@@ -1,8 +1,85 @@
 // The virtual tree model.
 #include "ui/vtv/VirtualTree.h"
+#include "foundation/PageBlock.h"
+
 #include <algorithm>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_NODE_POOL 0
+#endif
+#endif
+#ifndef QV_NODE_POOL
+#define QV_NODE_POOL 1
+#endif
 
 namespace qv {
+
+#if QV_NODE_POOL
+namespace {
+
+// Nodes carved from 4 MB blocks; a freed node goes on a list (linked through its first word)
+// that the next node takes first. The blocks stay for the process: a tree's next fill reuses
+// them. Any thread may make or free nodes.
+class TNodePool {
+public:
+    void* Take(std::size_t bytes) {
+        std::lock_guard<std::mutex> g(m_);
+        if (free_) {
+            void* p = free_;
+            free_ = *static_cast<void**>(p);
+            return p;
+        }
+        if (size_t(end_ - next_) < kSlot) {
+            blocks_.emplace_back(kBlock);
+            next_ = blocks_.back().data();
+            end_ = next_ + kBlock;
+        }
+        (void)bytes;
+        void* p = next_;
+        next_ += kSlot;
+        return p;
+    }
+    void Give(void* p) {
+        std::lock_guard<std::mutex> g(m_);
+        *static_cast<void**>(p) = free_;
+        free_ = p;
+    }
+    static constexpr std::size_t kSlot = (sizeof(TVirtualNode) + alignof(std::max_align_t) - 1) /
+                                         alignof(std::max_align_t) * alignof(std::max_align_t);
+
+private:
+    static constexpr std::size_t kBlock = std::size_t(4) << 20;
+    std::mutex m_;
+    std::vector<TPageBlock> blocks_;
+    void* free_ = nullptr;
+    std::uint8_t *next_ = nullptr, *end_ = nullptr;
+};
+
+// Never destroyed: nodes of static trees may be freed after the pool's own end would be.
+TNodePool& NodePool() {
+    static TNodePool* pool = new TNodePool;
+    return *pool;
+}
+
+} // namespace
+
+void* TVirtualNode::operator new(std::size_t bytes) {
+    if (bytes > TNodePool::kSlot) return ::operator new(bytes); // never: the struct has no heirs
+    return NodePool().Take(bytes);
+}
+
+void TVirtualNode::operator delete(void* p) noexcept {
+    if (p) NodePool().Give(p);
+}
+#else
+void* TVirtualNode::operator new(std::size_t bytes) { return ::operator new(bytes); }
+void TVirtualNode::operator delete(void* p) noexcept { ::operator delete(p); }
+#endif
 
 unsigned TVirtualNode::Level() const {
     unsigned level = 0;

@@ -9,6 +9,7 @@
 // leaves the node uninitialised, a compare that throws leaves the order as it was).
 #pragma once
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,13 @@ enum TSortDirection { sdAscending, sdDescending };
 class TVirtualTree;
 
 struct TVirtualNode {
+    // Nodes come from a process-wide pool of large blocks, freed nodes reused: a level of
+    // 100,000 nodes touches a few large pages instead of thousands of small ones (memory touched
+    // for the first time is paid for page by page). Under the address sanitizer each node is its
+    // own allocation, so a freed node stays detectable.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p) noexcept;
+
     TVirtualNode* Parent() const { return parent && parent->parent ? parent : nullptr; } // nullptr: top level
     unsigned Index() const { return index; }                                             // among its siblings
     unsigned Level() const;                                                              // 0 for a top-level node

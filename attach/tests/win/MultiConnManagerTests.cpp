@@ -96,6 +96,28 @@ protected:
 
 } // namespace
 
+// The nodes an object tree of several servers gets: the enabled saved connections by caption,
+// none prepared until its node asks, and then that one alone, connected.
+TEST_F(MultiConnManagerTest, TreeNodesOfTheSavedConnectionsOpenOnlyWhenAsked) {
+    new TTargetList();
+    std::vector<TDbTreeConn> conns = MultiConnTreeConns();
+    ASSERT_EQ(conns.size(), 2u);
+    EXPECT_EQ(conns[0].caption, L"Pg test");
+    EXPECT_EQ(conns[1].caption, L"Pg second");
+    EXPECT_EQ(conns[1].value, 1);
+    EXPECT_EQ(conns[0].am, nullptr);
+    TMultiConnManager* m = MultiConnManager();
+    EXPECT_EQ(m->FormOf(1), nullptr);
+    ASSERT_TRUE(conns[1].open);
+    TAssistManager* am = conns[1].open();
+    ASSERT_NE(am, nullptr);
+    ASSERT_NE(am->dbm, nullptr);
+    EXPECT_TRUE(am->dbm->connected);
+    EXPECT_EQ(m->FormOf(0), nullptr) << "only the asked one is prepared";
+    EXPECT_NE(m->FormOf(1), nullptr);
+    EXPECT_EQ(conns[1].open(), am);
+}
+
 TEST_F(MultiConnManagerTest, WorkersGetPlaceholdersMadeOnTheOwnerThread) {
     // The process's own list, which the private list must not replace.
     auto* mainList = new TTargetList();

@@ -219,6 +219,18 @@ struct TBoxAnswers {
     TBoxAnswers& operator=(const TBoxAnswers&) = delete;
 };
 
+// Selects the node, checks that the menu's Drop is enabled and runs it, answering Yes: the one
+// question asked, or "" when the entry was missing, disabled or asked nothing.
+std::wstring DropAnsweringYes(TDBExplorerPan& p, PVirtualNode node, TBoxAnswers& boxes) {
+    p.Tree()->SelectNode(node);
+    const TOEMenuItem* drop = FindOEMenuItem(p.MenuItems(), cmdExplDrop);
+    if (!drop || !drop->enabled) return {};
+    boxes.asked.clear();
+    boxes.answers = {mb::IdYes};
+    p.PopupOnClick(cmdExplDrop);
+    return boxes.asked.size() == 1 ? boxes.asked[0] : std::wstring();
+}
+
 std::wstring ClipboardText() {
     std::wstring s;
     if (!::OpenClipboard(nullptr)) return s;
@@ -590,14 +602,7 @@ TEST_F(DBExplorerPanWin, DropStatisticsExecuteAndCopySqlRunThroughThePane) {
     ASSERT_TRUE(m.Tree().Expand(types));
     PVirtualNode typ = m.FindChild(types, L"xpl_t\"1", true);
     ASSERT_NE(typ, nullptr);
-    tv.SelectNode(typ);
-    const TOEMenuItem* drop = FindOEMenuItem(p->MenuItems(), cmdExplDrop);
-    ASSERT_NE(drop, nullptr);
-    EXPECT_TRUE(drop->enabled);
-    boxes.answers = {mb::IdYes};
-    p->PopupOnClick(cmdExplDrop);
-    ASSERT_EQ(boxes.asked.size(), 1u);
-    EXPECT_EQ(boxes.asked[0], L"Are you sure you want to drop type \"xpl_t\"\"1\"?");
+    EXPECT_EQ(DropAnsweringYes(*p, typ, boxes), L"Are you sure you want to drop type \"xpl_t\"\"1\"?");
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM pg_type WHERE typname = 'xpl_t\"1'", &ok)), L"0");
     EXPECT_EQ(m.FindChild(Schema(m), L"Types", true), nullptr) << "the tree was reloaded without it";
     // Update Statistics on the table: the dialog runs ANALYZE and is closed.
@@ -903,6 +908,112 @@ TEST_F(DBExplorerPanWin, ACommentIsEditedInPlaceAndWrittenToTheServer) {
     EXPECT_EQ(m.Tree().GetText(items, 1), text);
     EXPECT_FALSE(tv.EditNode(items, 1));
     ASSERT_TRUE(am->dbm->ExecNonQuery(L"COMMENT ON TABLE xpl_main.items IS NULL"));
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Two servers in one explorer: the target's PostgreSQL connection first, then a saved MariaDB
+// connection that is opened only when its node is first expanded; objects are leaves there, as
+// in every tree of several. A node's commands run on its own connection (the MariaDB table's
+// SELECT is quoted with backticks, a MariaDB database dropped there), and switching back shows
+// the target's catalogue alone.
+TEST_F(DBExplorerPanWin, TwoServersSideBySideEachNodeOnItsOwnConnection) {
+    static std::vector<std::unique_ptr<TQueryPref>> myQueries;
+    static std::vector<TQueryPref*> myView;
+    static TAssistPref myPref{nullptr};
+    if (myView.empty()) ASSERT_TRUE(LoadFactoryQueriesFor(myPref, dbMySql, myQueries, myView));
+    auto my = std::make_unique<TAssistManager>(&myPref);
+    my->queryList = &myView;
+    ASSERT_TRUE(Connected(*my, MyConnInfo()));
+    for (const wchar_t* s : {L"DROP DATABASE IF EXISTS xpl_two", L"CREATE DATABASE xpl_two",
+                             L"CREATE TABLE xpl_two.t_two (id int, name varchar(20))",
+                             L"DROP DATABASE IF EXISTS xpl_two_gone", L"CREATE DATABASE xpl_two_gone"})
+        ASSERT_TRUE(my->dbm->ExecNonQuery(s)) << EncodeUtf8(my->dbm->lastError);
+    my->cache->Clear(true);
+    int opened = 0;
+    x.serverConns = [&] {
+        return std::vector<TDbTreeConn>{{L"MariaDB saved", nullptr, 0, [&]() -> TAssistManager* {
+                                             ++opened;
+                                             return my.get();
+                                         }}};
+    };
+    TBoxAnswers boxes;
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    PumpMessages(400);
+    p->SetTreeKind(dtkMutliServer);
+    EXPECT_EQ(p->TreeKind(), dtkMutliServer);
+    TVirtualTree& t = m.Tree();
+    ASSERT_EQ(t.ChildCount(nullptr), 2u);
+    PVirtualNode own = t.Child(nullptr, 0), second = t.Child(nullptr, 1);
+    EXPECT_EQ(m.NodeName(own), am->GetConnName());
+    EXPECT_EQ(m.NodeName(second), L"MariaDB saved");
+    EXPECT_EQ(opened, 0) << "listing the servers opens none";
+
+    ASSERT_TRUE(t.Expand(own));
+    PVirtualNode pgDb = m.FindChild(own, PgConnInfo().dbName, true);
+    ASSERT_NE(pgDb, nullptr);
+    ASSERT_TRUE(t.Expand(pgDb));
+    PVirtualNode pgSchema = m.FindChild(pgDb, L"xpl_main", true);
+    ASSERT_NE(pgSchema, nullptr);
+    ASSERT_TRUE(t.Expand(pgSchema));
+    ASSERT_TRUE(t.Expand(second));
+    EXPECT_EQ(opened, 1);
+    PVirtualNode tTwo = m.NodeFromPath(L"MariaDB saved|xpl_two|t_two", false, true);
+    ASSERT_NE(tTwo, nullptr) << EncodeUtf8(m.lastError);
+    for (PVirtualNode n = tTwo->Parent(); n; n = n->Parent()) t.Expand(n);
+    EXPECT_EQ(m.NodeManager(tTwo), my.get());
+    EXPECT_EQ(m.NodeManager(pgSchema), am.get());
+
+    // The MariaDB table's SELECT, built on its own connection.
+    tv.SelectNode(tTwo);
+    ASSERT_NE(FindOEMenuItem(p->MenuItems(), kCopySqlBit + cskSelect), nullptr);
+    CopyTextToClipboard(L"");
+    p->PopupOnClick(kCopySqlBit + cskSelect);
+    const std::wstring copied = ClipboardText();
+    EXPECT_NE(copied.find(L"`xpl_two`.`t_two`"), std::wstring::npos) << EncodeUtf8(copied);
+
+    // The picture: both servers open, the target's first (its database folded so the second
+    // server's databases show too).
+    t.Collapse(pgDb);
+    tv.ScrollIntoView(own);
+    PumpMessages(300);
+    const fs::path png = fs::temp_directory_path() / "qv-explorer-two-servers.png";
+    ASSERT_TRUE(SaveWindowPng(png.wstring(), top));
+    POINT ownAt{}, secondAt{};
+    EXPECT_TRUE(NodePoint(tv, own, ownAt));
+    EXPECT_TRUE(NodePoint(tv, second, secondAt));
+    EXPECT_LT(ownAt.y, secondAt.y);
+
+    // A MariaDB database is dropped on MariaDB.
+    PVirtualNode gone = m.NodeFromPath(L"MariaDB saved|xpl_two_gone", false, true);
+    ASSERT_NE(gone, nullptr);
+    const std::wstring asked = DropAnsweringYes(*p, gone, boxes);
+    EXPECT_NE(asked.find(L"xpl_two_gone"), std::wstring::npos) << EncodeUtf8(asked);
+    bool ok = false;
+    EXPECT_EQ(TrimStr(ExecQueryText(*my->dbm,
+                                    L"SELECT count(*) FROM information_schema.schemata WHERE schema_name = 'xpl_two_gone'",
+                                    &ok)),
+              L"0");
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM pg_namespace WHERE nspname = 'xpl_main'", &ok)),
+              L"1");
+    // Reloading the MariaDB cache refills the tree with both servers still open.
+    my->cache->Clear(true);
+    EXPECT_FALSE(m.CheckCache());
+    EXPECT_TRUE(t.Expanded(t.Child(nullptr, 0)));
+    EXPECT_TRUE(t.Expanded(t.Child(nullptr, 1)));
+
+    p->SetTreeKind(dtkDBExplorer);
+    ASSERT_GT(t.ChildCount(nullptr), 0u);
+    EXPECT_NE(m.NodeData(t.Child(nullptr, 0))->nodeType, dbeConnection);
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    PumpQueued();
+    (void)my->dbm->ExecNonQuery(L"DROP DATABASE xpl_two");
+    (void)my->dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS xpl_two_gone");
 }
 
 } // namespace qv

@@ -56,7 +56,7 @@ struct SearchWin : testing::Test {
         pg.Close();
         lite.Close();
     }
-    std::vector<TDbTreeConn> Conns() { return {{L"PostgreSQL", pg.am.get(), -1}, {L"SQLite file", lite.am.get(), 0}}; }
+    std::vector<TDbTreeConn> Conns() { return {{L"PostgreSQL", pg.am.get(), -1, {}}, {L"SQLite file", lite.am.get(), 0, {}}}; }
     // Every listed object of the schema and of the SQLite file checked.
     void CheckAll(TfrmDBTreeMC& tree) {
         TDbTreeModel& m = tree.tree->DbModel();
