@@ -138,7 +138,8 @@ void TLightBulb::OnTrmKeyPress(TTargetManager& trm, wchar_t key) {
     TEditCtrl& ec = *trm.edit->ec;
     TEditPos sel{};
     if (ec.GetCurSel(&sel) < 0) return;
-    const TKeyCheckHelper filter(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring());
+    const TKeyCheckHelper filter =
+        TKeyCheckHelper::ForDbType(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring(), trm.GetdbType());
     TBulbKeyOptions opt;
     opt.maxKeys = o ? o->aiMaxKeys : 5;
     opt.split = o ? o->aiSplit : true;
@@ -170,22 +171,16 @@ void TLightBulb::StartSearch(TTargetManager& trm) {
         const int dbKind = am && am->pref ? int(am->pref->dbType) : 0;
         // 2: keys of the same database kind; 3: also the connection's current database (and on
         // Oracle and MySQL its schema), whatever the server. Names are matched literally.
-        if (kind == 2) FSearchThread->objFlt = std::to_wstring(dbKind) + L".%";
+        std::wstring db, sch;
         if (kind == 3 && am) {
             TAssistData ad;
-            std::wstring db, sch;
             if (am->InitAssistData(ad)) {
                 db = ad.GetCtxDB();
                 sch = ad.GetCtxSchema();
             }
-            if (db.empty())
-                FSearchThread->objFlt = std::to_wstring(dbKind) + L".%";
-            else if (dbKind == dbOracle || dbKind == dbMySql)
-                FSearchThread->objFlt = std::to_wstring(dbKind) + L".\"%\".\"" + LikeLiteral(db) + L"\".\"" +
-                                        LikeLiteral(sch) + L"\".%";
-            else
-                FSearchThread->objFlt = std::to_wstring(dbKind) + L".\"%\".\"" + LikeLiteral(db) + L"\".%";
         }
+        FSearchThread->objFlt =
+            ReuseObjectFilter(kind, dbKind, db, sch, dbKind == dbOracle || dbKind == dbMySql);
     }
     FSearchThread->Search(FKeys);
 }

@@ -349,7 +349,8 @@ public:
         TEditPos sel{};
         if (ec.GetCurSel(&sel) < 0) return 1;
         const TOptionsPref* o = t.list && t.list->prefs ? t.list->prefs->options.get() : nullptr;
-        const TKeyCheckHelper filter(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring());
+        const TKeyCheckHelper filter =
+        TKeyCheckHelper::ForDbType(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring(), t.GetdbType());
         std::vector<std::wstring> lines;
         const bool was = ec.hideCommOff;
         ec.hideCommOff = true;
