@@ -134,17 +134,47 @@ void CloseCodeRepository() {
     gRepoFile.clear();
 }
 
+namespace {
+std::map<int, std::function<void()>> gResetHooks;
+int gNextResetHook = 0;
+} // namespace
+
+int AddRepoResetHook(std::function<void()> hook) {
+    gResetHooks.emplace(++gNextResetHook, std::move(hook));
+    return gNextResetHook;
+}
+
+void RemoveRepoResetHook(int id) { gResetHooks.erase(id); }
+
 bool ResetCodeRepository() {
+    // A hook may free its owner, which removes its own hook: walk a copy.
+    const auto hooks = gResetHooks;
+    for (const auto& [id, hook] : hooks)
+        if (gResetHooks.count(id)) hook();
     const std::string file = gRepoFile;
     const std::wstring engine = gRepoEngine;
     CloseCodeRepository();
-    if (!file.empty()) {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            std::filesystem::remove(FsPath(DecodeUtf8(file + suffix)), ec);
-        return OpenCodeRepositoryAt(engine, DecodeUtf8(file), true);
+    if (file.empty()) return OpenCodeRepository(true);
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(FsPath(DecodeUtf8(file + suffix)), ec);
+    const bool kept = std::filesystem::exists(FsPath(DecodeUtf8(file)), ec);
+    if (!OpenCodeRepositoryAt(engine, DecodeUtf8(file), true)) return false;
+    if (kept) {
+        TraceTitled(L"CodeRepo", L"reset: the file is in use elsewhere; its rows are deleted instead");
+        TSQLiteDatabase& db = *CodeRepository();
+        db.Lock();
+        try {
+            db.ExecSQL("DELETE FROM QV_CODE_DUMP");
+            db.ExecSQL("DELETE FROM QV_CODE_KEYS");
+        } catch (const ESQLiteException& e) {
+            db.Unlock();
+            ShowError(L"Cannot reset qvCodeRepo.db: " + DecodeUtf8(e.what()), false);
+            return false;
+        }
+        db.Unlock();
     }
-    return OpenCodeRepository(true);
+    return true;
 }
 
 #ifndef _WIN32
