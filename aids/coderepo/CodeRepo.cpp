@@ -112,6 +112,8 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
         // while it writes.
         try {
             gRepo->GetTable("PRAGMA journal_mode=WAL");
+            // A refresh's log is copied back at its end; the file then shrinks back to 4 MB.
+            gRepo->GetTable("PRAGMA journal_size_limit=4194304");
         } catch (const ESQLiteException& e) {
             TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
         }
