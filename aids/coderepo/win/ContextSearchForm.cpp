@@ -164,9 +164,7 @@ TfrmContextSearch::TfrmContextSearch(HWND parent, bool isPopup, TContextSearchSi
         CreateWnd(cls, 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 300, parent);
     if (!wnd) return;
     CreateControls();
-    RECT r{};
-    ::GetClientRect(wnd, &r);
-    ResizeLayout(r.right, r.bottom);
+    Relayout();
     resetHook_ = AddRepoResetHook([this] { ForgetSearches(); });
 }
 
@@ -191,10 +189,14 @@ void TfrmContextSearch::ForgetSearches() {
         FCancelUpdate = true;
         gUpdatingPane = nullptr;
         updating_ = false;
-        RECT r{};
-        ::GetClientRect(wnd, &r);
-        ResizeLayout(r.right, r.bottom);
+        Relayout();
     }
+}
+
+void TfrmContextSearch::Relayout() {
+    RECT r{};
+    ::GetClientRect(wnd, &r);
+    ResizeLayout(r.right, r.bottom);
 }
 
 void TfrmContextSearch::CreateControls() {
@@ -684,9 +686,7 @@ void TfrmContextSearch::UpdateCodeRepository() {
     updating_ = true;
     gUpdatingPane = this;
     FCancelUpdate = false;
-    RECT r{};
-    ::GetClientRect(wnd, &r);
-    ResizeLayout(r.right, r.bottom);
+    Relayout();
     try {
         FillCodeRepository(*am, [this](const std::wstring* text, int percent) {
             // Closed or reset meanwhile: the form is not touched, the refresh stops.
@@ -706,8 +706,7 @@ void TfrmContextSearch::UpdateCodeRepository() {
     if (gUpdatingPane != this) return; // closed or reset meanwhile
     gUpdatingPane = nullptr;
     updating_ = false;
-    ::GetClientRect(wnd, &r);
-    ResizeLayout(r.right, r.bottom);
+    Relayout();
 }
 
 LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {

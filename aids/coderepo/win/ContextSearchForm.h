@@ -136,6 +136,7 @@ private:
     void OpenSelected();
     void SetIdleMessage();
     void UpdateActions();
+    void Relayout(); // the layout for the current client size
     void OnSearchError(const std::wstring& matchText, const std::wstring& error);
     void SavePlacement();
     void ShowMenu(bool forCode, POINT at);
