@@ -82,7 +82,8 @@ TEST_F(ContextSearchForm, ASearchFillsTheListUpToShowTopAndHighlightsTheMatchesO
     const int y = int(::SendMessageW(form.code, SCI_POINTYFROMPOSITION, 0, at));
     POINT p{x + 3, y + 2};
     ::MapWindowPoints(form.code, host_, &p, 1);
-    EXPECT_EQ(ScreenPixel(host_, p.x, p.y), RGB(255, 221, 187));
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(host_, p.x, p.y) == RGB(255, 221, 187); }, 3000))
+        << std::hex << ScreenPixel(host_, p.x, p.y);
     ASSERT_NE(form.navig, nullptr);
     const std::vector<bool> marks = form.navig->Marks();
     ASSERT_EQ(marks.size(), 5u);
@@ -91,7 +92,8 @@ TEST_F(ContextSearchForm, ASearchFillsTheListUpToShowTopAndHighlightsTheMatchesO
     ::GetWindowRect(form.navig->wnd, &nr);
     POINT np{(nr.left + nr.right) / 2, nr.top + (nr.bottom - nr.top) / 5 + 3}; // inside line 1's mark
     ::ScreenToClient(host_, &np);
-    EXPECT_EQ(ScreenPixel(host_, np.x, np.y), RGB(255, 221, 187)) << "the mark of line 1 is drawn";
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(host_, np.x, np.y) == RGB(255, 221, 187); }, 3000))
+        << "the mark of line 1 is drawn";
     EXPECT_TRUE(SaveWindowPng((Shots() / "context_search_pane.png").wstring(), host_));
     std::printf("picture: %s\n", (Shots() / "context_search_pane.png").string().c_str());
     // The caret stands at the first match; Next goes to the end of the next one, Prior back.
@@ -223,7 +225,8 @@ TEST_F(ContextSearchForm, ThePopupShowsTheBulbsSuggestionsWithTheirCode) {
     EXPECT_EQ(popup->navig->Marks(), (std::vector<bool>{true, true}));
     RECT nr{};
     ::GetClientRect(popup->navig->wnd, &nr);
-    EXPECT_EQ(ScreenPixel(popup->navig->wnd, nr.right / 2, 3), RGB(255, 221, 187)) << "line 0's mark, at the top";
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(popup->navig->wnd, nr.right / 2, 3) == RGB(255, 221, 187); }, 3000))
+        << "line 0's mark, at the top";
     EXPECT_TRUE(SaveWindowPng((Shots() / "bulb_popup.png").wstring(), popup->wnd));
     std::printf("picture: %s\n", (Shots() / "bulb_popup.png").string().c_str());
     ::SendMessageW(popup->wnd, WM_CLOSE, 0, 0);
