@@ -292,7 +292,8 @@ TUpdateCodeRepoIcon::TUpdateCodeRepoIcon(HWND editor) : TNonRectControl(editor),
 
 void TUpdateCodeRepoIcon::Click() {
     HMENU m = ::CreatePopupMenu();
-    ::AppendMenuW(m, MF_STRING, 1, L"Schedule Update");
+    // The system's task scheduler is not driven by this build (see the README's limits).
+    ::AppendMenuW(m, MF_STRING | MF_GRAYED, 1, L"Schedule Update");
     ::AppendMenuW(m, MF_STRING, 2, L"Update Now");
     ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(m, MF_STRING, 3, L"Hide");
@@ -310,7 +311,6 @@ void TUpdateCodeRepoIcon::ReminderMenuClick(int tag) {
     TTargetManager* trm = TTargetManager::Get(parent);
     if (!trm) return;
     const HWND editor = parent;
-    if (tag == 1) TraceTitled(L"CodeRepo", L"scheduled repository update: not available");
     // The target lets the icon go first: the command may take a while.
     trm->ftsUpdInfo.reset();
     if (tag == 2) ::SendMessageW(editor, WM_COMMAND, cmdUpdateCodeRepository, 0);
