@@ -5,6 +5,7 @@
 // ranked <= 20 ms p99.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// The process's CPU time in ms: on a loaded machine it tells the work from the waiting.
+double CpuMs() { return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC; }
 
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -90,24 +94,27 @@ int main() {
     // transaction (no key lookups, no per-object commits).
     const std::wstring file = (dir / "qvCodeRepo.db").wstring();
     auto t0 = Clock::now();
+    const double c0 = CpuMs();
     if (!OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), file, false)) return 1;
     TSQLiteDatabase& db = *CodeRepository();
     const TRepoFillResult r = FillCodeRepository(db, cat, nullptr);
-    const double indexMs = Ms(t0, Clock::now());
+    const double indexMs = Ms(t0, Clock::now()), indexCpu = CpuMs() - c0;
     {
         TSQLiteDatabase peer((dir / "peer.db").string());
         peer.GetTable("PRAGMA journal_mode=OFF");
         peer.ExecSQL(kCodeRepoCreateSql);
         auto p0 = Clock::now();
+        const double pc0 = CpuMs();
         peer.BeginTransaction();
         for (int s = 0; s < cat.schemas; ++s)
             for (const auto& o : cat.Objects(L"db", L"s" + std::to_wstring(s)))
                 peer.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES(?, ?, ?)",
                              {"x", EncodeUtf8(cat.Code(o.name)), EncodeUtf8(o.name)});
         peer.Commit();
-        const double peerMs = Ms(p0, Clock::now());
-        std::printf("index %d objects: %.0f ms (goal <= 5000); engine bulk insert %.0f ms; ratio %.2f\n", r.indexed,
-                    indexMs, peerMs, indexMs / peerMs);
+        const double peerMs = Ms(p0, Clock::now()), peerCpu = CpuMs() - pc0;
+        std::printf("index %d objects: %.0f ms, CPU %.0f ms (goal <= 5000); engine bulk insert %.0f ms, CPU %.0f ms; "
+                    "ratio %.2f, CPU ratio %.2f\n",
+                    r.indexed, indexMs, indexCpu, peerMs, peerCpu, indexMs / peerMs, indexCpu / peerCpu);
     }
 
     // One changed object written (lookup, code, update, commit), 101 different objects; and a

@@ -11,6 +11,7 @@
 #include "attach/frame/win/EditorFrm.h"
 #include "edit/win/AseCtrl.h"
 #include "attach/win/ApiTarget.h"
+#include "attach/win/CodeRepoTask.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/HostMenu.h"
@@ -136,6 +137,21 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
             if (cmd.Task() == 3) { // fmt
                 InitAPITarget(cmd.Param(L"qvs"));
                 return qv::FormatSQLFile(cmd.Param(L"fpref").c_str(), cmd.MainValue().c_str());
+            }
+            if (cmd.Task() == 10 || cmd.Task() == 15) { // ukn, fts
+                InitAPITarget(cmd.Param(L"qvs"));
+                const auto line = [](FILE* f) {
+                    return [f](const std::wstring& s) {
+                        std::fwprintf(f, L"%ls\n", s.c_str());
+                        std::fflush(f);
+                    };
+                };
+                try {
+                    return UpdateCodeRepoFromCmdLine(cmd.MainValue(), {line(stdout), line(stderr)});
+                } catch (const std::exception& e) {
+                    line(stdout)(L"Exception: " + ExceptionText(e));
+                    return 10;
+                }
             }
             std::fwprintf(stderr, L"The task \"%ls\" is not part of this build.\n", CmdLineVerbs[cmd.Task() - 1]);
             std::fflush(stderr);

@@ -112,6 +112,8 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
         // while it writes.
         try {
             gRepo->GetTable("PRAGMA journal_mode=WAL");
+            // A refresh's log is copied back at its end; the file then shrinks back to 4 MB.
+            gRepo->GetTable("PRAGMA journal_size_limit=4194304");
         } catch (const ESQLiteException& e) {
             TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
         }
@@ -134,17 +136,47 @@ void CloseCodeRepository() {
     gRepoFile.clear();
 }
 
+namespace {
+std::map<int, std::function<void()>> gResetHooks;
+int gNextResetHook = 0;
+} // namespace
+
+int AddRepoResetHook(std::function<void()> hook) {
+    gResetHooks.emplace(++gNextResetHook, std::move(hook));
+    return gNextResetHook;
+}
+
+void RemoveRepoResetHook(int id) { gResetHooks.erase(id); }
+
 bool ResetCodeRepository() {
+    // A hook may free its owner, which removes its own hook: walk a copy.
+    const auto hooks = gResetHooks;
+    for (const auto& [id, hook] : hooks)
+        if (gResetHooks.count(id)) hook();
     const std::string file = gRepoFile;
     const std::wstring engine = gRepoEngine;
     CloseCodeRepository();
-    if (!file.empty()) {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            std::filesystem::remove(FsPath(DecodeUtf8(file + suffix)), ec);
-        return OpenCodeRepositoryAt(engine, DecodeUtf8(file), true);
+    if (file.empty()) return OpenCodeRepository(true);
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(FsPath(DecodeUtf8(file + suffix)), ec);
+    const bool kept = std::filesystem::exists(FsPath(DecodeUtf8(file)), ec);
+    if (!OpenCodeRepositoryAt(engine, DecodeUtf8(file), true)) return false;
+    if (kept) {
+        TraceTitled(L"CodeRepo", L"reset: the file is in use elsewhere; its rows are deleted instead");
+        TSQLiteDatabase& db = *CodeRepository();
+        db.Lock();
+        try {
+            db.ExecSQL("DELETE FROM QV_CODE_DUMP");
+            db.ExecSQL("DELETE FROM QV_CODE_KEYS");
+        } catch (const ESQLiteException& e) {
+            db.Unlock();
+            ShowError(L"Cannot reset qvCodeRepo.db: " + DecodeUtf8(e.what()), false);
+            return false;
+        }
+        db.Unlock();
     }
-    return OpenCodeRepository(true);
+    return true;
 }
 
 #ifndef _WIN32
@@ -271,21 +303,35 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
 
     const TDbType kind = cat.DbType();
     const std::wstring srv = cat.ServerName();
-    // Objects are written in batches of one transaction, at most 256 objects or 100 ms of
-    // collecting apart: one commit an object would cost more than the object itself, and the
-    // mutex is held only while a batch is written, so searches interleave.
+    // Objects are written in batches of one transaction, at most 16,384 objects or 500 ms of
+    // collecting apart: one commit an object would cost more than the object itself (each
+    // commit also writes the full-text index's pending terms as a new segment, which later
+    // merges rewrite), and the mutex is held only while a batch is written, so searches
+    // interleave.
     std::vector<TRepoWrite> pending;
     auto batchStart = std::chrono::steady_clock::now();
     auto flushIfDue = [&](bool now) {
         if (pending.empty()) return;
         if (pending.size() == 1) batchStart = std::chrono::steady_clock::now();
-        if (!now && pending.size() < 4096 && std::chrono::steady_clock::now() - batchStart < std::chrono::milliseconds(250))
+        if (!now && pending.size() < 16384 && std::chrono::steady_clock::now() - batchStart < std::chrono::milliseconds(500))
             return;
         StoreRepoObjects(db, pending, r);
         pending.clear();
     };
+    // The write-ahead log is copied back into the file once, after the refresh, not every
+    // 1,000 pages: the index's pages change in many batches and would be copied each time.
+    const auto pragma = [&](const char* sql) {
+        try {
+            db.GetTable(sql);
+        } catch (const ESQLiteException& e) {
+            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        }
+    };
+    pragma("PRAGMA wal_autocheckpoint=0");
     auto finish = [&] {
         flushIfDue(true);
+        pragma("PRAGMA wal_autocheckpoint=1000");
+        pragma("PRAGMA wal_checkpoint(PASSIVE)");
         std::wstring s = cancelled ? L"Update canceled. " : L"";
         if (r.updated > 0) s += CountNoun(r.updated, L"object") + L" have been updated; ";
         if (r.failed > 0) s += CountNoun(r.failed, L"object") + L" could not be stored; ";
@@ -321,9 +367,9 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     if (!Keeps(row.type)) continue;
                     const std::wstring key = CodeRepoObjectKey(kind, srv, d, s, row.type, row.name);
                     const std::wstring time = CodeRepoTimeText(row.time);
-                    const auto it = held.find(key);
-                    if (it != held.end() && !time.empty() && it->second == time) continue;
-                    const bool isNew = it == held.end();
+                    auto it = held.lower_bound(key);
+                    const bool isNew = it == held.end() || CompareIdentText(it->first, key) != 0;
+                    if (!isNew && !time.empty() && it->second == time) continue;
                     const std::wstring say = std::wstring(isNew ? L"Adding" : L"Updating") + L" object " + where +
                                              L".\"" + row.name + L"\"";
                     const int pc = r.total ? RoundEven(10 + 90.0 * r.processed / r.total) : 100;
@@ -331,8 +377,11 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     const std::wstring ddl = cat.ObjectDDL(d, s, row);
                     if (ddl.empty()) continue;
                     const std::string key8 = EncodeUtf8(key), time8 = EncodeUtf8(time), ddl8 = EncodeUtf8(ddl);
-                    pending.push_back({key8, time8, ddl8, it == held.end()});
-                    held[key] = time;
+                    pending.push_back({key8, time8, ddl8, isNew});
+                    if (isNew)
+                        held.emplace_hint(it, key, time);
+                    else
+                        it->second = time;
                     flushIfDue(false);
                 }
                 if (cancelled) break;

@@ -40,8 +40,14 @@ void CloseCodeRepository();
 // The key table beside the full-text table (OBJNAME unique, its DOCID), which FTS4 cannot
 // index: made, and filled from the rows, when an older file lacks it.
 void PrepareKeyTable(TSQLiteDatabase& db);
-// Closes, deletes the file and opens a new one (errors shown). Search threads must have been
-// stopped first: they hold connections of their own to the same file.
+// Whoever holds a search thread (a pane, a bulb) registers what stops and frees it, and
+// clears what it shows; a reset calls every hook first, because each thread holds a
+// connection of its own to the file. Window thread only. Remove the hook before its owner goes.
+int AddRepoResetHook(std::function<void()> hook);
+void RemoveRepoResetHook(int id);
+// Stops every registered search (the hooks), closes, deletes the file and opens a new one
+// (errors shown). When another process still holds the file open (it cannot be deleted on
+// Windows), the tables of the reopened file are emptied instead, so the reset still empties it.
 bool ResetCodeRepository();
 // Makes the file or folder readable and writable by the current user only; false (logged on
 // Windows) when the system refused.

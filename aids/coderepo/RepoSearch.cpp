@@ -10,6 +10,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "ui/synedit/SqlWords.h"
 
 namespace qv {
 
@@ -185,6 +186,12 @@ TKeyCheckHelper::TKeyCheckHelper(int minLength, const std::wstring& ignoreList,
     flush();
 }
 
+TKeyCheckHelper TKeyCheckHelper::ForDbType(int minLength, const std::wstring& ignoreList, int dbType) {
+    TKeyCheckHelper h(minLength, ignoreList);
+    h.hasDialect_ = SqlDialectFor(dbType, h.dialect_);
+    return h;
+}
+
 bool TKeyCheckHelper::IsSearchWord(const std::wstring& word, bool checkKeywords) const {
     if (word.empty()) return false;
     if (IsSeparSql(word[0], true) || (word[0] >= L'0' && word[0] <= L'9')) return false;
@@ -192,6 +199,16 @@ bool TKeyCheckHelper::IsSearchWord(const std::wstring& word, bool checkKeywords)
     const std::wstring up = AsciiUpperStr(word);
     if (ignore_.count(up)) return false;
     if (!checkKeywords) return true;
+    if (hasDialect_) {
+        // The lexer's lists are ASCII: a word with other characters is in none of them.
+        std::string narrow;
+        for (wchar_t c : up) {
+            if (c > 127) return true;
+            narrow += char(c);
+        }
+        const TSqlStyle st = SqlWordStyle(dialect_, narrow);
+        return st != ssKeyword && st != ssType && st != ssOperator;
+    }
     if (!keywords_.empty()) {
         for (const auto& list : keywords_)
             if (list.count(up)) return false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aids/coderepo/SQLiteTable3.h"
+#include "ui/synedit/SqlLexer.h"
 
 namespace qv {
 
@@ -55,12 +56,18 @@ public:
     // SQL keyword table decides.
     TKeyCheckHelper(int minLength, const std::wstring& ignoreList,
                     std::vector<std::unordered_set<std::wstring>> keywords = {});
+    // The word lists of the editor's lexer for the database kind: its keywords, types and
+    // operators are not searched (functions and system objects are). A kind without a lexer
+    // falls back to the main SQL keyword table.
+    static TKeyCheckHelper ForDbType(int minLength, const std::wstring& ignoreList, int dbType);
     bool IsSearchWord(const std::wstring& word, bool checkKeywords) const;
 
 private:
     int minLength_;
     std::unordered_set<std::wstring> ignore_; // upper-cased
     std::vector<std::unordered_set<std::wstring>> keywords_;
+    bool hasDialect_ = false;
+    TSqlDialect dialect_ = sdTSql;
 };
 
 // One worker that sleeps between searches. Results go to deliver on the worker thread (the

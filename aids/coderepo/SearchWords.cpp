@@ -107,4 +107,15 @@ std::wstring LikeLiteral(const std::wstring& text) {
     return out;
 }
 
+std::wstring ReuseObjectFilter(int aiKind, int dbKind, const std::wstring& db, const std::wstring& sch,
+                               bool schemaToo) {
+    const std::wstring kind = std::to_wstring(dbKind) + L".";
+    if (aiKind == 2 || (aiKind == 3 && db.empty())) return kind + L"%";
+    if (aiKind != 3) return {};
+    // The server part is any quoted text; the database (and schema) part follows it exactly.
+    std::wstring p = kind + L"\"%\".\"" + LikeLiteral(db) + L"\".";
+    if (schemaToo) p += L"\"" + LikeLiteral(sch) + L"\".";
+    return p + L"%";
+}
+
 } // namespace qv

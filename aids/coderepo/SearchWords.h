@@ -34,4 +34,11 @@ std::wstring MakeMatchText(const std::wstring& searchText, bool autoMode);
 // A LIKE pattern matching text literally (escape character '\').
 std::wstring LikeLiteral(const std::wstring& text);
 
+// The bulb's object filter, a LIKE pattern on the object key (escape character '\'), for the
+// option aiKind: 1 none (empty); 2 the keys of the database kind; 3 also the connection's
+// current database db (with schemaToo, as on Oracle and MySQL, its current schema sch),
+// whatever the server; 3 without a current database is 2.
+std::wstring ReuseObjectFilter(int aiKind, int dbKind, const std::wstring& db, const std::wstring& sch,
+                               bool schemaToo);
+
 } // namespace qv

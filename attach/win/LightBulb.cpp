@@ -80,9 +80,14 @@ TLightBulb::TLightBulb(HWND editor) : TNonRectControl(editor) {
     SetImageOut(LightBulbPicture(false));
     ::SetPropW(wnd, kBulbProp, this);
     ::ShowWindow(wnd, SW_HIDE);
+    resetHook_ = AddRepoResetHook([this] {
+        FSearchThread.reset(); // made again, on the new file, by the next search
+        FList.clear();
+    });
 }
 
 TLightBulb::~TLightBulb() {
+    RemoveRepoResetHook(resetHook_);
     if (FSearchThread) {
         FSearchThread->Stop();
         FSearchThread.reset();
@@ -138,7 +143,8 @@ void TLightBulb::OnTrmKeyPress(TTargetManager& trm, wchar_t key) {
     TEditCtrl& ec = *trm.edit->ec;
     TEditPos sel{};
     if (ec.GetCurSel(&sel) < 0) return;
-    const TKeyCheckHelper filter(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring());
+    const TKeyCheckHelper filter =
+        TKeyCheckHelper::ForDbType(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring(), trm.GetdbType());
     TBulbKeyOptions opt;
     opt.maxKeys = o ? o->aiMaxKeys : 5;
     opt.split = o ? o->aiSplit : true;
@@ -170,22 +176,16 @@ void TLightBulb::StartSearch(TTargetManager& trm) {
         const int dbKind = am && am->pref ? int(am->pref->dbType) : 0;
         // 2: keys of the same database kind; 3: also the connection's current database (and on
         // Oracle and MySQL its schema), whatever the server. Names are matched literally.
-        if (kind == 2) FSearchThread->objFlt = std::to_wstring(dbKind) + L".%";
+        std::wstring db, sch;
         if (kind == 3 && am) {
             TAssistData ad;
-            std::wstring db, sch;
             if (am->InitAssistData(ad)) {
                 db = ad.GetCtxDB();
                 sch = ad.GetCtxSchema();
             }
-            if (db.empty())
-                FSearchThread->objFlt = std::to_wstring(dbKind) + L".%";
-            else if (dbKind == dbOracle || dbKind == dbMySql)
-                FSearchThread->objFlt = std::to_wstring(dbKind) + L".\"%\".\"" + LikeLiteral(db) + L"\".\"" +
-                                        LikeLiteral(sch) + L"\".%";
-            else
-                FSearchThread->objFlt = std::to_wstring(dbKind) + L".\"%\".\"" + LikeLiteral(db) + L"\".%";
         }
+        FSearchThread->objFlt =
+            ReuseObjectFilter(kind, dbKind, db, sch, dbKind == dbOracle || dbKind == dbMySql);
     }
     FSearchThread->Search(FKeys);
 }
@@ -292,7 +292,8 @@ TUpdateCodeRepoIcon::TUpdateCodeRepoIcon(HWND editor) : TNonRectControl(editor),
 
 void TUpdateCodeRepoIcon::Click() {
     HMENU m = ::CreatePopupMenu();
-    ::AppendMenuW(m, MF_STRING, 1, L"Schedule Update");
+    // The system's task scheduler is not driven by this build (see the README's limits).
+    ::AppendMenuW(m, MF_STRING | MF_GRAYED, 1, L"Schedule Update");
     ::AppendMenuW(m, MF_STRING, 2, L"Update Now");
     ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(m, MF_STRING, 3, L"Hide");
@@ -310,7 +311,6 @@ void TUpdateCodeRepoIcon::ReminderMenuClick(int tag) {
     TTargetManager* trm = TTargetManager::Get(parent);
     if (!trm) return;
     const HWND editor = parent;
-    if (tag == 1) TraceTitled(L"CodeRepo", L"scheduled repository update: not available");
     // The target lets the icon go first: the command may take a while.
     trm->ftsUpdInfo.reset();
     if (tag == 2) ::SendMessageW(editor, WM_COMMAND, cmdUpdateCodeRepository, 0);
@@ -337,5 +337,39 @@ TUpdateCodeRepoIcon* TUpdateCodeRepoIcon::CheckCodeRepo(TTargetManager& trm) {
 
 void TUpdateCodeRepoIcon::ResetProcessCheck() { ReminderChecked = false; }
 
+
+void TargetContextSearchAtCaret(TTargetManager& t, TfrmContextSearch& form, bool explicitMode) {
+    if (!CodeRepository() || !t.edit || !t.edit->ec) return;
+    if (!explicitMode && !form.AutoMode()) return;
+    TEditCtrl& ec = *t.edit->ec;
+    TEditPos sel{};
+    if (ec.GetCurSel(&sel) < 0) return;
+    const TOptionsPref* o = OptionsOf(t);
+    const TKeyCheckHelper filter =
+        TKeyCheckHelper::ForDbType(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring(), t.GetdbType());
+    // Explicit mode walks the whole text; Auto mode needs the selected lines only.
+    const int from = explicitMode ? 0 : sel.sLine;
+    const int to = explicitMode ? ec.GetLineCount() - 1 : sel.eLine;
+    std::vector<std::wstring> lines;
+    const bool was = ec.hideCommOff;
+    ec.hideCommOff = true;
+    for (int i = from; i <= to; ++i) {
+        TEditPos p{0, i, 0, i};
+        ec.GetLine(&p);
+        lines.emplace_back(ec.line.txt.data() + 2, size_t(std::max(0, ec.line.len)));
+    }
+    ec.hideCommOff = was;
+    std::wstring selected;
+    if (sel.IsRange()) {
+        for (int i = sel.sLine; i <= sel.eLine && size_t(i - from) < lines.size(); ++i) {
+            const std::wstring& l = lines[size_t(i - from)];
+            const size_t a = i == sel.sLine ? std::min(l.size(), size_t(sel.sPos)) : 0;
+            const size_t b = i == sel.eLine ? std::min(l.size(), size_t(sel.ePos)) : l.size();
+            selected += l.substr(a, b > a ? b - a : 0) + (i < sel.eLine ? L"\r\n" : L"");
+        }
+    }
+    ContextSearchAtCaret(form, lines, sel.sLine - from, sel.sPos, selected, explicitMode, filter,
+                         o && o->aiSmartMax > 0 ? o->aiSmartMax : 20);
+}
 
 } // namespace qv

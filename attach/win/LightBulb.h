@@ -21,6 +21,12 @@ class TTargetManager;
 class TRepoResultSink;
 class TfrmContextSearch;
 
+class TfrmContextSearch;
+// The pane's search of the words at the editor's caret: explicit (command 61067) collects the
+// words around it; Auto mode (command 61064, and after a click or a caret key while "Auto" is
+// checked) the selection or the word at the caret, reading only those lines.
+void TargetContextSearchAtCaret(TTargetManager& t, TfrmContextSearch& form, bool explicitMode);
+
 class TLightBulb final : public TNonRectControl {
 public:
     // Hidden, unlit, no line; the editor window is its parent.
@@ -51,6 +57,7 @@ private:
     void StartSearch(TTargetManager& trm);
     bool timerOn_ = false;
     std::unique_ptr<TRepoResultSink> sink_;
+    int resetHook_ = 0; // a repository reset stops and frees the search thread
 };
 
 // The reminder that the repository has not been refreshed for more than 30 days.

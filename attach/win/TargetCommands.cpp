@@ -37,6 +37,7 @@
 #include "attach/win/TargetSqlRef.h"
 #include "attach/win/TargetSpelling.h"
 #include "aids/coderepo/win/ContextSearchForm.h"
+#include "attach/win/LightBulb.h"
 #include "aids/spelling/SpellCmds.h"
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/CommandTable.h"
@@ -344,33 +345,8 @@ public:
             pan->form->UpdateCodeRepository();
             return 1;
         }
-        if (!t.edit || !t.edit->ec) return 1;
-        TEditCtrl& ec = *t.edit->ec;
-        TEditPos sel{};
-        if (ec.GetCurSel(&sel) < 0) return 1;
-        const TOptionsPref* o = t.list && t.list->prefs ? t.list->prefs->options.get() : nullptr;
-        const TKeyCheckHelper filter(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring());
-        std::vector<std::wstring> lines;
-        const bool was = ec.hideCommOff;
-        ec.hideCommOff = true;
-        for (int i = 0, n = ec.GetLineCount(); i < n; ++i) {
-            TEditPos p{0, i, 0, i};
-            ec.GetLine(&p);
-            lines.emplace_back(ec.line.txt.data() + 2, size_t(std::max(0, ec.line.len)));
-        }
-        ec.hideCommOff = was;
-        std::wstring selected;
-        if (sel.IsRange()) {
-            for (int i = sel.sLine; i <= sel.eLine && size_t(i) < lines.size(); ++i) {
-                const std::wstring& l = lines[size_t(i)];
-                const size_t a = i == sel.sLine ? std::min(l.size(), size_t(sel.sPos)) : 0;
-                const size_t b = i == sel.eLine ? std::min(l.size(), size_t(sel.ePos)) : l.size();
-                selected += l.substr(a, b > a ? b - a : 0) + (i < sel.eLine ? L"\r\n" : L"");
-            }
-        }
         if (cmd == cmdContextSearch) pan->form->SetAutoMode(true);
-        ContextSearchAtCaret(*pan->form, lines, sel.sLine, sel.sPos, selected, cmd == cmdContextSearchPane, filter,
-                             o && o->aiSmartMax > 0 ? o->aiSmartMax : 20);
+        TargetContextSearchAtCaret(t, *pan->form, cmd == cmdContextSearchPane);
         return 1;
     }
     std::optional<intptr_t> ShowBirdView() override {

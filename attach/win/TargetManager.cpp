@@ -2,6 +2,7 @@
 #include "attach/win/TargetManager.h"
 #include "explorer/win/ExecHistPan.h"
 #include "attach/TargetCompletion.h"
+#include "aids/coderepo/win/ContextSearchForm.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSnips.h"
 
@@ -571,6 +572,8 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (msg == WM_LBUTTONUP || IsCaretMoveKeyUp(static_cast<unsigned>(wParam))) {
                 const bool selected = AutoDelCmt() == 1;
                 if (ITargetCompletion* c = Assist()) c->HiLiBrackets(*this, msg, wParam, selected ? 1 : 0);
+                // The context search pane follows the caret in its Auto mode.
+                if (TfrmContextSearch* f = FindContextSearchForm(wnd)) TargetContextSearchAtCaret(*this, *f, false);
             }
             CaretPoint = {-1, -1};
             ctxObjType = 0;

@@ -1,11 +1,16 @@
 // The repository file, its table and refreshes from a catalogue of plain values.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
 #include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/RepoSearch.h"
 #include "aids/coderepo/tests/RepoFixture.h"
 #include "foundation/MySysUtilsEx.h"
 
@@ -175,6 +180,38 @@ TEST_F(RepoStore, AResetEmptiesTheRepository) {
     db = CodeRepository();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 0);
+}
+
+TEST_F(RepoStore, AResetStopsEverySearchFirstAndEmptiesAFileHeldOpenElsewhere) {
+    FillCodeRepository(*db, cat, nullptr);
+    std::atomic<int> delivered{0};
+    auto th = std::make_unique<TSQLSearchThread>(CodeRepositoryFile(), [&](const std::wstring&, TFoundList&) {
+        ++delivered;
+        return false;
+    });
+    th->Search(L"amount"); // the thread opens its own connection to the file
+    for (int i = 0; i < 200 && !delivered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(delivered, 1);
+    int calls = 0;
+    const int hook = AddRepoResetHook([&] {
+        ++calls;
+        th.reset();
+    });
+    // Another process's connection: on Windows the file cannot be deleted while it is open.
+    TSQLiteDatabase other(CodeRepositoryFile());
+    ASSERT_TRUE(ResetCodeRepository());
+    RemoveRepoResetHook(hook);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(th, nullptr);
+    db = CodeRepository();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 0);
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_KEYS"), 0);
+#ifdef _WIN32
+    EXPECT_EQ(other.GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 0) << "the same file, emptied";
+#endif
+    ASSERT_TRUE(ResetCodeRepository());
+    EXPECT_EQ(calls, 1) << "a removed hook is not called";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Found objects, chains, the word filter, the search threads and the words searched for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 
@@ -90,6 +91,31 @@ TEST(WordFilter, ShortNumericIgnoredAndKeywordsAreNotSearched) {
     const TKeyCheckHelper plain(3, L"");
     EXPECT_FALSE(plain.IsSearchWord(L"select", true)) << "without lists the keyword table decides";
     EXPECT_TRUE(plain.IsSearchWord(L"customer", true));
+}
+
+TEST(WordFilter, TheLexersListsOfTheDatabaseKindDecide) {
+    struct Case {
+        int dbType;
+        const wchar_t* word;
+        bool expected;
+    };
+    const Case cases[] = {
+        {dbPostgre, L"perform", false},  // a PostgreSQL keyword
+        {dbPostgre, L"varchar", false},  // a type
+        {dbPostgre, L"between", false},  // an operator
+        {dbPostgre, L"upper", true},     // functions are searched
+        {dbPostgre, L"varchar2", true},  // Oracle's type, a plain word here
+        {dbOracle, L"varchar2", false},
+        {dbPostgre, L"customer", true},
+        {dbPostgre, L"kund\u00e9", true}, // not ASCII: in no list
+        {-1, L"select", false},          // no lexer: the keyword table
+        {-1, L"customer", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.word) + " kind " + std::to_string(c.dbType));
+        EXPECT_EQ(TKeyCheckHelper::ForDbType(3, L"", c.dbType).IsSearchWord(c.word, true), c.expected);
+    }
+    EXPECT_FALSE(TKeyCheckHelper::ForDbType(3, L"upper", dbPostgre).IsSearchWord(L"Upper", true)) << "ignore list";
 }
 
 TEST(BulbKeys, CollectsTheWordsOfTheStatementBackToItsFirstWord) {
@@ -239,6 +265,29 @@ TEST_F(SearchThreads, TheReuseSearchKeepsChainsOfTwoKeysAndFiltersByKeyLiterally
     }
     ASSERT_EQ(in.got[1].second.size(), 1u);
     EXPECT_EQ(in.got[1].second[0]->objName, L"p2");
+}
+
+TEST_F(SearchThreads, TheReuseFilterOfEachKindSelectsItsKeysWhateverTheServer) {
+    const char* keys[] = {
+        "7.\"srvA\".\"sales\".\"app\".9.\"a\"",  "7.\"srvB\".\"sales\".\"hr\".9.\"b\"",
+        "7.\"srvA\".\"stock\".\"app\".9.\"c\"",  "2.\"srvA\".\"sales\".\"app\".9.\"d\"",
+        "17.\"srvA\".\"sales\".\"app\".9.\"e\"", "7.\"srvA\".\"sa_es\".\"app\".9.\"f\"",
+        "2.\"srvB\".\"sales\".\"hr\".9.\"g\"",
+    };
+    db->ExecSQL("CREATE TABLE K(N TEXT)");
+    for (const char* k : keys) db->ExecSQL("INSERT INTO K VALUES(?)", {k});
+    auto pick = [&](const std::wstring& flt) {
+        std::string out;
+        auto t = db->GetTable("SELECT N FROM K WHERE N LIKE ? ESCAPE '\\' ORDER BY N", {EncodeUtf8(flt)});
+        for (; !t->EOF_(); t->Next()) out += t->FieldAsString(0).substr(t->FieldAsString(0).size() - 2, 1);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(ReuseObjectFilter(1, 7, L"sales", L"app", false), L"");
+    EXPECT_EQ(pick(ReuseObjectFilter(2, 7, L"", L"", false)), "abcf") << "kind 17 is not kind 7";
+    EXPECT_EQ(pick(ReuseObjectFilter(3, 7, L"sales", L"app", false)), "ab") << "any server, not sa_es";
+    EXPECT_EQ(pick(ReuseObjectFilter(3, 2, L"sales", L"app", true)), "d") << "MySQL: the schema too";
+    EXPECT_EQ(pick(ReuseObjectFilter(3, 7, L"", L"app", false)), "abcf") << "no current database: the kind";
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "aids/coderepo/win/ContextSearchForm.h"
 
 #include <commctrl.h>
-#include <richedit.h>
 
 #include <algorithm>
+
+#include "Scintilla.h"
 
 #include "aids/coderepo/CodeRepo.h"
 #include "aids/coderepo/SearchWords.h"
@@ -14,14 +15,42 @@
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/Global.h"
+#include "ui/IniFile.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
 
 namespace {
 
 constexpr int kBar = 21, kTreeW = 325;
-enum : int { idCombo = 101, idAuto, idTop, idTree, idCode, idRun, idCancel, idMsg, idProgress };
-constexpr COLORREF kFound = RGB(255, 221, 187);
+enum : int { idCombo = 101, idAuto, idTop, idTree, idCode, idRun, idCancel, idMsg, idProgress, idNext, idPrior, idError };
+enum : int { miEdit = 201, miUpdate, miRebuild, miReset, miSchedule, miNext, miPrior, miCopy, miSelectAll, miClose, miOpenDdl };
+constexpr COLORREF kFound = RGB(255, 221, 187), kFoundBorder = RGB(255, 128, 0);
+constexpr int kIndFound = 8, kIndFoundBorder = 9, kNavW = 12;
+
+// The pane whose repository refresh runs in this process, if any.
+TfrmContextSearch* gUpdatingPane = nullptr;
+
+int SciPos(HWND memo, int units) { return int(::SendMessageW(memo, SCI_POSITIONRELATIVECODEUNITS, 0, units)); }
+
+// The engine's answer to a match text it cannot parse: a plain error, the results stay empty.
+// Every other error of a search is a fault of the engine or of the file.
+bool IsMatchTextError(const std::wstring& e) {
+    return e.find(L"malformed MATCH") != std::wstring::npos || e.find(L"MATCH expression") != std::wstring::npos ||
+           e.find(L"unable to use function MATCH") != std::wstring::npos;
+}
+
+void AddTip(HWND tip, HWND owner, HWND control, const wchar_t* text) {
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = owner;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = const_cast<wchar_t*>(text);
+    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
 
 HWND Child(const wchar_t* cls, const wchar_t* text, DWORD style, HWND parent, int id, DWORD ex = 0) {
     HWND w = ::CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
@@ -34,15 +63,6 @@ std::wstring WindowText(HWND w) {
     std::wstring s(size_t(::GetWindowTextLengthW(w)) + 1, L'\0');
     s.resize(size_t(::GetWindowTextW(w, s.data(), int(s.size()))));
     return s;
-}
-
-// RichEdit keeps one character for a line break: positions of a CR LF text move back by the
-// CR LF pairs before them.
-int EditPos(const std::wstring& text, int pos) {
-    int crlf = 0;
-    for (int i = 1; i < pos && size_t(i) < text.size(); ++i)
-        if (text[size_t(i)] == L'\n' && text[size_t(i - 1)] == L'\r') ++crlf;
-    return pos - crlf;
 }
 
 } // namespace
@@ -76,13 +96,63 @@ LRESULT TRepoResultSink::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return TSmallWnd::Proc(msg, wParam, lParam);
 }
 
+// ---- The line navigator --------------------------------------------------------------------
+
+TEditorLinesNavigator::TEditorLinesNavigator(HWND parent, HWND memo) : TSmallWnd(L"TEditorLinesNavigator"), memo_(memo) {
+    WNDCLASSEXW cls{sizeof cls};
+    cls.lpszClassName = L"TQvEditorLinesNavigator";
+    cls.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    cls.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
+    CreateWnd(cls, 0, WS_CHILD | WS_VISIBLE, 0, 0, kNavW, 10, parent);
+}
+
+void TEditorLinesNavigator::SetLineCount(int n) {
+    marks_.assign(size_t(std::max(0, n)), false);
+    if (wnd) ::InvalidateRect(wnd, nullptr, TRUE);
+}
+
+void TEditorLinesNavigator::Mark(int line) {
+    if (line >= 0 && size_t(line) < marks_.size()) marks_[size_t(line)] = true;
+    if (wnd) ::InvalidateRect(wnd, nullptr, TRUE);
+}
+
+void TEditorLinesNavigator::Paint(HDC dc) {
+    RECT r{};
+    ::GetClientRect(wnd, &r);
+    ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+    if (marks_.empty()) return;
+    HBRUSH fill = ::CreateSolidBrush(kFound), edge = ::CreateSolidBrush(kFoundBorder);
+    const int n = int(marks_.size()), h = std::max(1, int(r.bottom - r.top));
+    const int markH = std::clamp(h / n, 3, 6);
+    for (int i = 0; i < n; ++i) {
+        if (!marks_[size_t(i)]) continue;
+        const int y = std::min(h - markH, int(int64_t(i) * h / n));
+        RECT m{2, y, r.right - 2, y + markH};
+        ::FillRect(dc, &m, fill);
+        ::FrameRect(dc, &m, edge);
+    }
+    ::DeleteObject(fill);
+    ::DeleteObject(edge);
+}
+
+LRESULT TEditorLinesNavigator::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LBUTTONDOWN && !marks_.empty() && memo_) {
+        RECT r{};
+        ::GetClientRect(wnd, &r);
+        const int line = int(int64_t(short(HIWORD(lParam))) * int64_t(marks_.size()) / std::max(1L, r.bottom));
+        const LRESULT onScreen = ::SendMessageW(memo_, SCI_LINESONSCREEN, 0, 0);
+        ::SendMessageW(memo_, SCI_SETFIRSTVISIBLELINE, WPARAM(std::max<LRESULT>(0, line - onScreen / 2)), 0);
+        return 0;
+    }
+    return TSmallWnd::Proc(msg, wParam, lParam);
+}
+
 // ---- The form ------------------------------------------------------------------------------
 
 TfrmContextSearch::TfrmContextSearch(HWND parent, bool isPopup, TContextSearchSite site)
     : TSmallWnd(L"TfrmContextSearch"), popup(isPopup), site_(std::move(site)) {
-    static const bool richLoaded = ::LoadLibraryW(L"riched20.dll") != nullptr;
-    (void)richLoaded;
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS};
+    RegisterSynMemoClasses();
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
     WNDCLASSEXW cls{sizeof cls};
     cls.lpszClassName = L"TQvContextSearch";
@@ -94,17 +164,39 @@ TfrmContextSearch::TfrmContextSearch(HWND parent, bool isPopup, TContextSearchSi
         CreateWnd(cls, 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 300, parent);
     if (!wnd) return;
     CreateControls();
-    RECT r{};
-    ::GetClientRect(wnd, &r);
-    ResizeLayout(r.right, r.bottom);
+    Relayout();
+    resetHook_ = AddRepoResetHook([this] { ForgetSearches(); });
 }
 
 TfrmContextSearch::~TfrmContextSearch() {
+    RemoveRepoResetHook(resetHook_);
     if (FSearchThread) {
         FSearchThread->Stop();
         FSearchThread.reset();
     }
-    if (updating_) FCancelUpdate = true;
+    // A refresh running in this pane stops at its next progress call.
+    if (gUpdatingPane == this) gUpdatingPane = nullptr;
+    navig.reset();
+}
+
+void TfrmContextSearch::ForgetSearches() {
+    FSearchThread.reset();
+    ClearResults();
+    FSearchText.clear();
+    FMatchText.clear();
+    if (lblMsg) ::SetWindowTextW(lblMsg, L"");
+    if (gUpdatingPane == this) {
+        FCancelUpdate = true;
+        gUpdatingPane = nullptr;
+        updating_ = false;
+        Relayout();
+    }
+}
+
+void TfrmContextSearch::Relayout() {
+    RECT r{};
+    ::GetClientRect(wnd, &r);
+    ResizeLayout(r.right, r.bottom);
 }
 
 void TfrmContextSearch::CreateControls() {
@@ -112,6 +204,8 @@ void TfrmContextSearch::CreateControls() {
     combo = Child(WC_COMBOBOXW, L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, wnd, idCombo);
     chkAuto = Child(L"BUTTON", L"Auto", BS_AUTOCHECKBOX | WS_TABSTOP, wnd, idAuto);
     ::SendMessageW(chkAuto, BM_SETCHECK, BST_CHECKED, 0);
+    btnNext = Child(L"BUTTON", L"Next", BS_PUSHBUTTON | BS_FLAT, wnd, idNext);
+    btnPrior = Child(L"BUTTON", L"Prior", BS_PUSHBUTTON | BS_FLAT, wnd, idPrior);
     Child(L"STATIC", L"        Show Top:", SS_CENTERIMAGE, wnd, 0);
     edTop = Child(L"EDIT", L"30", ES_NUMBER | WS_BORDER | WS_TABSTOP, wnd, idTop);
     Child(L"STATIC", L" results", SS_CENTERIMAGE, wnd, 0);
@@ -126,10 +220,25 @@ void TfrmContextSearch::CreateControls() {
         c.cx = cols[i].second;
         ListView_InsertColumn(tree, i, &c);
     }
-    code = Child(L"RichEdit20W", L"", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL, wnd, idCode,
-                 WS_EX_CLIENTEDGE);
-    HFONT mono = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FIXED_PITCH, L"Courier New");
-    ::SendMessageW(code, WM_SETFONT, reinterpret_cast<WPARAM>(mono), FALSE);
+    code = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
+                             0, 10, 10, wnd, reinterpret_cast<HMENU>(intptr_t(idCode)), nullptr, nullptr);
+    if (!code) throw std::runtime_error("the code viewer could not be created");
+    // Our own menu, not the editor's: a right click reaches the form as WM_CONTEXTMENU.
+    ::SendMessageW(code, SCI_USEPOPUP, SC_POPUP_NEVER, 0);
+    SetMemoGutter(code, false);
+    if (popup) SetMemoRuler(code, false);
+    ::SendMessageW(code, SCI_INDICSETSTYLE, kIndFound, INDIC_STRAIGHTBOX);
+    ::SendMessageW(code, SCI_INDICSETFORE, kIndFound, kFound);
+    ::SendMessageW(code, SCI_INDICSETALPHA, kIndFound, 255);
+    ::SendMessageW(code, SCI_INDICSETOUTLINEALPHA, kIndFound, 0);
+    ::SendMessageW(code, SCI_INDICSETUNDER, kIndFound, 1);
+    ::SendMessageW(code, SCI_INDICSETSTYLE, kIndFoundBorder, INDIC_BOX);
+    ::SendMessageW(code, SCI_INDICSETFORE, kIndFoundBorder, kFoundBorder);
+    ::SendMessageW(code, SCI_SETREADONLY, 1, 0);
+    navig = std::make_unique<TEditorLinesNavigator>(wnd, code);
+    imgError = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_ICON | SS_NOTIFY | SS_CENTERIMAGE, 0, 0, 16, 16, wnd,
+                                 reinterpret_cast<HMENU>(intptr_t(idError)), nullptr, nullptr);
+    ::SendMessageW(imgError, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, IDI_WARNING)), 0);
     btnRun = Child(L"BUTTON", L"Update", BS_PUSHBUTTON, wnd, idRun);
     progress = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 10, 10, wnd,
                                  reinterpret_cast<HMENU>(intptr_t(idProgress)), nullptr, nullptr);
@@ -137,7 +246,17 @@ void TfrmContextSearch::CreateControls() {
     btnCancel = ::CreateWindowExW(0, L"BUTTON", L"Stop", WS_CHILD | BS_PUSHBUTTON, 0, 0, 10, 10, wnd,
                                   reinterpret_cast<HMENU>(intptr_t(idCancel)), nullptr, nullptr);
     ::SendMessageW(btnCancel, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
+                            wnd, nullptr, nullptr, nullptr);
+    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 400);
+    AddTip(tip, wnd, chkAuto, L"Auto-search for current selection in the editor.");
+    AddTip(tip, wnd, btnNext, L"Go to next entry");
+    AddTip(tip, wnd, btnPrior, L"Go to prior entry");
+    AddTip(tip, wnd, btnRun, L"Update code repository");
+    AddTip(tip, wnd, btnCancel, L"Stop updating of code repository");
+    AddTip(tip, wnd, imgError, L"");
     SetIdleMessage();
+    UpdateActions();
 }
 
 void TfrmContextSearch::SetIdleMessage() {
@@ -173,13 +292,18 @@ void TfrmContextSearch::ResizeLayout(int w, int h) {
     put(combo, comboW);
     if (combo) ::MoveWindow(combo, 70, 0, comboW, 200, TRUE);
     put(chkAuto, 50);
+    put(btnNext, 40);
+    put(btnPrior, 40);
     put(labels[1], 95);
     put(edTop, 40);
     put(labels[2], 50);
+    ::MoveWindow(imgError, std::max(x, w - 20), 2, 16, 16, TRUE);
+    if (popup || FIgnoreSearchText.empty()) ::ShowWindow(imgError, SW_HIDE);
     const int mid = std::max(0, h - top - bottom);
-    const int tw = std::min(kTreeW, w / 2);
+    const int tw = std::min(treeW_, w / 2);
     ::MoveWindow(tree, 0, top, tw, mid, TRUE);
-    ::MoveWindow(code, tw + 3, top, std::max(0, w - tw - 3), mid, TRUE);
+    ::MoveWindow(code, tw + 3, top, std::max(0, w - tw - 3 - kNavW), mid, TRUE);
+    if (navig && navig->wnd) ::MoveWindow(navig->wnd, std::max(0, w - kNavW), top, kNavW, mid, TRUE);
     const int y = h - kBar;
     for (HWND c : {btnRun, lblMsg}) ::ShowWindow(c, popup || (c == btnRun && updating_) ? SW_HIDE : SW_SHOW);
     ::ShowWindow(progress, !popup && updating_ ? SW_SHOW : SW_HIDE);
@@ -210,7 +334,7 @@ int TfrmContextSearch::ShowTop() const {
 void TfrmContextSearch::SetShowTop(int n) { ::SetWindowTextW(edTop, std::to_wstring(std::max(1, n)).c_str()); }
 
 void TfrmContextSearch::SetSearchText(const std::wstring& text) {
-    if (!wnd || text == FSearchText) return;
+    if (!wnd || FIgnoreSearchText.count(text)) return;
     if (!FSearchThread && !CodeRepositoryFile().empty()) {
         const HWND w = wnd;
         FSearchThread = std::make_unique<TSQLSearchThread>(CodeRepositoryFile(), [w](const std::wstring& t, TFoundList& l) {
@@ -218,7 +342,11 @@ void TfrmContextSearch::SetSearchText(const std::wstring& text) {
                                   reinterpret_cast<LPARAM>(&l)) == 1;
         });
         FSearchThread->waitPump = &PumpSentMessages;
+        FSearchThread->onError = [w](const std::wstring& t, const std::wstring& e) {
+            ::SendMessageW(w, WM_APP_SEARCHERROR, reinterpret_cast<WPARAM>(t.c_str()), reinterpret_cast<LPARAM>(&e));
+        };
     }
+    if (text == FSearchText) return;
     FSearchText = text;
     FMatchText = MakeMatchText(FSearchText, AutoMode());
     ClearResults();
@@ -230,6 +358,34 @@ void TfrmContextSearch::SetSearchText(const std::wstring& text) {
     ::SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     while (::SendMessageW(combo, CB_GETCOUNT, 0, 0) > 20) ::SendMessageW(combo, CB_DELETESTRING, 20, 0);
     ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    UpdateActions();
+}
+
+void TfrmContextSearch::OnSearchError(const std::wstring& matchText, const std::wstring& error) {
+    TraceTitled(L"CodeRepo", L"search \"" + matchText + L"\": " + error);
+    if (IsMatchTextError(error) || !EqualIdentText(matchText, FMatchText) || FSearchText.empty()) return;
+    // The text is never searched again here, and the next search gets a fresh thread with a
+    // connection of its own (this one is freed once its message has been answered).
+    FIgnoreSearchText.insert(FSearchText);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = wnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(imgError);
+    const std::wstring hint = ErrorHint();
+    ti.lpszText = const_cast<wchar_t*>(hint.c_str());
+    ::SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    if (!popup) ::ShowWindow(imgError, SW_SHOW);
+    ::PostMessageW(wnd, WM_APP_DROPSEARCH, 0, 0);
+}
+
+std::wstring TfrmContextSearch::ErrorHint() const {
+    std::wstring h = L"Ignored search strings (internal error):\r\n";
+    bool first = true;
+    for (const auto& t : FIgnoreSearchText) {
+        h += (first ? L"" : L"\r\n") + t;
+        first = false;
+    }
+    return h;
 }
 
 bool TfrmContextSearch::TakeResults(const std::wstring& matchText, TFoundList& list) {
@@ -249,8 +405,15 @@ void TfrmContextSearch::SetResults(TFoundList list, const std::wstring& matchTex
 void TfrmContextSearch::ClearResults() {
     FObjList.clear();
     order_.clear();
+    ranges_.clear();
     if (tree) ListView_DeleteAllItems(tree);
-    if (code) ::SetWindowTextW(code, L"");
+    if (code) {
+        ::SendMessageW(code, SCI_SETREADONLY, 0, 0);
+        ::SetWindowTextW(code, L"");
+        ::SendMessageW(code, SCI_SETREADONLY, 1, 0);
+    }
+    if (navig) navig->SetLineCount(0);
+    UpdateActions();
 }
 
 void TfrmContextSearch::FillTree() {
@@ -308,22 +471,147 @@ void TfrmContextSearch::ShowResult(int row) {
             }
         }
     }
+    ::SendMessageW(code, SCI_SETREADONLY, 0, 0);
+    SharedRes().SetMemoLexer(code, o.dbType);
     ::SetWindowTextW(code, o.objCode.c_str());
-    CHARFORMAT2W cf{};
-    cf.cbSize = sizeof cf;
-    cf.dwMask = CFM_BACKCOLOR;
-    cf.crBackColor = kFound;
-    for (size_t i = 0; i + 1 < o.offsets.size(); i += 2) {
-        CHARRANGE cr{EditPos(o.objCode, o.offsets[i]), EditPos(o.objCode, o.offsets[i + 1])};
-        ::SendMessageW(code, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
-        ::SendMessageW(code, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    const LRESULT len = ::SendMessageW(code, SCI_GETLENGTH, 0, 0);
+    for (int ind : {kIndFound, kIndFoundBorder}) {
+        ::SendMessageW(code, SCI_SETINDICATORCURRENT, ind, 0);
+        ::SendMessageW(code, SCI_INDICATORCLEARRANGE, 0, len);
     }
+    ranges_.clear();
+    navig->SetLineCount(int(::SendMessageW(code, SCI_GETLINECOUNT, 0, 0)));
+    for (size_t i = 0; i + 1 < o.offsets.size(); i += 2) {
+        const int a = SciPos(code, o.offsets[i]), b = SciPos(code, o.offsets[i + 1]);
+        for (int ind : {kIndFound, kIndFoundBorder}) {
+            ::SendMessageW(code, SCI_SETINDICATORCURRENT, ind, 0);
+            ::SendMessageW(code, SCI_INDICATORFILLRANGE, a, b - a);
+        }
+        ranges_.emplace_back(o.offsets[i], o.offsets[i + 1]);
+        navig->Mark(int(::SendMessageW(code, SCI_LINEFROMPOSITION, a, 0)));
+    }
+    ::SendMessageW(code, SCI_SETREADONLY, 1, 0);
     if (!o.offsets.empty()) {
-        const size_t at = size_t(std::max(0, o.bestChain));
-        const int p = EditPos(o.objCode, o.offsets[std::min(at, o.offsets.size() - 2)]);
-        CHARRANGE cr{p, p};
-        ::SendMessageW(code, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
-        ::SendMessageW(code, EM_SCROLLCARET, 0, 0);
+        // The best chain's first match (the first match for the pane's own results), mid-view.
+        const size_t at = std::min(size_t(std::max(0, o.bestChain)), o.offsets.size() - 2) & ~size_t(1);
+        SetCaretPos(o.offsets[at]);
+        // From the line start unless the match lies beyond the view's width.
+        ::SendMessageW(code, SCI_SETXOFFSET, 0, 0);
+        ::SendMessageW(code, SCI_SCROLLCARET, 0, 0);
+        const LRESULT line = ::SendMessageW(code, SCI_LINEFROMPOSITION, SciPos(code, o.offsets[at]), 0);
+        const LRESULT onScreen = ::SendMessageW(code, SCI_LINESONSCREEN, 0, 0);
+        ::SendMessageW(code, SCI_SETFIRSTVISIBLELINE, WPARAM(std::max<LRESULT>(0, line - onScreen / 2)), 0);
+    }
+    UpdateActions();
+}
+
+int TfrmContextSearch::CaretPos() const {
+    const LRESULT p = ::SendMessageW(code, SCI_GETCURRENTPOS, 0, 0);
+    return int(::SendMessageW(code, SCI_COUNTCODEUNITS, 0, p));
+}
+
+void TfrmContextSearch::SetCaretPos(int pos) {
+    ::SendMessageW(code, SCI_GOTOPOS, WPARAM(SciPos(code, pos)), 0);
+    UpdateActions();
+}
+
+bool TfrmContextSearch::CanNext() const { return !ranges_.empty() && CaretPos() < ranges_.back().first; }
+bool TfrmContextSearch::CanPrior() const { return !ranges_.empty() && ranges_.front().first < CaretPos(); }
+
+void TfrmContextSearch::NextEntry() {
+    const int caret = CaretPos();
+    for (const auto& r : ranges_)
+        if (r.first > caret) return SetCaretPos(r.second);
+}
+
+void TfrmContextSearch::PriorEntry() {
+    const int caret = CaretPos();
+    for (auto it = ranges_.rbegin(); it != ranges_.rend(); ++it)
+        if (it->first < caret) return SetCaretPos(it->first);
+}
+
+void TfrmContextSearch::UpdateActions() {
+    if (btnNext) ::EnableWindow(btnNext, CanNext());
+    if (btnPrior) ::EnableWindow(btnPrior, CanPrior());
+}
+
+HMENU TfrmContextSearch::BuildMenu(bool forCode) const {
+    HMENU m = ::CreatePopupMenu();
+    auto item = [&](int id, const wchar_t* text, bool enabled = true) {
+        ::AppendMenuW(m, MF_STRING | (enabled ? 0 : MF_GRAYED), UINT_PTR(id), text);
+    };
+    auto separ = [&] { ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr); };
+    const bool selected = ListView_GetNextItem(tree, -1, LVNI_SELECTED) >= 0;
+    if (forCode) {
+        item(miNext, L"Next Entry", CanNext());
+        item(miPrior, L"Prior Entry", CanPrior());
+        separ();
+        item(miCopy, L"&Copy\tCtrl+C");
+        item(miSelectAll, L"Select All\tCtrl+A");
+        if (popup) {
+            separ();
+            item(miClose, L"Close");
+        }
+    } else if (popup) {
+        item(miOpenDdl, L"Open DDL in Editor", selected);
+        separ();
+        item(miClose, L"Close");
+    } else {
+        item(miEdit, L"Open in Editor", selected);
+        separ();
+        item(miUpdate, L"Update FTS Code Repository", !updating_);
+        item(miRebuild, L"Rebuild FTS Code Repository", !updating_);
+        item(miReset, L"Reset FTS Code Repository");
+        separ();
+        // The system's task scheduler is not driven by this build.
+        item(miSchedule, L"Schedule Updates...", false);
+    }
+    return m;
+}
+
+void TfrmContextSearch::ShowMenu(bool forCode, POINT at) {
+    HMENU m = BuildMenu(forCode);
+    const int id = int(::TrackPopupMenu(m, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, wnd, nullptr));
+    ::DestroyMenu(m);
+    if (id) RunMenuCommand(id);
+}
+
+void TfrmContextSearch::RunMenuCommand(int id) {
+    switch (id) {
+        case miEdit:
+        case miOpenDdl:
+            OpenSelected();
+            break;
+        case miUpdate:
+            UpdateCodeRepository();
+            break;
+        case miRebuild:
+        case miReset:
+            if (!ResetCodeRepository()) {
+                // Without a repository no pane can work: every pane of the process closes.
+                ClosePanes(IsPaneOf<TContextHelpPan>, nullptr, L"");
+                return;
+            }
+            SetIdleMessage();
+            if (id == miRebuild) UpdateCodeRepository();
+            break;
+        case miNext:
+            NextEntry();
+            break;
+        case miPrior:
+            PriorEntry();
+            break;
+        case miCopy:
+            ::SendMessageW(code, WM_COPY, 0, 0);
+            break;
+        case miSelectAll:
+            ::SendMessageW(code, SCI_SELECTALL, 0, 0);
+            break;
+        case miClose:
+            if (popup) ::PostMessageW(wnd, WM_CLOSE, 0, 0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -336,10 +624,36 @@ void TfrmContextSearch::OpenSelected() {
     if (popup) ::DestroyWindow(wnd);
 }
 
+void TfrmContextSearch::SavePlacement() {
+    RECT r{};
+    ::GetWindowRect(wnd, &r);
+    TIniFile ini(GetIniFile());
+    ini.WriteInteger(kPopupIniSection, L"Width", r.right - r.left);
+    ini.WriteInteger(kPopupIniSection, L"Height", r.bottom - r.top);
+    ini.WriteInteger(kPopupIniSection, L"TreeWidth", treeW_);
+    for (int i = 0; i < 5; ++i)
+        ini.WriteInteger(kPopupIniSection, L"ColWidth" + std::to_wstring(i), ListView_GetColumnWidth(tree, i));
+    try {
+        ini.UpdateFile();
+    } catch (const std::exception& e) {
+        TraceTitled(L"CodeRepo", L"popup placement: " + ExceptionText(e));
+    }
+}
+
 void TfrmContextSearch::Popup(POINT at, int iconHeight) {
     RECT r{};
     ::GetWindowRect(wnd, &r);
     int w = r.right - r.left, h = r.bottom - r.top;
+    {
+        const TIniFile ini(GetIniFile());
+        w = std::max(120, ini.ReadInteger(kPopupIniSection, L"Width", w));
+        h = std::max(80, ini.ReadInteger(kPopupIniSection, L"Height", h));
+        treeW_ = std::max(40, ini.ReadInteger(kPopupIniSection, L"TreeWidth", treeW_));
+        for (int i = 0; i < 5; ++i) {
+            const int cw = ini.ReadInteger(kPopupIniSection, L"ColWidth" + std::to_wstring(i), -1);
+            if (cw >= 0) ListView_SetColumnWidth(tree, i, cw);
+        }
+    }
     const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
     int x = at.x, y = at.y;
     if (w > sw) {
@@ -364,40 +678,35 @@ void TfrmContextSearch::Popup(POINT at, int iconHeight) {
 
 void TfrmContextSearch::UpdateCodeRepository() {
     TAssistManager* am = site_.assist ? site_.assist() : nullptr;
-    if (!am || updating_) return;
-    static TfrmContextSearch* updatingPane = nullptr;
-    if (updatingPane && updatingPane != this) {
+    if (!am || gUpdatingPane == this) return;
+    if (gUpdatingPane) {
         ShowWarning(L"FTS code repository is already updating in another editor.");
         return;
     }
     updating_ = true;
-    updatingPane = this;
+    gUpdatingPane = this;
     FCancelUpdate = false;
-    RECT r{};
-    ::GetClientRect(wnd, &r);
-    ResizeLayout(r.right, r.bottom);
-    const HWND self = wnd;
+    Relayout();
     try {
-        FillCodeRepository(*am, [this, self](const std::wstring* text, int percent) {
-            if (!::IsWindow(self)) return true;
+        FillCodeRepository(*am, [this](const std::wstring* text, int percent) {
+            // Closed or reset meanwhile: the form is not touched, the refresh stops.
+            if (gUpdatingPane != this) return true;
             if (text) ::SetWindowTextW(lblMsg, text->c_str());
             if (percent >= 0) ::SendMessageW(progress, PBM_SETPOS, WPARAM(percent), 0);
             MSG m;
-            while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            while (gUpdatingPane == this && ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
                 ::TranslateMessage(&m);
                 ::DispatchMessageW(&m);
             }
-            return FCancelUpdate;
+            return gUpdatingPane != this || FCancelUpdate;
         });
     } catch (const std::exception& e) {
         TraceTitled(L"CodeRepo", L"refresh: " + DecodeUtf8(e.what()));
     }
-    if (updatingPane == this) updatingPane = nullptr;
+    if (gUpdatingPane != this) return; // closed or reset meanwhile
+    gUpdatingPane = nullptr;
     updating_ = false;
-    if (::IsWindow(self)) {
-        ::GetClientRect(wnd, &r);
-        ResizeLayout(r.right, r.bottom);
-    }
+    Relayout();
 }
 
 LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -407,6 +716,23 @@ LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_APP_FILLRESULTS:
             FillTree();
             return 0;
+        case WM_APP_SEARCHERROR:
+            OnSearchError(reinterpret_cast<const wchar_t*>(wParam), *reinterpret_cast<const std::wstring*>(lParam));
+            return 0;
+        case WM_APP_DROPSEARCH:
+            FSearchThread.reset();
+            return 0;
+        case WM_CONTEXTMENU: {
+            const HWND from = reinterpret_cast<HWND>(wParam);
+            if (from != tree && from != code) break;
+            POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+            if (at.x == -1 && at.y == -1) {
+                at = {0, 0};
+                ::ClientToScreen(from, &at);
+            }
+            ShowMenu(from == code, at);
+            return 0;
+        }
         case WM_SIZE:
             ResizeLayout(LOWORD(lParam), HIWORD(lParam));
             return 0;
@@ -414,6 +740,8 @@ LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             const int id = LOWORD(wParam), note = HIWORD(wParam);
             if (id == idRun && note == BN_CLICKED) UpdateCodeRepository();
             if (id == idCancel && note == BN_CLICKED) FCancelUpdate = true;
+            if (id == idNext && note == BN_CLICKED) NextEntry();
+            if (id == idPrior && note == BN_CLICKED) PriorEntry();
             if (id == idTop && note == EN_CHANGE && !FObjList.empty()) FillTree();
             if (id == idCombo && (note == CBN_SELENDOK || note == CBN_KILLFOCUS)) {
                 std::wstring t = WindowText(combo);
@@ -433,6 +761,7 @@ LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_NOTIFY: {
             const auto* nh = reinterpret_cast<const NMHDR*>(lParam);
+            if (nh->hwndFrom == code && nh->code == SCN_UPDATEUI) UpdateActions();
             if (nh->hwndFrom == tree) {
                 if (nh->code == LVN_ITEMCHANGED) {
                     const auto* lv = reinterpret_cast<const NMLISTVIEW*>(lParam);
@@ -472,6 +801,7 @@ LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_DESTROY:
+            if (popup) SavePlacement();
             if (popup && onClose) onClose();
             break;
         default:

@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aids/coderepo/RepoSearch.h"
@@ -22,6 +24,28 @@ class TAssistManager;
 constexpr UINT WM_APP_SEARCHRESULT = 0x8200;
 constexpr UINT WM_APP_SEARCHERROR = 0x8201;
 constexpr UINT WM_APP_FILLRESULTS = 0x8202;
+constexpr UINT WM_APP_DROPSEARCH = 0x8204; // the form frees its search thread (after a fault)
+
+// The ini section of the bulb's popup placement: "Width", "Height", "TreeWidth", "ColWidth0".."4".
+constexpr const wchar_t* kPopupIniSection = L"TfrmContextSearch_Popup";
+
+// The strip at the right of the code viewer that marks the lines holding a match; a click
+// scrolls the code to the line.
+class TEditorLinesNavigator final : public TSmallWnd {
+public:
+    TEditorLinesNavigator(HWND parent, HWND memo);
+    void SetLineCount(int n); // clears the marks
+    void Mark(int line);
+    const std::vector<bool>& Marks() const { return marks_; }
+
+protected:
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
+
+private:
+    HWND memo_;
+    std::vector<bool> marks_;
+};
 
 // What the form needs of the target it serves (empty in a popup without one).
 struct TContextSearchSite {
@@ -75,11 +99,31 @@ public:
     void Popup(POINT at, int iconHeight);
     void UpdateCodeRepository();
     void ResizeLayout(int w, int h);
+    // The matches of the shown code, as UTF-16 ranges (start, end); Next puts the caret at the
+    // end of the first range starting after the caret, Prior at the start of the last one
+    // starting before it.
+    const std::vector<std::pair<int, int>>& Ranges() const { return ranges_; }
+    int CaretPos() const;
+    void SetCaretPos(int pos);
+    bool CanNext() const;
+    bool CanPrior() const;
+    void NextEntry();
+    void PriorEntry();
+    // Texts whose search ended in an engine fault: never searched again in this form.
+    const std::set<std::wstring>& IgnoredTexts() const { return FIgnoreSearchText; }
+    std::wstring ErrorHint() const;
+    // The menu of the list or of the code viewer, as shown there (for the tests); the caller
+    // destroys it.
+    HMENU BuildMenu(bool forCode) const;
+    // Runs a menu command of BuildMenu.
+    void RunMenuCommand(int id);
 
     std::wstring FMatchText;
     std::function<void()> onClose; // the popup closes
     HWND tree = nullptr, code = nullptr, combo = nullptr, chkAuto = nullptr, edTop = nullptr, lblMsg = nullptr,
-         btnRun = nullptr, btnCancel = nullptr, progress = nullptr;
+         btnRun = nullptr, btnCancel = nullptr, progress = nullptr, btnNext = nullptr, btnPrior = nullptr,
+         imgError = nullptr, tip = nullptr;
+    std::unique_ptr<TEditorLinesNavigator> navig;
     bool popup;
     bool FCancelUpdate = false;
     int codeReads = 0; // times a result's code was read from the repository
@@ -91,7 +135,17 @@ private:
     void CreateControls();
     void OpenSelected();
     void SetIdleMessage();
+    void UpdateActions();
+    void Relayout(); // the layout for the current client size
+    void OnSearchError(const std::wstring& matchText, const std::wstring& error);
+    void SavePlacement();
+    void ShowMenu(bool forCode, POINT at);
+    void ForgetSearches(); // a reset: thread freed, results and message cleared, update stopped
     TContextSearchSite site_;
+    std::vector<std::pair<int, int>> ranges_;
+    std::set<std::wstring> FIgnoreSearchText;
+    int resetHook_ = 0;
+    int treeW_ = 325;
     std::wstring FSearchText;
     TFoundList FObjList;
     std::vector<int> order_; // tree rows -> FObjList positions

@@ -359,6 +359,21 @@ TEST_F(LightBulbTarget, TypingAWordSearchesItInTheContextSearchPaneOfTheEditor) 
     ASSERT_TRUE(PumpUntil([&] { return form->RowCount() == 3; }));
     PumpMessages(200);
     EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv_context_search_docked.png").wstring(), h.main));
+    // The pane follows a click and the caret keys while "Auto" is checked.
+    ::SetWindowTextW(h.edit, L"select amount from orders");
+    ::SendMessageW(h.edit, EM_SETSEL, 22, 22);
+    ::SendMessageW(h.edit, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(form->SearchText(), L"orders") << "after a click";
+    ::SendMessageW(h.edit, EM_SETSEL, 9, 9);
+    ::SendMessageW(h.edit, WM_KEYUP, VK_LEFT, 0);
+    EXPECT_EQ(form->SearchText(), L"amount") << "after a caret key";
+    ::SendMessageW(h.edit, EM_SETSEL, 0, 2);
+    ::SendMessageW(h.edit, WM_KEYUP, VK_RIGHT, 0);
+    EXPECT_EQ(form->SearchText(), L"amount") << "a selection of two characters starts no search";
+    form->SetAutoMode(false);
+    ::SendMessageW(h.edit, EM_SETSEL, 22, 22);
+    ::SendMessageW(h.edit, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(form->SearchText(), L"amount") << "not in explicit mode";
     delete TargetList;
     TargetList = nullptr;
     CloseCodeRepository();
