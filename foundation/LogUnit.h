@@ -13,7 +13,7 @@ enum TErrorHandling : std::uint8_t { ehNormal = 0, ehIgnore = 1, ehSilent = 2, e
 
 // Message-box flags and button ids (the Win32 values).
 namespace mb {
-constexpr unsigned Ok = 0x0, YesNo = 0x4;
+constexpr unsigned Ok = 0x0, OkCancel = 0x1, YesNo = 0x4;
 constexpr unsigned IconError = 0x10, IconQuestion = 0x20, IconWarning = 0x30, IconInfo = 0x40;
 constexpr unsigned SystemModal = 0x1000;
 constexpr int IdOk = 1, IdYes = 6, IdNo = 7;

@@ -4,7 +4,13 @@
 
 #include <filesystem>
 
+#include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsPlatform.h"
+#include "server/DiagReport.h"
 
 namespace qv {
 
@@ -173,6 +179,109 @@ const std::vector<TIdePackageRow>& IdePackageRows() {
         {L"Software\\Embarcadero\\BDS\\17.0\\Known Packages", L"QV_VavOroz23.bpl"},
     };
     return r;
+}
+
+namespace {
+
+const wchar_t* const kMefSub = L"Extensions\\Fenwarden Technologies\\Quorvane.vs\\1.0\\extension.vsixmanifest";
+const wchar_t* const kChangedFile = L"Extensions\\extensions.configurationchanged";
+
+// The text in the encoding named by the byte-order mark the file had (none: ANSI).
+std::string EncodeLike(const std::string& original, const std::wstring& text) {
+    auto starts = [&](const char* bom, size_t n) { return original.size() >= n && original.compare(0, n, bom, n) == 0; };
+    if (starts("\xEF\xBB\xBF", 3)) return "\xEF\xBB\xBF" + EncodeUtf8(text);
+    const bool le = starts("\xFF\xFE", 2), be = starts("\xFE\xFF", 2);
+    if (!le && !be) return AnsiEncode(text);
+    std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t c : WideToUtf16(text)) {
+        const char lo = char(c & 0xFF), hi = char(c >> 8);
+        out += le ? lo : hi;
+        out += le ? hi : lo;
+    }
+    return out;
+}
+
+} // namespace
+
+TManifestPath FixManifestPath(const TAddinManifest& m, const std::wstring& dataDir, bool fix) {
+    std::string bytes;
+    std::wstring text;
+    if (!LoadFileBytes(m.file, bytes) || !LoadFileText(m.file, text)) return TManifestPath::Fine;
+    // The first opening tag of the element, with or without attributes.
+    size_t from = std::wstring::npos;
+    for (int at = PosText(text, L"<" + m.tag); at > 0; at = PosText(text, L"<" + m.tag, at + 1)) {
+        const size_t after = size_t(at - 1) + m.tag.size() + 1;
+        if (after < text.size() && (text[after] == L'>' || text[after] <= L' ')) {
+            const size_t end = text.find(L'>', after);
+            if (end != std::wstring::npos && text[end - 1] != L'/') from = end + 1;
+            break;
+        }
+    }
+    if (from == std::wstring::npos) return TManifestPath::Fine;
+    const int close = PosText(text, L"</" + m.tag + L">", int(from) + 1);
+    if (close == 0) return TManifestPath::Fine;
+    const std::wstring path = text.substr(from, size_t(close - 1) - from);
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    if (EqualText(folder, dataDir)) return TManifestPath::Fine;
+    if (!fix) return TManifestPath::Elsewhere;
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    text.replace(from, path.size(), dataDir + name);
+    const std::string failed = SaveFileWhole(m.file, EncodeLike(bytes, text));
+    if (!failed.empty()) {
+        TraceTitled(L"Check Installation", L"Cannot rewrite " + m.file + L": " + DecodeUtf8(failed));
+        return TManifestPath::RewriteFailed;
+    }
+    if (!m.changedFile.empty()) SaveFileBytes(m.changedFile, std::string()); // errors ignored
+    return TManifestPath::Rewritten;
+}
+
+std::vector<TAddinManifest> AddinManifestFiles(IDiagSource& src, bool allUsers) {
+    std::vector<TAddinManifest> files;
+    auto hostDir = [&](const std::wstring& key, const wchar_t* value) {
+        std::wstring dir;
+        if (!src.RegString(drLocalMachine, key, value, dir) || dir.empty()) return std::wstring();
+        if (dir.back() != L'\\') dir += L'\\';
+        return dir;
+    };
+    if (allUsers) {
+        for (const wchar_t* n : {L"11", L"12", L"13"}) {
+            const std::wstring root = hostDir(std::wstring(L"Software\\Microsoft\\Microsoft SQL Server\\") + n + L"0",
+                                              L"VerSpecificRootDir");
+            if (root.empty()) continue;
+            const std::wstring studio = root + L"Tools\\Binn\\ManagementStudio\\";
+            files.push_back({studio + kMefSub, L"MefComponent", studio + kChangedFile});
+        }
+        files.push_back({src.CommonAppData() + L"Microsoft\\MSEnvShared\\Addins\\QuorvaneSSMS.AddIn", L"Assembly", L""});
+        for (const wchar_t* n : {L"10", L"11", L"12", L"14"}) {
+            const std::wstring dir = hostDir(std::wstring(L"Software\\Microsoft\\VisualStudio\\") + n + L".0", L"InstallDir");
+            if (!dir.empty()) files.push_back({dir + kMefSub, L"MefComponent", dir + kChangedFile});
+        }
+        files.push_back({src.CommonAppData() + L"Microsoft\\MSEnvShared\\Addins\\Quorvane.AddIn", L"Assembly", L""});
+        return files;
+    }
+    const std::wstring local = src.LocalAppData();
+    for (const wchar_t* v : {L"11.0", L"12.0", L"13.0"})
+        files.push_back({local + L"Microsoft\\SQL Server Management Studio\\" + v + L"\\" + kMefSub, L"MefComponent", L""});
+    for (const wchar_t* v : {L"10.0", L"11.0", L"12.0", L"14.0"})
+        files.push_back({local + L"Microsoft\\VisualStudio\\" + v + L"\\" + kMefSub, L"MefComponent", L""});
+    for (const wchar_t* f : {L"QuorvaneSSMS.AddIn", L"Quorvane.AddIn"})
+        files.push_back({src.AppData() + L"Microsoft\\MSEnvShared\\Addins\\" + f, L"Assembly", L""});
+    return files;
+}
+
+bool CheckAddinManifests(IDiagSource& src, const std::wstring& dataDir, bool fix) {
+    bool ok = true;
+    for (const TAddinManifest& m : AddinManifestFiles(src, IsInstalledForAllUsers(src))) {
+        const TManifestPath r = FixManifestPath(m, dataDir, fix);
+        if (r == TManifestPath::Elsewhere || r == TManifestPath::RewriteFailed) ok = false;
+    }
+    return ok;
+}
+
+bool IsInstalledForAllUsers(IDiagSource& src) {
+    std::wstring v;
+    return src.RegString(drLocalMachine, ProductRegKey, RegAllUsers, v) && v == L"1";
 }
 
 } // namespace qv

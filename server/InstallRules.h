@@ -7,6 +7,8 @@
 
 namespace qv {
 
+class IDiagSource;
+
 // "a.b.c" -> a << 24 | (b << 16 masked to 24 bits) + c; digits are read up to the first
 // non-digit and the character after each number is skipped whatever it is.
 int VersionToInt(const std::wstring& text);
@@ -56,5 +58,33 @@ struct TIdePackageRow {
     const wchar_t* package;
 };
 const std::vector<TIdePackageRow>& IdePackageRows();
+
+// One add-in file an installation may hold: the file, the element whose text is the path of
+// the assembly it loads, and the host's configuration-changed file a rewrite touches (empty:
+// none).
+struct TAddinManifest {
+    std::wstring file, tag, changedFile;
+};
+// The add-in files of an installation for all users or for the current user, with the hosts'
+// folders read from the registry through src (a host that is not installed gives none).
+std::vector<TAddinManifest> AddinManifestFiles(IDiagSource& src, bool allUsers);
+
+enum class TManifestPath {
+    Fine,          // missing, unreadable, without the element, or already in the data folder
+    Elsewhere,     // points elsewhere (not fixed)
+    Rewritten,     // pointed elsewhere and now names the data folder's file
+    RewriteFailed, // pointed elsewhere and could not be written (the file is as it was)
+};
+// Reads the file (decoded by its byte-order mark) and compares the folder of the text between
+// the first opening tag of the element and the closing tag after it (both found ignoring case)
+// with dataDir (ending in a separator), ignoring case. With fix, a path elsewhere becomes
+// dataDir + its file name; the file is written whole through a temporary file in the encoding
+// it was read in, and changedFile, when given, is created empty after a rewrite.
+TManifestPath FixManifestPath(const TAddinManifest& m, const std::wstring& dataDir, bool fix);
+// True when every add-in file of the installation points into dataDir; with fix, the wrong
+// ones are rewritten and the result tells whether every rewrite succeeded.
+bool CheckAddinManifests(IDiagSource& src, const std::wstring& dataDir, bool fix);
+// The product key's "AllUsers" value in HKLM is "1".
+bool IsInstalledForAllUsers(IDiagSource& src);
 
 } // namespace qv

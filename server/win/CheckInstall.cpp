@@ -11,6 +11,7 @@
 #include "foundation/win/ComClient.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "server/InstallRules.h"
+#include "server/win/DiagSourceWin.h"
 #include "server/win/SrvManager.h"
 
 namespace qv {
@@ -99,6 +100,27 @@ bool CheckInstallation(int mode) {
     }
     const bool result = state != 3;
     if (state == 0 || state == 1) CheckIdePackages(dataDir);
+    if (state == 0 || state == 1) {
+        // Add-in files that load an assembly of another installation; the question is asked
+        // once, and a failed rewrite does not stop the server.
+        TDiagSourceWin src;
+        if (!CheckAddinManifests(src, dataDir, false)) {
+            CheckTrace(L"Add-on files are not associated with the current Quorvane version.");
+            if (state == 0)
+                state = MsgBox(L"Quorvane self-integrity check failed!\nProblems detected with add-on installation. Add-on "
+                               L"registration records in the registry do not \nmatch Quorvane installation folder. As a "
+                               L"result, Quorvane add-ons are currently unusable.\n\nDo you want to correct this problem?",
+                               L"Quorvane - Error", mb::OkCancel | mb::IconError) == mb::IdOk
+                            ? 1
+                            : 2;
+            if (state == 1 && !CheckAddinManifests(src, dataDir, true)) {
+                ShowWarning(L"Unable to register Quorvane Add-On because of insufficient privileges available to the "
+                            L"current process.To correct this issue, please modify properties of the shortcut Quorvane "
+                            L"and tick \"Run as Administrator\" check-box.");
+                state = 3;
+            }
+        }
+    }
     const std::wstring drive = dataDir.substr(0, 2) + L"\\";
     if (dataDir.size() > 1 && dataDir[1] == L':' && ::GetDriveTypeW(drive.c_str()) == DRIVE_REMOTE)
         ShowError(L"Quorvane should be installed on a local drive. It will not be able to load the required .NET "

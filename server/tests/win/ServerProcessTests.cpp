@@ -520,7 +520,7 @@ namespace qv {
 TEST(DiagnosticTool, ReportsTheBuildFolderAndCountsItsProblems) {
     const TRun r = RunProgram(QV_DIAG_EXE, L"");
     for (const char* line : {"Quorvane.exe ... OK", "Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK",
-                             "qvcmd64.exe ... OK", "Scrivlet64.exe ... NOT FOUND", "Registration mode: Current User",
+                             "qvcmd64.exe ... OK", "Scrivlet64.exe ... OK", "qvscan.exe ... OK", "Registration mode: Current User",
                              "* COM Objects (x64)", "Delphi 2005 ... NOT INSTALLED"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     size_t problems = 0;
