@@ -4,6 +4,8 @@
 // result in the preview and writes it on OK; Rename Local Variable asks for the name in the
 // prompt; Extract View and Extract Procedure create the object from the preview and put the call
 // in the editor; the hint's Edit link writes the object's code with its header rewritten.
+#include "aids/search/win/SearchForms.h"
+#include "attach/win/MultiConnManager.h"
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -404,6 +406,29 @@ TEST_P(TargetRefactor, EditObjectWritesTheCodeWithItsHeaderRewritten) {
     }
     EXPECT_GE(runs, db == dbPostgre ? 1u : 2u) << EncodeUtf8(code);
     EXPECT_EQ(ExecQueryText(Dbm(), L"SELECT count(*) FROM qr_ev"), L"2");
+}
+
+// The two multi-server searches open from their commands as the host sends them, over the
+// editor's connection among the others.
+TEST_P(TargetRefactor, TheMultiServerSearchesOpenFromTheirCommands) {
+    ASSERT_EQ(OpenCodeSearch(), nullptr);
+    Command(cmdCodeSearch);
+    TfmCodeSearch* code = OpenCodeSearch();
+    ASSERT_NE(code, nullptr);
+    Command(cmdDataSearch);
+    TfmDataSearch* data = OpenDataSearch();
+    ASSERT_NE(data, nullptr);
+    for (const TDbTreeModel* m : {&code->objTree->tree->DbModel(), &data->objTree->tree->DbModel()}) {
+        const auto& conns = m->Connections();
+        EXPECT_TRUE(std::any_of(conns.begin(), conns.end(), [&](const TDbTreeConn& c) { return c.am == t->AssistMng(); }));
+    }
+    // A second command brings the open window back rather than a second one.
+    Command(cmdCodeSearch);
+    EXPECT_EQ(OpenCodeSearch(), code);
+    code->Release();
+    data->Release();
+    PumpQueued();
+    FreeMultiConnManager();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetRefactor, testing::ValuesIn(kServers),
