@@ -327,7 +327,7 @@ public:
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
     std::optional<intptr_t> MultiServerSearch(uint32_t cmd) override {
-        return TargetOpenSearch(t.AssistMng(), cmd) ? 1 : 0;
+        return TargetOpenSearch(t.AssistMng(), t.wnd, cmd) ? 1 : 0;
     }
     std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
     std::optional<intptr_t> ContextSearch(uint32_t cmd) override {

@@ -39,6 +39,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/AssistPref.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/win/Win32Seams.h"
@@ -213,6 +215,50 @@ protected:
 };
 
 void Click(TButton* b) { ::PostMessageW(b->Handle(), BM_CLICK, 0, 0); }
+
+// Opens the frame's menu from its button, goes to its last item ("Connection") and into its
+// submenu by keys, and saves the screen over the window and its menus.
+int gMenusSeen = 0;
+void MenuShot(TfrmDBTreeMC& mc, const char* file) {
+    static int stage;
+    static std::wstring path;
+    static HWND form;
+    stage = 0;
+    gMenusSeen = 0;
+    path = DecodeUtf8(file);
+    form = ::GetAncestor(mc.Handle(), GA_ROOT);
+    MovePointerTo({0, 0});
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
+        std::vector<HWND> menus;
+        ::EnumWindows(
+            [](HWND w, LPARAM l) {
+                wchar_t cls[16] = {};
+                ::GetClassNameW(w, cls, 16);
+                if (std::wstring(cls) == L"#32768" && ::IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+                return TRUE;
+            },
+            LPARAM(&menus));
+        if (menus.empty() || stage > 2) return;
+        HWND top = menus.front();
+        if (stage == 0) ::PostMessageW(top, WM_KEYDOWN, VK_UP, 0);
+        else if (stage == 1) ::PostMessageW(top, WM_KEYDOWN, VK_RIGHT, 0);
+        else {
+            gMenusSeen = int(menus.size());
+            RECT all;
+            ::GetWindowRect(form, &all);
+            for (HWND m : menus) {
+                RECT r;
+                ::GetWindowRect(m, &r);
+                ::UnionRect(&all, &all, &r);
+            }
+            SaveScreenPng(path, all);
+            ::EndMenu();
+        }
+        ++stage;
+    });
+    mc.btnMenu->OnClick(mc.btnMenu);
+    ::KillTimer(nullptr, timer);
+}
 
 } // namespace
 
@@ -427,6 +473,76 @@ TEST_P(TargetRefactor, TheMultiServerSearchesOpenFromTheirCommands) {
     EXPECT_EQ(OpenCodeSearch(), code);
     code->Release();
     data->Release();
+    PumpQueued();
+    FreeMultiConnManager();
+}
+
+// The search window's connection menu on the saved connections: a rename is stored in the
+// options file and shown by a window opened later; the editor's own connection (not one of
+// the saved ones here: it has no stored entry of its own) is the first node, which cannot be
+// renamed, changed or deleted; a deleted connection leaves the file and the tree.
+TEST_P(TargetRefactor, TheConnectionMenuRenamesAndDeletesSavedConnections) {
+    auto saved = [&]() -> std::vector<std::wstring> {
+        TPrefsRoot root(PrefsFileOverride);
+        EXPECT_TRUE(root.Load());
+        std::vector<std::wstring> names;
+        if (auto* conns = dynamic_cast<TConnectGrPref*>(root.TopGroup(L"conns")))
+            for (int i = 0; i < conns->Count(); ++i) names.push_back(conns->Kid(i)->Caption());
+        return names;
+    };
+    auto has = [](const std::vector<std::wstring>& v, const std::wstring& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    Command(cmdCodeSearch);
+    TfmCodeSearch* f = OpenCodeSearch();
+    ASSERT_NE(f, nullptr);
+    {
+        TfrmDBTreeMC& mc = *f->objTree;
+        auto top = [&](unsigned i) { return mc.tree->Model().Child(nullptr, i); };
+        const auto& conns = mc.tree->DbModel().Connections();
+        ASSERT_EQ(conns.size(), 2u);
+        EXPECT_EQ(conns[0].value, -1);
+        EXPECT_EQ(conns[0].am, t->AssistMng());
+        ASSERT_EQ(conns[1].value, 0);
+        const std::wstring oldName = conns[1].caption;
+        // The editor's own connection: disconnect and refresh only.
+        mc.tree->SelectNode(top(0));
+        mc.BuildMenu();
+        EXPECT_FALSE(mc.miRename1->FEnabled);
+        EXPECT_FALSE(mc.miChange1->FEnabled);
+        EXPECT_FALSE(mc.miDelete1->FEnabled);
+        EXPECT_TRUE(mc.miDisconnect->FEnabled);
+        EXPECT_FALSE(mc.RenameConnectionTo(top(0), L"Mine"));
+        bool allowed = true;
+        mc.tree->OnEditing(*mc.tree, top(0), 0, allowed);
+        EXPECT_FALSE(allowed);
+        // The saved one, its menu opened from the Menu button with the "Connection" submenu.
+        mc.tree->SelectNode(top(1));
+        MenuShot(mc, "code_search_connection_menu.png");
+        EXPECT_EQ(gMenusSeen, 2) << "the menu and its Connection submenu";
+        mc.BuildMenu();
+        EXPECT_TRUE(mc.miRename1->FEnabled);
+        EXPECT_TRUE(mc.miDelete1->FEnabled);
+        mc.tree->OnEditing(*mc.tree, top(1), 0, allowed);
+        EXPECT_TRUE(allowed);
+        ASSERT_TRUE(mc.RenameConnectionTo(top(1), L"Renamed connection"));
+        const auto names = saved();
+        EXPECT_TRUE(has(names, L"Renamed connection"));
+        EXPECT_FALSE(has(names, oldName));
+    }
+    f->Release();
+    PumpQueued();
+    Command(cmdCodeSearch);
+    f = OpenCodeSearch();
+    ASSERT_NE(f, nullptr);
+    TfrmDBTreeMC& again = *f->objTree;
+    ASSERT_EQ(again.tree->DbModel().Connections().size(), 2u);
+    EXPECT_EQ(again.tree->DbModel().Connections()[1].caption, L"Renamed connection");
+    again.tree->SelectNode(again.tree->Model().Child(nullptr, 1));
+    again.DeleteConnection();
+    EXPECT_EQ(again.tree->DbModel().Connections().size(), 1u);
+    EXPECT_FALSE(has(saved(), L"Renamed connection"));
+    f->Release();
     PumpQueued();
     FreeMultiConnManager();
 }
