@@ -10,6 +10,7 @@
 #include "ui/FormState.h"
 #include "ui/IniFile.h"
 #include "ui/win/BaseForm.h"
+#include "ui/win/ContextMenuRoute.h"
 #include "ui/win/HyperHintWnd.h"
 
 #include <commctrl.h>
@@ -472,12 +473,7 @@ void TfrmDBTreeMC::BuildMenu() {
     int64_t value = -1;
     const bool onConn = SelectedConnNode(&value) != nullptr, saved = onConn && value >= 0;
     auto item = [&](TMenuItem* parent, const wchar_t* caption, std::function<void()> click, bool enabled) {
-        auto* mi = new TMenuItem(mnuTree);
-        mi->FCaption = caption;
-        mi->FEnabled = enabled;
-        if (click) mi->OnClick = [click](TObject*) { click(); };
-        parent->Add(mi);
-        return mi;
+        return AddMenuItem(mnuTree, parent, caption, std::move(click), enabled);
     };
     miConnection = item(root, L"Connection", nullptr, true);
     miAdd1 = item(miConnection, L"Add Connection", [this] { AddConnection(); }, bool(connOps.add));

@@ -13,11 +13,11 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/SysSeams.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/synedit/win/MemoMarks.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/LogFileDialog.h"
+#include "ui/win/ContextMenuRoute.h"
 #include "ui/win/PanWnd.h"
-
-#include <commctrl.h>
 
 #include <climits>
 #include <map>
@@ -171,22 +171,6 @@ std::unique_ptr<TListedJob> ListRun(int32_t cmd, const wchar_t* name, HWND wnd) 
     return std::make_unique<TListedJob>(cmd, name, reinterpret_cast<uintptr_t>(wnd), nullptr, L"");
 }
 
-// The preview editor's own menu gives way to the form's.
-LRESULT CALLBACK PreviewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data) {
-    if (msg == WM_CONTEXTMENU) {
-        POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
-        if (lp == -1) { // from the keyboard: at the caret
-            const auto pos = ::SendMessageW(w, SCI_GETCURRENTPOS, 0, 0);
-            p = {int(::SendMessageW(w, SCI_POINTXFROMPOSITION, 0, pos)),
-                 int(::SendMessageW(w, SCI_POINTYFROMPOSITION, 0, pos))};
-            ::ClientToScreen(w, &p);
-        }
-        reinterpret_cast<TfmCodeSearch*>(data)->PreviewMenuAt(p);
-        return 0;
-    }
-    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(w, PreviewProc, id);
-    return ::DefSubclassProc(w, msg, wp, lp);
-}
 
 
 } // namespace
@@ -258,14 +242,10 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     ::SendMessageW(rEdit, SCI_INDICSETALPHA, kIndFound, 90);
     for (int i : {kIndStrike, kIndNew, kIndFound}) ::SendMessageW(rEdit, SCI_INDICSETUNDER, i, 1);
     ::SendMessageW(rEdit, SCI_USEPOPUP, SC_POPUP_NEVER, 0);
-    ::SetWindowSubclass(rEdit, PreviewProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    RouteContextMenu(rEdit, [this](POINT p) { PreviewMenuAt(p); });
     pmPreview = new TPopupMenu(this);
     auto item = [this](const wchar_t* caption, std::function<void()> click) {
-        auto* mi = new TMenuItem(this);
-        mi->FCaption = caption;
-        if (click) mi->OnClick = [click](TObject*) { click(); };
-        pmPreview->Items()->Add(mi);
-        return mi;
+        return AddMenuItem(this, pmPreview->Items(), caption, std::move(click));
     };
     menuNotChange = item(L"Do Not Change", [this] { NotChangeAt(FMenuPoint); });
     item(L"-", nullptr);
@@ -347,13 +327,8 @@ int TfmCodeSearch::FoundIndexAt(POINT screen) {
     std::vector<TMarkRect> rects;
     for (const auto& m : FPreview.marks) {
         if (m.style == 2) continue;
-        const int a = SciPos(rEdit, m.pos), b = SciPos(rEdit, m.pos + m.len);
-        TMarkRect r;
-        r.left = int(::SendMessageW(rEdit, SCI_POINTXFROMPOSITION, 0, a));
-        r.top = int(::SendMessageW(rEdit, SCI_POINTYFROMPOSITION, 0, a));
-        r.right = int(::SendMessageW(rEdit, SCI_POINTXFROMPOSITION, 0, b));
-        r.bottom = r.top + int(::SendMessageW(rEdit, SCI_TEXTHEIGHT, ::SendMessageW(rEdit, SCI_LINEFROMPOSITION, a, 0), 0));
-        rects.push_back(r);
+        const RECT r = MemoTextRect(rEdit, m.pos, m.len);
+        rects.push_back({int(r.left), int(r.top), int(r.right), int(r.bottom)});
     }
     const int k = qv::FoundIndexAt(rects, p.x, p.y);
     return k < int(obj->foundPos.size()) ? k : -1;

@@ -216,50 +216,6 @@ protected:
 
 void Click(TButton* b) { ::PostMessageW(b->Handle(), BM_CLICK, 0, 0); }
 
-// Opens the frame's menu from its button, goes to its last item ("Connection") and into its
-// submenu by keys, and saves the screen over the window and its menus.
-int gMenusSeen = 0;
-void MenuShot(TfrmDBTreeMC& mc, const char* file) {
-    static int stage;
-    static std::wstring path;
-    static HWND form;
-    stage = 0;
-    gMenusSeen = 0;
-    path = DecodeUtf8(file);
-    form = ::GetAncestor(mc.Handle(), GA_ROOT);
-    MovePointerTo({0, 0});
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
-        std::vector<HWND> menus;
-        ::EnumWindows(
-            [](HWND w, LPARAM l) {
-                wchar_t cls[16] = {};
-                ::GetClassNameW(w, cls, 16);
-                if (std::wstring(cls) == L"#32768" && ::IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
-                return TRUE;
-            },
-            LPARAM(&menus));
-        if (menus.empty() || stage > 2) return;
-        HWND top = menus.front();
-        if (stage == 0) ::PostMessageW(top, WM_KEYDOWN, VK_UP, 0);
-        else if (stage == 1) ::PostMessageW(top, WM_KEYDOWN, VK_RIGHT, 0);
-        else {
-            gMenusSeen = int(menus.size());
-            RECT all;
-            ::GetWindowRect(form, &all);
-            for (HWND m : menus) {
-                RECT r;
-                ::GetWindowRect(m, &r);
-                ::UnionRect(&all, &all, &r);
-            }
-            SaveScreenPng(path, all);
-            ::EndMenu();
-        }
-        ++stage;
-    });
-    mc.btnMenu->OnClick(mc.btnMenu);
-    ::KillTimer(nullptr, timer);
-}
-
 } // namespace
 
 // Qualify Object Names on the whole text: the count in an information box, the result in the
@@ -518,8 +474,12 @@ TEST_P(TargetRefactor, TheConnectionMenuRenamesAndDeletesSavedConnections) {
         EXPECT_FALSE(allowed);
         // The saved one, its menu opened from the Menu button with the "Connection" submenu.
         mc.tree->SelectNode(top(1));
-        MenuShot(mc, "code_search_connection_menu.png");
-        EXPECT_EQ(gMenusSeen, 2) << "the menu and its Connection submenu";
+        MovePointerTo({0, 0});
+        // The last item ("Connection") and into its submenu.
+        EXPECT_EQ(MenuShot(L"code_search_connection_menu.png", mc.Handle(), {VK_UP, VK_RIGHT},
+                           [&] { mc.btnMenu->OnClick(mc.btnMenu); }),
+                  2)
+            << "the menu and its Connection submenu";
         mc.BuildMenu();
         EXPECT_TRUE(mc.miRename1->FEnabled);
         EXPECT_TRUE(mc.miDelete1->FEnabled);
