@@ -149,7 +149,6 @@ const TCmdRow kRows[] = {
     {cmdRenameParameter, cmdRenameParameter, kOwner, 0, StateNotRedshift, CtxProbedRoutine, RunCtxCommand},
     {cmdShowDependencies, cmdShowDependencies, kOwner, 0, StateRefactor, CtxAnyObject, RunCtxCommand},
     {cmdQuickObjectSearch, cmdQuickObjectSearch, kOwner, prPointerArg, StateNotRedshift, nullptr, RunCommandWithArg},
-    {cmdCodeSearch, cmdDataSearch, kOwner, 0, StateActive, nullptr, RunMultiServer},
     {cmdShowReferences, cmdShowReferences, kOwner, 0, StateRefactor, nullptr, RunCtxCommand},
     {cmdTestDataGenerator, cmdUnitTests, kOwner, prPointerArg, StateCatalogue, nullptr, RunCommandWithArg},
     {cmdExecutionPlan, cmdExecutionPlan, kOwner, kCheckPreps, StateExecutionPlan, nullptr, RunSynCheck},

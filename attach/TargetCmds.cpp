@@ -87,6 +87,7 @@ intptr_t RunSqlReference(const TCmdCall& c) {
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, c.host.ShowTargetOptions()); }
 intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, c.host.ShowTaskManager()); }
 intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, c.host.ShowDBExplorer()); }
+intptr_t RunMultiServerSearch(const TCmdCall& c) { return Answer(c, c.host.MultiServerSearch(c.Id())); }
 intptr_t RunBirdView(const TCmdCall& c) { return Answer(c, c.host.ShowBirdView()); }
 intptr_t RunTaskListShow(const TCmdCall& c) { return Answer(c, c.host.ShowTaskList()); }
 intptr_t RunTaskListCmd(const TCmdCall& c) { return Answer(c, c.host.TaskListCommand(c.Id())); }
@@ -270,6 +271,7 @@ const TCmdRow kRows[] = {
     {cmdKillSession, cmdKillSession, L"session kill", prPointerArg, nullptr, nullptr, RunKillSession},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
+    {cmdCodeSearch, cmdDataSearch, L"multi-server search", 0, StateActive, nullptr, RunMultiServerSearch},
     {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, RunBirdView},
     {cmdTaskListShow, cmdTaskListShow, L"task list pane", 0, StateActive, nullptr, RunTaskListShow},
     {cmdTaskListOptions, cmdTaskListRefresh, L"task list", 0, StateActive, nullptr, RunTaskListCmd},

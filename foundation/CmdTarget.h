@@ -105,6 +105,8 @@ public:
     virtual std::optional<intptr_t> ShowTaskManager() { return std::nullopt; }
     // The target's database explorer pane shown (made when missing).
     virtual std::optional<intptr_t> ShowDBExplorer() { return std::nullopt; }
+    // The multi-server code search (cmdCodeSearch) or data search window over the connections.
+    virtual std::optional<intptr_t> MultiServerSearch(uint32_t cmd) { return std::nullopt; }
     // The target's bird's view pane shown (made when missing) and its picture rebuilt.
     virtual std::optional<intptr_t> ShowBirdView() { return std::nullopt; }
     // The target's "Tasks and Reminders" pane shown (made when missing), and one of its

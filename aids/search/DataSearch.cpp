@@ -623,7 +623,8 @@ bool TDataReplace::Run(const std::vector<TDataScanObj*>& tables) {
             return false;
         }
     }
-    Log(L"End replace operation", 0);
+    // A run cut short ends with the line that says why.
+    if (!stopped) Log(L"End replace operation", 0);
     return !stopped;
 }
 

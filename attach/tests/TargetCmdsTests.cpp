@@ -109,7 +109,7 @@ TEST(TargetCmds, WhatIsNotAvailableIsNamedOncePerCommand) {
         {60964, 60969, L"bookmarks"},
         {60975, 60983, cm},
         {60985, 60985, cm},
-        {60986, 60987, L"application interface"},
+        {60986, 60987, L"multi-server search"},
         {60989, 60989, cm},
         {60994, 60995, cm},
         {60996, 60996, L"SQL schedule"},

@@ -38,6 +38,7 @@
 #include "attach/win/TargetSpelling.h"
 #include "aids/coderepo/win/ContextSearchForm.h"
 #include "attach/win/LightBulb.h"
+#include "attach/win/TargetSearch.h"
 #include "aids/spelling/SpellCmds.h"
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/CommandTable.h"
@@ -326,6 +327,9 @@ public:
         return 0;
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
+    std::optional<intptr_t> MultiServerSearch(uint32_t cmd) override {
+        return TargetOpenSearch(t.AssistMng(), t.wnd, cmd) ? 1 : 0;
+    }
     std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
     std::optional<intptr_t> ContextSearch(uint32_t cmd) override {
         // The form may outlive a call; it reaches its target through the window.

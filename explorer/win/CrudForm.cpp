@@ -11,6 +11,7 @@
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
 #include "exec/worker/ProcessList.h"
+#include "ui/vcl/win/LogFileDialog.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -156,12 +157,8 @@ TfmCRUD::TfmCRUD(TComponent* owner) : TBaseForm(owner) {
         btnBrowse->SetEnabled(chbSaveLog->Checked());
     };
     btnBrowse->OnClick = [this](TObject*) {
-        TSaveDialog dlg(nullptr);
-        dlg.FTitle = L"Log File";
-        dlg.FDefaultExt = L"log";
-        dlg.FFilter = L"Log Files (*.log)|*.log|All Files (*.*)|*.*";
-        dlg.FFileName = cbFile->GetText();
-        if (dlg.Execute()) SetLogFile(dlg.FFileName);
+        std::wstring name = cbFile->GetText();
+        if (ChooseLogFile(name)) SetLogFile(name);
     };
     btnNext->OnClick = [this](TObject*) { ExecuteClick(false); };
     btnSave->OnClick = [this](TObject*) { ExecuteClick(true); };

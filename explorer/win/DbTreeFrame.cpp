@@ -5,10 +5,12 @@
 #include <windowsx.h>
 
 #include "assist/cache/AssistUnit.h"
+#include "foundation/MySysUtils.h"
 #include "assist/list/HintIcons.h"
 #include "ui/FormState.h"
 #include "ui/IniFile.h"
 #include "ui/win/BaseForm.h"
+#include "ui/win/ContextMenuRoute.h"
 #include "ui/win/HyperHintWnd.h"
 
 #include <commctrl.h>
@@ -388,7 +390,101 @@ TfrmDBTreeMC::TfrmDBTreeMC(TComponent* owner) : TfrmDBTree(owner) {
     };
     OnResize = [this](TObject*) { FrameResize(); };
     tree->DbModel().SetOptions(DtoBit(dtoFolders) | DtoBit(dtoComments));
+    // A saved connection's node is renamed in place; comments as in every tree.
+    tree->OnEditing = [this](TVirtualStringTree&, PVirtualNode node, int column, bool& allowed) {
+        int64_t value = -1;
+        allowed = (column <= 0 && SelectedConnNode(&value) == node && value >= 0) || tree->CanEditCommentAt(node, column);
+    };
+    tree->OnNewText = [this](TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text) {
+        if (tree->CanEditCommentAt(node, column)) tree->CommitComment(node, text);
+        else if (column <= 0) RenameConnectionTo(node, text);
+    };
     FrameResize();
+}
+
+PVirtualNode TfrmDBTreeMC::SelectedConnNode(int64_t* value) {
+    TVirtualTree& m = tree->Model();
+    PVirtualNode node = m.GetFirstSelected();
+    const auto& conns = tree->DbModel().Connections();
+    for (unsigned i = 0, n = m.ChildCount(nullptr); node && i < n; ++i)
+        if (m.Child(nullptr, i) == node) {
+            const int c = tree->DbModel().NodeConnection(node);
+            if (c < 0 || size_t(c) >= conns.size()) return nullptr;
+            if (value) *value = conns[size_t(c)].value;
+            return node;
+        }
+    return nullptr;
+}
+
+TAssistManager* TfrmDBTreeMC::ConnManager(PVirtualNode node) { return node ? tree->DbModel().NodeManager(node) : nullptr; }
+
+void TfrmDBTreeMC::Refill() {
+    std::vector<TDbTreeConn> conns = connOps.list ? connOps.list() : tree->DbModel().Connections();
+    tree->DbModel().InitConnections(std::move(conns));
+    Refresh(tree);
+}
+
+void TfrmDBTreeMC::AddConnection() {
+    if (connOps.add && connOps.add()) Refill();
+}
+
+void TfrmDBTreeMC::ChangeConnection() {
+    int64_t value = -1;
+    if (SelectedConnNode(&value) && value >= 0 && connOps.change && connOps.change(value)) Refill();
+}
+
+void TfrmDBTreeMC::RenameConnection() {
+    int64_t value = -1;
+    if (PVirtualNode node = SelectedConnNode(&value); node && value >= 0) tree->EditNode(node, 0);
+}
+
+bool TfrmDBTreeMC::RenameConnectionTo(PVirtualNode node, const std::wstring& caption) {
+    int64_t value = -1;
+    if (!node || SelectedConnNode(&value) != node || value < 0 || TrimStr(caption).empty() || !connOps.rename) return false;
+    if (!connOps.rename(value, TrimStr(caption))) return false;
+    Refill();
+    return true;
+}
+
+void TfrmDBTreeMC::DeleteConnection() {
+    int64_t value = -1;
+    if (SelectedConnNode(&value) && value >= 0 && connOps.remove && connOps.remove(value)) Refill();
+}
+
+void TfrmDBTreeMC::DisconnectConnection() {
+    PVirtualNode node = SelectedConnNode();
+    TAssistManager* am = ConnManager(node);
+    if (!am) return;
+    tree->Model().FullCollapse(node);
+    am->DbDisconnect();
+    Refill();
+}
+
+void TfrmDBTreeMC::RefreshConnectionCache() {
+    if (TAssistManager* am = ConnManager(SelectedConnNode())) {
+        am->CacheClear(0);
+        Refill();
+    }
+}
+
+void TfrmDBTreeMC::BuildMenu() {
+    TfrmDBTree::BuildMenu();
+    TMenuItem* root = mnuTree->Items();
+    int64_t value = -1;
+    const bool onConn = SelectedConnNode(&value) != nullptr, saved = onConn && value >= 0;
+    auto item = [&](TMenuItem* parent, const wchar_t* caption, std::function<void()> click, bool enabled) {
+        return AddMenuItem(mnuTree, parent, caption, std::move(click), enabled);
+    };
+    miConnection = item(root, L"Connection", nullptr, true);
+    miAdd1 = item(miConnection, L"Add Connection", [this] { AddConnection(); }, bool(connOps.add));
+    item(miConnection, L"-", nullptr, true);
+    miChange1 = item(miConnection, L"Change Connection", [this] { ChangeConnection(); }, saved && connOps.change);
+    miRename1 = item(miConnection, L"Rename Connection", [this] { RenameConnection(); },
+                     saved && connOps.rename && !tree->IsEditing());
+    miDelete1 = item(miConnection, L"Delete Connection", [this] { DeleteConnection(); }, saved && connOps.remove);
+    item(miConnection, L"-", nullptr, true);
+    miDisconnect = item(miConnection, L"Disconnect", [this] { DisconnectConnection(); }, onConn);
+    RefreshCache1 = item(miConnection, L"Refresh Cache", [this] { RefreshConnectionCache(); }, onConn);
 }
 
 void TfrmDBTreeMC::SetGroups(const std::vector<std::wstring>& groups) {
@@ -411,6 +507,8 @@ void TfrmDBTreeMC::FrameResize() {
 void TfrmDBTreeMC::SelectContextObjs(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx) {
     TDbTreeModel& m = tree->DbModel();
     m.InitConnections(std::move(conns));
+    // The group combo shows "All Connections" until one is chosen.
+    if (::SendMessageW(cbConnGr->Handle(), CB_GETCURSEL, 0, 0) < 0) ::SendMessageW(cbConnGr->Handle(), CB_SETCURSEL, 0, 0);
     PVirtualNode node = ctx ? SelectContextObjects(m, ctxConn, *ctx) : nullptr;
     if (node) ShowNode(node);
     Refresh(tree);

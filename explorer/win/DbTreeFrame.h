@@ -103,12 +103,13 @@ public:
 
 protected:
     void CreateWnd() override;
+    // Fills the menu as it opens.
+    virtual void BuildMenu();
 
 private:
     void FilterChanged();
     void FillHistory();
     std::vector<std::wstring> FHistory;
-    void BuildMenu();
     void AddMenuItems(TMenuItem* parent, const std::vector<TDbTreeMenuItem>& items);
     TObjSet FTypes = kDbTreeObjectKinds;
 };
@@ -131,8 +132,39 @@ public:
     // Selects the node and scrolls it into view.
     virtual void ShowNode(PVirtualNode node);
 
+    // What the connection menu does to the saved connections; the owner of the list supplies
+    // it (a value is a connection's TDbTreeConn::value, -1 the caller's own).
+    struct TConnOps {
+        std::function<bool()> add;                                        // a new one added
+        std::function<bool(int64_t value)> change;                        // its dialog accepted
+        std::function<bool(int64_t value, const std::wstring& caption)> rename;
+        std::function<bool(int64_t value)> remove;
+        std::function<std::vector<TDbTreeConn>()> list; // the connections after a change
+    };
+    TConnOps connOps;
+    // The "Connection" submenu, rebuilt with the menu: Add, Change, Rename, Delete, Disconnect,
+    // Refresh Cache. What needs a saved connection is enabled on a saved connection's node only.
+    TMenuItem *miConnection = nullptr, *miAdd1 = nullptr, *miChange1 = nullptr, *miRename1 = nullptr,
+              *miDelete1 = nullptr, *miDisconnect = nullptr, *RefreshCache1 = nullptr;
+    // The top node of the connection the first selected node is (nullptr for any other node)
+    // and its value.
+    PVirtualNode SelectedConnNode(int64_t* value = nullptr);
+    void AddConnection();
+    void ChangeConnection();
+    void RenameConnection(); // the in-place editor on the node
+    void DeleteConnection();
+    void DisconnectConnection();
+    void RefreshConnectionCache();
+    // Renames the saved connection of the node (the editor's commit); false for the caller's
+    // own connection or a refused name.
+    bool RenameConnectionTo(PVirtualNode node, const std::wstring& caption);
+    // The tree filled again from connOps.list (else with the same connections).
+    void Refill();
+    void BuildMenu() override;
+
 private:
     void FrameResize();
+    TAssistManager* ConnManager(PVirtualNode node);
 };
 
 // The display name of an object kind in the tree's menus ("Tables", "Views" …).

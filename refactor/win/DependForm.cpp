@@ -16,7 +16,10 @@
 #include "foundation/MySysUtils.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/win/DrawnImages.h"
+#include "ui/synedit/win/MemoMarks.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "ui/vcl/win/Menus.h"
+#include "ui/win/ContextMenuRoute.h"
 #include "ui/vcl/win/Dialogs.h"
 
 namespace qv {
@@ -216,6 +219,17 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
                               100, pgTree->Handle(), nullptr, nullptr, nullptr);
     if (!rEdit) throw std::runtime_error("the preview's code editor could not be created");
     SharedRes().InitEditor(rEdit);
+    ::SendMessageW(rEdit, SCI_USEPOPUP, SC_POPUP_NEVER, 0);
+    RouteContextMenu(rEdit, [this](POINT p) { PreviewMenuAt(p); });
+    pmPreview = new TPopupMenu(this);
+    auto item = [this](const wchar_t* caption, std::function<void()> click) {
+        return AddMenuItem(this, pmPreview->Items(), caption, std::move(click));
+    };
+    menuManual = item(L"Edit manually", [this] { EditManually(); });
+    menuNotChange = item(L"Do not change", [this] { DoNotChangeAt(menuPoint_); });
+    item(L"-", nullptr);
+    item(L"Copy", [this] { ::SendMessageW(rEdit, SCI_COPY, 0, 0); });
+    item(L"Select All", [this] { ::SendMessageW(rEdit, SCI_SELECTALL, 0, 0); });
     struct TIndic {
         int style;
         COLORREF fore;
@@ -511,6 +525,7 @@ void TfmDependencies::SetPage(int newPage) {
 
 void TfmDependencies::FillTree() {
     TDependencies& d = *model;
+    shownNode_ = nullptr;
     TV->Clear();
     States(this).clear();
     btnCancel->SetEnabled(true);
@@ -628,15 +643,15 @@ void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
         const TTokenInfo& t = rec.foundPos[i];
         if (d.AllowRename && rec.svDDL.empty() && t.typ == 0) {
             const std::wstring rep = d.ReplacementText(t.flag);
-            marks.push_back({1, t.pos, t.len});
+            marks.push_back({1, t.pos, t.len, int(i)});
             if (!rep.empty()) {
                 text.insert(static_cast<size_t>(t.pos + t.len), rep);
                 for (TMark& m : marks)
                     if (m.pos > t.pos) m.pos += static_cast<int>(rep.size());
-                marks.push_back({2, t.pos + t.len, static_cast<int>(rep.size())});
+                marks.push_back({2, t.pos + t.len, static_cast<int>(rep.size()), int(i)});
             }
         } else if (t.typ == 1 && t.len > 0) {
-            marks.push_back({3, t.pos, t.len});
+            marks.push_back({3, t.pos, t.len, int(i)});
         }
     }
     ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -648,9 +663,22 @@ void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
     }
 }
 
+void TfmDependencies::TakeEditedCode() {
+    TTreeNode* n = shownNode_;
+    auto* r = n ? static_cast<TdbObjectRec*>(n->Data) : nullptr;
+    if (!r || r->svDDL.empty() || r->Done() || ::SendMessageW(rEdit, SCI_GETREADONLY, 0, 0) != 0) return;
+    const std::wstring text = PreviewText();
+    if (text == r->DDL) return;
+    r->DDL = text;
+    model->ScanObjectCode(*r);
+    if (NodeState(n) == 1) ToggleNode(n);
+}
+
 void TfmDependencies::TVChange() {
     TDependencies& d = *model;
+    TakeEditedCode();
     TTreeNode* n = TV->Selected();
+    shownNode_ = n;
     auto* r = n ? static_cast<TdbObjectRec*>(n->Data) : nullptr;
     const bool readOnly = !r || r->Done() || (r->isRenamed && IsDropKind(d.ScanObjType)) || r->svDDL.empty();
     ::SendMessageW(rEdit, SCI_SETREADONLY, 0, 0); // a read-only memo takes no new text
@@ -666,6 +694,58 @@ void TfmDependencies::TVChange() {
         ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t));
     }
     ::SendMessageW(rEdit, SCI_SETREADONLY, readOnly ? 1 : 0, 0);
+}
+
+TdbObjectRec* TfmDependencies::SelectedRec() const {
+    TTreeNode* n = TV->Selected();
+    return n ? static_cast<TdbObjectRec*>(n->Data) : nullptr;
+}
+
+void TfmDependencies::PreviewMenuAt(POINT screen) {
+    menuPoint_ = screen;
+    // The change items only where the operation changes the database.
+    const bool changes = model && model->AllowRename;
+    for (int i = 0; i < 3; ++i) pmPreview->Items()->Items(i)->FVisible = changes;
+    menuNotChange->FEnabled = MarkAtPoint(screen) >= 0;
+    menuManual->FEnabled = CanEditManually();
+    pmPreview->Popup(screen.x, screen.y, Handle());
+}
+
+int TfmDependencies::MarkAtPoint(POINT screen) {
+    TdbObjectRec* r = SelectedRec();
+    if (!r || !model || !r->svDDL.empty() || model->ScanObjType == soColumnAdd || model->ScanObjType == soColumnDel)
+        return -1;
+    POINT p = screen;
+    ::ScreenToClient(rEdit, &p);
+    std::vector<RECT> rects;
+    for (const TMark& m : marks) rects.push_back(MemoTextRect(rEdit, m.pos, m.len));
+    const int k = RectIndexAt(rects, p);
+    return k < 0 ? -1 : marks[size_t(k)].found;
+}
+
+bool TfmDependencies::DoNotChangeAt(POINT screen) {
+    const int k = MarkAtPoint(screen);
+    TdbObjectRec* r = SelectedRec();
+    if (k < 0 || !r || size_t(k) >= r->foundPos.size()) return false;
+    r->DeleteFound(size_t(k));
+    TVChange();
+    return true;
+}
+
+bool TfmDependencies::CanEditManually() {
+    TdbObjectRec* r = SelectedRec();
+    return model && model->AllowRename && r && !r->Done() && r->svDDL.empty() &&
+           ::SendMessageW(rEdit, SCI_GETREADONLY, 0, 0) != 0;
+}
+
+bool TfmDependencies::EditManually() {
+    if (!CanEditManually()) return false;
+    TdbObjectRec& r = *SelectedRec();
+    const std::wstring made = model->MakeNewDDL(r, true);
+    r.svDDL = r.DDL;
+    r.DDL = made;
+    TVChange();
+    return true;
 }
 
 bool TfmDependencies::IsCompleted() const {
@@ -688,6 +768,7 @@ void TfmDependencies::UpdateButtons() {
 void TfmDependencies::btnNextClick() {
     model->StopScan = true;
     if (page == 1) {
+        TakeEditedCode();
         const std::wstring err = model->ValidateNewName();
         if (!err.empty()) {
             ShowError(err, true);

@@ -13,6 +13,9 @@
 
 namespace qv {
 
+class TPopupMenu;
+class TMenuItem;
+
 class TfmDependencies : public TBaseForm {
     QV_CLASS(TfmDependencies, TBaseForm)
 public:
@@ -81,8 +84,27 @@ public:
     // The marks on the preview: [start, end) ranges in the memo text by style 1, 2, 3.
     struct TMark {
         int style, pos, len;
+        int found = -1; // the reference of the record (foundPos) the mark shows
     };
     std::vector<TMark> marks;
+    // The preview's popup with a change: "Edit manually", "Do not change", a separator, then
+    // the editor's items.
+    TPopupMenu* pmPreview = nullptr;
+    TMenuItem* menuManual = nullptr;
+    TMenuItem* menuNotChange = nullptr;
+    void PreviewMenuAt(POINT screen);
+    // The reference whose mark is under the screen point; -1 when none, for the column add and
+    // drop, or for a record changed by hand.
+    int MarkAtPoint(POINT screen);
+    // "Do not change": that reference is left as it is; true when there was one.
+    bool DoNotChangeAt(POINT screen);
+    // "Edit manually": the selected record's code with every automatic change made, in the
+    // now writable preview; false when the record cannot be edited.
+    bool CanEditManually();
+    bool EditManually();
+    // The code typed in the writable preview goes back to its record (its references found
+    // again, its node checked); before another object is shown and before the refactoring.
+    void TakeEditedCode();
     void WndProc(TMessage& m) override;
     void SaveState(TIniFile& ini) override;
     void LoadState(const TIniFile& ini) override;
@@ -94,6 +116,9 @@ private:
     void UpdateParentState(TTreeNode* n);
     void ReadFlags();
     void WriteFlags();
+    TdbObjectRec* SelectedRec() const;
+    POINT menuPoint_{};
+    TTreeNode* shownNode_ = nullptr; // the node the preview shows
     HIMAGELIST states_ = nullptr;
     HIMAGELIST statusImages_ = nullptr;
 };

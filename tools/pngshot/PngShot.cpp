@@ -152,16 +152,72 @@ void CALLBACK ModalTick(HWND, UINT, UINT_PTR id, DWORD) {
 
 } // namespace
 
+// Runs run with s as the current capture and tick called every 300 ms meanwhile (inside the
+// modal loop that run enters); an outer capture comes back after.
+template <class T>
+void WhileTicking(T*& current, T& s, TIMERPROC tick, const std::function<void()>& run) {
+    T* outer = current;
+    current = &s;
+    const UINT_PTR t = ::SetTimer(nullptr, 0, 300, tick);
+    run();
+    ::KillTimer(nullptr, t);
+    current = outer;
+}
+
 int ModalShot(const std::wstring& path, std::function<HWND()> find, std::function<void(HWND)> prepare,
               std::function<void(HWND)> close, const std::function<void()>& show) {
     TModalShot s{path, std::move(find), std::move(prepare), std::move(close)};
-    TModalShot* outer = gShot;
-    gShot = &s;
-    const UINT_PTR t = ::SetTimer(nullptr, 0, 300, ModalTick);
-    show();
-    ::KillTimer(nullptr, t);
-    gShot = outer;
+    WhileTicking(gShot, s, ModalTick, show);
     return s.failed;
+}
+
+namespace {
+
+struct TMenuShot {
+    std::wstring path;
+    HWND form;
+    std::vector<WPARAM> keys;
+    size_t next = 0;
+    int seen = 0;
+    bool done = false;
+};
+TMenuShot* gMenuShot = nullptr;
+
+BOOL CALLBACK CollectMenu(HWND w, LPARAM l) {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(w, cls, 16);
+    if (std::wstring(cls) == L"#32768" && ::IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+    return TRUE;
+}
+
+void CALLBACK MenuTick(HWND, UINT, UINT_PTR, DWORD) {
+    TMenuShot* s = gMenuShot;
+    if (!s || s->done) return;
+    std::vector<HWND> menus;
+    ::EnumWindows(CollectMenu, LPARAM(&menus));
+    if (menus.empty()) return;
+    if (s->next < s->keys.size()) {
+        ::PostMessageW(menus.front(), WM_KEYDOWN, s->keys[s->next++], 0);
+        return;
+    }
+    RECT all;
+    ::GetWindowRect(s->form, &all);
+    for (HWND m : menus) {
+        RECT r;
+        ::GetWindowRect(m, &r);
+        ::UnionRect(&all, &all, &r);
+    }
+    if (SaveScreenPng(s->path, all)) s->seen = int(menus.size());
+    s->done = true;
+    ::EndMenu();
+}
+
+} // namespace
+
+int MenuShot(const std::wstring& path, HWND owner, std::vector<WPARAM> keys, const std::function<void()>& open) {
+    TMenuShot s{path, ::GetAncestor(owner, GA_ROOT), std::move(keys)};
+    WhileTicking(gMenuShot, s, MenuTick, open);
+    return s.seen;
 }
 
 void PumpMessages(DWORD ms) {

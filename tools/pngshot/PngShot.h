@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -50,5 +51,11 @@ bool MovePointerTo(POINT p);
 // written, 1 otherwise (the window never showed, or the file could not be written).
 int ModalShot(const std::wstring& path, std::function<HWND()> find, std::function<void(HWND)> prepare,
               std::function<void(HWND)> close, const std::function<void()>& show);
+
+// Runs open (which shows a popup menu and returns when it closes) and, every 300 ms while the
+// menu shows, posts the next of keys to it (VK_UP, VK_RIGHT ...); after the last key the screen
+// over owner's top window and every open menu is saved and the menu closed. Returns how many
+// menus were open for the picture (0: none showed, or the file could not be written).
+int MenuShot(const std::wstring& path, HWND owner, std::vector<WPARAM> keys, const std::function<void()>& open);
 
 } // namespace qv

@@ -4,13 +4,19 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/worker/ProcessList.h"
+#include "foundation/CommandTable.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsPlatform.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/SysSeams.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/synedit/win/MemoMarks.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "ui/vcl/win/LogFileDialog.h"
+#include "ui/win/ContextMenuRoute.h"
 #include "ui/win/PanWnd.h"
 
 #include <climits>
@@ -28,6 +34,14 @@ constexpr int kIndStrike = 8, kIndNew = 9, kIndFound = 10;
 
 void ShowBox(const std::wstring& text, const std::wstring& caption) {
     SysSeams().msgBox(text, caption, MB_ICONERROR | MB_OK);
+}
+
+void PumpWindowMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
 }
 
 // The results tree's window nodes mirror the model's, in its order.
@@ -134,11 +148,7 @@ void StopThreads(std::vector<std::unique_ptr<TBaseScanThread>>& threads, std::at
         bool running = false;
         for (auto& t : threads) running |= !t->Finished();
         if (!running) break;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        PumpWindowMessages();
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     threads.clear();
@@ -154,6 +164,14 @@ std::vector<std::vector<TDbTreePick>> PicksByConnection(TfrmDBTreeMC& tree) {
 int SciPos(HWND ed, int units) {
     return int(::SendMessageW(ed, SCI_POSITIONRELATIVECODEUNITS, 0, units));
 }
+
+// A run listed in the process's job list. Its cancel from the list is posted to the window
+// (WM_APP_CANCELJOB), which stops the run on its own thread.
+std::unique_ptr<TListedJob> ListRun(int32_t cmd, const wchar_t* name, HWND wnd) {
+    return std::make_unique<TListedJob>(cmd, name, reinterpret_cast<uintptr_t>(wnd), nullptr, L"");
+}
+
+
 
 } // namespace
 
@@ -223,6 +241,16 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     ::SendMessageW(rEdit, SCI_INDICSETFORE, kIndFound, RGB(255, 160, 0));
     ::SendMessageW(rEdit, SCI_INDICSETALPHA, kIndFound, 90);
     for (int i : {kIndStrike, kIndNew, kIndFound}) ::SendMessageW(rEdit, SCI_INDICSETUNDER, i, 1);
+    ::SendMessageW(rEdit, SCI_USEPOPUP, SC_POPUP_NEVER, 0);
+    RouteContextMenu(rEdit, [this](POINT p) { PreviewMenuAt(p); });
+    pmPreview = new TPopupMenu(this);
+    auto item = [this](const wchar_t* caption, std::function<void()> click) {
+        return AddMenuItem(this, pmPreview->Items(), caption, std::move(click));
+    };
+    menuNotChange = item(L"Do Not Change", [this] { NotChangeAt(FMenuPoint); });
+    item(L"-", nullptr);
+    item(L"Copy", [this] { ::SendMessageW(rEdit, SCI_COPY, 0, 0); });
+    item(L"Select All", [this] { ::SendMessageW(rEdit, SCI_SELECTALL, 0, 0); });
 
     logMemo = NewControl<TMemo>(this, pnlPage2, L"logMemo", kMargin, kMargin, 300, 300);
     logMemo->FReadOnly = true;
@@ -276,7 +304,45 @@ TfmCodeSearch::~TfmCodeSearch() {
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
 }
 
-void TfmCodeSearch::StopWorkers() { StopThreads(FThreads, FBreak); }
+void TfmCodeSearch::StopWorkers() {
+    StopThreads(FThreads, FBreak);
+    FJob.reset();
+}
+
+void TfmCodeSearch::PreviewMenuAt(POINT screen) {
+    FMenuPoint = screen;
+    // Dropping an occurrence only means something when it is about to be replaced.
+    for (int i = 0; i < 2; ++i) pmPreview->Items()->Items(i)->FVisible = FAllowRename;
+    menuNotChange->FEnabled = FoundIndexAt(screen) >= 0;
+    pmPreview->Popup(screen.x, screen.y, Handle());
+}
+
+int TfmCodeSearch::FoundIndexAt(POINT screen) {
+    TTreeNode* sel = tvRes->Selected();
+    auto* obj = sel ? dynamic_cast<TCodeScanObject*>(static_cast<TResNode*>(sel->Data)->obj) : nullptr;
+    if (!obj || obj->ddl.empty()) return -1;
+    POINT p = screen;
+    ::ScreenToClient(rEdit, &p);
+    // Each occurrence's mark (struck out in replace mode, else the occurrence) as placed now.
+    std::vector<TMarkRect> rects;
+    for (const auto& m : FPreview.marks) {
+        if (m.style == 2) continue;
+        const RECT r = MemoTextRect(rEdit, m.pos, m.len);
+        rects.push_back({int(r.left), int(r.top), int(r.right), int(r.bottom)});
+    }
+    const int k = qv::FoundIndexAt(rects, p.x, p.y);
+    return k < int(obj->foundPos.size()) ? k : -1;
+}
+
+bool TfmCodeSearch::NotChangeAt(POINT screen) {
+    const int k = FoundIndexAt(screen);
+    if (k < 0) return false;
+    TTreeNode* sel = tvRes->Selected();
+    auto* node = static_cast<TResNode*>(sel->Data);
+    static_cast<TCodeScanObject*>(node->obj)->DeleteFound(k);
+    ShowPreview(node);
+    return true;
+}
 
 void TfmCodeSearch::Layout() {
     const int w = ClientWidth(), h = ClientHeight();
@@ -331,6 +397,7 @@ void TfmCodeSearch::StartSearch() {
     FObjs.clear();
     ShowPreview(nullptr);
     SetPage(1);
+    FJob = ListRun(cmdCodeSearch, L"Search code (multi-server)", Handle());
     lblProgress->SetCaption(L"Searching database code... Please wait");
     const auto& conns = objTree->tree->DbModel().Connections();
     const auto by = PicksByConnection(*objTree);
@@ -403,6 +470,7 @@ void TfmCodeSearch::SearchFinished() {
         ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
     }
     FCompleted = true;
+    FJob.reset();
     UpdateButtons();
 }
 
@@ -453,6 +521,7 @@ void TfmCodeSearch::StartReplace() {
     FDone = 0;
     SetPage(2);
     FThreads.push_back(std::move(th));
+    FJob = ListRun(cmdCodeSearch, L"Replace code (multi-server)", Handle());
     if (FTotal == 0) {
         StopWorkers();
         FCompleted = true;
@@ -476,10 +545,12 @@ void TfmCodeSearch::WndProc(TMessage& m) {
         } else {
             FDone += int(m.LParam);
         }
+        if (FJob) FJob->Progress(FDone, FTotal);
         if (FDone >= FTotal && !FCompleted) {
             if (FPage == 1) SearchFinished();
             else {
                 FCompleted = true;
+                FJob.reset();
                 UpdateButtons();
             }
         }
@@ -489,6 +560,11 @@ void TfmCodeSearch::WndProc(TMessage& m) {
     if (m.Msg == WM_APP_SCANMESSAGE) {
         const auto* line = reinterpret_cast<const TScanLine*>(m.WParam);
         if (line && line->text && !line->text->empty()) logMemo->Lines()->Add(*line->text);
+        m.Result = 0;
+        return;
+    }
+    if (m.Msg == WM_APP_CANCELJOB) { // Cancel in the process's job list
+        FBreak = true;
         m.Result = 0;
         return;
     }
@@ -514,7 +590,9 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     SetClientWidth(760);
     SetClientHeight(520);
     pnlButtons = MakeButtonBar(this, btnBack, btnNext, btnClose, L"Search");
-    for (TPanel** p : {&pnlPage0, &pnlPage1}) *p = MakePage(this);
+    btnSaveScript = NewControl<TButton>(this, pnlButtons, L"btnSaveScript", kMargin, 8, 100, kButtonH, L"Save Script...");
+    btnSaveScript->Hide();
+    for (TPanel** p : {&pnlPage0, &pnlPage1, &pnlPage2}) *p = MakePage(this);
     Label1 = NewControl<TLabel>(this, pnlPage0, L"Label1", kMargin, 12, 90, 15, L"Search &Value:");
     cbText = NewControl<TEdit>(this, pnlPage0, L"cbText", 100, 9, 300, 21);
     Label2 = NewControl<TLabel>(this, pnlPage0, L"Label2", kMargin, 40, 90, 15, L"Search &Type:");
@@ -534,14 +612,62 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     tvRes = NewControl<TTreeView>(this, pnlPage1, L"tvRes", kMargin, 30, 220, 300);
     pnlTable = NewControl<TPanel>(this, pnlPage1, L"pnlTable", 240, 30, 300, 300);
     pnlTable->FBevelOuter = bvNone;
+    gbReplace = NewControl<TGroupBox>(this, pnlPage1, L"gbReplace", kMargin, 200, 220, 176, L"Replace");
+    lblReplaceWith = NewControl<TLabel>(this, gbReplace, L"lblReplaceWith", 8, 20, 200, 15, L"Replace with:");
+    cbReplaceText = NewControl<TEdit>(this, gbReplace, L"cbReplaceText", 8, 37, 204, 21);
+    chbReplaceWhole = NewControl<TCheckBox>(this, gbReplace, L"chbReplaceWhole", 8, 63, 200, 19, L"Replace Whole Value");
+    Label7 = NewControl<TLabel>(this, gbReplace, L"Label7", 8, 91, 58, 15, L"On error:");
+    cbErrorAct = NewControl<TComboBox>(this, gbReplace, L"cbErrorAct", 68, 87, 144, 23);
+    cbErrorAct->SetStyle(csDropDownList);
+    for (const wchar_t* t : {L"Continue", L"Continue with next column", L"Continue with next table",
+                             L"Rollback table update", L"Stop updating"})
+        cbErrorAct->Items()->Add(t);
+    chbSaveLog = NewControl<TCheckBox>(this, gbReplace, L"chbSaveLog", 8, 117, 200, 19, L"Save Log File");
+    cbFile = NewControl<TEdit>(this, gbReplace, L"cbFile", 8, 143, 170, 21);
+    btnBrowse = NewControl<TButton>(this, gbReplace, L"btnBrowse", 182, 142, 30, 23, L"...");
+    gbReplace->Hide();
+    Label6 = NewControl<TLabel>(this, pnlPage2, L"Label6", kMargin, 12, 100, 15, L"Process Log:");
+    ReplaceProgressBar = NewControl<TProgressBar>(this, pnlPage2, L"ReplaceProgressBar", 110, 10, 400, 16);
+    ReplaceProgressBar->SetRange(0, 1000);
+    btnStop = NewControl<TButton>(this, pnlPage2, L"btnStop", 520, 6, kButtonW, kButtonH, L"Stop");
+    logMemo = NewControl<TMemo>(this, pnlPage2, L"logMemo", kMargin, 38, 300, 300);
+    logMemo->FReadOnly = true;
+    logMemo->FScrollBars = TMemo::ssVertical;
     btnNext->OnClick = [this](TObject*) {
         if (FPage == 0) DoSearch();
+        else if (FPage == 1) DoReplace(L"");
     };
+    btnSaveScript->OnClick = [this](TObject*) {
+        if (!FCompleted) return;
+        TSaveDialog dlg(nullptr);
+        dlg.FTitle = L"Save Replace Script";
+        dlg.FDefaultExt = L"sql";
+        dlg.FFilter = L"SQL Files (*.sql)|*.sql|All files (*.*)|*.*";
+        if (dlg.Execute()) DoReplace(dlg.FFileName);
+    };
+    btnBrowse->OnClick = [this](TObject*) {
+        std::wstring name = cbFile->GetText();
+        if (!ChooseLogFile(name)) return;
+        cbFile->SetCaption(name);
+        chbSaveLog->SetChecked(true);
+    };
+    btnStop->OnClick = [this](TObject*) { FReplaceStop = true; };
     btnBack->OnClick = [this](TObject*) {
         StopThreads(FThreads, FBreak);
+        FJob.reset();
         SetPage(0);
     };
     btnClose->OnClick = [this](TObject*) { Close(); };
+    chbReplace->OnClick = [this](TObject*) {
+        for (TControl* c : std::initializer_list<TControl*>{lblReplaceWith, cbReplaceText, chbReplaceWhole})
+            c->SetEnabled(chbReplace->Checked());
+    };
+    cbSearchType->OnSelect = [this](TObject*) {
+        // Only a text can be replaced in part.
+        const bool str = ::SendMessageW(cbSearchType->Handle(), CB_GETCURSEL, 0, 0) <= 0;
+        if (!str) chbReplaceWhole->SetChecked(false);
+        chbReplaceWhole->SetEnabled(str && chbReplace->Checked());
+    };
     chbRegExpr->OnClick = [this](TObject*) {
         const bool re = chbRegExpr->Checked();
         if (re) {
@@ -558,12 +684,23 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     };
     OnResize = [this](TObject*) { Layout(); };
     OnClose = [this](TObject*, TCloseAction& a) {
+        if (FReplacing) {
+            // The replace stops at its next column and closes the window then.
+            FReplaceStop = true;
+            FCloseAfter = true;
+            a = caNone;
+            return;
+        }
         StopThreads(FThreads, FBreak);
+        FJob.reset();
         CloseForm(a);
     };
     FSink = std::make_unique<TWndScanSink>(Handle());
     InitForm(&gDataSearch, L"Multi-Server Data Search and Replace", 0);
     ::SendMessageW(cbSearchType->Handle(), CB_SETCURSEL, 0, 0);
+    ::SendMessageW(cbErrorAct->Handle(), CB_SETCURSEL, 0, 0);
+    ::SendMessageW(cbErrorAct->Handle(), CB_SETDROPPEDWIDTH, 190, 0);
+    chbReplace->OnClick(this);
     SetPage(0);
 }
 
@@ -577,10 +714,17 @@ void TfmDataSearch::Layout() {
     const int w = ClientWidth(), h = ClientHeight();
     LayoutButtonBar(pnlButtons, btnBack, btnNext, btnClose, w, h);
     const int ph = h - kBarH;
-    for (TPanel* p : {pnlPage0, pnlPage1}) p->SetBounds(0, 0, w, ph);
+    for (TPanel* p : {pnlPage0, pnlPage1, pnlPage2}) p->SetBounds(0, 0, w, ph);
     objTree->SetBounds(420, kMargin, std::max(100, w - 420 - kMargin), std::max(50, ph - 2 * kMargin));
     lblProgress->SetBounds(kMargin, 8, w - 2 * kMargin, 15);
-    tvRes->SetBounds(kMargin, 30, 220, std::max(50, ph - 30 - kMargin));
+    // In replace mode the replace options sit below the results tree.
+    constexpr int gbH = 176;
+    const int treeH = std::max(50, ph - 30 - kMargin - (FReplaceMode ? gbH + kMargin : 0));
+    tvRes->SetBounds(kMargin, 30, 220, treeH);
+    gbReplace->SetBounds(kMargin, 30 + treeH + kMargin, 220, gbH);
+    ReplaceProgressBar->SetBounds(110, 10, std::max(50, w - 110 - 2 * kMargin - kButtonW), 16);
+    btnStop->SetBounds(w - kMargin - kButtonW, 6, kButtonW, kButtonH);
+    logMemo->SetBounds(kMargin, 38, w - 2 * kMargin, std::max(50, ph - 38 - kMargin));
     pnlTable->SetBounds(236, 30, std::max(50, w - 236 - kMargin), std::max(50, ph - 30 - kMargin));
     if (FTblPan) {
         FTblPan->site->SetBounds(0, 0, pnlTable->ClientWidth(), pnlTable->ClientHeight());
@@ -592,9 +736,20 @@ void TfmDataSearch::SetPage(int p) {
     FPage = p;
     pnlPage0->SetVisible(p == 0);
     pnlPage1->SetVisible(p == 1);
-    btnBack->SetEnabled(p != 0);
-    btnNext->SetEnabled(p == 0);
+    pnlPage2->SetVisible(p == 2);
     Layout();
+    UpdateButtons();
+}
+
+void TfmDataSearch::UpdateButtons() {
+    const bool replace = FReplaceMode && FPage != 0;
+    btnNext->SetCaption(replace ? L"Replace" : L"Search");
+    btnNext->SetEnabled(FPage == 0 || (FReplaceMode && FPage == 1 && FCompleted && !FReplacing));
+    btnBack->SetEnabled(FPage != 0 && !FReplacing);
+    btnSaveScript->SetVisible(FReplaceMode && FPage == 1);
+    btnSaveScript->SetEnabled(FCompleted && !FReplacing);
+    btnStop->SetEnabled(FReplacing);
+    gbReplace->SetVisible(FReplaceMode);
 }
 
 void TfmDataSearch::DoSearch() {
@@ -614,11 +769,13 @@ void TfmDataSearch::DoSearch() {
     }
     FCompleted = false;
     FBreak = false;
+    FReplaceMode = chbReplace->Checked();
     FRes.Clear();
-    FRes.checkBoxes = chbReplace->Checked();
+    FRes.checkBoxes = FReplaceMode;
     tvRes->Clear();
     FObjs.clear();
     SetPage(1);
+    FJob = ListRun(cmdDataSearch, L"Search data (multi-server)", Handle());
     lblProgress->SetCaption(L"Prepare object list...");
     const auto& conns = objTree->tree->DbModel().Connections();
     const auto by = PicksByConnection(*objTree);
@@ -657,6 +814,8 @@ void TfmDataSearch::SearchFinished() {
         if (!o->analyzed) ++ignored;
     }
     lblProgress->SetCaption(SummaryText(found, ignored));
+    FJob.reset();
+    UpdateButtons();
     pnlTable->SetCaption(found > 0 ? L"Search operation complete. Click an object in the tree to see the data."
                                    : L"No data found for the specified search criteria. Change the criteria and try again.");
 }
@@ -690,6 +849,64 @@ void TfmDataSearch::ShowTable(TDataScanObj* t) {
     FTblPan->site->Invalidate();
 }
 
+bool TfmDataSearch::DoReplace(const std::wstring& fileName) {
+    if (!FCompleted || !FReplaceMode || FReplacing) return false;
+    TDataReplaceOptions ro;
+    ro.replaceText = cbReplaceText->GetText();
+    ro.replaceWhole = chbReplaceWhole->Checked();
+    ro.onError = TDataErrorAction(std::clamp<LRESULT>(::SendMessageW(cbErrorAct->Handle(), CB_GETCURSEL, 0, 0), 0, 4));
+    ro.scriptFile = fileName;
+    TDataReplace rep(FOpt, FRegExpr.get(), ro);
+    std::wstring err;
+    if (!rep.Validate(err)) {
+        ShowBox(err, Caption());
+        cbReplaceText->SetFocus();
+        cbReplaceText->SelectAll();
+        return false;
+    }
+    // The grid hands back the rows it shows: the replace reads every checked table's rows.
+    TDataScanObj* shown = FShown;
+    ShowTable(nullptr);
+    std::vector<TDataScanObj*> tables;
+    int total = 0;
+    for (TScanObject* o : FRes.CheckedObjects())
+        if (auto* t = dynamic_cast<TDataScanObj*>(o)) {
+            tables.push_back(t);
+            for (const auto& c : t->cols) total += c.excluded ? 0 : 1;
+        }
+    FReplacing = true;
+    FReplaceStop = false;
+    SetPage(2);
+    logMemo->Lines()->Clear();
+    ReplaceProgressBar->SetPosition(0);
+    FJob = ListRun(cmdDataSearch, L"Replace data (multi-server)", Handle());
+    int step = 0;
+    rep.onLog = [this](const std::wstring& text, int) { logMemo->Lines()->Add(text); };
+    // Once a column: the window handles its messages (Stop, the job list's Cancel, Close).
+    rep.needBreak = [&] {
+        PumpWindowMessages();
+        if (!FReplaceStop) {
+            ++step;
+            ReplaceProgressBar->SetPosition(total > 0 ? std::min(1000, step * 1000 / total) : 0);
+            if (FJob) FJob->Progress(step, total);
+        }
+        return FReplaceStop;
+    };
+    const bool ok = rep.Run(tables);
+    ReplaceProgressBar->SetPosition(1000);
+    FReplacing = false;
+    FJob.reset();
+    UpdateButtons();
+    if (!rep.lastError.empty()) ShowBox(rep.lastError, Caption());
+    const std::wstring logFile = TrimStr(cbFile->GetText());
+    if (chbSaveLog->Checked() && !logFile.empty()) {
+        if (!SaveFileWhole(logFile, EncodeUtf8(logMemo->Lines()->Text())).empty()) ShowBox(L"Can not create file " + logFile, Caption());
+    }
+    if (shown && !FCloseAfter) ShowTable(shown);
+    if (FCloseAfter) ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+    return ok;
+}
+
 void TfmDataSearch::SelectResult(TScanObject* obj) {
     if (SelectViewNode(tvRes, obj)) ShowTable(dynamic_cast<TDataScanObj*>(obj));
 }
@@ -706,7 +923,14 @@ void TfmDataSearch::WndProc(TMessage& m) {
         } else {
             FDone += int(m.LParam);
         }
+        if (FJob) FJob->Progress(FDone, FTotal);
         if (FDone >= FTotal && !FCompleted) SearchFinished();
+        m.Result = 0;
+        return;
+    }
+    if (m.Msg == WM_APP_CANCELJOB) { // Cancel in the process's job list
+        FBreak = true;
+        FReplaceStop = true;
         m.Result = 0;
         return;
     }

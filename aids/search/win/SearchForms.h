@@ -18,6 +18,9 @@
 namespace qv {
 
 class TTablePan;
+class TListedJob;
+class TPopupMenu;
+class TMenuItem;
 
 constexpr UINT WM_APP_SCANPROGRESS = WM_APP + 376; // wParam the object (0 at the end), lParam the count
 constexpr UINT WM_APP_SCANMESSAGE = WM_APP + 377;  // wParam a TScanLine*, lParam the kind
@@ -56,12 +59,23 @@ public:
     TTreeView* tvRes;
     HWND rEdit = nullptr; // the preview: a read-only syntax memo
     TMemo* logMemo;
+    // The preview's popup: in replace mode "Do Not Change" and a separator before the editor's
+    // own items.
+    TPopupMenu* pmPreview;
+    TMenuItem* menuNotChange;
     int Page() const { return FPage; }
     bool Completed() const { return FCompleted; }
     const TResultsTree& Results() const { return FRes; }
     void StartSearch();
     void StartReplace();
     void SelectResult(TScanObject* obj);
+    // The occurrence of the selected object marked at the screen point, -1 when none.
+    int FoundIndexAt(POINT screen);
+    // "Do Not Change" at the screen point: that occurrence is neither marked nor replaced any
+    // more; true when there was one.
+    bool NotChangeAt(POINT screen);
+    // The preview's popup at the screen point (its context menu).
+    void PreviewMenuAt(POINT screen);
     // The occurrences marked in the preview now (position in its text, length, style).
     const TCodePreview& Preview() const { return FPreview; }
     void WndProc(TMessage& m) override;
@@ -75,6 +89,8 @@ private:
     void AddResult(TScanObject* obj);
     void StopWorkers();
     std::vector<std::unique_ptr<TCodeScanObject>> FObjs;
+    std::unique_ptr<TListedJob> FJob; // the running search or replace in the process's job list
+    POINT FMenuPoint{};
     std::vector<std::unique_ptr<TBaseScanThread>> FThreads;
     std::unique_ptr<TWndScanSink> FSink;
     TResultsTree FRes;
@@ -90,12 +106,16 @@ class TfmDataSearch : public TBaseForm {
 public:
     explicit TfmDataSearch(TComponent* owner);
     ~TfmDataSearch() override;
-    TPanel *pnlPage0, *pnlPage1, *pnlButtons, *pnlTable;
-    TButton *btnBack, *btnNext, *btnClose;
-    TLabel *Label1, *Label2, *lblProgress;
-    TEdit* cbText;
-    TComboBox* cbSearchType;
-    TCheckBox *chbRegExpr, *chbWholeValue, *chbDirectScan, *chbIgnoreCase, *chbReplace;
+    TPanel *pnlPage0, *pnlPage1, *pnlPage2, *pnlButtons, *pnlTable;
+    TButton *btnBack, *btnNext, *btnClose, *btnSaveScript, *btnStop, *btnBrowse;
+    TLabel *Label1, *Label2, *lblProgress, *lblReplaceWith, *Label6, *Label7;
+    TEdit *cbText, *cbReplaceText, *cbFile;
+    TComboBox *cbSearchType, *cbErrorAct;
+    TCheckBox *chbRegExpr, *chbWholeValue, *chbDirectScan, *chbIgnoreCase, *chbReplace, *chbReplaceWhole, *chbSaveLog;
+    // The replace options of page 1 (shown in replace mode).
+    TGroupBox* gbReplace;
+    TProgressBar* ReplaceProgressBar;
+    TMemo* logMemo;
     TfrmDBTreeMC* objTree;
     TTreeView* tvRes;
     TTablePan* FTblPan = nullptr;
@@ -103,12 +123,17 @@ public:
     bool Completed() const { return FCompleted; }
     const TResultsTree& Results() const { return FRes; }
     void DoSearch();
+    // Replaces in the checked tables: fileName empty executes the statements, else writes them
+    // to that script. Logs on page 2; false when it stopped early or could not start.
+    bool DoReplace(const std::wstring& fileName);
+    bool Replacing() const { return FReplacing; }
     void SelectResult(TScanObject* obj);
     void WndProc(TMessage& m) override;
 
 private:
     void SetPage(int p);
     void Layout();
+    void UpdateButtons();
     void SearchFinished();
     void ShowTable(TDataScanObj* t);
     std::vector<std::unique_ptr<TDataScanObj>> FObjs;
@@ -118,9 +143,11 @@ private:
     TDataSearchOptions FOpt;
     TResultsTree FRes;
     TDataScanObj* FShown = nullptr;
+    std::unique_ptr<TListedJob> FJob; // the running search or replace in the process's job list
     std::atomic<bool> FBreak{false};
+    bool FReplaceStop = false; // polled by the replace between columns
     int FPage = 0, FDone = 0, FTotal = 0;
-    bool FCompleted = false;
+    bool FCompleted = false, FReplaceMode = false, FReplacing = false, FCloseAfter = false;
 };
 
 // The open windows (one each a process) or nullptr.

@@ -4,6 +4,8 @@
 // result in the preview and writes it on OK; Rename Local Variable asks for the name in the
 // prompt; Extract View and Extract Procedure create the object from the preview and put the call
 // in the editor; the hint's Edit link writes the object's code with its header rewritten.
+#include "aids/search/win/SearchForms.h"
+#include "attach/win/MultiConnManager.h"
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -37,6 +39,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/AssistPref.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/win/Win32Seams.h"
@@ -404,6 +408,103 @@ TEST_P(TargetRefactor, EditObjectWritesTheCodeWithItsHeaderRewritten) {
     }
     EXPECT_GE(runs, db == dbPostgre ? 1u : 2u) << EncodeUtf8(code);
     EXPECT_EQ(ExecQueryText(Dbm(), L"SELECT count(*) FROM qr_ev"), L"2");
+}
+
+// The two multi-server searches open from their commands as the host sends them, over the
+// editor's connection among the others.
+TEST_P(TargetRefactor, TheMultiServerSearchesOpenFromTheirCommands) {
+    ASSERT_EQ(OpenCodeSearch(), nullptr);
+    Command(cmdCodeSearch);
+    TfmCodeSearch* code = OpenCodeSearch();
+    ASSERT_NE(code, nullptr);
+    Command(cmdDataSearch);
+    TfmDataSearch* data = OpenDataSearch();
+    ASSERT_NE(data, nullptr);
+    for (const TDbTreeModel* m : {&code->objTree->tree->DbModel(), &data->objTree->tree->DbModel()}) {
+        const auto& conns = m->Connections();
+        EXPECT_TRUE(std::any_of(conns.begin(), conns.end(), [&](const TDbTreeConn& c) { return c.am == t->AssistMng(); }));
+    }
+    // A second command brings the open window back rather than a second one.
+    Command(cmdCodeSearch);
+    EXPECT_EQ(OpenCodeSearch(), code);
+    code->Release();
+    data->Release();
+    PumpQueued();
+    FreeMultiConnManager();
+}
+
+// The search window's connection menu on the saved connections: a rename is stored in the
+// options file and shown by a window opened later; the editor's own connection (not one of
+// the saved ones here: it has no stored entry of its own) is the first node, which cannot be
+// renamed, changed or deleted; a deleted connection leaves the file and the tree.
+TEST_P(TargetRefactor, TheConnectionMenuRenamesAndDeletesSavedConnections) {
+    auto saved = [&]() -> std::vector<std::wstring> {
+        TPrefsRoot root(PrefsFileOverride);
+        EXPECT_TRUE(root.Load());
+        std::vector<std::wstring> names;
+        if (auto* conns = dynamic_cast<TConnectGrPref*>(root.TopGroup(L"conns")))
+            for (int i = 0; i < conns->Count(); ++i) names.push_back(conns->Kid(i)->Caption());
+        return names;
+    };
+    auto has = [](const std::vector<std::wstring>& v, const std::wstring& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    Command(cmdCodeSearch);
+    TfmCodeSearch* f = OpenCodeSearch();
+    ASSERT_NE(f, nullptr);
+    {
+        TfrmDBTreeMC& mc = *f->objTree;
+        auto top = [&](unsigned i) { return mc.tree->Model().Child(nullptr, i); };
+        const auto& conns = mc.tree->DbModel().Connections();
+        ASSERT_EQ(conns.size(), 2u);
+        EXPECT_EQ(conns[0].value, -1);
+        EXPECT_EQ(conns[0].am, t->AssistMng());
+        ASSERT_EQ(conns[1].value, 0);
+        const std::wstring oldName = conns[1].caption;
+        // The editor's own connection: disconnect and refresh only.
+        mc.tree->SelectNode(top(0));
+        mc.BuildMenu();
+        EXPECT_FALSE(mc.miRename1->FEnabled);
+        EXPECT_FALSE(mc.miChange1->FEnabled);
+        EXPECT_FALSE(mc.miDelete1->FEnabled);
+        EXPECT_TRUE(mc.miDisconnect->FEnabled);
+        EXPECT_FALSE(mc.RenameConnectionTo(top(0), L"Mine"));
+        bool allowed = true;
+        mc.tree->OnEditing(*mc.tree, top(0), 0, allowed);
+        EXPECT_FALSE(allowed);
+        // The saved one, its menu opened from the Menu button with the "Connection" submenu.
+        mc.tree->SelectNode(top(1));
+        MovePointerTo({0, 0});
+        // The last item ("Connection") and into its submenu.
+        EXPECT_EQ(MenuShot(L"code_search_connection_menu.png", mc.Handle(), {VK_UP, VK_RIGHT},
+                           [&] { mc.btnMenu->OnClick(mc.btnMenu); }),
+                  2)
+            << "the menu and its Connection submenu";
+        mc.BuildMenu();
+        EXPECT_TRUE(mc.miRename1->FEnabled);
+        EXPECT_TRUE(mc.miDelete1->FEnabled);
+        mc.tree->OnEditing(*mc.tree, top(1), 0, allowed);
+        EXPECT_TRUE(allowed);
+        ASSERT_TRUE(mc.RenameConnectionTo(top(1), L"Renamed connection"));
+        const auto names = saved();
+        EXPECT_TRUE(has(names, L"Renamed connection"));
+        EXPECT_FALSE(has(names, oldName));
+    }
+    f->Release();
+    PumpQueued();
+    Command(cmdCodeSearch);
+    f = OpenCodeSearch();
+    ASSERT_NE(f, nullptr);
+    TfrmDBTreeMC& again = *f->objTree;
+    ASSERT_EQ(again.tree->DbModel().Connections().size(), 2u);
+    EXPECT_EQ(again.tree->DbModel().Connections()[1].caption, L"Renamed connection");
+    again.tree->SelectNode(again.tree->Model().Child(nullptr, 1));
+    again.DeleteConnection();
+    EXPECT_EQ(again.tree->DbModel().Connections().size(), 1u);
+    EXPECT_FALSE(has(saved(), L"Renamed connection"));
+    f->Release();
+    PumpQueued();
+    FreeMultiConnManager();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetRefactor, testing::ValuesIn(kServers),

@@ -48,6 +48,28 @@ void Repaint(HWND w) {
 
 class DependWin : public testing::Test {
 protected:
+    // The wizard renaming qdw.orders.qty to qty_total, over a view of that code and a function
+    // summing the column; f stays null when it cannot open.
+    void OpenColumnRename(TFactoryManager& m, TAssistData& ad, const fs::path& dir, const std::wstring& view,
+                          TfmDependencies*& f) {
+        ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
+        ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{
+                                        L"DROP SCHEMA IF EXISTS qdw CASCADE", L"CREATE SCHEMA qdw",
+                                        L"CREATE TABLE qdw.orders(id int, qty int)", view,
+                                        L"CREATE FUNCTION qdw.total() RETURNS bigint LANGUAGE sql AS $$ SELECT sum(qty) "
+                                        L"FROM qdw.orders $$"}));
+        m.am->cache->Clear(true);
+        ASSERT_TRUE(m.am->InitAssistData(ad));
+        ASSERT_TRUE(m.am->FindObject(L"qdw.orders", ad, 0, 2));
+        ad.qType = qtColumns;
+        m.am->CacheGetData(ad);
+        ad.pobj[4] = m.am->cache->FindObj(ad.pobj[3], L"qty", 0);
+        ASSERT_NE(ad.pobj[4], nullptr);
+        ad.filter = L"qty_total";
+        fs::create_directories(dir);
+        ShowDependencies(m.am.get(), &ad, soColumn, true);
+        f = OpenDependencies();
+    }
     fs::path ini = fs::temp_directory_path() / ("qv_depend_" + std::to_string(::GetCurrentProcessId()) + ".ini");
     void SetUp() override { SetFormsIniFileName(ini.wstring()); }
     void TearDown() override {
@@ -61,27 +83,10 @@ protected:
 
 TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     TFactoryManager m;
-    ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{
-                                    L"DROP SCHEMA IF EXISTS qdw CASCADE", L"CREATE SCHEMA qdw",
-                                    L"CREATE TABLE qdw.orders(id int, qty int)",
-                                    L"CREATE VIEW qdw.order_qty AS SELECT o.id, o.qty FROM qdw.orders o",
-                                    L"CREATE FUNCTION qdw.total() RETURNS bigint LANGUAGE sql AS $$ SELECT sum(qty) "
-                                    L"FROM qdw.orders $$"}));
-    m.am->cache->Clear(true);
     TAssistData ad;
-    ASSERT_TRUE(m.am->InitAssistData(ad));
-    ASSERT_TRUE(m.am->FindObject(L"qdw.orders", ad, 0, 2));
-    ad.qType = qtColumns;
-    m.am->CacheGetData(ad);
-    ad.pobj[4] = m.am->cache->FindObj(ad.pobj[3], L"qty", 0);
-    ASSERT_NE(ad.pobj[4], nullptr);
-    ad.filter = L"qty_total";
     const fs::path dir = fs::path("Z:/tmp/qv_depend_wine/form");
-    fs::create_directories(dir);
-
-    ShowDependencies(m.am.get(), &ad, soColumn, true);
-    TfmDependencies* f = OpenDependencies();
+    TfmDependencies* f = nullptr;
+    OpenColumnRename(m, ad, dir, L"CREATE VIEW qdw.order_qty AS SELECT o.id, o.qty FROM qdw.orders o", f);
     ASSERT_NE(f, nullptr);
     f->model->backupDir = dir.wstring();
     f->cbBackupDir->SetText(dir.wstring());
@@ -156,6 +161,82 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     ::SendMessageW(f->Handle(), WM_APP_TOOLNOTIFY, 3, reinterpret_cast<LPARAM>(m.am.get()));
     EXPECT_EQ(f->model->am, nullptr);
     EXPECT_TRUE(PumpUntil([] { return OpenDependencies() == nullptr; }, 5000));
+}
+
+// The preview's popup on the tree page: "Do not change" on one of two references of the view
+// leaves that one as it is and keeps the other's marks where they were; a place without a mark
+// changes nothing; "Edit manually" puts the code with its automatic changes made into the
+// writable preview, after which neither item applies to that object.
+TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
+    TFactoryManager m;
+    TAssistData ad;
+    TfmDependencies* f = nullptr;
+    OpenColumnRename(m, ad, fs::path("Z:/tmp/qv_depend_wine/popup"),
+                     L"CREATE VIEW qdw.order_qty AS SELECT o.id, o.qty, o.qty * 2 AS twice FROM qdw.orders o", f);
+    ASSERT_NE(f, nullptr);
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 1);
+    TTreeNode* view = FindNode(f->TV, L"order_qty");
+    ASSERT_NE(view, nullptr);
+    f->TV->SetSelected(view);
+    f->TVChange();
+    auto* rec = static_cast<TdbObjectRec*>(view->Data);
+    ASSERT_NE(rec, nullptr);
+    const size_t refs = rec->foundPos.size();
+    ASSERT_GE(refs, 2u);
+    const std::wstring before = f->PreviewText();
+    const size_t first = before.find(L"o.qty"), second = before.find(L"o.qty", first + 1);
+    ASSERT_NE(second, std::wstring::npos) << EncodeUtf8(before);
+    PumpQueued();
+    auto pointAt = [&](size_t utf16) {
+        const LRESULT p = ::SendMessageW(f->rEdit, SCI_POSITIONRELATIVECODEUNITS, 0, int(utf16));
+        POINT pt{int(::SendMessageW(f->rEdit, SCI_POINTXFROMPOSITION, 0, p)) + 2,
+                 int(::SendMessageW(f->rEdit, SCI_POINTYFROMPOSITION, 0, p)) + 3};
+        ::ClientToScreen(f->rEdit, &pt);
+        return pt;
+    };
+    POINT nowhere{2, 2};
+    ::ClientToScreen(f->rEdit, &nowhere);
+    EXPECT_EQ(f->MarkAtPoint(nowhere), -1);
+    EXPECT_FALSE(f->DoNotChangeAt(nowhere));
+    EXPECT_GE(f->MarkAtPoint(pointAt(second + 3)), 0);
+    f->SetWidth(900);
+    Repaint(f->Handle());
+    EXPECT_EQ(MenuShot(L"depend_wizard_popup.png", f->Handle(), {},
+                       [&] { f->PreviewMenuAt(pointAt(second + 3)); }),
+              1);
+    EXPECT_TRUE(f->menuNotChange->FEnabled);
+    EXPECT_TRUE(f->menuManual->FEnabled);
+    ASSERT_TRUE(f->DoNotChangeAt(pointAt(second + 3)));
+    EXPECT_EQ(rec->foundPos.size(), refs - 1);
+    const std::wstring after = f->PreviewText();
+    // The first reference still gets the new name inserted after it; the second is left alone.
+    EXPECT_EQ(after.compare(first + 5, 9, L"qty_total"), 0) << EncodeUtf8(after);
+    EXPECT_EQ(Indicator(f->rEdit, 20, int(first) + 2), 1);
+    const size_t left = after.find(L"o.qty", first + 14);
+    ASSERT_NE(left, std::wstring::npos);
+    EXPECT_NE(after.compare(left + 5, 9, L"qty_total"), 0) << EncodeUtf8(after);
+    EXPECT_EQ(Indicator(f->rEdit, 20, int(left) + 2), 0);
+
+    ASSERT_TRUE(f->EditManually());
+    EXPECT_FALSE(rec->svDDL.empty());
+    EXPECT_NE(rec->DDL.find(L"o.qty_total"), std::wstring::npos) << EncodeUtf8(rec->DDL);
+    EXPECT_EQ(::SendMessageW(f->rEdit, SCI_GETREADONLY, 0, 0), 0) << "the preview takes typing";
+    EXPECT_EQ(f->PreviewText(), rec->DDL);
+    EXPECT_FALSE(f->CanEditManually());
+    EXPECT_EQ(f->MarkAtPoint(pointAt(first + 2)), -1);
+    // What is typed there is the object's code once another object is shown, and the object
+    // takes part in the refactoring again.
+    f->ToggleNode(view);
+    ASSERT_EQ(f->NodeState(view), 1);
+    ::SendMessageW(f->rEdit, SCI_DOCUMENTEND, 0, 0);
+    ::SendMessageW(f->rEdit, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(" -- by hand"));
+    TTreeNode* fn = FindNode(f->TV, L"total");
+    ASSERT_NE(fn, nullptr);
+    f->TV->SetSelected(fn);
+    f->TVChange();
+    EXPECT_NE(rec->DDL.find(L" -- by hand"), std::wstring::npos) << EncodeUtf8(rec->DDL);
+    EXPECT_EQ(f->NodeState(view), 2);
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 // Message and input forms, and the common dialogs.
 #include "ui/vcl/win/Dialogs.h"
+#include "ui/vcl/win/LogFileDialog.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
@@ -307,6 +308,17 @@ bool SelectDirectory(const std::wstring& caption, std::wstring& dir) {
     ::CoTaskMemFree(pidl);
     if (ok) dir = path;
     return ok;
+}
+
+bool ChooseLogFile(std::wstring& name) {
+    TSaveDialog dlg(nullptr);
+    dlg.FTitle = L"Log File";
+    dlg.FDefaultExt = L"log";
+    dlg.FFilter = L"Log Files (*.log)|*.log|All Files (*.*)|*.*";
+    dlg.FFileName = name;
+    if (!dlg.Execute()) return false;
+    name = dlg.FFileName;
+    return true;
 }
 
 } // namespace qv

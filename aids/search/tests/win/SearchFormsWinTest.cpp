@@ -9,11 +9,17 @@
 #include "Scintilla.h"
 
 #include "aids/search/win/SearchForms.h"
+#include "db/DbHelpers.h"
+#include "exec/worker/ProcessList.h"
 #include "exec/results/win/TablePan.h"
 #include "explorer/tests/TreeServers.h"
 #include "foundation/SysSeams.h"
 #include "foundation/tests/SeamsGuard.h"
 #include "tools/pngshot/PngShot.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace qv {
 namespace {
@@ -28,6 +34,40 @@ int WarmPixels(HWND w, int x0, int y0, int x1, int y1) {
         }
     return n;
 }
+
+// The message boxes the windows show from now on, answered OK.
+std::vector<std::wstring>& CaptureBoxes() {
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    };
+    return boxes;
+}
+
+// The process's job list for the life of a test, with every job name it ever listed.
+struct TJobsSpy {
+    TProcessList jobs;
+    TProcessList* was = ProcessList;
+    std::vector<std::pair<int, std::wstring>> seen;
+    std::function<void(const TqvProcessInfo&)> onJob;
+    TJobsSpy() {
+        jobs.postCancel = [](uintptr_t owner) { ::PostMessageW(HWND(owner), WM_APP_CANCELJOB, 0, 0); };
+        jobs.OnChanged = [this](TProcessList& l) {
+            for (const auto& p : l.Snapshot()) {
+                if (std::find(seen.begin(), seen.end(), std::make_pair(int(p.cmdID), p.Name)) == seen.end())
+                    seen.push_back({p.cmdID, p.Name});
+                if (onJob) onJob(p);
+            }
+        };
+        ProcessList = &jobs;
+    }
+    ~TJobsSpy() { ProcessList = was; }
+    bool Saw(int cmd, const std::wstring& name) const {
+        return std::find(seen.begin(), seen.end(), std::make_pair(cmd, name)) != seen.end();
+    }
+};
 
 struct SearchWin : testing::Test {
     TTreeServer pg, lite;
@@ -106,12 +146,7 @@ TEST_F(SearchWin, DataSearchShowsTheMatchingRows) {
     CheckAll(*f->objTree);
     // A refused pattern: the window says so and stays on its options.
     TSeamsGuard g;
-    static std::vector<std::wstring> boxes;
-    boxes.clear();
-    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
-        boxes.push_back(text);
-        return 1;
-    };
+    auto& boxes = CaptureBoxes();
     ::SetWindowTextW(f->cbText->Handle(), L"a(b");
     f->chbRegExpr->SetChecked(true);
     f->DoSearch();
@@ -146,6 +181,141 @@ TEST_F(SearchWin, DataSearchShowsTheMatchingRows) {
     ::GetClientRect(f->pnlTable->Handle(), &r);
     EXPECT_GT(WarmPixels(f->pnlTable->Handle(), 0, 0, r.right, std::min<LONG>(r.bottom, 80)), 5);
     EXPECT_TRUE(SaveWindowPng(L"data_search_hits.png", f->Handle()));
+}
+
+// Replace mode: "Do Not Change" drops the occurrence under the point from the marks and from
+// the replace, a point without a mark drops nothing; the run is listed in the job list while
+// it goes and leaves it when done.
+TEST_F(SearchWin, DoNotChangeDropsTheOccurrenceUnderThePoint) {
+    MovePointerTo({0, 0});
+    TJobsSpy spy;
+    TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    CheckAll(*f->objTree);
+    ::SetWindowTextW(f->edText->Handle(), L"needle");
+    f->chbReplace->SetChecked(true);
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"pin");
+    f->StartSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    EXPECT_TRUE(spy.Saw(60986, L"Search code (multi-server)"));
+    EXPECT_EQ(spy.jobs.Count(), 0u);
+    TCodeScanObject* fn = nullptr;
+    for (TResNode* n : const_cast<TResultsTree&>(f->Results()).Nodes())
+        if (n->obj && n->obj->name == L"f_total") fn = static_cast<TCodeScanObject*>(n->obj);
+    ASSERT_NE(fn, nullptr);
+    f->SelectResult(fn);
+    ASSERT_EQ(fn->foundPos.size(), 3u);
+    ASSERT_EQ(f->Preview().marks.size(), 6u);
+    PumpQueued();
+    // The screen point inside the second struck-out occurrence.
+    auto pointIn = [&](const TPreviewMark& m) {
+        const auto pos = ::SendMessageW(f->rEdit, SCI_POSITIONRELATIVECODEUNITS, 0, m.pos + 1);
+        ::SendMessageW(f->rEdit, SCI_SCROLLRANGE, pos, pos);
+        POINT p{int(::SendMessageW(f->rEdit, SCI_POINTXFROMPOSITION, 0, pos)) + 2,
+                int(::SendMessageW(f->rEdit, SCI_POINTYFROMPOSITION, 0, pos)) + 3};
+        ::ClientToScreen(f->rEdit, &p);
+        return p;
+    };
+    const TPreviewMark second = f->Preview().marks[2];
+    ASSERT_EQ(second.style, 1);
+    const TCodePoint kept0 = fn->foundPos[0], kept2 = fn->foundPos[2];
+    POINT nowhere{2, 2};
+    ::ClientToScreen(f->rEdit, &nowhere);
+    EXPECT_EQ(f->FoundIndexAt(nowhere), -1);
+    EXPECT_FALSE(f->NotChangeAt(nowhere));
+    EXPECT_EQ(f->FoundIndexAt(pointIn(second)), 1);
+    EXPECT_TRUE(f->NotChangeAt(pointIn(second)));
+    ASSERT_EQ(fn->foundPos.size(), 2u);
+    EXPECT_EQ(fn->foundPos[0].pos, kept0.pos);
+    EXPECT_EQ(fn->foundPos[1].pos, kept2.pos);
+    EXPECT_EQ(f->Preview().marks.size(), 4u);
+    // The occurrence left in the preview is the one the replace skips.
+    const std::wstring& text = f->Preview().text;
+    EXPECT_NE(text.find(L"-- the needle is doubled"), std::wstring::npos) << EncodeUtf8(text);
+    EXPECT_NE(text.find(L"needlepin int"), std::wstring::npos) << EncodeUtf8(text);
+    // The item leads the preview's menu in replace mode.
+    EXPECT_EQ(f->menuNotChange->FCaption, L"Do Not Change");
+    EXPECT_EQ(f->pmPreview->Items()->Items(0), f->menuNotChange);
+}
+
+// The replace page of a data search in replace mode: a script written without changing a row
+// (the UPDATE statements and their table comments in the file), then the same replace run on
+// the servers; a Cancel from the job list stops a run between columns; a replacement that
+// does not fit the type is refused before anything runs.
+TEST_F(SearchWin, DataReplaceWritesItsScriptThenReplacesOnTheServers) {
+    MovePointerTo({0, 0});
+    TSeamsGuard g;
+    auto& boxes = CaptureBoxes();
+    TJobsSpy spy;
+    TfmDataSearch* f = ShowDataSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    CheckAll(*f->objTree);
+    f->chbIgnoreCase->SetChecked(true);
+    f->chbReplace->SetChecked(true);
+    f->chbReplace->OnClick(f->chbReplace);
+    ::SetWindowTextW(f->cbText->Handle(), L"smith");
+    f->DoSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    EXPECT_TRUE(spy.Saw(60987, L"Search data (multi-server)"));
+    EXPECT_EQ(f->btnNext->Caption(), L"Replace");
+    EXPECT_TRUE(f->btnSaveScript->Visible());
+    EXPECT_TRUE(f->gbReplace->Visible());
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"Smyth");
+    for (TResNode* n : const_cast<TResultsTree&>(f->Results()).Nodes())
+        if (n->obj && n->obj->name == L"people") f->SelectResult(n->obj);
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"data_replace_page.png", f->Handle()));
+
+    const std::filesystem::path script = std::filesystem::temp_directory_path() / "qv_sw32_replace.sql";
+    std::filesystem::remove(script);
+    ASSERT_TRUE(f->DoReplace(script.wstring())) << EncodeUtf8(f->logMemo->Lines()->Text());
+    std::ifstream in(script);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string sql = ss.str();
+    EXPECT_NE(sql.find("/*  Update object  "), std::string::npos) << sql;
+    EXPECT_NE(sql.find("UPDATE "), std::string::npos) << sql;
+    EXPECT_NE(sql.find("Smyth"), std::string::npos) << sql;
+    EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT name FROM sw32.people WHERE id = 1"), L"John Smith");
+    EXPECT_NE(f->logMemo->Lines()->Text().find(L"Update SQL for column "), std::wstring::npos);
+    EXPECT_EQ(f->Page(), 2);
+    EXPECT_TRUE(f->btnBack->Enabled());
+
+    // Back on the results page the replace runs on the servers.
+    EXPECT_TRUE(f->DoReplace(L"")) << EncodeUtf8(f->logMemo->Lines()->Text());
+    EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT name FROM sw32.people WHERE id = 1"), L"John Smyth");
+    EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT city FROM sw32.people WHERE id = 2"), L"Smythton");
+    EXPECT_EQ(ExecQueryText(*lite.am->dbm, L"SELECT name FROM staff WHERE id = 1"), L"Smyth");
+    EXPECT_NE(f->logMemo->Lines()->Text().find(L"End replace operation"), std::wstring::npos);
+    EXPECT_TRUE(spy.Saw(60987, L"Replace data (multi-server)"));
+    EXPECT_EQ(spy.jobs.Count(), 0u);
+    EXPECT_TRUE(boxes.empty()) << EncodeUtf8(boxes.front());
+
+    // Cancel in the job list at the first column: the run ends there and says so.
+    spy.onJob = [&](const TqvProcessInfo& p) {
+        if (p.Name == L"Replace data (multi-server)" && p.Progress > 0) spy.jobs.CancelProcess(p.ID);
+    };
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"Smithe");
+    EXPECT_FALSE(f->DoReplace(L""));
+    spy.onJob = nullptr;
+    EXPECT_NE(f->logMemo->Lines()->Text().find(L"Operation canceled by user."), std::wstring::npos)
+        << EncodeUtf8(f->logMemo->Lines()->Text());
+    EXPECT_EQ(f->logMemo->Lines()->Text().find(L"End replace operation"), std::wstring::npos);
+
+    // A number search refuses a replacement that is not a number before anything runs.
+    boxes.clear();
+    ::SendMessageW(f->cbSearchType->Handle(), CB_SETCURSEL, 1, 0);
+    ::SetWindowTextW(f->cbText->Handle(), L"1");
+    f->DoSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"one");
+    f->logMemo->Lines()->Clear();
+    EXPECT_FALSE(f->DoReplace(L""));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"Invalid value to replace with.");
+    EXPECT_EQ(f->Page(), 1);
+    EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT count(*) FROM sw32.people WHERE id = 1"), L"1");
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#include "attach/win/TargetSearch.h"
+
+#include "aids/search/win/SearchForms.h"
+#include "assist/cache/AssistUnit.h"
+#include "attach/win/MultiConnManager.h"
+#include "attach/win/TargetManager.h"
+#include "foundation/CommandTable.h"
+#include "foundation/prefs/ConnectPref.h"
+
+namespace qv {
+
+namespace {
+
+// The editor's connection first unless it is one of the saved ones (same caption and
+// settings), then every saved connection. ctxConn := the editor's connection's value there.
+std::vector<TDbTreeConn> SearchConnections(TAssistManager* am, int64_t& ctxConn) {
+    std::vector<TDbTreeConn> conns;
+    TMultiConnManager* mc = MultiConnManager();
+    ctxConn = -1;
+    int own = -1;
+    if (am && am->connPref) {
+        const int i = mc->FindConnection(am->connPref->Caption());
+        if (i >= 0 && mc->GetPref(i) && mc->GetPref(i)->IsEqv(*am->connPref)) own = i;
+    }
+    if (am && own < 0) conns.push_back({am->connPref ? am->connPref->Caption() : L"Current connection", am, -1});
+    for (int i = 0; i < mc->GetCount(); ++i) {
+        TConnectPref* p = mc->GetPref(i);
+        TAssistManager* cam = !p ? nullptr : i == own ? am : mc->GetConn(i);
+        if (cam) conns.push_back({p->Caption(), cam, i});
+    }
+    if (own >= 0) ctxConn = own;
+    return conns;
+}
+
+// The connection menu over the process's saved connections. The editor's manager is reached
+// through its window, which may close while the search window stays.
+TfrmDBTreeMC::TConnOps ConnectionOps(HWND editor) {
+    auto own = [editor]() -> TAssistManager* {
+        TTargetManager* tm = editor ? TTargetManager::Get(editor) : nullptr;
+        return tm ? tm->AssistMng() : nullptr;
+    };
+    TfrmDBTreeMC::TConnOps ops;
+    ops.add = [] { return MultiConnManager()->AddConn() != nullptr; };
+    ops.change = [](int64_t value) {
+        TMultiConnManager* mc = MultiConnManager();
+        TConnectPref* pref = mc->GetPref(int(value));
+        TAssistManager* am = pref ? mc->GetConn(int(value)) : nullptr;
+        if (!am) return false;
+        const std::wstring caption = pref->Caption();
+        TConnectPref* chosen = pref;
+        if (AddConnDialogs().connect(am, chosen, nullptr) != 1) return false;
+        // Another stored connection chosen in the dialog becomes this one's settings; the
+        // name stays.
+        if (chosen && chosen != pref) pref->Merge(chosen);
+        pref->FCaption = caption;
+        pref->PrefSaveConnect(0);
+        return true;
+    };
+    ops.rename = [](int64_t value, const std::wstring& caption) {
+        TConnectPref* pref = MultiConnManager()->GetPref(int(value));
+        if (!pref || !pref->PrefSaveConnect(1, caption)) return false;
+        pref->FCaption = caption;
+        return true;
+    };
+    ops.remove = [](int64_t value) { return MultiConnManager()->DeleteConn(int(value)); };
+    ops.list = [own] {
+        int64_t ctx = -1;
+        return SearchConnections(own(), ctx);
+    };
+    return ops;
+}
+
+} // namespace
+
+bool TargetOpenSearch(TAssistManager* am, HWND editor, uint32_t cmd) {
+    int64_t ctxConn = -1;
+    std::vector<TDbTreeConn> conns = SearchConnections(am, ctxConn);
+    TfrmDBTreeMC* tree = nullptr;
+    if (cmd == cmdCodeSearch) {
+        if (TfmCodeSearch* f = ShowCodeSearch(std::move(conns), ctxConn, nullptr)) tree = f->objTree;
+    } else if (TfmDataSearch* f = ShowDataSearch(std::move(conns), ctxConn, nullptr)) {
+        tree = f->objTree;
+    }
+    if (tree) tree->connOps = ConnectionOps(editor);
+    return tree != nullptr;
+}
+
+} // namespace qv
