@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -69,6 +70,14 @@ protected:
         ASSERT_TRUE(kPair.Start());
         EXPECT_TRUE(m.Reconnect()) << EncodeUtf8(m.lastError);
         EXPECT_TRUE(m.connected);
+    }
+    // A manager of the pair's MariaDB ("my") or PostgreSQL, and the connection to it.
+    static std::unique_ptr<TDBManager> Manager(bool my) {
+        if (my) return std::make_unique<TMySqlNative>(dbMySql);
+        return std::make_unique<TPGNative>(dbPostgre);
+    }
+    static TDbConnInfo PairConn(bool my) {
+        return my ? Dying(MyConnInfo(), "QV_MY_PORT") : Dying(PgConnInfo(), "QV_PG_PORT");
     }
     // Executes sql and fetches every row; false on the first failure.
     static bool RunAndFetch(TDBManager& m, const std::wstring& sql) {
@@ -137,13 +146,8 @@ TEST_F(DyingServer, QuietCallFindingTheServerGone) {
         SCOPED_TRACE(k.which);
         const bool my = std::string(k.which) == "my";
         ASSERT_TRUE(kPair.Start()) << "see " << kPair.StartLog();
-        std::unique_ptr<TDBManager> m;
-        if (my)
-            m = std::make_unique<TMySqlNative>(dbMySql);
-        else
-            m = std::make_unique<TPGNative>(dbPostgre);
-        ASSERT_TRUE(m->Connect(my ? Dying(MyConnInfo(), "QV_MY_PORT") : Dying(PgConnInfo(), "QV_PG_PORT")))
-            << EncodeUtf8(m->lastError);
+        std::unique_ptr<TDBManager> m = Manager(my);
+        ASSERT_TRUE(m->Connect(PairConn(my))) << EncodeUtf8(m->lastError);
         shown.clear();
         trays.clear();
         ASSERT_TRUE(kPair.Kill(k.which));
@@ -175,12 +179,8 @@ TEST_F(DyingServer, StatementToAServerThatStopsAnsweringEndsAtTheCommandTimeOut)
         SCOPED_TRACE(which);
         const bool my = std::string(which) == "my";
         ASSERT_TRUE(kPair.Start()) << "see " << kPair.StartLog();
-        std::unique_ptr<TDBManager> m;
-        if (my)
-            m = std::make_unique<TMySqlNative>(dbMySql);
-        else
-            m = std::make_unique<TPGNative>(dbPostgre);
-        TDbConnInfo c = my ? Dying(MyConnInfo(), "QV_MY_PORT") : Dying(PgConnInfo(), "QV_PG_PORT");
+        std::unique_ptr<TDBManager> m = Manager(my);
+        TDbConnInfo c = PairConn(my);
         c.FtimeOut2 = 2;
         ASSERT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);
         // PostgreSQL answers through the session's own process.
