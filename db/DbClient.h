@@ -48,6 +48,10 @@ private:
 
 // Library loading seam: dlopen / LoadLibraryExW with the library's own folder searched first.
 void* DbLoadLibrary(const std::wstring& fileName);
+// Waits at most ms milliseconds for a client library's socket to have something to read (or to
+// fail): false when the time ran out. The clients bound their waits for a server's answer by the
+// command time-out with it.
+bool DbWaitReadable(intptr_t socket, int ms);
 void* DbGetProc(void* lib, const char* name);
 void DbFreeLibrary(void* lib);
 // The host program's own Oracle session: the first Oracle manager starts the interception of

@@ -4,6 +4,7 @@
 #include "db/DbText.h"
 
 #include <dlfcn.h>
+#include <poll.h>
 
 namespace qv {
 
@@ -17,6 +18,10 @@ void* DbLoadLibrary(const std::wstring& fileName) {
 }
 void* DbGetProc(void* lib, const char* name) { return ::dlsym(lib, name); }
 void DbFreeLibrary(void* lib) { ::dlclose(lib); }
+bool DbWaitReadable(intptr_t socket, int ms) {
+    pollfd p{int(socket), POLLIN, 0};
+    return ::poll(&p, 1, ms) != 0;
+}
 
 } // namespace qv
 

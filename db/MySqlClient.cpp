@@ -56,7 +56,12 @@ const TApiDispatch TMySqlClient::table[] = {
 static_assert(sizeof(TMySqlClient::table) / sizeof(TApiDispatch) == TMySqlClient::tableLen + 1);
 static_assert(sizeof(TMySqlClient::Procs) == sizeof(void*) * TMySqlClient::tableLen);
 
-bool TMySqlClient::Init(const std::wstring& dllName) { return TDbClient::Init(dllName, table, tableLen, &my); }
+bool TMySqlClient::Init(const std::wstring& dllName) {
+    if (hDll) return true;
+    TDbClient::Init(dllName, table, tableLen, &my);
+    mysql_options = reinterpret_cast<int (*)(M, int, const void*)>(Optional("mysql_options"));
+    return true;
+}
 
 int TMySqlClient::CheckRes(int res) {
     if (raiseLvl < 0 || !disp) return res;

@@ -66,6 +66,9 @@ public:
     static constexpr int tableLen = 41;
     bool Init(const std::wstring& dllName);
     int CheckRes(int res) override;
+    // Options set between mysql_init and the connect (every client library has it).
+    int (*mysql_options)(M, int, const void*) = nullptr;
+    enum : int { optConnectTimeout = 0, optReadTimeout = 11, optWriteTimeout = 12 };
     // The checked calls, through their table rows.
     template <class Rt, class... P, class... A>
     Rt Chk(int row, Rt (*fn)(P...), A&&... a) {

@@ -116,6 +116,17 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
             std::string host = EncodeUtf8(conn.srvName), user = EncodeUtf8(conn.userName),
                         pswd = EncodeUtf8(conn.userPswd), db = EncodeUtf8(conn.dbName);
             unsigned port = conn.srvPort > 0 ? unsigned(conn.srvPort) : 0;
+            if (client->mysql_options) {
+                // The client library waits for the server without a limit otherwise: one that stops
+                // answering would hold the caller for good. A read or write that outlasts the command
+                // time-out ends the session with the lost connection's error.
+                const unsigned connectLimit = unsigned(conn.FtimeOut1), commandLimit = unsigned(conn.FtimeOut2);
+                if (conn.FtimeOut1 > 0) client->mysql_options(mysql, TMySqlClient::optConnectTimeout, &connectLimit);
+                if (conn.FtimeOut2 > 0) {
+                    client->mysql_options(mysql, TMySqlClient::optReadTimeout, &commandLimit);
+                    client->mysql_options(mysql, TMySqlClient::optWriteTimeout, &commandLimit);
+                }
+            }
             if (!my.mysql_real_connect(mysql, host.c_str(), user.c_str(), pswd.c_str(),
                                        db.empty() ? nullptr : db.c_str(), port, nullptr, 0))
                 throw EMySqlError(&TMySqlClient::table[rowConnect], *client, mysql);

@@ -57,6 +57,9 @@ std::wstring TOdbcDBM::BuildOdbcConnStr(const TDbConnInfo& c) {
     if (!c.driver.empty()) s += L"DRIVER={" + c.driver + L"};";
     if (c.dbType == dbSqlite || c.dbType == dbAccess) {
         add(L"Database", c.dbName);
+        // The SQLite driver waits for another connection's lock up to its busy time-out, 100 s
+        // unless told; the statement time-out it ignores. The command time-out is that wait.
+        if (c.dbType == dbSqlite && c.FtimeOut2 > 0) s += L"Timeout=" + IntToW(c.FtimeOut2 * 1000) + L";";
         return s;
     }
     add(L"SERVER", c.srvName);

@@ -7,6 +7,7 @@
 #include "foundation/Global.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -71,6 +72,7 @@ const TApiDispatch* Row(const char* name) {
 const TApiDispatch* const rowSendPrepare = Row("PQsendPrepare");
 const TApiDispatch* const rowSendQueryPrepared = Row("PQsendQueryPrepared");
 const TApiDispatch* const rowCancel = Row("PQcancel");
+const TApiDispatch* const rowGetResult = Row("PQgetResult");
 
 std::wstring ConnMessage(TPGSqlClient& c, pg_conn* conn) {
     const char* m = conn ? c.pq.PQerrorMessage(conn) : nullptr;
@@ -87,6 +89,8 @@ bool TPGSqlClient::Init(const std::wstring& dllName) {
     PQsetChunkedRowsMode = reinterpret_cast<int (*)(PConn, int)>(Optional("PQsetChunkedRowsMode"));
     PQdescribePrepared = reinterpret_cast<PRes (*)(PConn, const char*)>(Optional("PQdescribePrepared"));
     PQconsumeInput = reinterpret_cast<int (*)(PConn)>(Optional("PQconsumeInput"));
+    PQisBusy = reinterpret_cast<int (*)(PConn)>(Optional("PQisBusy"));
+    PQsocket = reinterpret_cast<int (*)(const pg_conn*)>(Optional("PQsocket"));
     PQtransactionStatus = reinterpret_cast<int (*)(const pg_conn*)>(Optional("PQtransactionStatus"));
     return true;
 }
@@ -235,7 +239,31 @@ bool TPGSqlServer::StmtCancel() {
     return true;
 }
 
-TPgSQLStmt::TPgSQLStmt(TPGSqlServer& server) : client(server.client), conn(server.conn) {}
+TPgSQLStmt::TPgSQLStmt(TPGSqlServer& server)
+    : client(server.client), conn(server.conn), timeout(server.commandTimeout) {}
+
+pg_result* TPgSQLStmt::GetResult() {
+    // libpq's own wait has no limit: a server that stops answering (its processes stopped, its
+    // machine paused) would hold the caller for good. With a command time-out the wait is ours.
+    if (timeout > 0 && client.PQisBusy && client.PQconsumeInput && client.PQsocket) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+        while (client.PQisBusy(conn)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            const int sock = client.PQsocket(conn);
+            if (sock < 0) break; // the connection is gone: PQgetResult says so at once
+            if (left <= 0 || !DbWaitReadable(sock, int(left))) {
+                if (std::chrono::steady_clock::now() < deadline) continue;
+                // The session is in the middle of a statement nobody will finish: it is closed.
+                throw EPgConnError(rowGetResult, L"The server did not answer within " + IntToW(timeout) +
+                                                     L" seconds (the command time-out); the connection is closed.");
+            }
+            if (!client.PQconsumeInput(conn)) break; // a read error: PQgetResult gives it
+        }
+    }
+    return client.pq.PQgetResult(conn);
+}
 
 TPgSQLStmt::~TPgSQLStmt() {
     try {
@@ -435,7 +463,7 @@ bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
     if (!prepared && !simple) {
         if (!pq.PQsendPrepare(conn, "", stmt_text.c_str(), parCnt, parCnt ? parTypes.data() : nullptr))
             throw EPgConnError(rowSendPrepare, ConnMessage(client, conn));
-        res = pq.PQgetResult(conn);
+        res = GetResult();
         prepared = true;
         while (res) {
             if (pq.PQresultStatus(res) == pgFatal) {
@@ -469,7 +497,7 @@ bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
         singleRow = client.PQsetChunkedRowsMode ? client.PQsetChunkedRowsMode(conn, kPgChunkRows) == 1
                                                 : client.PQsetSingleRowMode && client.PQsetSingleRowMode(conn) == 1;
     }
-    res = pq.PQgetResult(conn);
+    res = GetResult();
     curRow = 0;
     rowCnt = fldCnt = 0;
     return res ? CheckResult(raiseError) : false;
@@ -485,7 +513,7 @@ bool TPgSQLStmt::CheckResult(bool raiseError) {
         // lets libpq see a session that the server closed after sending its error (a terminated
         // backend's 57P01 comes first, the end of the connection after it).
         ClearRes();
-        while ((res = pq.PQgetResult(conn)) != nullptr) ClearRes();
+        while ((res = GetResult()) != nullptr) ClearRes();
         if (pq.PQstatus(conn) != 0)
             // The server ended the session (terminated, restarted, network gone).
             throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
@@ -518,7 +546,7 @@ void TPgSQLStmt::NextResult() {
         }
     }
     ClearRes();
-    res = pq.PQgetResult(conn);
+    res = GetResult();
     curRow = rowCnt = fldCnt = 0;
     if (res) {
         int st = pq.PQresultStatus(res);
@@ -544,7 +572,7 @@ void TPgSQLStmt::RaiseStreamError() {
     // 5,000, a cancel, a terminated session): the rows so far are no whole result.
     EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
     ClearRes();
-    while ((res = client.pq.PQgetResult(conn)) != nullptr) ClearRes();
+    while ((res = GetResult()) != nullptr) ClearRes();
     curRow = rowCnt = fldCnt = 0;
     if (client.pq.PQstatus(conn) != 0) throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
     throw e;

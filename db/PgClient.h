@@ -75,6 +75,8 @@ public:
     // Optional too: describing without executing, and reading notifications without a query.
     PRes (*PQdescribePrepared)(PConn, const char*) = nullptr;
     int (*PQconsumeInput)(PConn) = nullptr;
+    int (*PQisBusy)(PConn) = nullptr;
+    int (*PQsocket)(const pg_conn*) = nullptr;
     int (*PQtransactionStatus)(const pg_conn*) = nullptr; // 0 idle, 2 in a block, 3 failed block
 
     static const TApiDispatch table[];
@@ -125,6 +127,8 @@ public:
 
     TPGSqlClient& client;
     pg_conn* conn = nullptr;
+    // Seconds a statement waits for each answer of the server; 0: no limit.
+    int commandTimeout = 0;
     std::mutex noticesLock;
     std::vector<EPgSqlError> notices;
     // Set: a notice goes here as it arrives; true when taken (it is then not kept in notices).
@@ -164,6 +168,7 @@ public:
 
     TPGSqlClient& client;
     pg_conn* conn;
+    int timeout = 0; // the server's command time-out, seconds
     int parCnt = 0;
     std::vector<std::string> bindbuf;
     std::vector<unsigned> parTypes;
@@ -179,6 +184,10 @@ public:
     bool singleRow = false;
     bool simple = false; // several statements: sent unprepared
     std::thread::id threadId;
+
+private:
+    // The next result, waited for at most the command time-out.
+    pg_result* GetResult();
 };
 
 // The raw cell of one value (see the cell table): appended to raw.

@@ -78,6 +78,7 @@ bool TPGNative::Connect(const TDbConnInfo& conn) {
     stmt_txt = cs;
     try {
         server->Connect(cs);
+        server->commandTimeout = conn.FtimeOut2;
         if (server->IsConnected()) {
             TDBManager::Connect(conn);
             ok = ExecNonQuery(L"SET DateStyle = 'ISO, YMD'");

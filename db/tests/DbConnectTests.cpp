@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 namespace qv {
 
 namespace {
@@ -146,6 +149,39 @@ TEST(ConnectTargetPg, AnotherDatabaseIsANewSession) {
     EXPECT_FALSE(ConnectForTarget(m, trm, false, false, false));
     DbUiHooks() = TDbUiHooks();
     EXPECT_EQ(m.dbConn.dbName, L"postgres");
+}
+
+// The connection's command time-out bounds a statement the server keeps working on: it ends near
+// the limit with an error, not when the server is done, and the next connect works.
+TEST(CommandTimeOut, ALongStatementEndsAtTheConnectionsLimit) {
+    struct TCase {
+        const char* kind;
+        bool my;
+        const wchar_t* sleep;
+    };
+    DbUiHooks().showError = [](const std::wstring&, bool) {};
+    DbUiHooks().trayNotice = [](const std::wstring&, int) {};
+    for (const TCase& k : {TCase{"PostgreSQL", false, L"select pg_sleep(8)"}, TCase{"MariaDB", true, L"select sleep(8)"}}) {
+        SCOPED_TRACE(k.kind);
+        std::unique_ptr<TDBManager> m;
+        if (k.my)
+            m = std::make_unique<TMySqlNative>(dbMySql);
+        else
+            m = std::make_unique<TPGNative>(dbPostgre);
+        TDbConnInfo c = k.my ? MyConnInfo() : PgConnInfo();
+        c.FtimeOut2 = 1;
+        ASSERT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);
+        EXPECT_EQ(ExecQueryText(*m, L"select 1"), L"1") << "a quick statement is not cut";
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m->Execute(k.sleep, false, false));
+        const auto took = std::chrono::steady_clock::now() - t0;
+        EXPECT_GE(took, std::chrono::milliseconds(900));
+        EXPECT_LT(took, std::chrono::seconds(6)) << "the statement ran to its end";
+        EXPECT_FALSE(m->lastError.empty());
+        EXPECT_TRUE(m->Reconnect()) << EncodeUtf8(m->lastError);
+        EXPECT_EQ(ExecQueryText(*m, L"select 2"), L"2");
+    }
+    DbUiHooks() = TDbUiHooks();
 }
 
 TEST(UseDatabase, StatementPerKind) {

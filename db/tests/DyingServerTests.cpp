@@ -1,6 +1,6 @@
-// Servers dying mid-work: a throw-away PostgreSQL and MariaDB pair of our own (on the test
-// ports + 100, in the build tree, started by scripts/servers.sh) is killed during a long query or
-// fetch and inside an open transaction. Each call ends within its limit with the lost
+// Servers dying mid-work: a throw-away PostgreSQL and MariaDB pair of our own (on ports found
+// free, in the build tree, started by scripts/servers.sh) is killed during a long query or
+// fetch and inside an open transaction, or stopped so that it no longer answers. Each call ends within its limit with the lost
 // connection reported, nothing hangs, and once the server is back the manager reconnects.
 // Natively only: the test drives the servers' processes.
 #ifndef _WIN32
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -25,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const TDyingPair kPair{std::string(QV_BUILD_DIR) + "/dying", 100};
+const TDyingPair kPair{std::string(QV_BUILD_DIR) + "/dying"};
 
 TDbConnInfo Dying(TDbConnInfo c, const char* portVar) {
     c.srvPort = kPair.Port(portVar);
@@ -69,6 +70,14 @@ protected:
         ASSERT_TRUE(kPair.Start());
         EXPECT_TRUE(m.Reconnect()) << EncodeUtf8(m.lastError);
         EXPECT_TRUE(m.connected);
+    }
+    // A manager of the pair's MariaDB ("my") or PostgreSQL, and the connection to it.
+    static std::unique_ptr<TDBManager> Manager(bool my) {
+        if (my) return std::make_unique<TMySqlNative>(dbMySql);
+        return std::make_unique<TPGNative>(dbPostgre);
+    }
+    static TDbConnInfo PairConn(bool my) {
+        return my ? Dying(MyConnInfo(), "QV_MY_PORT") : Dying(PgConnInfo(), "QV_PG_PORT");
     }
     // Executes sql and fetches every row; false on the first failure.
     static bool RunAndFetch(TDBManager& m, const std::wstring& sql) {
@@ -137,13 +146,8 @@ TEST_F(DyingServer, QuietCallFindingTheServerGone) {
         SCOPED_TRACE(k.which);
         const bool my = std::string(k.which) == "my";
         ASSERT_TRUE(kPair.Start()) << "see " << kPair.StartLog();
-        std::unique_ptr<TDBManager> m;
-        if (my)
-            m = std::make_unique<TMySqlNative>(dbMySql);
-        else
-            m = std::make_unique<TPGNative>(dbPostgre);
-        ASSERT_TRUE(m->Connect(my ? Dying(MyConnInfo(), "QV_MY_PORT") : Dying(PgConnInfo(), "QV_PG_PORT")))
-            << EncodeUtf8(m->lastError);
+        std::unique_ptr<TDBManager> m = Manager(my);
+        ASSERT_TRUE(m->Connect(PairConn(my))) << EncodeUtf8(m->lastError);
         shown.clear();
         trays.clear();
         ASSERT_TRUE(kPair.Kill(k.which));
@@ -163,6 +167,36 @@ TEST_F(DyingServer, QuietCallFindingTheServerGone) {
         ASSERT_TRUE(kPair.Start());
         EXPECT_TRUE(m->Reconnect()) << EncodeUtf8(m->lastError);
         EXPECT_EQ(ExecQueryText(*m, L"select 4"), L"4");
+    }
+}
+
+// A server that stops answering (its processes stopped, as a paused machine's are) with the
+// connection open: with a command time-out the statement ends at it, the session is reported lost
+// and closed, and once the server answers again the manager reconnects. Without the limit the
+// clients' own waits never end.
+TEST_F(DyingServer, StatementToAServerThatStopsAnsweringEndsAtTheCommandTimeOut) {
+    for (const char* which : {"pg", "my"}) {
+        SCOPED_TRACE(which);
+        const bool my = std::string(which) == "my";
+        ASSERT_TRUE(kPair.Start()) << "see " << kPair.StartLog();
+        std::unique_ptr<TDBManager> m = Manager(my);
+        TDbConnInfo c = PairConn(my);
+        c.FtimeOut2 = 2;
+        ASSERT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);
+        // PostgreSQL answers through the session's own process.
+        const pid_t backend = my ? 0 : pid_t(std::stol(ExecQueryText(*m, L"select pg_backend_pid()")));
+        trays.clear();
+        ASSERT_TRUE(my ? kPair.Pause(which, true) : kPair.Pause(which, true, {backend}));
+        std::future<bool> ran = std::async(std::launch::async, [&] { return m->Execute(L"select 1", false, false); });
+        const bool ended = ran.wait_for(20s) == std::future_status::ready;
+        ASSERT_TRUE(my ? kPair.Pause(which, false) : kPair.Pause(which, false, {backend}));
+        ASSERT_TRUE(ended) << "the statement waited past its command time-out";
+        EXPECT_FALSE(ran.get());
+        EXPECT_FALSE(m->connected);
+        EXPECT_FALSE(m->lastError.empty());
+        EXPECT_EQ(trays, std::vector<std::wstring>{kLostConnection});
+        EXPECT_TRUE(m->Reconnect()) << EncodeUtf8(m->lastError);
+        EXPECT_EQ(ExecQueryText(*m, L"select 5"), L"5");
     }
 }
 

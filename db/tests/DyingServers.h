@@ -1,7 +1,8 @@
 // A throw-away PostgreSQL and MariaDB pair for the tests of servers dying mid-work: started by
-// scripts/servers.sh in a build folder of its own, on the test ports + an offset (clear of the
-// ports of other work trees and of other suites' pairs), killed by the process ids it recorded.
-// Natively only: the tests drive the servers' processes.
+// scripts/servers.sh in a build folder of its own, on two ports this program found free (below
+// the system's range for outgoing connections, so no client socket takes one while a server is
+// down), killed or stopped by the process ids it recorded. Natively only: the tests drive the
+// servers' processes.
 //
 // A pair outlives a test program that dies before its suite's tear-down. The program that
 // starts a pair records itself in owner.pid; the first start in another program stops a pair
@@ -13,23 +14,31 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <thread>
 
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace qv {
 
 struct TDyingPair {
+    explicit TDyingPair(std::string folder) : root(std::move(folder)) {}
     std::string root; // the pair's build folder
-    int offset = 100; // added to QV_PG_PORT / QV_MY_PORT
 
-    // The pair's port for the test server's port variable; 0 when the variable is not set (the
-    // offset alone would be a port below 1024, which PostgreSQL's own account may not bind).
+    // The pair's port for the test server's port variable ("QV_PG_PORT" or "QV_MY_PORT"): chosen
+    // once in this program, so a server started again after a kill listens where the
+    // connections it reconnects go.
     int Port(const char* var) const {
-        const char* v = std::getenv(var);
-        const int base = v ? std::atoi(v) : 0;
-        return base > 0 ? base + offset : 0;
+        if (!pgPort_) {
+            pgPort_ = FreePort(0);
+            myPort_ = FreePort(pgPort_);
+        }
+        return std::string(var) == "QV_MY_PORT" ? myPort_ : pgPort_;
     }
     std::string Env() const {
         return "QV_BUILD_ROOT='" + root + "' QV_PG_PORT=" + std::to_string(Port("QV_PG_PORT")) +
@@ -39,7 +48,7 @@ struct TDyingPair {
     // Starts what of the pair is not running (idempotent); why it failed is in StartLog().
     bool Start() const {
         if (!Port("QV_PG_PORT") || !Port("QV_MY_PORT")) {
-            std::ofstream(StartLog()) << "QV_PG_PORT and QV_MY_PORT must be set: source build/servers/env.sh\n";
+            std::ofstream(StartLog()) << "no free port found for the pair\n";
             return false;
         }
         if (RecordedPid("owner") != ::getpid()) {
@@ -69,6 +78,42 @@ struct TDyingPair {
         ::kill(pid, std::string(which) == "pg" ? SIGQUIT : SIGKILL);
         for (int i = 0; i < 300 && Alive(pid); ++i) std::this_thread::sleep_for(50ms);
         return !Alive(pid);
+    }
+
+    // Stops (SIGSTOP) or lets go on (SIGCONT) the recorded server process and the extra ones
+    // given (a PostgreSQL session's own backend): a server that no longer answers, its
+    // connections open.
+    bool Pause(const char* which, bool stop, std::initializer_list<pid_t> extra = {}) const {
+        const pid_t pid = RecordedPid(which);
+        if (pid <= 0) return false;
+        bool ok = ::kill(pid, stop ? SIGSTOP : SIGCONT) == 0;
+        for (pid_t p : extra) ok = ::kill(p, stop ? SIGSTOP : SIGCONT) == 0 && ok;
+        return ok;
+    }
+
+private:
+    mutable int pgPort_ = 0, myPort_ = 0;
+
+    // A port from 20000 to 31999 that nothing listens on or is connected from now (checked by
+    // binding it) and is not notThis. The start is random, so programs started together seldom try
+    // the same ports; one that loses the race finds the next free.
+    static int FreePort(int notThis) {
+        std::mt19937 pick(std::random_device{}() ^ unsigned(::getpid()));
+        const int first = 20000 + int(pick() % 12000);
+        for (int i = 0; i < 12000; ++i) {
+            const int port = 20000 + (first - 20000 + i * 7) % 12000;
+            if (port == notThis) continue;
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0) return 0;
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(uint16_t(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(fd);
+            if (free) return port;
+        }
+        return 0;
     }
 };
 

@@ -212,6 +212,29 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Odbc,
                                            OdbcTarget{"SQLite", dbSqlite, L"SQLite3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A SQLite file that another connection holds locked: a statement waits for the lock no longer
+// than the command time-out (the driver's own busy wait is 100 s), and fails with the lock's
+// error.
+TEST(OdbcSqlite, AStatementWaitsForAnotherConnectionsLockOnlyTheCommandTimeOut) {
+    DbUiHooks().showError = [](const std::wstring&, bool) {};
+    TDbConnInfo c = OdbcConn({"SQLite", dbSqlite, L"SQLite3"});
+    c.dbName = DecodeUtf8(testing::TempDir() + "qv_odbc_locked.db");
+    TOdbcDBM holder(dbSqlite), waiter(dbSqlite);
+    ASSERT_TRUE(holder.Connect(c)) << EncodeUtf8(holder.lastError);
+    ASSERT_TRUE(holder.ExecNonQuery(L"create table if not exists qv_lock(i int)")) << EncodeUtf8(holder.lastError);
+    c.FtimeOut2 = 1;
+    ASSERT_TRUE(waiter.Connect(c)) << EncodeUtf8(waiter.lastError);
+    ASSERT_TRUE(holder.ExecNonQuery(L"begin exclusive")) << EncodeUtf8(holder.lastError);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(waiter.ExecNonQuery(L"insert into qv_lock values (1)"));
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the lock was waited for past the command time-out";
+    EXPECT_NE(waiter.lastError.find(L"locked"), std::wstring::npos) << EncodeUtf8(waiter.lastError);
+    EXPECT_TRUE(holder.ExecNonQuery(L"rollback"));
+    DbUiHooks() = TDbUiHooks();
+}
+
 // The chunked reader and the catalogue functions, through the PostgreSQL and SQLite drivers.
 class OdbcLong : public Odbc {
 protected:

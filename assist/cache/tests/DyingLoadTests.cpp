@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const TDyingPair kPair{std::string(QV_BUILD_DIR) + "/dying-load", 200};
+const TDyingPair kPair{std::string(QV_BUILD_DIR) + "/dying-load"};
 
 struct TKind {
     const char* label;

@@ -64,6 +64,26 @@ TEST(CheckBoxes, SelectListWithTheTablesAliasAndItsFromEntry) {
     EXPECT_FALSE(f.boxes.DelBox(f.Row(0)));
 }
 
+// Text written exactly where a box's text begins moves that box: every range still holds its
+// own text, and unchecking removes that text.
+TEST(CheckBoxes, TextWrittenAtABoxsStartMovesTheBox) {
+    Boxes f(L"SELECT ", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}});
+    f.cols->isFrom = f.cols->isAlias1 = true;
+    const TCheckRequest req{L"emp", L"public", L"", 0, -1};
+    f.boxes.AddBox(f.Row(0), f.cols, req);
+    ASSERT_EQ(f.Text(), L"SELECT e.id FROM emp e");
+    f.ed.SetCaret(7); // where "e.id" begins
+    f.boxes.AddBox(f.Row(1), f.cols, req);
+    const std::wstring t = f.Text();
+    for (const auto& b : f.boxes.boxes) {
+        const std::wstring want = b->obj == f.Row(0) ? L"e.id" : b->obj == f.Row(1) ? L"e.name" : L"emp e";
+        EXPECT_EQ(t.substr(size_t(b->start), size_t(b->len)), want) << t;
+    }
+    f.boxes.DelBox(f.Row(0));
+    EXPECT_EQ(f.Text().find(L"e.id"), std::wstring::npos) << f.Text();
+    EXPECT_NE(f.Text().find(L"e.name"), std::wstring::npos) << f.Text();
+}
+
 // For a snippet's pick the boxes only mark the items it takes: the statement stays as it is.
 TEST(CheckBoxes, ForASnippetsPickTheBoxesMarkItemsAndWriteNothing) {
     Boxes f(L"SELECT ", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}, {L"salary", "AT"}});

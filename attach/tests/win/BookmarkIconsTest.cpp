@@ -457,6 +457,11 @@ TEST_P(BookmarkClicks, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     HWND shot = BookmarkShotWnd(*t);
     ASSERT_NE(shot, nullptr) << "hovering a stacked icon shows its screenshot";
     EXPECT_EQ(::GetParent(shot), main);
+    // Placed beside the icon once shown (the icon may still be settling into the stack).
+    PumpUntil([&] {
+        return ChildRect(shot, main).right == ChildRect(icon, main).left - 2 &&
+               ChildRect(shot, main).top == ChildRect(icon, main).top + 1;
+    });
     RECT sr = ChildRect(shot, main);
     const RECT icr = ChildRect(icon, main);
     EXPECT_EQ(sr.right, icr.left - 2) << "left of the icon";
@@ -694,15 +699,17 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
     }
     const int lh = Ec().GetLineHeight();
     const int x1 = Ec().GetCoord(0, 5).x; // the word's right end
-    auto waveCount = [&] {
+    auto waveIn = [&](int from, int to) {
         int n = 0;
-        for (int x = 0; x < x1; ++x)
+        for (int x = from; x < to; ++x)
             for (int y = lh - 3; y < lh; ++y) n += ScreenPixel(edit, x, y) == RGB(0, 90, 220);
         return n;
     };
+    auto waveCount = [&] { return waveIn(0, x1); };
     PumpUntil([&] { return waveCount() >= x1 / 2; });
     EXPECT_GE(waveCount(), x1 / 2) << "a wave under the whole word";
-    EXPECT_EQ(ScreenPixel(edit, x1 + 12, lh - 2), RGB(255, 255, 255)) << "nothing past it";
+    // Past the word no wave (the caret blinks there, so no one pixel's colour is sure).
+    EXPECT_EQ(waveIn(x1 + 2, x1 + 40), 0) << "nothing past it";
     RECT wr{};
     ::GetWindowRect(main, &wr);
     wr.bottom = wr.top + 80;

@@ -177,6 +177,25 @@ TEST_P(TargetBrackets, BothPartnersAreInvertedUntilTheCaretMovesAway) {
     EXPECT_FALSE(HotHint()->IsShown());
 }
 
+// A suspended target paints nothing of its own over the editor: after the editor's own paint the
+// pair shows plain, and that paint asks for no other. Going on lights the pair again.
+TEST_P(TargetBrackets, ASuspendedTargetsPaintLeavesTheHighlightedPairAlone) {
+    SetText(kText);
+    Caret(13);
+    Key(VK_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return Lit(12) && Lit(14); })) << "the pair lit first";
+    t->trg_suspend = true;
+    ::InvalidateRect(edit, nullptr, TRUE);
+    ::UpdateWindow(edit);
+    PumpMessages(100);
+    EXPECT_EQ(Yellow(12), 0);
+    EXPECT_EQ(Yellow(14), 0);
+    EXPECT_FALSE(::GetUpdateRect(edit, nullptr, FALSE)) << "the paint asked for another";
+    t->trg_suspend = false;
+    ::InvalidateRect(edit, nullptr, TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return Lit(12) && Lit(14); })) << "lit again once the target goes on";
+}
+
 TEST_P(TargetBrackets, JumpAndSelectCommands) {
     SetText(kText);
     Caret(8);

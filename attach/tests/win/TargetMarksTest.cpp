@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "aids/tasklist/win/TaskListPan.h"
 #include "assist/cache/AssistUnit.h"
@@ -521,6 +522,34 @@ TEST_F(TargetMarks, TypingOnAnErrorsLineDropsItAndTheLaterMarksWhileNotesComeBac
     ::SendMessageW(edit, WM_CHAR, VK_BACK, 1);
     ASSERT_EQ(t->SynArr().size(), 1u);
     EXPECT_EQ(t->SynArr()[0].errLine, 5);
+}
+
+namespace {
+// The host's own handling of the editor, under the target: every WM_COMMAND that reaches it.
+WNDPROC gHostEditProc = nullptr;
+std::vector<WPARAM> gHostCommands;
+LRESULT CALLBACK RecordingHostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND) gHostCommands.push_back(wp);
+    return ::CallWindowProcW(gHostEditProc, w, msg, wp, lp);
+}
+} // namespace
+
+// The worker's command range belongs to the host too: an id the target does not handle there
+// goes on to the host's own procedure; one it handles does not.
+TEST_F(TargetMarks, CommandsOfTheWorkersRangeTheTargetDoesNotHandleReachTheHost) {
+    AttachDetachWindow(edit);
+    gHostCommands.clear();
+    gHostEditProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingHostProc)));
+    t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    PumpQueued();
+    gHostCommands.clear();
+    for (WPARAM id : {WPARAM(cmdSyntaxResults + 1), WPARAM(30748), WPARAM(cmdSyntaxDone)})
+        ::SendMessageW(edit, WM_COMMAND, id, 0);
+    EXPECT_EQ(gHostCommands, (std::vector<WPARAM>{cmdSyntaxResults + 1, 30748})) << "the host's commands";
+    AttachDetachWindow(edit);
+    ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gHostEditProc));
 }
 
 TEST_F(TargetMarks, CheckResultsComeOnlyByALiveCookieAndACheckWithoutMessagesHidesTheBar) {

@@ -43,6 +43,8 @@ TEST(SqlFold, BlocksBracketsAndLongCommentsFoldWordsInStringsDoNot) {
         {"/* one\n two\n three */ select 1\nselect 2", {0, 1, 1, 0}},
         {"/* one line */ begin\nend", {0, 1}},
         {"select 'begin (' -- begin (\nfrom t", {0, 0}},
+        {"select \"a(\" from t\nx", {0, 0}}, // a bracket inside a quoted name
+        {"select [b(] from t\nx", {0, 0}},
         {"begin begin\nend end\nx", {0, 2, 0}},
         {"end\nend\nbegin\nx", {0, 0, 0, 1}}, // never below the top
     };

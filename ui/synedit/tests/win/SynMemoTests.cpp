@@ -546,6 +546,38 @@ TEST(SynMemo, SettersLeaveOtherWindowsAlone) {
     EXPECT_EQ(Send(memo.h, WM_QV_INCSEARCH), 1);
     SetMemoRuler(memo.h, true);
     EXPECT_EQ(Send(memo.h, WM_QV_RULERHEIGHT), kMemoRulerHeight);
+
+    // A window of another class with as many extra bytes as a memo's, holding at the memo's
+    // offset a pointer to a block of ones: read as a memo's state, its flags would be set and
+    // the setters would write into it.
+    Window probe(L"TqvSyntaxMemo");
+    WNDCLASSEXW mc{sizeof(mc)};
+    ASSERT_TRUE(::GetClassInfoExW(reinterpret_cast<HINSTANCE>(::GetClassLongPtrW(probe.h, GCLP_HMODULE)),
+                                  L"TqvSyntaxMemo", &mc));
+    WNDCLASSEXW rc{sizeof(rc)};
+    rc.lpfnWndProc = ::DefWindowProcW;
+    rc.cbWndExtra = mc.cbWndExtra;
+    rc.hInstance = ::GetModuleHandleW(nullptr);
+    rc.lpszClassName = L"QvTestRoomyWindow";
+    ASSERT_NE(::RegisterClassExW(&rc), 0);
+    Window roomy(L"QvTestRoomyWindow");
+    ASSERT_NE(roomy.h, nullptr);
+    std::vector<unsigned char> block(1 << 16, 1);
+    const int offset = mc.cbWndExtra - int(sizeof(void*));
+    ::SetWindowLongPtrW(roomy.h, offset, reinterpret_cast<LONG_PTR>(block.data()));
+    ASSERT_FALSE(MemoGutterVisible(roomy.h));
+    ASSERT_FALSE(MemoRulerVisible(roomy.h));
+    ASSERT_FALSE(MemoLineNumbersVisible(roomy.h));
+    ASSERT_EQ(MemoStyler(roomy.h), nullptr);
+    SetMemoIncrementalSearch(roomy.h, false);
+    SetMemoGutter(roomy.h, false);
+    SetMemoLineNumbers(roomy.h, false);
+    SetMemoRuler(roomy.h, false);
+    EXPECT_EQ(::GetWindowLongPtrW(roomy.h, offset), reinterpret_cast<LONG_PTR>(block.data()));
+    EXPECT_EQ(std::count(block.begin(), block.end(), 1), std::ptrdiff_t(block.size())) << "the block was written";
+    ::DestroyWindow(roomy.h);
+    roomy.h = nullptr;
+    ::UnregisterClassW(L"QvTestRoomyWindow", ::GetModuleHandleW(nullptr));
 }
 
 } // namespace qv
