@@ -1,6 +1,7 @@
 #include "editors/textproc/TextProcessor.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -239,6 +240,43 @@ std::wstring ProcessedText(const std::wstring& text, const TProcessResult& r) {
     out += r.newRange;
     out.append(text, r.rangeEnd, std::wstring::npos);
     return out;
+}
+
+bool TRuleGroupStore::Load(const std::wstring& fileName, std::string& error) {
+    file_ = fileName;
+    loadFailed_ = edited_ = false;
+    groups_.groups.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(fileName), ec)) return true;
+    try {
+        LoadMultiReplaceFile(groups_, fileName);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        loadFailed_ = true;
+        return false;
+    }
+}
+
+bool TRuleGroupStore::Save(std::string& error) {
+    if (file_.empty() || (loadFailed_ && !edited_)) return true;
+    try {
+        if (loadFailed_) {
+            const std::filesystem::path from(file_), to(file_ + L".bak");
+            std::error_code ec;
+            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec) {
+                error = "Cannot keep the unreadable rule file as .bak: " + ec.message();
+                return false;
+            }
+            loadFailed_ = false;
+        }
+        SaveMultiReplaceFile(groups_, file_);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
 }
 
 } // namespace qv

@@ -60,4 +60,24 @@ TProcessResult RunReplaceGroup(const TReplaceGroup& group, const std::wstring& t
 // The text after a run: text with [rangeStart, rangeEnd) replaced by newRange.
 std::wstring ProcessedText(const std::wstring& text, const TProcessResult& r);
 
+// The editor's rule groups and their ".mrt" file, read at start and written at exit. A file
+// that exists but cannot be read is never overwritten by the empty groups that remain: it is
+// kept as it stands unless the groups are edited, and then it is first kept as file + ".bak".
+class TRuleGroupStore {
+public:
+    // Reads the file; a missing one gives no groups and no error. False with the reason when
+    // the file cannot be read (the groups read before the fault stay).
+    bool Load(const std::wstring& fileName, std::string& error);
+    // Writes the groups to the file Load read; false with the reason when that failed.
+    bool Save(std::string& error);
+    TMultiReplace& Groups() { return groups_; }
+    void MarkEdited() { edited_ = true; }
+    const std::wstring& FileName() const { return file_; }
+
+private:
+    TMultiReplace groups_;
+    std::wstring file_;
+    bool loadFailed_ = false, edited_ = false;
+};
+
 } // namespace qv

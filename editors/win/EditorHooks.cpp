@@ -3,10 +3,14 @@
 #include <exception>
 
 #include "editors/textproc/MemoOptions.h"
+#include "editors/textproc/TextProcessor.h"
 #include "editors/textproc/win/EditorOptionsDlg.h"
+#include "editors/textproc/win/MultiReplaceDlg.h"
+#include "editors/textproc/win/TextProcessorMemo.h"
 #include "editors/textproc/win/StylesOptForm.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
+#include "foundation/TextCodec.h"
 #include "ui/synedit/win/SharedRes.h"
 
 namespace qv {
@@ -32,9 +36,61 @@ BOOL CALLBACK ApplyToMemo(HWND wnd, LPARAM) {
 
 } // namespace
 
-// The text processor's groups are not run from the editor yet: the submenu stays empty.
-int EditorHookTextProcessorMenu(HMENU, HWND) { return 0; }
-bool EditorHookTextProcessorCommand(UINT, HWND) { return false; }
+namespace {
+
+TRuleGroupStore& RuleGroups() {
+    static TRuleGroupStore store;
+    return store;
+}
+
+void RunGroup(std::size_t index, HWND memo) {
+    const TMultiReplace& mr = RuleGroups().Groups();
+    if (index >= mr.groups.size() || !GroupRunsOn(mr.groups[index], memo)) return;
+    try {
+        RunGroupInMemo(memo, mr.groups[index]);
+    } catch (const std::exception& e) {
+        ShowError(L"The rule group \"" + mr.groups[index].displayName + L"\" cannot run: " + ExceptionText(e));
+    }
+}
+
+} // namespace
+
+int EditorHookTextProcessorMenu(HMENU submenu, HWND memo) {
+    const int n = FillTextProcessorMenu(submenu, RuleGroups().Groups(), kTextProcessorFirstId, memo);
+    if (n == 0) ::AppendMenuW(submenu, MF_STRING | MF_GRAYED, kTextProcessorLastId, L"(no rule groups)");
+    return n;
+}
+
+bool EditorHookTextProcessorCommand(UINT id, HWND memo) {
+    if (id < kTextProcessorFirstId || id >= kTextProcessorLastId) return false;
+    RunGroup(id - kTextProcessorFirstId, memo);
+    return true;
+}
+
+bool EditorHookTextProcessorKey(const MSG& msg, HWND memo) {
+    if (!memo || (msg.hwnd != memo && !::IsChild(memo, msg.hwnd))) return false;
+    const int g = GroupOfKey(RuleGroups().Groups(), msg);
+    if (g < 0) return false;
+    RunGroup(std::size_t(g), memo);
+    return true;
+}
+
+bool EditorHookTextProcessorOptions() {
+    if (!ExecuteMultiReplaceDlg(RuleGroups().Groups())) return false;
+    RuleGroups().MarkEdited();
+    return true;
+}
+
+void EditorHookLoadTextProcessor(const std::wstring& fileName) {
+    std::string error;
+    if (!RuleGroups().Load(fileName, error))
+        LogWrite(L"The text processor's rule file " + fileName + L" was not read: " + DecodeUtf8(error));
+}
+
+void EditorHookSaveTextProcessor() {
+    std::string error;
+    if (!RuleGroups().Save(error)) ShowError(L"The text processor's rule groups were not saved: " + DecodeUtf8(error));
+}
 
 bool EditorHookEditorOptions(HWND owner, HWND) {
     if (ExecuteEditorOptionsDialog(TemplateSettings())) ::EnumChildWindows(owner, ApplyToMemo, 0);

@@ -4,12 +4,25 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 namespace qv {
+
+// The ids of the text-processor submenu's items: one a rule group.
+constexpr UINT kTextProcessorFirstId = 41000, kTextProcessorLastId = 41499;
 
 // Fills the text-processor submenu of the memo popup for memo; returns the items added.
 int EditorHookTextProcessorMenu(HMENU submenu, HWND memo);
 // Runs the text-processor item id (from the submenu) on memo; false when it is not one.
 bool EditorHookTextProcessorCommand(UINT id, HWND memo);
+// Runs the rule group whose short cut the key message is on memo; false when it is none.
+bool EditorHookTextProcessorKey(const MSG& msg, HWND memo);
+// The rule groups' options (Advanced Text Processor); true when OK changed them.
+bool EditorHookTextProcessorOptions();
+// The rule file: read at start (a failed read is logged and the groups stay empty), written
+// at exit (an unreadable file is kept, Load's notes in editors/textproc/TextProcessor.h).
+void EditorHookLoadTextProcessor(const std::wstring& fileName);
+void EditorHookSaveTextProcessor();
 // Opens the editor options dialog on memo's settings; false when there is none.
 bool EditorHookEditorOptions(HWND owner, HWND memo);
 // Opens the syntax colours dialog; false when there is none.

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 
 #include "Scintilla.h"
@@ -37,7 +38,7 @@ enum : UINT {
     cmUndo, cmRedo, cmCut, cmCopy, cmPaste, cmDelete, cmSelectAll,
     cmWordWrap, cmZoomIn, cmZoomOut, cmZoomReset, cmMdiView, cmShowUrls,
     cmCascade, cmTileH, cmTileV, cmArrange, cmNextDoc,
-    cmEditorOptions, cmSyntaxColours, cmAbout, cmOptions,
+    cmEditorOptions, cmSyntaxColours, cmAbout, cmOptions, cmTextProcessorOptions,
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
@@ -64,6 +65,8 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                   [&] { r = self->WndProc(msg, wParam, lParam); });
     return r;
 }
+
+HWND memoOf(const TEditorFrame* f) { return f ? f->Master() : nullptr; }
 
 struct TEngineItem {
     int tag;
@@ -175,6 +178,11 @@ void TSyntEditMain::BuildMenus() {
                       {cmCopy, L"&Copy\tCtrl+C"}, {cmPaste, L"&Paste\tCtrl+V"}, {cmDelete, L"&Delete"}, {0, nullptr},
                       {cmSelectAll, L"Select &All\tCtrl+A"}}),
              L"&Edit");
+    // The rule groups by category, filled as the submenu opens.
+    FTextProcMenu = ::CreatePopupMenu();
+    HMENU edit = ::GetSubMenu(FMenu, 1);
+    ::AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+    AddPopup(edit, FTextProcMenu, L"Te&xt Processor");
     AddPopup(FMenu,
              PopupOf({{cmWordWrap, L"&Word Wrap"}, {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"},
                       {cmZoomReset, L"Zoom &100 %"}, {0, nullptr}, {cmMdiView, L"&MDI Interface"}}),
@@ -188,7 +196,8 @@ void TSyntEditMain::BuildMenus() {
     }
     AddPopup(FMenu, db, L"&Database");
     AddPopup(FMenu,
-             PopupOf({{cmEditorOptions, L"&Editor..."}, {cmSyntaxColours, L"&Syntax Highlighting..."}, {0, nullptr},
+             PopupOf({{cmEditorOptions, L"&Editor..."}, {cmSyntaxColours, L"&Syntax Highlighting..."},
+                      {cmTextProcessorOptions, L"Advanced &Text Processor..."}, {0, nullptr},
                       {cmOptions, L"Quorvane &Options..."}}),
              L"&Options");
     FWindowMenu = PopupOf({{UINT(kFirstEngineCmd + 158), L"&Tab Manager"}, {cmNextDoc, L"&Next Document\tCtrl+Tab"},
@@ -239,6 +248,8 @@ void TSyntEditMain::SaveSettings() {
 
 bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     LoadSettings();
+    if (!FSettingsFile.empty())
+        EditorHookLoadTextProcessor(std::filesystem::path(FSettingsFile).replace_extension(L".mrt").wstring());
     std::vector<std::wstring> rest;
     std::wstring title;
     for (const std::wstring& p : params) {
@@ -745,6 +756,7 @@ void TSyntEditMain::OnCommand(UINT id) {
                 CallPrefsShow(FWnd, 0);
             break;
         case cmAbout: CallPrefsShow(FWnd, 1); break;
+        case cmTextProcessorOptions: EditorHookTextProcessorOptions(); break;
         default:
             if (id >= cmEncoding0 && id < cmEncoding0 + 4) SetEncoding(int(id - cmEncoding0));
             else if (id >= cmFormat0 && id < cmFormat0 + 4) SetLineFormat(int(id - cmFormat0));
@@ -871,6 +883,7 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                     EngineCommand(int(id));
                     return 0;
                 }
+                if (EditorHookTextProcessorCommand(id, FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame()))) return 0;
                 if (id >= 40001 && id < 40400) {
                     OnCommand(id);
                     return 0;
@@ -879,7 +892,10 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_INITMENUPOPUP:
-            UpdateMenuState(reinterpret_cast<HMENU>(wParam));
+            if (reinterpret_cast<HMENU>(wParam) == FTextProcMenu)
+                EditorHookTextProcessorMenu(FTextProcMenu, FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame()));
+            else
+                UpdateMenuState(reinterpret_cast<HMENU>(wParam));
             break;
         case WM_DRAWITEM: {
             const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -920,6 +936,7 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             ::KillTimer(FWnd, kTimerCheck);
             FCurrentEditor = nullptr;
             SaveSettings();
+            if (!FSettingsFile.empty()) EditorHookSaveTextProcessor();
             CallDocumentManagerEntry(dmkFree, 0);
             FClosing = true;
             ::DestroyWindow(FWnd);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 
@@ -141,6 +143,46 @@ TEST(TextProcessor, BadPatternsFailBeforeAnyChange) {
                  std::runtime_error);
     EXPECT_THROW(RunReplaceGroup(G({R(L"a", L"b", rfRegularExpr)}), L"a", 0, 0, nullptr), std::runtime_error);
     EXPECT_THROW(RunReplaceGroup(G({R(L"a", L"b")}, rtWholeText, L"[x"), L"a", 0, 0, kStdRegex), std::runtime_error);
+}
+
+} // namespace qv
+
+namespace qv {
+
+TEST(RuleGroupStore, AnUnreadableFileIsNeverReplacedByEmptyGroups) {
+    const auto dir = std::filesystem::temp_directory_path() / "qv_rule_store";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::wstring file = (dir / L"Scrivlet.mrt").wstring();
+    const std::string damaged = "<advtextprocessor><group displayname=\"x\"";
+    std::ofstream(std::filesystem::path(file), std::ios::binary) << damaged;
+
+    TRuleGroupStore store;
+    std::string error;
+    EXPECT_FALSE(store.Load(file, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(store.Groups().groups.empty());
+    EXPECT_TRUE(store.Save(error)); // not edited: the file stays as it was
+    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    in.close();
+
+    store.Groups().groups.push_back(G({R(L"a", L"b")}));
+    store.MarkEdited();
+    ASSERT_TRUE(store.Save(error)) << error;
+    std::ifstream bak(std::filesystem::path(file + L".bak"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), damaged);
+    bak.close();
+    TRuleGroupStore again;
+    ASSERT_TRUE(again.Load(file, error)) << error;
+    ASSERT_EQ(again.Groups().groups.size(), 1u);
+    EXPECT_EQ(again.Groups().groups[0].rules[0].replaceText, L"b");
+
+    TRuleGroupStore missing; // a first start: no file and no error
+    EXPECT_TRUE(missing.Load((dir / L"none.mrt").wstring(), error));
+    EXPECT_TRUE(missing.Save(error));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace qv
