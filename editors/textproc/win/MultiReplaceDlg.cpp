@@ -5,12 +5,67 @@
 #include <algorithm>
 #include <memory>
 
+#include "editors/textproc/TextProcessor.h"
+#include "editors/textproc/win/TextProcessorMemo.h"
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
+#include "foundation/win/Subclass.h"
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/vcl/win/StdCtrls.h"
 
 namespace qv {
+
+class TMultiReplaceDlgQV;
+
+// Drags a rule node inside the tree: the node under the pointer is marked as the drop target
+// and expands; releasing the button drops there (Ctrl held: a copy). Esc or a lost capture
+// cancels.
+class TRuleDrag final : public TSubclass {
+public:
+    TRuleDrag(HWND tree, std::function<void(TTreeNode*, bool)> drop, std::function<TTreeNode*(POINT)> at)
+        : TSubclass(tree), FDrop(std::move(drop)), FAt(std::move(at)) {
+        ::SetCapture(tree);
+    }
+    bool Done() const { return FDone; }
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        switch (msg) {
+            case WM_MOUSEMOVE: {
+                TTreeNode* n = FAt({GET_X_LPARAM_(lParam), GET_Y_LPARAM_(lParam)});
+                ::SendMessageW(wnd, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(n ? n->ItemId() : nullptr));
+                if (n && !n->Expanded()) n->Expand();
+                return 0;
+            }
+            case WM_LBUTTONUP: {
+                TTreeNode* n = FAt({GET_X_LPARAM_(lParam), GET_Y_LPARAM_(lParam)});
+                Finish();
+                if (n) FDrop(n, (wParam & MK_CONTROL) != 0);
+                return 0;
+            }
+            case WM_KEYDOWN:
+                if (wParam == VK_ESCAPE) Finish();
+                return 0;
+            case WM_CAPTURECHANGED:
+                if (!FDone) Finish();
+                break;
+            default:
+                break;
+        }
+        return TSubclass::WndProc(msg, wParam, lParam);
+    }
+
+private:
+    static int GET_X_LPARAM_(LPARAM l) { return int(short(LOWORD(l))); }
+    static int GET_Y_LPARAM_(LPARAM l) { return int(short(HIWORD(l))); }
+    void Finish() {
+        FDone = true;
+        ::SendMessageW(wnd, TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+        if (::GetCapture() == wnd) ::ReleaseCapture();
+    }
+    std::function<void(TTreeNode*, bool)> FDrop;
+    std::function<TTreeNode*(POINT)> FAt;
+    bool FDone = false;
+};
 
 class TMultiReplaceDlgQV : public TForm {
 public:
@@ -47,6 +102,8 @@ public:
         TV->SetParent(this);
         TV->SetBounds(6, 36, 180, 306);
         TV->OnChange = [this](TObject*) { SelectionChanged(); };
+        TV->FSelectionAlwaysVisible = true;
+        TV->OnStartDrag = [this](TTreeNode* n) { StartDrag(n); };
         // The delete command sits under the tree, where the toolbar has no room left.
         auto* del = new TButton(this);
         del->SetParent(this);
@@ -56,6 +113,11 @@ public:
         FDeleteButton = del;
         BuildGroupPanel();
         BuildRulePanel();
+        FPreviewButton = new TButton(this);
+        FPreviewButton->SetParent(this);
+        FPreviewButton->SetCaption(L"Preview... >>");
+        FPreviewButton->SetBounds(192, 348, 96, 25);
+        FPreviewButton->OnClick = [this](TObject*) { ShowPreview(); };
         auto* ok = new TButton(this);
         ok->SetParent(this);
         ok->SetCaption(L"&OK");
@@ -266,7 +328,97 @@ public:
         if (p.size() == 1) GroupAt(p)->shortcut = ShortCutOfHotKey();
     }
 
+    // The preview: the selected node's group transforms the source pane's text into the
+    // result pane, beside the dialog.
+    void ShowPreview() {
+        if (!FPreviewForm) {
+            FPreviewForm = new TForm(this);
+            TForm* f = FPreviewForm;
+            f->SetCaption(L"Preview");
+            f->HandleNeeded();
+            ::SetWindowLongPtrW(f->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Handle()));
+            FSourceLabel = Put<TLabel>(f, L"Source text:", 6, 6, 120, 15);
+            FResultLabel = Put<TLabel>(f, L"Result:", 6, 6, 120, 15);
+            FSource = Put<TMemo>(f, L"", 6, 24, 100, 100);
+            FResult = Put<TMemo>(f, L"", 6, 24, 100, 100);
+            FTransform = Put<TButton>(f, L"Transform", 6, 6, 90, 25);
+            FTransform->OnClick = [this](TObject*) { Transform(); };
+        }
+        if (WindowState() == wsMaximized) SetWindowState(wsNormal);
+        RECT r{};
+        ::GetWindowRect(Handle(), &r);
+        const int w = r.right - r.left, h = r.bottom - r.top, left = r.left - w / 2;
+        ::SetWindowPos(Handle(), nullptr, left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(FPreviewForm->Handle(), nullptr, left + w, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        LayoutPreview();
+        FPreviewForm->Show();
+    }
+    void LayoutPreview() {
+        RECT c{};
+        ::GetClientRect(FPreviewForm->Handle(), &c);
+        const int part = (c.right - 3) / 2, bottom = c.bottom - 37;
+        FSourceLabel->SetBounds(6, 6, part - 6, 15);
+        FSource->SetBounds(6, 24, part - 6, bottom - 24);
+        FResultLabel->SetBounds(part + 3, 6, part - 6, 15);
+        FResult->SetBounds(part + 3, 24, c.right - part - 9, bottom - 24);
+        FTransform->SetBounds(c.right - 96, bottom + 6, 90, 25);
+    }
+    void Transform() {
+        const std::vector<int> p = SelectedPath();
+        const TReplaceGroup* g = GroupAt(p);
+        if (!g) return;
+        const std::wstring text = FSource->GetText();
+        try {
+            FResult->SetCaption(ProcessedText(text, RunReplaceGroup(*g, text, 0, text.size(), MemoRegexCompiler())));
+        } catch (const std::exception& e) {
+            MessageDlg(L"The group cannot run: " + ExceptionText(e), mtError, TMsgDlgButtons{mbOK});
+        }
+    }
+
+    // Drag and drop of rules: only the selected node, only a rule, only onto another node.
+    void StartDrag(TTreeNode* n) {
+        if (!n) return;
+        TV->SetSelected(n);
+        if (SelectedPath().size() < 2) return;
+        FDrag.reset();
+        FDrag = std::make_unique<TRuleDrag>(
+            TV->Handle(),
+            [this](TTreeNode* target, bool copy) {
+                DropRule(PathOf(target), copy);
+            },
+            [this](POINT p) { return TV->NodeAt(p); });
+    }
+    // Adds a copy of the selected rule to the target group's rules (target level 0) or to the
+    // target rule's sub-rules; without copy the dragged rule then goes, so the drop moves it.
+    // A move into the rule's own sub-rules is refused: the copy would go with it.
+    bool DropRule(const std::vector<int>& to, bool copy) {
+        const std::vector<int> from = SelectedPath();
+        if (from.size() < 2 || to.empty() || to == from) return false;
+        const bool inside = to.size() > from.size() && std::equal(from.begin(), from.end(), to.begin());
+        if (inside && !copy) return false;
+        const TReplaceItem dragged = *RuleAt(from);
+        std::vector<TReplaceItem>* list = to.size() == 1 ? (GroupAt(to) ? &GroupAt(to)->rules : nullptr)
+                                                         : (RuleAt(to) ? &RuleAt(to)->subRules : nullptr);
+        if (!list) return false;
+        list->push_back(dragged);
+        std::vector<int> added = to;
+        added.push_back(int(list->size()) - 1);
+        if (!copy) {
+            ListOf(from)->erase(ListOf(from)->begin() + from.back());
+            // The nodes after the removed one move up by one, the new one's path too.
+            const std::size_t d = from.size() - 1;
+            if (added.size() > d && std::equal(from.begin(), from.begin() + std::ptrdiff_t(d), added.begin()) &&
+                added[d] > from[d])
+                --added[d];
+        }
+        Reselect(added);
+        return true;
+    }
+
     TTreeView* TV = nullptr;
+    std::unique_ptr<TRuleDrag> FDrag;
+    TForm* FPreviewForm = nullptr; // owned by the dialog, made on first use
+    TMemo *FSource = nullptr, *FResult = nullptr;
     TPanel *FGroupPanel = nullptr, *FRulePanel = nullptr;
     TEdit *FName = nullptr, *FPass = nullptr;
     TComboBox *FCategory = nullptr, *FTarget = nullptr;
@@ -276,7 +428,9 @@ public:
 
 private:
     bool FSelfChange = false;
-    TButton *FUp = nullptr, *FDown = nullptr, *FAddChild = nullptr, *FDeleteButton = nullptr;
+    TButton *FUp = nullptr, *FDown = nullptr, *FAddChild = nullptr, *FDeleteButton = nullptr, *FPreviewButton = nullptr;
+    TButton* FTransform = nullptr;
+    TLabel *FSourceLabel = nullptr, *FResultLabel = nullptr;
 
     void RenameNode(TTreeNode* n) {
         TVITEMW it{};
@@ -389,6 +543,18 @@ std::wstring TMultiReplaceDlgDriver::TreeText() const {
     return out;
 }
 const TMultiReplace& TMultiReplaceDlgDriver::Copy() const { return dlg->Comp; }
+TForm* TMultiReplaceDlgDriver::Preview(const std::wstring& source) const {
+    dlg->ShowPreview();
+    dlg->FSource->SetCaption(source);
+    return dlg->FPreviewForm;
+}
+bool TMultiReplaceDlgDriver::DropRule(const std::vector<int>& target, bool copy) const {
+    return dlg->DropRule(target, copy);
+}
+std::wstring TMultiReplaceDlgDriver::Transform() const {
+    dlg->Transform();
+    return dlg->FResult->GetText();
+}
 void TMultiReplaceDlgDriver::AnswerQuestions(std::function<int(const std::wstring&)> answer) const {
     dlg->Confirm = std::move(answer);
 }

@@ -40,6 +40,13 @@ struct TMultiReplaceDlgDriver {
     // The tree's node texts, one line a node, indented two spaces a level.
     std::wstring TreeText() const;
     const TMultiReplace& Copy() const;
+    // Opens the preview beside the dialog with source in its left pane; Transform presses its
+    // button and gives the result pane's text.
+    TForm* Preview(const std::wstring& source) const;
+    std::wstring Transform() const;
+    // Drops the selected rule on the node at target, as a drag with the mouse ends (copy: Ctrl
+    // held); false when the drop is refused.
+    bool DropRule(const std::vector<int>& target, bool copy) const;
     // Answers the delete confirmation (a modal result) in place of the box.
     void AnswerQuestions(std::function<int(const std::wstring&)> answer) const;
 };
