@@ -10,6 +10,9 @@
 #include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 #include "foundation/win/Subclass.h"
+#include "Scintilla.h"
+#include "ui/synedit/win/RegexStyler.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/vcl/win/StdCtrls.h"
@@ -65,6 +68,41 @@ private:
     std::function<void(TTreeNode*, bool)> FDrop;
     std::function<TTreeNode*(POINT)> FAt;
     bool FDone = false;
+};
+
+// A syntax memo for a pattern, its replacement or a comment, coloured by its kind.
+class TPatternBox {
+public:
+    TPatternBox(TWinControl* parent, int x, int y, int w, int h, std::function<void()> changed) {
+        RegisterSynMemoClasses();
+        FWnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE,
+                                 x, y, w, h, parent->Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        if (!FWnd) return;
+        SetMemoGutter(FWnd, false);
+        ::SendMessageW(FWnd, SCI_SETHSCROLLBAR, 0, 0);
+        ::SendMessageW(FWnd, SCI_SETMARGINLEFT, 0, 2);
+        FStyler = std::make_unique<TRegexStyler>(FWnd);
+        FStyler->OnChange = std::move(changed);
+    }
+    HWND Handle() const { return FWnd; }
+    std::wstring GetText() const {
+        const int n = ::GetWindowTextLengthW(FWnd);
+        std::wstring t(std::size_t(n) + 1, L'\0');
+        t.resize(std::size_t(::GetWindowTextW(FWnd, t.data(), n + 1)));
+        return t;
+    }
+    void SetCaption(const std::wstring& t) const {
+        ::SetWindowTextW(FWnd, t.c_str());
+        ::SendMessageW(FWnd, SCI_EMPTYUNDOBUFFER, 0, 0);
+    }
+    void SetKind(TRegexStyler::TKind k) const {
+        if (FStyler && FStyler->Kind() != k) FStyler->SetKind(k);
+    }
+    TRegexStyler::TKind Kind() const { return FStyler ? FStyler->Kind() : TRegexStyler::kPlain; }
+
+private:
+    HWND FWnd = nullptr;
+    std::unique_ptr<TRegexStyler> FStyler;
 };
 
 class TMultiReplaceDlgQV : public TForm {
@@ -259,7 +297,14 @@ public:
     }
     // The flags' check boxes in bit order: regular expression in find and in replace, keep
     // position, case sensitive, word breaks, find only.
-    void UpdateHighlighting() { FFlags[1]->SetEnabled(FFlags[0]->Checked()); }
+    // The find text is coloured as a regular expression with rfRegularExpr, the replace text as
+    // a template with rfReplaceTemplate as well; else both are plain.
+    void UpdateHighlighting() {
+        const bool regex = FFlags[0]->Checked();
+        FFlags[1]->SetEnabled(regex);
+        FFind->SetKind(regex ? TRegexStyler::kRegex : TRegexStyler::kPlain);
+        FReplace->SetKind(regex && FFlags[1]->Checked() ? TRegexStyler::kTemplate : TRegexStyler::kPlain);
+    }
 
     void AddGroup() {
         Comp.groups.push_back({L"New group"});
@@ -422,7 +467,8 @@ public:
     TPanel *FGroupPanel = nullptr, *FRulePanel = nullptr;
     TEdit *FName = nullptr, *FPass = nullptr;
     TComboBox *FCategory = nullptr, *FTarget = nullptr;
-    TMemo *FCondition = nullptr, *FNotes = nullptr, *FFind = nullptr, *FReplace = nullptr;
+    TMemo* FNotes = nullptr;
+    std::unique_ptr<TPatternBox> FCondition, FFind, FReplace;
     TCheckBox* FFlags[6] = {};
     HWND FHotKey = nullptr;
 
@@ -481,10 +527,11 @@ private:
         for (const wchar_t* t : {L"Selection or text", L"Only whole text", L"Only selection", L"Selected lines"})
             FTarget->Items()->Add(t);
         Label(g, L"&Text Evaluation Condition (RegEx):", 4, 134);
-        FCondition = Put<TMemo>(g, L"", 4, 150, 284, 56);
+        FCondition = std::make_unique<TPatternBox>(g, 4, 150, 284, 56, [this] { GroupChanged(); });
+        FCondition->SetKind(TRegexStyler::kRegex);
         Label(g, L"&Comments:", 4, 210);
         FNotes = Put<TMemo>(g, L"", 4, 226, 284, 76);
-        for (TWinControl* c : std::initializer_list<TWinControl*>{FName, FCategory, FTarget, FCondition, FNotes})
+        for (TWinControl* c : std::initializer_list<TWinControl*>{FName, FCategory, FTarget, FNotes})
             c->OnChange = [this](TObject*) { GroupChanged(); };
         FTarget->OnSelect = [this](TObject*) { GroupChanged(); };
     }
@@ -492,9 +539,9 @@ private:
         FRulePanel = Put<TPanel>(this, L"", 192, 36, 294, 306);
         TPanel* r = FRulePanel;
         Label(r, L"&Find text:", 4, 2);
-        FFind = Put<TMemo>(r, L"", 4, 18, 284, 60);
+        FFind = std::make_unique<TPatternBox>(r, 4, 18, 284, 60, [this] { RuleChanged(); });
         Label(r, L"&Replace text:", 4, 82);
-        FReplace = Put<TMemo>(r, L"", 4, 98, 284, 60);
+        FReplace = std::make_unique<TPatternBox>(r, 4, 98, 284, 60, [this] { RuleChanged(); });
         Label(r, L"&Pass Number", 4, 166);
         FPass = Put<TEdit>(r, L"0", 90, 162, 50, 23);
         static const wchar_t* const captions[6] = {L"R&egular expression (in Find)", L"Re&gular expression (in Replace)",
@@ -504,7 +551,7 @@ private:
             FFlags[b] = Put<TCheckBox>(r, captions[b], 4, 192 + b * 19, 280, 18);
             FFlags[b]->OnClick = [this](TObject*) { RuleChanged(); };
         }
-        for (TWinControl* c : std::initializer_list<TWinControl*>{FFind, FReplace, FPass})
+        for (TWinControl* c : std::initializer_list<TWinControl*>{FPass})
             c->OnChange = [this](TObject*) { RuleChanged(); };
     }
 };
@@ -531,6 +578,9 @@ void TMultiReplaceDlgDriver::SetFlags(uint8_t flags) const {
     for (int b = 0; b < 6; ++b) dlg->FFlags[b]->SetChecked((flags & (1 << b)) != 0);
     dlg->RuleChanged();
 }
+int TMultiReplaceDlgDriver::FindKind() const { return int(dlg->FFind->Kind()); }
+int TMultiReplaceDlgDriver::ReplaceKind() const { return int(dlg->FReplace->Kind()); }
+HWND TMultiReplaceDlgDriver::FindBox() const { return dlg->FFind->Handle(); }
 bool TMultiReplaceDlgDriver::GroupPanelShown() const { return dlg->FGroupPanel->Visible(); }
 bool TMultiReplaceDlgDriver::RulePanelShown() const { return dlg->FRulePanel->Visible(); }
 std::wstring TMultiReplaceDlgDriver::TreeText() const {

@@ -4,6 +4,8 @@
 // New Rule, Delete Node, Move Up, Move Down, Load and Save (".mrt" files). It works on a copy:
 // only OK gives the edits back.
 #pragma once
+#include <windows.h>
+
 #include <functional>
 #include <string>
 
@@ -35,6 +37,11 @@ struct TMultiReplaceDlgDriver {
     void SetGroupName(const std::wstring& s) const;
     void SetFindText(const std::wstring& s) const;
     void SetFlags(uint8_t flags) const;
+    // How the find and replace boxes are coloured (TRegexStyler::TKind: 0 plain, 1 regular
+    // expression, 2 template), and the find box.
+    int FindKind() const;
+    int ReplaceKind() const;
+    HWND FindBox() const;
     bool GroupPanelShown() const;
     bool RulePanelShown() const;
     // The tree's node texts, one line a node, indented two spaces a level.

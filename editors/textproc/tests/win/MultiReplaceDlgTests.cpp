@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "Scintilla.h"
 #include "editors/textproc/win/MultiReplaceDlg.h"
+#include "ui/synedit/win/RegexStyler.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/Forms.h"
 
@@ -143,6 +145,37 @@ TEST(MultiReplaceDialog, DroppingRulesMovesOrCopiesThemAndTheSelectionStaysVisib
     for (int x = item.left; x < item.right; ++x)
         if (ScreenPixel(tree, x, (item.top + item.bottom) / 2) == ::GetSysColor(COLOR_HIGHLIGHT)) ++highlighted;
     EXPECT_GT(highlighted, (item.right - item.left) / 3);
+}
+
+} // namespace qv
+
+namespace qv {
+
+TEST(MultiReplaceDialog, FindAndReplaceTextsAreColouredByTheRulesFlags) {
+    TMultiReplace mr;
+    mr.groups.push_back({L"G"});
+    mr.groups[0].rules.push_back({L"(\\d+)x", L"$1", rfRegularExpr | rfReplaceTemplate, 0, {}});
+    mr.groups[0].rules.push_back({L"(\\d+)x", L"$1", 0, 0, {}});
+    TMultiReplaceDlgDriver d = CreateMultiReplaceDlg(mr);
+    std::unique_ptr<TForm> form(d.form);
+    form->Show();
+    d.Select({0, 0});
+    PumpQueued();
+    EXPECT_EQ(d.FindKind(), 1);
+    EXPECT_EQ(d.ReplaceKind(), 2);
+    const auto styleAt = [&](int pos) { return int(::SendMessageW(d.FindBox(), SCI_GETSTYLEAT, WPARAM(pos), 0)); };
+    EXPECT_EQ(styleAt(0), TRegexStyler::StyleOf(rxGroup));
+    EXPECT_EQ(styleAt(1), TRegexStyler::StyleOf(rxEscape));
+    EXPECT_EQ(styleAt(3), TRegexStyler::StyleOf(rxQuantifier));
+    d.SetFlags(rfRegularExpr); // the template's flag off: the replacement is plain
+    EXPECT_EQ(d.ReplaceKind(), 0);
+    d.Select({0, 1}); // a plain rule: both plain, the same text unstyled
+    EXPECT_EQ(d.FindKind(), 0);
+    EXPECT_EQ(styleAt(1), 0);
+    d.SetFindText(L"a+");
+    EXPECT_EQ(d.Copy().groups[0].rules[1].findText, L"a+");
+    d.SetFlags(rfRegularExpr);
+    EXPECT_EQ(styleAt(1), TRegexStyler::StyleOf(rxQuantifier)) << "styled again when the flag is set";
 }
 
 } // namespace qv
