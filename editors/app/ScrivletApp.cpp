@@ -38,8 +38,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int showCmd) {
         TSyntEditMain main(GetUserVerDir() + L"Scrivlet.ini");
         if (main.Show(params, showCmd)) {
             ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'N', 40001}, {FCONTROL | FVIRTKEY, 'O', 40002},
-                            {FCONTROL | FVIRTKEY, 'S', 40003}, {FCONTROL | FVIRTKEY, VK_F4, 40006}};
-            HACCEL accel = ::CreateAcceleratorTableW(keys, 4);
+                            {FCONTROL | FVIRTKEY, 'S', 40003}, {FCONTROL | FVIRTKEY, VK_F4, 40006},
+                            {FCONTROL | FVIRTKEY, 'E', 40050}};
+            HACCEL accel = ::CreateAcceleratorTableW(keys, 5);
             MSG msg;
             while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
                 if (main.Handle() && EditorHookTextProcessorKey(msg, main.CurrentEditor())) continue;

@@ -5,6 +5,7 @@
 #include "editors/textproc/MemoOptions.h"
 #include "editors/textproc/TextProcessor.h"
 #include "editors/textproc/win/EditorOptionsDlg.h"
+#include "editors/textproc/win/IncSearch.h"
 #include "editors/textproc/win/MultiReplaceDlg.h"
 #include "editors/textproc/win/TextProcessorMemo.h"
 #include "editors/textproc/win/StylesOptForm.h"
@@ -105,6 +106,30 @@ bool EditorHookSyntaxColours(HWND, HWND) {
         ShowError(L"The syntax colours could not be saved: " + ExceptionText(e));
     }
     return true;
+}
+
+HWND EditorHookCreateSearchPanel(HWND parent) {
+    HWND panel = CreateSearchPanel(parent);
+    if (panel) ::SetWindowPos(panel, nullptr, 0, 0, 100, SearchPanelHeight(panel), SWP_NOZORDER | SWP_NOACTIVATE);
+    return panel;
+}
+
+void EditorHookIncrementalSearch(HWND memo, HWND panel, std::function<void()> relayout) {
+    static std::unique_ptr<TIncrementalSearch> search;
+    if (!memo) return;
+    if (search && search->Running() && search->Memo() == memo) {
+        ::SendMessageW(memo, WM_KEYDOWN, VK_F3, 0); // the next match
+        return;
+    }
+    search.reset();
+    search = std::make_unique<TIncrementalSearch>(memo, [panel, relayout](const std::wstring& text, bool found, bool running) {
+        if (!panel) return;
+        SetSearchPanelText(panel, text, found);
+        if (running != bool(::IsWindowVisible(panel))) {
+            ::ShowWindow(panel, running ? SW_SHOWNA : SW_HIDE);
+            if (relayout) relayout();
+        }
+    });
 }
 
 } // namespace qv

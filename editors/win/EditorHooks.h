@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace qv {
@@ -23,6 +25,13 @@ bool EditorHookTextProcessorOptions();
 // at exit (an unreadable file is kept, Load's notes in editors/textproc/TextProcessor.h).
 void EditorHookLoadTextProcessor(const std::wstring& fileName);
 void EditorHookSaveTextProcessor();
+
+// The "Search for:" panel of the incremental search, hidden, in parent (its height set).
+HWND EditorHookCreateSearchPanel(HWND parent);
+// Starts the incremental search in memo, or goes on to its next match while it runs there; the
+// panel shows the typed text while it runs, and relayout places the window's parts again
+// whenever the panel shows or hides.
+void EditorHookIncrementalSearch(HWND memo, HWND panel, std::function<void()> relayout);
 // Opens the editor options dialog on memo's settings; false when there is none.
 bool EditorHookEditorOptions(HWND owner, HWND memo);
 // Opens the syntax colours dialog; false when there is none.

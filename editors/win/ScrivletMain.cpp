@@ -39,6 +39,7 @@ enum : UINT {
     cmWordWrap, cmZoomIn, cmZoomOut, cmZoomReset, cmMdiView, cmShowUrls,
     cmCascade, cmTileH, cmTileV, cmArrange, cmNextDoc,
     cmEditorOptions, cmSyntaxColours, cmAbout, cmOptions, cmTextProcessorOptions,
+    cmIncSearch = 40050, // Ctrl+E in the program's accelerators
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
@@ -183,6 +184,7 @@ void TSyntEditMain::BuildMenus() {
     HMENU edit = ::GetSubMenu(FMenu, 1);
     ::AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
     AddPopup(edit, FTextProcMenu, L"Te&xt Processor");
+    ::AppendMenuW(edit, MF_STRING, cmIncSearch, L"&Incremental Search\tCtrl+E");
     AddPopup(FMenu,
              PopupOf({{cmWordWrap, L"&Word Wrap"}, {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"},
                       {cmZoomReset, L"Zoom &100 %"}, {0, nullptr}, {cmMdiView, L"&MDI Interface"}}),
@@ -285,6 +287,7 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     FStatus = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, FWnd,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(idStatus)), ::GetModuleHandleW(nullptr),
                                 nullptr);
+    FSearchPanel = EditorHookCreateSearchPanel(FWnd);
     Layout();
     ::ShowWindow(FWnd, FSettings.Get(L"WindowState") == L"wsMaximized" ? SW_SHOWMAXIMIZED : showCmd);
     ::DragAcceptFiles(FWnd, TRUE);
@@ -319,7 +322,14 @@ void TSyntEditMain::Layout() {
         edges[6] = 270 + rest * 80 / 100;
         ::SendMessageW(FStatus, SB_SETPARTS, 8, reinterpret_cast<LPARAM>(edges));
     }
-    if (FClient) ::MoveWindow(FClient, 0, 0, rc.right, std::max<int>(0, rc.bottom - statusH), TRUE);
+    int panelH = 0; // the "Search for:" panel, just above the status bar while it shows
+    if (FSearchPanel && ::IsWindowVisible(FSearchPanel)) {
+        RECT pr;
+        ::GetWindowRect(FSearchPanel, &pr);
+        panelH = pr.bottom - pr.top;
+        ::MoveWindow(FSearchPanel, 0, rc.bottom - statusH - panelH, rc.right, panelH, TRUE);
+    }
+    if (FClient) ::MoveWindow(FClient, 0, 0, rc.right, std::max<int>(0, rc.bottom - statusH - panelH), TRUE);
 }
 
 void TSyntEditMain::DeferredStart() {
@@ -757,6 +767,9 @@ void TSyntEditMain::OnCommand(UINT id) {
             break;
         case cmAbout: CallPrefsShow(FWnd, 1); break;
         case cmTextProcessorOptions: EditorHookTextProcessorOptions(); break;
+        case cmIncSearch:
+            EditorHookIncrementalSearch(FCurrentEditor ? FCurrentEditor : memo, FSearchPanel, [this] { Layout(); });
+            break;
         default:
             if (id >= cmEncoding0 && id < cmEncoding0 + 4) SetEncoding(int(id - cmEncoding0));
             else if (id >= cmFormat0 && id < cmFormat0 + 4) SetLineFormat(int(id - cmFormat0));

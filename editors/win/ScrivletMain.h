@@ -94,7 +94,7 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    HWND FWnd = nullptr, FClient = nullptr, FStatus = nullptr, FTabs = nullptr;
+    HWND FWnd = nullptr, FClient = nullptr, FStatus = nullptr, FTabs = nullptr, FSearchPanel = nullptr;
     HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr, FTextProcMenu = nullptr;
     std::vector<std::unique_ptr<TEditorFrame>> FFrames;
     HWND FCurrentEditor = nullptr;
