@@ -1,11 +1,14 @@
 #include "editors/win/EditorHooks.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "editors/textproc/MemoOptions.h"
 #include "editors/textproc/TextProcessor.h"
 #include "editors/textproc/win/EditorOptionsDlg.h"
 #include "editors/textproc/win/IncSearch.h"
+#include "editors/textproc/win/MacroRecorder.h"
+#include "ui/vcl/win/Dialogs.h"
 #include "editors/textproc/win/MultiReplaceDlg.h"
 #include "editors/textproc/win/TextProcessorMemo.h"
 #include "editors/textproc/win/StylesOptForm.h"
@@ -130,6 +133,102 @@ void EditorHookIncrementalSearch(HWND memo, HWND panel, std::function<void()> re
             if (relayout) relayout();
         }
     });
+}
+
+namespace {
+
+enum : UINT { idPlayLast = kMacroFirstId, idRecord, idStop, idCancel, idNameLast, idPlayNamed = kMacroFirstId + 10 };
+
+struct TMacroState {
+    TMacroRecorder recorder;
+    std::vector<TMacro> named;
+    std::wstring file;
+    bool loadFailed = false;
+};
+TMacroState& Macros() {
+    static TMacroState st;
+    return st;
+}
+
+} // namespace
+
+bool EditorHookRecordingMacro() { return Macros().recorder.Recording(); }
+
+void EditorHookMacroMenu(HMENU menu, HWND memo) {
+    TMacroState& m = Macros();
+    while (::GetMenuItemCount(menu) > 0) ::DeleteMenu(menu, 0, MF_BYPOSITION);
+    const bool rec = m.recorder.Recording();
+    const UINT canPlay = memo && !rec && !m.recorder.Last().steps.empty() ? 0 : MF_GRAYED;
+    if (m.named.empty()) {
+        ::AppendMenuW(menu, MF_STRING | canPlay, idPlayLast, L"&Play");
+    } else {
+        HMENU play = ::CreatePopupMenu();
+        ::AppendMenuW(play, MF_STRING | canPlay, idPlayLast, L"Last");
+        ::AppendMenuW(play, MF_SEPARATOR, 0, nullptr);
+        for (std::size_t i = 0; i < m.named.size() && idPlayNamed + i <= kMacroLastId; ++i)
+            ::AppendMenuW(play, MF_STRING | (memo && !rec ? 0 : MF_GRAYED), idPlayNamed + UINT(i), m.named[i].name.c_str());
+        ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(play), L"&Play");
+    }
+    ::AppendMenuW(menu, MF_STRING | (memo && !rec ? 0 : MF_GRAYED), idRecord, L"&Record");
+    ::AppendMenuW(menu, MF_STRING | (rec ? 0 : MF_GRAYED), idStop, L"&Stop");
+    ::AppendMenuW(menu, MF_STRING | (rec ? 0 : MF_GRAYED), idCancel, L"&Cancel");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING | (!rec && !m.recorder.Last().steps.empty() ? 0 : MF_GRAYED), idNameLast,
+                  L"&New/Edit...");
+}
+
+bool EditorHookMacroCommand(UINT id, HWND memo) {
+    if (id < kMacroFirstId || id > kMacroLastId) return false;
+    TMacroState& m = Macros();
+    switch (id) {
+        case idPlayLast: PlayMacro(memo, m.recorder.Last()); break;
+        case idRecord: m.recorder.Start(memo); break;
+        case idStop: m.recorder.Stop(); break;
+        case idCancel: m.recorder.Cancel(); break;
+        case idNameLast: {
+            std::wstring name;
+            if (m.recorder.Last().steps.empty() ||
+                !InputQuery(L"Macro", L"Name of the last recorded macro (a macro of that name is replaced):", name))
+                break;
+            if (name.empty()) break;
+            TMacro macro = m.recorder.Last();
+            macro.name = name;
+            auto it = std::find_if(m.named.begin(), m.named.end(), [&](const TMacro& x) { return x.name == name; });
+            if (it != m.named.end())
+                *it = std::move(macro);
+            else
+                m.named.push_back(std::move(macro));
+            break;
+        }
+        default:
+            if (id >= idPlayNamed && id - idPlayNamed < m.named.size()) PlayMacro(memo, m.named[id - idPlayNamed]);
+            break;
+    }
+    return true;
+}
+
+void EditorHookLoadMacros(const std::wstring& fileName) {
+    TMacroState& m = Macros();
+    m.file = fileName;
+    m.loadFailed = false;
+    try {
+        m.named = LoadMacroFile(fileName);
+    } catch (const std::exception& e) {
+        m.named.clear();
+        m.loadFailed = true; // the file stays as it is at exit
+        LogWrite(L"The macro file " + fileName + L" was not read: " + ExceptionText(e));
+    }
+}
+
+void EditorHookSaveMacros() {
+    TMacroState& m = Macros();
+    m.recorder.Cancel();
+    if (m.file.empty() || (m.loadFailed && m.named.empty())) return;
+    try {
+        SaveMacroFile(m.named, m.file);
+    } catch (const std::exception& e) {
+        ShowError(L"The macros were not saved: " + ExceptionText(e));
+    }
 }
 
 } // namespace qv

@@ -26,6 +26,17 @@ bool EditorHookTextProcessorOptions();
 void EditorHookLoadTextProcessor(const std::wstring& fileName);
 void EditorHookSaveTextProcessor();
 
+// The Macros menu: Play (with "Last" and the named macros once there are any), Record, Stop,
+// Cancel and New/Edit (names the last recorded macro); ids from kMacroFirstId.
+constexpr UINT kMacroFirstId = 41500, kMacroLastId = 41999;
+void EditorHookMacroMenu(HMENU menu, HWND memo);
+// Runs a Macros menu item on memo; false when id is not one.
+bool EditorHookMacroCommand(UINT id, HWND memo);
+// The ".mcs" macro file: read at start (a failed read is logged), the named macros written at exit.
+void EditorHookLoadMacros(const std::wstring& fileName);
+void EditorHookSaveMacros();
+bool EditorHookRecordingMacro();
+
 // The "Search for:" panel of the incremental search, hidden, in parent (its height set).
 HWND EditorHookCreateSearchPanel(HWND parent);
 // Starts the incremental search in memo, or goes on to its next match while it runs there; the

@@ -189,6 +189,8 @@ void TSyntEditMain::BuildMenus() {
              PopupOf({{cmWordWrap, L"&Word Wrap"}, {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"},
                       {cmZoomReset, L"Zoom &100 %"}, {0, nullptr}, {cmMdiView, L"&MDI Interface"}}),
              L"&View");
+    FMacroMenu = ::CreatePopupMenu(); // filled as it opens
+    AddPopup(FMenu, FMacroMenu, L"&Macros");
     HMENU db = ::CreatePopupMenu();
     for (const TEngineItem& it : kDatabaseMenu) {
         if (!it.caption)
@@ -251,7 +253,10 @@ void TSyntEditMain::SaveSettings() {
 bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     LoadSettings();
     if (!FSettingsFile.empty())
+    {
         EditorHookLoadTextProcessor(std::filesystem::path(FSettingsFile).replace_extension(L".mrt").wstring());
+        EditorHookLoadMacros(std::filesystem::path(FSettingsFile).replace_extension(L".mcs").wstring());
+    }
     std::vector<std::wstring> rest;
     std::wstring title;
     for (const std::wstring& p : params) {
@@ -896,7 +901,8 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                     EngineCommand(int(id));
                     return 0;
                 }
-                if (EditorHookTextProcessorCommand(id, FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame()))) return 0;
+                HWND memo = FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame());
+                if (EditorHookTextProcessorCommand(id, memo) || EditorHookMacroCommand(id, memo)) return 0;
                 if (id >= 40001 && id < 40400) {
                     OnCommand(id);
                     return 0;
@@ -905,7 +911,9 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_INITMENUPOPUP:
-            if (reinterpret_cast<HMENU>(wParam) == FTextProcMenu)
+            if (reinterpret_cast<HMENU>(wParam) == FMacroMenu)
+                EditorHookMacroMenu(FMacroMenu, FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame()));
+            else if (reinterpret_cast<HMENU>(wParam) == FTextProcMenu)
                 EditorHookTextProcessorMenu(FTextProcMenu, FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame()));
             else
                 UpdateMenuState(reinterpret_cast<HMENU>(wParam));
@@ -949,7 +957,10 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             ::KillTimer(FWnd, kTimerCheck);
             FCurrentEditor = nullptr;
             SaveSettings();
-            if (!FSettingsFile.empty()) EditorHookSaveTextProcessor();
+            if (!FSettingsFile.empty()) {
+                EditorHookSaveTextProcessor();
+                EditorHookSaveMacros();
+            }
             CallDocumentManagerEntry(dmkFree, 0);
             FClosing = true;
             ::DestroyWindow(FWnd);

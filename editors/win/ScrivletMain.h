@@ -95,7 +95,7 @@ public:
 
 private:
     HWND FWnd = nullptr, FClient = nullptr, FStatus = nullptr, FTabs = nullptr, FSearchPanel = nullptr;
-    HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr, FTextProcMenu = nullptr;
+    HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr, FTextProcMenu = nullptr, FMacroMenu = nullptr;
     std::vector<std::unique_ptr<TEditorFrame>> FFrames;
     HWND FCurrentEditor = nullptr;
     std::wstring FSettingsFile;

@@ -54,7 +54,7 @@ void PressKey(WORD vk) {
     ::SendInput(2, in, sizeof(INPUT));
 }
 
-// Steps through the open menu from its modal loop: Up to the last item of the Edit menu, Right
+// Steps through the open menu from its modal loop: Up to the text processor's item, Right
 // into the text processor's submenu and its first category, then the picture.
 struct TMenuShot {
     std::wstring png;
@@ -78,10 +78,11 @@ BOOL CALLBACK UnionMenus(HWND w, LPARAM l) {
 void CALLBACK MenuTick(HWND, UINT, UINT_PTR id, DWORD) {
     TMenuShot& s = *gShot;
     switch (s.step++) {
-        case 0: PressKey(VK_UP); break;
-        case 1: PressKey(VK_RIGHT); break;
+        case 0:
+        case 1: PressKey(VK_UP); break; // from the bottom: Incremental Search, then the submenu
         case 2: PressKey(VK_RIGHT); break;
-        case 3: break; // painted
+        case 3: PressKey(VK_RIGHT); break;
+        case 4: break; // painted
         default: {
             RECT r{};
             ::GetWindowRect(s.main, &r);
@@ -119,7 +120,12 @@ TEST(TabbedEditorTextProcessor, RuleFileMenuRunShortCutAndPicture) {
         if (std::wstring(caption) == L"&Edit") edit = ::GetSubMenu(bar, i);
     }
     ASSERT_TRUE(edit);
-    HMENU tp = ::GetSubMenu(edit, ::GetMenuItemCount(edit) - 1);
+    HMENU tp = nullptr;
+    for (int i = 0; i < ::GetMenuItemCount(edit); ++i) {
+        wchar_t caption[32] = {};
+        ::GetMenuStringW(edit, UINT(i), caption, 32, MF_BYPOSITION);
+        if (std::wstring(caption) == L"Te&xt Processor") tp = ::GetSubMenu(edit, i);
+    }
     ASSERT_TRUE(tp);
     ::SendMessageW(main->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(tp), 0);
     ASSERT_EQ(::GetMenuItemCount(tp), 2);
@@ -172,6 +178,51 @@ TEST(TabbedEditorTextProcessor, RuleFileMenuRunShortCutAndPicture) {
     TMultiReplace back;
     LoadMultiReplaceFile(back, mrt.wstring());
     EXPECT_EQ(back.groups.size(), 4u) << "the rule file is written at exit";
+    main.reset();
+    TSyntEditMain::SetAskHandler(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+TEST(TabbedEditorMacros, MenuRecordsAndPlaysInTheCurrentDocumentAndTheFileIsKept) {
+    InstallWin32Seams();
+    ASSERT_TRUE(RegisterSynMemoClasses());
+    ASSERT_TRUE(TSyntEditMain::RegisterClasses(::GetModuleHandleW(nullptr)));
+    const fs::path dir = fs::temp_directory_path() / ("qv_macros_" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir);
+    const fs::path mcs = dir / "Scrivlet.mcs";
+    std::ofstream(mcs, std::ios::binary) << "<macros><macro name='Upper'><step msg='2170' wparam='0' text='X'/></macro>";
+    TSyntEditMain::SetAskHandler([](const std::wstring&, UINT) { return IDNO; });
+    auto main = std::make_unique<TSyntEditMain>((dir / "Scrivlet.ini").wstring());
+    ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
+    PumpQueued();
+    HMENU bar = ::GetMenu(main->Handle()), macros = nullptr;
+    for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+        wchar_t caption[32] = {};
+        ::GetMenuStringW(bar, UINT(i), caption, 32, MF_BYPOSITION);
+        if (std::wstring(caption) == L"&Macros") macros = ::GetSubMenu(bar, i);
+    }
+    ASSERT_TRUE(macros);
+    ::SendMessageW(main->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(macros), 0);
+    EXPECT_EQ(::GetSubMenu(macros, 0), nullptr) << "a damaged file gives no named macros: Play is plain";
+    EXPECT_TRUE(::GetMenuState(macros, kMacroFirstId, MF_BYCOMMAND) & MF_GRAYED) << "nothing recorded yet";
+    EXPECT_FALSE(::GetMenuState(macros, kMacroFirstId + 1, MF_BYCOMMAND) & MF_GRAYED);
+
+    HWND memo = main->Frame(0)->Master();
+    ::SendMessageW(main->Handle(), WM_COMMAND, kMacroFirstId + 1, 0); // Record
+    EXPECT_TRUE(EditorHookRecordingMacro());
+    ::SendMessageW(memo, WM_CHAR, L'q', 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, kMacroFirstId + 2, 0); // Stop
+    EXPECT_FALSE(EditorHookRecordingMacro());
+    ::SendMessageW(main->Handle(), WM_COMMAND, kMacroFirstId, 0); // Play
+    EXPECT_EQ(MemoText(memo), L"qq");
+
+    ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
+    std::ifstream in(mcs, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "<macros><macro name='Upper'><step msg='2170' wparam='0' text='X'/></macro>")
+        << "a file that could not be read is not replaced by an empty one";
+    in.close();
     main.reset();
     TSyntEditMain::SetAskHandler(nullptr);
     std::error_code ec;
