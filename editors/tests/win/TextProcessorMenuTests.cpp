@@ -40,6 +40,15 @@ TMultiReplace SampleGroups() {
     return mr;
 }
 
+HMENU SubMenu(HMENU menu, const wchar_t* caption) {
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[32] = {};
+        ::GetMenuStringW(menu, UINT(i), text, 32, MF_BYPOSITION);
+        if (std::wstring(text) == caption) return ::GetSubMenu(menu, i);
+    }
+    return nullptr;
+}
+
 std::wstring MemoText(HWND memo) {
     wchar_t buf[256] = {};
     ::SendMessageW(memo, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buf));
@@ -113,19 +122,10 @@ TEST(TabbedEditorTextProcessor, RuleFileMenuRunShortCutAndPicture) {
     fs::remove(mrt); // written again at exit
 
     // The submenu: one popup per category, the group without one left out.
-    HMENU bar = ::GetMenu(main->Handle()), edit = nullptr;
-    for (int i = 0; i < ::GetMenuItemCount(bar); ++i) { // a maximised document puts its own menu first
-        wchar_t caption[32] = {};
-        ::GetMenuStringW(bar, UINT(i), caption, 32, MF_BYPOSITION);
-        if (std::wstring(caption) == L"&Edit") edit = ::GetSubMenu(bar, i);
-    }
+    // A maximised document puts its own menu first: the menus are found by caption.
+    HMENU edit = SubMenu(::GetMenu(main->Handle()), L"&Edit");
     ASSERT_TRUE(edit);
-    HMENU tp = nullptr;
-    for (int i = 0; i < ::GetMenuItemCount(edit); ++i) {
-        wchar_t caption[32] = {};
-        ::GetMenuStringW(edit, UINT(i), caption, 32, MF_BYPOSITION);
-        if (std::wstring(caption) == L"Te&xt Processor") tp = ::GetSubMenu(edit, i);
-    }
+    HMENU tp = SubMenu(edit, L"Te&xt Processor");
     ASSERT_TRUE(tp);
     ::SendMessageW(main->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(tp), 0);
     ASSERT_EQ(::GetMenuItemCount(tp), 2);
@@ -196,12 +196,7 @@ TEST(TabbedEditorMacros, MenuRecordsAndPlaysInTheCurrentDocumentAndTheFileIsKept
     auto main = std::make_unique<TSyntEditMain>((dir / "Scrivlet.ini").wstring());
     ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
     PumpQueued();
-    HMENU bar = ::GetMenu(main->Handle()), macros = nullptr;
-    for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
-        wchar_t caption[32] = {};
-        ::GetMenuStringW(bar, UINT(i), caption, 32, MF_BYPOSITION);
-        if (std::wstring(caption) == L"&Macros") macros = ::GetSubMenu(bar, i);
-    }
+    HMENU macros = SubMenu(::GetMenu(main->Handle()), L"&Macros");
     ASSERT_TRUE(macros);
     ::SendMessageW(main->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(macros), 0);
     EXPECT_EQ(::GetSubMenu(macros, 0), nullptr) << "a damaged file gives no named macros: Play is plain";

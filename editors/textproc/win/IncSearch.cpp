@@ -3,20 +3,13 @@
 #include <algorithm>
 
 #include "Scintilla.h"
+#include "foundation/win/ModuleClasses.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
 
 namespace {
-
-std::wstring MemoText(HWND w) {
-    const LRESULT n = ::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring s(std::size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
-    const LRESULT got = ::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(std::size_t(std::clamp<LRESULT>(got, 0, n)));
-    return s;
-}
 
 void Selection(HWND w, DWORD& s, DWORD& e) {
     ::SendMessageW(w, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
@@ -198,14 +191,13 @@ HWND CreateSearchPanel(HWND parent) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = PanelProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kPanelClass;
-        return ::RegisterClassExW(&wc) != 0;
+        return RegisterModuleClass(wc);
     }();
     if (!registered) return nullptr;
-    return ::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr,
-                             ::GetModuleHandleW(nullptr), nullptr);
+    return ::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr, ThisModule(),
+                             nullptr);
 }
 
 void SetSearchPanelText(HWND panel, const std::wstring& text, bool found) {

@@ -34,14 +34,6 @@ private:
     TSearchOptions o_;
 };
 
-std::wstring MemoText(HWND w) {
-    const LRESULT n = ::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring s(std::size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
-    const LRESULT got = ::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(std::size_t(std::clamp<LRESULT>(got, 0, n)));
-    return s;
-}
-
 } // namespace
 
 const TPatternCompiler& MemoRegexCompiler() {

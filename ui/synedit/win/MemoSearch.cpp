@@ -93,14 +93,6 @@ int ConfirmReplace(const std::wstring& text) {
                       TMsgDlgButtons{mbYes, mbNo, mbAll, mbCancel});
 }
 
-std::wstring MemoText(HWND w) {
-    const LRESULT n = ::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring s(std::size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
-    const LRESULT got = ::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(std::size_t(std::clamp<LRESULT>(got, 0, n)));
-    return s;
-}
-
 void Selection(HWND w, DWORD& s, DWORD& e) {
     ::SendMessageW(w, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
 }
@@ -156,6 +148,14 @@ std::wstring ReplacementFor(const std::wstring& t, const TSearchMatch& m, const 
         out.resize(n + 1);
     }
     return replacement;
+}
+
+std::wstring MemoText(HWND w) {
+    const LRESULT n = ::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring s(std::size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(std::size_t(std::clamp<LRESULT>(got, 0, n)));
+    return s;
 }
 
 void SetSearchPrompts(const TSearchPrompts& p) { gPrompts = p; }
