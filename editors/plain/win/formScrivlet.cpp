@@ -138,25 +138,7 @@ HBITMAP CommandPicture(int cmd) {
     const int row = FindMenuCmd(std::uint32_t(cmd));
     const wchar_t* stem = row >= 0 ? MenuCmdItems[row].imageName : nullptr;
     const int kind = stem ? MenuIconKindOf(stem) : -1;
-    if (kind < 0) return nullptr;
-    HBITMAP icon = GetMenuBitmap(kind, 1);
-    if (!icon) icon = GetMenuBitmap(kind, 0);
-    if (!icon) return nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP out = ::CreateCompatibleBitmap(screen, 16, 16);
-    HDC dst = ::CreateCompatibleDC(screen), src = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ o1 = ::SelectObject(dst, out), o2 = ::SelectObject(src, icon);
-    RECT rc{0, 0, 16, 16};
-    ::FillRect(dst, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    BITMAP b{};
-    ::GetObjectW(icon, sizeof(b), &b);
-    ::BitBlt(dst, 0, 0, std::min<int>(b.bmWidth, 16), std::min<int>(b.bmHeight, 16), src, 0, 0, SRCCOPY);
-    ::SelectObject(dst, o1);
-    ::SelectObject(src, o2);
-    ::DeleteDC(dst);
-    ::DeleteDC(src);
-    return out;
+    return kind < 0 ? nullptr : MenuIconOnWhite(kind, 0);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TIncrementalSearch::TIncrementalSearch(HWND memo, TChanged changed) : TSubclass(
 TIncrementalSearch::~TIncrementalSearch() {
     const bool was = FRunning;
     FRunning = false;
-    if (was && ::IsWindow(wnd)) SetMemoIncrementalSearch(wnd, false);
+    if (was && Subclassed()) SetMemoIncrementalSearch(wnd, false);
     SetSubclassed(false);
 }
 
@@ -79,6 +79,12 @@ void TIncrementalSearch::Search(bool next) {
 }
 
 LRESULT TIncrementalSearch::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCDESTROY) { // the memo goes first: unlinked now, never touched again
+        End();
+        const LRESULT r = TSubclass::WndProc(msg, wParam, lParam);
+        SetSubclassed(false);
+        return r;
+    }
     if (!FRunning) return TSubclass::WndProc(msg, wParam, lParam);
     switch (msg) {
         case WM_CHAR:

@@ -25,6 +25,11 @@ public:
     }
     ~TTap() override { SetSubclassed(false); }
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_NCDESTROY) { // the document goes while recording: unlinked now
+            const LRESULT r = TSubclass::WndProc(msg, wParam, lParam);
+            SetSubclassed(false);
+            return r;
+        }
         if (msg == WM_NOTIFY) {
             const auto* n = reinterpret_cast<const SCNotification*>(lParam);
             if (n->nmhdr.hwndFrom == FMemo && n->nmhdr.code == SCN_MACRORECORD && IsMacroMessage(n->message)) {
@@ -65,7 +70,7 @@ void TMacroRecorder::Start(HWND memo) {
 
 void TMacroRecorder::End(bool keep) {
     if (!FMemo) return;
-    if (::IsWindow(FMemo)) {
+    if (FTap && FTap->Subclassed()) {
         ::SendMessageW(FMemo, SCI_STOPRECORD, 0, 0);
         ::SendMessageW(FMemo, WM_APP_SUSPEND_MACRO, 0, 0);
     }

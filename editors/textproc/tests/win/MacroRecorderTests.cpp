@@ -68,3 +68,38 @@ TEST(MacroRecorder, RecordsTypingAndPlaysItBackAsOneUndoStep) {
 }
 
 } // namespace qv
+
+#include "editors/textproc/win/IncSearch.h"
+
+namespace qv {
+
+// A memo closed while a recording or an incremental search runs in it ends them; nothing is
+// touched through its handle afterwards.
+TEST(MacroRecorder, AMemoClosedWhileRecordingOrSearchingEndsThem) {
+    ASSERT_TRUE(RegisterSynMemoClasses());
+    auto make = [](HWND& parent) {
+        parent = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+        return ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300, 100, parent,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    };
+    HWND parent = nullptr;
+    HWND memo = make(parent);
+    TMacroRecorder rec;
+    rec.Start(memo);
+    ::SendMessageW(memo, WM_CHAR, L'a', 0);
+    ::DestroyWindow(parent);
+    rec.Stop();
+    EXPECT_FALSE(rec.Recording());
+
+    memo = make(parent);
+    std::vector<bool> running;
+    {
+        TIncrementalSearch search(memo, [&](const std::wstring&, bool, bool r) { running.push_back(r); });
+        ::DestroyWindow(parent);
+        EXPECT_FALSE(search.Running());
+    }
+    EXPECT_EQ(running, (std::vector<bool>{true, false}));
+}
+
+} // namespace qv
