@@ -151,23 +151,9 @@ std::wstring PadCaption(const std::wstring& caption, int width) {
 }
 
 HBITMAP ToolbarButtonBitmap(uint32_t cmd) {
-    HBITMAP icon = IconBitmap(CommandIconStem(cmd), 1);
-    if (!icon) return nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP out = ::CreateCompatibleBitmap(screen, 16, 16);
-    HDC dst = ::CreateCompatibleDC(screen), src = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ o1 = ::SelectObject(dst, out), o2 = ::SelectObject(src, icon);
-    RECT rc{0, 0, 16, 16};
-    ::FillRect(dst, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    BITMAP b{};
-    ::GetObjectW(icon, sizeof(b), &b);
-    ::BitBlt(dst, 0, 1, std::min<int>(b.bmWidth, 16), std::min<int>(b.bmHeight, 15), src, 0, 0, SRCCOPY);
-    ::SelectObject(dst, o1);
-    ::SelectObject(src, o2);
-    ::DeleteDC(dst);
-    ::DeleteDC(src);
-    return out;
+    const wchar_t* stem = CommandIconStem(cmd);
+    const int kind = stem ? MenuIconKindOf(stem) : -1;
+    return kind < 0 ? nullptr : MenuIconOnWhite(kind, 1);
 }
 
 void AddToolbarButtons(HWND tb, const std::vector<uint32_t>& cmds) {

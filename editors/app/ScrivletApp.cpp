@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/win/EditorHooks.h"
 #include "editors/win/ScrivletMain.h"
 #include "editors/win/qvPrefIntf.h"
 #include "foundation/Errors.h"
@@ -41,6 +42,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int showCmd) {
             MSG msg;
             while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
                 if (main.PreTranslate(msg)) continue;
+                if (main.Handle() && EditorHookTextProcessorKey(msg, main.CurrentEditor())) continue;
                 if (main.Handle() && ::TranslateAcceleratorW(main.Handle(), accel, &msg)) continue;
                 if (main.MdiClient() && ::TranslateMDISysAccel(main.MdiClient(), &msg)) continue;
                 ::TranslateMessage(&msg);

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 
 #include "Scintilla.h"
@@ -43,7 +44,8 @@ enum : UINT {
     cmCascade, cmTileH, cmTileV, cmArrange, cmNextDoc,
     cmEditorOptions, cmSyntaxColours, cmAbout, cmOptions,
     cmIndent, cmUnindent, cmShowCtrl, cmFolding, cmSplit, cmPageSetup, cmPrintSetup, cmPreview, cmPrint,
-    cmToUtf8, cmFromUtf8, cmFind, cmFindAgain, cmReplace, cmWordNext, cmWordPrior,
+    cmToUtf8, cmFromUtf8, cmFind, cmFindAgain, cmReplace, cmWordNext, cmWordPrior, cmTextProcessorOptions,
+    cmIncSearch = 40050, // Ctrl+E in the program's accelerators
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
@@ -121,6 +123,8 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                   [&] { r = self->WndProc(msg, wParam, lParam); });
     return r;
 }
+
+HWND memoOf(const TEditorFrame* f) { return f ? f->Master() : nullptr; }
 
 struct TEngineItem {
     int tag;
@@ -264,6 +268,12 @@ void TSyntEditMain::BuildMenus() {
                       {cmSelectAll, L"Select &All\tCtrl+A"}, {0, nullptr}, {cmIndent, L"&Indent\tCtrl+Tab"},
                       {cmUnindent, L"U&nindent\tShift+Tab"}}),
              L"&Edit");
+    // The rule groups by category, filled as the submenu opens.
+    FTextProcMenu = ::CreatePopupMenu();
+    HMENU edit = ::GetSubMenu(FMenu, 1);
+    ::AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+    AddPopup(edit, FTextProcMenu, L"Te&xt Processor");
+    ::AppendMenuW(edit, MF_STRING, cmIncSearch, L"&Incremental Search\tCtrl+E");
     AddPopup(FMenu,
              PopupOf({{cmFind, L"&Find...\tCtrl+F"}, {cmFindAgain, L"Search &Again\tF3"}, {cmReplace, L"&Replace...\tCtrl+H"},
                       {0, nullptr}, {cmWordNext, L"Find Current Word &Next\tAlt+Right"},
@@ -275,6 +285,8 @@ void TSyntEditMain::BuildMenus() {
                       {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"}, {cmZoomReset, L"Zoom &100 %"}, {0, nullptr},
                       {cmMdiView, L"&MDI Interface"}}),
              L"&View");
+    FMacroMenu = ::CreatePopupMenu(); // filled as it opens
+    AddPopup(FMenu, FMacroMenu, L"&Macros");
     HMENU db = ::CreatePopupMenu();
     for (const TEngineItem& it : kDatabaseMenu) {
         if (!it.caption)
@@ -284,7 +296,8 @@ void TSyntEditMain::BuildMenus() {
     }
     AddPopup(FMenu, db, L"&Database");
     AddPopup(FMenu,
-             PopupOf({{cmEditorOptions, L"&Editor..."}, {cmSyntaxColours, L"&Syntax Highlighting..."}, {0, nullptr},
+             PopupOf({{cmEditorOptions, L"&Editor..."}, {cmSyntaxColours, L"&Syntax Highlighting..."},
+                      {cmTextProcessorOptions, L"Advanced &Text Processor..."}, {0, nullptr},
                       {cmOptions, L"Quorvane &Options..."}}),
              L"&Options");
     FWindowMenu = PopupOf({{UINT(kFirstEngineCmd + 158), L"&Tab Manager"}, {cmNextDoc, L"&Next Document\tCtrl+Tab"},
@@ -527,7 +540,7 @@ std::vector<ACCEL> TSyntEditMain::Accelerators() {
             {FCONTROL | FVIRTKEY, 'S', cmSave},      {FCONTROL | FVIRTKEY, VK_F4, cmClose},
             {FCONTROL | FVIRTKEY, 'F', cmFind},      {FVIRTKEY, VK_F3, cmFindAgain},
             {FCONTROL | FVIRTKEY, 'H', cmReplace},   {FALT | FVIRTKEY, VK_RIGHT, cmWordNext},
-            {FALT | FVIRTKEY, VK_LEFT, cmWordPrior}};
+            {FALT | FVIRTKEY, VK_LEFT, cmWordPrior}, {FCONTROL | FVIRTKEY, 'E', cmIncSearch}};
 }
 
 bool TSyntEditMain::PreTranslate(MSG& msg) { return FFindDlg && ::IsDialogMessageW(FFindDlg, &msg); }
@@ -685,6 +698,11 @@ void TSyntEditMain::SaveSettings() {
 
 bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     LoadSettings();
+    if (!FSettingsFile.empty())
+    {
+        EditorHookLoadTextProcessor(std::filesystem::path(FSettingsFile).replace_extension(L".mrt").wstring());
+        EditorHookLoadMacros(std::filesystem::path(FSettingsFile).replace_extension(L".mcs").wstring());
+    }
     std::vector<std::wstring> rest;
     std::wstring title;
     for (const std::wstring& p : params) {
@@ -721,6 +739,7 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(idStatus)), ::GetModuleHandleW(nullptr),
                                 nullptr);
     CreateBars();
+    FSearchPanel = EditorHookCreateSearchPanel(FWnd);
     Layout();
     ::ShowWindow(FWnd, FSettings.Get(L"WindowState") == L"wsMaximized" ? SW_SHOWMAXIMIZED : showCmd);
     ::DragAcceptFiles(FWnd, TRUE);
@@ -756,7 +775,14 @@ void TSyntEditMain::Layout() {
         ::SendMessageW(FStatus, SB_SETPARTS, 8, reinterpret_cast<LPARAM>(edges));
     }
     const int top = FBars ? FBars->Layout(rc.right) : 0;
-    if (FClient) ::MoveWindow(FClient, 0, top, rc.right, std::max<int>(0, rc.bottom - statusH - top), TRUE);
+    int panelH = 0; // the "Search for:" panel, just above the status bar while it shows
+    if (FSearchPanel && ::IsWindowVisible(FSearchPanel)) {
+        RECT pr;
+        ::GetWindowRect(FSearchPanel, &pr);
+        panelH = pr.bottom - pr.top;
+        ::MoveWindow(FSearchPanel, 0, rc.bottom - statusH - panelH, rc.right, panelH, TRUE);
+    }
+    if (FClient) ::MoveWindow(FClient, 0, top, rc.right, std::max<int>(0, rc.bottom - statusH - panelH - top), TRUE);
 }
 
 void TSyntEditMain::DeferredStart() {
@@ -1223,6 +1249,10 @@ void TSyntEditMain::OnCommand(UINT id) {
                 CallPrefsShow(FWnd, 0);
             break;
         case cmAbout: CallPrefsShow(FWnd, 1); break;
+        case cmTextProcessorOptions: EditorHookTextProcessorOptions(); break;
+        case cmIncSearch:
+            EditorHookIncrementalSearch(FCurrentEditor ? FCurrentEditor : memo, FSearchPanel, [this] { Layout(); });
+            break;
         default:
             if (id >= cmEncoding0 && id < cmEncoding0 + 4) SetEncoding(int(id - cmEncoding0));
             else if (id >= cmFormat0 && id < cmFormat0 + 4) SetLineFormat(int(id - cmFormat0));
@@ -1379,6 +1409,8 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                     EngineCommand(int(id));
                     return 0;
                 }
+                HWND memo = FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame());
+                if (EditorHookTextProcessorCommand(id, memo) || EditorHookMacroCommand(id, memo)) return 0;
                 if (id >= 40001 && id <= cmLastOwn && id != kZoomBoxId && id != kDbBoxId) {
                     OnCommand(id);
                     return 0;
@@ -1408,7 +1440,12 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_INITMENUPOPUP:
-            UpdateMenuState(reinterpret_cast<HMENU>(wParam));
+            if (reinterpret_cast<HMENU>(wParam) == FMacroMenu)
+                EditorHookMacroMenu(FMacroMenu, FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame()));
+            else if (reinterpret_cast<HMENU>(wParam) == FTextProcMenu)
+                EditorHookTextProcessorMenu(FTextProcMenu, FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame()));
+            else
+                UpdateMenuState(reinterpret_cast<HMENU>(wParam));
             break;
         case WM_DRAWITEM: {
             const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -1449,6 +1486,10 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             ::KillTimer(FWnd, kTimerCheck);
             FCurrentEditor = nullptr;
             SaveSettings();
+            if (!FSettingsFile.empty()) {
+                EditorHookSaveTextProcessor();
+                EditorHookSaveMacros();
+            }
             CallDocumentManagerEntry(dmkFree, 0);
             FClosing = true;
             ::DestroyWindow(FWnd);

@@ -125,8 +125,8 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    HWND FWnd = nullptr, FClient = nullptr, FStatus = nullptr, FTabs = nullptr;
-    HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr;
+    HWND FWnd = nullptr, FClient = nullptr, FStatus = nullptr, FTabs = nullptr, FSearchPanel = nullptr;
+    HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr, FTextProcMenu = nullptr, FMacroMenu = nullptr;
     std::vector<std::unique_ptr<TEditorFrame>> FFrames;
     HWND FCurrentEditor = nullptr;
     std::unique_ptr<TEditorBars> FBars;

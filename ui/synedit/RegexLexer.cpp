@@ -155,4 +155,39 @@ std::vector<std::uint8_t> RegexStyles(std::string_view s) {
     return st;
 }
 
+std::vector<std::uint8_t> TemplateStyles(std::string_view s) {
+    std::vector<std::uint8_t> st(s.size(), rxText);
+    auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] != '$') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        std::uint8_t style = rxGroup;
+        if (j < s.size() && s[j] == '$') {
+            ++j, style = rxEscape;
+        } else if (j < s.size() && s[j] == '&') {
+            ++j;
+        } else if (j < s.size() && s[j] == '{') {
+            size_t k = j + 1;
+            while (k < s.size() && isName(s[k])) ++k;
+            if (k < s.size() && s[k] == '}' && k > j + 1)
+                j = k + 1;
+            else
+                j = k, style = rxError;
+        } else if (j < s.size() && isName(s[j])) {
+            if (IsDigit(s[j]))
+                while (j < s.size() && IsDigit(s[j])) ++j;
+            else
+                while (j < s.size() && isName(s[j])) ++j;
+        } else {
+            style = rxError;
+        }
+        for (size_t k = i; k < j; ++k) st[k] = style;
+        i = j;
+    }
+    return st;
+}
+
 } // namespace qv

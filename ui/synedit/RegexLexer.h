@@ -26,4 +26,9 @@ enum TRegexStyle : std::uint8_t {
 // One style per byte of utf8.
 std::vector<std::uint8_t> RegexStyles(std::string_view utf8);
 
+// The same for a substitution template (the replace text of a regular-expression replace):
+// references to the match ($1, ${2}, ${name}, $name, $&) are styled rxGroup, the "$$" that
+// stands for a dollar rxEscape, a "$" that refers to nothing or a "${" never closed rxError.
+std::vector<std::uint8_t> TemplateStyles(std::string_view utf8);
+
 } // namespace qv

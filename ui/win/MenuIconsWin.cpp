@@ -3,6 +3,7 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ui/MenuIcons.h"
@@ -128,6 +129,27 @@ HBITMAP GetMenuBitmap(int kind, int state) {
         cache[kind][state] = PixmapToBitmap(*p);
     }
     return cache[kind][state];
+}
+
+HBITMAP MenuIconOnWhite(int kind, int top) {
+    HBITMAP icon = GetMenuBitmap(kind, 1);
+    if (!icon) icon = GetMenuBitmap(kind, 0);
+    if (!icon) return nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP out = ::CreateCompatibleBitmap(screen, 16, 16);
+    HDC dst = ::CreateCompatibleDC(screen), src = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ o1 = ::SelectObject(dst, out), o2 = ::SelectObject(src, icon);
+    RECT rc{0, 0, 16, 16};
+    ::FillRect(dst, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    BITMAP b{};
+    ::GetObjectW(icon, sizeof(b), &b);
+    ::BitBlt(dst, 0, top, std::min<int>(b.bmWidth, 16), std::min<int>(b.bmHeight, 16 - top), src, 0, 0, SRCCOPY);
+    ::SelectObject(dst, o1);
+    ::SelectObject(src, o2);
+    ::DeleteDC(dst);
+    ::DeleteDC(src);
+    return out;
 }
 
 void FreeMenuBitmaps() {

@@ -9,6 +9,9 @@ namespace qv {
 
 // The cached picture of an icon kind in a state, made on first use; nullptr when missing.
 HBITMAP GetMenuBitmap(int kind, int state);
+// A 16 x 16 copy of an icon kind's enabled picture (else its only one) on white, drawn top
+// pixels down, for tool bars that mask white; nullptr without one. The caller frees it.
+HBITMAP MenuIconOnWhite(int kind, int top);
 void FreeMenuBitmaps();
 // Makes the item owner-drawn as the icons mode says, then inserts it at the position
 // (insert) or updates the item there.

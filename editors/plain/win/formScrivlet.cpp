@@ -10,6 +10,8 @@
 #include "attach/win/TargetIntf.h"
 #include "foundation/CommandTable.h"
 #include "editors/plain/win/formSearchDialog.h"
+#include "ui/MenuIcons.h"
+#include "ui/win/MenuIconsWin.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
@@ -62,12 +64,6 @@ std::string AnsiEncode(const std::wstring& w, bool& lossy) {
     ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), int(w.size()), b.data(), int(b.size()), nullptr, &used);
     lossy = used != FALSE;
     return b;
-}
-
-std::wstring MemoText(HWND memo) {
-    std::wstring s(std::size_t(::SendMessageW(memo, WM_GETTEXTLENGTH, 0, 0)), L'\0');
-    if (!s.empty()) ::SendMessageW(memo, WM_GETTEXT, s.size() + 1, reinterpret_cast<LPARAM>(s.data()));
-    return s;
 }
 
 LRESULT Sci(HWND memo, UINT m, WPARAM w = 0, LPARAM l = 0) { return ::SendMessageW(memo, m, w, l); }
@@ -125,7 +121,120 @@ TfrmScrivlet::TfrmScrivlet(TComponent* owner) : TForm(owner) {
     OnCloseQuery = [this](TObject*, bool& canClose) { canClose = AskKeepChanges(); };
 }
 
-TfrmScrivlet::~TfrmScrivlet() = default;
+TfrmScrivlet::~TfrmScrivlet() {
+    if (FToolImages) ::ImageList_Destroy(FToolImages);
+}
+
+namespace {
+
+// The engine's answer for a command's state (the message of the window protocol).
+constexpr UINT kCommandStateMsg = 0x8119;
+
+// The editing buttons: command ids of the tool bar's own, before the engine's numbers.
+enum : int { tbOpen = 100, tbSave, tbFind, tbCopy, tbCut, tbPaste, tbDelete, tbUndo, tbRedo };
+
+// A command's 16 x 16 picture on white (the menu icon of its kind), or nullptr.
+HBITMAP CommandPicture(int cmd) {
+    const int row = FindMenuCmd(std::uint32_t(cmd));
+    const wchar_t* stem = row >= 0 ? MenuCmdItems[row].imageName : nullptr;
+    const int kind = stem ? MenuIconKindOf(stem) : -1;
+    return kind < 0 ? nullptr : MenuIconOnWhite(kind, 0);
+}
+
+} // namespace
+
+void TfrmScrivlet::AskOpen() {
+    if (!AskKeepChanges()) return;
+    TOpenDialog d(this);
+    d.FDefaultExt = L"sql";
+    d.FFilter = L"SQL files (*.sql)|*.sql|All files|*.*";
+    if (d.Execute()) OpenFile(d.FFileName);
+}
+
+void TfrmScrivlet::BuildToolBar() {
+    FToolBar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
+                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP | CCS_NODIVIDER, 0, 0, 0,
+                                 0, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!FToolBar) return;
+    ::SendMessageW(FToolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    FToolImages = ::ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 40, 8);
+    ::SendMessageW(FToolBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FToolImages));
+    const int std0 = int(::SendMessageW(FToolBar, TB_LOADIMAGES, IDB_STD_SMALL_COLOR, LPARAM(HINST_COMMCTRL)));
+    ::SendMessageW(FToolBar, TB_SETMAXTEXTROWS, 0, 0); // the captions are the tips
+    std::vector<TBBUTTON> buttons;
+    const auto add = [&](int id, int image, const wchar_t* caption) {
+        TBBUTTON b{};
+        b.iBitmap = id ? image : 8;
+        b.idCommand = id;
+        b.fsState = TBSTATE_ENABLED;
+        b.fsStyle = id ? BTNS_BUTTON : BTNS_SEP;
+        b.iString = id ? reinterpret_cast<INT_PTR>(caption) : 0;
+        buttons.push_back(b);
+    };
+    add(tbOpen, std0 + STD_FILEOPEN, L"Open");
+    add(tbSave, std0 + STD_FILESAVE, L"Save");
+    add(0, 0, nullptr);
+    add(tbFind, std0 + STD_FIND, L"Find");
+    add(0, 0, nullptr);
+    add(tbCopy, std0 + STD_COPY, L"Copy");
+    add(tbCut, std0 + STD_CUT, L"Cut");
+    add(tbPaste, std0 + STD_PASTE, L"Paste");
+    add(tbDelete, std0 + STD_DELETE, L"Delete");
+    add(0, 0, nullptr);
+    add(tbUndo, std0 + STD_UNDO, L"Undo");
+    add(tbRedo, std0 + STD_REDOW, L"Redo");
+    add(0, 0, nullptr);
+    for (const auto& c : kEngineCommands) {
+        if (!c.command) {
+            add(0, 0, nullptr);
+            continue;
+        }
+        int image = I_IMAGENONE;
+        if (HBITMAP pic = CommandPicture(c.command)) {
+            image = ::ImageList_AddMasked(FToolImages, pic, RGB(255, 255, 255));
+            ::DeleteObject(pic);
+        }
+        add(c.command, image, c.caption);
+    }
+    ::SendMessageW(FToolBar, TB_ADDBUTTONSW, WPARAM(buttons.size()), reinterpret_cast<LPARAM>(buttons.data()));
+    ::SendMessageW(FToolBar, TB_AUTOSIZE, 0, 0);
+}
+
+void TfrmScrivlet::ToolCommand(int id) {
+    switch (id) {
+        case tbOpen: AskOpen(); break;
+        case tbSave: Save(); break;
+        case tbFind: FindOrReplace(false); break;
+        case tbCopy: Sci(FMemo, SCI_COPY); break;
+        case tbCut: Sci(FMemo, SCI_CUT); break;
+        case tbPaste: Sci(FMemo, SCI_PASTE); break;
+        case tbDelete: Sci(FMemo, SCI_CLEAR); break;
+        case tbUndo: Sci(FMemo, SCI_UNDO); break;
+        case tbRedo: Sci(FMemo, SCI_REDO); break;
+        default:
+            if (id >= int(cmdBase) && id <= int(cmdLast)) QVCommand(id, false);
+            break;
+    }
+}
+
+void TfrmScrivlet::RefreshToolBar() {
+    if (!FToolBar) return;
+    const bool sel = Sci(FMemo, SCI_GETSELECTIONEMPTY) == 0;
+    const auto enable = [&](int id, bool on) { ::SendMessageW(FToolBar, TB_ENABLEBUTTON, WPARAM(id), MAKELONG(on, 0)); };
+    enable(tbCopy, sel);
+    enable(tbCut, sel);
+    enable(tbDelete, sel);
+    enable(tbUndo, Sci(FMemo, SCI_CANUNDO) != 0);
+    enable(tbRedo, Sci(FMemo, SCI_CANREDO) != 0);
+    for (const auto& c : kEngineCommands) {
+        if (!c.command) continue;
+        // The engine attached to the memo answers for its commands (0 without it: off); 4 is
+        // "disabled", and 8 over the base value "checked".
+        const LRESULT r = ::SendMessageW(FMemo, kCommandStateMsg, WPARAM(c.command), 0);
+        enable(c.command, r >= 1 && r != 4);
+        ::SendMessageW(FToolBar, TB_CHECKBUTTON, WPARAM(c.command), MAKELONG(r >= 1 && ((r - 1) & 8) != 0, 0));
+    }
+}
 
 void TfrmScrivlet::CreateWnd() {
     TForm::CreateWnd();
@@ -138,6 +247,7 @@ void TfrmScrivlet::CreateWnd() {
                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
     const int parts[] = {80, 140, 190, 390};
     ::SendMessageW(FStatus, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
+    BuildToolBar();
     ::SetWindowSubclass(FMemo, &MemoSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
     Sci(FMemo, SCI_USEPOPUP, SC_POPUP_NEVER);
     LayOut();
@@ -154,7 +264,14 @@ void TfrmScrivlet::LayOut() {
     RECT c{}, s{};
     ::GetClientRect(Handle(), &c);
     ::GetWindowRect(FStatus, &s);
-    ::MoveWindow(FMemo, 0, 0, c.right, std::max<LONG>(0, c.bottom - (s.bottom - s.top)), TRUE);
+    int top = 0;
+    if (FToolBar) {
+        ::SendMessageW(FToolBar, TB_AUTOSIZE, 0, 0);
+        RECT t{};
+        ::GetWindowRect(FToolBar, &t);
+        top = t.bottom - t.top;
+    }
+    ::MoveWindow(FMemo, 0, top, c.right, std::max<LONG>(0, c.bottom - (s.bottom - s.top) - top), TRUE);
 }
 
 LRESULT CALLBACK TfrmScrivlet::MemoSubclass(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
@@ -183,13 +300,7 @@ void TfrmScrivlet::BuildMenus() {
     };
     const auto top = [&](const wchar_t* caption) { return add(MainMenu->Items(), caption, 0, nullptr); };
     TMenuItem* file = top(L"&File");
-    add(file, L"&Open...", scCtrl | 'O', [this] {
-        if (!AskKeepChanges()) return;
-        TOpenDialog d(this);
-        d.FDefaultExt = L"sql";
-        d.FFilter = L"SQL files (*.sql)|*.sql|All files|*.*";
-        if (d.Execute()) OpenFile(d.FFileName);
-    });
+    add(file, L"&Open...", scCtrl | 'O', [this] { AskOpen(); });
     add(file, L"Save &As...", 0, [this] { SaveAs(); });
     add(file, L"&Save", scCtrl | 'S', [this] { Save(); });
     add(file, L"-", 0, nullptr);
@@ -312,6 +423,7 @@ void TfrmScrivlet::RefreshStatus() {
     SetPanel(1, FModified ? L"Modified" : L"");
     SetPanel(2, Sci(FMemo, SCI_GETOVERTYPE) ? L"OVER" : L"INS");
     RefreshTitle();
+    RefreshToolBar();
 }
 
 void TfrmScrivlet::SetFilename(const std::wstring& name) {
@@ -597,6 +709,13 @@ void TfrmScrivlet::WndProc(TMessage& m) {
         }
         break;
     }
+    case WM_COMMAND:
+        if (FToolBar && reinterpret_cast<HWND>(m.LParam) == FToolBar) {
+            ToolCommand(int(LOWORD(m.WParam)));
+            m.Result = 0;
+            return;
+        }
+        break;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(m.WParam) == FMemo && PopupMenu) {
             ShowPopup(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));

@@ -4,6 +4,7 @@
 // replace, dropped files, and the embedded mode's care for the parent window.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,10 @@ public:
     ~TfrmScrivlet() override;
 
     HWND Memo() const { return FMemo; }
+    // The tool bar: Open, Save, Find, the clipboard, Undo and Redo, then one picture button per
+    // engine command; the engine's buttons are enabled as the memo's command state says.
+    HWND ToolBar() const { return FToolBar; }
+    void RefreshToolBar();
     void InitGUI();
     // Sends the engine command to the memo; with wait, keeps the process responsive until no
     // other top-level window of it is visible.
@@ -77,7 +82,11 @@ protected:
     void BoundsChanged() override;
 
 private:
-    HWND FMemo = nullptr, FStatus = nullptr;
+    HWND FMemo = nullptr, FStatus = nullptr, FToolBar = nullptr;
+    HIMAGELIST FToolImages = nullptr;
+    void BuildToolBar();
+    void ToolCommand(int id);
+    void AskOpen();
     std::wstring FFilename;
     TTextEncoding FEncoding = teUtf8;
     bool FModified = false;

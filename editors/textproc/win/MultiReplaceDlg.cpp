@@ -5,12 +5,105 @@
 #include <algorithm>
 #include <memory>
 
+#include "editors/textproc/TextProcessor.h"
+#include "editors/textproc/win/TextProcessorMemo.h"
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
+#include "foundation/win/Subclass.h"
+#include "Scintilla.h"
+#include "ui/synedit/win/RegexStyler.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/vcl/win/StdCtrls.h"
 
 namespace qv {
+
+class TMultiReplaceDlgQV;
+
+// Drags a rule node inside the tree: the node under the pointer is marked as the drop target
+// and expands; releasing the button drops there (Ctrl held: a copy). Esc or a lost capture
+// cancels.
+class TRuleDrag final : public TSubclass {
+public:
+    TRuleDrag(HWND tree, std::function<void(TTreeNode*, bool)> drop, std::function<TTreeNode*(POINT)> at)
+        : TSubclass(tree), FDrop(std::move(drop)), FAt(std::move(at)) {
+        ::SetCapture(tree);
+    }
+    bool Done() const { return FDone; }
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        switch (msg) {
+            case WM_MOUSEMOVE: {
+                TTreeNode* n = FAt({GET_X_LPARAM_(lParam), GET_Y_LPARAM_(lParam)});
+                ::SendMessageW(wnd, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(n ? n->ItemId() : nullptr));
+                if (n && !n->Expanded()) n->Expand();
+                return 0;
+            }
+            case WM_LBUTTONUP: {
+                TTreeNode* n = FAt({GET_X_LPARAM_(lParam), GET_Y_LPARAM_(lParam)});
+                Finish();
+                if (n) FDrop(n, (wParam & MK_CONTROL) != 0);
+                return 0;
+            }
+            case WM_KEYDOWN:
+                if (wParam == VK_ESCAPE) Finish();
+                return 0;
+            case WM_CAPTURECHANGED:
+                if (!FDone) Finish();
+                break;
+            default:
+                break;
+        }
+        return TSubclass::WndProc(msg, wParam, lParam);
+    }
+
+private:
+    static int GET_X_LPARAM_(LPARAM l) { return int(short(LOWORD(l))); }
+    static int GET_Y_LPARAM_(LPARAM l) { return int(short(HIWORD(l))); }
+    void Finish() {
+        FDone = true;
+        ::SendMessageW(wnd, TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+        if (::GetCapture() == wnd) ::ReleaseCapture();
+    }
+    std::function<void(TTreeNode*, bool)> FDrop;
+    std::function<TTreeNode*(POINT)> FAt;
+    bool FDone = false;
+};
+
+// A syntax memo for a pattern, its replacement or a comment, coloured by its kind.
+class TPatternBox {
+public:
+    TPatternBox(TWinControl* parent, int x, int y, int w, int h, std::function<void()> changed) {
+        RegisterSynMemoClasses();
+        FWnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE,
+                                 x, y, w, h, parent->Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        if (!FWnd) return;
+        SetMemoGutter(FWnd, false);
+        ::SendMessageW(FWnd, SCI_SETHSCROLLBAR, 0, 0);
+        ::SendMessageW(FWnd, SCI_SETMARGINLEFT, 0, 2);
+        FStyler = std::make_unique<TRegexStyler>(FWnd);
+        FStyler->OnChange = std::move(changed);
+    }
+    HWND Handle() const { return FWnd; }
+    std::wstring GetText() const {
+        const int n = ::GetWindowTextLengthW(FWnd);
+        std::wstring t(std::size_t(n) + 1, L'\0');
+        t.resize(std::size_t(::GetWindowTextW(FWnd, t.data(), n + 1)));
+        return t;
+    }
+    void SetCaption(const std::wstring& t) const {
+        ::SetWindowTextW(FWnd, t.c_str());
+        ::SendMessageW(FWnd, SCI_EMPTYUNDOBUFFER, 0, 0);
+    }
+    void SetKind(TRegexStyler::TKind k) const {
+        if (FStyler && FStyler->Kind() != k) FStyler->SetKind(k);
+    }
+    TRegexStyler::TKind Kind() const { return FStyler ? FStyler->Kind() : TRegexStyler::kPlain; }
+
+private:
+    HWND FWnd = nullptr;
+    std::unique_ptr<TRegexStyler> FStyler;
+};
 
 class TMultiReplaceDlgQV : public TForm {
 public:
@@ -47,6 +140,8 @@ public:
         TV->SetParent(this);
         TV->SetBounds(6, 36, 180, 306);
         TV->OnChange = [this](TObject*) { SelectionChanged(); };
+        TV->FSelectionAlwaysVisible = true;
+        TV->OnStartDrag = [this](TTreeNode* n) { StartDrag(n); };
         // The delete command sits under the tree, where the toolbar has no room left.
         auto* del = new TButton(this);
         del->SetParent(this);
@@ -56,6 +151,11 @@ public:
         FDeleteButton = del;
         BuildGroupPanel();
         BuildRulePanel();
+        FPreviewButton = new TButton(this);
+        FPreviewButton->SetParent(this);
+        FPreviewButton->SetCaption(L"Preview... >>");
+        FPreviewButton->SetBounds(192, 348, 96, 25);
+        FPreviewButton->OnClick = [this](TObject*) { ShowPreview(); };
         auto* ok = new TButton(this);
         ok->SetParent(this);
         ok->SetCaption(L"&OK");
@@ -197,7 +297,14 @@ public:
     }
     // The flags' check boxes in bit order: regular expression in find and in replace, keep
     // position, case sensitive, word breaks, find only.
-    void UpdateHighlighting() { FFlags[1]->SetEnabled(FFlags[0]->Checked()); }
+    // The find text is coloured as a regular expression with rfRegularExpr, the replace text as
+    // a template with rfReplaceTemplate as well; else both are plain.
+    void UpdateHighlighting() {
+        const bool regex = FFlags[0]->Checked();
+        FFlags[1]->SetEnabled(regex);
+        FFind->SetKind(regex ? TRegexStyler::kRegex : TRegexStyler::kPlain);
+        FReplace->SetKind(regex && FFlags[1]->Checked() ? TRegexStyler::kTemplate : TRegexStyler::kPlain);
+    }
 
     void AddGroup() {
         Comp.groups.push_back({L"New group"});
@@ -266,17 +373,110 @@ public:
         if (p.size() == 1) GroupAt(p)->shortcut = ShortCutOfHotKey();
     }
 
+    // The preview: the selected node's group transforms the source pane's text into the
+    // result pane, beside the dialog.
+    void ShowPreview() {
+        if (!FPreviewForm) {
+            FPreviewForm = new TForm(this);
+            TForm* f = FPreviewForm;
+            f->SetCaption(L"Preview");
+            f->HandleNeeded();
+            ::SetWindowLongPtrW(f->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Handle()));
+            FSourceLabel = Put<TLabel>(f, L"Source text:", 6, 6, 120, 15);
+            FResultLabel = Put<TLabel>(f, L"Result:", 6, 6, 120, 15);
+            FSource = Put<TMemo>(f, L"", 6, 24, 100, 100);
+            FResult = Put<TMemo>(f, L"", 6, 24, 100, 100);
+            FTransform = Put<TButton>(f, L"Transform", 6, 6, 90, 25);
+            FTransform->OnClick = [this](TObject*) { Transform(); };
+        }
+        if (WindowState() == wsMaximized) SetWindowState(wsNormal);
+        RECT r{};
+        ::GetWindowRect(Handle(), &r);
+        const int w = r.right - r.left, h = r.bottom - r.top, left = r.left - w / 2;
+        ::SetWindowPos(Handle(), nullptr, left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(FPreviewForm->Handle(), nullptr, left + w, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        LayoutPreview();
+        FPreviewForm->Show();
+    }
+    void LayoutPreview() {
+        RECT c{};
+        ::GetClientRect(FPreviewForm->Handle(), &c);
+        const int part = (c.right - 3) / 2, bottom = c.bottom - 37;
+        FSourceLabel->SetBounds(6, 6, part - 6, 15);
+        FSource->SetBounds(6, 24, part - 6, bottom - 24);
+        FResultLabel->SetBounds(part + 3, 6, part - 6, 15);
+        FResult->SetBounds(part + 3, 24, c.right - part - 9, bottom - 24);
+        FTransform->SetBounds(c.right - 96, bottom + 6, 90, 25);
+    }
+    void Transform() {
+        const std::vector<int> p = SelectedPath();
+        const TReplaceGroup* g = GroupAt(p);
+        if (!g) return;
+        const std::wstring text = FSource->GetText();
+        try {
+            FResult->SetCaption(ProcessedText(text, RunReplaceGroup(*g, text, 0, text.size(), MemoRegexCompiler())));
+        } catch (const std::exception& e) {
+            MessageDlg(L"The group cannot run: " + ExceptionText(e), mtError, TMsgDlgButtons{mbOK});
+        }
+    }
+
+    // Drag and drop of rules: only the selected node, only a rule, only onto another node.
+    void StartDrag(TTreeNode* n) {
+        if (!n) return;
+        TV->SetSelected(n);
+        if (SelectedPath().size() < 2) return;
+        FDrag.reset();
+        FDrag = std::make_unique<TRuleDrag>(
+            TV->Handle(),
+            [this](TTreeNode* target, bool copy) {
+                DropRule(PathOf(target), copy);
+            },
+            [this](POINT p) { return TV->NodeAt(p); });
+    }
+    // Adds a copy of the selected rule to the target group's rules (target level 0) or to the
+    // target rule's sub-rules; without copy the dragged rule then goes, so the drop moves it.
+    // A move into the rule's own sub-rules is refused: the copy would go with it.
+    bool DropRule(const std::vector<int>& to, bool copy) {
+        const std::vector<int> from = SelectedPath();
+        if (from.size() < 2 || to.empty() || to == from) return false;
+        const bool inside = to.size() > from.size() && std::equal(from.begin(), from.end(), to.begin());
+        if (inside && !copy) return false;
+        const TReplaceItem dragged = *RuleAt(from);
+        std::vector<TReplaceItem>* list = to.size() == 1 ? (GroupAt(to) ? &GroupAt(to)->rules : nullptr)
+                                                         : (RuleAt(to) ? &RuleAt(to)->subRules : nullptr);
+        if (!list) return false;
+        list->push_back(dragged);
+        std::vector<int> added = to;
+        added.push_back(int(list->size()) - 1);
+        if (!copy) {
+            ListOf(from)->erase(ListOf(from)->begin() + from.back());
+            // The nodes after the removed one move up by one, the new one's path too.
+            const std::size_t d = from.size() - 1;
+            if (added.size() > d && std::equal(from.begin(), from.begin() + std::ptrdiff_t(d), added.begin()) &&
+                added[d] > from[d])
+                --added[d];
+        }
+        Reselect(added);
+        return true;
+    }
+
     TTreeView* TV = nullptr;
+    std::unique_ptr<TRuleDrag> FDrag;
+    TForm* FPreviewForm = nullptr; // owned by the dialog, made on first use
+    TMemo *FSource = nullptr, *FResult = nullptr;
     TPanel *FGroupPanel = nullptr, *FRulePanel = nullptr;
     TEdit *FName = nullptr, *FPass = nullptr;
     TComboBox *FCategory = nullptr, *FTarget = nullptr;
-    TMemo *FCondition = nullptr, *FNotes = nullptr, *FFind = nullptr, *FReplace = nullptr;
+    TMemo* FNotes = nullptr;
+    std::unique_ptr<TPatternBox> FCondition, FFind, FReplace;
     TCheckBox* FFlags[6] = {};
     HWND FHotKey = nullptr;
 
 private:
     bool FSelfChange = false;
-    TButton *FUp = nullptr, *FDown = nullptr, *FAddChild = nullptr, *FDeleteButton = nullptr;
+    TButton *FUp = nullptr, *FDown = nullptr, *FAddChild = nullptr, *FDeleteButton = nullptr, *FPreviewButton = nullptr;
+    TButton* FTransform = nullptr;
+    TLabel *FSourceLabel = nullptr, *FResultLabel = nullptr;
 
     void RenameNode(TTreeNode* n) {
         TVITEMW it{};
@@ -327,10 +527,11 @@ private:
         for (const wchar_t* t : {L"Selection or text", L"Only whole text", L"Only selection", L"Selected lines"})
             FTarget->Items()->Add(t);
         Label(g, L"&Text Evaluation Condition (RegEx):", 4, 134);
-        FCondition = Put<TMemo>(g, L"", 4, 150, 284, 56);
+        FCondition = std::make_unique<TPatternBox>(g, 4, 150, 284, 56, [this] { GroupChanged(); });
+        FCondition->SetKind(TRegexStyler::kRegex);
         Label(g, L"&Comments:", 4, 210);
         FNotes = Put<TMemo>(g, L"", 4, 226, 284, 76);
-        for (TWinControl* c : std::initializer_list<TWinControl*>{FName, FCategory, FTarget, FCondition, FNotes})
+        for (TWinControl* c : std::initializer_list<TWinControl*>{FName, FCategory, FTarget, FNotes})
             c->OnChange = [this](TObject*) { GroupChanged(); };
         FTarget->OnSelect = [this](TObject*) { GroupChanged(); };
     }
@@ -338,9 +539,9 @@ private:
         FRulePanel = Put<TPanel>(this, L"", 192, 36, 294, 306);
         TPanel* r = FRulePanel;
         Label(r, L"&Find text:", 4, 2);
-        FFind = Put<TMemo>(r, L"", 4, 18, 284, 60);
+        FFind = std::make_unique<TPatternBox>(r, 4, 18, 284, 60, [this] { RuleChanged(); });
         Label(r, L"&Replace text:", 4, 82);
-        FReplace = Put<TMemo>(r, L"", 4, 98, 284, 60);
+        FReplace = std::make_unique<TPatternBox>(r, 4, 98, 284, 60, [this] { RuleChanged(); });
         Label(r, L"&Pass Number", 4, 166);
         FPass = Put<TEdit>(r, L"0", 90, 162, 50, 23);
         static const wchar_t* const captions[6] = {L"R&egular expression (in Find)", L"Re&gular expression (in Replace)",
@@ -350,7 +551,7 @@ private:
             FFlags[b] = Put<TCheckBox>(r, captions[b], 4, 192 + b * 19, 280, 18);
             FFlags[b]->OnClick = [this](TObject*) { RuleChanged(); };
         }
-        for (TWinControl* c : std::initializer_list<TWinControl*>{FFind, FReplace, FPass})
+        for (TWinControl* c : std::initializer_list<TWinControl*>{FPass})
             c->OnChange = [this](TObject*) { RuleChanged(); };
     }
 };
@@ -377,6 +578,9 @@ void TMultiReplaceDlgDriver::SetFlags(uint8_t flags) const {
     for (int b = 0; b < 6; ++b) dlg->FFlags[b]->SetChecked((flags & (1 << b)) != 0);
     dlg->RuleChanged();
 }
+int TMultiReplaceDlgDriver::FindKind() const { return int(dlg->FFind->Kind()); }
+int TMultiReplaceDlgDriver::ReplaceKind() const { return int(dlg->FReplace->Kind()); }
+HWND TMultiReplaceDlgDriver::FindBox() const { return dlg->FFind->Handle(); }
 bool TMultiReplaceDlgDriver::GroupPanelShown() const { return dlg->FGroupPanel->Visible(); }
 bool TMultiReplaceDlgDriver::RulePanelShown() const { return dlg->FRulePanel->Visible(); }
 std::wstring TMultiReplaceDlgDriver::TreeText() const {
@@ -389,6 +593,18 @@ std::wstring TMultiReplaceDlgDriver::TreeText() const {
     return out;
 }
 const TMultiReplace& TMultiReplaceDlgDriver::Copy() const { return dlg->Comp; }
+TForm* TMultiReplaceDlgDriver::Preview(const std::wstring& source) const {
+    dlg->ShowPreview();
+    dlg->FSource->SetCaption(source);
+    return dlg->FPreviewForm;
+}
+bool TMultiReplaceDlgDriver::DropRule(const std::vector<int>& target, bool copy) const {
+    return dlg->DropRule(target, copy);
+}
+std::wstring TMultiReplaceDlgDriver::Transform() const {
+    dlg->Transform();
+    return dlg->FResult->GetText();
+}
 void TMultiReplaceDlgDriver::AnswerQuestions(std::function<int(const std::wstring&)> answer) const {
     dlg->Confirm = std::move(answer);
 }

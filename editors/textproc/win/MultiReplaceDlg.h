@@ -4,6 +4,8 @@
 // New Rule, Delete Node, Move Up, Move Down, Load and Save (".mrt" files). It works on a copy:
 // only OK gives the edits back.
 #pragma once
+#include <windows.h>
+
 #include <functional>
 #include <string>
 
@@ -35,11 +37,23 @@ struct TMultiReplaceDlgDriver {
     void SetGroupName(const std::wstring& s) const;
     void SetFindText(const std::wstring& s) const;
     void SetFlags(uint8_t flags) const;
+    // How the find and replace boxes are coloured (TRegexStyler::TKind: 0 plain, 1 regular
+    // expression, 2 template), and the find box.
+    int FindKind() const;
+    int ReplaceKind() const;
+    HWND FindBox() const;
     bool GroupPanelShown() const;
     bool RulePanelShown() const;
     // The tree's node texts, one line a node, indented two spaces a level.
     std::wstring TreeText() const;
     const TMultiReplace& Copy() const;
+    // Opens the preview beside the dialog with source in its left pane; Transform presses its
+    // button and gives the result pane's text.
+    TForm* Preview(const std::wstring& source) const;
+    std::wstring Transform() const;
+    // Drops the selected rule on the node at target, as a drag with the mouse ends (copy: Ctrl
+    // held); false when the drop is refused.
+    bool DropRule(const std::vector<int>& target, bool copy) const;
     // Answers the delete confirmation (a modal result) in place of the box.
     void AnswerQuestions(std::function<int(const std::wstring&)> answer) const;
 };

@@ -14,6 +14,21 @@ std::string Letters(std::string_view pattern) {
     return out;
 }
 
+TEST(RegexLexer, TemplatesMarkTheirReferences) {
+    static const char kLetter[rxStyleCount + 1] = "tecgqa|x";
+    const std::pair<const char*, const char*> cases[] = {
+        {"a$1b", "tggt"},        {"${12}x", "gggggt"},   {"${name}", "ggggggg"}, {"$&", "gg"},
+        {"$$1", "eet"},          {"$", "x"},             {"$ x", "xtt"},         {"${ab", "xxxx"},
+        {"${}", "xxt"},          {"\\$1", "tgg"},     {"\xC3\xA4$2", "ttgg"},
+    };
+    for (const auto& [tmpl, styles] : cases) {
+        SCOPED_TRACE(tmpl);
+        std::string out;
+        for (std::uint8_t st : TemplateStyles(tmpl)) out += kLetter[st];
+        EXPECT_EQ(out, styles);
+    }
+}
+
 TEST(RegexLexer, EachPartOfAPatternGetsItsStyle) {
     struct Case {
         const char* pattern;

@@ -37,7 +37,13 @@ TCode Compile(const TSearchOptions& o) {
     opts |= o.regex ? PCRE2_MULTILINE | PCRE2_UCP : PCRE2_LITERAL;
     int err = 0;
     PCRE2_SIZE at = 0;
-    pcre2_code* c = pcre2_compile(Ptr(o.text), o.text.size(), opts, &err, &at, nullptr);
+    // The memo's lines end in CR LF, LF or CR: ^ and $ take each of them as a line end.
+    struct TContextFree {
+        void operator()(pcre2_compile_context* c) const { pcre2_compile_context_free(c); }
+    };
+    const std::unique_ptr<pcre2_compile_context, TContextFree> ctx(pcre2_compile_context_create(nullptr));
+    if (ctx) pcre2_set_newline(ctx.get(), PCRE2_NEWLINE_ANYCRLF);
+    pcre2_code* c = pcre2_compile(Ptr(o.text), o.text.size(), opts, &err, &at, ctx.get());
     if (!c) {
         PCRE2_UCHAR msg[256] = {};
         pcre2_get_error_message(err, msg, 256);
@@ -85,14 +91,6 @@ int ConfirmReplace(const std::wstring& text) {
     if (gPrompts.confirmReplace) return gPrompts.confirmReplace(text);
     return MessageDlg(L"Replace this occurence of '" + text + L"'?", mtConfirmation,
                       TMsgDlgButtons{mbYes, mbNo, mbAll, mbCancel});
-}
-
-std::wstring MemoText(HWND w) {
-    const LRESULT n = ::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring s(std::size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
-    const LRESULT got = ::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(std::size_t(std::clamp<LRESULT>(got, 0, n)));
-    return s;
 }
 
 void Selection(HWND w, DWORD& s, DWORD& e) {
@@ -150,6 +148,14 @@ std::wstring ReplacementFor(const std::wstring& t, const TSearchMatch& m, const 
         out.resize(n + 1);
     }
     return replacement;
+}
+
+std::wstring MemoText(HWND w) {
+    const LRESULT n = ::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring s(std::size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(std::size_t(std::clamp<LRESULT>(got, 0, n)));
+    return s;
 }
 
 void SetSearchPrompts(const TSearchPrompts& p) { gPrompts = p; }

@@ -48,6 +48,9 @@ struct TSearchPrompts {
 };
 void SetSearchPrompts(const TSearchPrompts& p); // empty members restore the boxes
 
+// The memo's whole text (WM_GETTEXT, UTF-16).
+std::wstring MemoText(HWND memo);
+
 // The search the dialogs or FindInMemo ran last (Find Next repeats it).
 TSearchOptions& LastMemoSearch();
 // Selects the next match from the selection (forward: from its end; backward: before its start)

@@ -47,8 +47,8 @@ TRegexStyler::TRegexStyler(HWND memo) : TSubclass(memo, false) {
 
 TRegexStyler::~TRegexStyler() { SetSubclassed(false); }
 
-void TRegexStyler::SetEnabled(bool on) {
-    on_ = on;
+void TRegexStyler::SetKind(TKind k) {
+    kind_ = k;
     // The memo styles nothing itself from now on; what shows is what Restyle sets.
     ::SendMessageW(wnd, SCI_SETILEXER, 0, 0);
     Restyle();
@@ -60,11 +60,11 @@ void TRegexStyler::Restyle() {
     ::SendMessageW(wnd, SCI_GETTEXT, WPARAM(len + 1), reinterpret_cast<LPARAM>(text.data()));
     text.resize(len);
     ::SendMessageW(wnd, SCI_STARTSTYLING, 0, 0);
-    if (!on_) {
+    if (kind_ == kPlain) {
         ::SendMessageW(wnd, SCI_SETSTYLING, WPARAM(len), 0);
         return;
     }
-    const std::vector<std::uint8_t> st = RegexStyles(text);
+    const std::vector<std::uint8_t> st = kind_ == kTemplate ? TemplateStyles(text) : RegexStyles(text);
     // Runs of one style are set at once.
     for (size_t i = 0; i < st.size();) {
         size_t j = i;
@@ -76,7 +76,10 @@ void TRegexStyler::Restyle() {
 
 LRESULT TRegexStyler::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const LRESULT r = TSubclass::WndProc(msg, wParam, lParam);
-    if (msg == WM_APP_TEXTCHANGED) Restyle();
+    if (msg == WM_APP_TEXTCHANGED) {
+        Restyle();
+        if (OnChange) OnChange();
+    }
     return r;
 }
 

@@ -1,9 +1,12 @@
-// Colours a syntax memo's text as a regular expression (ui/synedit/RegexLexer) while it is
-// switched on, for the text boxes that take a search pattern: the memo then has no lexer of
-// its own, and its styles are set anew after every change of the text; switched off, the text
-// is plain (style 0 throughout). Lives as long as its memo or shorter; GUI thread only.
+// Colours a syntax memo's text as a regular expression or as a substitution template
+// (ui/synedit/RegexLexer) while it is switched on, for the text boxes that take a search
+// pattern or its replacement: the memo then has no lexer of its own, and its styles are set
+// anew after every change of the text; switched off, the text is plain (style 0 throughout).
+// Lives as long as its memo or shorter; GUI thread only.
 #pragma once
 #include <windows.h>
+
+#include <functional>
 
 #include "foundation/win/Subclass.h"
 #include "ui/synedit/RegexLexer.h"
@@ -14,8 +17,13 @@ class TRegexStyler : public TSubclass {
 public:
     explicit TRegexStyler(HWND memo);
     ~TRegexStyler() override;
-    void SetEnabled(bool on);
-    bool Enabled() const { return on_; }
+    enum TKind { kPlain, kRegex, kTemplate };
+    void SetKind(TKind k);
+    TKind Kind() const { return kind_; }
+    void SetEnabled(bool on) { SetKind(on ? kRegex : kPlain); }
+    bool Enabled() const { return kind_ != kPlain; }
+    // Called after each change of the memo's text (once it is styled).
+    std::function<void()> OnChange;
     // The memo's style number of a pattern part (rxText is the plain style 0).
     static int StyleOf(TRegexStyle k) { return k == rxText ? 0 : kFirstStyle + int(k); }
     // Its colour (0x00BBGGRR) in the memo.
@@ -25,7 +33,7 @@ public:
 private:
     static constexpr int kFirstStyle = 40; // clear of the SQL lexer's and Scintilla's own styles
     void Restyle();
-    bool on_ = false;
+    TKind kind_ = kPlain;
 };
 
 } // namespace qv

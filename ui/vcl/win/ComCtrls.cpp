@@ -544,8 +544,34 @@ void TTreeView::SetSelected(TTreeNode* node) {
     ::SendMessageW(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->FId : nullptr));
 }
 
+TTreeNode* TTreeView::NodeAt(POINT p) const {
+    if (!FHandle) return nullptr;
+    TVHITTESTINFO hit{};
+    hit.pt = p;
+    const auto id = reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (!id || !(hit.flags & TVHT_ONITEM)) return nullptr;
+    TVITEMW it{};
+    it.mask = TVIF_PARAM;
+    it.hItem = id;
+    ::SendMessageW(FHandle, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    return reinterpret_cast<TTreeNode*>(it.lParam);
+}
+
 LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
     if (hdr->code == TVN_SELCHANGEDW && OnChange) OnChange(this);
+    if (hdr->code == TVN_BEGINDRAGW && OnStartDrag)
+        OnStartDrag(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam));
+    if (hdr->code == NM_CUSTOMDRAW && FSelectionAlwaysVisible) {
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && ::GetFocus() != FHandle &&
+            (::SendMessageW(FHandle, TVM_GETITEMSTATE, cd->nmcd.dwItemSpec, TVIS_SELECTED) & TVIS_SELECTED)) {
+            cd->nmcd.uItemState &= ~UINT(CDIS_SELECTED | CDIS_FOCUS);
+            cd->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+            cd->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+        }
+        return CDRF_DODEFAULT;
+    }
     return 0;
 }
 

@@ -206,7 +206,13 @@ public:
     bool FShowLines = true;
     bool FShowRoot = true;
     bool FReadOnly = true;
+    // The selected node keeps the focused selection colours while the tree lacks the focus.
+    bool FSelectionAlwaysVisible = false;
     TNotifyEvent OnChange;
+    // A node is being dragged with the left button (the tree's TVN_BEGINDRAG).
+    std::function<void(TTreeNode*)> OnStartDrag;
+    // The node at a point of the client area, or nullptr.
+    TTreeNode* NodeAt(POINT p) const;
 
 protected:
     void CreateParams(TCreateParams& p) override;

@@ -12,6 +12,7 @@
 
 #include "Scintilla.h"
 #include "editors/plain/win/QVMenus.h"
+#include "foundation/CommandTable.h"
 #include "editors/plain/win/ScrivletHelper.h"
 #include "editors/plain/win/formScrivlet.h"
 #include "editors/plain/win/formSearchDialog.h"
@@ -79,6 +80,67 @@ TEST(PlainEditor, StartsEmptyAndUntitled) {
 }
 
 // Files are saved in the encoding they were read in: UTF-16 stays UTF-16, ANSI stays ANSI.
+namespace {
+
+// Stands in for the engine at the memo: answers the command state and keeps the commands sent.
+LRESULT CALLBACK EngineAtMemo(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto* sent = reinterpret_cast<std::vector<WPARAM>*>(data);
+    if (msg == 0x8119) return wp == cmdFormat ? 1 : wp == cmdCommentLines ? 9 : 4; // 9: on and checked
+    if (msg == WM_COMMAND && wp >= cmdBase && wp <= cmdLast) {
+        sent->push_back(wp);
+        return 0;
+    }
+    return ::DefSubclassProc(w, msg, wp, lp);
+}
+
+} // namespace
+
+TEST(PlainEditor, ToolBarHasPicturesAndFollowsTheEnginesCommandState) {
+    Editor e;
+    HWND tb = e.f->ToolBar();
+    ASSERT_TRUE(tb);
+    auto button = [&](int id) {
+        TBBUTTONINFOW bi{};
+        bi.cbSize = sizeof(bi);
+        bi.dwMask = TBIF_IMAGE | TBIF_STATE;
+        return ::SendMessageW(tb, TB_GETBUTTONINFOW, WPARAM(id), reinterpret_cast<LPARAM>(&bi)) >= 0
+                   ? std::make_pair(bi.iImage, int(bi.fsState))
+                   : std::make_pair(-2, 0);
+    };
+    EXPECT_GT(::SendMessageW(tb, TB_BUTTONCOUNT, 0, 0), 40);
+    EXPECT_GE(button(cmdFormat).first, 0) << "the engine's commands have their pictures";
+    EXPECT_GE(button(cmdExecute).first, 0);
+    EXPECT_FALSE(button(cmdFormat).second & TBSTATE_ENABLED) << "no engine: its buttons are off";
+    RECT mr{}, tr{};
+    ::GetWindowRect(e.f->Memo(), &mr);
+    ::GetWindowRect(tb, &tr);
+    EXPECT_EQ(mr.top, tr.bottom) << "the memo starts below the tool bar";
+
+    std::vector<WPARAM> sent;
+    ::SetWindowSubclass(e.f->Memo(), EngineAtMemo, 77, reinterpret_cast<DWORD_PTR>(&sent));
+    e.f->RefreshToolBar();
+    EXPECT_TRUE(button(cmdFormat).second & TBSTATE_ENABLED);
+    EXPECT_TRUE(button(cmdCommentLines).second & TBSTATE_CHECKED);
+    EXPECT_FALSE(button(cmdExecute).second & TBSTATE_ENABLED) << "4 is disabled";
+    ::SendMessageW(e.f->Handle(), WM_COMMAND, cmdFormat, reinterpret_cast<LPARAM>(tb));
+    EXPECT_EQ(sent, (std::vector<WPARAM>{cmdFormat}));
+
+    // The editing buttons act on the memo and follow its selection.
+    e.SetText(L"select 1");
+    ::SendMessageW(e.f->Memo(), SCI_SETSEL, 0, 6);
+    e.f->RefreshToolBar();
+    EXPECT_TRUE(button(104).second & TBSTATE_ENABLED); // Cut
+    ::SendMessageW(e.f->Handle(), WM_COMMAND, 104, reinterpret_cast<LPARAM>(tb));
+    EXPECT_EQ(e.Text(), L" 1");
+    e.f->RefreshToolBar();
+    EXPECT_FALSE(button(104).second & TBSTATE_ENABLED);
+    PumpQueued();
+    const auto png = std::filesystem::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+                     "build" / "editors_plain_toolbar.png";
+    EXPECT_TRUE(SaveWindowPng(png.wstring(), e.f->Handle()));
+    ::RemoveWindowSubclass(e.f->Memo(), EngineAtMemo, 77);
+}
+
 TEST(PlainEditor, SavesInTheFilesOwnEncoding) {
     struct TCase {
         const char* name;

@@ -1,6 +1,8 @@
 // The shared editor resources: the user's style and key files, the lexer per database kind,
 // the key map driving a prepared memo, and find and replace.
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <windows.h>
 
 #include <filesystem>
@@ -182,6 +184,20 @@ TEST(SharedRes, TheKeyMapDrivesPreparedMemos) {
     // Characters still type.
     ::SendMessageW(m.h, WM_CHAR, L'x', 1);
     EXPECT_EQ(m.Text().substr(0, 5), L"\t\t\r\nx");
+}
+
+TEST(MemoSearch, LineAnchorsTakeEveryKindOfLineEnd) {
+    const std::wstring t = L"a  \r\nb \nc\r";
+    TSearchOptions o;
+    o.regex = true;
+    TSearchMatch m;
+    for (auto [pattern, pos, len] : {std::tuple{L" +$", 1u, 2u}, {L"^c$", 8u, 1u}, {L"b $", 5u, 2u}}) {
+        SCOPED_TRACE(pattern);
+        o.text = pattern;
+        ASSERT_TRUE(FindText(t, 0, o, m));
+        EXPECT_EQ(m.pos, pos);
+        EXPECT_EQ(m.len, len);
+    }
 }
 
 TEST(MemoSearch, FindsLiteralTextAndRegularExpressions) {
