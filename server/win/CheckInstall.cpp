@@ -9,6 +9,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/win/ComClient.h"
+#include "foundation/win/MyRegistry.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "server/InstallRules.h"
 #include "server/win/DiagSourceWin.h"
@@ -64,7 +65,51 @@ void CheckIdePackages(const std::wstring& dataDir) {
     }
 }
 
+// The repair question, asked at most once a run: OK repairs (state 1), Cancel leaves it (2).
+int AskRepair() {
+    return MsgBox(L"Quorvane self-integrity check failed!\nProblems detected with add-on installation. Add-on "
+                  L"registration records in the registry do not \nmatch Quorvane installation folder. As a result, "
+                  L"Quorvane add-ons are currently unusable.\n\nDo you want to correct this problem?",
+                  L"Quorvane - Error", mb::OkCancel | mb::IconError) == mb::IdOk
+               ? 1
+               : 2;
+}
+
+void WarnNoRights() {
+    ShowWarning(L"Unable to register Quorvane Add-On because of insufficient privileges available to the current "
+                L"process.To correct this issue, please modify properties of the shortcut Quorvane and tick \"Run as "
+                L"Administrator\" check-box.");
+}
+
 } // namespace
+
+bool RegisterNetComServer(const std::wstring& assembly, const std::wstring& progId, REFCLSID clsid, int kind,
+                          bool force) {
+    const std::wstring path = assembly.find_first_of(L"\\/") == std::wstring::npos ? GetDataDir() + assembly : assembly;
+    if (!force && IsNetComServerRegistered(path, progId, clsid, kind)) return true;
+    const REGSAM view = kind == 2 ? KEY_WOW64_64KEY : 0;
+    const std::wstring id = GuidToText(clsid), cls = L"CLSID\\" + id;
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    if (EndsText(name, L".dll")) name.resize(name.size() - 4);
+    TMyRegistry reg(HKEY_CLASSES_ROOT);
+    bool ok = reg.OpenKey(cls, true, view) && reg.WriteString(L"", progId) && reg.WriteString(L"AppID", id);
+    reg.CloseKey();
+    ok = reg.OpenKey(cls + L"\\InprocServer32", true, view) && reg.WriteString(L"", L"mscoree.dll") &&
+         reg.WriteString(L"CodeBase", path) &&
+         reg.WriteString(L"Assembly", name + L", Version=1.0.0.0, Culture=neutral, PublicKeyToken=null") &&
+         reg.WriteString(L"Class", progId) &&
+         reg.WriteString(L"RuntimeVersion", kind == 0 ? L"v2.0.50727" : L"v4.0.30128") &&
+         reg.WriteString(L"ThreadingModel", L"Both") && ok;
+    reg.CloseKey();
+    ok = reg.OpenKey(cls + L"\\ProgId", true, view) && reg.WriteString(L"", progId) && ok;
+    reg.CloseKey();
+    ok = reg.OpenKey(progId, true, view) && reg.WriteString(L"", progId) && ok;
+    reg.CloseKey();
+    ok = reg.OpenKey(progId + L"\\CLSID", true, view) && reg.WriteString(L"", id) && ok;
+    reg.CloseKey();
+    ::RegDeleteKeyExW(HKEY_CLASSES_ROOT, (cls + L"\\InprocServer32\\1.0.0.0").c_str(), view, 0);
+    return ok;
+}
 
 bool CheckInstallation(int mode) {
     TraceTitled(L"Server", L"CheckInstallation");
@@ -95,8 +140,14 @@ bool CheckInstallation(int mode) {
         if (!std::filesystem::exists(path, ec)) continue;
         CLSID clsid{};
         if (::CLSIDFromString(c.clsId, &clsid) != S_OK) continue;
+        if (state == 2 || state == 3) continue;
         if (IsNetComServerRegistered(path, c.progId, clsid, c.kind)) continue;
         CheckTrace(std::wstring(L"COM class \"") + c.progId + L"\" is not registered.");
+        if (state == 0 && (state = AskRepair()) == 2) continue;
+        if (!RegisterNetComServer(path, c.progId, clsid, c.kind, true)) {
+            WarnNoRights();
+            state = 3;
+        }
     }
     const bool result = state != 3;
     if (state == 0 || state == 1) CheckIdePackages(dataDir);
@@ -106,17 +157,9 @@ bool CheckInstallation(int mode) {
         TDiagSourceWin src;
         if (!CheckAddinManifests(src, dataDir, false)) {
             CheckTrace(L"Add-on files are not associated with the current Quorvane version.");
-            if (state == 0)
-                state = MsgBox(L"Quorvane self-integrity check failed!\nProblems detected with add-on installation. Add-on "
-                               L"registration records in the registry do not \nmatch Quorvane installation folder. As a "
-                               L"result, Quorvane add-ons are currently unusable.\n\nDo you want to correct this problem?",
-                               L"Quorvane - Error", mb::OkCancel | mb::IconError) == mb::IdOk
-                            ? 1
-                            : 2;
+            if (state == 0) state = AskRepair();
             if (state == 1 && !CheckAddinManifests(src, dataDir, true)) {
-                ShowWarning(L"Unable to register Quorvane Add-On because of insufficient privileges available to the "
-                            L"current process.To correct this issue, please modify properties of the shortcut Quorvane "
-                            L"and tick \"Run as Administrator\" check-box.");
+                WarnNoRights();
                 state = 3;
             }
         }

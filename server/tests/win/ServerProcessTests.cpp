@@ -15,8 +15,11 @@
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/win/ComClient.h"
 #include "foundation/win/LogUnitWin.h"
+#include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/Win32Seams.h"
+#include "server/win/CheckInstall.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -542,6 +545,30 @@ TEST(DiagnosticTool, ReportsTheBuildFolderAndCountsItsProblems) {
     for (size_t p = text.find("* COM Objects"); p != std::string::npos; p = text.find("* COM Objects", p + 1)) ++headings;
     EXPECT_EQ(headings, 2u) << "the second run replaced the log";
     EXPECT_EQ(text.find("Quorvane files"), std::string::npos);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The self-check's repair of an add-in class: what it writes is what the check then accepts,
+// in both runtimes' forms, and a repair for another folder makes the check fail again.
+TEST(InstallCheck, ARegisteredAddinClassIsWhatTheCheckAccepts) {
+    CLSID clsid{};
+    ASSERT_EQ(::CLSIDFromString(L"{5B0F3E61-2C4A-4E9B-8D7A-93C1E0A4F7B2}", &clsid), S_OK);
+    const std::wstring progId = L"Quorvane.TestCheckAddin", dll = L"C:\\qv-check\\Quorvane.Test.dll";
+    EXPECT_FALSE(IsNetComServerRegistered(dll, progId, clsid, 0));
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(RegisterNetComServer(dll, progId, clsid, kind, true));
+        EXPECT_TRUE(IsNetComServerRegistered(dll, progId, clsid, kind));
+        EXPECT_FALSE(IsNetComServerRegistered(dll, progId, clsid, kind == 0 ? 1 : 0));
+        EXPECT_FALSE(IsNetComServerRegistered(L"D:\\other\\Quorvane.Test.dll", progId, clsid, kind));
+    }
+    const std::wstring cls = L"CLSID\\" + GuidToText(clsid);
+    for (const std::wstring& k : {cls + L"\\InprocServer32", cls + L"\\ProgId", cls, progId + L"\\CLSID", progId})
+        ::RegDeleteKeyW(HKEY_CLASSES_ROOT, k.c_str());
+    EXPECT_FALSE(IsNetComServerRegistered(dll, progId, clsid, 1));
 }
 
 } // namespace qv
