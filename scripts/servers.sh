@@ -60,7 +60,7 @@ start_pg() {
     rm -f "$pw"
   fi
   runuser -u $pg_user -- "$bin/pg_ctl" -D "$dir" -w -t 30 -l "$dir/server.log" \
-    -o "-p $pg_port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=300" start >/dev/null
+    -o "-p $pg_port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=300 -c max_locks_per_transaction=512" start >/dev/null
   head -n 1 "$dir/postmaster.pid" > "$root/pg.pid"
   PGPASSWORD=postgres "$bin/psql" -q -h 127.0.0.1 -p $pg_port -U postgres -d postgres -v ON_ERROR_STOP=1 \
     -v u="$db_user" -v p="$db_pswd" -v d="$db_name" >/dev/null <<'SQL'
