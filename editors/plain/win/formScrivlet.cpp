@@ -75,7 +75,7 @@ bool OtherWindowVisible(HWND except) {
         bool found;
     } f{except, false};
     ::EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             auto* f = reinterpret_cast<TFind*>(lp);
             DWORD pid = 0;
             ::GetWindowThreadProcessId(w, &pid);
