@@ -293,12 +293,12 @@ TEST(PlainEditor, ImmediateModeSendsTheCommandAndEnds) {
     static HWND attached = nullptr;
     static std::wstring name;
     static WPARAM command = 0;
-    TAttachWindowProc attach = [](HWND w, const wchar_t* n) {
+    TAttachWindowProc attach = [](HWND w, const wchar_t* n) CALLBACK -> void {
         attached = w;
         name = n;
         ::SetWindowSubclass(
             w,
-            [](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
+            [](HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) CALLBACK -> LRESULT {
                 if (m == WM_COMMAND) command = wp;
                 return ::DefSubclassProc(h, m, wp, lp);
             },
