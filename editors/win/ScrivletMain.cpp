@@ -50,9 +50,11 @@ enum : UINT {
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
     cmCharset0 = 40300,  // + index in kCharsets
-    cmCodePage0 = 41000, // + index in FCodePages
-    cmLastOwn = 41999,
+    cmCodePage0 = 42000, // + index in FCodePages (41000..41999 are the text processors' and the macros')
+    cmLastOwn = 42999,
 };
+static_assert(cmCodePage0 > kMacroLastId && kTextProcessorFirstId > cmCharset0 + 100,
+              "the menus' own ranges and the hooks' ranges must not overlap");
 
 struct TCharsetItem {
     const wchar_t* caption; // nullptr: a separator

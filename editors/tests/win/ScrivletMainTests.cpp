@@ -237,7 +237,7 @@ TEST_F(TEditorFixture, ThreeDocumentsPicture) {
 
 // Command ids of the window's menus (ScrivletMain.cpp).
 constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmSplitId = 40035,
-               cmCodePage0Id = 41000;
+               cmCodePage0Id = 42000;
 
 std::string BytesOf(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
