@@ -187,8 +187,6 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string& fileName) : fFileName(fileNa
 
 TSQLiteDatabase::~TSQLiteDatabase() {
     if (!fDB) return;
-    for (auto& [sql, h] : stmts_) api.finalize(static_cast<sqlite3_stmt*>(h));
-    stmts_.clear();
     if (fInTrans) {
         try {
             ExecSQL("ROLLBACK;");
@@ -196,6 +194,10 @@ TSQLiteDatabase::~TSQLiteDatabase() {
             // The connection closes next, which rolls back what is left.
         }
     }
+    // Every statement, the ROLLBACK's too, is finalized first: a connection with one left open
+    // does not close and keeps its file and memory.
+    for (auto& [sql, h] : stmts_) api.finalize(static_cast<sqlite3_stmt*>(h));
+    stmts_.clear();
     api.close(fDB);
 }
 
