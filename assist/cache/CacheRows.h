@@ -167,7 +167,7 @@ struct TAssistCtxData {
 using TAssistCtxArr = std::vector<TAssistCtxData>;
 
 using TContextType = uint8_t; // the completion contexts of the trigger analysis
-struct TQueryPref;
+class TQueryPref;
 
 // One completion request, passed by pointer through the subsystem.
 struct TAssistData {
