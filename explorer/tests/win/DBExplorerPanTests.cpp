@@ -55,6 +55,7 @@ public:
     std::vector<std::pair<int, std::wstring>> exports;
     std::vector<std::wstring> newDocs;
     std::vector<std::wstring> info;
+    std::vector<std::wstring> wizards; // "command object filter" of each dependencies wizard asked for
     std::function<void(int cmd, const std::wstring& names)> onExport;
     TEditManager* EditMng() override { return &em; }
     TAssistManager* AssistMng() override { return am; }
@@ -66,6 +67,11 @@ public:
     }
     bool ShowObjectInfo(TAssistManager&, TAssistData& ad) override {
         info.push_back(ad.pobj[3] ? ad.pobj[3]->name() : L"");
+        return true;
+    }
+    bool ShowDependencies(TAssistManager&, TAssistData& ad, int cmd) override {
+        wizards.push_back(std::to_wstring(cmd) + L" " + (ad.pobj[3] ? ad.pobj[3]->name() : L"") + L" " +
+                          (ad.filter ? ad.filter : L""));
         return true;
     }
 };
@@ -913,6 +919,97 @@ TEST_F(DBExplorerPanWin, ACommentIsEditedInPlaceAndWrittenToTheServer) {
 } // namespace qv
 
 namespace qv {
+// F2 edits an object's name in place; a new name goes to the dependencies wizard as its filter,
+// the old one or Escape asks nothing, and a target without refactoring rules offers no rename.
+TEST_F(DBExplorerPanWin, F2RenamesAnObjectThroughTheDependenciesWizard) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode odd = m.FindChild(tables, L"Odd\"Name", true);
+    ASSERT_NE(odd, nullptr);
+    auto rename = [&](PVirtualNode n, const wchar_t* text, bool accept) {
+        tv.SelectNode(n);
+        ::SetFocus(tv.Handle());
+        if (p->KeyCommand(VK_F2) != cmdRename) return false;
+        EXPECT_TRUE(tv.IsEditing());
+        ::SetWindowTextW(tv.EditorHandle(), text);
+        tv.EndEditNode(accept);
+        PumpQueued();
+        return true;
+    };
+    ASSERT_TRUE(rename(odd, L"Odd\"Name", true));
+    EXPECT_TRUE(target->wizards.empty()) << "the name did not change";
+    ASSERT_TRUE(rename(odd, L"x", false));
+    EXPECT_TRUE(target->wizards.empty()) << "Escape";
+    ASSERT_TRUE(rename(odd, L"New'Name", true));
+    ASSERT_EQ(target->wizards.size(), 1u);
+    EXPECT_EQ(target->wizards[0], std::to_wstring(cmdShowDependencies) + L" Odd\"Name New'Name");
+    EXPECT_FALSE(rename(tables, L"y", true)) << "a folder";
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    PumpQueued();
+    x.hasRefactorRules = false;
+    p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    PVirtualNode s2 = Schema(p->Tree()->DbModel());
+    ASSERT_TRUE(p->Tree()->DbModel().Tree().Expand(s2));
+    p->Tree()->SelectNode(s2);
+    EXPECT_EQ(p->KeyCommand(VK_F2), 0);
+    EXPECT_EQ(target->wizards.size(), 1u);
+}
+
+// A document opened from the explorer in a new editor window shows the same place in that
+// window's explorer: the expanded levels and the selected object.
+TEST_F(DBExplorerPanWin, AnotherWindowsExplorerGetsThisOnesExpansionAndSelection) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode funcs = m.FindChild(sch, L"Functions", true);
+    ASSERT_TRUE(m.Tree().Expand(funcs));
+    PVirtualNode fn = m.FindChild(funcs, L"total_of", false);
+    ASSERT_NE(fn, nullptr);
+    p->Tree()->SelectNode(fn);
+    const std::wstring path = m.NodePath(fn, true);
+
+    HWND top2 = ::CreateWindowExW(0, L"STATIC", L"second", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40,
+                                  900, 560, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND edit2 = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_BORDER, 0, 0, 880, 520,
+                                   top2, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    DockTargetWindows() = [this, edit2] { return std::vector<HWND>{edit, edit2}; };
+    TAssistManager am2(&pref_);
+    am2.queryList = &view_;
+    ASSERT_TRUE(Connected(am2, PgConnInfo()));
+    TPaneTarget target2(edit2);
+    target2.am = &am2;
+    am2.trm = &target2;
+    TExplorerTarget x2 = x;
+    x2.trm = &target2;
+    x2.am = &am2;
+    x2.editor = target2.em.ec;
+
+    TDBExplorerPan* q = CopyExplorerState(*p, edit2, x2);
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, p);
+    EXPECT_EQ(GetDBExplorerPan(edit2), q);
+    TDbTreeModel& m2 = q->Tree()->DbModel();
+    const auto& sel = m2.Tree().SelectedNodes();
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(m2.NodePath(sel.front(), true), path);
+    EXPECT_TRUE(m2.Tree().Expanded(sel.front()->Parent())) << "the Functions folder";
+    EXPECT_EQ(m2.Manager(), &am2) << "the other window's own connection";
+    // The first window keeps its own state.
+    EXPECT_EQ(m.NodePath(m.Tree().SelectedNodes().front(), true), path);
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    PumpQueued();
+    ::DestroyWindow(top2);
+}
+
 
 // Two servers in one explorer: the target's PostgreSQL connection first, then a saved MariaDB
 // connection that is opened only when its node is first expanded; objects are leaves there, as
