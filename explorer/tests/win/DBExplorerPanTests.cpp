@@ -135,6 +135,12 @@ protected:
         }
         return nullptr;
     }
+    // The object of the schema's folder (both expanded on the way), or nullptr.
+    PVirtualNode FolderChild(TDbTreeModel& m, const wchar_t* folder, const wchar_t* name) {
+        PVirtualNode sch = Schema(m);
+        PVirtualNode f = sch && m.Tree().Expand(sch) ? m.FindChild(sch, folder, true) : nullptr;
+        return f && m.Tree().Expand(f) ? m.FindChild(f, name, true) : nullptr;
+    }
     // A client point on the node's text, found by hit tests (the node scrolled into view).
     bool NodePoint(TqvDbTreeView& tv, PVirtualNode node, POINT& p) {
         tv.ScrollIntoView(node);
@@ -248,21 +254,6 @@ std::wstring ClipboardText() {
     ::CloseClipboard();
     return s;
 }
-
-// The lines the log gained since the test began.
-struct TLogLines {
-    fs::path file = fs::temp_directory_path() / "qv-explorer-pane-log.txt";
-    TLogLines() {
-        fs::remove(file);
-        SetLogFileName(file.wstring());
-    }
-    ~TLogLines() { ResetLogNames(); }
-    std::wstring Text() const {
-        std::wstring t;
-        LoadFileText(file.wstring(), t);
-        return t;
-    }
-};
 
 } // namespace
 
@@ -526,7 +517,6 @@ TEST_F(DBExplorerPanWin, DeleteOnAColumnOrASchemaActsOnTheSelectedNode) {
     ASSERT_TRUE(am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS \"xpl_gone\"\"s\" CASCADE"));
     ASSERT_TRUE(am->dbm->ExecNonQuery(L"CREATE SCHEMA \"xpl_gone\"\"s\""));
     TBoxAnswers boxes;
-    TLogLines log;
     TDBExplorerPan* p = ShowDBExplorer(edit, x);
     ASSERT_NE(p, nullptr);
     TqvDbTreeView& tv = *p->Tree();
@@ -544,14 +534,14 @@ TEST_F(DBExplorerPanWin, DeleteOnAColumnOrASchemaActsOnTheSelectedNode) {
         ::SendMessageW(tv.Handle(), WM_KEYDOWN, key, 0);
         PumpQueued();
     };
-    // The column: its menu is the column's, and Delete reaches Drop Column with the table's
-    // request (the refactoring itself is not in this build, which the manager logs).
+    // The column: its menu is the column's, and Delete asks the target's dependencies wizard
+    // for Drop Column with the table's request.
     tv.SelectNode(col);
     EXPECT_NE(FindOEMenuItem(p->MenuItems(), cmdDropColumn), nullptr);
     press(col, VK_DELETE);
-    EXPECT_NE(log.Text().find(L"Context command " + std::to_wstring(cmdDropColumn) + L" on \"xpl_main\".\"orders\""),
-              std::wstring::npos)
-        << EncodeUtf8(log.Text());
+    ASSERT_EQ(target->wizards.size(), 1u);
+    EXPECT_EQ(target->wizards[0].rfind(std::to_wstring(cmdDropColumn) + L" orders", 0), 0u)
+        << EncodeUtf8(target->wizards[0]);
     EXPECT_TRUE(boxes.asked.empty());
     // The schema: the question names it; No leaves it, Yes drops it and the tree follows.
     PVirtualNode gone = nullptr;
@@ -925,13 +915,9 @@ TEST_F(DBExplorerPanWin, F2RenamesAnObjectThroughTheDependenciesWizard) {
     TDBExplorerPan* p = ShowDBExplorer(edit, x);
     ASSERT_NE(p, nullptr);
     TqvDbTreeView& tv = *p->Tree();
-    TDbTreeModel& m = tv.DbModel();
-    PVirtualNode sch = Schema(m);
-    ASSERT_TRUE(m.Tree().Expand(sch));
-    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
-    ASSERT_TRUE(m.Tree().Expand(tables));
-    PVirtualNode odd = m.FindChild(tables, L"Odd\"Name", true);
+    PVirtualNode odd = FolderChild(tv.DbModel(), L"Tables", L"Odd\"Name");
     ASSERT_NE(odd, nullptr);
+    PVirtualNode tables = odd->Parent();
     auto rename = [&](PVirtualNode n, const wchar_t* text, bool accept) {
         tv.SelectNode(n);
         ::SetFocus(tv.Handle());
@@ -968,11 +954,7 @@ TEST_F(DBExplorerPanWin, AnotherWindowsExplorerGetsThisOnesExpansionAndSelection
     TDBExplorerPan* p = ShowDBExplorer(edit, x);
     ASSERT_NE(p, nullptr);
     TDbTreeModel& m = p->Tree()->DbModel();
-    PVirtualNode sch = Schema(m);
-    ASSERT_TRUE(m.Tree().Expand(sch));
-    PVirtualNode funcs = m.FindChild(sch, L"Functions", true);
-    ASSERT_TRUE(m.Tree().Expand(funcs));
-    PVirtualNode fn = m.FindChild(funcs, L"total_of", false);
+    PVirtualNode fn = FolderChild(m, L"Functions", L"total_of");
     ASSERT_NE(fn, nullptr);
     p->Tree()->SelectNode(fn);
     const std::wstring path = m.NodePath(fn, true);
