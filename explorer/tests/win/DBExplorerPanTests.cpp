@@ -985,6 +985,9 @@ TEST_F(DBExplorerPanWin, AnotherWindowsExplorerGetsThisOnesExpansionAndSelection
     EXPECT_EQ(m2.NodePath(sel.front(), true), path);
     EXPECT_TRUE(m2.Tree().Expanded(sel.front()->Parent())) << "the Functions folder";
     EXPECT_EQ(m2.Manager(), &am2) << "the other window's own connection";
+    q->Tree()->ScrollIntoView(sel.front());
+    PumpMessages(200);
+    EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv-explorer-copied-state.png").wstring(), top2));
     // The first window keeps its own state.
     EXPECT_EQ(m.NodePath(m.Tree().SelectedNodes().front(), true), path);
     ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
