@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
@@ -28,6 +32,7 @@
 #include "explorer/win/OEActions.h"
 #include "explorer/tests/win/DialogSteps.h"
 #include "db/DbHelpers.h"
+#include "db/DbUnit.h"
 #include "explorer/FileAssoc.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
@@ -509,6 +514,45 @@ TEST_F(DBExplorerPanWin, ABusyConnectionIsNeverWaitedOnWhileTyping) {
 } // namespace qv
 
 namespace qv {
+
+// Another session holds the catalogue's lock (every catalogue query waits for it): typing into
+// the filter of a loaded tree still filters at once. Were the window thread to ask the server,
+// it would wait until the guard below gives the lock up, and the check would see that.
+TEST_F(DBExplorerPanWin, TypingIntoTheFilterWhileAnotherSessionLocksTheCatalogue) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode orders = FolderChild(m, L"Tables", L"orders");
+    ASSERT_NE(orders, nullptr);
+    std::unique_ptr<TDBManager> locker = CreateDBManager(dbPostgre, dcPgLib);
+    ASSERT_TRUE(locker->Connect(PgConnInfo())) << EncodeUtf8(locker->lastError);
+    ASSERT_TRUE(locker->ExecNonQuery(L"BEGIN"));
+    ASSERT_TRUE(locker->ExecNonQuery(L"LOCK TABLE pg_catalog.pg_class IN ACCESS EXCLUSIVE MODE"));
+    std::mutex mu;
+    std::condition_variable done;
+    bool finished = false, released = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> l(mu);
+        done.wait_for(l, std::chrono::seconds(30), [&] { return finished; });
+        released = !finished;
+        locker->ExecNonQuery(L"ROLLBACK");
+    });
+    ::SetWindowTextW(p->FilterBox(), L"ord");
+    PumpQueued();
+    PVirtualNode tables = FolderChild(m, L"Tables", L"orders")->Parent();
+    const bool shown = m.Tree().IsVisible(m.FindChild(tables, L"orders", true));
+    const bool hidden = !m.Tree().IsVisible(m.FindChild(tables, L"items", true));
+    {
+        std::lock_guard<std::mutex> l(mu);
+        EXPECT_FALSE(released) << "the window thread waited for the lock";
+        finished = true;
+    }
+    done.notify_one();
+    guard.join();
+    EXPECT_EQ(m.Filter(), L"ord");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(hidden);
+}
 
 // Real key presses in the tree: a selected column or schema is found (both were once passed
 // over as "nothing selected"), a column's Delete opens Drop Column, a schema's asks its DROP
