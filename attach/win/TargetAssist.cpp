@@ -596,12 +596,14 @@ bool TargetShowSessionMonitor(TTargetManager& t) {
     return qv::ShowSessionMonitor(am, t.wnd) != nullptr;
 }
 
-bool TargetShowExplorer(TTargetManager& t) {
+namespace {
+
+// What the explorer pane of a target reaches it by; false without an assistance manager.
+bool ExplorerTargetOf(TTargetManager& t, TExplorerTarget& x) {
     TAssistManager* am = t.AssistMng();
     // The assistance preference is the completion manager's (chosen by the connection's kind),
     // as for every other command: a target's own reference to one may be unset.
     if (!t.pref || !am || !am->pref) return false;
-    TExplorerTarget x;
     x.trm = TargetAssistOf(t);
     x.am = am;
     x.editor = t.edit ? t.edit->ec : nullptr;
@@ -621,10 +623,26 @@ bool TargetShowExplorer(TTargetManager& t) {
         return tm ? tm->PopupGetState(id, false) : 1;
     };
     x.openNewFile = [wnd](const std::wstring& text, const std::wstring& name, const std::wstring& db) {
-        if (TTargetManager* tm = TTargetManager::Get(wnd)) tm->OpenNewFile(text, name, db, std::wstring());
+        TTargetManager* tm = TTargetManager::Get(wnd);
+        if (!tm) return;
+        tm->OpenNewFile(text, name, db, std::wstring());
+        // A document that opened as a new target of this process shows the same place in its
+        // explorer (one opened by another process has its own).
+        TTargetManager* fresh = NewestTarget;
+        TDBExplorerPan* from = GetDBExplorerPan(wnd);
+        TExplorerTarget to;
+        if (fresh && fresh != tm && from && fresh->wnd && ExplorerTargetOf(*fresh, to))
+            CopyExplorerState(*from, fresh->wnd, to);
     };
     x.serverConns = [] { return MultiConnTreeConns(); };
-    return ShowDBExplorer(wnd, x) != nullptr;
+    return true;
+}
+
+} // namespace
+
+bool TargetShowExplorer(TTargetManager& t) {
+    TExplorerTarget x;
+    return ExplorerTargetOf(t, x) && ShowDBExplorer(t.wnd, x) != nullptr;
 }
 
 TAssistTarget* TargetAssistOf(TTargetManager& t) {

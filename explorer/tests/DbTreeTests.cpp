@@ -58,7 +58,8 @@ class DbTree : public ::testing::TestWithParam<int>, protected TTreeServer {
 protected:
     void SetUp() override {
         TDbConnInfo c;
-        switch (GetParam()) {
+        // 3 and 4: PostgreSQL and MariaDB again, through their ODBC drivers.
+        switch (GetParam() % 3) {
             case 0:
                 c = PgConnInfo();
                 srv_ = {"PostgreSQL",
@@ -102,7 +103,12 @@ protected:
                         L"q7t_other"};
             }
         }
+        if (GetParam() >= 3) {
+            c.dcType = dcOdbc;
+            c.driver = GetParam() == 3 ? L"PostgreSQL Unicode" : L"MariaDB Unicode";
+        }
         ASSERT_TRUE(Open(srv_.dbType, c, srv_.fixture)) << srv_.label;
+        ASSERT_EQ(am->dbm->dcType, c.dcType) << "the connection's own client";
     }
     void TearDown() override { Close(); }
 
@@ -669,7 +675,7 @@ TEST_P(DbTree, RoutinesOfOneNameShareAGroupThatShowsTheirSignatures) {
     EXPECT_NE(sigs[0].find(L"out "), sigs[1].find(L"out ")) << EncodeUtf8(sigs[0] + L" / " + sigs[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), TreeServerName);
+INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2, 3, 4), TreeServerName);
 
 // The explorer's commands on each server: what the selection is, what a drop inserts, what a
 // command object names and what the export is given.

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace qv {
@@ -528,6 +530,117 @@ TEST_P(OEServer, AnExtendedObjectIsDroppedByItsTypesTemplate) {
     ASSERT_NE(tsc, nullptr);
     EXPECT_EQ(OEExObjectDrop(*model, tsc, warning).sql, L"");
     EXPECT_EQ(warning, L"DROP template is not found for object type TEXT SEARCH CONFIGURATION");
+    am->pref->root = oldRoot;
+}
+
+// The shipped factory options drop every extended object type the tree shows, on the server and
+// in the tree: names that try to break out of their quotes, objects at schema and database level,
+// and an operator whose name has two forms, which is refused rather than dropped whole.
+TEST_P(OEServer, TheShippedOptionsDropEveryExtendedObjectTypeTheTreeShows) {
+    struct TExCase {
+        TDbType db;
+        const wchar_t* type;
+        const wchar_t* owner; // the schema holding it; nullptr: the connection's database
+        const wchar_t* name;
+        const wchar_t* count; // how many are left on the server
+    } cases[] = {
+        {dbPostgre, L"AGGREGATE", L"q7o_main", L"a\"g'g", L"SELECT count(*) FROM pg_proc WHERE proname = 'a\"g''g'"},
+        {dbPostgre, L"COLLATION", L"q7o_main", L"co\"l", L"SELECT count(*) FROM pg_collation WHERE collname = 'co\"l'"},
+        {dbPostgre, L"OPERATOR", L"q7o\"s", L"=#=", L"SELECT count(*) FROM pg_operator WHERE oprname = '=#='"},
+        {dbPostgre, L"TEXT SEARCH CONFIGURATION", L"q7o_main", L"t's\"c",
+         L"SELECT count(*) FROM pg_ts_config WHERE cfgname = 't''s\"c'"},
+        {dbPostgre, L"EVENT TRIGGER", nullptr, L"e\"t", L"SELECT count(*) FROM pg_event_trigger WHERE evtname = 'e\"t'"},
+        {dbPostgre, L"SERVER", nullptr, L"s'v\"r", L"SELECT count(*) FROM pg_foreign_server WHERE srvname = 's''v\"r'"},
+        {dbPostgre, L"FOREIGN DATA WRAPPER", nullptr, L"w\"d",
+         L"SELECT count(*) FROM pg_foreign_data_wrapper WHERE fdwname = 'w\"d'"},
+        {dbPostgre, L"EXTENSION", nullptr, L"uuid-ossp", L"SELECT count(*) FROM pg_extension WHERE extname = 'uuid-ossp'"},
+        {dbMySql, L"EVENT", L"q7o_main", L"e`v'x",
+         L"SELECT count(*) FROM information_schema.EVENTS WHERE EVENT_NAME = 'e`v''x'"},
+    };
+    if (db_ == dbPostgre) {
+        ASSERT_TRUE(Runs(L"DROP EXTENSION IF EXISTS \"uuid-ossp\"; DROP FOREIGN DATA WRAPPER IF EXISTS \"w\"\"d\" CASCADE"));
+        ASSERT_TRUE(Runs(L"CREATE AGGREGATE q7o_main.\"a\"\"g'g\"(int) (SFUNC = int4pl, STYPE = int)"));
+        ASSERT_TRUE(Runs(L"CREATE COLLATION q7o_main.\"co\"\"l\" FROM \"C\""));
+        ASSERT_TRUE(Runs(L"CREATE OPERATOR \"q7o\"\"s\".=#= (FUNCTION = int4eq, LEFTARG = int, RIGHTARG = int)"));
+        ASSERT_TRUE(Runs(L"CREATE OPERATOR q7o_main.<=# (FUNCTION = int4eq, LEFTARG = int, RIGHTARG = int);"
+                         L"CREATE OPERATOR q7o_main.<=# (FUNCTION = int8eq, LEFTARG = int8, RIGHTARG = int8)"));
+        ASSERT_TRUE(Runs(L"CREATE TEXT SEARCH CONFIGURATION q7o_main.\"t's\"\"c\" (COPY = simple)"));
+        ASSERT_TRUE(Runs(L"CREATE FUNCTION q7o_main.evt() RETURNS event_trigger LANGUAGE plpgsql AS 'BEGIN END';"
+                         L"CREATE EVENT TRIGGER \"e\"\"t\" ON ddl_command_end EXECUTE FUNCTION q7o_main.evt()"));
+        ASSERT_TRUE(Runs(L"CREATE FOREIGN DATA WRAPPER \"w\"\"d\"; CREATE SERVER \"s'v\"\"r\" FOREIGN DATA WRAPPER \"w\"\"d\""));
+        ASSERT_TRUE(Runs(L"CREATE EXTENSION \"uuid-ossp\" SCHEMA q7o_main"));
+    } else if (db_ == dbMySql) {
+        ASSERT_TRUE(Runs(L"CREATE EVENT q7o_main.`e``v'x` ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1"));
+    }
+    TPrefsRoot root(DecodeUtf8(QV_FACTORY_FILE));
+    ASSERT_TRUE(root.Load());
+    TPrefRoot* oldRoot = am->pref->root;
+    am->pref->root = &root;
+    am->cache->Clear(true);
+    model->SetOptions(DtoBit(dtoFolders) | DtoBit(dtoAdvObjects));
+    // The connection's database node (a drop rebuilds the tree, so found again each time).
+    auto database = [&]() -> PVirtualNode {
+        for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i)
+            if (PVirtualNode top = tree.Child(nullptr, i); model->NodeData(top)->type == otDatabase &&
+                                                           EqualIdentText(model->NodeName(top), am->dbm->dbConn.dbName))
+                return top;
+        return nullptr;
+    };
+    auto find = [&](const TExCase& c) -> PVirtualNode {
+        PVirtualNode owner = c.owner ? Schema(c.owner) : database();
+        return owner ? model->FindChild(owner, c.name, false) : nullptr;
+    };
+    // The types the tree shows in the test's database and schemas are the ones this test drops.
+    std::vector<std::wstring> shown;
+    std::function<void(PVirtualNode)> walk = [&](PVirtualNode p) {
+        for (unsigned i = 0; i < tree.ChildCount(p); ++i) {
+            PVirtualNode n = tree.Child(p, i);
+            const TDbTreeNode* d = model->NodeData(n);
+            if (d->nodeType == dbeObject && d->type == otExObject) {
+                const std::wstring t = d->obj->GetObjTypeName(db_);
+                if (std::find(shown.begin(), shown.end(), t) == shown.end()) shown.push_back(t);
+            }
+            const bool ours = d->type == otDatabase ? n == database()
+                              : d->type == otSchema  ? model->NodeName(n).rfind(L"q7o", 0) == 0
+                                                     : d->nodeType == dbeFolder;
+            if (ours) {
+                tree.Expand(n);
+                walk(n);
+            }
+        }
+    };
+    walk(nullptr);
+    std::vector<std::wstring> dropped;
+    for (const TExCase& c : cases)
+        if (c.db == db_) dropped.push_back(c.type);
+    std::sort(shown.begin(), shown.end());
+    std::sort(dropped.begin(), dropped.end());
+    EXPECT_EQ(shown, dropped);
+    for (const TExCase& c : cases) {
+        if (c.db != db_) continue;
+        SCOPED_TRACE(EncodeUtf8(std::wstring(c.type) + L" " + c.name));
+        PVirtualNode node = find(c);
+        ASSERT_NE(node, nullptr);
+        std::wstring warning, err;
+        const TOEDropStatement s = OEExObjectDrop(*model, node, warning);
+        EXPECT_EQ(warning, L"");
+        TOEDropTarget t;
+        ASSERT_TRUE(OEDropTargetOf(*model, node, t));
+        EXPECT_TRUE(OERunDrop(*model, t, s, err)) << EncodeUtf8(s.sql + L": " + err);
+        EXPECT_EQ(Scalar(c.count), L"0");
+        EXPECT_EQ(find(c), nullptr) << "the tree is refreshed";
+    }
+    if (db_ == dbPostgre) {
+        PVirtualNode twice = model->FindChild(Schema(L"q7o_main"), L"<=#", false);
+        ASSERT_NE(twice, nullptr);
+        std::wstring warning, err;
+        const TOEDropStatement s = OEExObjectDrop(*model, twice, warning);
+        TOEDropTarget t;
+        ASSERT_TRUE(OEDropTargetOf(*model, twice, t));
+        EXPECT_FALSE(OERunDrop(*model, t, s, err));
+        EXPECT_NE(err.find(L"has 2 forms"), std::wstring::npos) << EncodeUtf8(err);
+        EXPECT_EQ(Scalar(L"SELECT count(*) FROM pg_operator WHERE oprname = '<=#'"), L"2");
+    }
     am->pref->root = oldRoot;
 }
 

@@ -1,5 +1,6 @@
 // The servers the explorer's tree tests run on, by test parameter: 0 PostgreSQL, 1 MariaDB,
-// 2 SQLite through ODBC in a fresh folder (scripts/servers.sh; source build/servers/env.sh). A
+// 2 SQLite through ODBC in a fresh folder (3 and 4, where a suite runs them, PostgreSQL and
+// MariaDB through ODBC) (scripts/servers.sh; source build/servers/env.sh). A
 // missing server fails, nothing skips. A fixture derives from this, connects with Open and gets
 // a completion manager over the factory queries and an object tree model over it.
 #pragma once
@@ -84,7 +85,8 @@ struct TTreeServer {
 };
 
 inline std::string TreeServerName(const ::testing::TestParamInfo<int>& i) {
-    return i.param == 0 ? "PostgreSQL" : i.param == 1 ? "MariaDB" : "SQLite";
+    static const char* const names[] = {"PostgreSQL", "MariaDB", "SQLite", "PostgreSQLOverOdbc", "MariaDBOverOdbc"};
+    return names[i.param];
 }
 
 } // namespace qv

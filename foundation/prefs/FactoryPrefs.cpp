@@ -204,6 +204,62 @@ void AddTarget(TPrefsRoot& r, const TTargetDef& d) {
     t->showToolbar = t->HasToolbar();
     t->initRefs.GetRefs(*t);
 }
+// The "DROP" templates of the extended objects the catalogue queries list (no CASCADE: the
+// server refuses an object others depend on). A name is written as an identifier or, inside a
+// quote, with the quote's closing character doubled; none goes into a dollar-quoted body, where
+// a name holding the body's tag would end it: the operator's names reach its block as settings.
+void AddDropTemplates(TSchemaComparePref& s) {
+    struct TDropDef {
+        TDbType db;
+        const wchar_t* type;
+        uint32_t minVer;
+        const wchar_t* text;
+    };
+    static const TDropDef drops[] = {
+        // Without its argument list, which the catalogue row does not carry: the server refuses
+        // a name that has several forms.
+        {dbPostgre, L"AGGREGATE", 11u << 16, L"DROP ROUTINE $SCHEMA_NAME$.$NAME$"},
+        {dbPostgre, L"COLLATION", 0, L"DROP COLLATION $SCHEMA_NAME$.$NAME$"},
+        {dbPostgre, L"OPERATOR", 0,
+         L"SELECT pg_catalog.set_config('qv.drop_schema', '$SCHEMA_NAME$', false),\r\n"
+         L"       pg_catalog.set_config('qv.drop_name', '$NAME$', false);\r\n"
+         L"DO $^$^\r\n"
+         L"DECLARE\r\n"
+         L"    sch text := pg_catalog.current_setting('qv.drop_schema');\r\n"
+         L"    nm text := pg_catalog.current_setting('qv.drop_name');\r\n"
+         L"    forms text[];\r\n"
+         L"BEGIN\r\n"
+         L"    SELECT pg_catalog.array_agg(o.oid::pg_catalog.regoperator::text) INTO forms\r\n"
+         L"      FROM pg_catalog.pg_operator o JOIN pg_catalog.pg_namespace n ON n.oid = o.oprnamespace\r\n"
+         L"     WHERE n.nspname = sch AND o.oprname = nm;\r\n"
+         L"    IF forms IS NULL THEN\r\n"
+         L"        RAISE EXCEPTION 'operator %.% does not exist', sch, nm;\r\n"
+         L"    ELSIF pg_catalog.cardinality(forms) > 1 THEN\r\n"
+         L"        RAISE EXCEPTION 'operator %.% has % forms (%): drop the one meant with its argument types',\r\n"
+         L"            sch, nm, pg_catalog.cardinality(forms), pg_catalog.array_to_string(forms, ', ');\r\n"
+         L"    END IF;\r\n"
+         L"    EXECUTE 'DROP OPERATOR ' || forms[1];\r\n"
+         L"END\r\n"
+         L"$^$^"},
+        {dbPostgre, L"TEXT SEARCH CONFIGURATION", 0, L"DROP TEXT SEARCH CONFIGURATION $SCHEMA_NAME$.$NAME$"},
+        {dbPostgre, L"EXTENSION", 0, L"DROP EXTENSION $NAME$"},
+        {dbPostgre, L"EVENT TRIGGER", 0, L"DROP EVENT TRIGGER $NAME$"},
+        {dbPostgre, L"SERVER", 0, L"DROP SERVER $NAME$"},
+        {dbPostgre, L"FOREIGN DATA WRAPPER", 0, L"DROP FOREIGN DATA WRAPPER $NAME$"},
+        {dbMySql, L"EVENT", 0, L"DROP EVENT $SCHEMA_NAME$.$NAME$"},
+    };
+    for (const TDropDef& d : drops) {
+        if (d.db != s.dbType) continue;
+        auto* q = static_cast<TSchemaCompareQueryPref*>(s.AddKid());
+        q->FCaption = std::wstring(L"Drop ") + d.type;
+        q->qType = 3;
+        q->templType = L"DROP";
+        q->oType = d.type;
+        q->minVer = d.minVer;
+        q->query = d.text;
+    }
+}
+
 } // namespace
 
 std::wstring DefaultMenuData() {
@@ -359,6 +415,7 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries,
         s->FCaption = d.caption;
         s->dbType = d.db;
         s->objTypes = d.objTypes;
+        AddDropTemplates(*s);
     }
 
     static const TTargetDef hosts[] = {

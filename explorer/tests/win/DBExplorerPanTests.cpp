@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
@@ -28,6 +32,7 @@
 #include "explorer/win/OEActions.h"
 #include "explorer/tests/win/DialogSteps.h"
 #include "db/DbHelpers.h"
+#include "db/DbUnit.h"
 #include "explorer/FileAssoc.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
@@ -55,6 +60,7 @@ public:
     std::vector<std::pair<int, std::wstring>> exports;
     std::vector<std::wstring> newDocs;
     std::vector<std::wstring> info;
+    std::vector<std::wstring> wizards; // "command object filter" of each dependencies wizard asked for
     std::function<void(int cmd, const std::wstring& names)> onExport;
     TEditManager* EditMng() override { return &em; }
     TAssistManager* AssistMng() override { return am; }
@@ -66,6 +72,11 @@ public:
     }
     bool ShowObjectInfo(TAssistManager&, TAssistData& ad) override {
         info.push_back(ad.pobj[3] ? ad.pobj[3]->name() : L"");
+        return true;
+    }
+    bool ShowDependencies(TAssistManager&, TAssistData& ad, int cmd) override {
+        wizards.push_back(std::to_wstring(cmd) + L" " + (ad.pobj[3] ? ad.pobj[3]->name() : L"") + L" " +
+                          (ad.filter ? ad.filter : L""));
         return true;
     }
 };
@@ -128,6 +139,12 @@ protected:
                 if (PVirtualNode n = m.FindChild(top, L"xpl_main", true)) return n;
         }
         return nullptr;
+    }
+    // The object of the schema's folder (both expanded on the way), or nullptr.
+    PVirtualNode FolderChild(TDbTreeModel& m, const wchar_t* folder, const wchar_t* name) {
+        PVirtualNode sch = Schema(m);
+        PVirtualNode f = sch && m.Tree().Expand(sch) ? m.FindChild(sch, folder, true) : nullptr;
+        return f && m.Tree().Expand(f) ? m.FindChild(f, name, true) : nullptr;
     }
     // A client point on the node's text, found by hit tests (the node scrolled into view).
     bool NodePoint(TqvDbTreeView& tv, PVirtualNode node, POINT& p) {
@@ -242,21 +259,6 @@ std::wstring ClipboardText() {
     ::CloseClipboard();
     return s;
 }
-
-// The lines the log gained since the test began.
-struct TLogLines {
-    fs::path file = fs::temp_directory_path() / "qv-explorer-pane-log.txt";
-    TLogLines() {
-        fs::remove(file);
-        SetLogFileName(file.wstring());
-    }
-    ~TLogLines() { ResetLogNames(); }
-    std::wstring Text() const {
-        std::wstring t;
-        LoadFileText(file.wstring(), t);
-        return t;
-    }
-};
 
 } // namespace
 
@@ -513,6 +515,45 @@ TEST_F(DBExplorerPanWin, ABusyConnectionIsNeverWaitedOnWhileTyping) {
 
 namespace qv {
 
+// Another session holds the catalogue's lock (every catalogue query waits for it): typing into
+// the filter of a loaded tree still filters at once. Were the window thread to ask the server,
+// it would wait until the guard below gives the lock up, and the check would see that.
+TEST_F(DBExplorerPanWin, TypingIntoTheFilterWhileAnotherSessionLocksTheCatalogue) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode orders = FolderChild(m, L"Tables", L"orders");
+    ASSERT_NE(orders, nullptr);
+    std::unique_ptr<TDBManager> locker = CreateDBManager(dbPostgre, dcPgLib);
+    ASSERT_TRUE(locker->Connect(PgConnInfo())) << EncodeUtf8(locker->lastError);
+    ASSERT_TRUE(locker->ExecNonQuery(L"BEGIN"));
+    ASSERT_TRUE(locker->ExecNonQuery(L"LOCK TABLE pg_catalog.pg_class IN ACCESS EXCLUSIVE MODE"));
+    std::mutex mu;
+    std::condition_variable done;
+    bool finished = false, released = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> l(mu);
+        done.wait_for(l, std::chrono::seconds(30), [&] { return finished; });
+        released = !finished;
+        locker->ExecNonQuery(L"ROLLBACK");
+    });
+    ::SetWindowTextW(p->FilterBox(), L"ord");
+    PumpQueued();
+    PVirtualNode tables = FolderChild(m, L"Tables", L"orders")->Parent();
+    const bool shown = m.Tree().IsVisible(m.FindChild(tables, L"orders", true));
+    const bool hidden = !m.Tree().IsVisible(m.FindChild(tables, L"items", true));
+    {
+        std::lock_guard<std::mutex> l(mu);
+        EXPECT_FALSE(released) << "the window thread waited for the lock";
+        finished = true;
+    }
+    done.notify_one();
+    guard.join();
+    EXPECT_EQ(m.Filter(), L"ord");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(hidden);
+}
+
 // Real key presses in the tree: a selected column or schema is found (both were once passed
 // over as "nothing selected"), a column's Delete opens Drop Column, a schema's asks its DROP
 // question (answered by the test through the message-box seam) and runs it on Yes only.
@@ -520,7 +561,6 @@ TEST_F(DBExplorerPanWin, DeleteOnAColumnOrASchemaActsOnTheSelectedNode) {
     ASSERT_TRUE(am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS \"xpl_gone\"\"s\" CASCADE"));
     ASSERT_TRUE(am->dbm->ExecNonQuery(L"CREATE SCHEMA \"xpl_gone\"\"s\""));
     TBoxAnswers boxes;
-    TLogLines log;
     TDBExplorerPan* p = ShowDBExplorer(edit, x);
     ASSERT_NE(p, nullptr);
     TqvDbTreeView& tv = *p->Tree();
@@ -538,14 +578,14 @@ TEST_F(DBExplorerPanWin, DeleteOnAColumnOrASchemaActsOnTheSelectedNode) {
         ::SendMessageW(tv.Handle(), WM_KEYDOWN, key, 0);
         PumpQueued();
     };
-    // The column: its menu is the column's, and Delete reaches Drop Column with the table's
-    // request (the refactoring itself is not in this build, which the manager logs).
+    // The column: its menu is the column's, and Delete asks the target's dependencies wizard
+    // for Drop Column with the table's request.
     tv.SelectNode(col);
     EXPECT_NE(FindOEMenuItem(p->MenuItems(), cmdDropColumn), nullptr);
     press(col, VK_DELETE);
-    EXPECT_NE(log.Text().find(L"Context command " + std::to_wstring(cmdDropColumn) + L" on \"xpl_main\".\"orders\""),
-              std::wstring::npos)
-        << EncodeUtf8(log.Text());
+    ASSERT_EQ(target->wizards.size(), 1u);
+    EXPECT_EQ(target->wizards[0].rfind(std::to_wstring(cmdDropColumn) + L" orders", 0), 0u)
+        << EncodeUtf8(target->wizards[0]);
     EXPECT_TRUE(boxes.asked.empty());
     // The schema: the question names it; No leaves it, Yes drops it and the tree follows.
     PVirtualNode gone = nullptr;
@@ -913,6 +953,92 @@ TEST_F(DBExplorerPanWin, ACommentIsEditedInPlaceAndWrittenToTheServer) {
 } // namespace qv
 
 namespace qv {
+// F2 edits an object's name in place; a new name goes to the dependencies wizard as its filter,
+// the old one or Escape asks nothing, and a target without refactoring rules offers no rename.
+TEST_F(DBExplorerPanWin, F2RenamesAnObjectThroughTheDependenciesWizard) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    PVirtualNode odd = FolderChild(tv.DbModel(), L"Tables", L"Odd\"Name");
+    ASSERT_NE(odd, nullptr);
+    PVirtualNode tables = odd->Parent();
+    auto rename = [&](PVirtualNode n, const wchar_t* text, bool accept) {
+        tv.SelectNode(n);
+        ::SetFocus(tv.Handle());
+        if (p->KeyCommand(VK_F2) != cmdRename) return false;
+        EXPECT_TRUE(tv.IsEditing());
+        ::SetWindowTextW(tv.EditorHandle(), text);
+        tv.EndEditNode(accept);
+        PumpQueued();
+        return true;
+    };
+    ASSERT_TRUE(rename(odd, L"Odd\"Name", true));
+    EXPECT_TRUE(target->wizards.empty()) << "the name did not change";
+    ASSERT_TRUE(rename(odd, L"x", false));
+    EXPECT_TRUE(target->wizards.empty()) << "Escape";
+    ASSERT_TRUE(rename(odd, L"New'Name", true));
+    ASSERT_EQ(target->wizards.size(), 1u);
+    EXPECT_EQ(target->wizards[0], std::to_wstring(cmdShowDependencies) + L" Odd\"Name New'Name");
+    EXPECT_FALSE(rename(tables, L"y", true)) << "a folder";
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    PumpQueued();
+    x.hasRefactorRules = false;
+    p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    PVirtualNode s2 = Schema(p->Tree()->DbModel());
+    ASSERT_TRUE(p->Tree()->DbModel().Tree().Expand(s2));
+    p->Tree()->SelectNode(s2);
+    EXPECT_EQ(p->KeyCommand(VK_F2), 0);
+    EXPECT_EQ(target->wizards.size(), 1u);
+}
+
+// A document opened from the explorer in a new editor window shows the same place in that
+// window's explorer: the expanded levels and the selected object.
+TEST_F(DBExplorerPanWin, AnotherWindowsExplorerGetsThisOnesExpansionAndSelection) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode fn = FolderChild(m, L"Functions", L"total_of");
+    ASSERT_NE(fn, nullptr);
+    p->Tree()->SelectNode(fn);
+    const std::wstring path = m.NodePath(fn, true);
+
+    HWND top2 = ::CreateWindowExW(0, L"STATIC", L"second", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40,
+                                  900, 560, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND edit2 = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_BORDER, 0, 0, 880, 520,
+                                   top2, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    DockTargetWindows() = [this, edit2] { return std::vector<HWND>{edit, edit2}; };
+    TAssistManager am2(&pref_);
+    am2.queryList = &view_;
+    ASSERT_TRUE(Connected(am2, PgConnInfo()));
+    TPaneTarget target2(edit2);
+    target2.am = &am2;
+    am2.trm = &target2;
+    TExplorerTarget x2 = x;
+    x2.trm = &target2;
+    x2.am = &am2;
+    x2.editor = target2.em.ec;
+
+    TDBExplorerPan* q = CopyExplorerState(*p, edit2, x2);
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, p);
+    EXPECT_EQ(GetDBExplorerPan(edit2), q);
+    TDbTreeModel& m2 = q->Tree()->DbModel();
+    const auto& sel = m2.Tree().SelectedNodes();
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(m2.NodePath(sel.front(), true), path);
+    EXPECT_TRUE(m2.Tree().Expanded(sel.front()->Parent())) << "the Functions folder";
+    EXPECT_EQ(m2.Manager(), &am2) << "the other window's own connection";
+    q->Tree()->ScrollIntoView(sel.front());
+    PumpMessages(200);
+    EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv-explorer-copied-state.png").wstring(), top2));
+    // The first window keeps its own state.
+    EXPECT_EQ(m.NodePath(m.Tree().SelectedNodes().front(), true), path);
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    PumpQueued();
+    ::DestroyWindow(top2);
+}
+
 
 // Two servers in one explorer: the target's PostgreSQL connection first, then a saved MariaDB
 // connection that is opened only when its node is first expanded; objects are leaves there, as
