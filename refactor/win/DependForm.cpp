@@ -34,34 +34,6 @@ std::map<const TfmDependencies*, std::map<TTreeNode*, int>> gStates;
 
 std::map<TTreeNode*, int>& States(const TfmDependencies* f) { return gStates[f]; }
 
-HIMAGELIST MakeStateImages() {
-    // 0 none, 1 unchecked, 2 checked, 3 mixed, 4 unchecked: edit by hand (red), 5 unchecked: review (amber).
-    return MakeDrawnImageList(6, [](HDC dc, int i) {
-        if (i == 0) return;
-        RECT b{2, 2, 15, 15};
-        const COLORREF frame = i == 4 ? RGB(200, 30, 30) : i == 5 ? RGB(210, 150, 0) : RGB(90, 90, 90);
-        HBRUSH white = ::CreateSolidBrush(i == 3 ? RGB(220, 220, 220) : RGB(255, 255, 255));
-        ::FillRect(dc, &b, white);
-        ::DeleteObject(white);
-        HBRUSH fb = ::CreateSolidBrush(frame);
-        ::FrameRect(dc, &b, fb);
-        if (i == 4 || i == 5) {
-            RECT in{3, 3, 14, 14};
-            ::FrameRect(dc, &in, fb);
-        }
-        ::DeleteObject(fb);
-        if (i == 2 || i == 3) {
-            HPEN pen = ::CreatePen(PS_SOLID, 2, i == 2 ? RGB(20, 20, 20) : RGB(110, 110, 110));
-            HGDIOBJ op = ::SelectObject(dc, pen);
-            ::MoveToEx(dc, 5, 8, nullptr);
-            ::LineTo(dc, 7, 11);
-            ::LineTo(dc, 12, 5);
-            ::SelectObject(dc, op);
-            ::DeleteObject(pen);
-        }
-    });
-}
-
 // The log's status images: 0 done (a green tick), 1 failed (a red cross), 2 a note (a blue dot).
 HIMAGELIST MakeStatusImages() {
     return MakeDrawnImageList(3, [](HDC dc, int i) {
@@ -302,7 +274,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
         if (refresh && am && am->trm) LogWrite(L"Dependencies: the catalogue cache is refreshed after the change");
         if (refresh && am && am->cache) am->cache->Clear(true);
     };
-    states_ = MakeStateImages();
+    states_ = MakeCheckStateImages();
     statusImages_ = MakeStatusImages();
     logList->SetSmallImages(statusImages_);
     InitForm(&gDepend, L"", bfSaveState);
