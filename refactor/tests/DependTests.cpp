@@ -333,6 +333,37 @@ TEST_P(Depend, AFailedDropSkipsTheCreate) {
     EXPECT_FALSE(r.Runs(db == dbMySql ? L"SELECT qd.qd_total()" : L"SELECT * FROM " + r.Sch() + L"qd_v"));
 }
 
+// A parameter added to a routine and dropped again: the routine's own list changes and its
+// caller passes NULL for the new parameter, then nothing once it is gone; the caller runs each
+// time. (SQLite has no routines.)
+TEST_P(Depend, AddingAndDroppingAParameterRewritesTheCalls) {
+    TDepSuite r;
+    r.Open(GetParam());
+    if (r.s.db == dbSqlite) return;
+    r.Request(r.s.routine);
+    auto w = r.Wizard(soArgAdd, L"d int", "param_add");
+    EXPECT_EQ(w->ArgIdx, 0);
+    ASSERT_TRUE(w->SearchDependencies());
+    TdbObjectRec* c = r.Rec(*w, r.s.caller);
+    ASSERT_NE(c, nullptr) << EncodeUtf8(LogText(*w));
+    ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+    EXPECT_NE(c->DDL.find(L"qd_total(NULL)"), std::wstring::npos) << EncodeUtf8(c->DDL);
+    EXPECT_TRUE(r.Runs(r.s.callSql)) << EncodeUtf8(r.am->dbm->lastError + L"\n" + LogText(*w));
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total(1)")) << EncodeUtf8(r.am->dbm->lastError);
+
+    r.am->cache->Clear(true);
+    r.Request(r.s.routine, L"d");
+    auto d = r.Wizard(soArgDel, L"", "param_drop");
+    EXPECT_EQ(d->ArgIdx, 0);
+    ASSERT_TRUE(d->SearchDependencies());
+    c = r.Rec(*d, r.s.caller);
+    ASSERT_NE(c, nullptr) << EncodeUtf8(LogText(*d));
+    ASSERT_TRUE(d->ApplyChanges()) << EncodeUtf8(LogText(*d));
+    EXPECT_NE(c->DDL.find(L"qd_total()"), std::wstring::npos) << EncodeUtf8(c->DDL);
+    EXPECT_TRUE(r.Runs(r.s.callSql)) << EncodeUtf8(r.am->dbm->lastError + L"\n" + LogText(*d));
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total()")) << EncodeUtf8(r.am->dbm->lastError);
+}
+
 // A PostgreSQL trigger that is dropped and created again keeps its disabled state.
 TEST(DependPg, ARecreatedTriggerKeepsItsEnabledState) {
     TDepSuite r;
@@ -458,6 +489,72 @@ TEST(DependScanner, MarksReferencesByTheirPlace) {
         EXPECT_EQ(marked, c.marked);
         EXPECT_EQ(cs, c.inCommentsOrStrings);
         EXPECT_GT(rec.createTok.len, 0);
+    }
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Adding and dropping a parameter rewrite the routine's own list and every call of it: a new
+// argument after the last one (with DEFAULT for the parameters a call leaves out, by name where
+// the call names its arguments, in new parentheses after a bare name), a dropped one removed
+// with exactly one separating comma wherever it stands.
+TEST(DependScanner, ParameterChangesRewriteTheListAndTheCalls) {
+    struct Case {
+        TDbType db;
+        TScanObjType kind;
+        std::vector<std::wstring> levels; // database, schema, routine, parameter
+        int argIdx;
+        std::wstring spec; // the new parameter
+        bool own;          // the routine's own code
+        std::wstring code, expected;
+    } cases[] = {
+        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 3, L"d int", false,
+         L"CREATE VIEW s.v AS SELECT s.p(1) AS x", L"CREATE VIEW s.v AS SELECT s.p(1, DEFAULT, DEFAULT, NULL) AS x"},
+        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 0, L"d int", false,
+         L"CREATE VIEW s.v AS SELECT s.p() AS x, s.other(1)", L"CREATE VIEW s.v AS SELECT s.p(NULL) AS x, s.other(1)"},
+        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 2, L"d int", true,
+         L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT a + s.p(b, 1) $$",
+         L"CREATE FUNCTION s.p(a int, b int,\r\n\td int) RETURNS int LANGUAGE sql AS $$ SELECT a + s.p(b, 1, NULL) $$"},
+        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 0, L"d int", true,
+         L"CREATE FUNCTION s.p() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
+         L"CREATE FUNCTION s.p(d int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
+        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"a"}, 0, L"", true,
+         L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
+         L"CREATE FUNCTION s.p(b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
+        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"b"}, 1, L"", true,
+         L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
+         L"CREATE FUNCTION s.p(a int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
+        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"a"}, 0, L"", false,
+         L"CREATE VIEW s.v AS SELECT s.p(1, (2 + 3)) AS x", L"CREATE VIEW s.v AS SELECT s.p((2 + 3)) AS x"},
+        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"b"}, 1, L"", false,
+         L"CREATE VIEW s.v AS SELECT s.p(1, (2 + 3)) AS x", L"CREATE VIEW s.v AS SELECT s.p(1) AS x"},
+        {dbMySql, soArgDel, {L"", L"shop", L"p", L"a"}, 0, L"", true,
+         L"CREATE PROCEDURE `shop`.`p`(IN a int) BEGIN SELECT 1; END",
+         L"CREATE PROCEDURE `shop`.`p`() BEGIN SELECT 1; END"},
+        {dbMySql, soArgAdd, {L"", L"shop", L"p"}, 0, L"d int", false,
+         L"CREATE PROCEDURE `shop`.`q`() BEGIN CALL p; END", L"CREATE PROCEDURE `shop`.`q`() BEGIN CALL p(NULL); END"},
+        {dbSqlServer, soArgAdd, {L"db", L"dbo", L"p"}, 1, L"@d int", false,
+         L"CREATE PROCEDURE dbo.q AS EXEC dbo.p @a = 1", L"CREATE PROCEDURE dbo.q AS EXEC dbo.p @a = 1, @d = NULL"},
+        {dbSqlServer, soArgDel, {L"db", L"dbo", L"p", L"@a"}, 0, L"", true,
+         L"CREATE PROCEDURE dbo.p @a int, @b int AS SELECT @b", L"CREATE PROCEDURE dbo.p @b int AS SELECT @b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.code) + " / " + std::to_string(int(c.kind)));
+        auto w = Offline(c.db, c.kind, c.levels);
+        w->oldName = c.levels[2];
+        w->ArgIdx = c.argIdx;
+        w->newName = c.spec;
+        TdbObjectRec rec;
+        rec.DDL = c.code;
+        rec.name = c.own ? c.levels[2] : L"v";
+        rec.schema = c.levels[1];
+        rec.db = c.levels[0];
+        rec.otype = c.own ? otFunc : otView;
+        rec.isRenamed = c.own;
+        EXPECT_TRUE(w->ScanObjectCode(rec));
+        EXPECT_EQ(w->MakeNewDDL(rec, false), c.expected);
     }
 }
 

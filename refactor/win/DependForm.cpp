@@ -614,7 +614,7 @@ void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
     for (size_t i = rec.foundPos.size(); i-- > 0;) {
         const TTokenInfo& t = rec.foundPos[i];
         if (d.AllowRename && rec.svDDL.empty() && t.typ == 0) {
-            const std::wstring rep = d.ReplacementText(t.flag);
+            const std::wstring rep = d.ReplacementAt(rec, t);
             marks.push_back({1, t.pos, t.len, int(i)});
             if (!rep.empty()) {
                 text.insert(static_cast<size_t>(t.pos + t.len), rep);
