@@ -341,7 +341,7 @@ std::wstring TDependencies::RunTemplateQuery(const TrfRulePref& t, bool& failed)
     }
     const std::wstring sql = ExpandTemplate(t.body);
     std::wstring res;
-    failed = !ExecuteTemplate(*am, sql, &res, [this](int id, std::wstring& v) { GetMacroValue(id, v); }) ||
+    failed = !ExecuteTemplate(*am, sql, &res, [this](int id, std::wstring& v) { GetMacroValue(id, v); }, true) ||
              !am->dbm->lastError.empty();
     return res;
 }

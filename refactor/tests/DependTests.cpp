@@ -14,6 +14,9 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/prefs/FactoryPrefs.h"
+#include "foundation/prefs/ToolPrefs.h"
+#include "assist/cache/FactoryQueries.h"
 #include "refactor/DependUnit.h"
 
 namespace qv {
@@ -362,6 +365,59 @@ TEST_P(Depend, AddingAndDroppingAParameterRewritesTheCalls) {
     EXPECT_NE(c->DDL.find(L"qd_total()"), std::wstring::npos) << EncodeUtf8(c->DDL);
     EXPECT_TRUE(r.Runs(r.s.callSql)) << EncodeUtf8(r.am->dbm->lastError + L"\n" + LogText(*d));
     EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total()")) << EncodeUtf8(r.am->dbm->lastError);
+}
+
+// With a search template the wizard reads and scans only the objects the template names: the
+// shipped one finds what scanning every object finds; one of the user's that names the view
+// alone leaves the routine out; one the server refuses is shown and the search goes on.
+TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
+    TDepSuite r;
+    r.Open(GetParam());
+    r.Request(L"qd_orders", L"qty");
+    std::vector<TFactoryTemplate> shipped;
+    std::wstring err;
+    ASSERT_TRUE(LoadFactoryTemplates(QV_QUERY_DIR, shipped, err)) << EncodeUtf8(err);
+    auto found = [&](TrfRulesPref& rules, std::vector<std::wstring>* errors) {
+        TDependencies w(r.am.get(), &r.ad, soColumn, true, &rules);
+        w.ui.error = [&](const std::wstring& e) {
+            if (errors) errors->push_back(e);
+        };
+        EXPECT_NE(w.searchSQL, nullptr);
+        EXPECT_TRUE(w.SearchDependencies());
+        std::vector<std::wstring> names;
+        for (auto& d : w.DepObjs) names.push_back(d->name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto rulesOf = [&](std::vector<std::pair<std::wstring, std::wstring>> ts) {
+        auto g = std::make_unique<TrfRulesPref>(nullptr);
+        g->dbType = r.s.db;
+        for (auto& [caption, body] : ts) {
+            auto* t = static_cast<TrfRulePref*>(g->AddKid());
+            t->FCaption = caption;
+            t->body = body;
+        }
+        return g;
+    };
+    std::vector<std::pair<std::wstring, std::wstring>> own;
+    for (const TFactoryTemplate& t : shipped)
+        if (t.dbType == r.s.db) own.push_back({t.caption, t.body});
+    auto factory = rulesOf(own);
+    std::vector<std::wstring> all{L"qd_v"};
+    if (!r.s.routine.empty()) all.push_back(r.s.routine);
+    std::sort(all.begin(), all.end());
+    std::vector<std::wstring> none;
+    EXPECT_EQ(found(*factory, &none), all);
+    EXPECT_TRUE(none.empty()) << EncodeUtf8(none.front());
+
+    auto viewOnly = rulesOf({{L"Column Search", L"SELECT '" + r.s.schema + L"', 'qd_v'"}});
+    EXPECT_EQ(found(*viewOnly, nullptr), std::vector<std::wstring>{L"qd_v"});
+
+    std::vector<std::wstring> errors;
+    auto broken = rulesOf({{L"Column Search", L"SELECT nonsense FROM qd_nowhere"}});
+    EXPECT_TRUE(found(*broken, &errors).empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0].empty());
 }
 
 // A PostgreSQL trigger that is dropped and created again keeps its disabled state.
