@@ -156,6 +156,7 @@ TDependencies::TDependencies(TAssistManager* a, const TAssistData* request, TSca
     oldName = names[level];
     if (ScanObjType == soArgDel) oldName = names[3];
     if (ScanObjType == soColumnDel) oldName = names[4];
+    if (rfPrefs && rfPrefs->scanProcPars) ScanFlags = rfPrefs->scanProcPars;
     if (!AllowRename) ScanFlags &= ~sfEditor;
     ChooseTemplates();
     ArgIdx = ParameterIndex();

@@ -16,6 +16,9 @@
 #include "foundation/MySysUtils.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/win/DrawnImages.h"
+#include "explorer/win/DbTreeImages.h"
+#include "foundation/SysSeams.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "ui/synedit/win/MemoMarks.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Menus.h"
@@ -172,6 +175,13 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
                                      L"Context dependent search in comments and strings");
     cbEditor = NewControl<TCheckBox>(this, gbScanOptions, L"cbEditor", 12, 112, 330, 17,
                                      L"Search and update code in the editor");
+    lvDBs = NewControl<TListView>(this, pgOptions, L"lvDBs", kMargin, 150, 10, 200);
+    lvDBs->FShowColumnHeaders = false;
+    lvDBs->FReadOnly = true;
+    lvDBs->AddColumn(L"", 300);
+    lvDBs->SetSmallImages(DbTreeImageList());
+    ::SendMessageW(lvDBs->Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    lvDBs->SetVisible(false);
     gbRenameOptions = NewControl<TGroupBox>(this, pgOptions, L"gbRenameOptions", kMargin, 150, 10, 110, L"Options");
     Label2 = NewControl<TLabel>(this, gbRenameOptions, L"Label2", 12, 20, 400, 13,
                                 L"Select destination folder for backup and log files:");
@@ -341,8 +351,13 @@ void TfmDependencies::Layout() {
     gbRenameOptions->SetBounds(kMargin, gbScanOptions->Top() + gbScanOptions->Height() + 8, w - 2 * kMargin, 96);
     cbBackupDir->SetWidth(std::max(100, w - 2 * kMargin - 70));
     btnSave->SetLeft(cbBackupDir->Left() + cbBackupDir->Width() + 6);
-    pSearchWarning->SetTop(gbRenameOptions->Visible() ? gbRenameOptions->Top() + gbRenameOptions->Height() + 8
-                                                      : gbScanOptions->Top() + gbScanOptions->Height() + 8);
+    int below = gbScanOptions->Top() + gbScanOptions->Height() + 8;
+    if (lvDBs->Visible()) {
+        lvDBs->SetBounds(kMargin, below, w - 2 * kMargin, 200);
+        lvDBs->Column(0)->SetWidth(std::max(100, w - 2 * kMargin - 24));
+        below += 200 + 8;
+    }
+    pSearchWarning->SetTop(gbRenameOptions->Visible() ? gbRenameOptions->Top() + gbRenameOptions->Height() + 8 : below);
     const int tw = std::clamp(TV->Width() > 20 ? TV->Width() : w / 3, 120, std::max(120, w - 200));
     TV->SetBounds(kMargin, 4, tw, ph - 26);
     lblScanProgress->SetBounds(kMargin, ph - 18, w - 2 * kMargin, 13);
@@ -381,12 +396,34 @@ void TfmDependencies::Setup() {
     }
     pSearchWarning->SetVisible(code);
     if (code) lblSearchMeth->SetCaption(L"Search method:");
-    // No search template is defined: the code is scanned.
-    cbSearchAll->SetItemIndex(1);
-    cbSearchAll->SetEnabled(false);
-    lblScanWarning->SetVisible(true);
-    gbScanOptions->SetHeight(code ? 72 : 140);
-    cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA);
+    if (code) {
+        cbSearchAll->Items()->Clear();
+        cbSearchAll->Items()->Add(L"Query system views");
+        cbSearchAll->Items()->Add(L"Perform SQL code scanning");
+    }
+    // With a search template the server is asked first; without one the code is scanned.
+    const bool templ = d.searchSQL != nullptr;
+    cbSearchAll->SetItemIndex(templ && !(d.ScanFlags & sfCodeScan) ? 0 : 1);
+    cbSearchAll->SetEnabled(templ);
+    lblScanWarning->SetVisible(!templ);
+    const int shift = templ ? 22 : 0; // the method row moves up where the warning is hidden
+    lblSearchMeth->SetTop(42 - shift);
+    cbSearchAll->SetTop(38 - shift);
+    for (TControl* c : std::initializer_list<TControl*>{cbCurDb, cbAllDB, cbCmt, cbString, cbCmtCtx, cbEditor})
+        c->SetTop(c->Top() - shift);
+    gbScanOptions->SetHeight(code ? 72 - shift : 140 - shift);
+    d.FillDbList();
+    lvDBs->ClearItems();
+    for (const TDependencies::TDbListItem& i : d.DbList) {
+        TListItem* it = lvDBs->AddItem(i.name);
+        it->ImageIndex = DbTreeKindImage(d.DbListOfDatabases ? otDatabase : otSchema);
+        it->Update();
+        ListView_SetCheckState(lvDBs->Handle(), it->Index(), i.checked ? TRUE : FALSE);
+    }
+    lvDBs->SetVisible(d.DbListVisible);
+    d.ui.error = [](const std::wstring& t) { SysSeams().msgBox(t, L"Database Error", MB_ICONERROR | MB_OK); };
+    cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA ||
+                        d.dbType == dbPostgre || d.dbType == dbRedshift || d.dbType == dbGreenplum);
     const bool takesName = code || (d.AllowRename && !TakesNoNewName(d.ScanObjType));
     edNewName->SetVisible(takesName);
     lblNewName->SetVisible(takesName);
@@ -435,6 +472,9 @@ void TfmDependencies::ReadFlags() {
     if (cbDoLog->Checked()) f |= sfLog;
     if (cbDoBackup->Checked()) f |= sfBackup;
     d.ScanFlags = f;
+    if (d.rfPrefs) d.rfPrefs->scanProcPars = f;
+    for (size_t i = 0; i < d.DbList.size() && int(i) < lvDBs->ItemCount(); ++i)
+        d.DbList[i].checked = ListView_GetCheckState(lvDBs->Handle(), lvDBs->Items(int(i))->Index()) != 0;
     d.backupDir = cbBackupDir->GetText();
 }
 
@@ -448,6 +488,7 @@ void TfmDependencies::WriteFlags() {
     cbCmtCtx->SetChecked(f & sfCmtContext);
     cbDoLog->SetChecked(f & sfLog);
     cbDoBackup->SetChecked(f & sfBackup);
+    if (model->searchSQL) cbSearchAll->SetItemIndex(f & sfCodeScan ? 1 : 0);
 }
 
 void TfmDependencies::SetPage(int newPage) {
