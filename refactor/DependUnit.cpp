@@ -1117,6 +1117,35 @@ bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCod
         LogLine(1, L"Recreate object " + fullName, L"objects of this kind cannot be dropped and created");
         return false;
     }
+    // The grants the object has now, read before it is dropped (the "copy grants" template gives
+    // one statement a row), are given again once it is created.
+    std::vector<std::wstring> grants;
+    if (grantsSQL) {
+        TdbObjectRec* keep = CurDBObject;
+        CurDBObject = &rec;
+        bool failed = false;
+        const std::wstring res = RunTemplateQuery(*grantsSQL, failed);
+        CurDBObject = keep;
+        if (failed) LogDbError(grantsSQL->body);
+        size_t start = 0;
+        while (start < res.size()) {
+            size_t end = res.find_first_of(L"\r\n", start);
+            if (end == std::wstring::npos) end = res.size();
+            const std::wstring g = TrimStr(res.substr(start, end - start));
+            if (!g.empty()) grants.push_back(g);
+            start = end + 1;
+        }
+    }
+    auto applyGrants = [&] {
+        bool all = true;
+        for (const std::wstring& g : grants) {
+            const bool ok = Exec(g);
+            LogLine(ok ? 0 : 1, L"Grant", g);
+            if (ok) BackupStatement(g);
+            all = all && ok;
+        }
+        return all;
+    };
     // The old code is saved before anything is dropped.
     BackupStatement(L"/* Recreate object " + fullName + L" */");
     BackupStatement(oldCode);
@@ -1126,7 +1155,7 @@ bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCod
         if (!Exec(L"BEGIN")) return false;
         const bool dropped = Exec(drop);
         LogLine(dropped ? 0 : 1, L"Drop object " + fullName);
-        const bool created = dropped && Exec(newCode) && (state.empty() || Exec(state));
+        const bool created = dropped && Exec(newCode) && (state.empty() || Exec(state)) && applyGrants();
         if (created && Exec(L"COMMIT")) {
             LogLine(0, L"Recreate object " + fullName);
             return true;
@@ -1143,6 +1172,7 @@ bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCod
     LogLine(0, L"Drop object " + fullName);
     if (Exec(newCode)) {
         LogLine(0, L"Recreate object " + fullName);
+        applyGrants();
         return true;
     }
     LogLine(1, L"Recreate object " + fullName);

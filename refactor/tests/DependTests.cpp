@@ -10,6 +10,7 @@
 #include "assist/cache/AssistTemplates.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/tests/FactoryManager.h"
+#include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MyFileIO.h"
@@ -418,6 +419,42 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
     EXPECT_TRUE(found(*broken, &errors).empty());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0].empty());
+}
+
+// A PostgreSQL view that a column rename drops and creates again keeps the privileges others
+// held on it, given again from the shipped "copy grants" template (and written to the backup).
+TEST(DependPg, ARecreatedViewKeepsItsGrants) {
+    TDepSuite r;
+    r.Open(Servers()[0]);
+    ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{
+                                    L"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qd_reader') "
+                                    L"THEN CREATE ROLE qd_reader; END IF; END $$",
+                                    L"GRANT USAGE ON SCHEMA qd TO qd_reader", L"GRANT SELECT ON qd.qd_v TO qd_reader"}));
+    std::vector<TFactoryTemplate> shipped;
+    std::wstring err;
+    ASSERT_TRUE(LoadFactoryTemplates(QV_QUERY_DIR, shipped, err)) << EncodeUtf8(err);
+    TrfRulesPref rules(nullptr);
+    rules.dbType = dbPostgre;
+    for (const TFactoryTemplate& t : shipped)
+        if (t.dbType == dbPostgre) {
+            auto* k = static_cast<TrfRulePref*>(rules.AddKid());
+            k->FCaption = t.caption;
+            k->body = t.body;
+        }
+    r.Request(L"qd_orders", L"qty");
+    TDependencies w(r.am.get(), &r.ad, soColumn, true, &rules);
+    ASSERT_NE(w.grantsSQL, nullptr);
+    w.SetNewName(L"qty2");
+    const fs::path d = WorkDir("grants");
+    for (auto& e : fs::directory_iterator(d)) fs::remove(e.path());
+    w.backupDir = d.wstring();
+    ASSERT_TRUE(w.SearchDependencies());
+    ASSERT_TRUE(w.ApplyChanges()) << EncodeUtf8(LogText(w));
+    EXPECT_EQ(ExecQueryText(*r.am->dbm, L"SELECT CASE WHEN has_table_privilege('qd_reader', 'qd.qd_v', 'SELECT') "
+                                        L"THEN 'kept' ELSE 'lost' END"),
+              L"kept");
+    EXPECT_NE(LogText(w).find(L"Grant: GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos) << EncodeUtf8(LogText(w));
+    EXPECT_NE(FileText(w.backupFile).find(L"GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos);
 }
 
 // A PostgreSQL trigger that is dropped and created again keeps its disabled state.
