@@ -368,6 +368,35 @@ TEST_P(Depend, AddingAndDroppingAParameterRewritesTheCalls) {
     EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total()")) << EncodeUtf8(r.am->dbm->lastError);
 }
 
+namespace {
+
+using TTemplateTexts = std::vector<std::pair<std::wstring, std::wstring>>; // caption, body
+
+// The templates shipped for the kind (read from the source tree's query files).
+TTemplateTexts ShippedTemplates(TDbType db) {
+    std::vector<TFactoryTemplate> shipped;
+    std::wstring err;
+    EXPECT_TRUE(LoadFactoryTemplates(QV_QUERY_DIR, shipped, err)) << EncodeUtf8(err);
+    TTemplateTexts out;
+    for (const TFactoryTemplate& t : shipped)
+        if (t.dbType == db) out.push_back({t.caption, t.body});
+    return out;
+}
+
+// A refactoring rules group of the kind holding the templates.
+std::unique_ptr<TrfRulesPref> RulesOf(TDbType db, const TTemplateTexts& ts) {
+    auto g = std::make_unique<TrfRulesPref>(nullptr);
+    g->dbType = db;
+    for (const auto& [caption, body] : ts) {
+        auto* t = static_cast<TrfRulePref*>(g->AddKid());
+        t->FCaption = caption;
+        t->body = body;
+    }
+    return g;
+}
+
+} // namespace
+
 // With a search template the wizard reads and scans only the objects the template names: the
 // shipped one finds what scanning every object finds; one of the user's that names the view
 // alone leaves the routine out; one the server refuses is shown and the search goes on.
@@ -375,9 +404,6 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
     TDepSuite r;
     r.Open(GetParam());
     r.Request(L"qd_orders", L"qty");
-    std::vector<TFactoryTemplate> shipped;
-    std::wstring err;
-    ASSERT_TRUE(LoadFactoryTemplates(QV_QUERY_DIR, shipped, err)) << EncodeUtf8(err);
     auto found = [&](TrfRulesPref& rules, std::vector<std::wstring>* errors) {
         TDependencies w(r.am.get(), &r.ad, soColumn, true, &rules);
         w.ui.error = [&](const std::wstring& e) {
@@ -390,20 +416,7 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
         std::sort(names.begin(), names.end());
         return names;
     };
-    auto rulesOf = [&](std::vector<std::pair<std::wstring, std::wstring>> ts) {
-        auto g = std::make_unique<TrfRulesPref>(nullptr);
-        g->dbType = r.s.db;
-        for (auto& [caption, body] : ts) {
-            auto* t = static_cast<TrfRulePref*>(g->AddKid());
-            t->FCaption = caption;
-            t->body = body;
-        }
-        return g;
-    };
-    std::vector<std::pair<std::wstring, std::wstring>> own;
-    for (const TFactoryTemplate& t : shipped)
-        if (t.dbType == r.s.db) own.push_back({t.caption, t.body});
-    auto factory = rulesOf(own);
+    auto factory = RulesOf(r.s.db, ShippedTemplates(r.s.db));
     std::vector<std::wstring> all{L"qd_v"};
     if (!r.s.routine.empty()) all.push_back(r.s.routine);
     std::sort(all.begin(), all.end());
@@ -411,11 +424,11 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
     EXPECT_EQ(found(*factory, &none), all);
     EXPECT_TRUE(none.empty()) << EncodeUtf8(none.front());
 
-    auto viewOnly = rulesOf({{L"Column Search", L"SELECT '" + r.s.schema + L"', 'qd_v'"}});
+    auto viewOnly = RulesOf(r.s.db, {{L"Column Search", L"SELECT '" + r.s.schema + L"', 'qd_v'"}});
     EXPECT_EQ(found(*viewOnly, nullptr), std::vector<std::wstring>{L"qd_v"});
 
     std::vector<std::wstring> errors;
-    auto broken = rulesOf({{L"Column Search", L"SELECT nonsense FROM qd_nowhere"}});
+    auto broken = RulesOf(r.s.db, {{L"Column Search", L"SELECT nonsense FROM qd_nowhere"}});
     EXPECT_TRUE(found(*broken, &errors).empty());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0].empty());
@@ -430,19 +443,9 @@ TEST(DependPg, ARecreatedViewKeepsItsGrants) {
                                     L"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qd_reader') "
                                     L"THEN CREATE ROLE qd_reader; END IF; END $$",
                                     L"GRANT USAGE ON SCHEMA qd TO qd_reader", L"GRANT SELECT ON qd.qd_v TO qd_reader"}));
-    std::vector<TFactoryTemplate> shipped;
-    std::wstring err;
-    ASSERT_TRUE(LoadFactoryTemplates(QV_QUERY_DIR, shipped, err)) << EncodeUtf8(err);
-    TrfRulesPref rules(nullptr);
-    rules.dbType = dbPostgre;
-    for (const TFactoryTemplate& t : shipped)
-        if (t.dbType == dbPostgre) {
-            auto* k = static_cast<TrfRulePref*>(rules.AddKid());
-            k->FCaption = t.caption;
-            k->body = t.body;
-        }
+    auto rules = RulesOf(dbPostgre, ShippedTemplates(dbPostgre));
     r.Request(L"qd_orders", L"qty");
-    TDependencies w(r.am.get(), &r.ad, soColumn, true, &rules);
+    TDependencies w(r.am.get(), &r.ad, soColumn, true, rules.get());
     ASSERT_NE(w.grantsSQL, nullptr);
     w.SetNewName(L"qty2");
     const fs::path d = WorkDir("grants");
