@@ -422,8 +422,8 @@ void TfmDependencies::Setup() {
     }
     lvDBs->SetVisible(d.DbListVisible);
     d.ui.error = [](const std::wstring& t) { SysSeams().msgBox(t, L"Database Error", MB_ICONERROR | MB_OK); };
-    cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA ||
-                        d.dbType == dbPostgre || d.dbType == dbRedshift || d.dbType == dbGreenplum);
+    // Other PostgreSQL databases would need sessions of their own: not offered there yet.
+    cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA);
     const bool takesName = code || (d.AllowRename && !TakesNoNewName(d.ScanObjType));
     edNewName->SetVisible(takesName);
     lblNewName->SetVisible(takesName);
