@@ -14,6 +14,7 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/Global.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "refactor/win/DependForm.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/BaseForm.h"
@@ -51,7 +52,7 @@ protected:
     // The wizard renaming qdw.orders.qty to qty_total, over a view of that code and a function
     // summing the column; f stays null when it cannot open.
     void OpenColumnRename(TFactoryManager& m, TAssistData& ad, const fs::path& dir, const std::wstring& view,
-                          TfmDependencies*& f) {
+                          TfmDependencies*& f, TrfRulesPref* rules = nullptr) {
         ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
         ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{
                                         L"DROP SCHEMA IF EXISTS qdw CASCADE", L"CREATE SCHEMA qdw",
@@ -67,7 +68,7 @@ protected:
         ASSERT_NE(ad.pobj[4], nullptr);
         ad.filter = L"qty_total";
         fs::create_directories(dir);
-        ShowDependencies(m.am.get(), &ad, soColumn, true);
+        ShowDependencies(m.am.get(), &ad, soColumn, true, rules);
         f = OpenDependencies();
     }
     fs::path ini = fs::temp_directory_path() / ("qv_depend_" + std::to_string(::GetCurrentProcessId()) + ".ini");
@@ -167,6 +168,38 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
 // leaves that one as it is and keeps the other's marks where they were; a place without a mark
 // changes nothing; "Edit manually" puts the code with its automatic changes made into the
 // writable preview, after which neither item applies to that object.
+// With a search template in the rules the options page offers it first (the warning hidden),
+// remembers the method chosen for the next wizard of the session, and the search runs through
+// the template.
+TEST_F(DependWin, TheOptionsOfferTheRulesSearchTemplate) {
+    TFactoryManager m;
+    TAssistData ad;
+    TrfRulesPref rules(nullptr);
+    rules.dbType = dbPostgre;
+    auto* t = static_cast<TrfRulePref*>(rules.AddKid());
+    t->FCaption = L"Column Search";
+    t->body = L"SELECT 'qdw', 'order_qty'";
+    TfmDependencies* f = nullptr;
+    OpenColumnRename(m, ad, fs::path("Z:/tmp/qv_depend_wine/templ"),
+                     L"CREATE VIEW qdw.order_qty AS SELECT o.id, o.qty FROM qdw.orders o", f, &rules);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->model->searchSQL, t);
+    EXPECT_FALSE(f->lblScanWarning->Visible());
+    EXPECT_TRUE(f->cbSearchAll->Enabled());
+    EXPECT_EQ(f->cbSearchAll->ItemIndex(), 0);
+    EXPECT_LT(f->gbScanOptions->Height(), 140);
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_template_options.png", f->Handle());
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 1);
+    // The template names the view only: the function summing the column is not read.
+    EXPECT_NE(FindNode(f->TV, L"order_qty"), nullptr);
+    EXPECT_EQ(FindNode(f->TV, L"total"), nullptr);
+    EXPECT_EQ(rules.scanProcPars & sfCodeScan, 0u);
+    EXPECT_NE(rules.scanProcPars, 0u);
+    (void)m.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS qdw CASCADE");
+}
+
 // The schema object search lists the context database's schemas with check boxes, the
 // context schema checked; only the checked schemas are searched.
 TEST_F(DependWin, TheSchemaObjectSearchSearchesTheCheckedSchemas) {
