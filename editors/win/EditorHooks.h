@@ -25,9 +25,12 @@ bool EditorHookTextProcessorOptions();
 // at exit (an unreadable file is kept, Load's notes in editors/textproc/TextProcessor.h).
 void EditorHookLoadTextProcessor(const std::wstring& fileName);
 void EditorHookSaveTextProcessor();
+// The Search menu's item: the dialog that chooses a rule group and runs it on memo.
+void EditorHookRunTextProcessorGroup(HWND memo);
 
 // The Macros menu: Play (with "Last" and the named macros once there are any), Record, Stop,
-// Cancel and New/Edit (names the last recorded macro); ids from kMacroFirstId.
+// Cancel and New/Edit (the macro editor: keeps the last recording under a name, renames,
+// orders and deletes the named macros and their steps); ids from kMacroFirstId.
 constexpr UINT kMacroFirstId = 41500, kMacroLastId = 41999;
 void EditorHookMacroMenu(HMENU menu, HWND memo);
 // Runs a Macros menu item on memo; false when id is not one.
@@ -36,6 +39,10 @@ bool EditorHookMacroCommand(UINT id, HWND memo);
 void EditorHookLoadMacros(const std::wstring& fileName);
 void EditorHookSaveMacros();
 bool EditorHookRecordingMacro();
+// Told true when a recording starts and false when it ends (the status bar's "Recording").
+void EditorHookOnMacroRecording(std::function<void(bool recording)> changed);
+// A memo about to be destroyed: a recording that runs in it ends, forgotten.
+void EditorHookMemoGone(HWND memo);
 
 // The "Search for:" panel of the incremental search, hidden, in parent (its height set).
 HWND EditorHookCreateSearchPanel(HWND parent);
