@@ -272,6 +272,15 @@ void DrawPicture(HDC dc, int i) {
             if (i == epPreview) Lens(dc, 6, 5);
             break;
         }
+        case epSyncEdit: { // two words of a group, linked
+            TextLines(dc, 9, 3, 14, 3);
+            TPen p(dc, blue, RGB(210, 225, 255));
+            ::Rectangle(dc, 1, 1, 8, 6);
+            ::Rectangle(dc, 1, 10, 8, 15);
+            ::MoveToEx(dc, 4, 6, nullptr);
+            ::LineTo(dc, 4, 10);
+            break;
+        }
         default: break;
     }
 }

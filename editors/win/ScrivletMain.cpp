@@ -27,6 +27,7 @@
 #include "foundation/TextRules.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
+#include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
 
@@ -47,6 +48,7 @@ enum : UINT {
     cmToUtf8, cmFromUtf8, cmFind, cmFindAgain, cmReplace, cmWordNext, cmWordPrior, cmTextProcessorOptions,
     cmIncSearch = 40050, // Ctrl+E in the program's accelerators
     cmRunTextGroup,      // the Search menu's text processor dialog
+    cmSyncEdit,          // the Search tool bar's Sync Edit
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
@@ -90,7 +92,8 @@ std::vector<TBarDef> EditorBarDefs() {
          {{cmFind, epFind, L"Find (Ctrl+F)"}, {cmFindAgain, epFindAgain, L"Search Again (F3)"},
           {cmReplace, epReplace, L"Replace (Ctrl+H)"}, {0, 0, nullptr},
           {cmWordNext, epWordNext, L"Find Current Word Next (Alt+Right)"},
-          {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"}}},
+          {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"}, {0, 0, nullptr},
+          {cmSyncEdit, epSyncEdit, L"Sync Edit: the selection's repeated words edited together", true}}},
         {L"ToolBarDBContext", L"Database Context",
          {{Eng(6), -1, L"Connect"}, {Eng(7), -1, L"Refresh Cache"}, {0, 0, nullptr}, {kDbBoxId, 0, L"Database"},
           {0, 0, nullptr}, {Eng(157), -1, L"Task Manager"}, {Eng(156), -1, L"Session Monitor"},
@@ -388,6 +391,9 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
         st.checked = FControlChars;
     } else if (id == cmFolding) {
         st.checked = FFoldingOff;
+    } else if (id == cmSyncEdit) {
+        st.enabled = memo && (!::SendMessageW(memo, SCI_GETSELECTIONEMPTY, 0, 0) || MemoInSyncEditRange(memo));
+        st.checked = memo && MemoInSyncEditRange(memo);
     } else if (id == cmSplit) {
         st.enabled = f != nullptr;
         st.checked = f && f->Split();
@@ -1268,6 +1274,16 @@ void TSyntEditMain::OnCommand(UINT id) {
         case cmAbout: CallPrefsShow(FWnd, 1); break;
         case cmTextProcessorOptions: EditorHookTextProcessorOptions(); break;
         case cmRunTextGroup: EditorHookRunTextProcessorGroup(memo); break;
+        case cmSyncEdit:
+            // With a selection it becomes a range; in a range without one, the range ends.
+            if (memo && !::SendMessageW(memo, SCI_GETSELECTIONEMPTY, 0, 0)) {
+                if (!AddMemoSyncEditRange(memo))
+                    Ask(L"No word occurs more than once in the selection.", L"Sync Edit", MB_OK | MB_ICONINFORMATION);
+            } else if (memo) {
+                RemoveMemoSyncEditRange(memo);
+            }
+            UpdateBarStates();
+            break;
         case cmIncSearch:
             EditorHookIncrementalSearch(FCurrentEditor ? FCurrentEditor : memo, FSearchPanel, [this] { Layout(); });
             break;

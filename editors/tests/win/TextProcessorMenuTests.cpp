@@ -14,6 +14,7 @@
 #include "Scintilla.h"
 #include "editors/textproc/MultiReplace.h"
 #include "editors/win/EditFrm.h"
+#include "editors/win/EditorBars.h"
 #include "editors/win/EditorHooks.h"
 #include "editors/win/ScrivletMain.h"
 #include "foundation/TextCodec.h"
@@ -458,6 +459,78 @@ TEST(TabbedEditorMacros, RecordingLabelAndTheMacroEditorNamesWhatPlayOffers) {
     EXPECT_NE(file.find("name=\"Comment\""), std::string::npos) << "the named macros are kept at exit";
     EXPECT_NE(file.find("name=\"Second\""), std::string::npos);
     in.close();
+    TSyntEditMain::SetAskHandler(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// The Search tool bar's Sync Edit: a selection becomes a range whose repeated words the user
+// edits together, in the master and the split view alike; pressed again in the range, it ends
+// it. A selection without a repeated word is told so and changes nothing.
+TEST(TabbedEditorSyncEdit, ToolBarButtonMakesARangeWhoseWordsAreEditedTogether) {
+    InstallWin32Seams();
+    ASSERT_TRUE(RegisterSynMemoClasses());
+    ASSERT_TRUE(TSyntEditMain::RegisterClasses(::GetModuleHandleW(nullptr)));
+    const fs::path dir = fs::temp_directory_path() / ("qv_syncedit_" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir);
+    std::vector<std::wstring> told;
+    TSyntEditMain::SetAskHandler([&](const std::wstring& text, UINT) {
+        told.push_back(text);
+        return IDNO;
+    });
+    auto main = std::make_unique<TSyntEditMain>((dir / "Scrivlet.ini").wstring());
+    ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
+    PumpQueued();
+    UINT sync = 0;
+    for (int b = 0; b < main->Bars()->BarCount(); ++b)
+        for (const TBarButton& btn : main->Bars()->Def(b).buttons)
+            if (btn.hint && std::wstring(btn.hint).starts_with(L"Sync Edit") &&
+                std::wstring(main->Bars()->Def(b).name) == L"ToolBarSearch")
+                sync = btn.id;
+    ASSERT_NE(sync, 0u) << "the Search tool bar has Sync Edit";
+    TEditorFrame* f = main->Frame(0);
+    HWND memo = f->Master();
+    const std::wstring text = L"select o.id, o.total\r\nfrom orders o\r\nwhere o.total > 10\r\n";
+    ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    ::SendMessageW(memo, EM_SETSEL, 0, 6);
+    ::SendMessageW(main->Handle(), WM_COMMAND, sync, 0);
+    EXPECT_EQ(told.size(), 1u) << "\"select\" alone repeats nothing";
+    EXPECT_FALSE(MemoInSyncEditRange(memo));
+
+    ::SendMessageW(memo, EM_SETSEL, 0, LPARAM(text.size()));
+    ::SendMessageW(main->Handle(), WM_COMMAND, sync, 0);
+    ASSERT_TRUE(MemoInSyncEditRange(memo));
+    EXPECT_TRUE(main->CommandState(sync).checked);
+    ::SendMessageW(memo, EM_SETSEL, 8, 8); // after "o" of "o.id"
+    ::SendMessageW(memo, WM_CHAR, L'r', 0);
+    ::SendMessageW(memo, WM_CHAR, L'd', 0);
+    EXPECT_EQ(MemoText(memo), L"select ord.id, ord.total\r\nfrom orders ord\r\nwhere ord.total > 10\r\n");
+
+    // The split view shares the range: typing there edits the group too.
+    ::SendMessageW(main->Handle(), WM_COMMAND, ItemIdOf(SubMenu(::GetMenu(main->Handle()), L"&View"), L"&Split View"), 0);
+    PumpQueued();
+    ASSERT_TRUE(f->Slave());
+    ::SendMessageW(f->Slave(), EM_SETSEL, 24, 24); // after "total" of "ord.total"
+    ::SendMessageW(f->Slave(), WM_CHAR, L's', 0);
+    EXPECT_EQ(MemoText(memo), L"select ord.id, ord.totals\r\nfrom orders ord\r\nwhere ord.totals > 10\r\n");
+    ::SendMessageW(main->Handle(), WM_COMMAND, ItemIdOf(SubMenu(::GetMenu(main->Handle()), L"&View"), L"&Split View"), 0);
+    PumpQueued();
+
+    EXPECT_EQ(::SendMessageW(memo, SCI_INDICATORSTART, kSyncRangeIndicator, 30), 0) << "the range is whole";
+    EXPECT_EQ(::SendMessageW(memo, SCI_INDICATOREND, kSyncRangeIndicator, 30), ::SendMessageW(memo, SCI_GETLENGTH, 0, 0));
+    // The picture: the range, its boxed words and the gutter's mark at its last line.
+    ::SetWindowPos(main->Handle(), HWND_TOP, 0, 0, 700, 360, SWP_SHOWWINDOW);
+    ::SendMessageW(memo, EM_SETSEL, 10, 10);
+    PumpMessages(300);
+    EXPECT_TRUE(SaveWindowPng(PngPath("editors_sync_edit.png").wstring(), main->Handle()));
+
+    ::SendMessageW(main->Handle(), WM_COMMAND, sync, 0); // in the range, no selection: ends it
+    EXPECT_FALSE(MemoInSyncEditRange(memo));
+    ::SendMessageW(memo, WM_CHAR, L'x', 0);
+    EXPECT_EQ(MemoText(memo), L"select ordx.id, ord.totals\r\nfrom orders ord\r\nwhere ord.totals > 10\r\n");
+
+    ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
+    main.reset();
     TSyntEditMain::SetAskHandler(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
