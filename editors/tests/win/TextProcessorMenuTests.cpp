@@ -168,6 +168,24 @@ fs::path PngPath(const char* name) {
     return fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" / name;
 }
 
+// A test's editor folder (the settings file and its rule and macro files beside it), with the
+// window classes registered; the folder and the question handler go at the end.
+struct TEditorDir {
+    fs::path dir;
+    explicit TEditorDir(const char* stem) {
+        InstallWin32Seams();
+        EXPECT_TRUE(RegisterSynMemoClasses());
+        EXPECT_TRUE(TSyntEditMain::RegisterClasses(::GetModuleHandleW(nullptr)));
+        dir = fs::temp_directory_path() / (stem + std::to_string(::GetCurrentProcessId()));
+        fs::create_directories(dir);
+    }
+    ~TEditorDir() {
+        TSyntEditMain::SetAskHandler(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
 } // namespace
 
 TEST(TabbedEditorTextProcessor, RuleFileMenuRunShortCutAndPicture) {
@@ -290,11 +308,8 @@ TEST(TabbedEditorMacros, MenuRecordsAndPlaysInTheCurrentDocumentAndTheFileIsKept
 // The Search menu's dialog lists every group (those without a category too), refuses a group
 // that needs a selection the document does not have, and runs the one chosen as one undo step.
 TEST(TabbedEditorTextProcessor, SearchMenuDialogChoosesAGroupAndRunsIt) {
-    InstallWin32Seams();
-    ASSERT_TRUE(RegisterSynMemoClasses());
-    ASSERT_TRUE(TSyntEditMain::RegisterClasses(::GetModuleHandleW(nullptr)));
-    const fs::path dir = fs::temp_directory_path() / ("qv_rungroup_" + std::to_string(::GetCurrentProcessId()));
-    fs::create_directories(dir);
+    const TEditorDir folder("qv_rungroup_");
+    const fs::path& dir = folder.dir;
     TMultiReplace groups = SampleGroups();
     TReplaceGroup sel;
     sel.displayName = L"Selection to upper";
@@ -345,20 +360,13 @@ TEST(TabbedEditorTextProcessor, SearchMenuDialogChoosesAGroupAndRunsIt) {
     EXPECT_EQ(MemoText(memo), text);
 
     ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
-    main.reset();
-    TSyntEditMain::SetAskHandler(nullptr);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // While a macro records the status bar says "Recording" (and not once it stops, or when its
 // document closes); New/Edit opens the macro editor, whose named macros Play then lists.
 TEST(TabbedEditorMacros, RecordingLabelAndTheMacroEditorNamesWhatPlayOffers) {
-    InstallWin32Seams();
-    ASSERT_TRUE(RegisterSynMemoClasses());
-    ASSERT_TRUE(TSyntEditMain::RegisterClasses(::GetModuleHandleW(nullptr)));
-    const fs::path dir = fs::temp_directory_path() / ("qv_macroedit_" + std::to_string(::GetCurrentProcessId()));
-    fs::create_directories(dir);
+    const TEditorDir folder("qv_macroedit_");
+    const fs::path& dir = folder.dir;
     TSyntEditMain::SetAskHandler([](const std::wstring&, UINT) { return IDNO; });
     auto main = std::make_unique<TSyntEditMain>((dir / "Scrivlet.ini").wstring());
     ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
@@ -458,21 +466,14 @@ TEST(TabbedEditorMacros, RecordingLabelAndTheMacroEditorNamesWhatPlayOffers) {
     const std::string file(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(file.find("name=\"Comment\""), std::string::npos) << "the named macros are kept at exit";
     EXPECT_NE(file.find("name=\"Second\""), std::string::npos);
-    in.close();
-    TSyntEditMain::SetAskHandler(nullptr);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // The Search tool bar's Sync Edit: a selection becomes a range whose repeated words the user
 // edits together, in the master and the split view alike; pressed again in the range, it ends
 // it. A selection without a repeated word is told so and changes nothing.
 TEST(TabbedEditorSyncEdit, ToolBarButtonMakesARangeWhoseWordsAreEditedTogether) {
-    InstallWin32Seams();
-    ASSERT_TRUE(RegisterSynMemoClasses());
-    ASSERT_TRUE(TSyntEditMain::RegisterClasses(::GetModuleHandleW(nullptr)));
-    const fs::path dir = fs::temp_directory_path() / ("qv_syncedit_" + std::to_string(::GetCurrentProcessId()));
-    fs::create_directories(dir);
+    const TEditorDir folder("qv_syncedit_");
+    const fs::path& dir = folder.dir;
     std::vector<std::wstring> told;
     TSyntEditMain::SetAskHandler([&](const std::wstring& text, UINT) {
         told.push_back(text);
@@ -530,8 +531,4 @@ TEST(TabbedEditorSyncEdit, ToolBarButtonMakesARangeWhoseWordsAreEditedTogether) 
     EXPECT_EQ(MemoText(memo), L"select ordx.id, ord.totals\r\nfrom orders ord\r\nwhere ord.totals > 10\r\n");
 
     ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
-    main.reset();
-    TSyntEditMain::SetAskHandler(nullptr);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
