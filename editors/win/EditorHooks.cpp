@@ -160,6 +160,17 @@ TMacroState& Macros() {
 
 bool EditorHookRecordingMacro() { return Macros().recorder.Recording(); }
 
+bool EditorHookMacroEnabled(UINT id, HWND memo) {
+    const TMacroRecorder& r = Macros().recorder;
+    switch (id) {
+        case idPlayLast: return memo && !r.Recording() && !r.Last().steps.empty();
+        case idRecord: return memo && !r.Recording();
+        case idStop:
+        case idCancel: return r.Recording();
+        default: return false;
+    }
+}
+
 void EditorHookOnMacroRecording(std::function<void(bool)> changed) { Macros().recorder.OnChange = std::move(changed); }
 
 void EditorHookMemoGone(HWND memo) {

@@ -33,6 +33,10 @@ void EditorHookRunTextProcessorGroup(HWND memo);
 // orders and deletes the named macros and their steps); ids from kMacroFirstId.
 constexpr UINT kMacroFirstId = 41500, kMacroLastId = 41999;
 void EditorHookMacroMenu(HMENU menu, HWND memo);
+// The Macros tool bar's commands (the menu's too) and whether one can run on memo now.
+constexpr UINT kMacroPlayId = kMacroFirstId, kMacroRecordId = kMacroFirstId + 1, kMacroStopId = kMacroFirstId + 2,
+               kMacroCancelId = kMacroFirstId + 3;
+bool EditorHookMacroEnabled(UINT id, HWND memo);
 // Runs a Macros menu item on memo; false when id is not one.
 bool EditorHookMacroCommand(UINT id, HWND memo);
 // The ".mcs" macro file: read at start (a failed read is logged), the named macros written at exit.

@@ -94,6 +94,10 @@ std::vector<TBarDef> EditorBarDefs() {
           {cmWordNext, epWordNext, L"Find Current Word Next (Alt+Right)"},
           {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"}, {0, 0, nullptr},
           {cmSyncEdit, epSyncEdit, L"Sync Edit: the selection's repeated words edited together", true}}},
+        {L"ToolBarMacros", L"Macros",
+         {{kMacroPlayId, epPlay, L"Play the last macro"}, {0, 0, nullptr}, {kMacroRecordId, epRecord, L"Record a macro"},
+          {kMacroStopId, epStop, L"Stop recording"}, {kMacroCancelId, epCancel, L"Cancel recording"}},
+         false},
         {L"ToolBarDBContext", L"Database Context",
          {{Eng(6), -1, L"Connect"}, {Eng(7), -1, L"Refresh Cache"}, {0, 0, nullptr}, {kDbBoxId, 0, L"Database"},
           {0, 0, nullptr}, {Eng(157), -1, L"Task Manager"}, {Eng(156), -1, L"Session Monitor"},
@@ -391,6 +395,8 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
         st.checked = FControlChars;
     } else if (id == cmFolding) {
         st.checked = FFoldingOff;
+    } else if (id >= kMacroFirstId && id <= kMacroLastId) {
+        st.enabled = EditorHookMacroEnabled(id, memo);
     } else if (id == cmSyncEdit) {
         st.enabled = memo && (!::SendMessageW(memo, SCI_GETSELECTIONEMPTY, 0, 0) || MemoInSyncEditRange(memo));
         st.checked = memo && MemoInSyncEditRange(memo);
@@ -1082,6 +1088,7 @@ std::wstring TSyntEditMain::StatusText(int part) const { return part >= 0 && par
 void TSyntEditMain::RecordingChanged(bool recording) {
     FTexts[8] = recording ? L"Recording" : L"";
     if (FStatus) ::SendMessageW(FStatus, SB_SETTEXTW, 8, reinterpret_cast<LPARAM>(FTexts[8].c_str()));
+    UpdateBarStates();
 }
 
 void TSyntEditMain::ExecStateChanged(TEditorFrame* f, bool) {

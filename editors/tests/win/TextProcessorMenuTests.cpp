@@ -382,8 +382,25 @@ TEST(TabbedEditorMacros, RecordingLabelAndTheMacroEditorNamesWhatPlayOffers) {
         return std::wstring(buf);
     };
     EXPECT_EQ(label(), L"");
-    ::SendMessageW(main->Handle(), WM_COMMAND, kMacroFirstId + 1, 0); // Record
+    // The Macros tool bar (hidden until the user shows it) follows the recording.
+    HWND macroBar = nullptr;
+    for (int i = 0; i < main->Bars()->BarCount(); ++i)
+        if (std::wstring(main->Bars()->Def(i).name) == L"ToolBarMacros") {
+            EXPECT_FALSE(main->Bars()->Visible(i));
+            main->Bars()->SetVisible(i, true); // as the band's popup does: shown, then laid out
+            ::SendMessageW(main->Handle(), WM_SIZE, 0, 0);
+            macroBar = main->Bars()->Bar(i);
+        }
+    ASSERT_TRUE(macroBar);
+    auto enabled = [&](UINT id) { return ::SendMessageW(macroBar, TB_ISBUTTONENABLED, id, 0) != 0; };
+    main->UpdateBarStates();
+    EXPECT_TRUE(enabled(kMacroRecordId));
+    EXPECT_FALSE(enabled(kMacroStopId));
+    ::SendMessageW(main->Handle(), WM_COMMAND, kMacroRecordId, 0);
     EXPECT_EQ(label(), L"Recording");
+    EXPECT_FALSE(enabled(kMacroRecordId));
+    EXPECT_TRUE(enabled(kMacroStopId));
+    EXPECT_TRUE(enabled(kMacroCancelId));
     ::SendMessageW(memo, WM_CHAR, L'-', 0);
     ::SendMessageW(memo, WM_CHAR, L'-', 0);
     ::SendMessageW(memo, WM_KEYDOWN, VK_HOME, 0);
@@ -391,6 +408,7 @@ TEST(TabbedEditorMacros, RecordingLabelAndTheMacroEditorNamesWhatPlayOffers) {
     RECT sr{};
     ::GetWindowRect(status[0], &sr);
     EXPECT_TRUE(SaveScreenPng(PngPath("editors_status_recording.png").wstring(), sr));
+    EXPECT_TRUE(SaveWindowPng(PngPath("editors_recording_window.png").wstring(), main->Handle()));
     RECT part{};
     ::SendMessageW(status[0], SB_GETRECT, 8, reinterpret_cast<LPARAM>(&part));
     EXPECT_GT(part.right - part.left, 60) << "the label has room for its word";
