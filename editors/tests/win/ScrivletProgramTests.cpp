@@ -12,6 +12,9 @@
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
 
+// The program is built for 64 bits only (beside the 64-bit data folder).
+#ifdef _WIN64
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,3 +132,5 @@ TEST(TabbedEditorProgram, APassedCheckOpensTheWindowAndACrashIsLoggedWithoutADia
     EXPECT_NE(added.find("Exception: Unhandled"), std::string::npos) << added;
     EXPECT_NE(added.find("exception class"), std::string::npos);
 }
+
+#endif // _WIN64
