@@ -14,7 +14,9 @@
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/win/CrashHook.h"
 #include "foundation/win/Win32Seams.h"
+#include "server/win/CheckInstall.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -22,6 +24,15 @@ using namespace qv;
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int showCmd) {
     InstallWin32Seams();
+    // An exception nothing handles is logged and goes to the engine's error report; the
+    // process then ends without a crash dialog of its own.
+    InstallCrashHook();
+    // The installation self-check (asking once before it repairs anything); a failed check has
+    // told the user why and ends the program before any window.
+    if (!CheckInstallation(0)) {
+        RemoveCrashHook();
+        return 1;
+    }
     ::OleInitialize(nullptr);
     if (!RegisterSynMemoClasses() || !TSyntEditMain::RegisterClasses(inst)) return 2;
     // Loaded for the program's life, so that the engine it brings stays mapped.
@@ -54,5 +65,6 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int showCmd) {
     }
     if (hook) ::FreeLibrary(hook);
     ::OleUninitialize();
+    RemoveCrashHook();
     return code;
 }

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsPlatform.h"
 
@@ -71,6 +72,38 @@ std::vector<TMacro> LoadMacroFile(const std::wstring& fileName) {
 void SaveMacroFile(const std::vector<TMacro>& macros, const std::wstring& fileName) {
     const std::string problem = SaveFileWhole(fileName, MacrosText(macros));
     if (!problem.empty()) throw EMacroFile("Cannot write the macro file " + EncodeUtf8(fileName) + ": " + problem);
+}
+
+std::wstring MacroNameError(const std::vector<TMacro>& macros, const std::wstring& name, std::size_t self) {
+    const std::wstring n = TrimStr(name);
+    if (n.empty()) return L"A macro needs a name.";
+    for (std::size_t i = 0; i < macros.size(); ++i)
+        if (i != self && EqualText(macros[i].name, n)) return L"There is already a macro named \"" + macros[i].name + L"\".";
+    return {};
+}
+
+std::wstring AddNamedMacro(std::vector<TMacro>& macros, const TMacro& last, const std::wstring& name) {
+    if (last.steps.empty()) return L"No macro has been recorded yet.";
+    std::wstring error = MacroNameError(macros, name, std::size_t(-1));
+    if (!error.empty()) return error;
+    TMacro& m = macros.emplace_back(last);
+    m.name = TrimStr(name);
+    return {};
+}
+
+std::wstring RenameMacro(std::vector<TMacro>& macros, std::size_t index, const std::wstring& name) {
+    if (index >= macros.size()) return L"No macro is selected.";
+    std::wstring error = MacroNameError(macros, name, index);
+    if (!error.empty()) return error;
+    macros[index].name = TrimStr(name);
+    return {};
+}
+
+bool MoveMacro(std::vector<TMacro>& macros, std::size_t index, int delta) {
+    const std::ptrdiff_t to = std::ptrdiff_t(index) + delta;
+    if (index >= macros.size() || to < 0 || to >= std::ptrdiff_t(macros.size())) return false;
+    std::swap(macros[index], macros[std::size_t(to)]);
+    return true;
 }
 
 } // namespace qv

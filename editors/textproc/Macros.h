@@ -10,6 +10,7 @@
 // is left out. A message outside the memo's own editing range (2000 to 2999) is never read or
 // played, so a file cannot make the editor send arbitrary window messages.
 #pragma once
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,5 +45,15 @@ std::string MacrosText(const std::vector<TMacro>& macros);
 std::vector<TMacro> LoadMacroFile(const std::wstring& fileName);
 // Writes the named macros, replacing the file whole.
 void SaveMacroFile(const std::vector<TMacro>& macros, const std::wstring& fileName);
+
+// The macro editor's edits of the named macros. A name is taken without its outer blanks; it
+// must not be empty nor the name of another macro (ignoring case), since Play lists them by
+// name. Each returns the reason it refused (and changes nothing), empty when it was done.
+std::wstring MacroNameError(const std::vector<TMacro>& macros, const std::wstring& name, std::size_t self);
+// Keeps the last recorded macro under name, appended at the end; an empty recording is refused.
+std::wstring AddNamedMacro(std::vector<TMacro>& macros, const TMacro& last, const std::wstring& name);
+std::wstring RenameMacro(std::vector<TMacro>& macros, std::size_t index, const std::wstring& name);
+// Moves the macro at index by delta places (-1 up, 1 down); false at either end.
+bool MoveMacro(std::vector<TMacro>& macros, std::size_t index, int delta);
 
 } // namespace qv

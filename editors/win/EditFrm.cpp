@@ -99,6 +99,7 @@ TEditorFrame::TEditorFrame(TSyntEditMain& main, HWND mdiClient, const std::wstri
     SharedRes().InitEditor(FMaster);
     SharedRes().SetMemoLexer(FMaster, 0);
     if (readOnly) ::SendMessageW(FMaster, SCI_SETREADONLY, 1, 0);
+    EnableMemoSyncEdit(FMaster, true); // the master keeps the gutter's sync-edit marks
     Hooks().push_back(std::make_unique<TMemoHook>(FMaster, *this));
     FDoc.coding = tcUtf8; // new documents hold any character
 }
@@ -150,6 +151,7 @@ void TEditorFrame::SetSplit(bool on) {
         if (!FSlave) return;
         SharedRes().InitEditor(FSlave);
         ShareMemoDocument(FMaster, FSlave);
+        EnableMemoSyncEdit(FSlave, false);
         SharedRes().SetMemoLexer(FSlave, FDBType < 1 ? 0 : FDBType);
         ::SendMessageW(FSlave, SCI_SETZOOM, ::SendMessageW(FMaster, SCI_GETZOOM, 0, 0), 0);
         if (FCharset != 1) SetCharset(FCharset);

@@ -272,6 +272,39 @@ void DrawPicture(HDC dc, int i) {
             if (i == epPreview) Lens(dc, 6, 5);
             break;
         }
+        case epPlay: {
+            TPen p(dc, green, green);
+            const POINT tri[3] = {{4, 2}, {13, 8}, {4, 14}};
+            ::Polygon(dc, tri, 3);
+            break;
+        }
+        case epRecord: {
+            TPen p(dc, red, red);
+            ::Ellipse(dc, 3, 3, 14, 14);
+            break;
+        }
+        case epStop: {
+            TPen p(dc, RGB(60, 60, 60), RGB(90, 90, 90));
+            ::Rectangle(dc, 4, 4, 13, 13);
+            break;
+        }
+        case epCancel: {
+            TPen p(dc, red, CLR_NONE);
+            for (int d = 0; d < 2; ++d) {
+                Line(dc, 3 + d, 3, 13 + d, 13);
+                Line(dc, 13 + d, 3, 3 + d, 13);
+            }
+            break;
+        }
+        case epSyncEdit: { // two words of a group, linked
+            TextLines(dc, 9, 3, 14, 3);
+            TPen p(dc, blue, RGB(210, 225, 255));
+            ::Rectangle(dc, 1, 1, 8, 6);
+            ::Rectangle(dc, 1, 10, 8, 15);
+            ::MoveToEx(dc, 4, 6, nullptr);
+            ::LineTo(dc, 4, 10);
+            break;
+        }
         default: break;
     }
 }

@@ -79,7 +79,7 @@ private:
 enum TEditorPicture {
     epNew, epOpen, epSave, epSaveAll, epUndo, epRedo, epCopy, epCut, epPaste, epDelete, epUnindent, epIndent,
     epWordWrap, epControlChars, epFolding, epFind, epFindAgain, epReplace, epWordNext, epWordPrior, epSplit,
-    epPrint, epPreview, epCount
+    epPrint, epPreview, epSyncEdit, epPlay, epRecord, epStop, epCancel, epCount
 };
 
 } // namespace qv

@@ -1,14 +1,14 @@
 #include "editors/win/EditorHooks.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "editors/textproc/MemoOptions.h"
 #include "editors/textproc/TextProcessor.h"
 #include "editors/textproc/win/EditorOptionsDlg.h"
 #include "editors/textproc/win/IncSearch.h"
+#include "editors/textproc/win/MacroEditDlg.h"
 #include "editors/textproc/win/MacroRecorder.h"
-#include "ui/vcl/win/Dialogs.h"
+#include "editors/textproc/win/RunGroupDlg.h"
 #include "editors/textproc/win/MultiReplaceDlg.h"
 #include "editors/textproc/win/TextProcessorMemo.h"
 #include "editors/textproc/win/StylesOptForm.h"
@@ -96,6 +96,12 @@ void EditorHookSaveTextProcessor() {
     if (!RuleGroups().Save(error)) ShowError(L"The text processor's rule groups were not saved: " + DecodeUtf8(error));
 }
 
+void EditorHookRunTextProcessorGroup(HWND memo) {
+    if (!memo) return;
+    const int g = ChooseRuleGroup(RuleGroups().Groups(), memo);
+    if (g >= 0) RunGroup(std::size_t(g), memo);
+}
+
 bool EditorHookEditorOptions(HWND owner, HWND) {
     if (ExecuteEditorOptionsDialog(TemplateSettings())) ::EnumChildWindows(owner, ApplyToMemo, 0);
     return true;
@@ -154,6 +160,23 @@ TMacroState& Macros() {
 
 bool EditorHookRecordingMacro() { return Macros().recorder.Recording(); }
 
+bool EditorHookMacroEnabled(UINT id, HWND memo) {
+    const TMacroRecorder& r = Macros().recorder;
+    switch (id) {
+        case idPlayLast: return memo && !r.Recording() && !r.Last().steps.empty();
+        case idRecord: return memo && !r.Recording();
+        case idStop:
+        case idCancel: return r.Recording();
+        default: return false;
+    }
+}
+
+void EditorHookOnMacroRecording(std::function<void(bool)> changed) { Macros().recorder.OnChange = std::move(changed); }
+
+void EditorHookMemoGone(HWND memo) {
+    if (memo && Macros().recorder.Memo() == memo) Macros().recorder.Cancel();
+}
+
 void EditorHookMacroMenu(HMENU menu, HWND memo) {
     TMacroState& m = Macros();
     while (::GetMenuItemCount(menu) > 0) ::DeleteMenu(menu, 0, MF_BYPOSITION);
@@ -173,33 +196,21 @@ void EditorHookMacroMenu(HMENU menu, HWND memo) {
     ::AppendMenuW(menu, MF_STRING | (rec ? 0 : MF_GRAYED), idStop, L"&Stop");
     ::AppendMenuW(menu, MF_STRING | (rec ? 0 : MF_GRAYED), idCancel, L"&Cancel");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, MF_STRING | (!rec && !m.recorder.Last().steps.empty() ? 0 : MF_GRAYED), idNameLast,
-                  L"&New/Edit...");
+    ::AppendMenuW(menu, MF_STRING | (rec ? MF_GRAYED : 0), idNameLast, L"&New/Edit...");
 }
 
 bool EditorHookMacroCommand(UINT id, HWND memo) {
     if (id < kMacroFirstId || id > kMacroLastId) return false;
     TMacroState& m = Macros();
+    const bool rec = m.recorder.Recording();
     switch (id) {
         case idPlayLast: PlayMacro(memo, m.recorder.Last()); break;
         case idRecord: m.recorder.Start(memo); break;
         case idStop: m.recorder.Stop(); break;
         case idCancel: m.recorder.Cancel(); break;
-        case idNameLast: {
-            std::wstring name;
-            if (m.recorder.Last().steps.empty() ||
-                !InputQuery(L"Macro", L"Name of the last recorded macro (a macro of that name is replaced):", name))
-                break;
-            if (name.empty()) break;
-            TMacro macro = m.recorder.Last();
-            macro.name = name;
-            auto it = std::find_if(m.named.begin(), m.named.end(), [&](const TMacro& x) { return x.name == name; });
-            if (it != m.named.end())
-                *it = std::move(macro);
-            else
-                m.named.push_back(std::move(macro));
+        case idNameLast:
+            if (!rec) ExecuteMacroEditor(m.named, m.recorder.Last());
             break;
-        }
         default:
             if (id >= idPlayNamed && id - idPlayNamed < m.named.size()) PlayMacro(memo, m.named[id - idPlayNamed]);
             break;

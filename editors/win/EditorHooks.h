@@ -25,17 +25,28 @@ bool EditorHookTextProcessorOptions();
 // at exit (an unreadable file is kept, Load's notes in editors/textproc/TextProcessor.h).
 void EditorHookLoadTextProcessor(const std::wstring& fileName);
 void EditorHookSaveTextProcessor();
+// The Search menu's item: the dialog that chooses a rule group and runs it on memo.
+void EditorHookRunTextProcessorGroup(HWND memo);
 
 // The Macros menu: Play (with "Last" and the named macros once there are any), Record, Stop,
-// Cancel and New/Edit (names the last recorded macro); ids from kMacroFirstId.
+// Cancel and New/Edit (the macro editor: keeps the last recording under a name, renames,
+// orders and deletes the named macros and their steps); ids from kMacroFirstId.
 constexpr UINT kMacroFirstId = 41500, kMacroLastId = 41999;
 void EditorHookMacroMenu(HMENU menu, HWND memo);
+// The Macros tool bar's commands (the menu's too) and whether one can run on memo now.
+constexpr UINT kMacroPlayId = kMacroFirstId, kMacroRecordId = kMacroFirstId + 1, kMacroStopId = kMacroFirstId + 2,
+               kMacroCancelId = kMacroFirstId + 3;
+bool EditorHookMacroEnabled(UINT id, HWND memo);
 // Runs a Macros menu item on memo; false when id is not one.
 bool EditorHookMacroCommand(UINT id, HWND memo);
 // The ".mcs" macro file: read at start (a failed read is logged), the named macros written at exit.
 void EditorHookLoadMacros(const std::wstring& fileName);
 void EditorHookSaveMacros();
 bool EditorHookRecordingMacro();
+// Told true when a recording starts and false when it ends (the status bar's "Recording").
+void EditorHookOnMacroRecording(std::function<void(bool recording)> changed);
+// A memo about to be destroyed: a recording that runs in it ends, forgotten.
+void EditorHookMemoGone(HWND memo);
 
 // The "Search for:" panel of the incremental search, hidden, in parent (its height set).
 HWND EditorHookCreateSearchPanel(HWND parent);

@@ -27,6 +27,7 @@
 #include "foundation/TextRules.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
+#include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
 
@@ -46,6 +47,8 @@ enum : UINT {
     cmIndent, cmUnindent, cmShowCtrl, cmFolding, cmSplit, cmPageSetup, cmPrintSetup, cmPreview, cmPrint,
     cmToUtf8, cmFromUtf8, cmFind, cmFindAgain, cmReplace, cmWordNext, cmWordPrior, cmTextProcessorOptions,
     cmIncSearch = 40050, // Ctrl+E in the program's accelerators
+    cmRunTextGroup,      // the Search menu's text processor dialog
+    cmSyncEdit,          // the Search tool bar's Sync Edit
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
@@ -53,7 +56,7 @@ enum : UINT {
     cmCodePage0 = 42000, // + index in FCodePages (41000..41999 are the text processors' and the macros')
     cmLastOwn = 42999,
 };
-static_assert(cmCodePage0 > kMacroLastId && kTextProcessorFirstId > cmCharset0 + 100,
+static_assert(cmTextProcessorOptions < cmIncSearch && cmRunTextGroup < cmEncoding0 && cmCodePage0 > kMacroLastId && kTextProcessorFirstId > cmCharset0 + 100,
               "the menus' own ranges and the hooks' ranges must not overlap");
 
 struct TCharsetItem {
@@ -89,7 +92,12 @@ std::vector<TBarDef> EditorBarDefs() {
          {{cmFind, epFind, L"Find (Ctrl+F)"}, {cmFindAgain, epFindAgain, L"Search Again (F3)"},
           {cmReplace, epReplace, L"Replace (Ctrl+H)"}, {0, 0, nullptr},
           {cmWordNext, epWordNext, L"Find Current Word Next (Alt+Right)"},
-          {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"}}},
+          {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"}, {0, 0, nullptr},
+          {cmSyncEdit, epSyncEdit, L"Sync Edit: the selection's repeated words edited together", true}}},
+        {L"ToolBarMacros", L"Macros",
+         {{kMacroPlayId, epPlay, L"Play the last macro"}, {0, 0, nullptr}, {kMacroRecordId, epRecord, L"Record a macro"},
+          {kMacroStopId, epStop, L"Stop recording"}, {kMacroCancelId, epCancel, L"Cancel recording"}},
+         false},
         {L"ToolBarDBContext", L"Database Context",
          {{Eng(6), -1, L"Connect"}, {Eng(7), -1, L"Refresh Cache"}, {0, 0, nullptr}, {kDbBoxId, 0, L"Database"},
           {0, 0, nullptr}, {Eng(157), -1, L"Task Manager"}, {Eng(156), -1, L"Session Monitor"},
@@ -190,6 +198,7 @@ TPrintContext TSyntEditMain::PrintContextOf(TEditorFrame* f) {
 }
 
 TSyntEditMain::~TSyntEditMain() {
+    EditorHookOnMacroRecording(nullptr);
     if (FWnd && ::IsWindow(FWnd)) {
         FClosing = true;
         for (auto& f : FFrames) f->SetModified(false);
@@ -278,7 +287,8 @@ void TSyntEditMain::BuildMenus() {
     ::AppendMenuW(edit, MF_STRING, cmIncSearch, L"&Incremental Search\tCtrl+E");
     AddPopup(FMenu,
              PopupOf({{cmFind, L"&Find...\tCtrl+F"}, {cmFindAgain, L"Search &Again\tF3"}, {cmReplace, L"&Replace...\tCtrl+H"},
-                      {0, nullptr}, {cmWordNext, L"Find Current Word &Next\tAlt+Right"},
+                      {cmRunTextGroup, L"&Text Processor..."}, {0, nullptr},
+                      {cmWordNext, L"Find Current Word &Next\tAlt+Right"},
                       {cmWordPrior, L"Find Current Word &Prior\tAlt+Left"}}),
              L"&Search");
     AddPopup(FMenu,
@@ -376,7 +386,7 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
         st.enabled = memo && ::SendMessageW(memo, SCI_CANPASTE, 0, 0);
     } else if (id == cmSaveAs || id == cmClose || id == cmSelectAll || id == cmIndent || id == cmUnindent ||
                (id >= cmZoomIn && id <= cmZoomReset) || id == cmPrint || id == cmPreview || id == cmToUtf8 ||
-               id == cmFromUtf8 || (id >= cmFind && id <= cmWordPrior)) {
+               id == cmFromUtf8 || (id >= cmFind && id <= cmWordPrior) || id == cmRunTextGroup) {
         st.enabled = f != nullptr;
     } else if (id == cmWordWrap) {
         st.enabled = f != nullptr;
@@ -385,6 +395,11 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
         st.checked = FControlChars;
     } else if (id == cmFolding) {
         st.checked = FFoldingOff;
+    } else if (id >= kMacroFirstId && id <= kMacroLastId) {
+        st.enabled = EditorHookMacroEnabled(id, memo);
+    } else if (id == cmSyncEdit) {
+        st.enabled = memo && (!::SendMessageW(memo, SCI_GETSELECTIONEMPTY, 0, 0) || MemoInSyncEditRange(memo));
+        st.checked = memo && MemoInSyncEditRange(memo);
     } else if (id == cmSplit) {
         st.enabled = f != nullptr;
         st.checked = f && f->Split();
@@ -742,6 +757,8 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
                                 nullptr);
     CreateBars();
     FSearchPanel = EditorHookCreateSearchPanel(FWnd);
+    EditorHookOnMacroRecording([this](bool recording) { RecordingChanged(recording); });
+    RecordingChanged(EditorHookRecordingMacro());
     Layout();
     ::ShowWindow(FWnd, FSettings.Get(L"WindowState") == L"wsMaximized" ? SW_SHOWMAXIMIZED : showCmd);
     ::DragAcceptFiles(FWnd, TRUE);
@@ -767,14 +784,16 @@ void TSyntEditMain::Layout() {
         ::GetWindowRect(FStatus, &sr);
         statusH = sr.bottom - sr.top;
         const int w = rc.right;
-        // position, modified, overwrite, job, running, connection, database, user
-        int edges[8] = {130, 200, 270, 0, 0, 0, 0, -1};
-        const int rest = std::max(w - 270, 400);
+        // position, modified, overwrite, job, running, connection, database, user, recording
+        int edges[kStatusParts] = {130, 200, 270, 0, 0, 0, 0, 0, -1};
+        const int rest = std::max(w - 270 - kRecordWidth, 400);
         edges[3] = 270 + rest * 22 / 100;
         edges[4] = 270 + rest * 32 / 100;
         edges[5] = 270 + rest * 62 / 100;
         edges[6] = 270 + rest * 80 / 100;
-        ::SendMessageW(FStatus, SB_SETPARTS, 8, reinterpret_cast<LPARAM>(edges));
+        edges[7] = 270 + rest;
+        ::SendMessageW(FStatus, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(edges));
+        ::SendMessageW(FStatus, SB_SETTEXTW, 8, reinterpret_cast<LPARAM>(FTexts[8].c_str()));
     }
     const int top = FBars ? FBars->Layout(rc.right) : 0;
     int panelH = 0; // the "Search for:" panel, just above the status bar while it shows
@@ -916,6 +935,8 @@ bool TSyntEditMain::ChildCloseQuery(TEditorFrame* f) {
 
 void TSyntEditMain::ChildClose(TEditorFrame* f) {
     const bool current = f->Master() == FCurrentEditor || CurrentFrame() == f;
+    EditorHookMemoGone(f->Master());
+    EditorHookMemoGone(f->Slave());
     for (auto it = FFrames.begin(); it != FFrames.end(); ++it) {
         if (it->get() != f) continue;
         std::unique_ptr<TEditorFrame> gone = std::move(*it);
@@ -967,6 +988,7 @@ void TSyntEditMain::EditorEntered(TEditorFrame* f, HWND memo) {
 }
 
 void TSyntEditMain::EditorGone(HWND memo) {
+    EditorHookMemoGone(memo);
     if (FCurrentEditor == memo) FCurrentEditor = nullptr;
 }
 
@@ -1061,7 +1083,13 @@ void TSyntEditMain::DrawConnLabel(const DRAWITEMSTRUCT& di) {
     ::DrawTextW(di.hDC, FTexts[5].c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-std::wstring TSyntEditMain::StatusText(int part) const { return part >= 0 && part < 8 ? FTexts[part] : L""; }
+std::wstring TSyntEditMain::StatusText(int part) const { return part >= 0 && part < kStatusParts ? FTexts[part] : L""; }
+
+void TSyntEditMain::RecordingChanged(bool recording) {
+    FTexts[8] = recording ? L"Recording" : L"";
+    if (FStatus) ::SendMessageW(FStatus, SB_SETTEXTW, 8, reinterpret_cast<LPARAM>(FTexts[8].c_str()));
+    UpdateBarStates();
+}
 
 void TSyntEditMain::ExecStateChanged(TEditorFrame* f, bool) {
     if (f && f == CurrentFrame()) {
@@ -1252,6 +1280,17 @@ void TSyntEditMain::OnCommand(UINT id) {
             break;
         case cmAbout: CallPrefsShow(FWnd, 1); break;
         case cmTextProcessorOptions: EditorHookTextProcessorOptions(); break;
+        case cmRunTextGroup: EditorHookRunTextProcessorGroup(memo); break;
+        case cmSyncEdit:
+            // With a selection it becomes a range; in a range without one, the range ends.
+            if (memo && !::SendMessageW(memo, SCI_GETSELECTIONEMPTY, 0, 0)) {
+                if (!AddMemoSyncEditRange(memo))
+                    Ask(L"No word occurs more than once in the selection.", L"Sync Edit", MB_OK | MB_ICONINFORMATION);
+            } else if (memo) {
+                RemoveMemoSyncEditRange(memo);
+            }
+            UpdateBarStates();
+            break;
         case cmIncSearch:
             EditorHookIncrementalSearch(FCurrentEditor ? FCurrentEditor : memo, FSearchPanel, [this] { Layout(); });
             break;
@@ -1492,6 +1531,7 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 EditorHookSaveTextProcessor();
                 EditorHookSaveMacros();
             }
+            EditorHookOnMacroRecording(nullptr);
             CallDocumentManagerEntry(dmkFree, 0);
             FClosing = true;
             ::DestroyWindow(FWnd);

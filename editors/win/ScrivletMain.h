@@ -74,7 +74,8 @@ public:
     bool ChildCloseQuery(TEditorFrame* f);
     void ChildClose(TEditorFrame* f);
     // The status bar's texts: 0 position, 1 modified, 2 overwrite, 3 job, 4 running, 5
-    // connection, 6 database, 7 user.
+    // connection, 6 database, 7 user, 8 "Recording" while a macro records.
+    static constexpr int kStatusParts = 9, kRecordWidth = 80;
     std::wstring StatusText(int part) const;
 
     // Tool bars and the commands' states (menus and buttons alike).
@@ -150,7 +151,7 @@ private:
     bool FCheckingFiles = false;
     int FDBType = -1, FConnColour = 0;
     bool FDBConnected = false;
-    std::wstring FTexts[8];
+    std::wstring FTexts[kStatusParts];
     HFONT FStatusFont = nullptr;
 
     IqvApplication* AppIntf();
@@ -175,6 +176,7 @@ private:
     void SetEncoding(int coding);
     void SetLineFormat(int format);
     void ClearStatus();
+    void RecordingChanged(bool recording);
     void DrawConnLabel(const DRAWITEMSTRUCT& di);
     void AddToMRU(const std::wstring& path);
 

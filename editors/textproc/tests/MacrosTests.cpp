@@ -28,3 +28,46 @@ TEST(MacroFile, NamedMacrosRoundTripAndUnsafeStepsAreDropped) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// The macro editor's edits: names are trimmed, never empty nor another's (ignoring case), a
+// refused edit changes nothing, and an empty recording is not kept.
+TEST(MacroEdits, NamesAreUniqueAndARefusedEditChangesNothing) {
+    const TMacro last{L"", {{2170, 0, "x", true}}};
+    std::vector<TMacro> macros;
+    EXPECT_EQ(AddNamedMacro(macros, last, L"  Upper  "), L"");
+    ASSERT_EQ(macros.size(), 1u);
+    EXPECT_EQ(macros[0].name, L"Upper");
+    EXPECT_EQ(macros[0].steps, last.steps);
+    EXPECT_EQ(AddNamedMacro(macros, last, L"Lower"), L"");
+
+    struct TCase {
+        const wchar_t* name;
+        std::size_t index; // the macro renamed
+        bool refused;
+    };
+    const TCase cases[] = {
+        {L"", 0, true},      {L" \t ", 0, true},  {L"upper", 1, true}, // another's name, other case
+        {L"UPPER", 0, false}, {L"Upper", 0, false}, {L"Third", 5, true}, // no such macro
+    };
+    for (const TCase& c : cases) {
+        const std::vector<TMacro> before = macros;
+        const std::wstring error = RenameMacro(macros, c.index, c.name);
+        EXPECT_EQ(!error.empty(), c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(macros, before) << c.name;
+        }
+    }
+    EXPECT_EQ(macros[0].name, L"Upper");
+    EXPECT_NE(AddNamedMacro(macros, last, L"lower"), L"");
+    EXPECT_NE(AddNamedMacro(macros, TMacro{}, L"Empty"), L"") << "nothing recorded";
+    EXPECT_EQ(macros.size(), 2u);
+
+    EXPECT_FALSE(MoveMacro(macros, 0, -1));
+    EXPECT_FALSE(MoveMacro(macros, 1, 1));
+    EXPECT_TRUE(MoveMacro(macros, 1, -1));
+    EXPECT_EQ(macros[0].name, L"Lower");
+}
+
+} // namespace qv

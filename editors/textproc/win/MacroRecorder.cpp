@@ -66,6 +66,7 @@ void TMacroRecorder::Start(HWND memo) {
     FTap = std::make_unique<TTap>(::GetParent(memo), memo, *this);
     ::SendMessageW(memo, SCI_STARTRECORD, 0, 0);
     ::SendMessageW(memo, WM_APP_SUSPEND_MACRO, 1, 0);
+    if (OnChange) OnChange(true);
 }
 
 void TMacroRecorder::End(bool keep) {
@@ -81,6 +82,7 @@ void TMacroRecorder::End(bool keep) {
         FLast.steps = std::move(FSteps);
     }
     FSteps.clear();
+    if (OnChange) OnChange(false);
 }
 
 void TMacroRecorder::Stop() { End(true); }

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "editors/textproc/Macros.h"
@@ -29,6 +30,9 @@ public:
     TMacro& Last() { return FLast; }
     // Called with each step while recording (from the memo's notification).
     void Add(TMacroStep step) { FSteps.push_back(std::move(step)); }
+    // Told true when a recording starts and false when it ends (stopped, cancelled or its
+    // memo gone), so the window can show that it records.
+    std::function<void(bool recording)> OnChange;
 
 private:
     class TTap;

@@ -41,6 +41,7 @@
 
 #include "foundation/MySysUtils.h"
 #include "ui/synedit/StyleFile.h"
+#include "ui/synedit/SyncEdit.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SqlILexer.h"
 
@@ -183,6 +184,13 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     bool rulerMeasured = false;
     int rulerCharWidth = 1, rulerCaretX = 0;
     uint64_t changes = 0, paints = 0;
+    // Sync edit: on, keeping the gutter's marks, the selection mark's line, the changes seen.
+    // Indicators and marks change the document too, but only a change of its text (textChanges)
+    // has the words found again: two views of one document would otherwise answer each other.
+    bool syncEdit = false, syncMarks = false;
+    int syncSelLine = -1;
+    std::vector<int> syncRangeLines; // the lines the range marks are on
+    uint64_t syncSeen = 0, textChanges = 0;
     bool wholeSet = false; // WM_SETTEXT in progress: one record for it
     SciDoc* doc = nullptr;
     std::unique_ptr<IMemoStyler> styler;
@@ -219,8 +227,9 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
         using Scintilla::ModificationFlags;
         lines.DropCache(); // before and after every change alike
         ++changes;
-        if (wholeSet) return;
         const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
+        if (has(ModificationFlags::InsertText) || has(ModificationFlags::DeleteText)) ++textChanges;
+        if (wholeSet) return;
         if (has(ModificationFlags::BeforeDelete)) {
             delUnitsPos = synedit::UnitsFromByte(lines, mh.position);
             delUnits = std::ptrdiff_t(Utf8Utf16Len(lines.Bytes(mh.position, mh.length)));
@@ -541,7 +550,8 @@ void SetUpMargins(TMemo& m) {
     m.Sci(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_NUMBER);
     m.Sci(SCI_SETMARGINTYPEN, kBookmarkMargin, SC_MARGIN_SYMBOL);
     m.Sci(SCI_SETMARGINMASKN, kBookmarkMargin,
-          sptr_t(((1u << (kUnnumberedBookmark + 1)) - 1) & ~((1u << kBookmarkMarker) - 1)));
+          sptr_t((((1u << (kUnnumberedBookmark + 1)) - 1) & ~((1u << kBookmarkMarker) - 1)) |
+                 (1u << kSyncRangeMarker) | (1u << kSyncSelectMarker)));
     m.Sci(SCI_SETMARGINTYPEN, kFoldMargin, SC_MARGIN_SYMBOL);
     m.Sci(SCI_SETMARGINMASKN, kFoldMargin, sptr_t(SC_MASK_FOLDERS));
     m.Sci(SCI_SETMARGINSENSITIVEN, kFoldMargin, 1);
@@ -571,6 +581,13 @@ void SetUpMargins(TMemo& m) {
     m.Sci(SCI_MARKERSETBACK, kUnnumberedBookmark, RGB(40, 90, 200));
     m.Sci(SCI_MARKERSETFORE, kUnnumberedBookmark, RGB(40, 90, 200));
     m.Sci(SCI_MARKERDEFINE, kStackMarker, SC_MARK_EMPTY);
+    // Sync edit: a green arrow offers the selection as a range, a blue box ends a range.
+    m.Sci(SCI_MARKERDEFINE, kSyncSelectMarker, SC_MARK_SHORTARROW);
+    m.Sci(SCI_MARKERSETBACK, kSyncSelectMarker, RGB(40, 160, 60));
+    m.Sci(SCI_MARKERSETFORE, kSyncSelectMarker, RGB(20, 100, 30));
+    m.Sci(SCI_MARKERDEFINE, kSyncRangeMarker, SC_MARK_ROUNDRECT);
+    m.Sci(SCI_MARKERSETBACK, kSyncRangeMarker, RGB(90, 140, 230));
+    m.Sci(SCI_MARKERSETFORE, kSyncRangeMarker, RGB(30, 60, 160));
     for (int margin : {kNumberMargin, kBookmarkMargin, kFoldMargin}) m.Sci(SCI_SETMARGINWIDTHN, uptr_t(margin), 0);
 }
 
@@ -660,6 +677,249 @@ void PaintRuler(TMemo& m) {
     ::ReleaseDC(m.wnd, wdc);
 }
 
+// ---- Sync edit ------------------------------------------------------------------------------
+// The ranges and their words are indicators of the document, so they move with the text and a
+// split view sees them too; each range has a value of its own, each word group in a range the
+// group's number.
+
+struct TSyncRange {
+    sptr_t start, end;
+    int value;
+};
+
+std::vector<TSyncRange> SyncRanges(const TMemo& m) {
+    std::vector<TSyncRange> out;
+    const sptr_t len = m.Sci(SCI_GETLENGTH);
+    for (sptr_t pos = 0; pos < len;) {
+        const int v = int(m.Sci(SCI_INDICATORVALUEAT, kSyncRangeIndicator, pos));
+        const sptr_t end = m.Sci(SCI_INDICATOREND, kSyncRangeIndicator, pos);
+        if (v) out.push_back({m.Sci(SCI_INDICATORSTART, kSyncRangeIndicator, pos), end, v});
+        if (end <= pos) break;
+        pos = end;
+    }
+    return out;
+}
+
+void FillIndicator(TMemo& m, int indicator, int value, sptr_t start, sptr_t len) {
+    m.Sci(SCI_SETINDICATORCURRENT, uptr_t(indicator));
+    if (value) {
+        m.Sci(SCI_SETINDICATORVALUE, uptr_t(value));
+        m.Sci(SCI_INDICATORFILLRANGE, uptr_t(start), len);
+    } else {
+        m.Sci(SCI_INDICATORCLEARRANGE, uptr_t(start), len);
+    }
+}
+
+// The range's word groups found again from its text.
+void ScanSyncRange(TMemo& m, const TSyncRange& r) {
+    FillIndicator(m, kSyncWordIndicator, 0, r.start, r.end - r.start);
+    const std::string text(m.lines.Bytes(r.start, r.end - r.start));
+    int group = 1;
+    for (const auto& g : SyncEditGroups(text, r.start)) {
+        for (const TSyncSpan& w : g) FillIndicator(m, kSyncWordIndicator, group, w.start, w.length);
+        ++group;
+    }
+}
+
+// The line a range or selection ending at pos is marked on: an empty last line counts as the
+// line before it.
+int SyncMarkLine(const TMemo& m, sptr_t pos) {
+    int line = int(m.Sci(SCI_LINEFROMPOSITION, uptr_t(pos)));
+    if (line > 0 && line == int(m.Sci(SCI_GETLINECOUNT)) - 1 && pos == m.Sci(SCI_GETLENGTH) &&
+        m.Sci(SCI_POSITIONFROMLINE, uptr_t(line)) == pos)
+        --line;
+    return line;
+}
+
+const TSyncRange* SyncRangeAt(const std::vector<TSyncRange>& ranges, sptr_t pos) {
+    for (const TSyncRange& r : ranges)
+        if (pos >= r.start && pos <= r.end) return &r;
+    return nullptr;
+}
+
+void ClearSyncRange(TMemo& m, const TSyncRange& r) {
+    FillIndicator(m, kSyncWordIndicator, 0, r.start, r.end - r.start);
+    FillIndicator(m, kSyncRangeIndicator, 0, r.start, r.end - r.start);
+}
+
+bool AddSyncRange(TMemo& m) {
+    const sptr_t s = m.Sci(SCI_GETSELECTIONSTART), e = m.Sci(SCI_GETSELECTIONEND);
+    if (s >= e || m.Sci(SCI_GETSELECTIONS) > 1) return false;
+    if (SyncEditGroups(std::string(m.lines.Bytes(s, e - s))).empty()) return false;
+    for (const TSyncRange& r : SyncRanges(m))
+        if (r.start < e && r.end > s) ClearSyncRange(m, r); // the new range takes the place of those it overlaps
+    static int next = 0;
+    next = next % 0xFFFF + 1;
+    FillIndicator(m, kSyncRangeIndicator, next, s, e - s);
+    ScanSyncRange(m, {s, e, next});
+    m.Sci(SCI_SETEMPTYSELECTION, uptr_t(m.Sci(SCI_GETCURRENTPOS)));
+    return true;
+}
+
+bool RemoveSyncRangeAt(TMemo& m, sptr_t pos) {
+    const std::vector<TSyncRange> ranges = SyncRanges(m);
+    const TSyncRange* r = SyncRangeAt(ranges, pos);
+    if (!r) return false;
+    ClearSyncRange(m, *r);
+    return true;
+}
+
+// One key in an occurrence of a word group, made in every occurrence of the group as one undo
+// step; false when the key is not one (the memo handles it, and the groups are found again).
+bool SyncEditKey(TMemo& m, TSyncKey key, const std::string& typed) {
+    if (!m.Sci(SCI_GETSELECTIONEMPTY) || m.Sci(SCI_GETSELECTIONS) > 1 || m.Sci(SCI_GETREADONLY) ||
+        m.Sci(SCI_GETOVERTYPE))
+        return false;
+    const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
+    const std::vector<TSyncRange> ranges = SyncRanges(m);
+    const TSyncRange* r = SyncRangeAt(ranges, caret);
+    if (!r) return false;
+    int value = 0;
+    TSyncSpan occ;
+    for (sptr_t p : {caret, caret - 1}) {
+        if (p < r->start || p >= r->end) continue;
+        value = int(m.Sci(SCI_INDICATORVALUEAT, kSyncWordIndicator, p));
+        if (!value) continue;
+        occ.start = m.Sci(SCI_INDICATORSTART, kSyncWordIndicator, p);
+        occ.length = m.Sci(SCI_INDICATOREND, kSyncWordIndicator, p) - occ.start;
+        break;
+    }
+    if (!value) return false;
+    const std::ptrdiff_t offset = caret - occ.start;
+    std::ptrdiff_t bytes = std::ptrdiff_t(typed.size());
+    if (key == TSyncKey::Back) bytes = caret - m.Sci(SCI_POSITIONBEFORE, uptr_t(caret));
+    if (key == TSyncKey::Delete) bytes = m.Sci(SCI_POSITIONAFTER, uptr_t(caret)) - caret;
+    if (!SyncKeyEditsGroup(key, offset, occ.length, bytes)) return false;
+    if (key == TSyncKey::Type)
+        for (char c : typed)
+            if (!IsSyncWordByte(static_cast<unsigned char>(c))) return false;
+    // The group's occurrences in this range, in text order.
+    std::vector<TSyncSpan> group;
+    std::size_t active = 0;
+    for (sptr_t pos = r->start; pos < r->end;) {
+        const sptr_t end = std::min<sptr_t>(m.Sci(SCI_INDICATOREND, kSyncWordIndicator, pos), r->end);
+        if (int(m.Sci(SCI_INDICATORVALUEAT, kSyncWordIndicator, pos)) == value) {
+            if (pos == occ.start) active = group.size();
+            group.push_back({pos, end - pos});
+        }
+        if (end <= pos) break;
+        pos = end;
+    }
+    const std::ptrdiff_t at = key == TSyncKey::Back ? offset - bytes : offset;
+    const std::ptrdiff_t delta = key == TSyncKey::Type ? bytes : -bytes;
+    m.Sci(SCI_BEGINUNDOACTION);
+    for (std::size_t i = group.size(); i-- > 0;) {
+        if (key == TSyncKey::Type)
+            m.Sci(SCI_INSERTTEXT, uptr_t(group[i].start + at), reinterpret_cast<sptr_t>(typed.c_str()));
+        else
+            m.Sci(SCI_DELETERANGE, uptr_t(group[i].start + at), bytes);
+    }
+    m.Sci(SCI_ENDUNDOACTION);
+    const TSyncRange grown{r->start, r->end + std::ptrdiff_t(group.size()) * delta, r->value};
+    FillIndicator(m, kSyncRangeIndicator, grown.value, grown.start, grown.end - grown.start);
+    ScanSyncRange(m, grown);
+    m.Sci(SCI_GOTOPOS, uptr_t(SyncShiftedStart(group[active], active, delta) + at + (delta > 0 ? delta : 0)));
+    return true;
+}
+
+// The keys and clicks sync edit takes before the memo sees them; true when taken.
+bool SyncEditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
+    switch (msg) {
+        case WM_CHAR: {
+            if (wp < 32 || (wp >= 0xD800 && wp <= 0xDFFF) || (ctrl && !alt)) return false;
+            const wchar_t ch = wchar_t(wp);
+            return SyncEditKey(m, TSyncKey::Type, EncodeUtf8(std::wstring_view(&ch, 1)));
+        }
+        case WM_KEYDOWN:
+            if (ctrl || alt || ::GetKeyState(VK_SHIFT) < 0) return false;
+            if (wp == VK_BACK) return SyncEditKey(m, TSyncKey::Back, {});
+            if (wp == VK_DELETE) return SyncEditKey(m, TSyncKey::Delete, {});
+            if (wp == VK_ESCAPE) return RemoveSyncRangeAt(m, m.Sci(SCI_GETCURRENTPOS));
+            return false;
+        case WM_LBUTTONDOWN: {
+            if (!m.syncMarks) return false;
+            const int x = int(short(LOWORD(lp))), y = int(short(HIWORD(lp)));
+            const int left = int(m.Sci(SCI_GETMARGINLEFT) + m.Sci(SCI_GETMARGINWIDTHN, kNumberMargin));
+            if (x < left || x >= left + int(m.Sci(SCI_GETMARGINWIDTHN, kBookmarkMargin))) return false;
+            const int line = int(m.Sci(SCI_LINEFROMPOSITION, uptr_t(m.Sci(SCI_POSITIONFROMPOINT, uptr_t(x), y))));
+            const unsigned marks = unsigned(m.Sci(SCI_MARKERGET, uptr_t(line)));
+            if (marks & (1u << kSyncSelectMarker)) return AddSyncRange(m);
+            if (marks & (1u << kSyncRangeMarker))
+                for (const TSyncRange& r : SyncRanges(m))
+                    if (SyncMarkLine(m, r.end) == line) {
+                        ClearSyncRange(m, r);
+                        return true;
+                    }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+// After a message that may have changed the text or the selection: the words of every range
+// found again when the text changed, and the gutter's marks where they belong.
+void SyncEditAfter(TMemo& m) {
+    const std::vector<TSyncRange> ranges = SyncRanges(m);
+    if (m.textChanges != m.syncSeen) {
+        for (const TSyncRange& r : ranges) ScanSyncRange(m, r);
+        m.syncSeen = m.textChanges;
+    }
+    if (!m.syncMarks) return;
+    std::vector<int> lines;
+    for (const TSyncRange& r : ranges) lines.push_back(SyncMarkLine(m, r.end));
+    const bool moved = std::any_of(m.syncRangeLines.begin(), m.syncRangeLines.end(), [&](int l) {
+        return !(m.Sci(SCI_MARKERGET, uptr_t(l)) & (1 << kSyncRangeMarker));
+    });
+    if (lines != m.syncRangeLines || moved) {
+        m.Sci(SCI_MARKERDELETEALL, kSyncRangeMarker);
+        for (int l : lines) m.Sci(SCI_MARKERADD, uptr_t(l), kSyncRangeMarker);
+        m.syncRangeLines = std::move(lines);
+    }
+    const sptr_t s = m.Sci(SCI_GETSELECTIONSTART), e = m.Sci(SCI_GETSELECTIONEND);
+    const int line = s < e ? SyncMarkLine(m, e) : -1;
+    if (line != m.syncSelLine || (line >= 0 && !(m.Sci(SCI_MARKERGET, uptr_t(line)) & (1 << kSyncSelectMarker)))) {
+        m.Sci(SCI_MARKERDELETEALL, kSyncSelectMarker);
+        if (line >= 0) m.Sci(SCI_MARKERADD, uptr_t(line), kSyncSelectMarker);
+        m.syncSelLine = line;
+    }
+}
+
+LRESULT SyncEditCommand(TMemo& m, WPARAM wp, LPARAM lp) {
+    switch (wp) {
+        case 0:
+            m.syncEdit = lp != 0;
+            m.syncMarks = lp == 2;
+            if (m.syncEdit) {
+                m.Sci(SCI_INDICSETSTYLE, kSyncRangeIndicator, INDIC_STRAIGHTBOX);
+                m.Sci(SCI_INDICSETFORE, kSyncRangeIndicator, RGB(120, 170, 255));
+                m.Sci(SCI_INDICSETALPHA, kSyncRangeIndicator, 60);
+                m.Sci(SCI_INDICSETOUTLINEALPHA, kSyncRangeIndicator, 0);
+                m.Sci(SCI_INDICSETUNDER, kSyncRangeIndicator, 1);
+                m.Sci(SCI_INDICSETSTYLE, kSyncWordIndicator, INDIC_BOX);
+                m.Sci(SCI_INDICSETFORE, kSyncWordIndicator, RGB(60, 100, 200));
+                m.syncSeen = m.textChanges - 1; // the words and marks are put in place now
+                m.syncRangeLines.assign(1, -1);
+                SyncEditAfter(m);
+            } else {
+                for (const TSyncRange& r : SyncRanges(m)) ClearSyncRange(m, r);
+                m.Sci(SCI_MARKERDELETEALL, kSyncSelectMarker);
+                m.Sci(SCI_MARKERDELETEALL, kSyncRangeMarker);
+                m.syncSelLine = -1;
+                m.syncRangeLines.clear();
+            }
+            return 1;
+        case 1: return m.syncEdit && AddSyncRange(m) ? 1 : 0;
+        case 2: return m.syncEdit && RemoveSyncRangeAt(m, m.Sci(SCI_GETCURRENTPOS)) ? 1 : 0;
+        case 3: {
+            const std::vector<TSyncRange> ranges = SyncRanges(m);
+            return SyncRangeAt(ranges, m.Sci(SCI_GETCURRENTPOS)) ? 1 : 0;
+        }
+        default: return 0;
+    }
+}
+
 LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     TMemo* m = MemoOf(wnd);
     if (!m) {
@@ -704,6 +964,10 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             m->Unwatch();
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
             m->Watch();
+        } else if (msg == WM_QV_SYNCEDIT) {
+            r = SyncEditCommand(*m, wp, lp);
+        } else if (m->syncEdit && SyncEditMessage(*m, msg, wp, lp)) {
+            r = 0;
         } else if (auto answer = EditMessage(*m, msg, wp, lp)) {
             r = *answer;
         } else {
@@ -720,6 +984,7 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
                 }
             }
         }
+        if (m && m->syncEdit && gDepth == 1 && !OnlyReads(msg) && msg != WM_QV_SYNCEDIT) SyncEditAfter(*m);
         if (m && m->ruler && gDepth == 1 && !OnlyReads(msg)) PaintRuler(*m);
     } catch (...) {
         r = 0; // nothing leaves a window procedure
@@ -855,5 +1120,10 @@ void ApplyMemoStyles(HWND memo, const TStyleSet& styles) {
         if (look->size) ::SendMessageW(memo, SCI_STYLESETSIZE, WPARAM(style), look->size);
     }
 }
+
+void EnableMemoSyncEdit(HWND memo, bool marks) { ::SendMessageW(memo, WM_QV_SYNCEDIT, 0, marks ? 2 : 1); }
+bool AddMemoSyncEditRange(HWND memo) { return ::SendMessageW(memo, WM_QV_SYNCEDIT, 1, 0) != 0; }
+bool RemoveMemoSyncEditRange(HWND memo) { return ::SendMessageW(memo, WM_QV_SYNCEDIT, 2, 0) != 0; }
+bool MemoInSyncEditRange(HWND memo) { return ::SendMessageW(memo, WM_QV_SYNCEDIT, 3, 0) != 0; }
 
 } // namespace qv

@@ -44,7 +44,7 @@ constexpr int kMemoLineHeight = 17;
 // The horizontal ruler's height, when it is shown.
 constexpr int kMemoRulerHeight = 18;
 // Markers: 10 to 19 the numbered bookmarks 0 to 9, 20 the unnumbered ones, 21 the positions
-// the marker stack keeps (not drawn).
+// the marker stack keeps (not drawn), 22 and 23 the sync-edit marks (below).
 constexpr int kBookmarkMarker = 10, kUnnumberedBookmark = 20, kStackMarker = 21;
 
 // The gutter at the left: line numbers (unless switched off), bookmarks and fold marks.
@@ -56,6 +56,23 @@ bool MemoLineNumbersVisible(HWND memo);
 // 0x1978 answers its height while it shows, else 0.
 void SetMemoRuler(HWND memo, bool visible);
 bool MemoRulerVisible(HWND memo);
+
+// Sync edit (the tabbed editor's documents). Once switched on, a selection becomes a sync-edit
+// range (AddMemoSyncEditRange, or a click on the gutter's mark at the selection's last line);
+// in the range every word that occurs more than once is boxed, and typing, Backspace or Delete
+// in one occurrence does the same in all of them, one undo step a key. Esc in the range, a
+// click on the mark at the range's last line or RemoveMemoSyncEditRange ends it. The ranges
+// belong to the document (a split view shares them); with marks this view keeps the gutter's
+// two marks (the selection's last line; each range's last line).
+constexpr UINT WM_QV_SYNCEDIT = 0x197A; // wParam 0 switch (lParam 0 off, 1 on, 2 on with marks), 1 add, 2 remove, 3 ask
+constexpr int kSyncRangeMarker = 22, kSyncSelectMarker = 23;
+constexpr int kSyncRangeIndicator = 30, kSyncWordIndicator = 31;
+void EnableMemoSyncEdit(HWND memo, bool marks);
+// The selection as a range; false without a selection, or when no word occurs twice in it.
+bool AddMemoSyncEditRange(HWND memo);
+// Ends the range that holds the caret; false when none does.
+bool RemoveMemoSyncEditRange(HWND memo);
+bool MemoInSyncEditRange(HWND memo);
 
 // Gives the memo our SQL lexer for the dialect (the styles keep their colours).
 void SetMemoSqlLexer(HWND memo, TSqlDialect dialect);

@@ -1,0 +1,136 @@
+// The tabbed editor as a program under Wine: the installation self-check at its start and the
+// exception hook that takes over what nothing handles.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "foundation/LogUnit.h"
+#include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
+
+// The program is built for 64 bits only (beside the 64-bit data folder).
+#ifdef _WIN64
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BuildDir() {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(self).parent_path().parent_path(); // build/win64/editors/editors_tests.exe
+}
+
+struct TProgram {
+    PROCESS_INFORMATION pi{};
+    bool Start(const fs::path& exe) {
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        std::wstring cmd = L"\"" + exe.wstring() + L"\"";
+        return ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, exe.parent_path().c_str(), &si,
+                                &pi) != 0;
+    }
+    bool Alive() const { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+    // The exit code once it ended within ms; 999 while it runs.
+    DWORD WaitExit(DWORD ms) {
+        DWORD code = 999;
+        if (!qv::PumpUntil([&] { return !Alive(); }, ms)) return code;
+        ::GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+    ~TProgram() {
+        if (!pi.hProcess) return;
+        if (Alive()) ::TerminateProcess(pi.hProcess, 997);
+        ::CloseHandle(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+    }
+};
+
+struct TFind {
+    DWORD pid;
+    const wchar_t *cls, *title;
+    HWND found;
+};
+BOOL CALLBACK FindTop(HWND w, LPARAM l) {
+    auto* f = reinterpret_cast<TFind*>(l);
+    DWORD p = 0;
+    ::GetWindowThreadProcessId(w, &p);
+    wchar_t c[64] = {}, t[128] = {};
+    ::GetClassNameW(w, c, 64);
+    ::GetWindowTextW(w, t, 128);
+    if (p == f->pid && ::IsWindowVisible(w) && (!f->cls || _wcsicmp(c, f->cls) == 0) &&
+        (!f->title || wcscmp(t, f->title) == 0)) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, const wchar_t* title) {
+    TFind f{pid, cls, title, nullptr};
+    ::EnumWindows(FindTop, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+BOOL CALLBACK AppendText(HWND w, LPARAM l) {
+    wchar_t t[1024] = {};
+    ::GetWindowTextW(w, t, 1024);
+    *reinterpret_cast<std::wstring*>(l) += std::wstring(t) + L"\n";
+    return TRUE;
+}
+
+} // namespace
+
+// A data folder whose libraries are not of the program's version fails the check: the user is
+// told which file, and the program ends before any window of its own.
+TEST(TabbedEditorProgram, AFailedInstallationCheckEndsItBeforeAnyWindow) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_selfcheck_" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir / "data");
+    fs::copy_file(BuildDir() / "Scrivlet64.exe", dir / "Scrivlet64.exe", fs::copy_options::overwrite_existing);
+    TProgram p;
+    ASSERT_TRUE(p.Start(dir / "Scrivlet64.exe"));
+    HWND box = nullptr;
+    ASSERT_TRUE(qv::PumpUntil([&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Error")) != nullptr; },
+                              30000));
+    std::wstring text;
+    ::EnumChildWindows(box, AppendText, reinterpret_cast<LPARAM>(&text));
+    EXPECT_NE(text.find(L"Quorvane self-integrity check failed!"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Wrong version of"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Quorvane64.dll"), std::wstring::npos);
+    EXPECT_EQ(TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr), nullptr);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(p.WaitExit(15000), 1u);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// In a whole installation the check passes and the editor's window opens; a crash on one of
+// its threads is then taken by the exception hook (the editor's own, and the engine's once the
+// engine is loaded): written to the log with its report, and the process ends with the crash's
+// code, without a crash dialog waiting for the user.
+TEST(TabbedEditorProgram, APassedCheckOpensTheWindowAndACrashIsLoggedWithoutADialog) {
+    qv::InstallWin32Seams();
+    const fs::path log = qv::LogFileName(); // the user's log, which the editor writes too
+    std::error_code ec;
+    const std::uintmax_t before = fs::exists(log, ec) ? fs::file_size(log, ec) : 0;
+    TProgram p;
+    ASSERT_TRUE(p.Start(BuildDir() / "Scrivlet64.exe"));
+    ASSERT_TRUE(qv::PumpUntil([&] { return TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr) != nullptr; }, 30000))
+        << "the check passed and the window opened";
+    qv::PumpMessages(500);
+    HANDLE t = ::CreateRemoteThread(p.pi.hProcess, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(std::uintptr_t(16)),
+                                    nullptr, 0, nullptr);
+    ASSERT_TRUE(t) << "the editor ended on its own: " << p.WaitExit(0);
+    ::CloseHandle(t);
+    EXPECT_EQ(p.WaitExit(30000), DWORD(EXCEPTION_ACCESS_VIOLATION));
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(std::streamoff(before));
+    const std::string added(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(added.find("Exception: Unhandled"), std::string::npos) << added;
+    EXPECT_NE(added.find("exception class"), std::string::npos);
+}
+
+#endif // _WIN64
