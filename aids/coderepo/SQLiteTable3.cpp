@@ -1,4 +1,5 @@
 #include "aids/coderepo/SQLiteTable3.h"
+#include "aids/coderepo/CodeRepo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -446,6 +447,14 @@ TRepoMutex::TRepoMutex() : h_(&repoMutex) {}
 TRepoMutex::~TRepoMutex() = default;
 void TRepoMutex::Lock() { static_cast<std::recursive_mutex*>(h_)->lock(); }
 void TRepoMutex::Unlock() { static_cast<std::recursive_mutex*>(h_)->unlock(); }
+
+namespace {
+std::mutex repoUpdateMutex;
+}
+TRepoUpdateLock::TRepoUpdateLock() : h_(&repoUpdateMutex), held_(repoUpdateMutex.try_lock()) {}
+TRepoUpdateLock::~TRepoUpdateLock() {
+    if (held_) static_cast<std::mutex*>(h_)->unlock();
+}
 #endif
 
 } // namespace qv
