@@ -2,26 +2,13 @@
 
 #include <cstdio>
 
+#include "foundation/MySysUtils.h"
+
 namespace qv {
 
 namespace {
 
-std::wstring XmlText(const std::wstring& s) {
-    std::wstring r;
-    for (wchar_t c : s) {
-        switch (c) {
-            case L'&': r += L"&amp;"; break;
-            case L'<': r += L"&lt;"; break;
-            case L'>': r += L"&gt;"; break;
-            case L'"': r += L"&quot;"; break;
-            case L'\'': r += L"&apos;"; break;
-            default:
-                // Control characters have no place in a task definition.
-                if (c >= 32 || c == L'\t') r += c;
-        }
-    }
-    return r;
-}
+std::wstring XmlText(const std::wstring& s) { return XmlTextEscape(s, false); }
 
 std::wstring Digits(int v, int width) {
     wchar_t b[16];

@@ -56,7 +56,7 @@ TEST(ScheduleJob, NamesAreEscapedNoPasswordIsWrittenAndBadSettingsGiveNoTask) {
     p.userPass = L"s3cret";
     const std::wstring x = ScheduleTaskXml(p, L"C:\\A&B\\qvcmd64.exe", L"C:\\S\\R&D.qvc", 20261218);
     EXPECT_NE(x.find(L"<Description>R&amp;D &lt;nightly&gt;</Description>"), std::wstring::npos) << testing::PrintToString(x);
-    EXPECT_NE(x.find(L"<UserId>CORP\\o&apos;neil</UserId><LogonType>InteractiveToken</LogonType>"), std::wstring::npos);
+    EXPECT_NE(x.find(L"<UserId>CORP\\o'neil</UserId><LogonType>InteractiveToken</LogonType>"), std::wstring::npos);
     EXPECT_NE(x.find(L"<Command>C:\\A&amp;B\\qvcmd64.exe</Command>"), std::wstring::npos);
     EXPECT_EQ(x.find(L"s3cret"), std::wstring::npos);
     EXPECT_EQ(x.find(L"Password"), std::wstring::npos);

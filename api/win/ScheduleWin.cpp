@@ -187,7 +187,8 @@ LRESULT CALLBACK DlgProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>& connections) {
     static const ATOM cls = [] {
-        WNDCLASSEXW wc{sizeof(wc)};
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = DlgProc;
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <initializer_list>
 #include <iterator>
 #include <thread>
 
@@ -87,6 +88,22 @@ protected:
         PrefsFileOverride.clear();
     }
     bool Printed(const std::wstring& line) const { return std::find(out.begin(), out.end(), line) != out.end(); }
+    // The saved connection to the test server, connected, with a schema of one function made
+    // anew by the statements.
+    TAssistManager* RepoWithSchema(std::initializer_list<const wchar_t*> statements) {
+        TMultiConnManager* mc = MultiConnManager();
+        TAssistManager* am = mc->GetConn(mc->FindConnection(L"Pg repo"));
+        if (!am || !am->dbm || !am->dbm->connected) {
+            ADD_FAILURE() << "run scripts/servers.sh start";
+            return nullptr;
+        }
+        for (const wchar_t* sql : statements)
+            if (!am->dbm->ExecNonQuery(sql)) {
+                ADD_FAILURE() << EncodeUtf8(sql);
+                return nullptr;
+            }
+        return am;
+    }
 };
 
 TEST_F(CodeRepoTask, OneConnectionIsIndexedWithItsProgressOnStandardOutput) {
@@ -146,12 +163,10 @@ std::vector<std::wstring> SearchRepo(const std::wstring& word) {
 }
 
 TEST_F(CodeRepoTask, AScheduledUpdateRunsFindsTheChangedObjectAndTheNextSearchSeesIt) {
-    TMultiConnManager* mc = MultiConnManager();
-    TAssistManager* am = mc->GetConn(mc->FindConnection(L"Pg repo"));
-    ASSERT_TRUE(am && am->dbm && am->dbm->connected) << "run scripts/servers.sh start";
-    for (const wchar_t* sql : {L"DROP SCHEMA IF EXISTS zq_sched CASCADE", L"CREATE SCHEMA zq_sched",
-                               L"CREATE FUNCTION zq_sched.zq_sched_fn() RETURNS int LANGUAGE sql AS 'select 1'"})
-        ASSERT_TRUE(am->dbm->ExecNonQuery(sql)) << EncodeUtf8(sql);
+    TAssistManager* am =
+        RepoWithSchema({L"DROP SCHEMA IF EXISTS zq_sched CASCADE", L"CREATE SCHEMA zq_sched",
+                        L"CREATE FUNCTION zq_sched.zq_sched_fn() RETURNS int LANGUAGE sql AS 'select 1'"});
+    ASSERT_TRUE(am);
     ASSERT_EQ(UpdateCodeRepoFromCmdLine(L"Pg repo", sink), 0);
     ASSERT_EQ(SearchRepo(L"zqschedmark"), std::vector<std::wstring>{});
 
@@ -214,12 +229,10 @@ TEST_F(CodeRepoTask, AScheduledUpdateRunsFindsTheChangedObjectAndTheNextSearchSe
 }
 
 TEST_F(CodeRepoTask, ASecondUpdateWhileOneRunsDoesNotStart) {
-    TMultiConnManager* mc = MultiConnManager();
-    TAssistManager* am = mc->GetConn(mc->FindConnection(L"Pg repo"));
-    ASSERT_TRUE(am && am->dbm && am->dbm->connected) << "run scripts/servers.sh start";
-    for (const wchar_t* sql : {L"DROP SCHEMA IF EXISTS zq_once CASCADE", L"CREATE SCHEMA zq_once",
-                               L"CREATE FUNCTION zq_once.zq_once_fn() RETURNS int LANGUAGE sql AS 'select 7'"})
-        ASSERT_TRUE(am->dbm->ExecNonQuery(sql)) << EncodeUtf8(sql);
+    TAssistManager* am =
+        RepoWithSchema({L"DROP SCHEMA IF EXISTS zq_once CASCADE", L"CREATE SCHEMA zq_once",
+                        L"CREATE FUNCTION zq_once.zq_once_fn() RETURNS int LANGUAGE sql AS 'select 7'"});
+    ASSERT_TRUE(am);
     const auto indexed = [] {
         return CodeRepository()->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJNAME LIKE ?",
                                                {"7.%.\"zq_once\".10.\"zq_once_fn\""});
