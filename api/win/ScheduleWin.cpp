@@ -10,6 +10,7 @@
 #include "foundation/Global.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/win/ModuleClasses.h"
 
 namespace qv {
 
@@ -186,17 +187,16 @@ LRESULT CALLBACK DlgProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>& connections) {
-    static const ATOM cls = [] {
+    static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = DlgProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = kScheduleDlgClass;
-        return ::RegisterClassExW(&wc);
+        return RegisterModuleClass(wc);
     }();
-    (void)cls;
+    if (!registered) return false;
     TDlg d{&p, &connections};
     RECT pr{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     if (parent) ::GetWindowRect(parent, &pr);
@@ -204,7 +204,7 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
     d.wnd = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kScheduleDlgClass,
                               (L"Schedule " + p.taskName).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
                               std::max(0L, (pr.left + pr.right - w) / 2), std::max(0L, (pr.top + pr.bottom - h) / 2), w,
-                              h, parent, nullptr, nullptr, &d);
+                              h, parent, nullptr, ThisModule(), &d);
     if (!d.wnd) return false;
     const DWORD tab = WS_TABSTOP;
     const int lx = 12, cx = 100;
