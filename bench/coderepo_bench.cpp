@@ -65,12 +65,15 @@ struct TGenCatalogue final : IRepoCatalogue {
     std::wstring Code(const std::wstring& name) const {
         unsigned seed = 2166136261u;
         for (wchar_t c : name) seed = (seed ^ unsigned(c)) * 16777619u;
-        std::wstring code = L"create function " + name + L"() returns int as $$ select ";
+        // Appended in place: the catalogue's cost is not what the bench measures.
+        std::wstring code;
+        code.reserve(512);
+        code.append(L"create function ").append(name).append(L"() returns int as $$ select ");
         for (int w = 0; w < 40; ++w) {
             seed = seed * 1103515245u + 12345u;
-            code += vocab[(seed >> 8) % vocab.size()] + (w % 8 == 7 ? L" from t where " : L", ");
+            code.append(vocab[(seed >> 8) % vocab.size()]).append(w % 8 == 7 ? L" from t where " : L", ");
         }
-        return code + L"1 $$";
+        return code.append(L"1 $$");
     }
     std::wstring ObjectDDL(const std::wstring&, const std::wstring&, const TRepoObjectRow& o) override {
         return Code(o.name);
@@ -79,7 +82,9 @@ struct TGenCatalogue final : IRepoCatalogue {
 
 } // namespace
 
-int main() {
+// With the argument "index" only the index is timed (for a profiler).
+int main(int argc, char** argv) {
+    const bool indexOnly = argc > 1 && std::string(argv[1]) == "index";
     const auto dir = std::filesystem::temp_directory_path() / "qv_coderepo_bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -99,6 +104,11 @@ int main() {
     TSQLiteDatabase& db = *CodeRepository();
     const TRepoFillResult r = FillCodeRepository(db, cat, nullptr);
     const double indexMs = Ms(t0, Clock::now()), indexCpu = CpuMs() - c0;
+    if (indexOnly) {
+        std::printf("index %d objects: %.0f ms, CPU %.0f ms\n", r.indexed, indexMs, indexCpu);
+        CloseCodeRepository();
+        return 0;
+    }
     {
         TSQLiteDatabase peer((dir / "peer.db").string());
         peer.GetTable("PRAGMA journal_mode=OFF");
@@ -161,7 +171,8 @@ int main() {
 
     // Searches of one word held by about 1,300 objects, on a connection of its own as the
     // threads have; the peer: LIKE over the same code in a plain table.
-    TSQLiteDatabase search(CodeRepositoryFile());
+    auto searchDb = OpenSearchConnection(CodeRepositoryFile());
+    TSQLiteDatabase& search = *searchDb;
     const std::string word = EncodeUtf8(cat.vocab[17]);
     const int hits = int(search.GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ?", {word}));
     std::vector<double> top, ranked, like;
@@ -186,10 +197,14 @@ int main() {
             like.push_back(Ms(a, Clock::now()));
         }
     }
+    // The first search of a connection reads its pages from the file; the thread keeps its
+    // connection, so the later ones are what the user waits for while typing.
+    const std::vector<double> warm(ranked.begin() + 1, ranked.end());
     std::printf("word held by %d objects: top 100 p50 %.2f ms p99 %.2f ms (goal <= 5); fully ranked p50 %.2f ms p99 "
-                "%.2f ms (goal <= 20); LIKE scan top 100 p50 %.2f ms; ratio top/LIKE %.3f\n",
+                "%.2f ms (goal <= 20), first on a new connection %.2f ms, p99 of the later ones %.2f ms; LIKE scan "
+                "top 100 p50 %.2f ms; ratio top/LIKE %.3f\n",
                 hits, Percentile(top, 0.5), Percentile(top, 0.99), Percentile(ranked, 0.5), Percentile(ranked, 0.99),
-                Percentile(like, 0.5), Percentile(top, 0.5) / Percentile(like, 0.5));
+                ranked[0], Percentile(warm, 0.99), Percentile(like, 0.5), Percentile(top, 0.5) / Percentile(like, 0.5));
     std::printf("load average: %s\n", LoadAverage().c_str());
     CloseCodeRepository();
     return 0;

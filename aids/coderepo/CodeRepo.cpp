@@ -111,6 +111,12 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
         // Write-ahead logging: a refresh's commits do not wait for the disk, and searches read
         // while it writes.
         try {
+            // Pages of 8 KiB for a new file (before its first table fixes the size): the
+            // full-text index's segments are long blobs, written and merged in fewer, larger
+            // pages, and every page goes through the log twice (commit, then checkpoint). A
+            // search reads one page per hit for its name and time, so larger pages would cost
+            // the searches what they save the refresh.
+            if (isNew) gRepo->GetTable("PRAGMA page_size=8192");
             gRepo->GetTable("PRAGMA journal_mode=WAL");
             // A refresh's log is copied back at its end; the file then shrinks back to 4 MB.
             gRepo->GetTable("PRAGMA journal_size_limit=4194304");
@@ -208,18 +214,18 @@ namespace {
 
 // One object's statements inside an open transaction; counts into indexed and updated.
 void WriteOne(TSQLiteDatabase& db, const TRepoWrite& w, int& indexed, int& updated) {
-    auto have = db.GetTable("SELECT DOCID FROM QV_CODE_KEYS WHERE OBJNAME = ?", {w.key});
-    if (have->Count() == 0) {
+    int64_t docId = 0;
+    if (!db.FindInteger("SELECT DOCID FROM QV_CODE_KEYS WHERE OBJNAME = ?", {w.key}, docId)) {
         db.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES(?, ?, ?)", {w.time, w.code, w.key});
         db.ExecSQL("INSERT INTO QV_CODE_KEYS(OBJNAME, DOCID) VALUES(?, ?)", {w.key, std::to_string(db.GetLastInsertRowID())});
         ++indexed;
         ++updated;
         return;
     }
-    const std::string docId = have->FieldAsString(0);
+    const std::string docText = std::to_string(docId);
     // Without a change time only a changed code is written.
-    if (!w.time.empty() || db.GetTableString("SELECT OBJCODE FROM QV_CODE_DUMP WHERE DOCID = ?", {docId}) != w.code) {
-        db.ExecSQL("UPDATE QV_CODE_DUMP SET OBJTIME=?, OBJCODE=? WHERE DOCID = ?", {w.time, w.code, docId});
+    if (!w.time.empty() || db.GetTableString("SELECT OBJCODE FROM QV_CODE_DUMP WHERE DOCID = ?", {docText}) != w.code) {
+        db.ExecSQL("UPDATE QV_CODE_DUMP SET OBJTIME=?, OBJCODE=? WHERE DOCID = ?", {w.time, w.code, docText});
         ++updated;
     }
     if (w.isNew) ++indexed; // another process added it meanwhile
@@ -328,8 +334,13 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
         }
     };
     pragma("PRAGMA wal_autocheckpoint=0");
+    // A large page cache while the refresh writes: the key table and the index's segment
+    // tables are read back between batches, and with the default 2 MB most pages were read
+    // from the file again. Back to the default afterwards.
+    pragma("PRAGMA cache_size=-65536");
     auto finish = [&] {
         flushIfDue(true);
+        pragma("PRAGMA cache_size=-2000");
         pragma("PRAGMA wal_autocheckpoint=1000");
         pragma("PRAGMA wal_checkpoint(PASSIVE)");
         std::wstring s = cancelled ? L"Update canceled. " : L"";

@@ -53,6 +53,24 @@ bool ResetCodeRepository();
 // Windows) when the system refused.
 bool RestrictToUser(const std::wstring& path, bool isDir);
 
+// One refresh of the repository at a time for the user: the context search pane's update and
+// a command-line run (what a scheduled task starts) each hold it while they fill, and a request
+// that cannot have it does not start. Across processes of the logon on Windows (a named mutex,
+// win/RepoMutexWin.cpp); across threads elsewhere.
+class TRepoUpdateLock {
+public:
+    TRepoUpdateLock(); // tries once, without waiting
+    ~TRepoUpdateLock();
+    TRepoUpdateLock(const TRepoUpdateLock&) = delete;
+    TRepoUpdateLock& operator=(const TRepoUpdateLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    void* h_ = nullptr;
+    bool held_ = false;
+};
+constexpr const wchar_t* kRepoAlreadyUpdating = L"FTS code repository is already being updated.";
+
 // One object row of a schema's object list.
 struct TRepoObjectRow {
     std::wstring name;

@@ -252,11 +252,15 @@ void TBaseSearchThread::Stop() {
     wake_.notify_one();
 }
 
+std::unique_ptr<TSQLiteDatabase> OpenSearchConnection(const std::string& repoFile) {
+    auto db = std::make_unique<TSQLiteDatabase>(repoFile);
+    db->SetTimeout(5000);
+    db->GetTable("PRAGMA cache_size=-32768");
+    return db;
+}
+
 TSQLiteDatabase& TBaseSearchThread::Db() {
-    if (!db_) {
-        db_ = std::make_unique<TSQLiteDatabase>(repoFile_);
-        db_->SetTimeout(5000);
-    }
+    if (!db_) db_ = OpenSearchConnection(repoFile_);
     return *db_;
 }
 

@@ -70,6 +70,12 @@ private:
     TSqlDialect dialect_ = sdTSql;
 };
 
+// A search thread's own connection to the repository file (UTF-8 path). Its page cache holds
+// the pages a search reads (up to 32 MB, taken only as pages are read): a word held by a
+// thousand objects reads a page for each, and with the engine's default 2 MB every search read
+// them all from the file again.
+std::unique_ptr<TSQLiteDatabase> OpenSearchConnection(const std::string& repoFile);
+
 // One worker that sleeps between searches. Results go to deliver on the worker thread (the
 // owner's window procedure through a sent message): it answers true when the owner keeps the
 // list, for the match text given; a list not kept is freed here.

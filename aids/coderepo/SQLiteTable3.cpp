@@ -1,5 +1,7 @@
 #include "aids/coderepo/SQLiteTable3.h"
 
+#include "aids/coderepo/CodeRepo.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
@@ -101,21 +103,30 @@ struct TSQLiteDatabase::TStmt {
     TSQLiteDatabase& db;
     const std::string& sql;
     sqlite3_stmt* h = nullptr;
+    TCachedStmt* cached = nullptr; // the cache's entry, marked busy while this runs
     TStmt(TSQLiteDatabase& d, const std::string& s) : db(d), sql(s) {
         auto it = db.stmts_.find(sql);
-        if (it != db.stmts_.end()) {
-            h = static_cast<sqlite3_stmt*>(it->second);
-            db.stmts_.erase(it);
+        if (it != db.stmts_.end() && !it->second.busy) {
+            cached = &it->second;
+            cached->busy = true;
+            h = static_cast<sqlite3_stmt*>(cached->h);
             return;
         }
         if (api.prepare_v2(db.fDB, sql.c_str(), -1, &h, nullptr) != kOk) db.RaiseEngineError("Error executing SQL", sql);
         if (!h) db.RaiseEngineError("Could not prepare SQL statement", sql);
+        // A statement running as part of another's rows (the same text busy), or past the
+        // cache's size, is finalized after its run.
+        if (it == db.stmts_.end() && db.stmts_.size() < 48) {
+            cached = &db.stmts_.emplace(sql, TCachedStmt{h, true}).first->second;
+        }
     }
     ~TStmt() {
         if (!h) return;
         api.reset(h);
-        // A statement running as part of another's rows, or past the cache's size, goes.
-        if (db.stmts_.size() >= 48 || !db.stmts_.emplace(sql, h).second) api.finalize(h);
+        if (cached)
+            cached->busy = false;
+        else
+            api.finalize(h);
     }
     void Bind(const TSqlParams& params) {
         for (size_t i = 0; i < params.size(); ++i) {
@@ -196,7 +207,7 @@ TSQLiteDatabase::~TSQLiteDatabase() {
     }
     // Every statement, the ROLLBACK's too, is finalized first: a connection with one left open
     // does not close and keeps its file and memory.
-    for (auto& [sql, h] : stmts_) api.finalize(static_cast<sqlite3_stmt*>(h));
+    for (auto& [sql, st] : stmts_) api.finalize(static_cast<sqlite3_stmt*>(st.h));
     stmts_.clear();
     api.close(fDB);
 }
@@ -220,6 +231,17 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::GetTable(const std::string& sql, 
 
 int64_t TSQLiteDatabase::GetTableValue(const std::string& sql, const TSqlParams& params) {
     return GetTable(sql, params)->FieldAsInteger(0);
+}
+
+bool TSQLiteDatabase::FindInteger(const std::string& sql, const TSqlParams& params, int64_t& value) {
+    TStmt st(*this, sql);
+    st.Bind(params);
+    const int rc = api.step(st.h);
+    if (rc == kDone) return false;
+    if (rc == kBusy) throw ESQLiteException("Could not prepare SQL statement");
+    if (rc != kRow) RaiseEngineError("Could not retrieve data", sql);
+    value = api.column_int64(st.h, 0);
+    return true;
 }
 
 std::string TSQLiteDatabase::GetTableString(const std::string& sql, const TSqlParams& params) {
@@ -446,6 +468,14 @@ TRepoMutex::TRepoMutex() : h_(&repoMutex) {}
 TRepoMutex::~TRepoMutex() = default;
 void TRepoMutex::Lock() { static_cast<std::recursive_mutex*>(h_)->lock(); }
 void TRepoMutex::Unlock() { static_cast<std::recursive_mutex*>(h_)->unlock(); }
+
+namespace {
+std::mutex repoUpdateMutex;
+}
+TRepoUpdateLock::TRepoUpdateLock() : h_(&repoUpdateMutex), held_(repoUpdateMutex.try_lock()) {}
+TRepoUpdateLock::~TRepoUpdateLock() {
+    if (held_) static_cast<std::mutex*>(h_)->unlock();
+}
 #endif
 
 } // namespace qv

@@ -72,6 +72,9 @@ public:
                                            const std::function<bool()>* stop = nullptr);
     int64_t GetTableValue(const std::string& sql, const TSqlParams& params = {});
     std::string GetTableString(const std::string& sql, const TSqlParams& params = {});
+    // The first row's first column as an integer, without building a table; false when the
+    // query gives no row.
+    bool FindInteger(const std::string& sql, const TSqlParams& params, int64_t& value);
     bool TableExists(const std::string& name);
     void BeginTransaction(); // raises "Transaction already open" when one is
     void Commit();
@@ -93,9 +96,13 @@ private:
     friend class TSQLiteTable;
     [[noreturn]] void RaiseEngineError(const std::string& op, const std::string& sql) const;
     struct TStmt;
+    struct TCachedStmt {
+        void* h = nullptr;
+        bool busy = false; // a TStmt runs it now
+    };
     // Prepared statements kept by their text: a refresh runs the same few statements for every
     // object, and preparing them anew would cost more than running them.
-    std::unordered_map<std::string, void*> stmts_;
+    std::unordered_map<std::string, TCachedStmt> stmts_;
     struct sqlite3* fDB = nullptr;
     bool fInTrans = false;
     TRepoMutex fMutex;

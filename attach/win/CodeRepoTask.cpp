@@ -31,6 +31,13 @@ int UpdateCodeRepoForConn(TMultiConnManager& mc, const std::wstring& name, const
 
 int UpdateCodeRepoFromCmdLine(const std::wstring& connection, const TCmdOutput& o) {
     if (!OpenCodeRepository(false)) return 40;
+    // A scheduled run that finds a refresh going (an editor's, or the run of a late start)
+    // leaves the repository to it.
+    const TRepoUpdateLock only;
+    if (!only.Held()) {
+        o.out(kRepoAlreadyUpdating);
+        return 0;
+    }
     TMultiConnManager* mc = MultiConnManager();
     if (!mc) return 12;
     std::vector<std::wstring> names;

@@ -12,7 +12,8 @@ struct TCmdOutput {
 };
 // 0 done; 40 the repository cannot be opened; 12 a named connection is not among the saved
 // ones; 13 one did not connect (the last such code of the run). The repository's messages are
-// not shown: the run is unattended.
+// not shown: the run is unattended. While another refresh of the user's runs (in any process)
+// nothing is refreshed: the line kRepoAlreadyUpdating is printed and the result is 0.
 int UpdateCodeRepoFromCmdLine(const std::wstring& connection, const TCmdOutput& o);
 
 } // namespace qv

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/win/RepoSchedule.h"
 #include "aids/coderepo/SearchWords.h"
 #include "aids/coderepo/win/ContextSearchForm.h"
 #include "assist/EditUnit.h"
@@ -292,8 +293,7 @@ TUpdateCodeRepoIcon::TUpdateCodeRepoIcon(HWND editor) : TNonRectControl(editor),
 
 void TUpdateCodeRepoIcon::Click() {
     HMENU m = ::CreatePopupMenu();
-    // The system's task scheduler is not driven by this build (see the README's limits).
-    ::AppendMenuW(m, MF_STRING | MF_GRAYED, 1, L"Schedule Update");
+    ::AppendMenuW(m, MF_STRING, 1, L"Schedule Update");
     ::AppendMenuW(m, MF_STRING, 2, L"Update Now");
     ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(m, MF_STRING, 3, L"Hide");
@@ -313,6 +313,7 @@ void TUpdateCodeRepoIcon::ReminderMenuClick(int tag) {
     const HWND editor = parent;
     // The target lets the icon go first: the command may take a while.
     trm->ftsUpdInfo.reset();
+    if (tag == 1) ScheduleCodeRepositoryUpdate(editor);
     if (tag == 2) ::SendMessageW(editor, WM_COMMAND, cmdUpdateCodeRepository, 0);
 }
 

@@ -1,6 +1,8 @@
 // The engine bound at run time and the wrapper over it, on our engine build.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "aids/coderepo/SQLiteTable3.h"
 #include "aids/coderepo/tests/RepoFixture.h"
 
@@ -22,6 +24,31 @@ class SqliteWrapper : public TFreshDbTest {
 protected:
     void SetUp() override { OpenFresh("wrapper", "w.db"); }
 };
+
+TEST_F(SqliteWrapper, AKeptStatementRunAgainWhileItsRowsAreReadGetsAFreshOneAndBothStayRight) {
+    db->ExecSQL("CREATE TABLE t (i INTEGER PRIMARY KEY, s TEXT)");
+    for (int i = 1; i <= 3; ++i) db->ExecSQL("INSERT INTO t VALUES (?, ?)", {int64_t(i), "v" + std::to_string(i)});
+    const std::string sql = "SELECT i FROM t WHERE i >= ? ORDER BY i";
+    std::vector<int64_t> inner;
+    int64_t first = 0;
+    ASSERT_TRUE(db->FindInteger(sql, {int64_t(1)}, first)); // now kept
+    // The outer fetch asks stop before every further row; the same text runs inside it.
+    const std::function<bool()> stop = [&] {
+        int64_t v = 0;
+        EXPECT_TRUE(db->FindInteger(sql, {int64_t(3)}, v));
+        inner.push_back(v);
+        return false;
+    };
+    auto outer = db->GetTable(sql, {int64_t(1)}, &stop);
+    EXPECT_EQ(outer->Count(), 3u);
+    EXPECT_EQ(inner.size(), 4u);
+    for (int64_t v : inner) EXPECT_EQ(v, 3);
+    int64_t v = 0;
+    EXPECT_TRUE(db->FindInteger(sql, {int64_t(2)}, v)) << "the kept statement is free again";
+    EXPECT_EQ(v, 2);
+    EXPECT_FALSE(db->FindInteger(sql, {int64_t(9)}, v)) << "no row: false";
+    EXPECT_THROW(db->FindInteger("SELECT nope FROM t", {}, v), ESQLiteException);
+}
 
 TEST_F(SqliteWrapper, CellsReadByTheirDeclaredKind) {
     db->ExecSQL("CREATE TABLE t (i INTEGER, f REAL, s TEXT, b BLOB)");

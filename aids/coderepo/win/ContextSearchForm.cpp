@@ -8,6 +8,7 @@
 
 #include "aids/coderepo/CodeRepo.h"
 #include "aids/coderepo/SearchWords.h"
+#include "aids/coderepo/win/RepoSchedule.h"
 #include "db/sql/SqlLineTokens.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -563,8 +564,7 @@ HMENU TfrmContextSearch::BuildMenu(bool forCode) const {
         item(miRebuild, L"Rebuild FTS Code Repository", !updating_);
         item(miReset, L"Reset FTS Code Repository");
         separ();
-        // The system's task scheduler is not driven by this build.
-        item(miSchedule, L"Schedule Updates...", false);
+        item(miSchedule, L"Schedule Updates...");
     }
     return m;
 }
@@ -594,6 +594,9 @@ void TfrmContextSearch::RunMenuCommand(int id) {
             }
             SetIdleMessage();
             if (id == miRebuild) UpdateCodeRepository();
+            break;
+        case miSchedule:
+            ScheduleCodeRepositoryUpdate(wnd);
             break;
         case miNext:
             NextEntry();
@@ -681,6 +684,11 @@ void TfrmContextSearch::UpdateCodeRepository() {
     if (!am || gUpdatingPane == this) return;
     if (gUpdatingPane) {
         ShowWarning(L"FTS code repository is already updating in another editor.");
+        return;
+    }
+    const TRepoUpdateLock only; // a scheduled run of another process may be filling
+    if (!only.Held()) {
+        ShowWarning(kRepoAlreadyUpdating);
         return;
     }
     updating_ = true;

@@ -2,6 +2,7 @@
 // process of the user that opens the repository takes turns with the others.
 #include <windows.h>
 
+#include "aids/coderepo/CodeRepo.h"
 #include "aids/coderepo/SQLiteTable3.h"
 
 namespace qv {
@@ -15,6 +16,18 @@ void TRepoMutex::Lock() {
 }
 void TRepoMutex::Unlock() {
     if (h_) ::ReleaseMutex(h_);
+}
+
+// An abandoned mutex (its holder died mid-refresh) is ours now: the rows it wrote are whole.
+TRepoUpdateLock::TRepoUpdateLock() : h_(::CreateMutexW(nullptr, FALSE, L"QV_CODEREPO_UPDATE")) {
+    if (h_) {
+        const DWORD r = ::WaitForSingleObject(h_, 0);
+        held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    }
+}
+TRepoUpdateLock::~TRepoUpdateLock() {
+    if (held_) ::ReleaseMutex(h_);
+    if (h_) ::CloseHandle(h_);
 }
 
 } // namespace qv

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "aids/coderepo/CodeRepo.h"
 #include "aids/coderepo/tests/RepoFixture.h"
 #include "aids/coderepo/win/ContextSearchForm.h"
+#include "aids/coderepo/win/RepoSchedule.h"
+#include "api/win/ScheduleWin.h"
 #include "foundation/Global.h"
 #include "ui/IniFile.h"
 #include "tools/pngshot/PngShot.h"
@@ -131,12 +135,36 @@ std::vector<std::wstring> MenuTexts(HMENU m) {
     return out;
 }
 
+TEST_F(ContextSearchForm, ScheduleUpdatesOpensTheScheduleDialogAndCancelMakesNoTask) {
+    TfrmContextSearch pane(host_, false, {});
+    HMENU m = pane.BuildMenu(false);
+    const int id = int(::GetMenuItemID(m, 6));
+    ::DestroyMenu(m);
+    std::wstring caption;
+    std::thread user([&] {
+        HWND dlg = nullptr;
+        for (int i = 0; i < 200 && !((dlg = ::FindWindowW(kScheduleDlgClass, nullptr)) && ::IsWindowVisible(dlg)); ++i)
+            ::Sleep(50);
+        if (!dlg) return;
+        wchar_t t[100] = L"";
+        ::GetWindowTextW(dlg, t, 100);
+        caption = t;
+        ::SendMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    pane.RunMenuCommand(id);
+    user.join();
+    EXPECT_EQ(caption, L"Schedule FTS Code Repository Update");
+    EXPECT_TRUE(CodeRepoSchedulePars().initialized);
+    EXPECT_EQ(CodeRepoSchedulePars().startTime, 900);
+    EXPECT_EQ(RegisteredTaskXml(kRepoScheduleTask), L"") << "cancelled: no task";
+}
+
 TEST_F(ContextSearchForm, TheMenusOfThePaneAndOfThePopup) {
     TfrmContextSearch pane(host_, false, {});
     using V = std::vector<std::wstring>;
     EXPECT_EQ(MenuTexts(pane.BuildMenu(false)),
               (V{L"Open in Editor (off)", L"-", L"Update FTS Code Repository", L"Rebuild FTS Code Repository",
-                 L"Reset FTS Code Repository", L"-", L"Schedule Updates... (off)"}));
+                 L"Reset FTS Code Repository", L"-", L"Schedule Updates..."}));
     EXPECT_EQ(MenuTexts(pane.BuildMenu(true)),
               (V{L"Next Entry (off)", L"Prior Entry (off)", L"-", L"&Copy\tCtrl+C", L"Select All\tCtrl+A"}));
     TfrmContextSearch pop(host_, true, {});

@@ -1,0 +1,345 @@
+#include "api/win/ScheduleWin.h"
+
+#include <oleauto.h>
+#include <taskschd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "foundation/Global.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/win/ModuleClasses.h"
+
+namespace qv {
+
+namespace {
+
+const CLSID kClsidTaskScheduler = {0x0f87369f, 0xa4e5, 0x4cfc, {0xbd, 0x3e, 0x73, 0xe6, 0x15, 0x45, 0x72, 0xdd}};
+
+template <class T> struct TCom {
+    T* p = nullptr;
+    ~TCom() {
+        if (p) p->Release();
+    }
+    T** operator&() { return &p; }
+    T* operator->() const { return p; }
+};
+
+struct TBstr {
+    BSTR s;
+    explicit TBstr(const std::wstring& w) : s(::SysAllocStringLen(w.data(), UINT(w.size()))) {}
+    ~TBstr() { ::SysFreeString(s); }
+};
+
+// COM on this thread for the scope, when the thread had none yet.
+struct TComInit {
+    HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~TComInit() {
+        if (SUCCEEDED(hr)) ::CoUninitialize();
+    }
+};
+
+bool RootFolder(TCom<ITaskService>& svc, TCom<ITaskFolder>& root, std::wstring& error) {
+    HRESULT hr = ::CoCreateInstance(kClsidTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
+                                    reinterpret_cast<void**>(&svc));
+    VARIANT none;
+    ::VariantInit(&none);
+    if (SUCCEEDED(hr)) hr = svc->Connect(none, none, none, none);
+    TBstr rootName(L"\\");
+    if (SUCCEEDED(hr)) hr = svc->GetFolder(rootName.s, &root);
+    if (FAILED(hr)) {
+        wchar_t b[64];
+        std::swprintf(b, 64, L"The task scheduler is not available (0x%08lX).", static_cast<unsigned long>(hr));
+        error = b;
+        return false;
+    }
+    return true;
+}
+
+int Today() {
+    SYSTEMTIME t{};
+    ::GetLocalTime(&t);
+    return t.wYear * 10000 + t.wMonth * 100 + t.wDay;
+}
+
+// ---- the dialog -------------------------------------------------------------------------
+
+struct TDlg {
+    TSchedulePars* p;
+    const std::vector<std::wstring>* conns;
+    HWND wnd = nullptr, conn = nullptr, kind = nullptr, every = nullptr, date = nullptr, time = nullptr,
+         days = nullptr, msg = nullptr;
+    bool done = false, ok = false;
+};
+
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id) {
+    HWND c = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+    return c;
+}
+
+std::wstring Text(HWND c) {
+    std::wstring s(static_cast<size_t>(::GetWindowTextLengthW(c)) + 1, L'\0');
+    s.resize(static_cast<size_t>(::GetWindowTextW(c, s.data(), int(s.size()))));
+    return s;
+}
+
+// Digits of s with the separators taken out ("2026-12-18" -> 20261218); -1 for anything else.
+int Number(const std::wstring& s, const wchar_t* separators) {
+    std::wstring d;
+    for (wchar_t c : s) {
+        if (c >= L'0' && c <= L'9')
+            d += c;
+        else if (std::wstring(separators).find(c) == std::wstring::npos)
+            return -1;
+    }
+    return d.empty() || d.size() > 8 ? -1 : std::stoi(d);
+}
+
+// The days field: weekly "1,3,5" (1 Sunday .. 7 Saturday), monthly "1,15" (days of the month).
+int DayBits(const std::wstring& s, int maxDay) {
+    int bits = 0, v = -1;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        const wchar_t c = i < s.size() ? s[i] : L',';
+        if (c >= L'0' && c <= L'9') {
+            v = (v < 0 ? 0 : v * 10) + (c - L'0');
+            if (v > 99) return -1;
+        } else if (c == L',' || c == L' ') {
+            if (v >= 0) {
+                if (v < 1 || v > maxDay) return -1;
+                bits |= 1 << (v - 1);
+            }
+            v = -1;
+        } else {
+            return -1;
+        }
+    }
+    return bits;
+}
+
+std::wstring DaysText(int bits) {
+    std::wstring r;
+    for (int i = 0; i < 31; ++i)
+        if (bits & (1 << i)) r += (r.empty() ? L"" : L",") + std::to_wstring(i + 1);
+    return r;
+}
+
+bool TakeValues(TDlg& d) {
+    TSchedulePars q = *d.p;
+    const LRESULT ci = ::SendMessageW(d.conn, CB_GETCURSEL, 0, 0);
+    q.connAll = ci <= 0;
+    q.connName = q.connAll ? L"" : (*d.conns)[size_t(ci - 1)];
+    const LRESULT ki = ::SendMessageW(d.kind, CB_GETCURSEL, 0, 0);
+    q.kind = ki == 0 ? skOnce : ki == 2 ? skWeekly : ki == 3 ? skMonthly : skDaily;
+    q.modifier = Number(Text(d.every), L"");
+    const int date = Number(Text(d.date), L"-./");
+    q.startDate = date;
+    q.startTime = Number(Text(d.time), L":.");
+    q.days = 0;
+    if (q.kind == skWeekly || q.kind == skMonthly) q.days = DayBits(Text(d.days), q.kind == skWeekly ? 7 : 31);
+    if (q.kind == skOnce || q.kind == skMonthly) q.modifier = 1;
+    const std::wstring bad = q.modifier < 1 ? L"The interval must be a whole number from 1 to 365."
+                             : date < 0 || ScheduleTaskXml(q, L"x", L"x", Today()).empty()
+                                 ? L"Enter the start as yyyy-mm-dd and hh:mm, and the days the task runs on."
+                                 : L"";
+    if (q.days < 0 && bad.empty()) {
+        ::SetWindowTextW(d.msg, L"Days: numbers separated by commas.");
+        return false;
+    }
+    if (!bad.empty()) {
+        ::SetWindowTextW(d.msg, bad.c_str());
+        return false;
+    }
+    *d.p = q;
+    return true;
+}
+
+LRESULT CALLBACK DlgProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* d = reinterpret_cast<TDlg*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    switch (msg) {
+        case WM_NCCREATE:
+            ::SetWindowLongPtrW(wnd, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+            break;
+        case WM_COMMAND:
+            if (!d) break;
+            if (LOWORD(wParam) == IDOK && TakeValues(*d)) {
+                d->ok = d->done = true;
+            } else if (LOWORD(wParam) == IDCANCEL) {
+                d->done = true;
+            }
+            // A command sent from another thread runs inside the loop's wait: wake it.
+            if (d->done) ::PostMessageW(wnd, WM_NULL, 0, 0);
+            return 0;
+        case WM_CLOSE:
+            if (d) d->done = true;
+            ::PostMessageW(wnd, WM_NULL, 0, 0);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>& connections) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DlgProc;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kScheduleDlgClass;
+        return RegisterModuleClass(wc);
+    }();
+    if (!registered) return false;
+    TDlg d{&p, &connections};
+    RECT pr{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    if (parent) ::GetWindowRect(parent, &pr);
+    const int w = 460, h = 290;
+    d.wnd = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kScheduleDlgClass,
+                              (L"Schedule " + p.taskName).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                              std::max(0L, (pr.left + pr.right - w) / 2), std::max(0L, (pr.top + pr.bottom - h) / 2), w,
+                              h, parent, nullptr, ThisModule(), &d);
+    if (!d.wnd) return false;
+    const DWORD tab = WS_TABSTOP;
+    const int lx = 12, cx = 100;
+    int y = 14;
+    auto row = [&](const wchar_t* label) {
+        Child(d.wnd, L"STATIC", label, 0, lx, y + 3, cx - lx - 4, 18, -1);
+        const int at = y;
+        y += 32;
+        return at;
+    };
+    int at = row(L"Connection:");
+    d.conn = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | tab, cx, at, 330, 200, idSchedConn);
+    ::SendMessageW(d.conn, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"All connections"));
+    int sel = 0;
+    for (size_t i = 0; i < connections.size(); ++i) {
+        ::SendMessageW(d.conn, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(connections[i].c_str()));
+        if (!p.connAll && connections[i] == p.connName) sel = int(i) + 1;
+    }
+    ::SendMessageW(d.conn, CB_SETCURSEL, WPARAM(sel), 0);
+    at = row(L"Run:");
+    d.kind = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | tab, cx, at, 120, 200, idSchedKind);
+    for (const wchar_t* k : {L"Once", L"Daily", L"Weekly", L"Monthly"})
+        ::SendMessageW(d.kind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
+    ::SendMessageW(d.kind, CB_SETCURSEL, p.kind == skOnce ? 0 : p.kind == skWeekly ? 2 : p.kind == skMonthly ? 3 : 1, 0);
+    at = row(L"Every:");
+    d.every = Child(d.wnd, L"EDIT", std::to_wstring(p.modifier).c_str(), WS_BORDER | ES_NUMBER | tab, cx, at, 50, 22,
+                    idSchedEvery);
+    Child(d.wnd, L"STATIC", L"days (daily) or weeks (weekly)", 0, cx + 58, at + 3, 270, 18, -1);
+    at = row(L"On days:");
+    d.days = Child(d.wnd, L"EDIT", DaysText(p.days).c_str(), WS_BORDER | tab, cx, at, 120, 22, idSchedDays);
+    Child(d.wnd, L"STATIC", L"weekly 1-7 (Sunday 1), monthly 1-31", 0, cx + 128, at + 3, 220, 18, -1);
+    at = row(L"First run:");
+    const int sd = p.startDate ? p.startDate : Today();
+    wchar_t b[32];
+    std::swprintf(b, 32, L"%04d-%02d-%02d", sd / 10000, sd / 100 % 100, sd % 100);
+    d.date = Child(d.wnd, L"EDIT", b, WS_BORDER | tab, cx, at, 90, 22, idSchedDate);
+    std::swprintf(b, 32, L"%02d:%02d", p.startTime / 100, p.startTime % 100);
+    d.time = Child(d.wnd, L"EDIT", b, WS_BORDER | tab, cx + 98, at, 50, 22, idSchedTime);
+    Child(d.wnd, L"STATIC", L"yyyy-mm-dd hh:mm", 0, cx + 156, at + 3, 170, 18, -1);
+    d.msg = Child(d.wnd, L"STATIC", L"", 0, lx, y, w - 2 * lx - 8, 34, -1);
+    RECT c{};
+    ::GetClientRect(d.wnd, &c);
+    Child(d.wnd, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | tab, c.right - 180, c.bottom - 36, 80, 26, IDOK);
+    Child(d.wnd, L"BUTTON", L"Cancel", BS_PUSHBUTTON | tab, c.right - 92, c.bottom - 36, 80, 26, IDCANCEL);
+    if (parent) ::EnableWindow(parent, FALSE);
+    ::ShowWindow(d.wnd, SW_SHOW);
+    ::SetFocus(d.conn);
+    MSG m;
+    while (!d.done && ::GetMessageW(&m, nullptr, 0, 0) > 0) {
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && ::IsChild(d.wnd, m.hwnd)) {
+            d.done = true;
+            continue;
+        }
+        if (::IsDialogMessageW(d.wnd, &m)) continue;
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+    }
+    if (m.message == WM_QUIT && !d.done) ::PostQuitMessage(int(m.wParam));
+    if (parent) ::EnableWindow(parent, TRUE);
+    ::DestroyWindow(d.wnd);
+    if (parent) ::SetForegroundWindow(parent);
+    return d.ok;
+}
+
+bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool withOptions, std::wstring& error) {
+    std::wstring options;
+    if (withOptions) options = PrefsFileOverride.empty() ? GetUserVerDir() + OptionsFileName : PrefsFileOverride;
+    const std::wstring job = ScheduleJobFileName(GetScheduleDir(), p.taskName);
+    {
+        // UTF-8 with its byte-order mark: the utility reads it so, whatever the code page.
+        std::ofstream f(job.c_str(), std::ios::binary | std::ios::trunc);
+        f << "\xEF\xBB\xBF" << EncodeUtf8(ScheduleJobFileText(jobText, options));
+        f.close();
+        if (!f) {
+            error = L"Cannot write the job file " + job + L".";
+            return false;
+        }
+    }
+    // The utility lives in the program folder, above the core library's data folder.
+    std::wstring dataDir = GetDataDir();
+    if (!dataDir.empty() && dataDir.back() == L'\\') dataDir.pop_back();
+    const std::wstring program = dataDir.substr(0, dataDir.rfind(L'\\') + 1) + L"qvcmd64.exe";
+    const std::wstring xml = ScheduleTaskXml(p, program, job, Today());
+    if (xml.empty()) {
+        error = L"The schedule settings are not valid.";
+        return false;
+    }
+    TComInit com;
+    TCom<ITaskService> svc;
+    TCom<ITaskFolder> root;
+    if (!RootFolder(svc, root, error)) return false;
+    TBstr name(p.taskName), text(xml);
+    VARIANT none;
+    ::VariantInit(&none);
+    VARIANT emptyPass;
+    ::VariantInit(&emptyPass);
+    emptyPass.vt = VT_BSTR;
+    emptyPass.bstrVal = ::SysAllocString(L"");
+    TCom<IRegisteredTask> task;
+    const HRESULT hr = root->RegisterTask(name.s, text.s, TASK_CREATE_OR_UPDATE, none, none,
+                                          TASK_LOGON_INTERACTIVE_TOKEN, emptyPass, &task);
+    ::VariantClear(&emptyPass);
+    if (FAILED(hr)) {
+        wchar_t b[96];
+        std::swprintf(b, 96, L"The task scheduler refused the task (0x%08lX).", static_cast<unsigned long>(hr));
+        error = b;
+        return false;
+    }
+    return true;
+}
+
+std::wstring RegisteredTaskXml(const std::wstring& taskName) {
+    TComInit com;
+    TCom<ITaskService> svc;
+    TCom<ITaskFolder> root;
+    std::wstring error;
+    if (!RootFolder(svc, root, error)) return {};
+    TBstr name(taskName);
+    TCom<IRegisteredTask> task;
+    if (FAILED(root->GetTask(name.s, &task))) return {};
+    BSTR x = nullptr;
+    if (FAILED(task->get_Xml(&x)) || !x) return {};
+    std::wstring r(x, ::SysStringLen(x));
+    ::SysFreeString(x);
+    return r;
+}
+
+bool DeleteRegisteredTask(const std::wstring& taskName) {
+    TComInit com;
+    TCom<ITaskService> svc;
+    TCom<ITaskFolder> root;
+    std::wstring error;
+    if (!RootFolder(svc, root, error)) return false;
+    TBstr name(taskName);
+    return SUCCEEDED(root->DeleteTask(name.s, 0));
+}
+
+} // namespace qv

@@ -1,0 +1,32 @@
+// The schedule dialog and the system's task scheduler for command-language jobs.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "api/Schedule.h"
+
+namespace qv {
+
+constexpr const wchar_t* kScheduleDlgClass = L"TfmScheduleTask";
+// Control ids of the dialog (tests drive it through them).
+enum : int {
+    idSchedConn = 101, idSchedKind, idSchedEvery, idSchedDate, idSchedTime, idSchedDays, idSchedOk = IDOK,
+    idSchedCancel = IDCANCEL
+};
+
+// Edits p in the modal schedule dialog: the connection (every saved one, or one of
+// connections), how often, the first start. True on OK with valid values; a value out of range
+// is said on the dialog and it stays open.
+bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>& connections);
+// Writes the job file (jobText, and "qvs=" with the options file when withOptions) to the
+// user's schedule folder and registers the task under p.taskName, replacing a task of that
+// name, to run the command-line utility beside the core library's data folder with it. False
+// with the reason in error when the file cannot be written or the scheduler refused.
+bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool withOptions, std::wstring& error);
+// The definition (XML) of the registered task taskName; empty when there is none.
+std::wstring RegisteredTaskXml(const std::wstring& taskName);
+bool DeleteRegisteredTask(const std::wstring& taskName);
+
+} // namespace qv
