@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "foundation/TextCodec.h"
+#include "tools/sheetstandin/ParallelDeflate.h"
 
 #ifdef QV_LXW_DTOA
 // The library is built with its own locale-independent number formatting (scripts/deps.sh),
@@ -227,12 +228,28 @@ extern "C" xml_attribute* __wrap_lxw_new_attribute_int(const char* key, uint32_t
 // the compressor. Level 2 with that hash takes fewer instructions than the fastest level with
 // the default hash and makes smaller files (a large sheet's XML shrinks to about 15 % of its
 // size, against 13 % at the default level and 17 % at the fastest).
+//
+// The zip's raw deflate streams (each part of the workbook) are compressed in blocks on several
+// threads (ParallelDeflate.h): a large sheet's part is most of the save.
 extern "C" int __real_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
                                     int strategy, const char* version, int streamSize);
 extern "C" int __wrap_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
                                     int strategy, const char* version, int streamSize) {
     if (level == Z_DEFAULT_COMPRESSION) level = 2, memLevel = 5;
+    if (windowBits == -MAX_WBITS && method == Z_DEFLATED && strategy == Z_DEFAULT_STRATEGY &&
+        streamSize == int(sizeof(z_stream)))
+        return qv::ParallelDeflateInit(strm, level, memLevel);
     return __real_deflateInit2_(strm, level, method, windowBits, memLevel, strategy, version, streamSize);
+}
+
+extern "C" int __real_deflate(z_streamp strm, int flush);
+extern "C" int __wrap_deflate(z_streamp strm, int flush) {
+    return qv::IsParallelDeflate(strm) ? qv::ParallelDeflate(strm, flush) : __real_deflate(strm, flush);
+}
+
+extern "C" int __real_deflateEnd(z_streamp strm);
+extern "C" int __wrap_deflateEnd(z_streamp strm) {
+    return qv::IsParallelDeflate(strm) ? qv::ParallelDeflateEnd(strm) : __real_deflateEnd(strm);
 }
 #endif
 
