@@ -29,7 +29,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kBlock = std::size_t(1) << 20, kWindow = 32768;
+constexpr std::size_t kBlock = std::size_t(1) << 19, kWindow = 32768;
 
 // A block's input and output; blocks are used again, so their memory is touched once.
 struct TBlock {
@@ -39,16 +39,36 @@ struct TBlock {
     bool last = false, done = false, failed = false;
 };
 
+// A compressor of raw deflate, started once and reset for each block.
+class TCompressor {
+public:
+    TCompressor(int level, int memLevel) {
+        std::memset(&s_, 0, sizeof s_);
+        ok_ = QV_ZDEFLATE_INIT2(&s_, level, Z_DEFLATED, -MAX_WBITS, memLevel, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                                int(sizeof(z_stream))) == Z_OK;
+    }
+    ~TCompressor() {
+        if (ok_) QV_ZDEFLATE_END(&s_);
+    }
+    TCompressor(const TCompressor&) = delete;
+    TCompressor& operator=(const TCompressor&) = delete;
+    // The stream, reset; null when zlib could not start it.
+    z_stream* Fresh() { return ok_ && deflateReset(&s_) == Z_OK ? &s_ : nullptr; }
+
+private:
+    z_stream s_;
+    bool ok_ = false;
+};
+
 // One block deflated on its own: primed with the window before it and ended by a sync flush
 // (the last one by the stream's end).
-void Compress(TBlock& b, int level, int memLevel) {
-    z_stream s;
-    std::memset(&s, 0, sizeof s);
-    if (QV_ZDEFLATE_INIT2(&s, level, Z_DEFLATED, -MAX_WBITS, memLevel, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
-                          int(sizeof(z_stream))) != Z_OK) {
+void Compress(TBlock& b, TCompressor& z) {
+    z_stream* ps = z.Fresh();
+    if (!ps) {
         b.failed = true;
         return;
     }
+    z_stream& s = *ps;
     if (!b.dict.empty() &&
         deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(b.dict.data()), uInt(b.dict.size())) != Z_OK)
         b.failed = true;
@@ -81,7 +101,6 @@ void Compress(TBlock& b, int level, int memLevel) {
             b.failed = true; // no progress with room to spare
         }
     }
-    QV_ZDEFLATE_END(&s);
     b.outLen = used;
 }
 
@@ -139,7 +158,8 @@ private:
         b->outLen = 0;
         if (!last) window_.assign(b->in, b->in.size() - std::min(kWindow, b->in.size()), std::string::npos);
         if (last && queue_.empty() && workers_.empty()) {
-            Compress(*b, level_, memLevel_);
+            TCompressor z(level_, memLevel_);
+            Compress(*b, z);
             b->done = true;
             queue_.push_back(b);
             return !b->failed;
@@ -190,6 +210,7 @@ private:
     }
 
     void Work() {
+        TCompressor z(level_, memLevel_);
         for (;;) {
             std::shared_ptr<TBlock> b;
             {
@@ -199,7 +220,7 @@ private:
                 b = todo_.front();
                 todo_.pop_front();
             }
-            Compress(*b, level_, memLevel_);
+            Compress(*b, z);
             {
                 std::lock_guard<std::mutex> lock(mu_);
                 b->done = true;

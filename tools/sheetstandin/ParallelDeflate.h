@@ -1,5 +1,5 @@
 // A raw deflate stream whose input is compressed in blocks on several threads: each block of
-// 1 MB is deflated on its own, primed with the 32 KB before it and ended on a byte boundary
+// 512 KB is deflated on its own, primed with the 32 KB before it and ended on a byte boundary
 // (a sync flush), so the blocks joined in order are one valid deflate stream. It answers
 // zlib's streaming calls with zlib's contract as a zip writer relies on it: deflate takes all
 // the input it is given, hands out what is compressed so far (waiting for the next block only

@@ -51,7 +51,7 @@ std::string Inflate(const std::string& z) {
 }
 
 TEST(ParallelDeflate, WhatComesOutInflatesToTheInputAndTheTotalsAreKept) {
-    for (std::size_t n : {std::size_t(0), std::size_t(100), kMb, 3 * kMb + 12345, 9 * kMb}) {
+    for (std::size_t n : {std::size_t(0), std::size_t(100), kMb / 2, kMb, 3 * kMb + 12345, 9 * kMb}) {
         SCOPED_TRACE(n);
         const std::string in = Input(n);
         z_stream s;

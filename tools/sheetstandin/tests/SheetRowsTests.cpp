@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/sheetstandin/SheetModel.h"
+#include "tools/sheetstandin/tests/XlsxFacts.h"
 
 namespace qv {
 namespace {
@@ -18,21 +19,12 @@ TSheetCell Num(double v, TSheetCellKind k = ckNumber) { return {k, false, v, {}}
 
 // Every part of an .xlsx but its timestamps, a part a line: name, size and digest.
 std::string Parts(const std::filesystem::path& xlsx) {
-    const std::string cmd = "/usr/bin/python3 -c 'import sys, zipfile, hashlib\n"
-                            "z = zipfile.ZipFile(sys.argv[1])\n"
-                            "for n in z.namelist():\n"
-                            "    d = z.read(n)\n"
-                            "    if n != \"docProps/core.xml\": print(n, len(d), hashlib.sha1(d).hexdigest())' \"" +
-                            xlsx.string() + "\" 2>&1";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    std::string text;
-    if (p) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-        ::pclose(p);
-    }
-    return text;
+    return CommandOutput("/usr/bin/python3 -c 'import sys, zipfile, hashlib\n"
+                         "z = zipfile.ZipFile(sys.argv[1])\n"
+                         "for n in z.namelist():\n"
+                         "    d = z.read(n)\n"
+                         "    if n != \"docProps/core.xml\": print(n, len(d), hashlib.sha1(d).hexdigest())' \"" +
+                         xlsx.string() + "\"");
 }
 
 // Two sheets of cells that the row writer must escape, format and order like the library:
