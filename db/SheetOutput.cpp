@@ -62,8 +62,11 @@ PAutoObject Range(IAutoObject& sheet, int r1, int c1, int r2, int c2) {
     return GetAutoObject(sheet, L"Range", {Cell(sheet, r1, c1), Cell(sheet, r2, c2)});
 }
 
-void PutRow(IAutoObject& sheet, int row, int cols, const std::vector<TVariant>& values, int rows = 1) {
+// Hands values over to the sheet, which may move them out (values is left empty, its memory
+// kept for the next block).
+void PutRow(IAutoObject& sheet, int row, int cols, std::vector<TVariant>& values, int rows = 1) {
     Range(sheet, row, 1, row + rows - 1, cols)->PutBlock(L"Value", rows, cols, values);
+    values.clear();
 }
 
 // One formatting step: an automation error ends the step, logged, and the next one runs.

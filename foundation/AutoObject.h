@@ -55,8 +55,9 @@ public:
     // A method call; its result (empty when it has none).
     virtual TAutoValue Call(const std::wstring& name, const TAutoArgs& args = {}) = 0;
     // A property write of a rows x cols block of values at once (row-major), as a
-    // two-dimensional array: Range(...).Value = block.
-    virtual void PutBlock(const std::wstring& name, int rows, int cols, const std::vector<TVariant>& values) = 0;
+    // two-dimensional array: Range(...).Value = block. The object may move the values out (a
+    // block of texts is taken, not copied); the vector keeps its size and memory.
+    virtual void PutBlock(const std::wstring& name, int rows, int cols, std::vector<TVariant>& values) = 0;
 };
 
 // Get that must give an object; EAutoError (E_NOINTERFACE) when the answer is none.

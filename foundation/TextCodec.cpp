@@ -142,6 +142,12 @@ std::wstring Utf16ToWide(const char16_t* s, std::size_t len) {
         return static_cast<std::uint32_t>(u);
     };
     std::wstring out;
+    if constexpr (kWide16) {
+        // Wide text is UTF-16 already: the units as they are, pairs and lone surrogates alike.
+        out.resize(len);
+        if (len) std::memcpy(out.data(), s, len * 2);
+        return out;
+    }
     out.reserve(len);
     for (std::size_t i = 0; i < len; ++i) {
         std::uint32_t c = unit(i);

@@ -86,6 +86,7 @@ public:
     // The stored alternatives (no conversion); nullptr when the kind differs.
     const std::string* AsString() const noexcept { return std::get_if<std::string>(&v_); }
     const std::wstring* AsWideString() const noexcept { return std::get_if<std::wstring>(&v_); }
+    std::wstring* AsWideString() noexcept { return std::get_if<std::wstring>(&v_); } // to move the text out
 
     // Same kind and same value (text compared exactly; two empties are equal).
     bool operator==(const TVariant& o) const noexcept { return v_ == o.v_; }

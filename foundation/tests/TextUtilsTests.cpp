@@ -509,6 +509,13 @@ TEST(Utf8Test, Utf16PathsAgreeWithTheWidePath) {
         EXPECT_EQ(EncodeUtf8(std::u16string_view(viaWide)), EncodeUtf8(DecodeUtf8(s)));
     }
     EXPECT_EQ(EncodeUtf8(std::u16string_view(u"a\xD800" u"b\xDC00")), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    // Back to wide text from units at an odd address, pairs and lone surrogates kept.
+    const std::u16string units = u"a\xD800" u"b\xDC00" u"\U0001F600\u00E9";
+    std::string odd(1, 'x');
+    odd.append(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+    const std::wstring wide = Utf16ToWide(reinterpret_cast<const char16_t*>(odd.data() + 1), units.size());
+    EXPECT_EQ(WideToUtf16(wide), units);
+    EXPECT_EQ(EncodeUtf8(wide), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "\xF0\x9F\x98\x80\xC3\xA9");
 }
 
 TEST(PluralTest, EnglishPlurals) {

@@ -37,7 +37,7 @@ public:
     TAutoValue Call(const std::wstring& name, const TAutoArgs& args) override {
         return Invoke(name, DISPATCH_METHOD, args, nullptr);
     }
-    void PutBlock(const std::wstring& name, int rows, int cols, const std::vector<TVariant>& values) override {
+    void PutBlock(const std::wstring& name, int rows, int cols, std::vector<TVariant>& values) override {
         if (rows <= 0 || cols <= 0 || values.size() != std::size_t(rows) * std::size_t(cols))
             Fail(E_INVALIDARG, "The block does not match its size.");
         // Rows are the first (leftmost) dimension, as the object models read Range values;

@@ -120,6 +120,12 @@ TSheetCell CellOfValue(const TVariant& v) {
     }
 }
 
+// The same, a wide text moved out of v instead of copied.
+TSheetCell CellOfValue(TVariant&& v) {
+    if (std::wstring* w = v.AsWideString()) return CellOfText(std::move(*w));
+    return CellOfValue(static_cast<const TVariant&>(v));
+}
+
 TVariant ValueOfCell(const TSheetCell& c) {
     switch (c.kind) {
         case ckNumber: return TVariant(c.num);
@@ -148,7 +154,7 @@ public:
         st_->Count(n);
         return DoCall(n, args);
     }
-    void PutBlock(const std::wstring& name, int rows, int cols, const std::vector<TVariant>& values) override {
+    void PutBlock(const std::wstring& name, int rows, int cols, std::vector<TVariant>& values) override {
         const std::wstring n = Lower(name);
         st_->Count(n);
         DoPutBlock(n, rows, cols, values);
@@ -158,7 +164,8 @@ protected:
     virtual TAutoValue DoGet(const std::wstring& n, const TAutoArgs& args) { return DoCall(n, args); }
     virtual void DoPut(const std::wstring& n, const TAutoArgs&, const TAutoValue&) { Missing(n); }
     virtual TAutoValue DoCall(const std::wstring& n, const TAutoArgs&) { Missing(n); }
-    virtual void DoPutBlock(const std::wstring& n, int, int, const std::vector<TVariant>&) { Missing(n); }
+    // values are the block's to take from.
+    virtual void DoPutBlock(const std::wstring& n, int, int, std::vector<TVariant>&) { Missing(n); }
     [[noreturn]] static void Missing(const std::wstring& n) {
         Refuse(kMemberNotFound, "The stand-in has no member \"" + EncodeUtf8(n) + "\".");
     }
@@ -330,12 +337,12 @@ protected:
         else Missing(n);
         m_->rules.push_back(x);
     }
-    void DoPutBlock(const std::wstring& n, int rows, int cols, const std::vector<TVariant>& values) override {
+    void DoPutBlock(const std::wstring& n, int rows, int cols, std::vector<TVariant>& values) override {
         if (n != L"value" && n != L"value2") Missing(n);
         CheckLimits(r_.r1 + rows - 1, r_.c1 + cols - 1);
         std::vector<TSheetCell> row(static_cast<std::size_t>(cols));
         for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) row[std::size_t(c)] = CellOfValue(values[std::size_t(r) * cols + c]);
+            for (int c = 0; c < cols; ++c) row[std::size_t(c)] = CellOfValue(std::move(values[std::size_t(r) * cols + c]));
             m_->SetRowCells(r_.r1 + r, r_.c1, row);
         }
     }

@@ -15,6 +15,14 @@
 #include <tuple>
 
 #include "foundation/TextCodec.h"
+#include "tools/sheetstandin/ParallelDeflate.h"
+
+#ifdef QV_LXW_DTOA
+// The library is built with its own locale-independent number formatting (scripts/deps.sh),
+// which its header declares only for its own build.
+#undef lxw_sprintf_dbl
+extern "C" int lxw_sprintf_dbl(char* data, double number);
+#endif
 
 #ifdef _WIN32
 // Four calls of libxlsxwriter are wrapped at the link (-Wl,--wrap, CMakeLists.txt), for the
@@ -220,12 +228,28 @@ extern "C" xml_attribute* __wrap_lxw_new_attribute_int(const char* key, uint32_t
 // the compressor. Level 2 with that hash takes fewer instructions than the fastest level with
 // the default hash and makes smaller files (a large sheet's XML shrinks to about 15 % of its
 // size, against 13 % at the default level and 17 % at the fastest).
+//
+// The zip's raw deflate streams (each part of the workbook) are compressed in blocks on several
+// threads (ParallelDeflate.h): a large sheet's part is most of the save.
 extern "C" int __real_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
                                     int strategy, const char* version, int streamSize);
 extern "C" int __wrap_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
                                     int strategy, const char* version, int streamSize) {
     if (level == Z_DEFAULT_COMPRESSION) level = 2, memLevel = 5;
+    if (windowBits == -MAX_WBITS && method == Z_DEFLATED && strategy == Z_DEFAULT_STRATEGY &&
+        streamSize == int(sizeof(z_stream)))
+        return qv::ParallelDeflateInit(strm, level, memLevel);
     return __real_deflateInit2_(strm, level, method, windowBits, memLevel, strategy, version, streamSize);
+}
+
+extern "C" int __real_deflate(z_streamp strm, int flush);
+extern "C" int __wrap_deflate(z_streamp strm, int flush) {
+    return qv::IsParallelDeflate(strm) ? qv::ParallelDeflate(strm, flush) : __real_deflate(strm, flush);
+}
+
+extern "C" int __real_deflateEnd(z_streamp strm);
+extern "C" int __wrap_deflateEnd(z_streamp strm) {
+    return qv::IsParallelDeflate(strm) ? qv::ParallelDeflateEnd(strm) : __real_deflateEnd(strm);
 }
 #endif
 
@@ -525,7 +549,165 @@ const char* U8Into(std::string& buf, const std::wstring& s) {
     return buf.c_str();
 }
 
-bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, std::string& error) {
+// Rows written straight into the sheet's row file, byte for byte as the library's own cell
+// calls would write them in its constant-memory mode (a row tag, then each cell with its
+// reference, style index and value), without the library's allocation of every cell, its
+// formatting of every tag and its write of every cell. Rows the library must write itself
+// (row heights, formulas, merged ranges, very long texts) go through its calls between these;
+// the row it holds is flushed before the next row written here.
+class TOwnRows {
+public:
+    explicit TOwnRows(lxw_worksheet* ws) : ws_(ws) {}
+    ~TOwnRows() { Flush(); }
+    TOwnRows(const TOwnRows&) = delete;
+    TOwnRows& operator=(const TOwnRows&) = delete;
+
+    // Whether rows of this sheet may be written here at all.
+    bool Usable() const {
+        return ws_->optimize && ws_->file && ws_->excel_version != 2010 &&
+               ws_->default_row_height == LXW_DEF_ROW_HEIGHT;
+    }
+    // The library is to write the next row: what is buffered here goes first.
+    void BeforeLibraryRow() {
+        Flush();
+        libraryRow_ = true;
+    }
+    // Opens row r (0-based) here; its tag is written with the first cell.
+    void BeginRow(lxw_row_t r) {
+        if (libraryRow_) {
+            lxw_worksheet_write_single_row(ws_); // the row the library still holds
+            libraryRow_ = false;
+        }
+        row_ = r;
+        rowOpen_ = false;
+        rowNum_.clear();
+        AppendUInt(rowNum_, uint64_t(r) + 1);
+    }
+    void EndRow() {
+        if (rowOpen_) Put("</row>");
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+    void Number(lxw_col_t c, double v, lxw_format* f) {
+        char data[LXW_ATTR_32];
+#ifdef QV_LXW_DTOA
+        lxw_sprintf_dbl(data, v);
+#else
+        std::snprintf(data, sizeof data, "%.16G", v);
+#endif
+        CellStart(c, f);
+        Put("><v>");
+        Put(data);
+        Put("</v></c>");
+    }
+    void Boolean(lxw_col_t c, bool v, lxw_format* f) {
+        CellStart(c, f);
+        Put(v ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
+    }
+    // A blank cell is written only with a format, as the library leaves one without.
+    void Blank(lxw_col_t c, lxw_format* f) {
+        if (!f) return;
+        CellStart(c, f);
+        Put("/>");
+    }
+    // A text (UTF-8, up to its first NUL) as an inline string: control characters as _xHHHH_,
+    // & < > as entities, and a text that starts or ends in white space marked to keep it.
+    void Text(lxw_col_t c, const char* s, lxw_format* f) {
+        const std::size_t n = std::strlen(s);
+        if (n == 0) return Blank(c, f);
+        auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; };
+        CellStart(c, f);
+        Put(space(s[0]) || space(s[n - 1]) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                                           : " t=\"inlineStr\"><is><t>");
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char ch = static_cast<unsigned char>(s[i]);
+            if (ch >= 0x20 ? ch != '&' && ch != '<' && ch != '>' : ch == '\t' || ch == '\n') continue;
+            buf_.append(s + from, i - from);
+            from = i + 1;
+            if (ch == '&') Put("&amp;");
+            else if (ch == '<') Put("&lt;");
+            else if (ch == '>') Put("&gt;");
+            else {
+                static const char kHex[] = "0123456789ABCDEF";
+                const char esc[] = {'_', 'x', '0', '0', kHex[ch >> 4], kHex[ch & 15], '_'};
+                buf_.append(esc, sizeof esc);
+            }
+        }
+        buf_.append(s + from, n - from);
+        Put("</t></is></c>");
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 18;
+
+    static void AppendUInt(std::string& out, uint64_t v) {
+        char t[24];
+        char* e = t + sizeof t;
+        char* p = e;
+        do {
+            *--p = char('0' + v % 10);
+            v /= 10;
+        } while (v);
+        out.append(p, std::size_t(e - p));
+    }
+    void Put(const char* s) { buf_.append(s); }
+    // "<c r=REF [s=STYLE]", with the row's tag before its first cell and the sheet's
+    // dimensions widened as the library's checks widen them.
+    void CellStart(lxw_col_t c, lxw_format* f) {
+        if (!rowOpen_) {
+            Put("<row r=\"");
+            buf_ += rowNum_;
+            Put("\">");
+            rowOpen_ = true;
+        }
+        if (row_ < ws_->dim_rowmin) ws_->dim_rowmin = row_;
+        if (row_ > ws_->dim_rowmax) ws_->dim_rowmax = row_;
+        if (c < ws_->dim_colmin) ws_->dim_colmin = c;
+        if (c > ws_->dim_colmax) ws_->dim_colmax = c;
+        if (c >= colNames_.size()) {
+            for (std::size_t k = colNames_.size(); k <= c; ++k) {
+                char name[LXW_MAX_COL_NAME_LENGTH];
+                lxw_col_to_name(name, lxw_col_t(k), 0);
+                colNames_.emplace_back(name);
+            }
+        }
+        int32_t style = 0;
+        if (f) style = lxw_format_get_xf_index(f);
+        else if (c < ws_->col_formats_max && ws_->col_formats[c]) style = lxw_format_get_xf_index(ws_->col_formats[c]);
+        Put("<c r=\"");
+        buf_ += colNames_[c];
+        buf_ += rowNum_;
+        if (style) {
+            Put("\" s=\"");
+            AppendUInt(buf_, uint64_t(style));
+        }
+        buf_ += '"';
+    }
+    void Flush() {
+        if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), ws_->file);
+        buf_.clear();
+    }
+
+    lxw_worksheet* ws_;
+    std::string buf_, rowNum_;
+    std::vector<std::string> colNames_;
+    lxw_row_t row_ = 0;
+    bool rowOpen_ = false, libraryRow_ = false;
+};
+
+// Whether a row of cells must be written through the library's own calls.
+bool NeedsLibraryRow(const std::vector<TSheetCell>* cells) {
+    if (!cells) return false;
+    for (const TSheetCell& c : *cells) {
+        if (c.kind == ckFormula) return true;
+        // The library measures a text's characters against its limit; a text this short is
+        // always within it.
+        if (c.kind == ckText && c.text.size() > 8000) return true;
+    }
+    return false;
+}
+
+bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, bool libraryRows, std::string& error) {
     std::string name = U8(m.name.empty() ? L"Sheet" + std::to_wstring(index + 1) : m.name);
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
     if (!ws) {
@@ -568,8 +750,10 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
     const std::vector<TStyle>* lastLook = nullptr;
     std::vector<std::array<lxw_format*, 4>> lookFormats;
     std::string text8;
+    TOwnRows rows(ws);
+    const bool ownRows = !libraryRows && m.merges.empty() && rows.Usable();
     for (int r = 1; r <= lastRow; ++r) {
-        if (auto h = m.rowHeights.find(r); h != m.rowHeights.end()) worksheet_set_row(ws, lxw_row_t(r - 1), h->second, nullptr);
+        const auto height = m.rowHeights.find(r);
         sig.clear();
         for (std::size_t i = 0; i < m.rules.size(); ++i) {
             const TCellRect& R = m.rules[i].rect;
@@ -606,6 +790,13 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
         }
         const std::vector<TStyle>& styles = *lastLook;
         const std::vector<TSheetCell>* cells = m.RowCells(r);
+        const bool own = ownRows && height == m.rowHeights.end() && !NeedsLibraryRow(cells);
+        if (own) {
+            rows.BeginRow(lxw_row_t(r - 1));
+        } else {
+            rows.BeforeLibraryRow();
+            if (height != m.rowHeights.end()) worksheet_set_row(ws, lxw_row_t(r - 1), height->second, nullptr);
+        }
         // Copied: writing a merged range may read other rows, which can move this one.
         const std::vector<TSheetCell> rowCopy = cells && !m.merges.empty() ? *cells : std::vector<TSheetCell>();
         if (!m.merges.empty()) cells = cells ? &rowCopy : nullptr;
@@ -635,6 +826,17 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
             }
             const lxw_row_t row = lxw_row_t(r - 1);
             const lxw_col_t col = lxw_col_t(c - 1);
+            if (own) {
+                switch (cell.kind) {
+                    case ckEmpty: rows.Blank(col, f); break;
+                    case ckNumber:
+                    case ckDate: rows.Number(col, cell.num, f); break;
+                    case ckBool: rows.Boolean(col, cell.num != 0, f); break;
+                    case ckText: rows.Text(col, U8Into(text8, cell.text), f); break;
+                    case ckFormula: break; // never: such a row is the library's
+                }
+                continue;
+            }
             bool merged = false;
             for (const TCellRect& mr : m.merges) {
                 if (mr.r1 != r || !mr.Contains(r, c)) continue;
@@ -653,13 +855,14 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
                 case ckFormula: worksheet_write_formula(ws, row, col, U8(cell.text).c_str(), f); break;
             }
         }
+        if (own) rows.EndRow();
     }
     return true;
 }
 
 } // namespace
 
-bool SaveXlsx(TSheetBook& book, const std::string& path, std::string& error) {
+bool SaveXlsx(TSheetBook& book, const std::string& path, std::string& error, bool libraryRows) {
     std::string tmp;
     std::error_code ec;
     tmp = std::filesystem::temp_directory_path(ec).string();
@@ -677,7 +880,7 @@ bool SaveXlsx(TSheetBook& book, const std::string& path, std::string& error) {
     }
     TFormats formats(wb);
     bool ok = true;
-    for (std::size_t i = 0; i < book.sheets.size() && ok; ++i) ok = WriteSheet(wb, formats, *book.sheets[i], int(i), error);
+    for (std::size_t i = 0; i < book.sheets.size() && ok; ++i) ok = WriteSheet(wb, formats, *book.sheets[i], int(i), libraryRows, error);
     const lxw_error e = workbook_close(wb);
     if (ok && e != LXW_NO_ERROR) {
         error = lxw_strerror(e);

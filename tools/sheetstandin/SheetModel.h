@@ -119,8 +119,10 @@ struct TSheetBook {
     bool closed = false;
 };
 
-// Writes the workbook as .xlsx (UTF-8 path); false with the reason in error.
-bool SaveXlsx(TSheetBook& book, const std::string& path, std::string& error);
+// Writes the workbook as .xlsx (UTF-8 path); false with the reason in error. Rows are written
+// by the stand-in itself as the library would write them; libraryRows has the library write
+// every row through its own cell calls instead (the slower reference the files are compared to).
+bool SaveXlsx(TSheetBook& book, const std::string& path, std::string& error, bool libraryRows = false);
 // The colour of one of the program's 56 palette indices (0xRRGGBB); 0 for another index.
 uint32_t PaletteColor(int index);
 

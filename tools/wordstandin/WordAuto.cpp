@@ -93,7 +93,7 @@ class TObject : public IAutoObject {
 public:
     void Put(const std::wstring& n, const TAutoArgs&, const TAutoValue&) override { NoMember(n); }
     TAutoValue Call(const std::wstring& n, const TAutoArgs& a) override { return Get(n, a); }
-    void PutBlock(const std::wstring& n, int, int, const std::vector<TVariant>&) override { NoMember(n); }
+    void PutBlock(const std::wstring& n, int, int, std::vector<TVariant>&) override { NoMember(n); }
 };
 
 struct TDicts {

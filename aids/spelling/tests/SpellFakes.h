@@ -34,7 +34,7 @@ public:
     }
     void Put(const std::wstring&, const TAutoArgs&, const TAutoValue&) override {}
     TAutoValue Call(const std::wstring& n, const TAutoArgs& a) override { return Get(n, a); }
-    void PutBlock(const std::wstring&, int, int, const std::vector<TVariant>&) override {}
+    void PutBlock(const std::wstring&, int, int, std::vector<TVariant>&) override {}
 };
 
 class TObj : public IAutoObject {
@@ -48,7 +48,7 @@ public:
     }
     void Put(const std::wstring& n, const TAutoArgs&, const TAutoValue& v) override { props[n] = v; }
     TAutoValue Call(const std::wstring& n, const TAutoArgs& a) override { return Get(n, a); }
-    void PutBlock(const std::wstring&, int, int, const std::vector<TVariant>&) override {}
+    void PutBlock(const std::wstring&, int, int, std::vector<TVariant>&) override {}
 };
 
 struct TFakeWord {

@@ -889,7 +889,7 @@ public:
     TAutoValue Get(const std::wstring& n, const TAutoArgs& a) override { return get(n, a); }
     void Put(const std::wstring&, const TAutoArgs&, const TAutoValue&) override {}
     TAutoValue Call(const std::wstring& n, const TAutoArgs& a) override { return get(n, a); }
-    void PutBlock(const std::wstring&, int, int, const std::vector<TVariant>&) override {}
+    void PutBlock(const std::wstring&, int, int, std::vector<TVariant>&) override {}
 };
 
 PAutoObject MakeWordFake() {

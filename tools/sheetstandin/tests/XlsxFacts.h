@@ -82,6 +82,21 @@ inline std::vector<TXlsxSheet> ParseXlsxFacts(const std::string& text) {
     return sheets;
 }
 
+#ifndef _WIN32
+// What a shell command prints (its errors too).
+inline std::string CommandOutput(const std::string& cmd) {
+    std::FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    std::string text;
+    if (p) {
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+        ::pclose(p);
+    }
+    return text;
+}
+#endif
+
 // Runs the reader (QV_XLSX_READER, a path of the machine) over a workbook file and returns
 // what it printed. Under Wine the reader is a program of the machine itself: it is started
 // through /bin/sh, which Wine does not wait for, so its output file is awaited (60 s at most).
@@ -115,16 +130,7 @@ inline std::string RunXlsxReader(const std::filesystem::path& xlsx) {
     std::ifstream in(out, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 #else
-    const std::string cmd = std::string("/usr/bin/python3 \"") + QV_XLSX_READER + "\" \"" + xlsx.string() + "\" 2>&1";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    std::string text;
-    if (p) {
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-        ::pclose(p);
-    }
-    return text;
+    return CommandOutput(std::string("/usr/bin/python3 \"") + QV_XLSX_READER + "\" \"" + xlsx.string() + "\"");
 #endif
 }
 

@@ -218,6 +218,35 @@ TEST_F(SheetOutputWin, MariaDbResultSavedAsWorkbookReadsBackCellByCell) {
     CompareSheet(sheets[0], true);
 }
 
+// A result whose sheet is several megabytes: the stand-in compresses it in blocks on several
+// threads, and the workbook still reads back whole, every cell in its place.
+TEST_F(SheetOutputWin, ASheetCompressedInBlocksReadsBackWhole) {
+    TSeamsGuard seams;
+    SysSeams().msgBox = RecordBox;
+    constexpr int kRows = 30000;
+    std::vector<std::vector<TCellText>> rows;
+    auto text = [](int r, int c) {
+        return L"r" + std::to_wstring(r) + L"c" + std::to_wstring(c) + L" " + std::to_wstring((r * 7919 + c) % 10007);
+    };
+    for (int r = 0; r < kRows; ++r) rows.push_back({text(r, 0), text(r, 1), text(r, 2)});
+    TSheetPane pane(MakeTextTable({L"a", L"b", L"c"}, rows));
+    gBoxText.clear();
+    const std::wstring file = SaveAs(pane, L"big.xlsx");
+    EXPECT_EQ(gBoxText, L"");
+    ASSERT_GT(fs::file_size(file), 0u);
+    const std::vector<TXlsxSheet> sheets = ParseXlsxFacts(RunXlsxReader(file));
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].cells.size(), std::size_t(kRows + 1) * 3);
+    int wrong = 0;
+    for (int r = 0; r < kRows && wrong < 5; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const std::string ref = std::string(1, char('A' + c)) + std::to_string(r + 2);
+            if (sheets[0].Value(ref) == EncodeUtf8(text(r, c))) continue;
+            ADD_FAILURE() << ref << ": " << sheets[0].Value(ref);
+            ++wrong;
+        }
+}
+
 TEST_F(SheetOutputWin, OpenInExcelShowsTheResultAndSavesNothing) {
     TSeamsGuard seams;
     SysSeams().msgBox = RecordBox;
