@@ -10,6 +10,7 @@
 #include "foundation/Global.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/win/ComClient.h"
 #include "foundation/win/ModuleClasses.h"
 
 namespace qv {
@@ -17,21 +18,6 @@ namespace qv {
 namespace {
 
 const CLSID kClsidTaskScheduler = {0x0f87369f, 0xa4e5, 0x4cfc, {0xbd, 0x3e, 0x73, 0xe6, 0x15, 0x45, 0x72, 0xdd}};
-
-template <class T> struct TCom {
-    T* p = nullptr;
-    ~TCom() {
-        if (p) p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
-
-struct TBstr {
-    BSTR s;
-    explicit TBstr(const std::wstring& w) : s(::SysAllocStringLen(w.data(), UINT(w.size()))) {}
-    ~TBstr() { ::SysFreeString(s); }
-};
 
 // COM on this thread for the scope, when the thread had none yet.
 struct TComInit {
@@ -41,18 +27,23 @@ struct TComInit {
     }
 };
 
-bool RootFolder(TCom<ITaskService>& svc, TCom<ITaskFolder>& root, std::wstring& error) {
+// "The task scheduler ... (0x8007...)." for a call that failed.
+std::wstring SchedulerError(const wchar_t* what, HRESULT hr) {
+    wchar_t code[16];
+    std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+    return std::wstring(L"The task scheduler ") + what + L" (" + code + L").";
+}
+
+bool RootFolder(TComPtr<ITaskService>& svc, TComPtr<ITaskFolder>& root, std::wstring& error) {
     HRESULT hr = ::CoCreateInstance(kClsidTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
-                                    reinterpret_cast<void**>(&svc));
+                                    reinterpret_cast<void**>(svc.Out()));
     VARIANT none;
     ::VariantInit(&none);
     if (SUCCEEDED(hr)) hr = svc->Connect(none, none, none, none);
     TBstr rootName(L"\\");
-    if (SUCCEEDED(hr)) hr = svc->GetFolder(rootName.s, &root);
+    if (SUCCEEDED(hr)) hr = svc->GetFolder(rootName, root.Out());
     if (FAILED(hr)) {
-        wchar_t b[64];
-        std::swprintf(b, 64, L"The task scheduler is not available (0x%08lX).", static_cast<unsigned long>(hr));
-        error = b;
+        error = SchedulerError(L"is not available", hr);
         return false;
     }
     return true;
@@ -293,8 +284,8 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
         return false;
     }
     TComInit com;
-    TCom<ITaskService> svc;
-    TCom<ITaskFolder> root;
+    TComPtr<ITaskService> svc;
+    TComPtr<ITaskFolder> root;
     if (!RootFolder(svc, root, error)) return false;
     TBstr name(p.taskName), text(xml);
     VARIANT none;
@@ -303,14 +294,12 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     ::VariantInit(&emptyPass);
     emptyPass.vt = VT_BSTR;
     emptyPass.bstrVal = ::SysAllocString(L"");
-    TCom<IRegisteredTask> task;
-    const HRESULT hr = root->RegisterTask(name.s, text.s, TASK_CREATE_OR_UPDATE, none, none,
-                                          TASK_LOGON_INTERACTIVE_TOKEN, emptyPass, &task);
+    TComPtr<IRegisteredTask> task;
+    const HRESULT hr = root->RegisterTask(name, text, TASK_CREATE_OR_UPDATE, none, none,
+                                          TASK_LOGON_INTERACTIVE_TOKEN, emptyPass, task.Out());
     ::VariantClear(&emptyPass);
     if (FAILED(hr)) {
-        wchar_t b[96];
-        std::swprintf(b, 96, L"The task scheduler refused the task (0x%08lX).", static_cast<unsigned long>(hr));
-        error = b;
+        error = SchedulerError(L"refused the task", hr);
         return false;
     }
     return true;
@@ -318,28 +307,26 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
 
 std::wstring RegisteredTaskXml(const std::wstring& taskName) {
     TComInit com;
-    TCom<ITaskService> svc;
-    TCom<ITaskFolder> root;
+    TComPtr<ITaskService> svc;
+    TComPtr<ITaskFolder> root;
     std::wstring error;
     if (!RootFolder(svc, root, error)) return {};
     TBstr name(taskName);
-    TCom<IRegisteredTask> task;
-    if (FAILED(root->GetTask(name.s, &task))) return {};
-    BSTR x = nullptr;
-    if (FAILED(task->get_Xml(&x)) || !x) return {};
-    std::wstring r(x, ::SysStringLen(x));
-    ::SysFreeString(x);
-    return r;
+    TComPtr<IRegisteredTask> task;
+    if (FAILED(root->GetTask(name, task.Out()))) return {};
+    TBstr x;
+    if (FAILED(task->get_Xml(x.Out()))) return {};
+    return x.Str();
 }
 
 bool DeleteRegisteredTask(const std::wstring& taskName) {
     TComInit com;
-    TCom<ITaskService> svc;
-    TCom<ITaskFolder> root;
+    TComPtr<ITaskService> svc;
+    TComPtr<ITaskFolder> root;
     std::wstring error;
     if (!RootFolder(svc, root, error)) return false;
     TBstr name(taskName);
-    return SUCCEEDED(root->DeleteTask(name.s, 0));
+    return SUCCEEDED(root->DeleteTask(name, 0));
 }
 
 } // namespace qv

@@ -49,15 +49,6 @@ HBITMAP IconBitmap(const wchar_t* stem, int state) {
     return b ? b : GetMenuBitmap(kind, 0); // kinds with one picture show it in every state
 }
 
-// Frees a BSTR when the call is over.
-struct TBstr {
-    BSTR b;
-    explicit TBstr(const std::wstring& s) : b(s.empty() ? nullptr : ::SysAllocStringLen(s.data(), UINT(s.size()))) {}
-    ~TBstr() {
-        if (b) ::SysFreeString(b);
-    }
-};
-
 } // namespace
 
 IQvHostBars* HostBars() { return gBars; }
@@ -121,12 +112,12 @@ void FreeHostBars() {
 void TComBarsSink::AddMenuItem(const std::wstring& text, int menuNo, int pos, uint32_t cmd, int state, int subNo,
                                const wchar_t* icon, int iconState) {
     TBstr t(text);
-    bars_->AddMenuItem(t.b, menuNo, pos, int(cmd), state, subNo, IconBitmap(icon, iconState));
+    bars_->AddMenuItem(t, menuNo, pos, int(cmd), state, subNo, IconBitmap(icon, iconState));
 }
 
 void TComBarsSink::AddToolbarItem(const std::wstring& text, uint32_t cmd, int state, const wchar_t* icon) {
     TBstr t(text);
-    bars_->AddToolbarItem(t.b, int(cmd), state, IconBitmap(icon, 1));
+    bars_->AddToolbarItem(t, int(cmd), state, IconBitmap(icon, 1));
 }
 
 std::wstring PadCaption(const std::wstring& caption, int width) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "foundation/Errors.h"
+#include "foundation/win/ComClient.h"
 #include "foundation/win/HostMemory.h"
 #include "db/DbClient.h"
 #include "db/OdbcDBM.h"
@@ -20,25 +21,6 @@ namespace {
 
 // One flag per process: the join warning is on screen.
 std::atomic<bool> JoinWarningOpen{false};
-
-class TBstr {
-public:
-    explicit TBstr(const std::wstring& s) : b_(::SysAllocStringLen(s.data(), static_cast<UINT>(s.size()))) {}
-    TBstr() = default;
-    ~TBstr() { ::SysFreeString(b_); }
-    TBstr(const TBstr&) = delete;
-    TBstr& operator=(const TBstr&) = delete;
-    operator BSTR() const { return b_; }
-    BSTR* Out() {
-        ::SysFreeString(b_);
-        b_ = nullptr;
-        return &b_;
-    }
-    std::wstring Str() const { return b_ ? std::wstring(b_, ::SysStringLen(b_)) : std::wstring(); }
-
-private:
-    BSTR b_ = nullptr;
-};
 
 void Check(HRESULT hr, const char* method) {
     if (FAILED(hr)) {

@@ -28,6 +28,11 @@ public:
     TComPtr& operator=(const TComPtr&) = delete;
     T* Get() const { return p_; }
     T* operator->() const { return p_; }
+    // For a call that hands back a new reference: what was held is released first.
+    T** Out() {
+        Reset();
+        return &p_;
+    }
     explicit operator bool() const { return p_ != nullptr; }
     void Reset() {
         if (p_) {
@@ -38,6 +43,26 @@ public:
 
 private:
     T* p_ = nullptr;
+};
+
+// Owns one BSTR (freed by oleaut32, which the user links).
+class TBstr {
+public:
+    explicit TBstr(const std::wstring& s) : b_(::SysAllocStringLen(s.data(), static_cast<UINT>(s.size()))) {}
+    TBstr() = default;
+    ~TBstr() { ::SysFreeString(b_); }
+    TBstr(const TBstr&) = delete;
+    TBstr& operator=(const TBstr&) = delete;
+    operator BSTR() const { return b_; }
+    BSTR* Out() {
+        ::SysFreeString(b_);
+        b_ = nullptr;
+        return &b_;
+    }
+    std::wstring Str() const { return b_ ? std::wstring(b_, ::SysStringLen(b_)) : std::wstring(); }
+
+private:
+    BSTR b_ = nullptr;
 };
 
 class TComClient {
