@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -69,6 +70,26 @@ struct TDyingPair {
         return pid_t(pid);
     }
     static bool Alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+    // Every thread of pid in the stopped state ("T" in its /proc stat), within 5 s.
+    static bool Stopped(pid_t pid) {
+        using namespace std::chrono_literals;
+        const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+        for (int i = 0; i < 500; ++i) {
+            bool all = true;
+            std::error_code ec;
+            for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+                std::ifstream in(t.path() / "stat");
+                std::string line;
+                std::getline(in, line);
+                const size_t close = line.rfind(')');
+                if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'T') all = false;
+            }
+            if (ec) return false;
+            if (all) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
     // PostgreSQL ("pg") by an immediate shutdown (every backend quits at once, as in a crash);
     // MariaDB ("my") by SIGKILL. Waits until the process is gone.
     bool Kill(const char* which) const {
@@ -88,6 +109,12 @@ struct TDyingPair {
         if (pid <= 0) return false;
         bool ok = ::kill(pid, stop ? SIGSTOP : SIGCONT) == 0;
         for (pid_t p : extra) ok = ::kill(p, stop ? SIGSTOP : SIGCONT) == 0 && ok;
+        if (!ok || !stop) return ok;
+        // A stop signal takes effect when each of the process's threads is next scheduled: on a
+        // busy machine a thread may still answer a statement sent right after it. Wait until
+        // every thread is stopped.
+        ok = Stopped(pid);
+        for (pid_t p : extra) ok = Stopped(p) && ok;
         return ok;
     }
 
