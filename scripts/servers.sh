@@ -15,7 +15,11 @@ pg_user=qvpg            # the system account that owns and runs the PostgreSQL c
 db_user=qv
 db_pswd='qv;Pw=1}x'     # a test password with the characters connection strings must quote
 db_name=qvtest
-pkgs=(postgresql mariadb-server mariadb-client unixodbc odbc-postgresql odbc-mariadb libsqliteodbc poppler-utils zlib1g-dev)
+# The ODBC drivers by the machine's own architecture: the 32-bit tests install the i386 SQLite
+# driver too, and a query by the bare name is answered by whichever copy is there.
+arch=$(dpkg --print-architecture)
+pkgs=(postgresql mariadb-server mariadb-client unixodbc odbc-postgresql:$arch odbc-mariadb:$arch
+      libsqliteodbc:$arch poppler-utils zlib1g-dev)
 
 log() { echo "servers: $*"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
