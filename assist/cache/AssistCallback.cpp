@@ -49,6 +49,20 @@ std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool 
     return s;
 }
 
+TConnUseForms& ConnUseForms() {
+    static TConnUseForms forms;
+    return forms;
+}
+
+bool TAssistManager::ConfirmConnUse(bool isConnect) {
+    const TConnUseForms& forms = ConnUseForms();
+    const std::vector<std::wstring> captions = forms.captions ? forms.captions() : std::vector<std::wstring>();
+    if (captions.empty()) return true;
+    if (AskQuestion(ConfirmConnUseText(captions, isConnect)) != mb::IdYes) return false;
+    if (forms.close) forms.close();
+    return true;
+}
+
 std::wstring ScriptDataPattern(const TAssistData& ad) {
     if (!ad.pobj[1]) return {};
     return ad.pobj[1]->name() + L"." + (ad.pobj[2] ? ad.pobj[2]->name() : L"*") + L"." +
@@ -71,7 +85,8 @@ void TAssistManager::Close() {
     PopCback = nullptr;
 }
 
-void TAssistManager::CacheClear(int ctx0) {
+bool TAssistManager::CacheClear(int ctx0) {
+    if (!ConfirmConnUse(false)) return false;
     srvCtxId = -1;
     if (isPopVis && PopCback) PAssistList(PopCback)->Show(false);
     cache->Clear(true);
@@ -82,6 +97,7 @@ void TAssistManager::CacheClear(int ctx0) {
         forcedCtx0_ = 0;
     }
     if (trm) trm->NotifyCtxChanged();
+    return true;
 }
 
 void TAssistManager::HidePopup() {
@@ -96,7 +112,7 @@ void TAssistManager::ShowPopup(TAssistTarget* t, wchar_t key, intptr_t lPar) {
 
 bool TAssistManager::Connected() const { return dbm && dbm->connected; }
 
-bool TAssistManager::Connect(TAssistTarget& t) { return DbConnect(&t, false, false, true); }
+bool TAssistManager::Connect(TAssistTarget& t) { return ConfirmConnUse(true) && DbConnect(&t, false, false, true); }
 
 bool TAssistManager::GetContext() {
     TAssistData ad;
@@ -125,6 +141,8 @@ void TAssistManager::HintCmd(PCacheObject obj, intptr_t cmd) {
     // database's) tables.
     if (cmd == cmdScriptData)
         ExecuteQVCommand(trm, int(cmd), ad, 0);
+    else if (cmd == cmdCountRows)
+        CountRows(ad);
     else
         NotAvailable(L"Object command", cmd);
 }

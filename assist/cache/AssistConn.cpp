@@ -1,6 +1,7 @@
 // The connection texts other parts read (connection information, display name), the plan-table
 // check after connecting, and the name-qualifying helpers of completion.
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/SessionId.h"
 
 #include "assist/cache/NameQuote.h"
 
@@ -204,8 +205,23 @@ std::wstring TAssistManager::GetConnInfo(bool dispOnly, const wchar_t* dbn) {
     put(L"server", shownServer);
     put(L"database", db);
     put(L"username", user);
-    if (dispOnly && dbm->connected) put(L"sessionid", sessID);
+    if (dispOnly && dbm->connected) put(L"sessionid", RefreshSessID(*this));
     return done();
+}
+
+const std::wstring& RefreshSessID(TAssistManager& am) {
+    // The session as the server numbers it now: a reconnect gives a new one.
+    TDBManager* dbm = am.dbm.get();
+    std::wstring query;
+    if (dbm && dbm->connected && !dbm->IsLocked() && am.GetQuery(qtSessionId, query) && !TrimStr(query).empty()) {
+        const bool quiet = dbm->noLogStmt;
+        dbm->noLogStmt = true;
+        bool ok = false;
+        const std::wstring id = TrimStr(ExecQueryText(*dbm, query, &ok));
+        dbm->noLogStmt = quiet;
+        if (ok) am.sessID = id;
+    }
+    return am.sessID;
 }
 
 } // namespace qv

@@ -19,6 +19,8 @@
 
 namespace qv {
 
+class TMyStringList;
+
 class TAssistManager;
 class TAssistTarget;
 
@@ -292,6 +294,15 @@ public:
         (void)tokenRect;
     }
     virtual void HideHint() {}
+    // A long catalogue operation runs (on) or has ended: the wait cursor.
+    virtual void SetBusy(bool on) { (void)on; }
+    // The row-count window: the scope, the summary and the tables (value: "schema.table", data:
+    // the count, -1 without statistics); false when the target shows none.
+    virtual bool ShowRowCounts(TAssistManager& am, const std::wstring& scope, const std::wstring& summary,
+                               const TMyStringList& tables) {
+        (void)am, (void)scope, (void)summary, (void)tables;
+        return false;
+    }
     // The DDL pane shows text for a name (the "not recognized" comment of a Ctrl+click); false
     // when the target has no DDL pane.
     virtual bool ShowDdlView(const std::wstring& text, const std::wstring& name) {

@@ -3,7 +3,10 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "db/DbHelpers.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MyList.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/NumberText.h"
 #include "foundation/TextRules.h"
 
 #include <algorithm>
@@ -483,6 +486,79 @@ std::wstring TAssistManager::CalcDbOrSchemaObjects(TAssistData& ad, const std::w
         r += CountNoun(counts[k], prefix + ObjTypeInfo[k].name);
     }
     return r;
+}
+
+void TAssistManager::CountRows(TAssistData& ad) {
+    if (!ad.pobj[1]) return;
+    TAssistTarget* t = trm;
+    struct TBusy {
+        TAssistTarget* t;
+        explicit TBusy(TAssistTarget* to) : t(to) {
+            if (t) {
+                t->SetBusy(true);
+                t->HideHint();
+            }
+        }
+        ~TBusy() {
+            if (t) t->SetBusy(false);
+        }
+    } busy(t);
+    TMyStringList tables;
+    int64_t total = 0;
+    bool missing = false;
+    auto countSchema = [&](PCacheObject schema) {
+        ad.pobj[2] = schema;
+        ad.pobj[3] = ad.pobj[4] = nullptr;
+        ad.qType = qtObjects;
+        const int arr = CacheGetData(ad);
+        if (arr <= 1) return;
+        // Counting may load more levels into the cache: the objects are taken first, by address
+        // (an array's own elements never move once loaded).
+        std::vector<PCacheObject> found;
+        for (auto& o : cache->obj[size_t(arr)])
+            if (o.OType() == otTable) found.push_back(&o);
+        for (PCacheObject o : found) {
+            TAssistData q = ad;
+            q.pobj[3] = o;
+            q.qType = qtColumns;
+            const int64_t n = GetRecCount(q, 1);
+            tables.AddStr(L"", schema->name() + L"." + o->name())->data = static_cast<intptr_t>(n);
+            if (n < 0)
+                missing = true;
+            else
+                total += n;
+        }
+    };
+    std::wstring scope;
+    if (ad.pobj[2]) {
+        scope = L"schema " + ad.pobj[1]->name() + L"." + ad.pobj[2]->name();
+        countSchema(ad.pobj[2]);
+    } else {
+        scope = L"database " + ad.pobj[1]->name();
+        ad.qType = qtSchemas;
+        const int arr = CacheGetData(ad);
+        std::vector<PCacheObject> schemas;
+        if (arr > 1)
+            for (auto& o : cache->obj[size_t(arr)])
+                if (o.OType() == otSchema) schemas.push_back(&o);
+        for (PCacheObject sc : schemas) countSchema(sc);
+        ad.pobj[2] = nullptr;
+    }
+    const TDbType kind = dbm ? dbm->dbType : (pref ? static_cast<TDbType>(pref->dbType) : dbOracle);
+    if (missing) {
+        std::wstring text = L"Statistics not available for all tables in the selected schema.";
+        if (kind == dbOracle)
+            text += L"\r\nPlease run statistic collection procedure dbms_stats.gather_schema_stats to correct this issue.";
+        else if (kind == dbDB2)
+            text += L"\r\nPlease run RUNSTATS ON TABLE command for tables without statistics.";
+        ShowInfo(text);
+    } else if (tables.count() == 0) {
+        ShowInfo(L"No tables found.");
+        return;
+    }
+    const std::wstring summary = ThousandsText(double(total)) + (total > 1 ? L" rows" : L" row") + L" in " +
+                                 CountNoun(tables.count(), L"table") + L".";
+    if (!t || !t->ShowRowCounts(*this, scope, summary, tables)) LogWrite(L"Row counts of " + scope + L": " + summary);
 }
 
 bool TAssistManager::CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAssistData& ad) {

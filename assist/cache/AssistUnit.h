@@ -62,6 +62,14 @@ void ContextHintForget(uintptr_t window);
 // The question asked before a cache refresh or a change of connection closes the forms that use
 // the connection (their captions).
 std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool isConnect);
+// The forms that would be closed by a cache refresh or a change of connection (the refactoring
+// dependencies wizard, which installs itself here while it is open): their captions, and
+// closing them. Empty members: no such form.
+struct TConnUseForms {
+    std::function<std::vector<std::wstring>()> captions;
+    std::function<void()> close;
+};
+TConnUseForms& ConnUseForms();
 // The bind names, indexed as queryMap entries: ":SCHEMA_ID" .. ":OBJECT_TYPE".
 extern const wchar_t* const CatalogBindNames[7];
 
@@ -143,7 +151,8 @@ public:
     void Close();
     // cpCacheClear: empties the cache (an open list is hidden first); ctx0 > 0 reopens the list of
     // the last request with its first context ctx0 - 1.
-    void CacheClear(int ctx0);
+    // False, and nothing done, when the user keeps the forms that use the connection.
+    bool CacheClear(int ctx0);
     // cpShowPopup: hides an open list, then analyses the forced key at t's caret (t null: the
     // target of the last request).
     void ShowPopup(TAssistTarget* t, wchar_t key, intptr_t lPar);
@@ -151,8 +160,12 @@ public:
     void HidePopup();
     // cpConnected.
     bool Connected() const;
-    // cpConnect: the target's connection, as a changed one (DbConnect with forceChange).
+    // cpConnect: the target's connection, as a changed one (DbConnect with forceChange); false
+    // without connecting when the user keeps the forms that use the connection.
     bool Connect(TAssistTarget& t);
+    // Before a cache refresh or a change of connection: when forms use the connection, asks
+    // whether to close them (Yes closes them); false when the user answers No.
+    bool ConfirmConnUse(bool isConnect);
     // cpGetContext of no request: the context of the options' database kind; for MySQL the
     // connection's database follows it. (With a request: CacheGetContext.)
     bool GetContext();
@@ -163,7 +176,8 @@ public:
     // cpPrepareHint: the hint of the name at pos (null: the caret) in t's editor.
     void PrepareHint(TAssistTarget& t, const TEditPos* pos, TAssistHint* hint);
     // cpHintCmd: a hint's command on its object: "Script table data..." of a database or schema
-    // hint starts the export of its tables; this build logs the others.
+    // hint starts the export of its tables, "Count rows in all tables..." counts them; this
+    // build logs the others.
     void HintCmd(PCacheObject obj, intptr_t cmd);
     // cpCtxCommand: context command cmd (its low word) on the object at t's caret.
     void CtxCommand(TAssistTarget& t, uintptr_t cmd);
@@ -198,7 +212,7 @@ public:
     std::wstring GetConnInfo(bool dispOnly, const wchar_t* dbn);
     std::wstring GetConnName();
     // The stored connection this manager connected with, when it was one.
-    const TConnectPref* connPref = nullptr;
+    TConnectPref* connPref = nullptr;
 
     bool PrepareHint(TAssistData& ad, TAssistHint& hint, const std::wstring& sTitle);
     // The name at pos (null: the caret). isTbl -1: its classification (table 4, view 5, function 7,
@@ -318,6 +332,10 @@ public:
     // The trigger names of the request's database, sorted; null without a database level.
     const std::vector<std::wstring>* LoadTriggers(TAssistData& ad);
     std::wstring CalcDbOrSchemaObjects(TAssistData& ad, const std::wstring& prefix, bool force);
+    // "Count rows in all tables...": the tables of the request's schema, else of every schema of
+    // its database, with their row counts (kept counts allowed), shown in the target's row-count
+    // window. Tables without statistics and an empty scope are told in information boxes.
+    void CountRows(TAssistData& ad);
     // The argument of a routine call that the token under the caret stands in (EXEC p @a = 1,
     // CALL p(1, 2 ...): true with the routine at level 3 and the argument at level 4 of ad (a
     // "@name" by its name, else by its place, past a leading return value); false elsewhere.

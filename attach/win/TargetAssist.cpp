@@ -37,6 +37,7 @@
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/prefs/TargetPref.h"
+#include "exec/results/win/RowCountForm.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "attach/win/ApiTarget.h"
 #include "foundation/CommandTable.h"
@@ -449,6 +450,12 @@ public:
     }
     void HideHint() override {
         if (THyperHint* h = SharedHyperHint(); h && h->IsShown()) h->HideHint(true);
+    }
+    void SetBusy(bool on) override { SetWaitCursor(on); }
+    bool ShowRowCounts(TAssistManager& am, const std::wstring& scope, const std::wstring& summary,
+                       const TMyStringList& tables) override {
+        qv::ShowRowCounts(am.dbm.get(), scope, summary, tables);
+        return true;
     }
 
     bool CtxHintShown() override { return ContextHintShown(); }

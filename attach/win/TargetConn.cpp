@@ -1,5 +1,6 @@
 // The target's connection: what the host's window says it is connected to, the window and
 // document names that go with it, and the connection-info string in both directions.
+#include "assist/cache/SessionId.h"
 #include <windows.h>
 
 #include "assist/EditUnit.h"
@@ -200,6 +201,7 @@ std::wstring TTargetManager::GetConnInfo(bool dispOnly, const std::wstring& dbn)
     } else {
         st.dcType = pref ? pref->dcType : dcOdbc;
     }
+    if (dispOnly && st.connected) st.sessionId = RefreshSessID(*am);
     TConnInfo out;
     WriteManagerConnInfo(out, st, dispOnly, dbn);
     if (pref && pref->indAssist && dbn != L"-") WriteTargetRules(out, trgPrefSel);

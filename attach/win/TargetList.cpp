@@ -3,6 +3,7 @@
 #include "attach/win/EditorDocks.h"
 
 #include "attach/win/TargetForm.h"
+#include "attach/win/HostBars.h"
 #include "attach/win/HostMenu.h"
 #include "assist/list/HistoryUnit.h"
 #include "ui/win/BaseForm.h"
@@ -322,7 +323,7 @@ bool TTargetList::PrefsShowForm(TTargetPref* trg, HWND trgWnd) {
         EnumWnd(chosen);
         if (chosen->scope == tsGlobal) PrefsSaveTarget(chosen, false);
     }
-    Trace(L"ShowProductBars: command not available", 2);
+    ShowHostBars(chosen, trgWnd, false);
     trm = TTargetManager::Get(trgWnd);
     if (trm && trm->pref == chosen) {
         if (chosen->indAssist && chosen->assist && (!trm->indAssist || trm->indAssist->pref != chosen->assist)) {
@@ -463,7 +464,7 @@ bool TTargetList::ProbeWindow(TTargetPref* trg, HWND trgWnd, TEditCode& ec) {
                 up.push_back({WindowClassName(w), std::wstring(buf, n > 0 ? size_t(n) : 0)});
             }
             const TProbeAnswer a = VsEditProbe(path[1], trg->IsTargetSSMS(), up);
-            if (a == TProbeAnswer::RefuseHideBars) Trace(L"HideProductBars: command not available", 2);
+            if (a == TProbeAnswer::RefuseHideBars) ShowHostBars(trg, trgWnd, true);
             return a == TProbeAnswer::Accept;
         }
         case ecActipro: {
@@ -493,6 +494,9 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
     if (trm) {
         trm->SetPrefs(trg);
         trm->connHandle = 0;
+        // Management Studio hides the bars on a document it refused (an XML pane); a window it
+        // takes again gets them back.
+        if (trg->IsTargetSSMS()) ReShowHostBars(trg, trgWnd);
     } else {
         if (EqualAsciiText(path[1], EditorExeName) && WindowClassName(trgWnd).rfind(L"TqvSyntaxMemo", 0) != 0)
             return nullptr;

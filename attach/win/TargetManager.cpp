@@ -32,6 +32,7 @@
 #include "foundation/PtrRegistry.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
+#include "edit/win/AccessEC.h" // TLinearEC
 #include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
@@ -331,6 +332,16 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
             return true;
         case WM_APP_SUSPEND:
             trg_suspend = wParam == 1;
+            return true;
+        case WM_APP_GOTOTASK:
+            GoToTask(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
+            return true;
+        case WM_APP_CONNPROPS:
+            // Handled here, then the host sees it too.
+            if (SentFromOwnThread(msg)) ConnProps(wParam != 0);
+            return false;
+        case WM_APP_CANCLOSE:
+            res = SentFromOwnThread(msg) ? CanClose() : 0;
             return true;
         case WM_APP_EXECSTATE:
             execState = static_cast<TExecState>(wParam & 0xFF);
@@ -762,6 +773,12 @@ LRESULT TSqlPlusTM::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return TTargetManager::WndProc(msg, wParam, lParam);
 }
 
-bool TSqlPlusTM::OnKeyPress(WORD key, LPARAM lPar) { return TTargetManager::OnKeyPress(key, lPar); }
+bool TSqlPlusTM::OnKeyPress(WORD key, LPARAM lPar) {
+    if (TTargetManager::OnKeyPress(key, lPar)) return true;
+    // The console keeps no text we can read back: the adapter follows the typed command itself.
+    if (lPar && edit)
+        if (auto* linear = dynamic_cast<TLinearEC*>(edit->ec)) linear->OnWindowChar(static_cast<wchar_t>(key), lPar);
+    return false;
+}
 
 } // namespace qv

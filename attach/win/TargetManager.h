@@ -20,6 +20,7 @@
 #include "foundation/win/Subclass.h"
 #include "foundation/CommandTable.h"
 #include "attach/win/TargetSqlRef.h"
+#include "aids/tasklist/win/TaskChannel.h" // WM_APP_GOTOTASK, which the task list posts
 #include "exec/worker/ExecProtocol.h" // WM_APP_AFTEREXECUTE, WM_APP_SEARCHWEB, WM_APP_EXECSTATE, WM_APP_CONNCHANGED, WM_APP_RESETBOOKMARK
 
 namespace qv {
@@ -55,7 +56,7 @@ struct TCallbackMsg {
 
 // Private messages of a target window.
 constexpr UINT WM_APP_CREATEERRORFORM = 0x8112,
-               WM_APP_SHOWERRORFORM = 0x8115, WM_APP_GOTOTASK = 0x8116,
+               WM_APP_SHOWERRORFORM = 0x8115,
                WM_APP_COMMANDSTATE = 0x8119, WM_APP_GETTARGETINTF = 0x811B, WM_APP_CONNPROPS = 0x811F, WM_APP_CANCLOSE = 0x8120, WM_APP_SYNCCALL = 0x8121,
                WM_APP_HINTCOMMAND = 0x8123, WM_APP_SAVEDOCUMENT = 0x8125, WM_APP_SUSPEND = 0x8126,
                WM_APP_SETCONNECTION = 0x8129, WM_APP_DOCKPANE = 0x812B, WM_APP_UNDOCKPANE = 0x812C;
@@ -167,6 +168,15 @@ public:
     void SetText(const std::wstring& text);
     void AfterExecute();
     bool KillSession();
+    // WM_APP_GOTOTASK: bookmarks and task markers read again from the whole text; with a line
+    // (0-based; negative none), that line in the middle and the caret at its column (both kept
+    // inside the text).
+    void GoToTask(int line, int column);
+    // WM_APP_CONNPROPS: the stored connection of the completion manager, if any: its highlight
+    // colour (colour) or the options dialog at it; a temporary connection is only warned of.
+    void ConnProps(bool colour);
+    // WM_APP_CANCLOSE: non-zero while a tool window is busy with this target or its connection.
+    LRESULT CanClose();
     // The connection-context hint: shown for this editor now (unless it shares the host's
     // connection, the option is off, it is a DDL view, SQL*Plus, script or dialog editor, or its
     // window is hidden); updated for a focus, key or position message after the host.
@@ -252,6 +262,9 @@ protected:
     bool KeyUpBeforeHost(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
     bool CharBeforeHost(WPARAM wParam, LPARAM lParam);
     bool PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
+    // The message being handled was posted or sent by this window's thread; otherwise it is
+    // logged as ignored.
+    bool SentFromOwnThread(UINT msg) const;
     void OnDestroyWindow();
     void OnSetFocus();
     void OnKillFocus();

@@ -168,7 +168,20 @@ void TLinearEC::Close() {
     lines.pos.sLine = lines.pos.eLine = 0;
 }
 
-void TLinearEC::SendChar(wchar_t ch) { PostMsg(WM_CHAR, WPARAM(ch), 1); }
+void TLinearEC::SendChar(wchar_t ch, bool echo) {
+    if (!PostMsg(WM_CHAR, WPARAM(ch), 1) || !echo) return;
+    if (echoes_.size() >= size_t(kCapacity)) echoes_.pop_front();
+    echoes_.push_back(ch);
+}
+
+void TLinearEC::OnWindowChar(wchar_t key, intptr_t lPar) {
+    // Posted messages come back in the order they were posted, so an echo is always the oldest.
+    if (!echoes_.empty() && echoes_.front() == key && lPar == 1) {
+        echoes_.pop_front();
+        return;
+    }
+    OnKeyPress(key, lPar);
+}
 
 int TLinearEC::GetCurSel(TEditPos* pos) {
     *pos = lines.pos;
@@ -222,7 +235,8 @@ void TLinearEC::OnKeyPress(wchar_t key, intptr_t lPar) {
 }
 
 void TLinearEC::PutChar(wchar_t ch, intptr_t lPar) {
-    SendChar(ch);
+    // With lPar the window's own handling records the character when it arrives.
+    SendChar(ch, lPar == 0);
     if (lPar == 0) OnKeyPress(ch, 0);
 }
 

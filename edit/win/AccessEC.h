@@ -3,6 +3,7 @@
 // clicking) and the SQL*Plus console ("SqlplusWClass": the command being typed is kept in a
 // buffer of the adapter's own, rebuilt from the keys the target manager sees).
 #pragma once
+#include <deque>
 #include "edit/win/StandardEC.h"
 
 namespace qv {
@@ -57,6 +58,9 @@ public:
     // removes the last character unless it is a line break, Enter after ";" or "/" empties the
     // buffer (the command ran), any other key is appended; with lPar the selection goes to the end.
     void OnKeyPress(wchar_t key, intptr_t lPar);
+    // A character the window received (the target's key handling): the adapter's own echo of a
+    // change it already holds is dropped, any other goes to OnKeyPress.
+    void OnWindowChar(wchar_t key, intptr_t lPar);
     std::wstring Command() const { return std::wstring(lines.txt.data(), size_t(lines.len)); }
 
     using TEditCtrl::GetCurSel;
@@ -66,7 +70,11 @@ public:
 private:
     void Close(); // LF and NUL after the text
     void Reserve(int n);
-    void SendChar(wchar_t ch);
+    // Posts ch to the window; echo: the buffer holds it already, so its return is dropped.
+    void SendChar(wchar_t ch, bool echo = true);
+    // The echoes posted and not yet back, oldest first; a window that never hands them back
+    // (an adapter used without a target) keeps at most kCapacity.
+    std::deque<wchar_t> echoes_;
 };
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "db/TableData.h"
 #include "exec/plan/PlanRows.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/NumberText.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 
@@ -26,17 +27,7 @@ bool In(TDbType t, std::initializer_list<TDbType> kinds) {
 bool IsPgLike(TDbType t) { return In(t, {dbPostgre, dbRedshift, dbGreenplum}); }
 
 // "%.0n": no decimals, rounded, a "," between thousands.
-std::wstring Thousands(double v) {
-    const double r = std::round(v);
-    std::wstring digits = FloatToFixed(std::fabs(r), 0);
-    std::wstring out;
-    const size_t n = digits.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += L',';
-        out += digits[i];
-    }
-    return (r < 0 ? L"-" : L"") + out;
-}
+std::wstring Thousands(double v) { return ThousandsText(v); }
 
 double ColumnValue(const TepNode& n, int col) {
     switch (col) {

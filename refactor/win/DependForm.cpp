@@ -307,6 +307,18 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     logList->SetSmallImages(statusImages_);
     InitForm(&gDepend, L"", bfSaveState);
     AddNotifyWnd(Handle());
+    // While the wizard is open, a cache refresh or a change of connection asks first: the
+    // wizard's scan stands on the catalogue as it was.
+    TConnUseForms& uses = ConnUseForms();
+    if (!uses.captions) {
+        uses.captions = [] {
+            TfmDependencies* f = OpenDependencies();
+            return f ? std::vector<std::wstring>{f->Caption()} : std::vector<std::wstring>();
+        };
+        uses.close = [] {
+            if (TfmDependencies* f = OpenDependencies()) f->Close();
+        };
+    }
     ::SetWindowSubclass(TV->Handle(), TreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
     ::SendMessageW(TV->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states_));
     Layout();

@@ -95,8 +95,9 @@ HRESULT TBarsStandIn::Finish() {
     return S_OK;
 }
 
-HRESULT TBarsStandIn::ShowBars(HWND, BOOL menu, BOOL ctxEntry, BOOL tb) {
+HRESULT TBarsStandIn::ShowBars(HWND wnd, BOOL menu, BOOL ctxEntry, BOOL tb) {
     calls.push_back(L"ShowBars");
+    barsWnd = wnd;
     showMenu = menu != FALSE;
     showCtx = ctxEntry != FALSE;
     showToolbar = tb != FALSE;

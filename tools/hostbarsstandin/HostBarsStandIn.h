@@ -24,6 +24,7 @@ public:
     std::vector<TItem> toolbar;
     std::vector<std::wstring> calls; // "AddMenuItem", "SetTarget", ... in order
     HWND target = nullptr;
+    HWND barsWnd = nullptr; // the window of the last ShowBars
     bool showMenu = false, showCtx = false, showToolbar = false;
     int finished = 0;
     long refs = 1;

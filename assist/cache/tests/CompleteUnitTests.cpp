@@ -3,6 +3,7 @@
 #include "assist/cache/AssistTemplates.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/tests/TypingTarget.h"
+#include "foundation/SysSeams.h"
 
 #include <algorithm>
 
@@ -258,6 +259,55 @@ TEST(CompletionCallback, ConnectionUseQuestion) {
     EXPECT_EQ(ConfirmConnUseText({L"A", L"B"}, true),
               L"Database connection is in use by forms \"A\" and \"B\". If you choose to continue, the dependent forms"
               L" will be closed.\r\nDo you want to continue change connection operation?");
+}
+
+// While a form works on the connection, a cache refresh or a change of connection asks first:
+// No keeps the form and changes nothing, Yes closes the form and goes on.
+TEST(CompletionCallback, CacheRefreshAndReconnectAskWhileAFormUsesTheConnection) {
+    TAssistPref pref(nullptr);
+    TAssistManager am(&pref);
+    TTypingTarget t(dbPostgre);
+    static std::vector<std::wstring> asked;
+    static int answer;
+    asked.clear();
+    const auto savedBox = SysSeams().msgBox;
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        asked.push_back(text);
+        return answer;
+    };
+    TConnUseForms& forms = ConnUseForms();
+    const TConnUseForms savedForms = forms;
+    struct Restore {
+        decltype(savedBox) box;
+        TConnUseForms f;
+        ~Restore() {
+            SysSeams().msgBox = box;
+            ConnUseForms() = f;
+        }
+    } restore{savedBox, savedForms};
+    int closed = 0;
+    forms.captions = [&] { return closed ? std::vector<std::wstring>() : std::vector<std::wstring>{L"Dependencies"}; };
+    forms.close = [&] { ++closed; };
+
+    am.srvCtxId = 5;
+    answer = 7; // No
+    EXPECT_FALSE(am.CacheClear(0));
+    EXPECT_EQ(am.srvCtxId, 5) << "the cache is kept";
+    EXPECT_FALSE(am.Connect(t));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], ConfirmConnUseText({L"Dependencies"}, false));
+    EXPECT_EQ(asked[1], ConfirmConnUseText({L"Dependencies"}, true));
+    EXPECT_EQ(closed, 0);
+
+    answer = 6; // Yes
+    EXPECT_TRUE(am.CacheClear(0));
+    EXPECT_EQ(am.srvCtxId, -1);
+    EXPECT_EQ(closed, 1);
+    // The form is gone: no question any more.
+    am.srvCtxId = 5;
+    EXPECT_TRUE(am.CacheClear(0));
+    EXPECT_EQ(am.srvCtxId, -1);
+    EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST(CompletionHints, DeclarationsAndLabelsNeedNoConnection) {

@@ -9,6 +9,9 @@
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
 #include "assist/cache/tests/FactoryManager.h"
+#include "assist/cache/tests/TypingTarget.h"
+#include "foundation/MyList.h"
+#include "foundation/SysSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -745,6 +748,121 @@ TEST_F(MyDdl, DataPreviewStatementRunsForAViewNamedWithQuotes) {
     bool ok = false;
     ExecQueryText(*am->dbm, p.stmt, &ok);
     EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
+}
+
+namespace {
+// A target that keeps what its row-count window would show, and the wait cursor's state.
+class TRowCountTarget : public TTypingTarget {
+public:
+    using TTypingTarget::TTypingTarget;
+    std::wstring scope, summary;
+    std::vector<std::pair<std::wstring, intptr_t>> rows;
+    int shown = 0, busy = 0;
+    void SetBusy(bool on) override { busy += on ? 1 : -1; }
+    bool ShowRowCounts(TAssistManager&, const std::wstring& s, const std::wstring& sum,
+                       const TMyStringList& tables) override {
+        ++shown;
+        scope = s;
+        summary = sum;
+        rows.clear();
+        for (int i = 0; i < tables.count(); ++i) rows.emplace_back(tables[i]->value, tables[i]->data);
+        return true;
+    }
+    intptr_t Count(const std::wstring& table) const {
+        for (const auto& r : rows)
+            if (r.first == table) return r.second;
+        return -2;
+    }
+};
+
+std::vector<std::wstring> gInfoBoxes;
+} // namespace
+
+// The connection information for display names the session as the server numbers it.
+TEST_F(PgDdl, ConnectionInformationNamesTheServersSessionOfTheConnection) {
+    bool ok = false;
+    const std::wstring pid = TrimStr(ExecQueryText(*am->dbm, L"SELECT pg_backend_pid()", &ok));
+    ASSERT_TRUE(ok);
+    const std::wstring info = am->GetConnInfo(true, nullptr);
+    EXPECT_EQ(am->sessID, pid) << EncodeUtf8(info);
+    EXPECT_NE((info + L";").find(L";sessionid=" + pid + L";"), std::wstring::npos) << EncodeUtf8(info);
+    EXPECT_EQ(am->GetConnInfo(false, nullptr).find(L"sessionid"), std::wstring::npos) << "for display only";
+}
+
+TEST_F(PgDdl, CountRowsOfASchemaOrDatabaseTellsMissingStatisticsAndEmptySchemas) {
+    const wchar_t* const fixture[] = {
+        L"DROP SCHEMA IF EXISTS dd_rows CASCADE",
+        L"DROP SCHEMA IF EXISTS dd_rows_none CASCADE",
+        L"CREATE SCHEMA dd_rows",
+        L"CREATE SCHEMA dd_rows_none",
+        L"CREATE TABLE dd_rows.big (id int)",
+        L"INSERT INTO dd_rows.big SELECT generate_series(1, 1500)",
+        L"ANALYZE dd_rows.big",
+        L"CREATE TABLE dd_rows.fresh (id int)", // never analysed
+        L"CREATE VIEW dd_rows.v AS SELECT id FROM dd_rows.big",
+        L"CREATE VIEW dd_rows_none.v AS SELECT 1 AS one",
+    };
+    ASSERT_TRUE(Executed(*am, fixture));
+    am->cache->Clear(true);
+    const auto saved = SysSeams().msgBox;
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        gInfoBoxes.push_back(text);
+        return 1;
+    };
+    struct Restore {
+        decltype(saved) s;
+        ~Restore() { SysSeams().msgBox = s; }
+    } restore{saved};
+    TRowCountTarget t(dbPostgre);
+    am->trm = &t;
+    auto schema = [&](const wchar_t* name) {
+        TAssistData ad;
+        EXPECT_TRUE(am->InitAssistData(ad) && am->FindObject(name, ad, 0, 1)) << EncodeUtf8(name);
+        return ad;
+    };
+    const std::wstring db = PgConnInfo().dbName;
+
+    // A schema: its tables only, each with its count, a never analysed one with none yet.
+    gInfoBoxes.clear();
+    TAssistData rows = schema(L"dd_rows");
+    am->CountRows(rows);
+    EXPECT_TRUE(gInfoBoxes.empty());
+    EXPECT_EQ(t.shown, 1);
+    EXPECT_EQ(t.scope, L"schema " + db + L".dd_rows");
+    EXPECT_EQ(t.rows.size(), 2u) << "views are not counted";
+    EXPECT_EQ(t.Count(L"dd_rows.big"), 1500);
+    EXPECT_EQ(t.Count(L"dd_rows.fresh"), 0);
+    EXPECT_EQ(t.summary, L"1,500 rows in 2 tables.");
+    EXPECT_EQ(t.busy, 0) << "the wait cursor ends";
+    // A table whose count the server no longer gives (gone since the catalogue was read): told
+    // first, then the counts without it.
+    ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{L"DROP TABLE dd_rows.fresh"}));
+    gInfoBoxes.clear();
+    am->CountRows(rows);
+    EXPECT_EQ(gInfoBoxes, (std::vector<std::wstring>{L"Statistics not available for all tables in the selected schema."}));
+    EXPECT_EQ(t.shown, 2);
+    EXPECT_EQ(t.Count(L"dd_rows.fresh"), -1);
+    EXPECT_EQ(t.summary, L"1,500 rows in 2 tables.");
+
+    // A schema without tables: said, and no window.
+    gInfoBoxes.clear();
+    TAssistData none = schema(L"dd_rows_none");
+    am->CountRows(none);
+    EXPECT_EQ(gInfoBoxes, (std::vector<std::wstring>{L"No tables found."}));
+    EXPECT_EQ(t.shown, 2);
+    EXPECT_EQ(t.busy, 0);
+
+    // The database: the tables of every schema, each named with its schema.
+    TAssistData whole = schema(L"dd_rows");
+    whole.pobj[2] = nullptr;
+    am->CountRows(whole);
+    EXPECT_EQ(t.shown, 3);
+    EXPECT_EQ(t.scope, L"database " + db);
+    EXPECT_EQ(t.Count(L"dd_rows.big"), 1500);
+    EXPECT_NE(t.Count(L"dd_cat.emp"), -2) << "another schema's table";
+    EXPECT_EQ(t.Count(L"dd_rows_none.v"), -2);
+    am->trm = nullptr;
+    ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{L"DROP SCHEMA dd_rows CASCADE", L"DROP SCHEMA dd_rows_none CASCADE"}));
 }
 
 } // namespace qv

@@ -32,6 +32,9 @@
 #include "attach/win/EditorDocks.h"
 #include "ui/win/BaseForm.h"
 #include "tools/pngshot/PngShot.h"
+#include "edit/win/AccessEC.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/TargetPref.h"
 #include "foundation/tests/TestFiles.h"
 
 namespace qv {
@@ -271,6 +274,46 @@ TEST_F(Attach, CheckWndOnAnAttachedWindowReturnsTheSameManager) {
     EXPECT_EQ(TargetList->CheckWnd(h.edit, kTestTarget), t);
     EXPECT_EQ(t->connHandle, 0u);
     EXPECT_EQ(TargetList->trgList.size(), 1u);
+}
+
+// A console editor keeps no text to read back: its adapter follows what is typed, and the
+// characters it posts itself for a change it made are not typed a second time.
+TEST_F(Attach, ALinearConsoleFollowsTheTypedCommandButNotItsOwnEchoes) {
+    {
+        TPrefsRoot root(PrefsFileOverride);
+        ASSERT_TRUE(root.Load());
+        for (int i = 0; i < root.targets->Count(); ++i) {
+            auto* p = static_cast<TTargetPref*>(root.targets->Kid(i));
+            if (p->Caption() == kTestTarget) p->clsName += L",SqlplusWClass";
+        }
+        ASSERT_TRUE(root.Save());
+    }
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"SqlplusWClass";
+    ::RegisterClassW(&wc);
+    HWND console = ::CreateWindowExW(0, wc.lpszClassName, L"SQL*Plus", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                                     nullptr, wc.hInstance, nullptr);
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(console, nullptr, kTestTarget));
+    ASSERT_NE(dynamic_cast<TSqlPlusTM*>(t), nullptr);
+    auto* linear = dynamic_cast<TLinearEC*>(t->edit->ec);
+    ASSERT_NE(linear, nullptr);
+    auto type = [&](const std::wstring& keys) {
+        for (wchar_t k : keys) ::SendMessageW(console, WM_CHAR, k, 0x00200001); // as the keyboard sends them
+    };
+    type(L"select 1");
+    EXPECT_EQ(linear->Command(), L"select 1");
+    linear->PutText(L" + 2"); // posts the characters to the console
+    PumpQueued();
+    EXPECT_EQ(linear->Command(), L"select 1 + 2") << "the echoes are not typed again";
+    type(L"\b");
+    EXPECT_EQ(linear->Command(), L"select 1 + ");
+    ::SendMessageW(console, WM_CHAR, L'x', 0); // no key data: not typed at the console
+    EXPECT_EQ(linear->Command(), L"select 1 + ");
+    type(L"3;\r");
+    EXPECT_EQ(linear->Command(), L"") << "the command ran";
+    ::DestroyWindow(console);
 }
 
 TEST_F(Attach, AHotKeyRunsOnKeyUpAndItsCharacterNeverReachesTheHost) {

@@ -123,10 +123,19 @@ TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
     const HWND ctl = ::FindWindowW(L"QvTestHostCtl", L"ApiHost");
     ASSERT_NE(ctl, nullptr);
     EXPECT_EQ(EditMenu(ctl) & 3, 1 | 2);
+    // A window of the engine's own first: a task marker gives the EDIT the indicator bar, whose
+    // class the engine registers (the task list's "go to" reads the markers again).
+    const wchar_t marked[] = L"-- TODO: unload\r\nselect 1 from dual";
+    ::SendMessageW(host.Child(101), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(marked));
+    ::PostMessageW(host.Child(101), WM_APP_GOTOTASK, WPARAM(-1), 0);
+    EXPECT_TRUE(PumpUntil([&] { return ::FindWindowExW(host.Child(101), nullptr, L"TQvSyntaxBar", nullptr) != nullptr; },
+                          5000 * TestWaitScale()))
+        << "the indicator bar over the marker";
     // The host's windows run on after the engine is gone, with their own procedures (asked of the
     // host's control window, so no engine code is on the stack while it unloads).
     const LRESULT unload = ::SendMessageW(ctl, msgUnload, 0, 0);
     EXPECT_EQ(unload & 0xFF, 1);
+    EXPECT_GT((unload >> 8) & 0xFF, 0) << "the engine's classes were registered before the unload";
     EXPECT_EQ((unload >> 16) & 0xFF, 0) << "window classes of the engine left registered in the host: "
                                         << ((unload >> 8) & 0xFF) << " were before the unload";
     // The intercepted menu slot is the host's again: user32's entries as they were, the menu

@@ -17,6 +17,10 @@
 #include "attach/win/TargetManager.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/DbHelpers.h"
+#include "db/DbUnit.h"
+#include "foundation/MySysUtils.h"
+#include "tools/pngshot/PngShot.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
@@ -143,6 +147,35 @@ TEST_F(TargetIntfCatalog, ReloadResourcesReadsTheUsersKeyMapAgain) {
     std::error_code ec;
     fs::remove_all(dir, ec);
     SharedRes().SetResourceDir(L"");
+}
+
+// Killing the target's session ends the session its connection information names (the
+// server's own number for it) and closes the target's side of the connection.
+TEST_F(TargetIntfCatalog, KillSessionEndsTheSessionItsConnectionInformationNames) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    TAssistManager* am = t->AssistMng();
+    ASSERT_TRUE(am && am->dbm && am->dbm->connected);
+    EXPECT_FALSE(t->KillSession()) << "no session known before the connection information is read";
+
+    const std::wstring info = t->GetConnInfo(true, L"");
+    const std::wstring pid = am->sessID;
+    ASSERT_FALSE(pid.empty()) << EncodeUtf8(info);
+    EXPECT_NE(info.find(L"sessionid=" + pid), std::wstring::npos) << EncodeUtf8(info);
+    const TDbConnInfo pg = PgConnInfo();
+    auto admin = CreateDBManager(pg.dbType, pg.dcType);
+    ASSERT_TRUE(admin->Connect(pg)) << EncodeUtf8(admin->lastError);
+    auto sessions = [&] {
+        bool ok = false;
+        return TrimStr(ExecQueryText(*admin, L"SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid, &ok));
+    };
+    EXPECT_EQ(sessions(), L"1") << "the server's number of the target's session";
+
+    EXPECT_TRUE(t->KillSession());
+    EXPECT_FALSE(am->dbm->connected) << "our side of the killed connection is closed";
+    EXPECT_TRUE(PumpUntil([&] { return sessions() == L"0"; }, 5000));
+    EXPECT_TRUE(boxes.empty());
+    admin->Disconnect();
 }
 
 } // namespace

@@ -18,7 +18,10 @@
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
+#include "tools/hostbarsstandin/HostBarsStandIn.h"
 #include "tools/vsviewstandin/VsViewStandIn.h"
+#include "attach/win/HostBars.h"
+#include "attach/win/HostMenu.h"
 
 namespace qv {
 
@@ -192,6 +195,72 @@ TEST_F(VsTargets, NativeTextPanesOfResultsAndMessagesAreNotAttached) {
     EXPECT_EQ(TTargetManager::Get(res), nullptr);
 }
 
+// Management Studio's text panes with the add-in's bars (the stand-in of tools/hostbarsstandin):
+// a pane it refuses hides the bars for it, a target taken again shows them again.
+class SsmsBars : public VsTargets {
+protected:
+    static constexpr const wchar_t* kSsms = L"MS SQL Server Management Studio";
+    TBarsStandIn bars;
+
+    void SetUp() override {
+        VsTargets::SetUp();
+        const fs::path file = dir / "Quorvane.qvs";
+        TPrefsRoot root(file.wstring());
+        ASSERT_TRUE(root.Load());
+        for (int i = 0; i < root.targets->Count(); ++i) // the Visual Studio target keeps to its WPF views
+            static_cast<TTargetPref*>(root.targets->Kid(i))->clsName = L"HwndWrapper*";
+        auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
+        t->FCaption = kSsms;
+        t->exeName = L"ssms.exe,attach_tests.exe";
+        t->clsName = L"VsTextEditPane";
+        t->SetDbType(dbSqlServer, false, nullptr);
+        t->initRefs.GetRefs(*t);
+        t->integr = tiFull;
+        t->showToolbar = true;
+        ASSERT_TRUE(root.Save());
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        FreePopupUnit();
+        ASSERT_TRUE(RegisterBarsStandIn(bars, HostBarsClassId(hbSms)));
+    }
+    void TearDown() override {
+        VsTargets::TearDown();
+        FreePopupUnit();
+        RevokeBarsStandIn();
+    }
+    bool AllShown() const { return bars.showMenu && bars.showCtx && bars.showToolbar; }
+    bool NoneShown() const { return !bars.showMenu && !bars.showCtx && !bars.showToolbar; }
+};
+
+TEST_F(SsmsBars, ARefusedXmlPaneHidesTheBarsAndATargetTakenAgainShowsThem) {
+    TVsViewStandIn view, plan;
+    view.buffer.SetText(L"select 1");
+    plan.buffer.SetText(L"<ShowPlanXML/>");
+    HWND pane = Child(Child(Child(top, L"GenericPane", L"SQLQuery1.sql"), L"Static", L""), L"VsTextEditPane", L"", &view);
+    HWND xml = Child(Child(Child(top, L"GenericPane", L"plan.xml"), L"Static", L""), L"VsTextEditPane", L"", &plan);
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(pane, nullptr, kSsms));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->pref->IsTargetSSMS());
+    ASSERT_TRUE(PopupInitBars({L"Quorvane.Sms.dll", hbSms}, t->pref, pane));
+    ASSERT_EQ(HostBars(), static_cast<IQvHostBars*>(&bars));
+    EXPECT_TRUE(AllShown());
+
+    bars.Clear();
+    EXPECT_EQ(TargetList->CheckWnd(xml, kSsms), nullptr);
+    EXPECT_EQ(bars.calls, (std::vector<std::wstring>{L"ShowBars"}));
+    EXPECT_EQ(bars.barsWnd, xml);
+    EXPECT_TRUE(NoneShown()) << "hidden for the refused pane";
+
+    bars.Clear();
+    EXPECT_EQ(TargetList->CheckWnd(pane, kSsms), t);
+    EXPECT_EQ(bars.calls, (std::vector<std::wstring>{L"ShowBars"}));
+    EXPECT_EQ(bars.barsWnd, pane);
+    EXPECT_TRUE(AllShown());
+    // Shown already: taking the target again asks nothing of the bars.
+    bars.Clear();
+    EXPECT_EQ(TargetList->CheckWnd(pane, kSsms), t);
+    EXPECT_TRUE(bars.calls.empty());
+}
+
 } // namespace
 
 namespace {
@@ -278,6 +347,28 @@ TEST_F(TargetShowForm, CancelKeepsNothingAndOkAddsSavesAndAttaches) {
     EXPECT_EQ(TargetList->prefs->targets->Count(), before + 1);
     EXPECT_EQ(TTargetManager::Get(edit), t);
     EXPECT_EQ(SavedEditTargets(), 1);
+}
+
+TEST_F(TargetShowForm, OkShowsTheHostsBarsForTheWindowAndCancelLeavesThem) {
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    FreePopupUnit();
+    TBarsStandIn bars;
+    ASSERT_TRUE(RegisterBarsStandIn(bars, HostBarsClassId(hbSms)));
+    TTargetPref* any = static_cast<TTargetPref*>(TargetList->prefs->targets->Kid(0));
+    ASSERT_TRUE(PopupInitBars({L"Quorvane.Sms.dll", hbSms}, any, top));
+    ShowHostBars(any, top, true);
+    bars.Clear();
+
+    PressSoon(false);
+    EXPECT_FALSE(TargetList->PrefsShowForm(nullptr, edit));
+    EXPECT_TRUE(bars.calls.empty());
+    PressSoon(true);
+    EXPECT_TRUE(TargetList->PrefsShowForm(nullptr, edit));
+    EXPECT_EQ(bars.calls, (std::vector<std::wstring>{L"ShowBars"}));
+    EXPECT_EQ(bars.barsWnd, edit);
+    EXPECT_TRUE(bars.showCtx) << "the new target's context-menu entry";
+    FreePopupUnit();
+    RevokeBarsStandIn();
 }
 
 } // namespace
