@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
                              {"x", EncodeUtf8(cat.Code(o.name)), EncodeUtf8(o.name)});
         peer.Commit();
         const double peerMs = Ms(p0, Clock::now()), peerCpu = CpuMs() - pc0;
+        // What the refresh's merge into one segment costs of its time, on the peer's index.
+        auto m0 = Clock::now();
+        peer.ExecSQL("INSERT INTO QV_CODE_DUMP(QV_CODE_DUMP) VALUES('optimize')");
+        std::printf("merging an index of %d objects into one segment: %.0f ms\n", r.indexed, Ms(m0, Clock::now()));
         std::printf("index %d objects: %.0f ms, CPU %.0f ms (goal <= 5000); engine bulk insert %.0f ms, CPU %.0f ms; "
                     "ratio %.2f, CPU ratio %.2f\n",
                     r.indexed, indexMs, indexCpu, peerMs, peerCpu, indexMs / peerMs, indexCpu / peerCpu);
@@ -171,9 +175,22 @@ int main(int argc, char** argv) {
 
     // Searches of one word held by about 1,300 objects, on a connection of its own as the
     // threads have; the peer: LIKE over the same code in a plain table.
+    const std::string word = EncodeUtf8(cat.vocab[17]);
+    // The first ranked search of a new connection (what a pane's first search costs, its page
+    // cache empty), on five connections one after the other.
+    std::vector<double> first;
+    for (int i = 0; i < 5; ++i) {
+        auto fresh = OpenSearchConnection(CodeRepositoryFile());
+        auto a = Clock::now();
+        auto rt = fresh->GetTable(kContextSearchSql, {EncodeUtf8(cat.vocab[17 + i])});
+        TFoundList all;
+        for (; !rt->EOF_(); rt->Next()) all.push_back(ReadFoundObj(*rt));
+        first.push_back(Ms(a, Clock::now()));
+    }
+    std::printf("first ranked search of a new connection: p50 %.2f ms, max %.2f ms (goal <= 20)\n",
+                Percentile(first, 0.5), Percentile(first, 1.0));
     auto searchDb = OpenSearchConnection(CodeRepositoryFile());
     TSQLiteDatabase& search = *searchDb;
-    const std::string word = EncodeUtf8(cat.vocab[17]);
     const int hits = int(search.GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ?", {word}));
     std::vector<double> top, ranked, like;
     for (int i = 0; i < 51; ++i) {
