@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistCache.h"
@@ -228,9 +229,11 @@ bool RestrictToUser(const std::wstring& path, bool isDir) {
 
 namespace {
 
-struct TIdentLess {
-    bool operator()(const std::wstring& a, const std::wstring& b) const { return CompareIdentText(a, b) < 0; }
-};
+// A key as identifiers compare (IdentUpper, code unit by code unit): equal folds are equal keys.
+std::wstring FoldedKey(std::wstring key) {
+    for (wchar_t& c : key) c = IdentUpper(c);
+    return key;
+}
 
 bool Keeps(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc || t == otTrigger; }
 
@@ -350,11 +353,13 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
     report(&start, 0);
 
     // The keys and times held, read once: unchanged objects cost one lookup and no DDL.
-    std::map<std::wstring, std::wstring, TIdentLess> held;
+    // Hashed by the folded key: a first fill looks up every key once, and a sorted map's
+    // comparisons of keys that share their long server and schema prefix cost more.
+    std::unordered_map<std::wstring, std::wstring> held;
     db.Lock();
     try {
         auto t = db.GetTable("SELECT OBJNAME, OBJTIME FROM QV_CODE_KEYS");
-        for (; !t->EOF_(); t->Next()) held[DecodeUtf8(t->FieldAsString(0))] = DecodeUtf8(t->FieldAsString(1));
+        for (; !t->EOF_(); t->Next()) held[FoldedKey(DecodeUtf8(t->FieldAsString(0)))] = DecodeUtf8(t->FieldAsString(1));
     } catch (...) {
         db.Unlock();
         throw;
@@ -435,8 +440,9 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     if (!Keeps(row.type)) continue;
                     const std::wstring key = CodeRepoObjectKey(kind, srv, d, s, row.type, row.name);
                     const std::wstring time = CodeRepoTimeText(row.time);
-                    auto it = held.lower_bound(key);
-                    const bool isNew = it == held.end() || CompareIdentText(it->first, key) != 0;
+                    std::wstring folded = FoldedKey(key);
+                    auto it = held.find(folded);
+                    const bool isNew = it == held.end();
                     if (!isNew && !time.empty() && it->second == time) continue;
                     const std::wstring say = std::wstring(isNew ? L"Adding" : L"Updating") + L" object " + where +
                                              L".\"" + row.name + L"\"";
@@ -447,7 +453,7 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     const std::string key8 = EncodeUtf8(key), time8 = EncodeUtf8(time), ddl8 = EncodeUtf8(ddl);
                     pending.push_back({key8, time8, ddl8, isNew});
                     if (isNew)
-                        held.emplace_hint(it, key, time);
+                        held.emplace(std::move(folded), time);
                     else
                         it->second = time;
                     flushIfDue(false);
