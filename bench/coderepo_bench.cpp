@@ -122,6 +122,12 @@ int main(int argc, char** argv) {
                              {"x", EncodeUtf8(cat.Code(o.name)), EncodeUtf8(o.name)});
         peer.Commit();
         const double peerMs = Ms(p0, Clock::now()), peerCpu = CpuMs() - pc0;
+        // What the refresh's merge into one segment costs of its time, on the peer's index.
+        auto m0 = Clock::now();
+        const double mc0 = CpuMs();
+        peer.ExecSQL("INSERT INTO QV_CODE_DUMP(QV_CODE_DUMP) VALUES('optimize')");
+        std::printf("merging an index of %d objects into one segment: %.0f ms, CPU %.0f ms\n", r.indexed,
+                    Ms(m0, Clock::now()), CpuMs() - mc0);
         std::printf("index %d objects: %.0f ms, CPU %.0f ms (goal <= 5000); engine bulk insert %.0f ms, CPU %.0f ms; "
                     "ratio %.2f, CPU ratio %.2f\n",
                     r.indexed, indexMs, indexCpu, peerMs, peerCpu, indexMs / peerMs, indexCpu / peerCpu);
@@ -129,19 +135,21 @@ int main(int argc, char** argv) {
 
     // One changed object written (lookup, code, update, commit), 101 different objects; and a
     // whole refresh that finds one change among the 100,000.
-    std::vector<double> one;
+    std::vector<double> one, oneCpu;
     for (int i = 0; i < 101; ++i) {
         const std::wstring name = L"s" + std::to_wstring(i % 100) + L"_p" + std::to_wstring(i);
         const std::string key = EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"bench", L"db", L"s" + std::to_wstring(i % 100),
                                                              otFunc, name));
         TRepoFillResult w;
         auto a = Clock::now();
+        const double ca = CpuMs();
         StoreRepoObjects(db, {{key, EncodeUtf8(CodeRepoTimeText(46000)), EncodeUtf8(cat.Code(name) + L" -- changed"), false}},
                          w);
         one.push_back(Ms(a, Clock::now()));
+        oneCpu.push_back(CpuMs() - ca);
     }
-    std::printf("one changed object written: p50 %.2f ms, p99 %.2f ms (goal <= 10)\n", Percentile(one, 0.5),
-                Percentile(one, 0.99));
+    std::printf("one changed object written: p50 %.2f ms, p99 %.2f ms (goal <= 10); CPU p50 %.2f ms, p99 %.2f ms\n",
+                Percentile(one, 0.5), Percentile(one, 0.99), Percentile(oneCpu, 0.5), Percentile(oneCpu, 0.99));
     {
         struct TOneChange final : IRepoCatalogue {
             TGenCatalogue& base;
@@ -171,9 +179,25 @@ int main(int argc, char** argv) {
 
     // Searches of one word held by about 1,300 objects, on a connection of its own as the
     // threads have; the peer: LIKE over the same code in a plain table.
+    const std::string word = EncodeUtf8(cat.vocab[17]);
+    // The first ranked search of a new connection (what a pane's first search costs, its page
+    // cache empty), on five connections one after the other.
+    std::vector<double> first, firstCpu;
+    for (int i = 0; i < 5; ++i) {
+        auto fresh = OpenSearchConnection(CodeRepositoryFile());
+        auto a = Clock::now();
+        const double ca = CpuMs();
+        auto rt = fresh->GetTable(kContextSearchSql, {EncodeUtf8(cat.vocab[17 + i])});
+        TFoundList all;
+        for (; !rt->EOF_(); rt->Next()) all.push_back(ReadFoundObj(*rt));
+        first.push_back(Ms(a, Clock::now()));
+        firstCpu.push_back(CpuMs() - ca);
+    }
+    std::printf("first ranked search of a new connection: p50 %.2f ms, max %.2f ms (goal <= 20); CPU p50 %.2f ms, "
+                "max %.2f ms\n",
+                Percentile(first, 0.5), Percentile(first, 1.0), Percentile(firstCpu, 0.5), Percentile(firstCpu, 1.0));
     auto searchDb = OpenSearchConnection(CodeRepositoryFile());
     TSQLiteDatabase& search = *searchDb;
-    const std::string word = EncodeUtf8(cat.vocab[17]);
     const int hits = int(search.GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ?", {word}));
     std::vector<double> top, ranked, like;
     for (int i = 0; i < 51; ++i) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistCache.h"
@@ -54,22 +55,47 @@ std::wstring CodeRepoTimeText(double dateTime) {
 TSQLiteDatabase* CodeRepository() { return gRepo.get(); }
 const std::string& CodeRepositoryFile() { return gRepoFile; }
 
+namespace {
+
+// The key table: one row per object key, DOCID its row of the full-text table. The name and
+// time live here too, so that a search answers them without reading the code's row and a
+// refresh reads what it holds without reading every code.
+constexpr const char* kKeyTableSql =
+    "CREATE TABLE QV_CODE_KEYS(DOCID INTEGER PRIMARY KEY, OBJNAME TEXT NOT NULL UNIQUE COLLATE NOCASE, OBJTIME TEXT)";
+
+bool KeyTableHasTimes(TSQLiteDatabase& db) {
+    return db.GetTableValue("SELECT count(*) FROM pragma_table_info('QV_CODE_KEYS') WHERE name = 'OBJTIME'") > 0;
+}
+
+} // namespace
+
 void PrepareKeyTable(TSQLiteDatabase& db) {
-    if (db.TableExists("QV_CODE_KEYS")) return;
+    if (db.TableExists("QV_CODE_KEYS") && KeyTableHasTimes(db)) return;
     db.Lock();
     try {
         db.ExecSQL("BEGIN IMMEDIATE");
-        db.ExecSQL("CREATE TABLE IF NOT EXISTS QV_CODE_KEYS(OBJNAME TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, "
-                   "DOCID INTEGER NOT NULL)");
-        // A file written before the key table: its rows get their keys (the first row of a key
-        // that was stored twice keeps it).
-        db.ExecSQL("INSERT OR IGNORE INTO QV_CODE_KEYS(OBJNAME, DOCID) SELECT OBJNAME, DOCID FROM QV_CODE_DUMP "
-                   "ORDER BY DOCID");
+        // Another process may have made it meanwhile.
+        if (!db.TableExists("QV_CODE_KEYS")) {
+            db.ExecSQL(kKeyTableSql);
+            // A file written before the key table: its rows get their keys (the first row of a
+            // key that was stored twice keeps it).
+            db.ExecSQL("INSERT OR IGNORE INTO QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) SELECT DOCID, OBJNAME, OBJTIME "
+                       "FROM QV_CODE_DUMP ORDER BY DOCID");
+        } else if (!KeyTableHasTimes(db)) {
+            // A key table of names and rows only: rebuilt with the times of the rows its keys
+            // point to, every key keeping its row.
+            db.ExecSQL("ALTER TABLE QV_CODE_KEYS RENAME TO QV_CODE_KEYS_OLD");
+            db.ExecSQL(kKeyTableSql);
+            db.ExecSQL("INSERT OR IGNORE INTO QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) SELECT k.DOCID, k.OBJNAME, "
+                       "QV_CODE_DUMP.OBJTIME FROM QV_CODE_KEYS_OLD k JOIN QV_CODE_DUMP ON QV_CODE_DUMP.DOCID = k.DOCID");
+            db.ExecSQL("DROP TABLE QV_CODE_KEYS_OLD");
+        }
         db.ExecSQL("COMMIT");
     } catch (...) {
         try {
             db.ExecSQL("ROLLBACK");
         } catch (const ESQLiteException&) {
+            // Nothing is left to roll back.
         }
         db.Unlock();
         throw;
@@ -118,6 +144,10 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
             // the searches what they save the refresh.
             if (isNew) gRepo->GetTable("PRAGMA page_size=8192");
             gRepo->GetTable("PRAGMA journal_mode=WAL");
+            // Commits append to the log without waiting for the disk; the log is synced at
+            // each checkpoint. A power cut can lose the last commits but never corrupts the
+            // file, and the next refresh writes what was lost again (it compares times).
+            gRepo->GetTable("PRAGMA synchronous=NORMAL");
             // A refresh's log is copied back at its end; the file then shrinks back to 4 MB.
             gRepo->GetTable("PRAGMA journal_size_limit=4194304");
         } catch (const ESQLiteException& e) {
@@ -199,9 +229,11 @@ bool RestrictToUser(const std::wstring& path, bool isDir) {
 
 namespace {
 
-struct TIdentLess {
-    bool operator()(const std::wstring& a, const std::wstring& b) const { return CompareIdentText(a, b) < 0; }
-};
+// A key as identifiers compare (IdentUpper, code unit by code unit): equal folds are equal keys.
+std::wstring FoldedKey(std::wstring key) {
+    for (wchar_t& c : key) c = IdentUpper(c);
+    return key;
+}
 
 bool Keeps(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc || t == otTrigger; }
 
@@ -217,7 +249,8 @@ void WriteOne(TSQLiteDatabase& db, const TRepoWrite& w, int& indexed, int& updat
     int64_t docId = 0;
     if (!db.FindInteger("SELECT DOCID FROM QV_CODE_KEYS WHERE OBJNAME = ?", {w.key}, docId)) {
         db.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES(?, ?, ?)", {w.time, w.code, w.key});
-        db.ExecSQL("INSERT INTO QV_CODE_KEYS(OBJNAME, DOCID) VALUES(?, ?)", {w.key, std::to_string(db.GetLastInsertRowID())});
+        db.ExecSQL("INSERT INTO QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) VALUES(?, ?, ?)",
+                   {std::to_string(db.GetLastInsertRowID()), w.key, w.time});
         ++indexed;
         ++updated;
         return;
@@ -226,6 +259,7 @@ void WriteOne(TSQLiteDatabase& db, const TRepoWrite& w, int& indexed, int& updat
     // Without a change time only a changed code is written.
     if (!w.time.empty() || db.GetTableString("SELECT OBJCODE FROM QV_CODE_DUMP WHERE DOCID = ?", {docText}) != w.code) {
         db.ExecSQL("UPDATE QV_CODE_DUMP SET OBJTIME=?, OBJCODE=? WHERE DOCID = ?", {w.time, w.code, docText});
+        db.ExecSQL("UPDATE QV_CODE_KEYS SET OBJTIME=? WHERE DOCID = ?", {w.time, docText});
         ++updated;
     }
     if (w.isNew) ++indexed; // another process added it meanwhile
@@ -256,6 +290,31 @@ bool WriteBatch(TSQLiteDatabase& db, const TRepoWrite* items, size_t n, int& ind
     indexed += bi;
     updated += bu;
     return true;
+}
+
+// The full-text index keeps every batch's terms as segments in levels of up to 16, merged
+// into one of the next level when a level is full. A refresh that wrote many objects leaves
+// the levels full of large segments, and the next single write would cascade through them (a
+// tenth of a second for 100,000 objects); merged into one segment here, the writes after it
+// merge only their own small segments.
+constexpr int kMergeAfterWrites = 1000;
+
+void MergeIndexSegments(TSQLiteDatabase& db) {
+    db.Lock();
+    try {
+        db.ExecSQL("BEGIN IMMEDIATE");
+        db.ExecSQL("INSERT INTO QV_CODE_DUMP(QV_CODE_DUMP) VALUES('optimize')");
+        db.ExecSQL("COMMIT");
+    } catch (const ESQLiteException& e) {
+        // The index stays as it was: it answers the same, only a later write is slower.
+        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        try {
+            db.ExecSQL("ROLLBACK");
+        } catch (const ESQLiteException&) {
+            // Nothing is left to roll back.
+        }
+    }
+    db.Unlock();
 }
 
 } // namespace
@@ -294,11 +353,13 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
     report(&start, 0);
 
     // The keys and times held, read once: unchanged objects cost one lookup and no DDL.
-    std::map<std::wstring, std::wstring, TIdentLess> held;
+    // Hashed by the folded key: a first fill looks up every key once, and a sorted map's
+    // comparisons of keys that share their long server and schema prefix cost more.
+    std::unordered_map<std::wstring, std::wstring> held;
     db.Lock();
     try {
-        auto t = db.GetTable("SELECT OBJNAME, OBJTIME FROM QV_CODE_DUMP");
-        for (; !t->EOF_(); t->Next()) held[DecodeUtf8(t->FieldAsString(0))] = DecodeUtf8(t->FieldAsString(1));
+        auto t = db.GetTable("SELECT OBJNAME, OBJTIME FROM QV_CODE_KEYS");
+        for (; !t->EOF_(); t->Next()) held[FoldedKey(DecodeUtf8(t->FieldAsString(0)))] = DecodeUtf8(t->FieldAsString(1));
     } catch (...) {
         db.Unlock();
         throw;
@@ -340,6 +401,7 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
     pragma("PRAGMA cache_size=-65536");
     auto finish = [&] {
         flushIfDue(true);
+        if (!cancelled && r.updated >= kMergeAfterWrites) MergeIndexSegments(db);
         pragma("PRAGMA cache_size=-2000");
         pragma("PRAGMA wal_autocheckpoint=1000");
         pragma("PRAGMA wal_checkpoint(PASSIVE)");
@@ -378,8 +440,9 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     if (!Keeps(row.type)) continue;
                     const std::wstring key = CodeRepoObjectKey(kind, srv, d, s, row.type, row.name);
                     const std::wstring time = CodeRepoTimeText(row.time);
-                    auto it = held.lower_bound(key);
-                    const bool isNew = it == held.end() || CompareIdentText(it->first, key) != 0;
+                    std::wstring folded = FoldedKey(key);
+                    auto it = held.find(folded);
+                    const bool isNew = it == held.end();
                     if (!isNew && !time.empty() && it->second == time) continue;
                     const std::wstring say = std::wstring(isNew ? L"Adding" : L"Updating") + L" object " + where +
                                              L".\"" + row.name + L"\"";
@@ -390,7 +453,7 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     const std::string key8 = EncodeUtf8(key), time8 = EncodeUtf8(time), ddl8 = EncodeUtf8(ddl);
                     pending.push_back({key8, time8, ddl8, isNew});
                     if (isNew)
-                        held.emplace_hint(it, key, time);
+                        held.emplace(std::move(folded), time);
                     else
                         it->second = time;
                     flushIfDue(false);

@@ -14,8 +14,12 @@
 
 namespace qv {
 
+// The name and time come from the key table: ranking reads only the index, and a row of the
+// full-text table is read for a match only when its key has no row there (a row written by
+// hand or by a build before the key table held times).
 const char* const kContextSearchSql =
-    "SELECT DOCID, OBJNAME, OBJTIME FROM QV_CODE_DUMP WHERE OBJCODE MATCH ? "
+    "SELECT QV_CODE_DUMP.DOCID, COALESCE(k.OBJNAME, QV_CODE_DUMP.OBJNAME), COALESCE(k.OBJTIME, QV_CODE_DUMP.OBJTIME) "
+    "FROM QV_CODE_DUMP LEFT JOIN QV_CODE_KEYS k ON k.DOCID = QV_CODE_DUMP.DOCID WHERE QV_CODE_DUMP.OBJCODE MATCH ? "
     "ORDER BY rank(matchinfo(QV_CODE_DUMP), 0.0, 0.0, 1.0) DESC";
 const char* const kReuseSearchSql =
     "SELECT DOCID, OBJNAME, OBJTIME, OBJCODE, OFFSETS(QV_CODE_DUMP) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ? ";

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "aids/tasklist/TaskStore.h"
+
 namespace qv {
 
 struct TTaskListOptions {
-    bool autoUpdate = false, subfolders = false, sysObjects = false;
-    std::wstring filter = L"*.sql;*.txt", fileDelay = L"0", dbDelay = L"300";
+    bool autoUpdate = false, subfolders = false, sysObjects = kTaskScanSysObjects;
+    std::wstring filter = L"*.sql;*.txt", fileDelay = std::to_wstring(kTaskFileDelay),
+                 dbDelay = std::to_wstring(kTaskObjectDelay);
     std::vector<std::wstring> folders, entries;
     unsigned changeFlag = 0; // 1 the file settings changed, 2 the database settings
 

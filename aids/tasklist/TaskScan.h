@@ -44,8 +44,8 @@ private:
 
 // The pass data: the store's settings with their defaults, and the paths the store holds.
 struct TScanSettings {
-    bool subfolders = false, sysObjects = true;
-    int fileDelay = 0, objDelay = 30; // seconds
+    bool subfolders = false, sysObjects = kTaskScanSysObjects;
+    int fileDelay = kTaskFileDelay, objDelay = kTaskObjectDelay; // seconds
     std::unique_ptr<TMyMasks> masks;  // none: every file
     std::vector<std::wstring> folders; // in settings order, only those that exist
     struct TEntry {

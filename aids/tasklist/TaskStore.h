@@ -35,6 +35,11 @@ constexpr const wchar_t* kTaskStoreFile = L"Quorvane.tl";
 constexpr const wchar_t* kFileIndexFile = L"Quorvane.sfl";
 constexpr const wchar_t* kObjIndexFile = L"Quorvane.sol";
 
+// What the settings section means where it says nothing: the scanner reads these and the
+// options dialog shows them, so an OK that changes nothing leaves the scans as they were.
+constexpr int kTaskFileDelay = 0, kTaskObjectDelay = 30; // seconds between two scans
+constexpr bool kTaskScanSysObjects = true;
+
 // The folder of the store and the indexes (the per-user version folder), ending in a separator.
 std::wstring TaskDir();
 

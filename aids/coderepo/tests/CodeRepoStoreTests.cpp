@@ -1,6 +1,7 @@
 // The repository file, its table and refreshes from a catalogue of plain values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -172,6 +173,92 @@ TEST_F(RepoStore, AnOlderFileGetsItsKeyTableFromItsRows) {
     cat.schemas[L"db.app"][1].time += 1;
     FillCodeRepository(*db, cat, nullptr);
     EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 2) << "the changed object kept its row";
+}
+
+// A refresh that wrote many objects leaves the index in one segment, so that the next single
+// write merges nothing large; a small refresh merges nothing.
+TEST_F(RepoStore, ARefreshOfManyObjectsLeavesTheIndexMerged) {
+    auto& rows = cat.schemas[L"db.app"];
+    for (int i = 0; i < 1200; ++i) {
+        const std::wstring name = L"gen_" + std::to_wstring(i);
+        rows.push_back({name, otFunc, EncodeDate(2026, 3, 3)});
+        cat.code[name] = L"create function " + name + L"() returns int return (select count(*) from t" +
+                         std::to_wstring(i % 7) + L" where gen_key = " + std::to_wstring(i) + L")";
+    }
+    // Batches end every 500 ms of collecting: a slow catalogue leaves several segments.
+    cat.onDdl = [&](const TRepoObjectRow& o) {
+        if (o.name == L"gen_400" || o.name == L"gen_800") std::this_thread::sleep_for(std::chrono::milliseconds(520));
+    };
+    const TRepoFillResult r = FillCodeRepository(*db, cat, nullptr);
+    EXPECT_EQ(r.updated, 1202);
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP_segdir"), 1);
+    EXPECT_EQ(Rows("gen_key"), 1200);
+    EXPECT_EQ(Rows("t3"), 171);
+    rows[5].time += 1;
+    FillCodeRepository(*db, cat, nullptr);
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP_segdir"), 2) << "one object, one segment more";
+}
+
+// The ranked search as the pane runs it: (name, time) of every match, best first.
+std::vector<std::pair<std::wstring, std::wstring>> Ranked(TSQLiteDatabase& db, const std::string& match) {
+    std::vector<std::pair<std::wstring, std::wstring>> out;
+    auto t = db.GetTable(kContextSearchSql, {match});
+    for (; !t->EOF_(); t->Next()) {
+        const auto o = ReadFoundObj(*t);
+        out.emplace_back(o->objName, o->objTime);
+    }
+    return out;
+}
+
+// A file of the earlier layout: its key table held names and rows only, and one key was
+// stored twice in the full-text table before there was a key table (the key points to the
+// second row, which refreshes rewrote since).
+TEST_F(RepoStore, AKeyTableOfTheEarlierLayoutGetsItsTimesAndEveryKeyKeepsItsRow) {
+    CloseCodeRepository();
+    const std::string totals = EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"srv", L"db", L"app", otFunc, L"totals"));
+    const std::string sync = EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"srv", L"db", L"app", otProc, L"emp_dept_sync"));
+    {
+        TSQLiteDatabase old(EncodeUtf8(file_));
+        old.ExecSQL("DROP TABLE QV_CODE_KEYS");
+        old.ExecSQL("CREATE TABLE QV_CODE_KEYS(OBJNAME TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, DOCID INTEGER NOT NULL)");
+        const std::string rows[][3] = {{totals, "20250101 000000", "select sum(amount) from old_orders"},
+                                       {totals, "20260302 000000", "select sum(amount) from orders"},
+                                       {sync, "20260301 102030", "update emp_dept set x = 1"}};
+        for (const auto& r : rows)
+            old.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJNAME, OBJTIME, OBJCODE) VALUES(?, ?, ?)", {r[0], r[1], r[2]});
+        old.ExecSQL("INSERT INTO QV_CODE_KEYS(OBJNAME, DOCID) VALUES(?, 2), (?, 3)", {totals, sync});
+    }
+    ASSERT_TRUE(OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), file_, false));
+    db = CodeRepository();
+    auto keyed = db->GetTable("SELECT OBJNAME, DOCID, OBJTIME FROM QV_CODE_KEYS ORDER BY DOCID");
+    ASSERT_EQ(keyed->RowCount(), 2u);
+    EXPECT_EQ(keyed->FieldAsString(0), totals);
+    EXPECT_EQ(keyed->FieldAsInteger(1), 2);
+    EXPECT_EQ(keyed->FieldAsString(2), "20260302 000000");
+    keyed->Next();
+    EXPECT_EQ(keyed->FieldAsInteger(1), 3);
+    EXPECT_EQ(keyed->FieldAsString(2), "20260301 102030");
+    // The search finds what it found before, the unkeyed first row included.
+    auto found = Ranked(*db, "amount");
+    std::sort(found.begin(), found.end()); // both rank alike
+    EXPECT_EQ(found, (std::vector<std::pair<std::wstring, std::wstring>>{{L"totals", L"2025/01/01 00:00:00"},
+                                                                         {L"totals", L"2026/03/02 00:00:00"}}));
+    // The times held are kept: a refresh rewrites only the object that changed, in its row,
+    // and the search shows its new time.
+    cat.schemas[L"db.app"][1].time = EncodeDate(2026, 3, 5);
+    int ddlReads = 0;
+    cat.onDdl = [&](const TRepoObjectRow&) { ++ddlReads; };
+    const TRepoFillResult r = FillCodeRepository(*db, cat, nullptr);
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(ddlReads, 1);
+    EXPECT_EQ(Ranked(*db, "orders"),
+              (std::vector<std::pair<std::wstring, std::wstring>>{{L"totals", L"2026/03/05 00:00:00"}}));
+    EXPECT_EQ(db->GetTableString("SELECT DOCID FROM QV_CODE_DUMP WHERE OBJCODE MATCH 'orders'"), "2");
+    // Opened again, the file is taken as it is.
+    CloseCodeRepository();
+    ASSERT_TRUE(OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), file_, false));
+    db = CodeRepository();
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_KEYS"), 2);
 }
 
 TEST_F(RepoStore, AResetEmptiesTheRepository) {

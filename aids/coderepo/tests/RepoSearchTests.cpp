@@ -185,6 +185,9 @@ protected:
     void SetUp() override {
         OpenFresh("threads", "qvCodeRepo.db");
         db->ExecSQL(kCodeRepoCreateSql);
+        // The tables as an open of the repository leaves them; the rows below have no key,
+        // as rows written by hand have.
+        PrepareKeyTable(*db);
         const char* rows[][2] = {
             {"7.\"s\".\"d\".\"app\".9.\"p1\"", "update orders set amount = 0 where id = 1"},
             {"7.\"s\".\"d\".\"app\".10.\"f1\"", "select amount from orders"},

@@ -7,6 +7,7 @@
 #include "Scintilla.h"
 
 #include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/SearchBarLayout.h"
 #include "aids/coderepo/SearchWords.h"
 #include "aids/coderepo/win/RepoSchedule.h"
 #include "db/sql/SqlLineTokens.h"
@@ -274,31 +275,22 @@ void TfrmContextSearch::SetIdleMessage() {
 }
 
 void TfrmContextSearch::ResizeLayout(int w, int h) {
-    const int top = popup ? 0 : kBar, bottom = popup ? 0 : kBar;
+    const TSearchBarLayout bar = LayoutSearchBar(w, kBar);
+    const int top = popup ? 0 : bar.height, bottom = popup ? 0 : kBar;
     HWND labels[3]{};
     int k = 0;
     for (HWND c = ::GetWindow(wnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
         if (::GetDlgCtrlID(c) == 0 && k < 3) labels[k++] = c;
     const int showBars = popup ? SW_HIDE : SW_SHOW;
-    int x = 0;
-    auto put = [&](HWND c, int width) {
-        if (!c) return;
-        ::ShowWindow(c, showBars);
-        ::MoveWindow(c, x, 0, width, kBar, TRUE);
-        x += width;
-    };
-    // A narrow pane narrows the search text first, so Auto and Show Top stay in view.
-    const int comboW = std::clamp(w - 70 - 50 - 185, 80, 260);
-    put(labels[0], 70);
-    put(combo, comboW);
-    if (combo) ::MoveWindow(combo, 70, 0, comboW, 200, TRUE);
-    put(chkAuto, 50);
-    put(btnNext, 40);
-    put(btnPrior, 40);
-    put(labels[1], 95);
-    put(edTop, 40);
-    put(labels[2], 50);
-    ::MoveWindow(imgError, std::max(x, w - 20), 2, 16, 16, TRUE);
+    const HWND items[sbItems] = {labels[0], combo, chkAuto, btnNext, btnPrior, labels[1], edTop, labels[2]};
+    for (int i = 0; i < sbItems; ++i) {
+        if (!items[i]) continue;
+        const TRect& r = bar.items[size_t(i)];
+        ::ShowWindow(items[i], showBars);
+        // The combo box's height is its dropped-down list's.
+        ::MoveWindow(items[i], r.left, r.top, r.right - r.left, items[i] == combo ? 200 : r.bottom - r.top, TRUE);
+    }
+    ::MoveWindow(imgError, std::max(bar.end, w - 20), bar.height - kBar + 2, 16, 16, TRUE);
     if (popup || FIgnoreSearchText.empty()) ::ShowWindow(imgError, SW_HIDE);
     const int mid = std::max(0, h - top - bottom);
     const int tw = std::min(treeW_, w / 2);

@@ -13,12 +13,13 @@ TEST_F(TaskListOptions, DefaultsThenARoundTripTheScannerReads) {
     TTaskListOptions o;
     o.Load(dir);
     EXPECT_EQ(o.filter, L"*.sql;*.txt");
-    EXPECT_EQ(o.dbDelay, L"300");
+    EXPECT_EQ(o.dbDelay, L"30");
     const std::wstring src = Folder("src");
     o.autoUpdate = false;
     o.subfolders = true;
     o.filter = L"*.sql;*.pkb"; // saved as typed
     o.fileDelay = L"7";
+    o.dbDelay = L"300";
     o.folders = {src};
     o.entries = {L"\"pg\".\"shop\".\"public\"", L"\"ms\".\"Database\".\"dbo\""};
     o.Save(dir);
@@ -42,6 +43,22 @@ TEST_F(TaskListOptions, DefaultsThenARoundTripTheScannerReads) {
     EXPECT_EQ(s.entries.size(), 2u);
     EXPECT_EQ(TTaskListOptions::EntryParts(o.entries[1]), 3);
     EXPECT_EQ(TTaskListOptions::EntryParts(L"\"c\".\"d\".\"s\".\"o.x\""), 4);
+}
+
+// The dialog shows what an empty settings section means to the scanner, so an OK that changes
+// nothing (the dialog writes every setting) leaves the scans as they were.
+TEST_F(TaskListOptions, SavingTheUntouchedDefaultsChangesNothingTheScannerDoes) {
+    TScanSettings before;
+    ReadScanSettings(before, dir);
+    TTaskListOptions o;
+    o.Load(dir);
+    o.Save(dir);
+    TScanSettings after;
+    ReadScanSettings(after, dir);
+    EXPECT_EQ(after.objDelay, before.objDelay);
+    EXPECT_EQ(after.fileDelay, before.fileDelay);
+    EXPECT_EQ(after.sysObjects, before.sysObjects);
+    EXPECT_EQ(after.subfolders, before.subfolders);
 }
 
 TEST(TaskListOptionsDelays, RefuseNegativeAndNonNumbers) {

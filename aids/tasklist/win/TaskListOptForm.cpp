@@ -92,7 +92,7 @@ TfmTaskListOpt::TfmTaskListOpt(TComponent* owner) : TBaseForm(owner) {
     sbNewFld = NewControl<TButton>(this, GroupBox1, L"sbNewFld", 388, 64, 26, 24, L"+");
     sbDelFld = NewControl<TButton>(this, GroupBox1, L"sbDelFld", 388, 92, 26, 24, L"-");
     Label2 = NewControl<TLabel>(this, GroupBox1, L"Label2", 10, 186, 240, 13, L"Minimal Time between Scanning (seconds)");
-    edFileDelay = NewControl<TEdit>(this, GroupBox1, L"edFileDelay", 256, 182, 60, 21, L"0");
+    edFileDelay = NewControl<TEdit>(this, GroupBox1, L"edFileDelay", 256, 182, 60, 21);
     GroupBox2 = NewControl<TGroupBox>(this, this, L"GroupBox2", 8, 226, 424, 190, L"Database Objects");
     lblSchemas = NewControl<TLabel>(this, GroupBox2, L"lblSchemas", 10, 22, 120, 13, L"Database Objects:");
     lvSchemas = NewControl<TListView>(this, GroupBox2, L"lvSchemas", 10, 38, 372, 100);
@@ -101,7 +101,7 @@ TfmTaskListOpt::TfmTaskListOpt(TComponent* owner) : TBaseForm(owner) {
     sbNewSch = NewControl<TButton>(this, GroupBox2, L"sbNewSch", 388, 38, 26, 24, L"+");
     sbDelSch = NewControl<TButton>(this, GroupBox2, L"sbDelSch", 388, 66, 26, 24, L"-");
     Label3 = NewControl<TLabel>(this, GroupBox2, L"Label3", 10, 150, 240, 13, L"Minimal Time between Scanning (seconds)");
-    edDBDelay = NewControl<TEdit>(this, GroupBox2, L"edDBDelay", 256, 146, 60, 21, L"300");
+    edDBDelay = NewControl<TEdit>(this, GroupBox2, L"edDBDelay", 256, 146, 60, 21);
     chbSystemObj = NewControl<TCheckBox>(this, GroupBox2, L"chbSystemObj", 10, 168, 200, 17, L"Scan System Objects");
     chbAutoUpdate = NewControl<TCheckBox>(this, this, L"chbAutoUpdate", 12, 422, 420, 17,
                                           L"Update when Opening \"Tasks and Reminders\" Tool");

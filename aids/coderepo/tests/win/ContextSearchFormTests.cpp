@@ -122,6 +122,36 @@ TEST_F(ContextSearchForm, ASearchFillsTheListUpToShowTopAndHighlightsTheMatchesO
     EXPECT_EQ(form.RowCount(), 45);
 }
 
+// A pane 300 pixels wide: the search bar takes two rows, "Show Top" and its number stay in
+// view, and the list begins below the bar.
+TEST_F(ContextSearchForm, ANarrowPaneKeepsShowTopInView) {
+    RECT wr{0, 0, 300, 260};
+    ::AdjustWindowRectEx(&wr, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    ::SetWindowPos(host_, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER);
+    RECT cr{};
+    ::GetClientRect(host_, &cr);
+    ASSERT_EQ(cr.right, 300);
+    TfrmContextSearch form(host_, false, {});
+    ::MoveWindow(form.wnd, 0, 0, cr.right, cr.bottom, TRUE);
+    PumpMessages(200);
+    RECT top{}, tree{};
+    ::GetWindowRect(form.edTop, &top);
+    ::GetWindowRect(form.tree, &tree);
+    ::MapWindowPoints(nullptr, host_, reinterpret_cast<POINT*>(&top), 2);
+    ::MapWindowPoints(nullptr, host_, reinterpret_cast<POINT*>(&tree), 2);
+    EXPECT_TRUE(::IsWindowVisible(form.edTop));
+    EXPECT_GE(top.left, 0);
+    EXPECT_LE(top.right, 300) << "the number of Show Top lies inside the pane";
+    EXPECT_GE(tree.top, top.bottom) << "the list begins below the bar";
+    // The number's box is painted: its window colour just inside its right edge, on the
+    // second row of the bar.
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(host_, top.right - 4, (top.top + top.bottom) / 2) ==
+                                       ::GetSysColor(COLOR_WINDOW); }, 3000));
+    EXPECT_GE(top.top, 21);
+    EXPECT_TRUE(SaveWindowPng((Shots() / "context_search_narrow.png").wstring(), host_));
+    std::printf("picture: %s\n", (Shots() / "context_search_narrow.png").string().c_str());
+}
+
 // The menus of the list and of the code viewer, as the pane and the popup show them.
 std::vector<std::wstring> MenuTexts(HMENU m) {
     std::vector<std::wstring> out;
