@@ -518,4 +518,69 @@ void TAssistManager::VarsToNULL(std::wstring& str) const {
     }
 }
 
+int TAssistManager::GetAutoCorr(TAssistTarget* _trm, const TEditPos* pos, bool& isQual, TObjSet& flt) {
+    flt = 0;
+    isQual = false;
+    trm = _trm;
+    TEditManager* em = trm ? trm->EditMng() : nullptr;
+    TAssistData ad;
+    if (!em || !InitAssistData(ad)) return 0;
+    const TContextType ctx = GetContext(ad, pos);
+    TTokenArr tokens(6);
+    const int dots = em->GetPointTokens(tokens, pos);
+    isQual = dots >= 1;
+    const std::wstring qualifier = isQual ? tokens[1].Text() : std::wstring();
+    bool columns = false;
+    switch (ctx) {
+        case ctxInsert:
+            if (ad.ctxKw != kwValues) flt = ObjBit(otTable);
+            break;
+        case ctxDelete:
+            flt = ObjBit(otTable);
+            break;
+        case ctxUpdate:
+            if (ad.ctxKw == kwSet)
+                columns = true;
+            else
+                flt = ObjBit(otTable);
+            break;
+        case ctxSelect:
+        case ctxWhere:
+        case ctxGroup:
+        case ctxJoinOn:
+            columns = true;
+            break;
+        case ctxFrom:
+        case ctxJoin:
+            flt = ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otTblFunc);
+            break;
+        case ctxExec:
+            flt = ObjBit(otProc) | ObjBit(otFunc);
+            break;
+        default:
+            return 0;
+    }
+    if (!flt && !columns) return 0;
+    if (flt) {
+        // A name that resolves needs no correction; an unknown one is searched among the objects
+        // of its schema (or the schemas of the database when it is qualified by the database).
+        TAssistData probe = ad;
+        if (CheckTokens(probe, false, false, pos) || !ad.pobj[2]) return 0;
+        if (dots == 1 && ad.pobj[1] && EqualIdentText(qualifier, ad.pobj[1]->name())) {
+            ad.qType = qtSchemas;
+            flt = ObjBit(otSchema);
+        } else {
+            if (!qualifier.empty() && !EqualIdentText(qualifier, ad.pobj[2]->name())) return 0;
+            ad.qType = qtObjects;
+        }
+    } else if (columns) {
+        TAssistData probe = ad, table;
+        if (CheckColumn(probe, pos, false, &table) || !table.pobj[3]) return 0;
+        ad = table;
+        ad.pobj[4] = nullptr;
+        ad.qType = qtColumns;
+    }
+    return CacheGetData(ad);
+}
+
 } // namespace qv
