@@ -67,6 +67,7 @@ extern const wchar_t* const CatalogBindNames[7];
 
 class TSchemaComparePref;
 class TSyntaxThread;
+class IDdlLoader;
 
 class TAssistManager {
 public:
@@ -333,6 +334,11 @@ public:
     // ---- Object DDL (AssistDdl.cpp) ----
     std::wstring GetObjectDDL(TAssistData& ad, std::wstring* pErr, bool bWithGrants, bool bAccurate, uintptr_t hBreak);
     std::wstring GetToolDDL(TAssistData& ad, bool bAccurate, uintptr_t hBreak);
+    // SQL Server: a database trigger's definition, else the DDL helper library at library
+    // (failures are traced, never shown); empty when none.
+    std::wstring HelperDDL(TAssistData& ad, const std::wstring& library, bool bAccurate);
+    // The helper library's object, made on first use and kept for the manager's life.
+    std::unique_ptr<IDdlLoader> ddlLoader;
     std::wstring pgFunctionArgs(TAssistData& ad);
     std::wstring lastError;
     // Set by the engine: the grants of the request's object as statements, one a line (the
