@@ -562,17 +562,25 @@ int TAssistManager::GetAutoCorr(TAssistTarget* _trm, const TEditPos* pos, bool& 
     }
     if (!flt && !columns) return 0;
     if (flt) {
-        // A name that resolves needs no correction; an unknown one is searched among the objects
-        // of its schema (or the schemas of the database when it is qualified by the database).
-        TAssistData probe = ad;
-        if (CheckTokens(probe, false, false, pos) || !ad.pobj[2]) return 0;
-        if (dots == 1 && ad.pobj[1] && EqualIdentText(qualifier, ad.pobj[1]->name())) {
-            ad.qType = qtSchemas;
+        // The objects of the schema the name is in (the one in use, or the one it is qualified
+        // with), or the schemas of the database it is qualified with.
+        std::wstring path;
+        for (int i = std::min(dots, 2); i >= 1; --i) path += (path.empty() ? L"" : L".") + tokens[size_t(i)].Text();
+        TAssistData lv = ad;
+        if (dots == 1 && !ad.GetCtxDB().empty() && EqualIdentText(qualifier, ad.GetCtxDB()) &&
+            FindObject(qualifier, lv, 0, 0)) {
             flt = ObjBit(otSchema);
         } else {
-            if (!qualifier.empty() && !EqualIdentText(qualifier, ad.pobj[2]->name())) return 0;
-            ad.qType = qtObjects;
+            lv = ad;
+            if (dots > 2 || !FindObject(path, lv, 0, 1)) return 0;
         }
+        const int arr = CacheGetData(lv);
+        // A name the array holds is right as it is.
+        const std::wstring word = tokens[0].Text();
+        if (arr > 1)
+            for (auto& o : cache->obj[size_t(arr)])
+                if (o.OType() < 64 && (flt & ObjBit(o.OType())) && EqualIdentText(o.name(), word)) return 0;
+        return arr;
     } else if (columns) {
         TAssistData probe = ad, table;
         if (CheckColumn(probe, pos, false, &table) || !table.pobj[3]) return 0;

@@ -66,14 +66,18 @@ TEST(AutoCorrectCatalog, MisspelledTablesAndColumnsAreCorrectedFromTheCatalogue)
         t.Mem().SetCaret(m.caret);
         t.em.commState = -1;
         host.notice.clear();
+        TAutoCorrNames names;
+        const bool offered = AutoCorrNames(*f.am, t, names);
         TAutoCorrect ac;
         ac.AutoCorrect(t.em, f.pref, host);
         EXPECT_EQ(t.Mem().GetText(), c.after);
-        if (std::wstring(c.after) != m.text)
-            EXPECT_NE(host.notice.find(c.typed ? L"object name" : L"column name"), std::wstring::npos)
-                << EncodeUtf8(host.notice);
-        else
+        if (std::wstring(c.after) != m.text) {
+            ASSERT_TRUE(offered);
+            EXPECT_EQ(names.typed, c.typed); // an object name, or a column name
+            EXPECT_NE(host.notice, L"");
+        } else {
             EXPECT_EQ(host.notice, L"");
+        }
     }
     // The manager's own answer for a misspelled object: the schema's objects, tables and views.
     t.Mem().SetText(L"SELECT * FROM h38_departmnts");
