@@ -20,14 +20,18 @@ namespace {
 
 bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 
-std::wstring Literal(const std::wstring& s) {
-    std::wstring r = L"'";
+// The text between open and close, each close inside it doubled: a string literal, a bracketed
+// or a double-quoted identifier.
+std::wstring Enclosed(const std::wstring& s, wchar_t open, wchar_t close) {
+    std::wstring r(1, open);
     for (wchar_t c : s) {
         r += c;
-        if (c == L'\'') r += L'\'';
+        if (c == close) r += close;
     }
-    return r + L"'";
+    return r + close;
 }
+
+std::wstring Literal(const std::wstring& s) { return Enclosed(s, L'\'', L'\''); }
 
 size_t FindText(const std::wstring& s, const std::wstring& what, size_t from = 0) {
     const std::wstring us = UpperStr(s), uw = UpperStr(what);
@@ -236,14 +240,7 @@ std::wstring TAssistManager::pgFunctionArgs(TAssistData& ad) {
 
 namespace {
 
-std::wstring Bracketed(const std::wstring& name) {
-    std::wstring r = L"[";
-    for (wchar_t c : name) {
-        r += c;
-        if (c == L']') r += L']';
-    }
-    return r + L"]";
-}
+std::wstring Bracketed(const std::wstring& name) { return Enclosed(name, L'[', L']'); }
 
 // The helper library's word for the kind; null: the library is not asked (the DDL query serves).
 // The accurate form names the kinds the management objects script exactly.
@@ -551,14 +548,7 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
         case dbGreenplum: {
             if (!dbm->hasConn || tool.empty()) break;
             if (ot != otTable && ot != otView && ot != otSequence) break;
-            auto quoted = [](const std::wstring& n) {
-                std::wstring r = L"\"";
-                for (wchar_t c : n) {
-                    r += c;
-                    if (c == L'"') r += L'"';
-                }
-                return r + L"\"";
-            };
+            auto quoted = [](const std::wstring& n) { return Enclosed(n, L'"', L'"'); };
             const TDbConnInfo& ci = dbm->dbConn;
             TToolCommand cmd;
             cmd.program = tool;
