@@ -346,6 +346,7 @@ TEST_F(DdlTool, SqlServerHelperLibraryThroughCom) {
     EXPECT_EQ(am_->GetToolDDL(ad_, false, 0), L"");
     SetEnv("QV_STANDIN_SERVER", "");
     SetEnv("QV_STANDIN_USER", "");
+    am_.reset(); // the library is freed with its object, so its folder can go
 }
 #endif
 
