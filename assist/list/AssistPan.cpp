@@ -644,7 +644,7 @@ TCheckRequest TAssistPan::CheckRequestFor(TAPMap* m) {
         }
     }
     if (r.tableText.empty() && m->isFrom && model.aData.pobj[3])
-        r.tableText = text.QuoteName(model.aData.pobj[3]->name(), 1);
+        r.tableText = text.PanQuoteName(model.aData.pobj[3]->name(), 1);
     for (const auto& tk : froms)
         if (tk.pos.sPos >= 0) r.fromEnd = std::max(r.fromEnd, tk.pos.ePos);
     return r;
@@ -743,11 +743,11 @@ std::wstring TAssistPan::QualifySelStr(PCacheObject obj, TQueryType mapType) con
     const bool routine = t == otProc || t == otFunc || t == otTblFunc;
     std::wstring r;
     if (ad.pobj[2] && (mode == 1 || mode == 2 || (mode == 3 && (t == otFunc || t == otTblFunc))))
-        r = text.QuoteName(ad.pobj[2]->name(), 1) + L".";
+        r = text.PanQuoteName(ad.pobj[2]->name(), 1) + L".";
     const TDbType db = ad.dbType;
     if (mode == 2 && !routine && ad.pobj[1] && ad.pobj[1]->name() != L"noDb" && db != dbPostgre && db != dbRedshift &&
         db != dbGreenplum)
-        r = text.QuoteName(ad.pobj[1]->name(), 1) + L"." + r;
+        r = text.PanQuoteName(ad.pobj[1]->name(), 1) + L"." + r;
     return r;
 }
 
@@ -827,7 +827,7 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
         s = text.JoinText(pairs, qual, model.aData.GetCtxSchema(), L"", o->OType() == otJoinTbl || c == ctxJoin);
     } else {
         const TObjType t = o->OType();
-        s = text.QuoteName(o->name(), t == otBuiltFunc ? 2 : 1, IsScriptName(o));
+        s = text.PanQuoteName(o->name(), t == otBuiltFunc ? 2 : 1, IsScriptName(o));
         if (t == otSequence) s = text.SequenceText(s);
         if (t == otKw || t == otBuiltFunc) {
             // "|" marks the caret's place in a keyword's or function's text; a keyword that opens a
@@ -879,7 +879,7 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
             TAPMap* up = model.MapFindUp(model.MapIndex(g));
             PCacheObject po = up ? up->GetRowData(up->len - 1) : nullptr;
             if (!po) break;
-            s = text.QuoteName(po->name(), 1, IsScriptName(po)) + (g->qType == qtArgs ? L"(" : L".") + s;
+            s = text.PanQuoteName(po->name(), 1, IsScriptName(po)) + (g->qType == qtArgs ? L"(" : L".") + s;
             top = po;
             topKind = up->qType;
             g = up;
@@ -1025,13 +1025,13 @@ std::wstring TAPRow::CellText(int col) const {
     switch (map->qType) {
         case qtColumns:
             if (col == 2) return obj->raw->Name();
-            if (col == 3) return ap->text.QuoteName(Str16(obj->raw->col_type, 60), 0, true);
+            if (col == 3) return ap->text.PanQuoteName(Str16(obj->raw->col_type, 60), 0, true);
             if (col == 4) return AttrTexts[AttrTextIndex(obj->raw->col_isnull, db)];
             return {};
         case qtArgs:
             if (col == 2) return obj->raw->Name();
             if (col == 3) return AttrTexts[AttrTextIndex(obj->raw->arg_inout, db)];
-            if (col == 4) return ap->text.QuoteName(Str16(obj->raw->arg_type, 60), 0, true);
+            if (col == 4) return ap->text.PanQuoteName(Str16(obj->raw->arg_type, 60), 0, true);
             return {};
         case qtJoins:
             if (col == 2) return obj->join_reftbl() + L"." + obj->join_refcol();

@@ -152,7 +152,7 @@ void TAPCheckBoxes::Clear() {
 
 std::wstring TAPCheckBoxes::ItemText(PCacheObject pobj, TAPMap* map) const {
     const TObjType t = pobj->OType();
-    std::wstring s = t == otVar ? pobj->raw->Name() : text->QuoteName(pobj->raw->Name(), 1);
+    std::wstring s = t == otVar ? pobj->raw->Name() : text->PanQuoteName(pobj->raw->Name(), 1);
     if (map->qType != qtArgs) {
         if (ctx == ctxUpdate) s += ctx0 == ctxComma || ctx0 == ctxSet ? L" = ?" : L" = ";
         if (ctx == ctxDeclare) {
