@@ -544,17 +544,7 @@ void TEditAids::Invert(int slot, int hiliColor, const TEditPos& pos) {
     if (void* bmp = HiliBitmap(slot, uint32_t(hiliColor) ^ 0xFFFFFFu)) EditHighlight(*ec, &r, bmp);
 }
 
-void TEditAids::HiLiTokenRect(int hiliColor, const TEditPos& pos) {
-    if (!hiliColor || pos.sLine < 0) return;
-    if (ec->UseAdornments()) {
-        const TPoint p = ec->GetCoord(pos.sLine, pos.sPos);
-        const TRect c = ec->ClientRect();
-        if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom)
-            ec->AddAdornment(2, hiliColor, &pos, false);
-        return;
-    }
-    Invert(0, hiliColor, pos);
-}
+void TEditAids::HiLiTokenRect(int hiliColor, const TEditPos& pos) { HiLiRange(*ec, hiliColor, pos); }
 
 template <class F>
 void TEditAids::ForEachToken(int ln, F f) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "assist/cache/AssistCacheEx.h"
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/CachePrefs.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyList.h"
@@ -182,6 +185,17 @@ void TAutoCorrect::AutoCorrectName(TEditManager& em, bool reset, TExecMsgArr& sy
         }
     }
     host.ResetIdle();
+}
+
+bool AutoCorrNames(TAssistManager& am, TAssistTarget& t, TAutoCorrNames& out) {
+    TObjSet flt = 0;
+    out = TAutoCorrNames();
+    out.arrayId = am.GetAutoCorr(&t, nullptr, out.qualified, flt);
+    if (out.arrayId <= 1 || !am.cache || size_t(out.arrayId) >= am.cache->obj.size()) return false;
+    out.typed = flt != 0;
+    for (auto& o : am.cache->obj[size_t(out.arrayId)])
+        if (!flt || (flt & ObjBit(o.OType()))) out.names.push_back(o.name());
+    return true;
 }
 
 } // namespace qv

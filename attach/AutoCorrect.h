@@ -39,6 +39,12 @@ struct TAutoCorrHost {
     virtual void ResetIdle() {}
 };
 
+class TAssistManager;
+class TAssistTarget;
+// The completion manager's candidates for the word at t's caret (GetAutoCorr), restricted to the
+// kinds it names; false when no correction applies.
+bool AutoCorrNames(TAssistManager& am, TAssistTarget& t, TAutoCorrNames& out);
+
 class TAutoCorrect {
 public:
     // The word of a pending offer (start -1: none) and, in its text, the replacement.

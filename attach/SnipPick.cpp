@@ -14,9 +14,9 @@ bool SnipObjectOf(TAssistManager& am, PCacheObject selObj, const std::wstring& s
     if (!selObj || !am.FindObjContext(ad, selObj, true)) return false;
     const bool isEntry = selObj->OType() > otLast && ad.pobj[4] == selObj;
     level = isEntry ? 4 : ad.pobj[3] == selObj ? 3 : ad.pobj[2] == selObj ? 2 : 1;
-    out.name = isEntry || selStr.empty() ? text.QuoteName(selObj->name(), 1) : selStr;
+    out.name = isEntry || selStr.empty() ? text.PanQuoteName(selObj->name(), 1) : selStr;
     for (int l = 1; l <= 4; ++l)
-        if (ad.pobj[l]) out.parts[l - 1] = text.QuoteName(ad.pobj[l]->name(), 1);
+        if (ad.pobj[l]) out.parts[l - 1] = text.PanQuoteName(ad.pobj[l]->name(), 1);
     TAssistData q = ad;
     q.pobj[4] = nullptr;
     out.qualified = GetQualifiedName(q, am.pref ? am.pref->addDelim : wchar_t(0));
@@ -34,8 +34,8 @@ bool SnipObjectOf(TAssistManager& am, PCacheObject selObj, const std::wstring& s
     for (TCacheObject& e : am.cache->obj[size_t(arr)]) {
         if (!e.raw || (checkedOnly && checks->FindBox(&e) < 0)) continue;
         const char kind = args ? e.raw->arg_inout : e.raw->col_key;
-        out.entries.emplace_back(text.QuoteName(e.name(), 1), e.raw->ColumnType(), wchar_t(uint8_t(kind)),
-                                 text.QuoteName(e.name(), 4));
+        out.entries.emplace_back(text.PanQuoteName(e.name(), 1), e.raw->ColumnType(), wchar_t(uint8_t(kind)),
+                                 text.PanQuoteName(e.name(), 4));
     }
     return true;
 }

@@ -22,6 +22,19 @@ void EditHighlight(TEditCtrl& ec, const TRect* rect, void* bmpDC) {
     }
 }
 
+void HiLiRange(TEditCtrl& ec, int hiliColor, const TEditPos& pos) {
+    if (!hiliColor || pos.sLine < 0) return;
+    if (ec.UseAdornments()) {
+        const TPoint p = ec.GetCoord(pos.sLine, pos.sPos);
+        const TRect c = ec.ClientRect();
+        if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom)
+            ec.AddAdornment(2, hiliColor, &pos, false);
+        return;
+    }
+    const TRect r = ec.GetSelRect(&pos);
+    if (void* bmp = HiliBitmap(0, uint32_t(hiliColor) ^ 0xFFFFFFu)) EditHighlight(ec, &r, bmp);
+}
+
 void EditHighlightLine(TEditCtrl& ec, int line, int bttmOffs, void* bmpDC, bool doHiLi, bool doScroll) {
     if (gLineHilited) {
         EditHighlight(ec, nullptr, nullptr);

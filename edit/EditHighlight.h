@@ -28,6 +28,10 @@ void SetHiliSeam(const THiliSeam& seam);
 void* HiliBitmap(int slot, uint32_t color);
 // With a bitmap: inverts rect with it. Without one: repaints rect (null: the whole window).
 void EditHighlight(TEditCtrl& ec, const TRect* rect, void* bmpDC);
+// Highlights a range in a colour: as an adornment (code 2) where the editor draws them and the
+// range starts in view, else by inverting its rectangle with the colour's complement (slot 0),
+// so that it shows in the colour over white.
+void HiLiRange(TEditCtrl& ec, int hiliColor, const TEditPos& pos);
 // Marks a whole line: an earlier line mark is taken away first; without doHiLi that is all. A
 // line out of view is scrolled to (three lines below the top) only with doScroll.
 void EditHighlightLine(TEditCtrl& ec, int line, int bttmOffs, void* bmpDC, bool doHiLi, bool doScroll);

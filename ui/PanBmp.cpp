@@ -429,7 +429,7 @@ void TPan::SetScrollBarsColor(TColor cl) {
     }
 }
 
-int FitPaneRect(int& x, int& y, int& w, int& h, int parentW, int parentH) {
+int FitPaneBounds(int& x, int& y, int& w, int& h, int parentW, int parentH) {
     const int cw = parentW - 2, ch = parentH - 2;
     int res = 0;
     if (x + w > cw) {

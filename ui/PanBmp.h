@@ -118,6 +118,6 @@ private:
 
 // Places a w x h control at (x, y) inside a parent of client size cw x ch (less 2 each);
 // returns the bounds through x, y, w, h and which way it flipped (1 left, 2 up).
-int FitPaneRect(int& x, int& y, int& w, int& h, int parentW, int parentH);
+int FitPaneBounds(int& x, int& y, int& w, int& h, int parentW, int parentH);
 
 } // namespace qv

@@ -591,7 +591,7 @@ PCacheObject TAssistManager::CheckTmpTable(TAssistData& ad, const std::wstring& 
     return o ? o : parsed;
 }
 
-bool TAssistManager::CheckColumn(TAssistData& ad, const TEditPos* pos, bool bFindSynRef) {
+bool TAssistManager::CheckColumn(TAssistData& ad, const TEditPos* pos, bool bFindSynRef, TAssistData* tableOnMiss) {
     TEditManager* em = trm ? trm->EditMng() : nullptr;
     if (!em) return false;
     for (int i = 1; i <= 5; ++i) pointTokens[size_t(i)].len = 0;
@@ -626,7 +626,11 @@ bool TAssistManager::CheckColumn(TAssistData& ad, const TEditPos* pos, bool bFin
         a.qType = qtColumns;
         int arr = CacheGetData(a);
         PCacheObject col = arr > 1 ? cache->FindObjIn(arr, column, 0) : nullptr;
-        if (!col) return false;
+        if (!col) {
+            // The first table whose columns lack the name: the one a correction searches.
+            if (tableOnMiss && !tableOnMiss->pobj[3] && arr > 1) *tableOnMiss = a;
+            return false;
+        }
         a.pobj[4] = col;
         ad = a;
         return true;
@@ -647,12 +651,43 @@ void TAssistManager::CheckSqlKw(TAssistData& ad) {
     TEditManager* em = trm ? trm->EditMng() : nullptr;
     if (!em || !trm) return;
     if (ad.ctxKw == kwNone) GetContext(ad, nullptr);
-    auto offer = [&](const std::vector<std::wstring>& words) {
+    // A reference row names keywords and, between them, placeholders and literals ("<name>",
+    // "'text'", "(n)"): such a row is drawn from its parts, keywords in the keyword colour. The
+    // parts follow those of the list already open, else start anew.
+    int chain = lastCtx == ctxKwList ? int(paintChains.size()) : 0;
+    if (chain == 0) paintChains.clear();
+    auto parts = [&](TCacheRaw* r, const std::wstring& text) {
+        std::vector<std::pair<std::wstring, bool>> pieces; // text, is a keyword
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find(L' ', at);
+            end = end == std::wstring::npos ? text.size() : end + 1;
+            const std::wstring word = text.substr(at, end - at);
+            bool kw = !word.empty();
+            for (wchar_t c : word)
+                if (!(IsIdentChar(c) || c == L' ')) kw = false;
+            if (!pieces.empty() && pieces.back().second == kw)
+                pieces.back().first += word;
+            else
+                pieces.emplace_back(word, kw);
+            at = end;
+        }
+        if (pieces.size() < 2) {
+            r->typW = pieces.empty() || pieces[0].second ? 0x014B : 0x034B;
+            return;
+        }
+        r->typW = kKwChainRow;
+        r->objId = chain;
+        r->subId = uint16_t(pieces.size());
+        for (const auto& [txt, kw] : pieces)
+            SetPaintChain(chain++, txt.c_str(), int(txt.size()), kw ? 0xFF0000 : 0x404040);
+    };
+    auto offer = [&](const std::vector<std::wstring>& words, bool fromReference) {
         PCacheObject o = cache->GetTmpObj(int(words.size()));
         for (size_t i = 0; i < words.size(); ++i) {
             TCacheRaw* r = o->get_raw(int(i));
             r->SetName(words[i].substr(0, 131));
             r->typW = 0x014B;
+            if (fromReference) parts(r, words[i].substr(0, 131));
         }
         ad.pobj[2] = o;
         ad.qType = qtObjects;
@@ -671,7 +706,7 @@ void TAssistManager::CheckSqlKw(TAssistData& ad) {
             use = t.Text() == L"*";
         }
         if (use) {
-            offer(*words);
+            offer(*words, false);
             return;
         }
     }
@@ -680,7 +715,7 @@ void TAssistManager::CheckSqlKw(TAssistData& ad) {
     if (next.empty()) return;
     TEditPos c;
     if (em->ec->GetCurSel(&c) >= 0 && em->InComment(&c)) return;
-    offer(next);
+    offer(next, true);
 }
 
 } // namespace qv

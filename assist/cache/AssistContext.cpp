@@ -175,6 +175,13 @@ int TAssistSnips::OnCheckKey(TEditManager& em, wchar_t key, bool shift) {
 TTokenArr pointTokens(6);
 TTokenArr fromTokens;
 TAssistCtxArr ctxItems;
+std::vector<TKwPaintPart> paintChains;
+
+void SetPaintChain(int index, const wchar_t* text, int length, std::int32_t color) {
+    if (index < 0 || !text) return;
+    if (size_t(index) >= paintChains.size()) paintChains.resize(size_t(index) + 1);
+    paintChains[size_t(index)] = {std::wstring(text, size_t(std::max(0, length))), color};
+}
 TEditToken ctxKwToken;
 bool inCheckKey = false;
 std::wstring filterText;

@@ -73,6 +73,16 @@ extern TAssistCtxArr ctxItems;
 extern TEditToken ctxKwToken;
 extern bool inCheckKey;
 extern std::wstring filterText;
+// The parts of keyword rows that mix keyword and text (type code 0x044B): such a row draws the
+// entries objId to objId + subId - 1, each in its colour (0x00BBGGRR).
+struct TKwPaintPart {
+    std::wstring text;
+    std::int32_t color = 0;
+};
+extern std::vector<TKwPaintPart> paintChains;
+constexpr std::uint16_t kKwChainRow = 0x044B; // "K" and 4: a keyword row drawn from paintChains
+// Sets entry index (a copy of length characters of text), growing the array.
+void SetPaintChain(int index, const wchar_t* text, int length, std::int32_t color);
 
 // A window message of a target as the hover, bracket and context-hint requests read it: the
 // message, its two parameters and the target it came from.

@@ -20,14 +20,18 @@ namespace {
 
 bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 
-std::wstring Literal(const std::wstring& s) {
-    std::wstring r = L"'";
+// The text between open and close, each close inside it doubled: a string literal, a bracketed
+// or a double-quoted identifier.
+std::wstring Enclosed(const std::wstring& s, wchar_t open, wchar_t close) {
+    std::wstring r(1, open);
     for (wchar_t c : s) {
         r += c;
-        if (c == L'\'') r += L'\'';
+        if (c == close) r += close;
     }
-    return r + L"'";
+    return r + close;
 }
+
+std::wstring Literal(const std::wstring& s) { return Enclosed(s, L'\'', L'\''); }
 
 size_t FindText(const std::wstring& s, const std::wstring& what, size_t from = 0) {
     const std::wstring us = UpperStr(s), uw = UpperStr(what);
@@ -232,6 +236,77 @@ std::wstring TAssistManager::pgFunctionArgs(TAssistData& ad) {
             r += (mode == 'O' ? L"out " : L"in ") + Str16(a.raw->arg_type, 60);
         }
     return L"(" + r + L")";
+}
+
+namespace {
+
+std::wstring Bracketed(const std::wstring& name) { return Enclosed(name, L'[', L']'); }
+
+// The helper library's word for the kind; null: the library is not asked (the DDL query serves).
+// The accurate form names the kinds the management objects script exactly.
+const wchar_t* HelperKindWord(PCacheObject obj, bool accurate) {
+    const bool dataType = obj->raw && obj->raw->typ[0] == 'T' && obj->raw->typ[1] == 'D';
+    switch (obj->OType()) {
+        case otTable:
+            return L"table";
+        case otObjType:
+            return dataType ? L"datatype" : L"tabletype";
+        case otView:
+            return accurate ? L"view" : nullptr;
+        case otProc:
+            return accurate ? L"procedure" : nullptr;
+        case otFunc:
+            return accurate ? L"function" : nullptr;
+        case otSynonym:
+            return accurate ? L"synonym" : nullptr;
+        case otTblFunc:
+        case otTrigger:
+            return nullptr;
+        default:
+            return accurate ? nullptr : L"";
+    }
+}
+
+} // namespace
+
+std::wstring TAssistManager::HelperDDL(TAssistData& ad, const std::wstring& library, bool bAccurate) {
+    PCacheObject obj = ad.pobj[3];
+    const std::wstring database = ad.pobj[1] ? ad.pobj[1]->name() : L"";
+    // A trigger on the database itself stands at both the schema and the object level.
+    if (obj->OType() == otTrigger && OTypeOf(ad.pobj[2]) == otTrigger) {
+        bool ok = false;
+        std::wstring r = ExecQueryText(*dbm,
+                                       L"SELECT definition FROM " + Bracketed(database) +
+                                           L".sys.sql_modules WHERE object_id = " + std::to_wstring(obj->raw->objId),
+                                       &ok);
+        return ok ? r : std::wstring();
+    }
+    if (library.empty()) return {};
+    const wchar_t* word = HelperKindWord(obj, bAccurate);
+    if (!word) return {};
+    if (!ddlLoader) ddlLoader = CreateDdlLoader(library);
+    if (!ddlLoader) {
+        TraceTitled(L"GetToolDDL", L"Failed loading Quorvane.DDL.dll");
+        return {};
+    }
+    std::wstring usr, psw;
+    if (!GetUsrInfo(usr, psw)) {
+        TraceTitled(L"GetToolDDL", L"Failed getting user info");
+        return {};
+    }
+    const std::wstring server = ad.ctxSrv ? ad.ctxSrv->server() : dbm->dbConn.srvName;
+    bool connected = false;
+    if (!ddlLoader->Connect(server, usr, psw, connected) || !connected) {
+        TraceTitled(L"GetToolDDL", L"Failed establish SMO connection: " + ddlLoader->LastError());
+        return {};
+    }
+    std::wstring ddl;
+    const std::wstring schema = ad.pobj[2] ? ad.pobj[2]->name() : L"";
+    if (!ddlLoader->GetDDL(database, schema, word, obj->name(), ddl) || TrimStr(ddl).empty()) {
+        TraceTitled(L"GetToolDDL", L"Failed getting DDL: " + ddlLoader->LastError());
+        return {};
+    }
+    return ddl;
 }
 
 std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr_t hBreak) {
@@ -473,14 +548,7 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
         case dbGreenplum: {
             if (!dbm->hasConn || tool.empty()) break;
             if (ot != otTable && ot != otView && ot != otSequence) break;
-            auto quoted = [](const std::wstring& n) {
-                std::wstring r = L"\"";
-                for (wchar_t c : n) {
-                    r += c;
-                    if (c == L'"') r += L'"';
-                }
-                return r + L"\"";
-            };
+            auto quoted = [](const std::wstring& n) { return Enclosed(n, L'"', L'"'); };
             const TDbConnInfo& ci = dbm->dbConn;
             TToolCommand cmd;
             cmd.program = tool;
@@ -522,11 +590,12 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
             if (!ok) result.clear();
             break;
         }
+        case dbSqlServer:
+            result = HelperDDL(ad, tool, bAccurate);
+            break;
         default:
-            // SQL Server's helper library is not part of this build: its DDL query serves it.
             break;
     }
-    (void)bAccurate;
     return result;
 }
 

@@ -518,4 +518,77 @@ void TAssistManager::VarsToNULL(std::wstring& str) const {
     }
 }
 
+int TAssistManager::GetAutoCorr(TAssistTarget* _trm, const TEditPos* pos, bool& isQual, TObjSet& flt) {
+    flt = 0;
+    isQual = false;
+    trm = _trm;
+    TEditManager* em = trm ? trm->EditMng() : nullptr;
+    TAssistData ad;
+    if (!em || !InitAssistData(ad)) return 0;
+    const TContextType ctx = GetContext(ad, pos);
+    TTokenArr tokens(6);
+    const int dots = em->GetPointTokens(tokens, pos);
+    isQual = dots >= 1;
+    const std::wstring qualifier = isQual ? tokens[1].Text() : std::wstring();
+    bool columns = false;
+    switch (ctx) {
+        case ctxInsert:
+            if (ad.ctxKw != kwValues) flt = ObjBit(otTable);
+            break;
+        case ctxDelete:
+            flt = ObjBit(otTable);
+            break;
+        case ctxUpdate:
+            if (ad.ctxKw == kwSet)
+                columns = true;
+            else
+                flt = ObjBit(otTable);
+            break;
+        case ctxSelect:
+        case ctxWhere:
+        case ctxGroup:
+        case ctxJoinOn:
+            columns = true;
+            break;
+        case ctxFrom:
+        case ctxJoin:
+            flt = ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otTblFunc);
+            break;
+        case ctxExec:
+            flt = ObjBit(otProc) | ObjBit(otFunc);
+            break;
+        default:
+            return 0;
+    }
+    if (!flt && !columns) return 0;
+    if (flt) {
+        // The objects of the schema the name is in (the one in use, or the one it is qualified
+        // with), or the schemas of the database it is qualified with.
+        std::wstring path;
+        for (int i = std::min(dots, 2); i >= 1; --i) path += (path.empty() ? L"" : L".") + tokens[size_t(i)].Text();
+        TAssistData lv = ad;
+        if (dots == 1 && !ad.GetCtxDB().empty() && EqualIdentText(qualifier, ad.GetCtxDB()) &&
+            FindObject(qualifier, lv, 0, 0)) {
+            flt = ObjBit(otSchema);
+        } else {
+            lv = ad;
+            if (dots > 2 || !FindObject(path, lv, 0, 1)) return 0;
+        }
+        const int arr = CacheGetData(lv);
+        // A name the array holds is right as it is.
+        const std::wstring word = tokens[0].Text();
+        if (arr > 1)
+            for (auto& o : cache->obj[size_t(arr)])
+                if (o.OType() < 64 && (flt & ObjBit(o.OType())) && EqualIdentText(o.name(), word)) return 0;
+        return arr;
+    } else if (columns) {
+        TAssistData probe = ad, table;
+        if (CheckColumn(probe, pos, false, &table) || !table.pobj[3]) return 0;
+        ad = table;
+        ad.pobj[4] = nullptr;
+        ad.qType = qtColumns;
+    }
+    return CacheGetData(ad);
+}
+
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "assist/cache/CacheManager.h"
+#include "assist/cache/DdlTools.h"
 #include "assist/cache/SqliteCatalog.h"
 
 #include "assist/EditUnit.h"

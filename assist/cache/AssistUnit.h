@@ -75,6 +75,7 @@ extern const wchar_t* const CatalogBindNames[7];
 
 class TSchemaComparePref;
 class TSyntaxThread;
+class IDdlLoader;
 
 class TAssistManager {
 public:
@@ -138,7 +139,10 @@ public:
     // The columns of a temporary table, table variable or common table expression declared in
     // the script, described without running anything; null when none is declared or described.
     PCacheObject CheckTmpTable(TAssistData& ad, const std::wstring& varName);
-    bool CheckColumn(TAssistData& ad, const TEditPos* pos, bool bFindSynRef);
+    // The column at pos in a table of the statement's FROM clause. On a miss, tableOnMiss (when
+    // given, and its level 3 empty) receives the request of the first table whose columns were
+    // searched.
+    bool CheckColumn(TAssistData& ad, const TEditPos* pos, bool bFindSynRef, TAssistData* tableOnMiss = nullptr);
     void CheckSqlKw(TAssistData& ad);
     // The columns of a query text described by the server without running it, as a temporary
     // otView object; null when the description fails.
@@ -297,6 +301,10 @@ public:
     // True while the target's background worker executes statements: completion waits then.
     bool isLocked();
     bool GetUsrInfo(std::wstring& usr, std::wstring& psw);
+    // For the auto-correct of the name at pos (null: the caret) in _trm's editor: the cache array
+    // to search a correction in (0: none applies, the name is right or unknown), flt the kinds to
+    // consider (0: columns), isQual the name is qualified.
+    int GetAutoCorr(TAssistTarget* _trm, const TEditPos* pos, bool& isQual, TObjSet& flt);
     void VarsToNULL(std::wstring& str) const;
     // The temporary database switch of the PostgreSQL family: the manager in use before it (dbm
     // is then a clone on pgCurDb).
@@ -344,6 +352,11 @@ public:
     // ---- Object DDL (AssistDdl.cpp) ----
     std::wstring GetObjectDDL(TAssistData& ad, std::wstring* pErr, bool bWithGrants, bool bAccurate, uintptr_t hBreak);
     std::wstring GetToolDDL(TAssistData& ad, bool bAccurate, uintptr_t hBreak);
+    // SQL Server: a database trigger's definition, else the DDL helper library at library
+    // (failures are traced, never shown); empty when none.
+    std::wstring HelperDDL(TAssistData& ad, const std::wstring& library, bool bAccurate);
+    // The helper library's object, made on first use and kept for the manager's life.
+    std::unique_ptr<IDdlLoader> ddlLoader;
     std::wstring pgFunctionArgs(TAssistData& ad);
     std::wstring lastError;
     // Set by the engine: the grants of the request's object as statements, one a line (the

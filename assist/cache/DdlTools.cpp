@@ -300,4 +300,25 @@ std::wstring FileNameOf(const std::wstring& path) {
     return p == std::wstring::npos ? path : path.substr(p + 1);
 }
 
+namespace {
+TDdlLoaderFactory& LoaderFactory() {
+    static TDdlLoaderFactory f;
+    return f;
+}
+} // namespace
+
+void SetDdlLoaderFactory(TDdlLoaderFactory factory) {
+    std::lock_guard<std::mutex> g(SeamLock());
+    LoaderFactory() = std::move(factory);
+}
+
+std::unique_ptr<IDdlLoader> CreateDdlLoader(const std::wstring& libraryPath) {
+    TDdlLoaderFactory f;
+    {
+        std::lock_guard<std::mutex> g(SeamLock());
+        f = LoaderFactory();
+    }
+    return f ? f(libraryPath) : nullptr;
+}
+
 } // namespace qv

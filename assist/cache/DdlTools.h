@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,24 @@ void SetToolLocator(TToolLocator locator);
 std::wstring LocateDdlTool(TDbType dbType);
 std::wstring DdlToolFileName(TDbType dbType);
 std::wstring FileNameOf(const std::wstring& path);
+
+// SQL Server's DDL helper library: a COM object reaching the server's management objects. One
+// per completion manager, made on first use from the library at a path.
+class IDdlLoader {
+public:
+    virtual ~IDdlLoader() = default;
+    // connected tells whether the server accepted the login; false when the call itself failed.
+    virtual bool Connect(const std::wstring& server, const std::wstring& user, const std::wstring& pswd,
+                         bool& connected) = 0;
+    // kind: the object kind word ("table", "view", "procedure", "function", "synonym",
+    // "datatype", "tabletype"). False when the call failed.
+    virtual bool GetDDL(const std::wstring& database, const std::wstring& schema, const std::wstring& kind,
+                        const std::wstring& name, std::wstring& ddl) = 0;
+    virtual std::wstring LastError() = 0;
+};
+// Null when the library cannot be loaded or holds no such object.
+using TDdlLoaderFactory = std::function<std::unique_ptr<IDdlLoader>(const std::wstring& libraryPath)>;
+void SetDdlLoaderFactory(TDdlLoaderFactory factory); // empty: none can be made (portable builds)
+std::unique_ptr<IDdlLoader> CreateDdlLoader(const std::wstring& libraryPath);
 
 } // namespace qv

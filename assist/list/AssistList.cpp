@@ -1468,6 +1468,26 @@ void TAssistListModel::MapJoin(int pos, bool isMapId) {
     dataLen = CountRows();
 }
 
+int TAssistListModel::AutoExpandJoins(int first, int count) {
+    if (aData.ctxType != ctxJoin) return 0;
+    int done = 0;
+    for (int r = std::max(0, first); joinExpCnt > 0 && r < std::min(dataLen, first + count); ++r) {
+        int inGroup = r;
+        const int id = MapFind(inGroup);
+        if (id < 0) break;
+        TAPMap* g = dataMap[size_t(id)].get();
+        PCacheObject o = g->GetRowData(inGroup);
+        // An expanded row is its group's last row; its children follow it.
+        if (g->qType != qtJoins || !o || o->OType() != otJoinTbl || o->subId < 2 ||
+            (g->exp == mapExpanded && inGroup == g->len - 1))
+            continue;
+        if (!MapSplit(o, 0, r, o->QType())) continue;
+        --joinExpCnt;
+        ++done;
+    }
+    return done;
+}
+
 void TAssistListModel::CollapseAll() {
     for (int i = int(dataMap.size()) - 1; i >= 0; --i)
         if (i < int(dataMap.size()) && dataMap[size_t(i)]->exp == mapExpanded) MapJoin(i, true);

@@ -169,6 +169,9 @@ public:
     TAPMap* MapSplit(PCacheObject obj, int objId, int pos, TQueryType qType);
     void MapJoin(int pos, bool isMapId);
     void CollapseAll();
+    // In a JOIN list, expands the collapsed join suggestions among the count rows from first, one
+    // less of joinExpCnt each, until it is used up. Returns how many were expanded.
+    int AutoExpandJoins(int first, int count);
     // New typed text (null: the stored keys again); false when the list is to hide.
     bool SetFilter(const wchar_t* newKeys);
     bool IsFiltered() const { return !keys.empty(); }

@@ -7,6 +7,7 @@
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistContext.h"
+#include "assist/list/HintIcons.h"
 #include "assist/list/HistoryUnit.h"
 #include "edit/EditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
@@ -192,6 +193,7 @@ void TAssistPan::SetCtxCode(TContextType ctx) {
     for (int i = -1; i < 2; ++i) site->Canvas(i).fontName = fontName;
     charSize = site->Canvas(0).TextExtent(L"1");
     hiliColor = c == apcHistory ? 0xE2FFE2 : 0xFFE2E2;
+    chBoxes.hiliColor = int(hiliColor);
 }
 
 int TAssistPan::PanKind() const {
@@ -230,6 +232,7 @@ void TAssistPan::Show(bool val) {
     const bool was = PnlVisible();
     TPan::Show(val);
     if (onShow) onShow(val);
+    if (!val) chBoxes.HiLiClear(false, false);
     if (!val && was && (addToHist || (chBoxes.ItemCount() > 0 && !chBoxes.snipCheck))) {
         // The statement the list helped to write goes to the usage history (boxes ticked for a
         // snippet wrote nothing).
@@ -293,6 +296,8 @@ void TAssistPan::Rebind() {
     const int nodes = root->KidCount();
     const int maxTop = std::max(0, model.dataLen - nodes / 2 - 1);
     Data = std::clamp<std::intptr_t>(Data, 0, std::max(0, std::min(maxTop, model.dataLen - VisibleRows())));
+    // The join suggestions that come into view open by themselves, as many as the option allows.
+    model.AutoExpandJoins(int(Data), nodes);
     for (int i = 0; i < nodes; ++i) RowNode(i)->Bind(int(Data) + i);
     AdjustRect();
     Repaint();
@@ -639,7 +644,7 @@ TCheckRequest TAssistPan::CheckRequestFor(TAPMap* m) {
         }
     }
     if (r.tableText.empty() && m->isFrom && model.aData.pobj[3])
-        r.tableText = text.QuoteName(model.aData.pobj[3]->name(), 1);
+        r.tableText = text.PanQuoteName(model.aData.pobj[3]->name(), 1);
     for (const auto& tk : froms)
         if (tk.pos.sPos >= 0) r.fromEnd = std::max(r.fromEnd, tk.pos.ePos);
     return r;
@@ -660,10 +665,13 @@ void TAssistPan::RowButton(int pos, bool isLevelExp) {
     }
     if (m->isChBoxes && o) {
         TCheckRequest req = checkRequest ? checkRequest(m) : CheckRequestFor(m);
-        if (chBoxes.FindBox(o) >= 0)
+        chBoxes.HiLiClear(false, false);
+        if (chBoxes.FindBox(o) >= 0) {
             chBoxes.DelBox(o);
-        else
+        } else {
             chBoxes.AddBox(o, m, req);
+            chBoxes.HiLiToken(o, true);
+        }
         model.keys.clear();
         Rebind();
         return;
@@ -735,11 +743,11 @@ std::wstring TAssistPan::QualifySelStr(PCacheObject obj, TQueryType mapType) con
     const bool routine = t == otProc || t == otFunc || t == otTblFunc;
     std::wstring r;
     if (ad.pobj[2] && (mode == 1 || mode == 2 || (mode == 3 && (t == otFunc || t == otTblFunc))))
-        r = text.QuoteName(ad.pobj[2]->name(), 1) + L".";
+        r = text.PanQuoteName(ad.pobj[2]->name(), 1) + L".";
     const TDbType db = ad.dbType;
     if (mode == 2 && !routine && ad.pobj[1] && ad.pobj[1]->name() != L"noDb" && db != dbPostgre && db != dbRedshift &&
         db != dbGreenplum)
-        r = text.QuoteName(ad.pobj[1]->name(), 1) + L"." + r;
+        r = text.PanQuoteName(ad.pobj[1]->name(), 1) + L"." + r;
     return r;
 }
 
@@ -819,7 +827,7 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
         s = text.JoinText(pairs, qual, model.aData.GetCtxSchema(), L"", o->OType() == otJoinTbl || c == ctxJoin);
     } else {
         const TObjType t = o->OType();
-        s = text.QuoteName(o->name(), t == otBuiltFunc ? 2 : 1, IsScriptName(o));
+        s = text.PanQuoteName(o->name(), t == otBuiltFunc ? 2 : 1, IsScriptName(o));
         if (t == otSequence) s = text.SequenceText(s);
         if (t == otKw || t == otBuiltFunc) {
             // "|" marks the caret's place in a keyword's or function's text; a keyword that opens a
@@ -871,7 +879,7 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
             TAPMap* up = model.MapFindUp(model.MapIndex(g));
             PCacheObject po = up ? up->GetRowData(up->len - 1) : nullptr;
             if (!po) break;
-            s = text.QuoteName(po->name(), 1, IsScriptName(po)) + (g->qType == qtArgs ? L"(" : L".") + s;
+            s = text.PanQuoteName(po->name(), 1, IsScriptName(po)) + (g->qType == qtArgs ? L"(" : L".") + s;
             top = po;
             topKind = up->qType;
             g = up;
@@ -925,7 +933,66 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
 
 // ---- rows ----
 
-TAPRow::TAPRow(std::uint32_t c, TPNGroup* p, TPNData d) : TPanNode(c, p, d) { canScroll = false; }
+TAPRow::TAPRow(std::uint32_t c, TPNGroup* p, TPNData d) : TPNGroup(c, p, d) {
+    canScroll = false;
+    isOpaque = true; // a click between the splitters is the row's
+}
+
+TColor TAPRow::Background() const {
+    auto* ap = static_cast<TAssistPan*>(pan);
+    return is_select ? TColor(ap->hiliColor - 0x121212) : is_mOver ? ap->hiliColor : pan->pnlColor;
+}
+
+void TAPRow::PlaceSplitters() {
+    const std::vector<TCell> cells = TextCells();
+    while (KidCount() < int(cells.size())) AddKid<TAPSplitter>(TAPSplitter::kCode, PNDataInt(0));
+    const auto& cols = map && map->rect ? map->rect->cols : std::vector<int>{};
+    for (int i = 0; i < KidCount(); ++i) {
+        auto* sp = static_cast<TAPSplitter*>(Kid(i));
+        const bool used = i < int(cells.size());
+        sp->SetVisible(used && is_visible);
+        if (!used) continue;
+        const TCell& c = cells[size_t(i)];
+        // The cell's text starts 2 pixels in; its column ends where the splitter begins.
+        const size_t col = size_t(c.col);
+        const int w = col < cols.size() ? std::max(cols[col], 20) : 120;
+        sp->col = c.col;
+        sp->isLast = i + 1 == int(cells.size());
+        sp->Move(c.rect.left - 2 + w, top);
+        sp->Resize(3, Height);
+    }
+}
+
+TAPSplitter::TAPSplitter(std::uint32_t c, TPNGroup* p, TPNData d) : TPNSplitter(c, p, d) {
+    canScroll = false;
+    color = 0xEEEEEE;
+}
+
+void TAPSplitter::_Paint(TPaintData& pd) {
+    auto* row = static_cast<TAPRow*>(parent);
+    if (row && !row->obj && (row->exp == 3 || row->exp == 4)) {
+        TPaintCanvas& cv = pan->Canvas();
+        cv.penColor = row->Background();
+        cv.Line(left, top, left, Bottom());
+        if (!isLast) cv.Line(left + 2, top, left + 2, Bottom());
+    }
+    TPNSplitter::_Paint(pd);
+}
+
+void TAPSplitter::MouseMove(TMouseData& md) {
+    if (!is_enable || !pan->mdown.flag || pan->mdown.node != this) return;
+    pan->mdown.isMove = false;
+    auto* row = static_cast<TAPRow*>(parent);
+    if (!row || !row->map || !row->map->rect || col >= int(row->map->rect->cols.size())) return;
+    int& w = row->map->rect->cols[size_t(col)];
+    // The column's left edge: where this splitter stands less the column's painted width.
+    const int colLeft = left - std::max(w, 20);
+    const int want = md.x() - colLeft;
+    if (want <= 5) return;
+    w = want;
+    pan->AdjustRect();
+    pan->Repaint();
+}
 
 void TAPRow::Bind(int listRow) {
     auto* ap = static_cast<TAssistPan*>(pan);
@@ -958,13 +1025,13 @@ std::wstring TAPRow::CellText(int col) const {
     switch (map->qType) {
         case qtColumns:
             if (col == 2) return obj->raw->Name();
-            if (col == 3) return ap->text.QuoteName(Str16(obj->raw->col_type, 60), 0, true);
+            if (col == 3) return ap->text.PanQuoteName(Str16(obj->raw->col_type, 60), 0, true);
             if (col == 4) return AttrTexts[AttrTextIndex(obj->raw->col_isnull, db)];
             return {};
         case qtArgs:
             if (col == 2) return obj->raw->Name();
             if (col == 3) return AttrTexts[AttrTextIndex(obj->raw->arg_inout, db)];
-            if (col == 4) return ap->text.QuoteName(Str16(obj->raw->arg_type, 60), 0, true);
+            if (col == 4) return ap->text.PanQuoteName(Str16(obj->raw->arg_type, 60), 0, true);
             return {};
         case qtJoins:
             if (col == 2) return obj->join_reftbl() + L"." + obj->join_refcol();
@@ -981,13 +1048,14 @@ std::wstring TAPRow::CellText(int col) const {
     }
 }
 
-void TAPRow::_Paint(TPaintData&) {
+void TAPRow::_Paint(TPaintData& pd) {
     auto* ap = static_cast<TAssistPan*>(pan);
     TPaintCanvas& cv = pan->Canvas();
     const TRect r{left - pan->offs.x, top, left - pan->offs.x + Width, top + Height};
     cv.brushClear = false;
-    cv.brushColor = is_select ? TColor(ap->hiliColor - 0x121212) : is_mOver ? ap->hiliColor : pan->pnlColor;
+    cv.brushColor = Background();
     cv.FillRect(r);
+    PlaceSplitters();
     if (row < 0 || !map) return;
     if (map->exp == mapLine) {
         cv.penColor = clSilver;
@@ -1036,6 +1104,14 @@ void TAPRow::_Paint(TPaintData&) {
             cv.fontBold = false;
             cv.brushClear = false;
         }
+        // A column's key, or its index, at the bottom right of the image cell.
+        if (obj && map->qType == qtColumns && map->exp != mapHistList && map->exp != mapHistInList) {
+            const char key = obj->raw->col_key;
+            const TPixmap* k = GetKeyBitmap(key == 'P' || key == 'U' || key == 'F' || key == 'R' ? key
+                                            : obj->raw->col_index == 'I'                      ? 'I'
+                                                                                              : 0);
+            if (k) cv.DrawTransparent(x + iw - k->width, r.bottom - k->height, *k, clWhite);
+        }
     }
     x += iw;
     // Texts: the name in the kind's colour, the others grey.
@@ -1049,7 +1125,19 @@ void TAPRow::_Paint(TPaintData&) {
                             ap->model.IsFiltered() && map->level == 0 && t != otNone && t != otLast &&
                             ap->model.aData.ctxType != ctxKwList &&
                             (IsObjectListKind(map->qType) || map->qType == qtColumns || map->qType == qtArgs);
-        if (colour && tr.right > tr.left) {
+        const bool chained = c == 2 && obj && t == otKw && obj->raw->typW == kKwChainRow;
+        if (chained && tr.right > tr.left) {
+            // Keyword and text parts of a reference row, each in its own colour.
+            const int first = obj->raw->objId, n = obj->raw->subId;
+            int px = tr.left;
+            for (int k = first; k >= 0 && k < first + n && k < int(paintChains.size()) && px < tr.right; ++k) {
+                const TKwPaintPart& part = paintChains[size_t(k)];
+                TRect pr{px, tr.top, tr.right, tr.bottom};
+                cv.fontColor = part.color;
+                cv.DrawText(pr, part.text, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+                px += cv.TextExtent(part.text).x;
+            }
+        } else if (colour && tr.right > tr.left) {
             // The characters that match the filter in the option's colour, piece by piece.
             const auto pieces =
                 BuildMatchChain(s, ap->model.keys, ap->model.MatchMethod(*map), TColor(ap->model.aPref->fltHlt), color);
@@ -1067,6 +1155,7 @@ void TAPRow::_Paint(TPaintData&) {
         }
     }
     cv.brushClear = false;
+    TPNGroup::_Paint(pd); // the splitters
 }
 
 std::vector<TAPRow::TCell> TAPRow::TextCells() const {
@@ -1115,6 +1204,15 @@ void TAPRow::MouseDown(TMouseData& md) {
         return;
     }
     ap->SetSelection(row, false);
+}
+
+void TAPRow::SetMouseOver(bool val) {
+    auto* ap = static_cast<TAssistPan*>(pan);
+    if (val && exp == 5 && obj)
+        ap->chBoxes.HiLiToken(obj, true);
+    else if (!val)
+        ap->chBoxes.HiLiClear(false, false);
+    TPanNode::SetMouseOver(val);
 }
 
 void TAPRow::MouseDblClick(TMouseData&) {

@@ -12,6 +12,7 @@
 #include "assist/list/CheckBoxes.h"
 #include "assist/list/SelText.h"
 #include "ui/Pan.h"
+#include "ui/PanSplit.h"
 #include "foundation/CommandTable.h"
 
 namespace qv {
@@ -147,8 +148,9 @@ private:
     TAssistData browseTop_; // the request the list opened with
 };
 
-// One visible line: button, image and text cells of the row it is bound to.
-class TAPRow : public TPanNode {
+// One visible line: button, image and text cells of the row it is bound to, and a column
+// splitter after each text cell (its kids).
+class TAPRow : public TPNGroup {
 public:
     TAPRow(std::uint32_t code, TPNGroup* parent, TPNData data);
     TAPMap* map = nullptr;
@@ -159,6 +161,8 @@ public:
     void _Paint(TPaintData& pd) override;
     void MouseDown(TMouseData& md) override;
     void MouseDblClick(TMouseData& md) override;
+    // Hovering a checked row highlights its text in the editor; leaving takes it away.
+    void SetMouseOver(bool val) override;
     // The texts of the cells (column 2 and beyond).
     std::wstring CellText(int col) const;
     // The text cells as painted: column and rectangle in panel coordinates.
@@ -167,6 +171,24 @@ public:
         TRect rect;
     };
     std::vector<TCell> TextCells() const;
+    // The background the row is painted in: selected, hovered or the panel's.
+    TColor Background() const;
+    // One splitter per text cell, placed after it (hidden for separators and unbound rows).
+    void PlaceSplitters();
+};
+
+// The thin line after a text column of a row (code 21); dragging it sets the column's width for
+// every row of the group. In a section header it first blanks the pixels beside it in the row's
+// background, so the caption reads as one text.
+class TAPSplitter : public TPNSplitter {
+public:
+    static constexpr std::uint32_t kCode = 21;
+    TAPSplitter(std::uint32_t code, TPNGroup* parent, TPNData data);
+    int col = 2;          // the text column it ends
+    bool isLast = false;  // the row's last splitter
+    void _Paint(TPaintData& pd) override;
+    void AdjustRect() override {}
+    void MouseMove(TMouseData& md) override;
 };
 
 } // namespace qv

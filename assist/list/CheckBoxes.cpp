@@ -6,6 +6,7 @@
 #include "assist/list/AssistList.h"
 #include "assist/list/SelText.h"
 #include "edit/EditCtrl.h"
+#include "edit/EditHighlight.h"
 
 namespace qv {
 
@@ -37,9 +38,7 @@ void TAPCheckBoxes::Insert(int at, const std::wstring& s, bool caretAfter) {
     SetCaret(at);
     ec->PutText(s.c_str());
     const int n = int(s.size());
-    for (auto& b : boxes)
-        if (b->start >= at) b->start += n;
-    if (lastFrom >= at) lastFrom += n;
+    ShiftTokens(at, n);
     SetCaret(caretAfter ? at + n : (caret > at ? caret + n : caret));
 }
 
@@ -49,16 +48,73 @@ void TAPCheckBoxes::Erase(int at, int count) {
     int l1 = ec->GetLineNum(at), l2 = ec->GetLineNum(at + count);
     TEditPos p{at, l1, at + count, l2};
     ec->DelCurSel(&p);
-    for (auto& b : boxes)
-        if (b->start >= at + count)
-            b->start -= count;
-        else if (b->start > at)
-            b->start = at;
-    if (lastFrom >= at + count)
-        lastFrom -= count;
-    else if (lastFrom > at)
-        lastFrom = at;
+    ShiftTokens(at, -count);
     SetCaret(caret >= at + count ? caret - count : std::min(caret, at));
+}
+
+void TAPCheckBoxes::ShiftToken(int& offset, int at, int delta) {
+    if (delta >= 0) {
+        if (offset >= at) offset += delta;
+    } else if (offset >= at - delta) {
+        offset += delta;
+    } else if (offset > at) {
+        offset = at;
+    }
+}
+
+void TAPCheckBoxes::ShiftTokens(int at, int delta, int offsLow, int offsHi) {
+    if (delta == 0) return;
+    for (int i = std::max(0, offsLow); i < int(boxes.size()) - offsHi; ++i) ShiftToken(boxes[size_t(i)]->start, at, delta);
+    if (lastFrom >= 0) ShiftToken(lastFrom, at, delta);
+}
+
+void TAPCheckBoxes::ShiftFroms(int curPos) {
+    // The host editor writes where the caret was: typed text went in at lastPos, Backspace took
+    // the characters before it. The length tells how much; a caret moved without an edit moves
+    // nothing.
+    const int len = int(ec->GetText().size());
+    if (ctx != ctxUpdate && lastPos >= 0 && lastLen >= 0 && len != lastLen && !boxes.empty()) {
+        const int delta = len - lastLen;
+        ShiftTokens(delta > 0 ? lastPos : std::max(0, lastPos + delta), delta);
+    }
+    lastPos = curPos;
+    lastLen = len;
+}
+
+void TAPCheckBoxes::Sync() {
+    if (ec) ShiftFroms(Caret());
+}
+
+void TAPCheckBoxes::Mark() {
+    lastPos = Caret();
+    lastLen = int(ec->GetText().size());
+}
+
+bool TAPCheckBoxes::HiLiToken(PCacheObject pobj, bool val) {
+    if (!ec) return false;
+    HiLiClear(false, false);
+    const int id = FindBox(pobj);
+    if (id < 0) return false;
+    if (!val || snipCheck) return true;
+    Sync();
+    const TAPCheckBox& b = *boxes[size_t(id)];
+    const TEditPos pos{b.start, ec->GetLineNum(b.start), b.start + b.len, ec->GetLineNum(b.start + b.len)};
+    const TRect r = ec->GetSelRect(&pos);
+    HiLiRange(*ec, hiliColor, pos);
+    hiliShown_ = true;
+    hiliRect_ = r;
+    return true;
+}
+
+void TAPCheckBoxes::HiLiClear(bool isAll, bool isForce) {
+    if (!ec || (!hiliShown_ && !isForce)) return;
+    if (isAll || ec->UseAdornments() || !hiliShown_) {
+        ec->Invalidate();
+    } else {
+        // Inverting with the same colour again gives the editor's own pixels back.
+        EditHighlight(*ec, &hiliRect_, HiliBitmap(0, uint32_t(hiliColor) ^ 0xFFFFFFu));
+    }
+    hiliShown_ = false;
 }
 
 int TAPCheckBoxes::ColumnAt(int offset) const {
@@ -86,7 +142,9 @@ int TAPCheckBoxes::FindBox(PCacheObject pobj) const {
 }
 
 void TAPCheckBoxes::Clear() {
+    HiLiClear(false, false);
     boxes.clear();
+    lastPos = lastLen = -1;
     checkLine.clear();
     lastFrom = -1;
     isEolDone = false;
@@ -94,7 +152,7 @@ void TAPCheckBoxes::Clear() {
 
 std::wstring TAPCheckBoxes::ItemText(PCacheObject pobj, TAPMap* map) const {
     const TObjType t = pobj->OType();
-    std::wstring s = t == otVar ? pobj->raw->Name() : text->QuoteName(pobj->raw->Name(), 1);
+    std::wstring s = t == otVar ? pobj->raw->Name() : text->PanQuoteName(pobj->raw->Name(), 1);
     if (map->qType != qtArgs) {
         if (ctx == ctxUpdate) s += ctx0 == ctxComma || ctx0 == ctxSet ? L" = ?" : L" = ";
         if (ctx == ctxDeclare) {
@@ -109,6 +167,11 @@ std::wstring TAPCheckBoxes::ItemText(PCacheObject pobj, TAPMap* map) const {
 
 TAPCheckBox* TAPCheckBoxes::AddBox(PCacheObject pobj, TAPMap* map, const TCheckRequest& req) {
     if (!ec || !text || !pobj || !map || FindBox(pobj) >= 0) return nullptr;
+    Sync();
+    const struct Done {
+        TAPCheckBoxes* b;
+        ~Done() { b->Mark(); }
+    } done{this};
     if (snipCheck) {
         auto b = std::make_unique<TAPCheckBox>();
         b->obj = pobj;
@@ -263,6 +326,11 @@ bool TAPCheckBoxes::DelBox(PCacheObject pobj) {
         boxes.erase(boxes.begin() + id);
         return true;
     }
+    Sync();
+    const struct Done {
+        TAPCheckBoxes* b;
+        ~Done() { b->Mark(); }
+    } done{this};
     TAPCheckBox* b = boxes[size_t(id)].get();
     TAPMap* map = b->map;
     // The item's text and one separator: the one after it, or for the last item the one before;

@@ -11,6 +11,7 @@
 
 #include "assist/cache/CacheRows.h"
 #include "assist/cache/CtxTypes.h"
+#include "foundation/Geometry.h"
 
 namespace qv {
 
@@ -48,6 +49,26 @@ public:
     bool isEolDone = false;
     int lastFrom = -1;      // end of the statement's last FROM table before the boxes began, -1 none
     bool snipCheck = false; // a snippet takes the checked items: nothing is written or removed
+    int lastPos = -1;       // the caret the ranges were last brought up to date with, -1 none
+    int lastLen = -1;       // the text's length then
+    int hiliColor = 0xFFE2E2;
+
+    // An offset at or after `at` moves by delta; a deletion (delta < 0) folds the offsets inside
+    // the deleted text to `at`.
+    static void ShiftToken(int& offset, int at, int delta);
+    // Moves the boxes from offsLow to the last but offsHi, and the statement's FROM end.
+    void ShiftTokens(int at, int delta, int offsLow = 0, int offsHi = 0);
+    // The host editor changed the text at the caret since the last check (typed or deleted
+    // characters): the ranges after lastPos follow by the change of the text's length. Not in
+    // UPDATE, whose boxes all lie before the caret.
+    void ShiftFroms(int curPos);
+    // Highlights the text of a checked item in the editor (val false: only clears); false when
+    // the item has no box.
+    bool HiLiToken(PCacheObject pobj, bool val);
+    // Takes the highlight away: repaints the editor (isAll, or where adornments draw it) or
+    // inverts the rectangle back; isForce also when none is known.
+    void HiLiClear(bool isAll, bool isForce);
+    bool HasHighlight() const { return hiliShown_; }
 
     // Checks an item of group map: writes its text and, when the group needs it, its table.
     TAPCheckBox* AddBox(PCacheObject pobj, TAPMap* map, const TCheckRequest& req);
@@ -60,7 +81,11 @@ public:
     int ItemCount() const;
 
 private:
+    bool hiliShown_ = false;
+    TRect hiliRect_{}; // the inverted rectangle
     int Caret() const;
+    void Sync();
+    void Mark();
     void SetCaret(int offset);
     void Insert(int at, const std::wstring& s, bool caretAfter);
     void Erase(int at, int count);

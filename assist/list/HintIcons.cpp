@@ -1,6 +1,7 @@
 #include "assist/list/HintIcons.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 
 #include "assist/list/AssistPan.h"
@@ -73,7 +74,43 @@ TPixmap IndexPicture() {
     return p;
 }
 
+// A picture from rows of text: '#' in the colour, anything else white.
+TPixmap FromRows(std::initializer_list<const char*> rows, TColor c) {
+    const int w = int(std::strlen(*rows.begin())), h = int(rows.size());
+    TPixmap p(w, h, clWhite);
+    int y = 0;
+    for (const char* row : rows) {
+        for (int x = 0; x < w && row[x]; ++x)
+            if (row[x] == '#') p.SetPixel(x, y, c);
+        ++y;
+    }
+    return p;
+}
+
+// A key 10 by 5 pixels: the ring left, the bit with two teeth right.
+TPixmap SmallKey(TColor c) { return FromRows({".###......", "#...#.....", "#...######", "#...#..#.#", ".###......"}, c); }
+
 } // namespace
+
+const TPixmap* GetKeyBitmap(char code) {
+    static const TPixmap primary = SmallKey(RGBColor(0xC8, 0x96, 0x00)), unique = SmallKey(RGBColor(0x3A, 0x6E, 0xC0)),
+                         foreign = SmallKey(RGBColor(0x80, 0x80, 0x80)),
+                         index = FromRows({"###.....", "........", "#####...", "........", "########"},
+                                          RGBColor(0x2E, 0x7D, 0x32));
+    switch (code) {
+        case 'P':
+            return &primary;
+        case 'U':
+            return &unique;
+        case 'F':
+        case 'R':
+            return &foreign;
+        case 'I':
+            return &index;
+        default:
+            return nullptr;
+    }
+}
 
 const TPixmap* ObjKindIcon(TObjType t) {
     static std::map<int, TPixmap> icons;

@@ -13,6 +13,9 @@ const TPixmap* ObjKindIcon(TObjType t);
 // The line icon of a column or package member: 'P' primary key, 'U' unique key, 'F' foreign
 // key, 'I' index, or an object kind + 256; nullptr for 0 and unknown codes.
 const TPixmap* HintLineIcon(int code);
+// The small picture the list draws at the bottom right of a column's image: 'P' primary key,
+// 'U' unique key, 'F' and 'R' foreign key, 'I' index; nullptr for other codes.
+const TPixmap* GetKeyBitmap(char code);
 // Copies the description into the hint: kind, texts, icons, the enabled links, the menu, the
 // objects and the declaration's position. The links keep their captions and commands.
 void FillHyperHint(THyperHintModel& m, const TAssistHint& a);

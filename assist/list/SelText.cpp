@@ -28,7 +28,7 @@ bool IsResultArg(const TCacheRaw* r) { return r->arg_inout == 'C' || r->arg_inou
 
 std::wstring TSelText::KwCase(const std::wstring& kw) const { return fmt.present && fmt.kwLower ? NameLower(kw) : kw; }
 
-std::wstring TSelText::QuoteName(const std::wstring& name, int mode, bool noQuote) const {
+std::wstring TSelText::PanQuoteName(const std::wstring& name, int mode, bool noQuote) const {
     TNameQuoting q;
     q.dbType = dbType;
     q.addDelim = pref ? pref->addDelim : 0;
@@ -180,19 +180,19 @@ std::wstring TSelText::JoinText(const std::vector<PCacheObject>& pairs, const st
     if (pairs.empty() || !pairs[0]) return {};
     const PCacheObject j = pairs[0];
     const std::wstring refTbl = j->join_reftbl(), refSch = j->join_refsch();
-    std::wstring table = QuoteName(refTbl, 1);
+    std::wstring table = PanQuoteName(refTbl, 1);
     const TQualifyType q = pref ? pref->addSchema : qwNone;
     if (!refSch.empty() && (!EqualIdentText(refSch, curSchema) || q == qwSchema || q == qwDb))
-        table = QuoteName(refSch, 1) + L"." + table;
+        table = PanQuoteName(refSch, 1) + L"." + table;
     std::wstring alias;
     if (ctx != ctxJoinOn) SetAliasStr(table, alias, true, refSch);
-    const std::wstring refQual = alias.empty() ? QuoteName(refTbl, 1) : alias;
+    const std::wstring refQual = alias.empty() ? PanQuoteName(refTbl, 1) : alias;
     const std::wstring own = itemQual.empty() ? std::wstring() : itemQual + L".";
     std::wstring cond;
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i > 0) cond += KwCase(L" AND ");
         cond +=
-            refQual + L"." + QuoteName(pairs[i]->join_refcol(), 1) + L" = " + own + QuoteName(pairs[i]->join_col(), 1);
+            refQual + L"." + PanQuoteName(pairs[i]->join_refcol(), 1) + L" = " + own + PanQuoteName(pairs[i]->join_col(), 1);
     }
     if (!withTable) return cond;
     return table + L"\r\n" + lineIndent + KwCase(L"    ON ") + cond;
@@ -210,7 +210,7 @@ bool TSelText::ExpandSelStr(TObjType objType, const std::wstring& name, const st
     if (rows.empty()) return false;
     const std::wstring lb = L"\r\n" + lineIndent;
     const std::wstring& u = indentUnit;
-    auto col = [&](PCacheObject o) { return QuoteName(o->raw->Name().empty() ? o->name() : o->raw->Name(), 1); };
+    auto col = [&](PCacheObject o) { return PanQuoteName(o->raw->Name().empty() ? o->name() : o->raw->Name(), 1); };
     const bool routine = objType == otProc || objType == otFunc || objType == otTblFunc || objType == otBuiltFunc;
     TContextType c = ctx;
     if (routine && objType != otProc && (c == ctxInsert || c == ctxUpdate || c == ctxSelect)) c = ctxCall;

@@ -33,7 +33,7 @@ public:
     std::wstring KwCase(const std::wstring& kw) const;
     // mode 0 display lower case, 1 insertion (quoted when needed), 2 display, 3 as 1 but brackets
     // that are not needed are dropped, 4 as 2 with blanks as "_".
-    std::wstring QuoteName(const std::wstring& name, int mode, bool noQuote = false) const;
+    std::wstring PanQuoteName(const std::wstring& name, int mode, bool noQuote = false) const;
     // Appends " [AS] alias" (and a table hint where allowed) to str; alias receives the alias.
     // Returns the number of characters appended (0: no alias). schName: the object's schema.
     int SetAliasStr(std::wstring& str, std::wstring& alias, bool allowHint, const std::wstring& schName) const;

@@ -257,58 +257,12 @@ public:
 
     bool ShowAssistPan(TAssistManager& am, TAssistData& ad) override {
         if (!t_.edit || !t_.edit->ec) return false;
-        HideCaretHint();
+        TAssistPan* pan = BindAssistPan(t_, am);
+        if (!pan) return false;
         HWND editor = t_.TargetWnd();
-        if (!LivePan()) {
-            sharedPan = CreateAssistPanWnd(editor);
-            if (!sharedPan) return false;
-            sharedWnd = PanWindow(sharedPan);
-        } else if (sharedPan->PnlVisible()) {
-            sharedPan->Hide();
-        }
-        // The popup follows the window that asks now.
-        SetPanOwner(::GetAncestor(editor, GA_ROOT));
-        TAssistPan* pan = sharedPan;
-        pan->Clear();
-        pan->ec = t_.edit->ec;
-        pan->edit = t_.edit.get();
-        pan->model.cache = am.cache;
-        pan->model.aPref = am.pref;
-        pan->text.pref = am.pref;
-        pan->selKey = t_.pref ? uint8_t(t_.pref->selKey) : 0;
-        pan->panHeight = t_.pref ? t_.pref->panHeight.data() : nullptr;
         pan->model.aData = ad;
         // The connection's current schema decides which names need their schema (joins, aliases).
         if (!pan->model.aData.ctxSrv) am.CacheGetContext(pan->model.aData);
-        pan->model.ctxItems = &ctxItems;
-        pan->model.loadLevel = [m = &am](TAssistData& d) { return m->CacheGetData(d); };
-        // The usage history: its own list, and the statements docked under object lists.
-        pan->history = am.pref && am.pref->historySize > 0 ? GetHistoryList(am.pref) : nullptr;
-        pan->model.historyRows = [m = &am](TKwType kw, bool isFrom) {
-            return m->pref && m->pref->historySize > 0 ? GetHistoryObjects(m->cache, m->pref, nullptr, kw, isFrom)
-                                                       : nullptr;
-        };
-        TTargetManager* t = &t_;
-        TAssistManager* m = &am;
-        pan->onShow = [t, m](bool val) {
-            t->isPopVis = val;
-            if (val)
-                PopupTarget = t;
-            else if (PopupTarget == t)
-                PopupTarget = nullptr;
-            if (!val) SetPanOwner(nullptr);
-            m->Show(val);
-        };
-        pan->onReload = [m](int ctx0) { m->CacheClear(ctx0); };
-        // A level expansion types the key of the next level into the editor (marked as re-posted),
-        // and the list's commands go to the target's window, both after the current key is done.
-        pan->postKey = [editor](wchar_t key) {
-            if (::IsWindow(editor)) ::PostMessageW(editor, WM_CHAR, WPARAM(key), kRepostedKey);
-        };
-        pan->postCommand = [t](uint32_t cmd, intptr_t lPar) {
-            if (::IsWindow(t->wnd)) ::PostMessageW(t->wnd, WM_COMMAND, WPARAM(cmd), LPARAM(lPar));
-        };
-        am.PopCback = std::make_shared<TPanList>(pan, t, m);
         const bool pick = nextPick.active;
         if (pick) {
             pan->pickNotify = [n = std::move(nextPick.notify), pan](PCacheObject o, int level,
@@ -661,6 +615,65 @@ TAssistTarget* TargetAssistOf(TTargetManager& t) {
 void InstallTargetAssist() { SetTargetCompletion(&targetCompletion); }
 
 TAssistPan* TargetAssistPan() { return LivePan(); }
+
+TAssistPan* BindAssistPan(TTargetManager& t, TAssistManager& am) {
+    if (!t.edit || !t.edit->ec) return nullptr;
+    HideCaretHint();
+    HWND editor = t.TargetWnd();
+    if (!LivePan()) {
+        sharedPan = CreateAssistPanWnd(editor);
+        if (!sharedPan) return nullptr;
+        sharedWnd = PanWindow(sharedPan);
+    } else if (sharedPan->PnlVisible()) {
+        sharedPan->Hide();
+    }
+    // The popup follows the window that asks now.
+    SetPanOwner(::GetAncestor(editor, GA_ROOT));
+    TAssistPan* pan = sharedPan;
+    pan->Clear();
+    pan->ec = t.edit->ec;
+    pan->edit = t.edit.get();
+    pan->model.cache = am.cache;
+    pan->model.aPref = am.pref;
+    pan->text.pref = am.pref;
+    pan->selKey = t.pref ? uint8_t(t.pref->selKey) : 0;
+    pan->panHeight = t.pref ? t.pref->panHeight.data() : nullptr;
+    pan->model.aData = TAssistData();
+    pan->model.aData.trm = &t;
+    pan->model.aData.dbType = am.dbm ? am.dbm->dbType : am.pref ? am.pref->dbType : t.edit->dbType;
+    pan->text.dbType = pan->model.aData.dbType;
+    pan->model.ctxItems = &ctxItems;
+    pan->model.loadLevel = [m = &am](TAssistData& d) { return m->CacheGetData(d); };
+    // The usage history: its own list, and the statements docked under object lists.
+    pan->history = am.pref && am.pref->historySize > 0 ? GetHistoryList(am.pref) : nullptr;
+    pan->model.historyRows = [m = &am](TKwType kw, bool isFrom) {
+        return m->pref && m->pref->historySize > 0 ? GetHistoryObjects(m->cache, m->pref, nullptr, kw, isFrom)
+                                                   : nullptr;
+    };
+    TTargetManager* tp = &t;
+    TAssistManager* m = &am;
+    pan->onShow = [tp, m](bool val) {
+        tp->isPopVis = val;
+        if (val)
+            PopupTarget = tp;
+        else if (PopupTarget == tp)
+            PopupTarget = nullptr;
+        if (!val) SetPanOwner(nullptr);
+        m->Show(val);
+    };
+    pan->onReload = [m](int ctx0) { m->CacheClear(ctx0); };
+    // A level expansion types the key of the next level into the editor (marked as re-posted),
+    // and the list's commands go to the target's window, both after the current key is done.
+    pan->postKey = [editor](wchar_t key) {
+        if (::IsWindow(editor)) ::PostMessageW(editor, WM_CHAR, WPARAM(key), kRepostedKey);
+    };
+    pan->postCommand = [tp](uint32_t cmd, intptr_t lPar) {
+        if (::IsWindow(tp->wnd)) ::PostMessageW(tp->wnd, WM_COMMAND, WPARAM(cmd), LPARAM(lPar));
+    };
+    // The manager reaches the pane through its popup cell from now on.
+    am.PopCback = std::make_shared<TPanList>(pan, tp, m);
+    return pan;
+}
 
 bool TargetAssistPick(TTargetManager& t, intptr_t lPar, TAssistPickNotify notify, bool columns) {
     TAssistManager* am = t.AssistMng();

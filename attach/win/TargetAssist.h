@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class TAssistManager;
 class TAssistTarget;
 class TAPCheckBoxes;
 class TAssistPan;
@@ -30,6 +31,11 @@ bool TargetShowSessionMonitor(TTargetManager& t);
 void InstallTargetAssist();
 // The process's completion popup, or null before one was opened.
 TAssistPan* TargetAssistPan();
+// Binds the process's completion popup (made on first use, hidden when open) to the manager
+// serving t without showing it: its editor, cache, options and callbacks, an empty request of
+// t and the manager's kind; the manager's popup cell points at it afterwards. Null when t has
+// no editor or the popup cannot be made.
+TAssistPan* BindAssistPan(TTargetManager& t, TAssistManager& am);
 // Hides and frees the popup (the engine's unload).
 void FreeTargetAssistPan();
 // A catalogue pick through the completion list at the target's caret: the request of the forced

@@ -410,6 +410,11 @@ private:
 class TTargetAutoCorrHost : public TAutoCorrHost {
 public:
     explicit TTargetAutoCorrHost(TTargetManager& trm) : t(trm) {}
+    bool GetAutoCorr(TAutoCorrNames& out) override {
+        TAssistManager* am = t.completion ? t.AssistMng() : nullptr;
+        TAssistTarget* a = am ? TargetAssistOf(t) : nullptr;
+        return a && AutoCorrNames(*am, *a, out);
+    }
     void Notice(const std::wstring& text, const TEditPos& word) override {
         if (SendToServerWnd(text, nullptr, 14)) return;
         POINT pt = WordPoint(word);

@@ -376,7 +376,7 @@ TEST(PanBmp, FitPaneRectFlipsOrShrinks) {
     };
     for (const Case& c : cases) {
         int x = c.x, y = c.y, w = c.w, h = c.h;
-        EXPECT_EQ(FitPaneRect(x, y, w, h, 200, 200), c.res) << c.x << "," << c.y;
+        EXPECT_EQ(FitPaneBounds(x, y, w, h, 200, 200), c.res) << c.x << "," << c.y;
         EXPECT_EQ(x, c.ex);
         EXPECT_EQ(y, c.ey);
         EXPECT_EQ(w, c.ew);

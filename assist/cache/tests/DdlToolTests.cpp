@@ -207,4 +207,147 @@ TEST(SchemaRules, OfTheConnectedKindAzureByItsKey) {
     EXPECT_EQ(am.GetSchemaRules(), nullptr);
 }
 
+
+namespace {
+
+struct THelperCall {
+    std::wstring library, server, user, pswd, database, schema, kind, name;
+};
+
+// Records what the engine asks of the helper library and answers with the kind word.
+class TRecordingLoader : public IDdlLoader {
+public:
+    explicit TRecordingLoader(std::vector<THelperCall>* calls, bool accept) : calls_(calls), accept_(accept) {}
+    bool Connect(const std::wstring& server, const std::wstring& user, const std::wstring& pswd,
+                 bool& connected) override {
+        call_.server = server;
+        call_.user = user;
+        call_.pswd = pswd;
+        connected = accept_;
+        return true;
+    }
+    bool GetDDL(const std::wstring& database, const std::wstring& schema, const std::wstring& kind,
+                const std::wstring& name, std::wstring& ddl) override {
+        call_.database = database;
+        call_.schema = schema;
+        call_.kind = kind;
+        call_.name = name;
+        calls_->push_back(call_);
+        ddl = L"CREATE " + kind + L" " + schema + L"." + name;
+        return true;
+    }
+    std::wstring LastError() override { return L"refused"; }
+
+private:
+    std::vector<THelperCall>* calls_;
+    bool accept_;
+    THelperCall call_;
+};
+
+} // namespace
+
+// The helper library gets the connection context's server, the login and the kind word of the
+// form asked for (the plain form leaves views and routines to the DDL query); a refused login
+// gives nothing.
+TEST_F(DdlTool, SqlServerHelperLibraryIsAskedByKindWord) {
+    std::vector<THelperCall> calls;
+    std::vector<std::wstring> libraries;
+    bool accept = true;
+    SetDdlLoaderFactory([&](const std::wstring& path) -> std::unique_ptr<IDdlLoader> {
+        libraries.push_back(path);
+        return std::make_unique<TRecordingLoader>(&calls, accept);
+    });
+    Make(dbSqlServer, L"Quorvane.DDL.dll");
+    ad_.ctxSrv = &objs_[0];
+    struct Case {
+        TObjType kind;
+        const char* typ;
+        bool accurate;
+        const wchar_t* word; // null: the library is not asked
+    };
+    static const Case cases[] = {
+        {otTable, "TA", false, L"table"},       {otTable, "TA", true, L"table"},
+        {otView, "VI", false, nullptr},         {otView, "VI", true, L"view"},
+        {otProc, "PR", false, nullptr},         {otProc, "PR", true, L"procedure"},
+        {otFunc, "FN", true, L"function"},      {otSynonym, "SN", true, L"synonym"},
+        {otObjType, "TD", false, L"datatype"},  {otObjType, "TT", true, L"tabletype"},
+        {otSequence, "SO", false, L""},         {otSequence, "SO", true, nullptr},
+        {otTblFunc, "TF", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << (c.accurate ? " accurate" : " plain"));
+        calls.clear();
+        Object(L"ORDERS", c.kind);
+        raws_[3].SetTyp(c.typ);
+        const std::wstring ddl = am_->GetToolDDL(ad_, c.accurate, 0);
+        if (!c.word) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(ddl, L"");
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].kind, c.word);
+        EXPECT_EQ(calls[0].server, L"srv");
+        EXPECT_EQ(calls[0].user, L"scott");
+        EXPECT_EQ(calls[0].pswd, kPswd);
+        EXPECT_EQ(calls[0].database, L"SAMPLE");
+        EXPECT_EQ(calls[0].schema, L"APP");
+        EXPECT_EQ(calls[0].name, L"ORDERS");
+        EXPECT_EQ(ddl, std::wstring(L"CREATE ") + c.word + L" APP.ORDERS");
+    }
+    // One library object for the manager's life, made from the configured path.
+    ASSERT_EQ(libraries.size(), 1u);
+    EXPECT_EQ(FileNameOf(libraries[0]), L"Quorvane.DDL.dll");
+    // A refused login: nothing, and no DDL asked for.
+    accept = false;
+    am_->ddlLoader.reset();
+    calls.clear();
+    Object(L"ORDERS", otTable);
+    EXPECT_EQ(am_->GetToolDDL(ad_, false, 0), L"");
+    EXPECT_TRUE(calls.empty());
+    // A library that cannot be loaded: nothing, and the next request tries again.
+    SetDdlLoaderFactory([&](const std::wstring& path) -> std::unique_ptr<IDdlLoader> {
+        libraries.push_back(path);
+        return nullptr;
+    });
+    am_->ddlLoader.reset();
+    EXPECT_EQ(am_->GetToolDDL(ad_, false, 0), L"");
+    EXPECT_EQ(am_->GetToolDDL(ad_, false, 0), L"");
+    EXPECT_EQ(libraries.size(), 4u);
+#ifdef _WIN32
+    InstallDdlToolsWin();
+#else
+    SetDdlLoaderFactory({});
+#endif
+}
+
+#ifdef _WIN32
+// The library itself, a COM object loaded from its path without registration (the stand-in of
+// tools/ddlhelper checks the server, the user and the password it is given).
+TEST_F(DdlTool, SqlServerHelperLibraryThroughCom) {
+    fs::path helper = QV_DDLHELPER;
+    helper = fs::path("Z:" + helper.string());
+    fs::copy_file(helper, dir_ / "Quorvane.DDL.dll");
+    SetEnv("QV_STANDIN_SERVER", "srv");
+    SetEnv("QV_STANDIN_USER", "scott");
+    Make(dbSqlServer, L"Quorvane.DDL.dll");
+    ad_.ctxSrv = &objs_[0];
+    std::wstring err;
+    EXPECT_EQ(am_->GetObjectDDL(ad_, &err, false, false, 0),
+              L"SET ANSI_NULLS ON\r\nCREATE TABLE [APP].[ORDERS](\r\n\t[id] [int] NOT NULL,\r\n\t[name] "
+              L"[nvarchar](40) NULL\r\n) ON [PRIMARY]")
+        << EncodeUtf8(err);
+    Object(L"AMOUNT", otObjType);
+    raws_[3].SetTyp("TD");
+    EXPECT_EQ(am_->GetToolDDL(ad_, false, 0), L"CREATE TYPE [APP].[AMOUNT] FROM [nvarchar](20) NULL");
+    // The server refuses another password: nothing comes back.
+    SetEnv("QV_STANDIN_PSWD", "other");
+    am_->ddlLoader.reset();
+    EXPECT_EQ(am_->GetToolDDL(ad_, false, 0), L"");
+    SetEnv("QV_STANDIN_SERVER", "");
+    SetEnv("QV_STANDIN_USER", "");
+    am_.reset(); // the library is freed with its object, so its folder can go
+}
+#endif
+
 } // namespace qv

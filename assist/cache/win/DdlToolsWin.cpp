@@ -1,8 +1,10 @@
 #include "assist/cache/win/DdlToolsWin.h"
 
 #include "assist/cache/DdlTools.h"
+#include "assist/cache/win/DdlLoaderCom.h"
 #include "foundation/Global.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/win/ComClient.h"
 #include "foundation/win/ConsoleProc.h"
 #include "foundation/win/MyRegistry.h"
 
@@ -113,7 +115,66 @@ std::wstring LocateWin(TDbType dbType) {
         std::wstring d = RegGetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\SYBASE\\SQLSERVER", L"RootDir");
         return d.empty() ? d : d + L"\\ASEP\\bin\\ddlgen.bat";
     }
+    if (dbType == dbSqlServer) {
+        const std::wstring p = GetDataDir() + L"Quorvane.DDL.dll";
+        std::error_code ec;
+        return std::filesystem::is_regular_file(p, ec) ? p : std::wstring();
+    }
     return {};
+}
+
+// The helper library's object. The library stays loaded while the object lives: its code is
+// the object's.
+class TDdlLoaderWin : public IDdlLoader {
+public:
+    TDdlLoaderWin(HMODULE lib, TComPtr<IDDLLoader> obj) : lib_(lib), obj_(std::move(obj)) {}
+    ~TDdlLoaderWin() override {
+        obj_.Reset();
+        ::FreeLibrary(lib_);
+    }
+    bool Connect(const std::wstring& server, const std::wstring& user, const std::wstring& pswd,
+                 bool& connected) override {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const TBstr s(server), u(user), p(pswd);
+        connected = false;
+        if (FAILED(obj_->Connect(s, u, p, &ok))) return false;
+        connected = ok != VARIANT_FALSE;
+        return true;
+    }
+    bool GetDDL(const std::wstring& database, const std::wstring& schema, const std::wstring& kind,
+                const std::wstring& name, std::wstring& ddl) override {
+        const TBstr d(database), s(schema), k(kind), n(name);
+        TBstr out;
+        if (FAILED(obj_->GetDDL(d, s, k, n, out.Out()))) return false;
+        ddl = out.Str();
+        return true;
+    }
+    std::wstring LastError() override {
+        TBstr out;
+        return SUCCEEDED(obj_->GetLastError(out.Out())) ? out.Str() : std::wstring();
+    }
+
+private:
+    HMODULE lib_;
+    TComPtr<IDDLLoader> obj_;
+};
+
+std::unique_ptr<IDdlLoader> LoadDdlLoader(const std::wstring& path) {
+    HMODULE lib = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!lib) return nullptr;
+    using TGetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
+    auto get = reinterpret_cast<TGetClassObject>(
+        reinterpret_cast<void*>(::GetProcAddress(lib, "DllGetClassObject")));
+    TComPtr<IClassFactory> factory;
+    TComPtr<IDDLLoader> obj;
+    if (!get || FAILED(get(kClsidDdlLoader, IID_IClassFactory, reinterpret_cast<void**>(factory.Out()))) ||
+        FAILED(factory->CreateInstance(nullptr, kIidDdlLoader, reinterpret_cast<void**>(obj.Out())))) {
+        factory.Reset();
+        ::FreeLibrary(lib);
+        return nullptr;
+    }
+    factory.Reset();
+    return std::make_unique<TDdlLoaderWin>(lib, std::move(obj));
 }
 
 } // namespace
@@ -122,6 +183,7 @@ void InstallDdlToolsWin() {
     SetToolRunner(RunWin);
     SetPgDumpLister(ListWin);
     SetToolLocator(LocateWin);
+    SetDdlLoaderFactory(LoadDdlLoader);
 }
 
 } // namespace qv

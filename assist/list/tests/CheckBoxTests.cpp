@@ -5,6 +5,7 @@
 
 #include "ListFixture.h"
 #include "assist/list/SelText.h"
+#include "edit/EditHighlight.h"
 #include "edit/MemEditCtrl.h"
 
 namespace qv {
@@ -170,6 +171,109 @@ TEST(CheckBoxes, ArgumentsWriteTheRoutineHeadAndItsBracket) {
     EXPECT_EQ(f.Text(), L"SELECT calc(a)");
     f.boxes.DelBox(f.Row(0)); // the last argument takes the head with it
     EXPECT_EQ(f.Text(), L"SELECT ");
+}
+
+
+// The host editor writes the letters typed to filter the list (and takes them away on Backspace)
+// between two checks: the FROM entry after the caret follows, so the next check replaces just the
+// typed letters and unchecking takes away exactly what was written.
+TEST(CheckBoxes, RangesFollowTheHostEditorsTypingBetweenChecks) {
+    Boxes f(L"SELECT ", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}, {L"salary", "AT"}});
+    f.cols->isFrom = f.cols->isAlias1 = true;
+    const TCheckRequest req{L"emp", L"public", L"", 0, -1};
+    f.boxes.AddBox(f.Row(0), f.cols, req);
+    ASSERT_EQ(f.Text(), L"SELECT e.id FROM emp e");
+    f.ed.PutText(L"nax"); // typed by the host at the caret, after "e.id"
+    TEditPos bs{13, 0, 14, 0};
+    f.ed.DelCurSel(&bs); // Backspace over the "x"
+    ASSERT_EQ(f.Text(), L"SELECT e.idna FROM emp e");
+    TCheckRequest typed = req;
+    typed.typed = 2;
+    f.boxes.AddBox(f.Row(1), f.cols, typed);
+    EXPECT_EQ(f.Text(), L"SELECT e.id, e.name FROM emp e");
+    // A caret moved without an edit moves no range (the highlight brings the ranges up to date).
+    f.ed.SetCaret(0);
+    EXPECT_TRUE(f.boxes.HiLiToken(f.Row(0), true));
+    f.ed.SetCaret(19);
+    f.boxes.AddBox(f.Row(2), f.cols, req);
+    EXPECT_EQ(f.Text(), L"SELECT e.id, e.name, e.salary FROM emp e");
+    f.boxes.CheckAll(f.cols, false, req);
+    EXPECT_EQ(f.Text(), L"SELECT ");
+}
+
+namespace {
+struct TInvert {
+    TRect r;
+    uint32_t color;
+};
+std::vector<TInvert> gInverts;
+uint32_t gBmpColor = 0;
+struct AdornEdit : TMemEditCtrl {
+    bool adorn = false;
+    std::vector<std::pair<int, int>> marks; // (colour, start)
+    int invalidated = 0;
+    bool UseAdornments() override { return adorn; }
+    bool AddAdornment(int, int color, int, int s, int, bool) override {
+        marks.push_back({color, s});
+        return true;
+    }
+    using TEditCtrl::AddAdornment;
+};
+} // namespace
+
+// A checked item's text is highlighted in the pane's colour: as an adornment where the editor
+// draws them, else by inverting its rectangle, which clearing inverts back.
+TEST(CheckBoxes, AnItemsTextIsHighlightedAndTheHighlightTakenAway) {
+    THiliSeam seam;
+    seam.invert = [](TWndHandle, const TRect& r, void*) { gInverts.push_back({r, gBmpColor}); };
+    seam.solidBitmap = [](int, uint32_t color) -> void* {
+        gBmpColor = color;
+        return &gBmpColor;
+    };
+    SetHiliSeam(seam);
+    for (const bool adorn : {false, true}) {
+        SCOPED_TRACE(adorn);
+        gInverts.clear();
+        Boxes f(L"SELECT ", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}});
+        AdornEdit ed;
+        ed.adorn = adorn;
+        ed.grid = true;
+        ed.SetText(L"SELECT ");
+        ed.SetCaret(7);
+        f.boxes.ec = &ed;
+        f.boxes.hiliColor = 0xFFE2E2;
+        f.cols->isFrom = f.cols->isAlias1 = true;
+        const TCheckRequest req{L"emp", L"public", L"", 0, -1};
+        f.boxes.AddBox(f.Row(0), f.cols, req);
+        f.boxes.AddBox(f.Row(1), f.cols, req);
+        ASSERT_EQ(ed.GetText(), L"SELECT e.id, e.name FROM emp e");
+        TCacheObject unchecked{};
+        EXPECT_FALSE(f.boxes.HiLiToken(&unchecked, true));
+        ASSERT_TRUE(f.boxes.HiLiToken(f.Row(1), true));
+        EXPECT_TRUE(f.boxes.HasHighlight());
+        if (adorn) {
+            ASSERT_EQ(ed.marks.size(), 1u);
+            EXPECT_EQ(ed.marks[0], std::make_pair(0xFFE2E2, 13));
+            EXPECT_TRUE(gInverts.empty());
+        } else {
+            ASSERT_EQ(gInverts.size(), 1u);
+            EXPECT_EQ(gInverts[0].color, 0xFFE2E2u ^ 0xFFFFFFu); // the complement, inverted over white
+            EXPECT_EQ(gInverts[0].r.left, 13 * 8);                 // "e.name" in 8-pixel cells
+            EXPECT_EQ(gInverts[0].r.right, 19 * 8);
+        }
+        // The next highlight takes the earlier one away first; clearing twice does nothing more.
+        f.boxes.HiLiToken(f.Row(0), true);
+        f.boxes.HiLiClear(false, false);
+        f.boxes.HiLiClear(false, false);
+        EXPECT_FALSE(f.boxes.HasHighlight());
+        if (!adorn) {
+            ASSERT_EQ(gInverts.size(), 4u);
+            EXPECT_EQ(gInverts[1].r.left, gInverts[0].r.left); // inverted back
+            EXPECT_EQ(gInverts[2].r.left, 7 * 8);              // "e.id"
+            EXPECT_EQ(gInverts[3].r.left, 7 * 8);
+        }
+    }
+    SetHiliSeam(THiliSeam{});
 }
 
 } // namespace qv

@@ -334,6 +334,106 @@ TEST(Pane, AJoinOnAMultiColumnKeyWritesEveryPair) {
     EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM emp e JOIN public.dept d\r\n    ON d.a = e.ea AND d.b = e.eb");
 }
 
+// Join suggestions that come into view open by themselves until the option's count is used up;
+// outside a JOIN list nothing opens.
+TEST(Pane, JoinSuggestionsInViewExpandUpToTheOptionsCount) {
+    for (const TContextType ctx : {ctxJoin, ctxJoinOn}) {
+        SCOPED_TRACE(int(ctx));
+        Popup p(1, L"SELECT * FROM emp e JOIN ");
+        const int tables = 3;
+        int r = p.cache.AllocRaw(tables * 3, false);
+        auto& raw = p.cache.raw[size_t(r)];
+        int top = p.cache.AllocObj(tables);
+        for (int k = 0; k < tables; ++k) {
+            const std::wstring t = L"dept" + std::to_wstring(k);
+            Copy16(raw[size_t(3 * k)].join_reftbl, t.c_str(), 71);
+            Copy16(raw[size_t(3 * k + 1)].join_refcol, L"id", 71);
+            Copy16(raw[size_t(3 * k + 1)].join_col, L"dept_id", 63);
+            Copy16(raw[size_t(3 * k + 2)].join_typ, L"F 7", 135);
+            int pair = p.cache.AllocObj(1);
+            p.cache.obj[size_t(pair)][0].raw = &raw[size_t(3 * k)];
+            p.cache.obj[size_t(pair)][0].typ = otJoinCol;
+            auto& o = p.cache.obj[size_t(top)][size_t(k)];
+            o.raw = &raw[size_t(3 * k)];
+            o.typ = otJoinTbl;
+            o.subId = uint16_t(pair);
+        }
+        TAssistCtxArr items{TAssistCtxData{L"emp", L"emp", L"e", L"e", top, qtJoins, true}};
+        p.pan->model.ctxItems = &items;
+        p.pan->model.aData.ctxType = ctx;
+        p.pan->model.aData.pobj[2] = nullptr;
+        p.pref.joinExpCnt = 2;
+        p.pref.objOrder = std::wstring{L'\x19', L'\x0A'};
+        ASSERT_TRUE(p.pan->ShowList(0, 0));
+        int open = 0, kids = 0;
+        for (int i = 0; i < p.pan->model.dataLen; ++i) {
+            PCacheObject o = p.pan->model.RowObject(i);
+            kids += o && o->OType() == otJoinCol;
+            open += o && o->OType() == otJoinTbl && p.pan->RowNode(i)->exp == 2;
+        }
+        EXPECT_EQ(open, ctx == ctxJoin ? 2 : 0);
+        EXPECT_EQ(kids, ctx == ctxJoin ? 2 : 0);
+        EXPECT_EQ(p.pan->model.joinExpCnt, ctx == ctxJoin ? 0 : 2);
+        // Used up: scrolling or rebinding opens no more.
+        p.pan->SetData(0);
+        EXPECT_EQ(p.pan->model.CountRows(), p.pan->model.dataLen);
+    }
+}
+
+// Each text cell of a row ends in a splitter; dragging one widens its column in every row of the
+// group, and the cells and splitters after it move along.
+TEST(Pane, ColumnSplittersFollowTheCellsAndDragTheColumnWidth) {
+    Popup p(1, L"SELECT ");
+    p.site.bounds = {0, 0, 400, 200};
+    int cr = p.cache.AllocRaw(3, false);
+    const wchar_t* names[3] = {L"id", L"dept_id", L"name"};
+    for (int i = 0; i < 3; ++i) {
+        p.cache.raw[size_t(cr)][size_t(i)].SetColName(names[i]);
+        p.cache.raw[size_t(cr)][size_t(i)].SetColType(L"integer");
+    }
+    TCacheObject emp{};
+    emp.subId = uint16_t(p.cache.FillObj(cr));
+    p.pan->model.aData.pobj[3] = &emp;
+    p.pan->model.aData.qType = qtColumns;
+    p.pan->model.aData.ctxType = ctxWhere;
+    p.pan->model.aData.isDot = true;
+    ASSERT_TRUE(p.pan->ShowList(0, 0));
+    TAPRow* row = p.pan->RowNode(0);
+    ASSERT_GE(row->row, 0);
+    row->PlaceSplitters();
+    const auto cells = row->TextCells();
+    ASSERT_EQ(cells.size(), 3u); // name, type, attribute
+    int shown = 0;
+    for (int i = 0; i < row->KidCount(); ++i) shown += row->Kid(i)->is_visible;
+    EXPECT_EQ(shown, 3);
+    auto* first = static_cast<TAPSplitter*>(row->Kid(0));
+    auto* second = static_cast<TAPSplitter*>(row->Kid(1));
+    EXPECT_EQ(first->col, 2);
+    EXPECT_EQ(first->left, cells[1].rect.left - 2 - 3); // between the name and the type
+    const int before = row->map->rect->cols[2], secondAt = second->left;
+    p.pan->mdown.flag = true;
+    p.pan->mdown.node = first;
+    TMouseData md;
+    md.xy = {first->left + 30, first->top + 2};
+    first->MouseMove(md);
+    p.pan->mdown.flag = false;
+    EXPECT_EQ(row->map->rect->cols[2], before + 30);
+    TAPRow* other = p.pan->RowNode(1);
+    other->PlaceSplitters();
+    row->PlaceSplitters();
+    EXPECT_EQ(second->left, secondAt + 30);
+    EXPECT_EQ(other->TextCells()[1].rect.left, cells[1].rect.left + 30);
+    // Too narrow a column is refused.
+    p.pan->mdown.flag = true;
+    md.xy = {first->left - row->map->rect->cols[2] + 2, first->top};
+    first->MouseMove(md);
+    EXPECT_EQ(row->map->rect->cols[2], before + 30);
+    // Separator and unbound rows have none.
+    TAPRow* last = p.pan->RowNode(p.pan->RowNodes() - 1);
+    last->PlaceSplitters();
+    for (int i = 0; i < last->KidCount(); ++i) EXPECT_FALSE(last->Kid(i)->is_visible);
+}
+
 TEST(Pane, HeightFollowsTheRowsAndTheSizeSavedForTheListKind) {
     Popup p(100);
     std::int16_t sizes[11] = {};

@@ -155,7 +155,7 @@ TEST_P(RealCatalog, JoinsFromForeignKeysBothWaysRunOnTheServer) {
 }
 
 TEST_P(RealCatalog, QuotedNamesTemplatesAndSequencesRunOnTheServer) {
-    const std::wstring q = text.QuoteName(k.odd, 1);
+    const std::wstring q = text.PanQuoteName(k.odd, 1);
     EXPECT_EQ(q, k.oddQuoted);
     EXPECT_TRUE(Run(L"SELECT * FROM " + q)) << EncodeUtf8(am->dbm->lastError);
     // The INSERT template of the table's real columns, its placeholders given values.

@@ -97,13 +97,13 @@ TEST(SelText, NamesAreQuotedAndCasedPerKind) {
         x.pref.addDelim = c.delim;
         x.t.fmt.present = c.autoLow;
         x.t.fmt.autoLowCase = c.autoLow;
-        EXPECT_EQ(x.t.QuoteName(c.name, 1), c.want);
+        EXPECT_EQ(x.t.PanQuoteName(c.name, 1), c.want);
     }
     Text x(dbSqlServer);
-    EXPECT_EQ(x.t.QuoteName(L"[emp]", 3), L"emp"); // brackets that are not needed go
-    EXPECT_EQ(x.t.QuoteName(L"[a b]", 3), L"[a b]");
-    EXPECT_EQ(x.t.QuoteName(L"Order Lines", 4), L"Order_Lines");
-    EXPECT_EQ(x.t.QuoteName(L"EMP", 0), L"emp");
+    EXPECT_EQ(x.t.PanQuoteName(L"[emp]", 3), L"emp"); // brackets that are not needed go
+    EXPECT_EQ(x.t.PanQuoteName(L"[a b]", 3), L"[a b]");
+    EXPECT_EQ(x.t.PanQuoteName(L"Order Lines", 4), L"Order_Lines");
+    EXPECT_EQ(x.t.PanQuoteName(L"EMP", 0), L"emp");
 }
 
 TEST(SelText, AliasesFromNamesRulesAndTheStatement) {

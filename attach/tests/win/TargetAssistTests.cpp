@@ -192,4 +192,34 @@ TEST_F(TargetAssist, EscClosesTheListAndAHostWindowDestroyedWhileItShowsTakesItA
     EXPECT_EQ(PopupTarget, nullptr);
 }
 
+
+// Binding without showing: the popup is made (or an open one hidden) and tied to the target's
+// editor and manager; the list the next key opens is that same popup.
+TEST_F(TargetAssist, BindingThePopupPreparesItWithoutShowingIt) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    TAssistManager* am = t->AssistMng();
+    ASSERT_NE(am, nullptr);
+    FreeTargetAssistPan();
+    am->PopCback = nullptr;
+    TAssistPan* pan = BindAssistPan(*t, *am);
+    ASSERT_NE(pan, nullptr);
+    EXPECT_EQ(TargetAssistPan(), pan);
+    EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
+    EXPECT_EQ(pan->ec, t->edit->ec);
+    EXPECT_EQ(pan->model.aPref, am->pref);
+    EXPECT_EQ(pan->text.pref, am->pref);
+    EXPECT_EQ(pan->model.aData.trm, t);
+    EXPECT_EQ(pan->model.aData.dbType, dbSqlite);
+    EXPECT_NE(am->PopCback, nullptr);
+    Type(edit, L"SELECT * FROM cu");
+    EXPECT_EQ(TargetAssistPan(), pan);
+    ASSERT_TRUE(::IsWindowVisible(PanWindow(pan)));
+    // Bound again while open: hidden, and its rows gone.
+    EXPECT_EQ(BindAssistPan(*t, *am), pan);
+    PumpQueued();
+    EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
+    EXPECT_EQ(pan->model.dataLen, 0);
+}
+
 } // namespace qv

@@ -11,6 +11,7 @@
 #include "assist/cache/AssistCache.h"
 #include "assist/list/win/AssistPanWin.h"
 #include "edit/win/StandardEC.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/prefs/AssistPref.h"
 #include "ui/win/PanWnd.h"
 #include "tools/pngshot/PngShot.h"
@@ -225,6 +226,82 @@ TEST(AssistPanWin, GoesAboveTheCaretWhereItDoesNotFitBelow) {
     EXPECT_LE(pr.bottom, mi.rcWork.bottom);
     POINT caret = AssistPanCaretPoint(pan, host.edit);
     EXPECT_LT(pr.bottom, caret.y - 18 + 1); // wholly above the caret's line
+    TPanWnd::Free(pan);
+}
+
+
+// A columns list draws each column's key or index at the bottom right of its image cell and a
+// light splitter after each text column (written to assist_pan_keys.png to look at).
+TEST(AssistPanWin, ColumnRowsShowTheirKeysAndColumnSplitters) {
+    THost host;
+    ASSERT_NE(host.edit, nullptr);
+    TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
+    ec.SetText(L"SELECT * FROM emp WHERE ");
+    TEditPos end{24, 0, 24, 0};
+    ec.SetCurSel(&end);
+    TCatalogue cat(1);
+    struct Col {
+        const wchar_t* name;
+        char key, index;
+    };
+    const Col cols[] = {{L"id", 'P', ' '}, {L"dept_id", 'F', 'I'}, {L"code", 'U', ' '}, {L"name", ' ', 'I'},
+                        {L"note", ' ', ' '}};
+    int cr = cat.cache.AllocRaw(5, false);
+    for (int i = 0; i < 5; ++i) {
+        TCacheRaw& r = cat.cache.raw[size_t(cr)][size_t(i)];
+        r.SetColName(cols[i].name);
+        r.SetColType(L"integer");
+        r.col_isnull = 'N';
+        r.col_key = cols[i].key;
+        r.col_index = cols[i].index;
+    }
+    cat.emp.subId = uint16_t(cat.cache.FillObj(cr));
+    TAssistPan* pan = CreateAssistPanWnd(host.edit);
+    ASSERT_NE(pan, nullptr);
+    HWND pw = PanWindow(pan);
+    pan->ec = &ec;
+    cat.Bind(pan, ctxWhere);
+    ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
+    PumpUntil([&] { return ::IsWindowVisible(pw) != FALSE; });
+    PumpQueued();
+    EXPECT_TRUE(PrintWindowPng(L"assist_pan_keys.png", pw));
+    TShot shot(pw);
+    const int rowH = pan->RowHeight();
+    // The picture's colour in the lower right part of the image cell of each row.
+    auto hasColour = [&](int row, COLORREF c) {
+        TAPRow* n = pan->RowNode(row);
+        const auto& w = n->map->rect->cols;
+        const int right = n->left + n->map->rect->distH + w[0] + w[1];
+        for (int y = row * rowH + rowH / 2; y < (row + 1) * rowH; ++y)
+            for (int x = right - 12; x < right; ++x)
+                if (shot.At(x, y) == c) return true;
+        return false;
+    };
+    const COLORREF primary = RGB(0xC8, 0x96, 0x00), unique = RGB(0x3A, 0x6E, 0xC0),
+                   foreign = RGB(0x80, 0x80, 0x80), index = RGB(0x2E, 0x7D, 0x32);
+    const COLORREF all[4] = {primary, unique, foreign, index};
+    int seen = 0;
+    for (int row = 0; row < 5; ++row) {
+        PCacheObject o = pan->RowNode(row)->obj;
+        ASSERT_NE(o, nullptr);
+        const std::wstring n = o->raw->Name();
+        SCOPED_TRACE(EncodeUtf8(n));
+        ++seen;
+        // The key wins over the index; a column with neither has no picture.
+        const COLORREF want = n == L"id"        ? primary
+                              : n == L"dept_id" ? foreign
+                              : n == L"code"    ? unique
+                              : n == L"name"    ? index
+                                                : COLORREF(CLR_INVALID);
+        for (COLORREF c : all) EXPECT_EQ(hasColour(row, c), c == want);
+    }
+    EXPECT_EQ(seen, 5);
+    // The splitter after the name column: a light line the height of the row.
+    TAPRow* first = pan->RowNode(0);
+    ASSERT_GE(first->KidCount(), 2);
+    const int sx = first->Kid(0)->left + 1;
+    for (int y : {1, rowH / 2, rowH - 2}) EXPECT_EQ(shot.At(sx, y), RGB(0xEE, 0xEE, 0xEE)) << y;
+    EXPECT_NE(shot.At(sx + 3, rowH / 2), RGB(0xEE, 0xEE, 0xEE));
     TPanWnd::Free(pan);
 }
 
