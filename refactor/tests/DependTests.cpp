@@ -432,6 +432,17 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
     EXPECT_TRUE(found(*broken, &errors).empty());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0].empty());
+
+    // A search that fails once (as one does when another session drops a view it is reading)
+    // is asked again: its first run divides by zero, the second names the view.
+    if (r.s.db == dbPostgre) {
+        ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{L"CREATE SEQUENCE qd.qd_once"}));
+        auto once = RulesOf(r.s.db, {{L"Column Search",
+                                      L"SELECT 'qd', 'qd_v' WHERE 1 / (nextval('qd.qd_once') - 1) IS NOT NULL"}});
+        errors.clear();
+        EXPECT_EQ(found(*once, &errors), std::vector<std::wstring>{L"qd_v"});
+        EXPECT_TRUE(errors.empty()) << EncodeUtf8(errors.front());
+    }
 }
 
 // A PostgreSQL view that a column rename drops and creates again keeps the privileges others
