@@ -364,11 +364,7 @@ bool TDependencies::SearchByTemplate(PCacheObject db, const std::vector<PCacheOb
     };
     auto run = [&](const TrfRulePref& t) {
         bool failed = false;
-        std::wstring res = RunTemplateQuery(t, failed);
-        // A server's decompiling functions (PostgreSQL's pg_get_viewdef) read the catalogue as
-        // it is now, not as the query's snapshot saw it: a view or table that another session
-        // drops while the search runs fails the whole query. Such a failure passes; ask once more.
-        if (failed) res = RunTemplateQuery(t, failed);
+        const std::wstring res = RunTemplateQuery(t, failed);
         if (failed && ui.error) ui.error(am && am->dbm ? am->dbm->lastError : std::wstring());
         addRows(res);
     };

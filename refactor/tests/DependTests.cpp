@@ -433,15 +433,28 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0].empty());
 
-    // A search that fails once (as one does when another session drops a view it is reading)
-    // is asked again: its first run divides by zero, the second names the view.
+    // A view that another session drops while the search runs stops neither shipped search:
+    // the search's snapshot still lists the view, the catalogue no longer has what it reads
+    // (a REPEATABLE READ snapshot taken before the drop holds that moment still).
     if (r.s.db == dbPostgre) {
-        ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{L"CREATE SEQUENCE qd.qd_once"}));
-        auto once = RulesOf(r.s.db, {{L"Column Search",
-                                      L"SELECT 'qd', 'qd_v' WHERE 1 / (nextval('qd.qd_once') - 1) IS NOT NULL"}});
-        errors.clear();
-        EXPECT_EQ(found(*once, &errors), std::vector<std::wstring>{L"qd_v"});
+        ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{
+                                        L"DROP SCHEMA IF EXISTS qd_gone CASCADE", L"CREATE SCHEMA qd_gone",
+                                        L"CREATE TABLE qd_gone.t(qty int)",
+                                        L"CREATE VIEW qd_gone.v AS SELECT qty FROM qd_gone.t",
+                                        L"BEGIN ISOLATION LEVEL REPEATABLE READ", L"SELECT 1"}));
+        TFactoryManager other;
+        ASSERT_TRUE(other.Connect(dbPostgre, PgConnInfo()));
+        ASSERT_TRUE(Executed(*other.am, std::vector<std::wstring>{L"DROP SCHEMA qd_gone CASCADE"}));
+        std::vector<std::wstring> errors;
+        EXPECT_EQ(found(*factory, &errors), all);
         EXPECT_TRUE(errors.empty()) << EncodeUtf8(errors.front());
+        r.Request(r.s.routine);
+        TDependencies w(r.am.get(), &r.ad, soProc, true, factory.get());
+        w.ui.error = [&](const std::wstring& e) { errors.push_back(e); };
+        EXPECT_TRUE(w.SearchDependencies());
+        EXPECT_NE(r.Rec(w, r.s.caller), nullptr);
+        EXPECT_TRUE(errors.empty()) << EncodeUtf8(errors.front());
+        ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{L"ROLLBACK"}));
     }
 }
 
