@@ -65,10 +65,41 @@ struct TDependencies::TScan {
     bool aliasFlag = false;
     TToken tok, prevTok;
     TTokenType tt = ttEof, prevTt = ttEof;
+    // Argument tracking of a parameter list or a call (offsets into rec.DDL).
+    int argStart = 0, argIdx = 0, argDepth = 0, insForm = 0;
+    int argFirst = -1;       // the current argument's first token, -1 before it
+    std::wstring argFirstText;
+    bool namedArg = false, targetSeen = false, argParens = false, nameTaken = false, argDone = false;
+    int callEntry = -1;      // the found position of the call being read, -1 when none was recorded
+    int prevEnd = 0;         // where the previous token other than a comment ends
+    bool pgParamByPosition = false;
+    bool atEof = false;
+    int Here() const { return atEof ? Offset(text.c_str() + text.size()) : Offset(tok.p); }
 
     TScan(TDependencies& wz, TdbObjectRec& r, const std::wstring& t, int b)
         : w(wz), rec(r), text(t), base(b), flags(SqlDialectFlags(wz.dbType)), ctxDb(r.db), ctxSchema(r.schema),
-          inTargetDb(EqualText(r.db, wz.names[1])), target(wz.oldName) {}
+          inTargetDb(EqualText(r.db, wz.names[1])), target(wz.oldName),
+          pgParamByPosition(r.isRenamed && PgFamily(wz.dbType) &&
+                            (wz.ScanObjType == soArgDel || (wz.ScanObjType == soArg && !wz.AllowRename))) {}
+
+    bool ArgKind() const {
+        const TScanObjType k = w.ScanObjType;
+        return k == soArgAdd || k == soArgDel || (k == soArg && !w.AllowRename);
+    }
+    bool RemovesArgument() const { return w.ScanObjType == soArgDel || (w.ScanObjType == soArg && !w.AllowRename); }
+    static bool SameParam(std::wstring a, std::wstring b) {
+        if (!a.empty() && a[0] == L'@') a.erase(0, 1);
+        if (!b.empty() && b[0] == L'@') b.erase(0, 1);
+        return EqualText(a, b);
+    }
+    int SkipBlanks(int at) const {
+        while (at < static_cast<int>(rec.DDL.size()) && SqlIsBlank(rec.DDL[static_cast<size_t>(at)])) ++at;
+        return at;
+    }
+    int TrimBlanksBack(int from, int at) const {
+        while (at > from && SqlIsBlank(rec.DDL[static_cast<size_t>(at - 1)])) --at;
+        return at;
+    }
 
     TKwType Innermost() const {
         for (size_t i = kwStack.size(); i-- > 0;)
@@ -287,6 +318,13 @@ struct TDependencies::TScan {
             Generic(soProc, 0);
             target = keep;
         }
+        if (kind == soArgDel && rec.isRenamed && posState > 9) {
+            // The dropped parameter's uses in the routine's own body are edited by hand.
+            const std::wstring keep = target;
+            target = w.names[4];
+            Params();
+            target = keep;
+        }
         int keepParts = 0;
         if ((kind == soSequence || kind == soDropSequence) && nParts >= 2 &&
             FindText(parts[nParts - 1].Text(), L"val", 0) != std::wstring::npos)
@@ -326,6 +364,12 @@ struct TDependencies::TScan {
         if (match < 0) return;
         const int qualLevel = kind == soSchema ? 1 : 2;
         if (!QualifierMatch(qualLevel, match - 1)) return;
+        bool call = false;
+        if (ArgKind() && (posState > 4 || !rec.isRenamed)) {
+            posState = 11; // a call follows
+            call = true;
+            callEntry = -1;
+        }
         if ((posState >= 1 && posState <= 4) && rec.isRenamed) posState = 5;
         if (kind == soArgAdd && inner == kwCreate) return;
         if ((kind == soColumnAdd || kind == soColumnDel) && inner == kwSelect) return;
@@ -333,6 +377,7 @@ struct TDependencies::TScan {
             (inner == kwWhere || inner == kwGroup || inner == kwHaving || inner == kwOrder))
             return;
         Record(Offset(parts[match].p), parts[match].len, typ, 0);
+        if (call) callEntry = static_cast<int>(rec.foundPos.size()) - 1;
     }
 
     void Params() {
@@ -358,6 +403,11 @@ struct TDependencies::TScan {
                 callState = 3;
                 return;
             }
+        }
+        if (pgParamByPosition && !word.empty() && word[0] == L'$') {
+            if (word == L"$" + std::to_wstring(w.ArgIdx + 1))
+                Record(Offset(parts[0].p), parts[0].len, w.ScanObjType == soArgDel ? 1 : 0, 0);
+            return;
         }
         if (!Matches(parts[0], target)) return;
         bool named = false;
@@ -423,22 +473,195 @@ struct TDependencies::TScan {
         aliasFlag = false;
     }
 
+
+    // ---- Parameter lists and calls ----
+    bool Sym(wchar_t c) const { return tt == ttSymbol && tok.len == 1 && *tok.p == c; }
+
+    // The routine's own parameter list (state 6): where a new parameter goes, or the range
+    // that removes the dropped one with exactly one separating comma.
+    void OwnParameterList() {
+        if (Sym(L'(')) {
+            ++argDepth;
+            return;
+        }
+        bool ends = false, byParen = false;
+        if (Sym(L')')) {
+            if (--argDepth < 0) ends = byParen = true;
+        } else if (tt == ttIdent && argDepth == 0 && (tok.IsEqv(L"RETURN") || tok.IsEqv(L"AS") || tok.IsEqv(L"IS"))) {
+            ends = true;
+        }
+        if (argDepth < 1 || ends) {
+            const bool comma = Sym(L',');
+            if (w.ScanObjType == soArgAdd) {
+                if (ends) Record(prevEnd, 0, 0, static_cast<uint16_t>(0xFF00 + insForm));
+                else insForm = 1;
+            } else if (RemovesArgument() && !argDone) {
+                if (!targetSeen) {
+                    if (comma) {
+                        argStart = Offset(tok.p);
+                        ++argIdx;
+                        argFirst = -1;
+                        nameTaken = false;
+                    } else if (!ends) {
+                        if (argFirst < 0) argFirst = Offset(tok.p);
+                        const bool mode = tt == ttIdent && (tok.IsEqv(L"IN") || tok.IsEqv(L"OUT") ||
+                                                            tok.IsEqv(L"INOUT") || tok.IsEqv(L"VARIADIC"));
+                        if ((tt == ttIdent || tt == ttDelimIdent) && !mode && !nameTaken) {
+                            nameTaken = true;
+                            if (SameParam(tok.Text(), w.names[4])) targetSeen = true;
+                        }
+                        if (pgParamByPosition && argIdx == w.ArgIdx) targetSeen = true;
+                    }
+                }
+                if (targetSeen && (comma || ends)) {
+                    int from, to;
+                    const int closeAt = Offset(tok.p);
+                    if (argIdx == 0) {
+                        from = argFirst < 0 ? closeAt : argFirst;
+                        if (comma) {
+                            to = SkipBlanks(closeAt + 1);
+                        } else if (byParen) {
+                            const bool keepParens = w.dbType == dbMySql || w.dbType == dbDB2 || PgFamily(w.dbType);
+                            to = keepParens ? closeAt : closeAt + 1;
+                            if (!keepParens && argParens) from = argStart;
+                        } else {
+                            to = prevEnd;
+                        }
+                    } else {
+                        from = argStart;
+                        to = byParen || comma ? closeAt : prevEnd;
+                    }
+                    if (to > from) Record(from, to - from, 0, 1);
+                    argDone = true;
+                }
+            }
+        }
+        if (ends) posState = 10;
+    }
+
+    // The end of one argument of a call: the dropped parameter's argument becomes the call's
+    // range to remove; at the list's end a new parameter's argument is inserted.
+    void FinishArgument() {
+        if (callEntry < 0 || callEntry >= static_cast<int>(rec.foundPos.size())) return;
+        TTokenInfo& e = rec.foundPos[static_cast<size_t>(callEntry)];
+        const bool atEnd = posState == 16;
+        const bool hasArg = argFirst >= 0;
+        if (RemovesArgument()) {
+            if (!(targetSeen || (!namedArg && hasArg && argIdx == w.ArgIdx))) return;
+            int to = Here();
+            if (!atEnd && argIdx == 0) to = SkipBlanks(to + 1);
+            else if (atEnd && (atEof || !Sym(L')'))) to = TrimBlanksBack(argStart, to);
+            e = {argStart, to - argStart, 0, 0};
+            posState = 10;
+            callEntry = -1;
+        } else if (w.ScanObjType == soArgAdd && atEnd) {
+            const int args = argIdx + (hasArg ? 1 : 0);
+            uint16_t flag = 0;
+            if (namedArg) flag = 0xFE00;
+            else if (w.ArgIdx - args > 0) flag = static_cast<uint16_t>(w.ArgIdx - args);
+            else if (w.ArgIdx <= 0 && w.dbType == dbMySql && !argParens) flag = 0xFC00;
+            // Without arguments and parentheses the value follows the name after a blank.
+            if (!argParens && args == 0 && flag < 0xFC00) flag = static_cast<uint16_t>(0xFD00 | flag);
+            e = {prevEnd, 0, 0, flag};
+            posState = 10;
+            callEntry = -1;
+        }
+    }
+
+    // The rules that follow a parameter list or a call's arguments, after each token but comments.
+    void ArgRules() {
+        if (posState == 5) {
+            posState = 6;
+            namedArg = targetSeen = nameTaken = argDone = false;
+            argIdx = 0;
+            argFirst = -1;
+            argDepth = 0;
+            if (Sym(L'(')) {
+                argStart = Offset(tok.p);
+                argParens = true;
+                insForm = 0;
+                return;
+            }
+            argStart = prevEnd;
+            argParens = false;
+            insForm = 2;
+        }
+        if (posState == 11) {
+            argIdx = 0;
+            namedArg = targetSeen = false;
+            argFirst = -1;
+            argFirstText.clear();
+            argDepth = 0;
+            posState = 12;
+            if (Sym(L'(')) {
+                argStart = Offset(tok.pEnd());
+                argParens = true;
+                return;
+            }
+            argStart = Offset(tok.p);
+            argParens = false;
+        }
+        if (posState == 6) {
+            OwnParameterList();
+            return;
+        }
+        if (posState < 12 || posState > 16) return;
+        if (tt == ttEof) {
+            posState = 16;
+        } else if (tt == ttSymbol) {
+            const bool arrow = tok.IsEqv(L"=>");
+            if (Sym(L',') && argDepth == 0) posState = 15;
+            else if (Sym(L'(')) ++argDepth;
+            else if (Sym(L')')) {
+                if (--argDepth < 0) posState = 16;
+            } else if (Sym(L';')) posState = 16;
+            else if ((Sym(L'=') || arrow) && posState == 13) {
+                const bool tsql = w.dbType == dbSqlServer || w.dbType == dbSybASE || w.dbType == dbSybASA;
+                const bool oraArrow = arrow || (tok.pEnd()[0] == L'>');
+                if ((tsql && !argFirstText.empty() && argFirstText[0] == L'@') || (!tsql && oraArrow)) {
+                    namedArg = true;
+                    if (RemovesArgument() && SameParam(argFirstText, w.names[4])) targetSeen = true;
+                }
+            }
+        } else if (tt == ttIdent && !argParens) {
+            const TKwType k = GetWordKw(tok.p, static_cast<int>(tok.len));
+            if (k != kwUnknown && k != kwNone) posState = 16;
+        }
+        if (posState == 12) {
+            posState = 13;
+            argFirst = Offset(tok.p);
+            argFirstText = tok.Text();
+        } else if (posState == 13) {
+            posState = 14;
+        }
+        if (posState == 15 || posState == 16) {
+            FinishArgument();
+            if (posState == 15) {
+                argStart = Offset(tok.p);
+                ++argIdx;
+                argFirst = -1;
+                argFirstText.clear();
+                posState = 12;
+            } else if (posState == 16) {
+                posState = 10;
+            }
+        }
+    }
+
     void Run() {
         const wchar_t* cur = text.c_str();
         tok.flags = flags;
         tok.delim = w.delim;
         bool prevIsUse = false, prevIsDot = false;
-        for (;;) {
-            prevTok = tok;
-            tt = GetToken(cur, tok, w.delim, false, false);
-            if (tt == ttEof) break;
+        // One token's handling; the argument rules follow every token but comments.
+        auto step = [&]() {
             if (tt == ttIdent || tt == ttDelimIdent) {
                 const bool plain = tt == ttIdent;
                 if (prevIsUse) {
                     if (w.dbType == dbMySql) ctxSchema = tok.Text();
                     else ctxDb = tok.Text();
                     prevIsUse = false;
-                    continue;
+                    return;
                 }
                 bool header = false;
                 if (plain && posState == 1 && tok.IsEqv(L"OR")) {
@@ -461,14 +684,14 @@ struct TDependencies::TScan {
                 if (posState == 3 && (kw == kwAs || kw == kwBegin || kw == kwIs)) posState = 10;
                 prevIsUse = kw == kwUse;
                 prevIsDot = false;
-                continue;
+                return;
             }
             prevIsUse = false;
             if (tt == ttComment) {
                 ProcessName();
                 if ((w.ScanFlags & sfComments) && inTargetDb && tok.len > 2)
                     PlainSearch(tok.p + 2, static_cast<int>(tok.len) - 2, false, KindTyp(w.ScanObjType), kInStrOrCmt);
-                continue;
+                return;
             }
             if (tt == ttString) {
                 ProcessName();
@@ -478,12 +701,12 @@ struct TDependencies::TScan {
                     PlainSearch(tok.p + 1, static_cast<int>(tok.len) - 2, false, KindTyp(w.ScanObjType), kInStrOrCmt);
                 }
                 prevIsDot = false;
-                continue;
+                return;
             }
             if (tt == ttSymbol) {
                 if (tok.len == 1 && *tok.p == L'.') {
                     prevIsDot = true;
-                    continue;
+                    return;
                 }
                 ProcessName();
                 if (tok.len == 1 && *tok.p == L'(') kwStack.push_back(kwNone);
@@ -493,12 +716,33 @@ struct TDependencies::TScan {
                     callState = 0;
                 }
                 prevIsDot = false;
-                continue;
+                return;
             }
             ProcessName();
             prevIsDot = false;
+        };
+        for (;;) {
+            prevTok = tok;
+            tt = GetToken(cur, tok, w.delim, false, false);
+            if (tt == ttEof) break;
+            step();
+            if (tt == ttComment) continue;
+            ArgRules();
+            prevEnd = Offset(tok.pEnd());
         }
         ProcessName();
+        // A call of the target still open at the end of the text ends there.
+        if (posState >= 11 && posState <= 16) {
+            if (posState == 11) {
+                argStart = prevEnd;
+                argIdx = 0;
+                argFirst = -1;
+                namedArg = targetSeen = argParens = false;
+            }
+            posState = 16;
+            atEof = true;
+            FinishArgument();
+        }
     }
 
     // A dollar-quoted routine body: its code between the tags, scanned with its own state.
@@ -508,6 +752,7 @@ struct TDependencies::TScan {
         const std::wstring inner(tok.p + tagLen, tok.len - 2 * static_cast<size_t>(tagLen));
         const int off = Offset(tok.p) + tagLen;
         TScan sub(w, rec, inner, off);
+        sub.prevEnd = off;
         sub.ctxDb = ctxDb;
         sub.ctxSchema = ctxSchema;
         sub.posState = 10;

@@ -20,6 +20,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "refactor/CodeReplacer.h"
 
 namespace qv {
@@ -154,8 +155,247 @@ TDependencies::TDependencies(TAssistManager* a, const TAssistData* request, TSca
     const int level = Info().level;
     oldName = names[level];
     if (ScanObjType == soArgDel) oldName = names[3];
-    if (ScanObjType == soColumnDel || ScanObjType == soArgDel) oldName = names[4];
+    if (ScanObjType == soColumnDel) oldName = names[4];
+    if (rfPrefs && rfPrefs->scanProcPars) ScanFlags = rfPrefs->scanProcPars;
     if (!AllowRename) ScanFlags &= ~sfEditor;
+    ChooseTemplates();
+    ArgIdx = ParameterIndex();
+}
+
+int TDependencies::ParameterIndex() {
+    // The parameter's place among the routine's cached arguments, a return entry first not
+    // counted; for a new parameter the number of parameters there are.
+    if (!levels[3] || !am || !am->cache) return -1;
+    if (ScanObjType != soArg && ScanObjType != soArgDel && ScanObjType != soArgAdd) return -1;
+    const std::vector<PCacheObject> args = CacheList(levels[3], qtArgs);
+    auto isReturn = [](PCacheObject a) { return a->raw && (a->raw->arg_inout == 'R' || a->raw->arg_inout == 'C'); };
+    if (ScanObjType == soArgAdd) {
+        int n = 0, returns = 0;
+        for (PCacheObject a : args) {
+            if (isReturn(a)) {
+                if (++returns == 2) break;
+                continue;
+            }
+            ++n;
+        }
+        return n;
+    }
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == levels[4] || EqualText(args[i]->name(), names[4]))
+            return static_cast<int>(i) - (!args.empty() && isReturn(args[0]) ? 1 : 0);
+    return -1;
+}
+
+void TDependencies::ChooseTemplates() {
+    searchSQL = renameSQL = grantsSQL = searchColSQL = nullptr;
+    if (!rfPrefs) return;
+    auto pick = [&](std::initializer_list<const wchar_t*> names) -> TrfRulePref* {
+        for (const wchar_t* n : names)
+            if (TrfRulePref* t = rfPrefs->FindTemplate(n, serverVsn)) return t;
+        return nullptr;
+    };
+    const bool table = objType == otTable;
+    const auto objectSearch = [&](const wchar_t* first) { return pick({first, L"object search", L"search"}); };
+    switch (ScanObjType) {
+        case soProc:
+            searchSQL = objectSearch(L"procedure search");
+            renameSQL = pick({L"procedure rename", L"object rename", L"rename"});
+            break;
+        case soArg:
+            searchSQL = pick({L"parameter search", L"search"});
+            renameSQL = pick({L"parameter rename", L"rename"});
+            if (!AllowRename) searchColSQL = objectSearch(L"procedure search");
+            break;
+        case soTable:
+            searchSQL = objectSearch(L"table search");
+            renameSQL = table ? pick({L"table rename", L"object rename", L"rename"})
+                              : pick({L"view rename", L"object rename", L"rename"});
+            break;
+        case soColumn:
+            searchSQL = pick({L"column search", L"search"});
+            renameSQL = table ? pick({L"table column rename", L"column rename", L"rename"})
+                              : pick({L"view column rename", L"column rename", L"rename"});
+            break;
+        case soColumnAdd:
+            searchSQL = objectSearch(L"table search");
+            renameSQL = pick({L"column add"});
+            break;
+        case soColumnDel:
+            searchSQL = pick({L"column search", L"search"});
+            renameSQL = pick({L"column delete"});
+            searchColSQL = objectSearch(L"table search");
+            break;
+        case soArgAdd:
+            searchSQL = objectSearch(L"procedure search");
+            break;
+        case soArgDel:
+            searchSQL = objectSearch(L"procedure search");
+            searchColSQL = objectSearch(L"procedure search");
+            break;
+        case soDropProc:
+            searchSQL = objectSearch(L"procedure search");
+            renameSQL = pick({objType == otProc ? L"procedure drop" : L"function drop"});
+            break;
+        case soDropTable:
+            searchSQL = objectSearch(L"table search");
+            renameSQL = pick({table || (dbType == dbDB2 && objType == otMView) ? L"table drop" : L"view drop"});
+            break;
+        case soCode: searchSQL = pick({L"code search"}); break;
+        case soSchema:
+            searchSQL = pick({L"schema search", L"search"});
+            renameSQL = pick({L"schema rename"});
+            break;
+        case soSequence:
+            searchSQL = objectSearch(L"sequence search");
+            renameSQL = pick({L"sequence rename", L"object rename", L"rename"});
+            break;
+        case soDropSequence:
+            searchSQL = objectSearch(L"sequence search");
+            renameSQL = pick({L"sequence drop"});
+            break;
+        case soSynonym:
+            searchSQL = objectSearch(L"synonym search");
+            renameSQL = pick({L"synonym rename"});
+            break;
+        case soDropSynonym:
+            searchSQL = objectSearch(L"synonym search");
+            renameSQL = pick({L"synonym drop"});
+            break;
+        default: break;
+    }
+    grantsSQL = pick({L"copy grants"});
+    // A template without text is no template.
+    for (TrfRulePref** t : {&searchSQL, &renameSQL, &grantsSQL, &searchColSQL})
+        if (*t && TrimStr((*t)->body).empty()) *t = nullptr;
+}
+
+std::vector<PCacheObject> TDependencies::CacheList(PCacheObject parent, int qType) {
+    std::vector<PCacheObject> out;
+    if (!am) return out;
+    TAssistData ad;
+    if (parent) {
+        if (!am->FindObjContext(ad, parent, true)) return out;
+        const TObjType pt = parent->OType();
+        ad.pobj[pt == otDatabase ? 1 : pt == otSchema ? 2 : 3] = parent;
+    } else if (!am->InitAssistData(ad)) {
+        return out;
+    }
+    ad.qType = static_cast<decltype(ad.qType)>(qType);
+    const int id = am->CacheGetData(ad);
+    if (id >= 2)
+        for (auto& o : am->cache->obj[static_cast<size_t>(id)]) out.push_back(&o);
+    return out;
+}
+
+void TDependencies::FillDbList() {
+    DbList.clear();
+    DbListVisible = false;
+    const TDbType k = dbType;
+    if (ScanObjType != soCode || !am ||
+        !(k == dbOracle || k == dbSqlServer || k == dbMySql || k == dbDB2 || k == dbSybASE || PgFamily(k)))
+        return;
+    TAssistData ctx;
+    if (!am->InitAssistData(ctx)) return;
+    DbListVisible = true;
+    DbListOfDatabases = k == dbSqlServer || k == dbSybASE;
+    const std::wstring ctxDb = ctx.GetCtxDB(), ctxSchema = ctx.GetCtxSchema();
+    PCacheObject own = nullptr;
+    for (PCacheObject d : CacheList(nullptr, qtDatabases)) {
+        if (d->OType() != otDatabase) continue;
+        if (DbListOfDatabases) {
+            DbList.push_back({d->name(), EqualText(d->name(), ctxDb)});
+        } else if (!own || EqualText(d->name(), ctxDb)) {
+            own = d;
+        }
+    }
+    if (DbListOfDatabases || !own) return;
+    for (PCacheObject sc : CacheList(own, qtSchemas))
+        if (sc->OType() == otSchema) DbList.push_back({sc->name(), EqualText(sc->name(), ctxSchema)});
+}
+
+bool TDependencies::DatabasePasses(PCacheObject db, const std::wstring& ctxDb) const {
+    if (db->OType() != otDatabase) return false;
+    const std::wstring dn = db->name();
+    if (DbListVisible && DbListOfDatabases) {
+        for (const TDbListItem& i : DbList)
+            if (EqualText(i.name, dn)) return i.checked;
+        return false;
+    }
+    const bool own = db == levels[1] || EqualText(dn, ctxDb) || EqualText(dn, L"noDB");
+    // Another PostgreSQL database needs a session of its own; it is not walked here.
+    return own || ((ScanFlags & sfAllDb) && !PgFamily(dbType));
+}
+
+bool TDependencies::SchemaPasses(PCacheObject schema) const {
+    if (schema->OType() != otSchema) return false;
+    if (!DbListVisible || DbListOfDatabases) return true;
+    for (const TDbListItem& i : DbList)
+        if (EqualText(i.name, schema->name())) return i.checked;
+    return false;
+}
+
+std::wstring TDependencies::RunTemplateQuery(const TrfRulePref& t, bool& failed) {
+    failed = false;
+    if (!am || !am->dbm) {
+        failed = true;
+        return {};
+    }
+    const std::wstring sql = ExpandTemplate(t.body);
+    std::wstring res;
+    failed = !ExecuteTemplate(*am, sql, &res, [this](int id, std::wstring& v) { GetMacroValue(id, v); }, true) ||
+             !am->dbm->lastError.empty();
+    return res;
+}
+
+bool TDependencies::SearchByTemplate(PCacheObject db, const std::vector<PCacheObject>& schemas) {
+    // A sorted list without duplicates (case aside) of the rows of both searches.
+    std::vector<std::wstring> rows;
+    auto addRows = [&](const std::wstring& text) {
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find_first_of(L"\r\n", start);
+            if (end == std::wstring::npos) end = text.size();
+            const std::wstring line = TrimStr(text.substr(start, end - start));
+            start = end + 1;
+            if (line.empty()) continue;
+            if (std::none_of(rows.begin(), rows.end(), [&](const std::wstring& r) { return EqualText(r, line); }))
+                rows.push_back(line);
+        }
+    };
+    auto run = [&](const TrfRulePref& t) {
+        bool failed = false;
+        const std::wstring res = RunTemplateQuery(t, failed);
+        if (failed && ui.error) ui.error(am && am->dbm ? am->dbm->lastError : std::wstring());
+        addRows(res);
+    };
+    run(*searchSQL);
+    if (searchColSQL) {
+        const std::wstring keep = oldName;
+        oldName = names[3];
+        run(*searchColSQL);
+        oldName = keep;
+    }
+    const bool ownDb = levels[1] ? db == levels[1] : true;
+    if (ownDb && !names[3].empty()) addRows(names[2] + L"\t" + names[3]);
+    std::sort(rows.begin(), rows.end(), [](const std::wstring& a, const std::wstring& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](wchar_t x, wchar_t y) { return AsciiLower(x) < AsciiLower(y); });
+    });
+    for (std::wstring line : rows) {
+        const std::wstring object = CutLastName(line);
+        const std::wstring schema = CutLastName(line);
+        PCacheObject sc = nullptr;
+        for (PCacheObject s : schemas)
+            if (s->OType() == otSchema && EqualText(s->name(), schema)) sc = s;
+        if (!sc || !SchemaPasses(sc)) continue;
+        PCacheObject obj = nullptr;
+        for (PCacheObject o : CacheList(sc, qtObjects))
+            if (EqualText(o->name(), object)) obj = o;
+        if (!obj) continue;
+        TAssistData oad;
+        if (!ProcessCatalogueObject(oad, obj)) return false;
+    }
+    return true;
 }
 
 TDependencies::~TDependencies() {
@@ -304,7 +544,9 @@ std::wstring TDependencies::PgArgs(TdbObjectRec* rec) {
 }
 
 std::wstring TDependencies::RenameTemplate() const {
-    // The built-in renames, written with the text macros (quoted on expansion).
+    // The rules' own template first; else the built-in renames, written with the text macros
+    // (quoted on expansion).
+    if (renameSQL) return renameSQL->body;
     const std::wstring tbl = L"$REFACTORING_SCHEMA$.$REFACTORING_OBJECT$";
     const bool pg = PgFamily(dbType);
     const bool mysql8 = dbType == dbMySql && (serverVsn >> 16) >= 8; // MySQL 8, MariaDB 10.5 and later
@@ -484,6 +726,42 @@ std::wstring TDependencies::ReplacementText(uint16_t flag) const {
     }
 }
 
+std::wstring TDependencies::NewParamName() const {
+    // The first word of the specification, after a mode word.
+    const wchar_t* q = newName.c_str();
+    TToken t;
+    for (int i = 0; i < 2; ++i) {
+        const TTokenType k = GetToken(q, t, delim, true, false);
+        if (k != ttIdent && k != ttDelimIdent) return {};
+        if (k == ttIdent && (t.IsEqv(L"IN") || t.IsEqv(L"OUT") || t.IsEqv(L"INOUT") || t.IsEqv(L"VARIADIC"))) continue;
+        return std::wstring(t.p, t.len);
+    }
+    return {};
+}
+
+std::wstring TDependencies::ReplacementAt(const TdbObjectRec& rec, const TTokenInfo& t) const {
+    if (ScanObjType != soArgAdd || t.len != 0) return ReplacementText(t.flag);
+    if (t.flag >= 0xFF00) {
+        // The routine's own list: (the new parameter alone, after the others, in new parentheses).
+        const int form = t.flag - 0xFF00;
+        return form == 0 ? newName : form == 1 ? L",\r\n\t" + newName : L"(" + newName + L")";
+    }
+    if (t.flag == 0xFC00) return L"(NULL)";
+    // A call: a comma after an argument, none after "(", a blank after a bare name (0xFD00).
+    int at = t.pos;
+    while (at > 0 && SqlIsBlank(rec.DDL[static_cast<size_t>(at - 1)])) --at;
+    const bool bare = (t.flag & 0xFF00) == 0xFD00;
+    const std::wstring lead = bare ? L" " : at > 0 && rec.DDL[static_cast<size_t>(at - 1)] == L'(' ? L"" : L", ";
+    if (t.flag == 0xFE00) {
+        const std::wstring p = NewParamName();
+        const bool tsql = dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA;
+        return lead + p + (tsql ? L" = NULL" : L" => NULL");
+    }
+    std::wstring r = lead;
+    for (int i = 0; i < static_cast<int>(t.flag & 0xFF); ++i) r += L"DEFAULT, ";
+    return r + L"NULL";
+}
+
 std::wstring TDependencies::ChangeHeader(const std::wstring& text, TdbObjectRec& rec) {
     if (rec.createTok.len == 0) return text;
     if (dbType == dbMySql && (rec.otype == otProc || rec.otype == otFunc)) return text;
@@ -507,7 +785,7 @@ std::wstring TDependencies::MakeNewDDL(TdbObjectRec& rec, bool headerChange) {
     for (size_t i = rec.foundPos.size(); i-- > 0;) {
         TTokenInfo& t = rec.foundPos[i];
         if (t.typ != 0) continue;
-        const std::wstring rep = ReplacementText(t.flag);
+        const std::wstring rep = ReplacementAt(rec, t);
         if (t.pos < 0 || t.pos + t.len > static_cast<int>(r.size())) continue;
         r.replace(static_cast<size_t>(t.pos), static_cast<size_t>(t.len), rep);
         const int diff = static_cast<int>(rep.size()) - t.len;
@@ -615,36 +893,17 @@ bool TDependencies::SearchDependencies() {
             return false;
         }
         const std::wstring ctxDb = ad.GetCtxDB();
-        ad.qType = qtDatabases;
-        const int dbId = am->CacheGetData(ad);
-        std::vector<PCacheObject> dbs;
-        if (dbId >= 2)
-            for (auto& o : am->cache->obj[static_cast<size_t>(dbId)]) dbs.push_back(&o);
-        for (PCacheObject dbo : dbs) {
-            if (dbo->OType() != otDatabase) continue;
-            const std::wstring dn = dbo->name();
-            const bool own = dbo == levels[1] || EqualText(dn, ctxDb) || EqualText(dn, L"noDB");
-            // Another PostgreSQL database needs a session of its own; it is not walked here.
-            if (!own && (!(ScanFlags & sfAllDb) || PgFamily(dbType))) continue;
-            TAssistData sad;
-            if (!am->FindObjContext(sad, dbo, true)) continue;
-            sad.pobj[1] = dbo;
-            sad.qType = qtSchemas;
-            const int schId = am->CacheGetData(sad);
-            if (schId < 2) continue;
-            std::vector<PCacheObject> schemas;
-            for (auto& o : am->cache->obj[static_cast<size_t>(schId)]) schemas.push_back(&o);
+        for (PCacheObject dbo : CacheList(nullptr, qtDatabases)) {
+            if (!DatabasePasses(dbo, ctxDb)) continue;
+            const std::vector<PCacheObject> schemas = CacheList(dbo, qtSchemas);
+            if (searchSQL && !(ScanFlags & sfCodeScan)) {
+                if (!SearchByTemplate(dbo, schemas)) return false;
+                continue;
+            }
             for (PCacheObject so : schemas) {
-                if (so->OType() != otSchema || IsSysSchema(so->name(), dbType)) continue;
+                if (!SchemaPasses(so) || IsSysSchema(so->name(), dbType)) continue;
                 TAssistData oad;
-                if (!am->FindObjContext(oad, so, true)) continue;
-                oad.pobj[2] = so;
-                oad.qType = qtObjects;
-                const int objId = am->CacheGetData(oad);
-                if (objId < 2) continue;
-                std::vector<PCacheObject> objs;
-                for (auto& o : am->cache->obj[static_cast<size_t>(objId)]) objs.push_back(&o);
-                for (PCacheObject o : objs) {
+                for (PCacheObject o : CacheList(so, qtObjects)) {
                     const TObjType t = o->OType();
                     if (t != otView && t != otMView && t != otProc && t != otFunc && t != otTblFunc && t != otTrigger &&
                         !(t == otTable && !AllowRename && (ScanObjType == soCode)))
@@ -858,6 +1117,35 @@ bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCod
         LogLine(1, L"Recreate object " + fullName, L"objects of this kind cannot be dropped and created");
         return false;
     }
+    // The grants the object has now, read before it is dropped (the "copy grants" template gives
+    // one statement a row), are given again once it is created.
+    std::vector<std::wstring> grants;
+    if (grantsSQL) {
+        TdbObjectRec* keep = CurDBObject;
+        CurDBObject = &rec;
+        bool failed = false;
+        const std::wstring res = RunTemplateQuery(*grantsSQL, failed);
+        CurDBObject = keep;
+        if (failed) LogDbError(grantsSQL->body);
+        size_t start = 0;
+        while (start < res.size()) {
+            size_t end = res.find_first_of(L"\r\n", start);
+            if (end == std::wstring::npos) end = res.size();
+            const std::wstring g = TrimStr(res.substr(start, end - start));
+            if (!g.empty()) grants.push_back(g);
+            start = end + 1;
+        }
+    }
+    auto applyGrants = [&] {
+        bool all = true;
+        for (const std::wstring& g : grants) {
+            const bool ok = Exec(g);
+            LogLine(ok ? 0 : 1, L"Grant", g);
+            if (ok) BackupStatement(g);
+            all = all && ok;
+        }
+        return all;
+    };
     // The old code is saved before anything is dropped.
     BackupStatement(L"/* Recreate object " + fullName + L" */");
     BackupStatement(oldCode);
@@ -867,7 +1155,7 @@ bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCod
         if (!Exec(L"BEGIN")) return false;
         const bool dropped = Exec(drop);
         LogLine(dropped ? 0 : 1, L"Drop object " + fullName);
-        const bool created = dropped && Exec(newCode) && (state.empty() || Exec(state));
+        const bool created = dropped && Exec(newCode) && (state.empty() || Exec(state)) && applyGrants();
         if (created && Exec(L"COMMIT")) {
             LogLine(0, L"Recreate object " + fullName);
             return true;
@@ -884,6 +1172,7 @@ bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCod
     LogLine(0, L"Drop object " + fullName);
     if (Exec(newCode)) {
         LogLine(0, L"Recreate object " + fullName);
+        applyGrants();
         return true;
     }
     LogLine(1, L"Recreate object " + fullName);

@@ -26,6 +26,7 @@ namespace qv {
 
 class TAssistManager;
 class TrfRulesPref;
+class TrfRulePref;
 
 enum TScanObjType : uint8_t {
     soProc,
@@ -144,7 +145,7 @@ public:
     std::wstring names[5];         // the request's level names, unquoted ("noDB" read as empty)
     PCacheObject levels[5] = {};
     TObjType objType = otNone;    // the level 3 object's type
-    int ArgIdx = -1;
+    int ArgIdx = -1; // the parameter's 0-based place (soArg, soArgDel); the number of parameters (soArgAdd)
     std::vector<std::unique_ptr<TdbObjectRec>> DepObjs;
     bool StopScan = false, InProcess = false;
     int CompletionStatus = 0; // 0 no Refactor, 1 main change pending, 2 main change done
@@ -157,7 +158,27 @@ public:
     bool dbErrorLogged = false;
     TDependUi ui;
     TdbObjectRec* CurDBObject = nullptr;
+    // The refactoring templates chosen for the kind from the rules (null: none): the search of
+    // the dependents and its second search, whose rows add to the first ("schema<TAB>name" or
+    // "schema.name" a row), the main change, and the grants copy.
+    TrfRulePref *searchSQL = nullptr, *renameSQL = nullptr, *grantsSQL = nullptr, *searchColSQL = nullptr;
+    // The schema object search's list of what to search: databases on SQL Server and Sybase
+    // ASE, schemas elsewhere, the context's checked. Empty and not shown on other kinds.
+    struct TDbListItem {
+        std::wstring name;
+        bool checked = false;
+    };
+    std::vector<TDbListItem> DbList;
+    bool DbListVisible = false, DbListOfDatabases = false;
 
+    // Picks searchSQL, renameSQL, grantsSQL and searchColSQL from rfPrefs by name for the server
+    // version (the first name that finds an enabled template wins). The constructor calls it.
+    void ChooseTemplates();
+    // Fills DbList for the schema object search from the catalogue cache.
+    void FillDbList();
+    // The rows of a search template (macros bound or quoted, see ExpandTemplate); failed says
+    // whether the server reported an error (the rows before it are kept).
+    std::wstring RunTemplateQuery(const TrfRulePref& t, bool& failed);
     // Captions: the form's title with its step, the kind's labels.
     std::wstring Title() const;
     const TScanKindInfo& Info() const { return kScanKinds[ScanObjType]; }
@@ -176,6 +197,12 @@ public:
     // The statement that undoes the main change (empty when none can be built).
     std::wstring MakeInverseScript();
     std::wstring ReplacementText(uint16_t flag) const;
+    // What replaces the found position t of rec: ReplacementText, except for a new parameter,
+    // whose text depends on where it goes (its own list, a call after "(", after an argument,
+    // after a bare name; passed by name; after DEFAULT fillers).
+    std::wstring ReplacementAt(const TdbObjectRec& rec, const TTokenInfo& t) const;
+    // The new parameter's name from its specification.
+    std::wstring NewParamName() const;
     std::wstring MakeNewDDL(TdbObjectRec& rec, bool headerChange);
     std::wstring ChangeHeader(const std::wstring& text, TdbObjectRec& rec);
     // Runs the change: the main change, then every selected record; the log and the backup.
@@ -186,7 +213,8 @@ public:
     // Bind forms (":REFACTORING_OLD_NAME") replaced by their values as SQL literals.
     std::wstring ReplaceBindMacros(const std::wstring& text);
     void GetMacroValue(int macroId, std::wstring& value);
-    // The factory rename template of the kind for this database, empty when there is none.
+    // The main change's template: the rules' one (renameSQL), else the built-in rename of the kind
+    // for this database; empty when there is none.
     std::wstring RenameTemplate() const;
     // The DROP statement of one object ([schema.]name quoted, PostgreSQL's argument list).
     std::wstring DropStatement(TObjType t, const std::wstring& schema, const std::wstring& name,
@@ -199,6 +227,12 @@ public:
 private:
     struct TScan;
     bool ProcessCatalogueObject(TAssistData& ad, PCacheObject obj);
+    std::vector<PCacheObject> CacheList(PCacheObject parent, int qType);
+    int ParameterIndex();
+    bool DatabasePasses(PCacheObject db, const std::wstring& ctxDb) const;
+    bool SchemaPasses(PCacheObject schema) const;
+    // The objects a search template names in one database; false when cancelled.
+    bool SearchByTemplate(PCacheObject db, const std::vector<PCacheObject>& schemas);
     void AddRecord(std::unique_ptr<TdbObjectRec> rec);
     bool CancelCheck();
     bool Exec(const std::wstring& sql);

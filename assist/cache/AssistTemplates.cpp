@@ -84,7 +84,8 @@ std::vector<TTemplateBind> RewriteTemplateBinds(std::wstring& stmt, TDcType dcTy
     return refs;
 }
 
-bool ExecuteTemplate(TAssistManager& am, const std::wstring& sql, std::wstring* pRes, const TGetCustomMacro& getMacro) {
+bool ExecuteTemplate(TAssistManager& am, const std::wstring& sql, std::wstring* pRes, const TGetCustomMacro& getMacro,
+                     bool rowLines) {
     TDBManager* dbm = am.dbm.get();
     if (!dbm) return false;
     const std::wstring delim = am.pref ? am.pref->batchDelim : L"";
@@ -135,7 +136,7 @@ bool ExecuteTemplate(TAssistManager& am, const std::wstring& sql, std::wstring* 
         }
         if (ok && pRes) {
             bool got = false;
-            GetResultsAsText(*pRes, *dbm, 0, &got);
+            GetResultsAsText(*pRes, *dbm, rowLines ? 1 : 0, &got);
         }
         if (pRes || (ok && s + 1 < stmts.size())) dbm->StmtClose(false);
         if (!ok) return false;

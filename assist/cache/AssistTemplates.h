@@ -29,8 +29,10 @@ struct TTemplateBind {
 std::vector<TTemplateBind> RewriteTemplateBinds(std::wstring& stmt, TDcType dcType, TDbType dbType);
 
 // Runs the script statement by statement with the references bound (each macro asked once per
-// statement); stops at the first failure. With pRes the results are appended to it as text.
-bool ExecuteTemplate(TAssistManager& am, const std::wstring& sql, std::wstring* pRes, const TGetCustomMacro& getMacro);
+// statement); stops at the first failure. With pRes the results are appended to it as text:
+// cells tab-separated, rows ended by a blank, or with rowLines by CR LF.
+bool ExecuteTemplate(TAssistManager& am, const std::wstring& sql, std::wstring* pRes, const TGetCustomMacro& getMacro,
+                     bool rowLines = false);
 
 // The macro provider of one template run over a request.
 class TTemplateHelper {

@@ -31,6 +31,9 @@ class TrfRulesPref : public TPrefGroup {
 public:
     TDbType dbType = dbOracle;
     TQualifyType addSchema = qwNone;
+    // The dependencies wizard's option bits for this kind while the process runs (never saved;
+    // 0: not chosen yet).
+    uint32_t scanProcPars = 0;
     explicit TrfRulesPref(TPref* parent) : TPrefGroup(parent, &PrefClassOf<TrfRulePref>) {}
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;

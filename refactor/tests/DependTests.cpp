@@ -10,10 +10,14 @@
 #include "assist/cache/AssistTemplates.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/tests/FactoryManager.h"
+#include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/prefs/FactoryPrefs.h"
+#include "foundation/prefs/ToolPrefs.h"
+#include "assist/cache/FactoryQueries.h"
 #include "refactor/DependUnit.h"
 
 namespace qv {
@@ -333,6 +337,153 @@ TEST_P(Depend, AFailedDropSkipsTheCreate) {
     EXPECT_FALSE(r.Runs(db == dbMySql ? L"SELECT qd.qd_total()" : L"SELECT * FROM " + r.Sch() + L"qd_v"));
 }
 
+// A parameter added to a routine and dropped again: the routine's own list changes and its
+// caller passes NULL for the new parameter, then nothing once it is gone; the caller runs each
+// time. (SQLite has no routines.)
+TEST_P(Depend, AddingAndDroppingAParameterRewritesTheCalls) {
+    TDepSuite r;
+    r.Open(GetParam());
+    if (r.s.db == dbSqlite) return;
+    r.Request(r.s.routine);
+    auto w = r.Wizard(soArgAdd, L"d int", "param_add");
+    EXPECT_EQ(w->ArgIdx, 0);
+    ASSERT_TRUE(w->SearchDependencies());
+    TdbObjectRec* c = r.Rec(*w, r.s.caller);
+    ASSERT_NE(c, nullptr) << EncodeUtf8(LogText(*w));
+    ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+    EXPECT_NE(c->DDL.find(L"qd_total(NULL)"), std::wstring::npos) << EncodeUtf8(c->DDL);
+    EXPECT_TRUE(r.Runs(r.s.callSql)) << EncodeUtf8(r.am->dbm->lastError + L"\n" + LogText(*w));
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total(1)")) << EncodeUtf8(r.am->dbm->lastError);
+
+    r.am->cache->Clear(true);
+    r.Request(r.s.routine, L"d");
+    auto d = r.Wizard(soArgDel, L"", "param_drop");
+    EXPECT_EQ(d->ArgIdx, 0);
+    ASSERT_TRUE(d->SearchDependencies());
+    c = r.Rec(*d, r.s.caller);
+    ASSERT_NE(c, nullptr) << EncodeUtf8(LogText(*d));
+    ASSERT_TRUE(d->ApplyChanges()) << EncodeUtf8(LogText(*d));
+    EXPECT_NE(c->DDL.find(L"qd_total()"), std::wstring::npos) << EncodeUtf8(c->DDL);
+    EXPECT_TRUE(r.Runs(r.s.callSql)) << EncodeUtf8(r.am->dbm->lastError + L"\n" + LogText(*d));
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total()")) << EncodeUtf8(r.am->dbm->lastError);
+}
+
+namespace {
+
+using TTemplateTexts = std::vector<std::pair<std::wstring, std::wstring>>; // caption, body
+
+// The templates shipped for the kind (read from the source tree's query files).
+TTemplateTexts ShippedTemplates(TDbType db) {
+    std::vector<TFactoryTemplate> shipped;
+    std::wstring err;
+    EXPECT_TRUE(LoadFactoryTemplates(QV_QUERY_DIR, shipped, err)) << EncodeUtf8(err);
+    TTemplateTexts out;
+    for (const TFactoryTemplate& t : shipped)
+        if (t.dbType == db) out.push_back({t.caption, t.body});
+    return out;
+}
+
+// A refactoring rules group of the kind holding the templates.
+std::unique_ptr<TrfRulesPref> RulesOf(TDbType db, const TTemplateTexts& ts) {
+    auto g = std::make_unique<TrfRulesPref>(nullptr);
+    g->dbType = db;
+    for (const auto& [caption, body] : ts) {
+        auto* t = static_cast<TrfRulePref*>(g->AddKid());
+        t->FCaption = caption;
+        t->body = body;
+    }
+    return g;
+}
+
+} // namespace
+
+// With a search template the wizard reads and scans only the objects the template names: the
+// shipped one finds what scanning every object finds; one of the user's that names the view
+// alone leaves the routine out; one the server refuses is shown and the search goes on.
+TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
+    TDepSuite r;
+    r.Open(GetParam());
+    r.Request(L"qd_orders", L"qty");
+    auto found = [&](TrfRulesPref& rules, std::vector<std::wstring>* errors) {
+        TDependencies w(r.am.get(), &r.ad, soColumn, true, &rules);
+        w.ui.error = [&](const std::wstring& e) {
+            if (errors) errors->push_back(e);
+        };
+        EXPECT_NE(w.searchSQL, nullptr);
+        EXPECT_TRUE(w.SearchDependencies());
+        std::vector<std::wstring> names;
+        for (auto& d : w.DepObjs) names.push_back(d->name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto factory = RulesOf(r.s.db, ShippedTemplates(r.s.db));
+    std::vector<std::wstring> all{L"qd_v"};
+    if (!r.s.routine.empty()) all.push_back(r.s.routine);
+    std::sort(all.begin(), all.end());
+    std::vector<std::wstring> none;
+    EXPECT_EQ(found(*factory, &none), all);
+    EXPECT_TRUE(none.empty()) << EncodeUtf8(none.front());
+
+    auto viewOnly = RulesOf(r.s.db, {{L"Column Search", L"SELECT '" + r.s.schema + L"', 'qd_v'"}});
+    EXPECT_EQ(found(*viewOnly, nullptr), std::vector<std::wstring>{L"qd_v"});
+
+    std::vector<std::wstring> errors;
+    auto broken = RulesOf(r.s.db, {{L"Column Search", L"SELECT nonsense FROM qd_nowhere"}});
+    EXPECT_TRUE(found(*broken, &errors).empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0].empty());
+
+    // A view that another session drops while the search runs stops neither shipped search:
+    // the search's snapshot still lists the view, the catalogue no longer has what it reads
+    // (a REPEATABLE READ snapshot taken before the drop holds that moment still).
+    if (r.s.db == dbPostgre) {
+        ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{
+                                        L"DROP SCHEMA IF EXISTS qd_gone CASCADE", L"CREATE SCHEMA qd_gone",
+                                        L"CREATE TABLE qd_gone.t(qty int)",
+                                        L"CREATE VIEW qd_gone.v AS SELECT qty FROM qd_gone.t",
+                                        L"BEGIN ISOLATION LEVEL REPEATABLE READ", L"SELECT 1"}));
+        TFactoryManager other;
+        ASSERT_TRUE(other.Connect(dbPostgre, PgConnInfo()));
+        ASSERT_TRUE(Executed(*other.am, std::vector<std::wstring>{L"DROP SCHEMA qd_gone CASCADE"}));
+        std::vector<std::wstring> errors;
+        EXPECT_EQ(found(*factory, &errors), all);
+        EXPECT_TRUE(errors.empty()) << EncodeUtf8(errors.front());
+        r.Request(r.s.routine);
+        TDependencies w(r.am.get(), &r.ad, soProc, true, factory.get());
+        w.ui.error = [&](const std::wstring& e) { errors.push_back(e); };
+        EXPECT_TRUE(w.SearchDependencies());
+        EXPECT_NE(r.Rec(w, r.s.caller), nullptr);
+        EXPECT_TRUE(errors.empty()) << EncodeUtf8(errors.front());
+        ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{L"ROLLBACK"}));
+    }
+}
+
+// A PostgreSQL view that a column rename drops and creates again keeps the privileges others
+// held on it, given again from the shipped "copy grants" template (and written to the backup).
+TEST(DependPg, ARecreatedViewKeepsItsGrants) {
+    TDepSuite r;
+    r.Open(Servers()[0]);
+    ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{
+                                    L"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qd_reader') "
+                                    L"THEN CREATE ROLE qd_reader; END IF; END $$",
+                                    L"GRANT USAGE ON SCHEMA qd TO qd_reader", L"GRANT SELECT ON qd.qd_v TO qd_reader"}));
+    auto rules = RulesOf(dbPostgre, ShippedTemplates(dbPostgre));
+    r.Request(L"qd_orders", L"qty");
+    TDependencies w(r.am.get(), &r.ad, soColumn, true, rules.get());
+    ASSERT_NE(w.grantsSQL, nullptr);
+    w.SetNewName(L"qty2");
+    const fs::path d = WorkDir("grants");
+    for (auto& e : fs::directory_iterator(d)) fs::remove(e.path());
+    w.backupDir = d.wstring();
+    ASSERT_TRUE(w.SearchDependencies());
+    ASSERT_TRUE(w.ApplyChanges()) << EncodeUtf8(LogText(w));
+    EXPECT_EQ(ExecQueryText(*r.am->dbm, L"SELECT CASE WHEN has_table_privilege('qd_reader', 'qd.qd_v', 'SELECT') "
+                                        L"THEN 'kept' ELSE 'lost' END"),
+              L"kept");
+    EXPECT_NE(LogText(w).find(L"Grant: GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos) << EncodeUtf8(LogText(w));
+    EXPECT_NE(FileText(w.backupFile).find(L"GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos);
+}
+
 // A PostgreSQL trigger that is dropped and created again keeps its disabled state.
 TEST(DependPg, ARecreatedTriggerKeepsItsEnabledState) {
     TDepSuite r;
@@ -458,6 +609,72 @@ TEST(DependScanner, MarksReferencesByTheirPlace) {
         EXPECT_EQ(marked, c.marked);
         EXPECT_EQ(cs, c.inCommentsOrStrings);
         EXPECT_GT(rec.createTok.len, 0);
+    }
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Adding and dropping a parameter rewrite the routine's own list and every call of it: a new
+// argument after the last one (with DEFAULT for the parameters a call leaves out, by name where
+// the call names its arguments, in new parentheses after a bare name), a dropped one removed
+// with exactly one separating comma wherever it stands.
+TEST(DependScanner, ParameterChangesRewriteTheListAndTheCalls) {
+    struct Case {
+        TDbType db;
+        TScanObjType kind;
+        std::vector<std::wstring> levels; // database, schema, routine, parameter
+        int argIdx;
+        std::wstring spec; // the new parameter
+        bool own;          // the routine's own code
+        std::wstring code, expected;
+    } cases[] = {
+        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 3, L"d int", false,
+         L"CREATE VIEW s.v AS SELECT s.p(1) AS x", L"CREATE VIEW s.v AS SELECT s.p(1, DEFAULT, DEFAULT, NULL) AS x"},
+        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 0, L"d int", false,
+         L"CREATE VIEW s.v AS SELECT s.p() AS x, s.other(1)", L"CREATE VIEW s.v AS SELECT s.p(NULL) AS x, s.other(1)"},
+        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 2, L"d int", true,
+         L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT a + s.p(b, 1) $$",
+         L"CREATE FUNCTION s.p(a int, b int,\r\n\td int) RETURNS int LANGUAGE sql AS $$ SELECT a + s.p(b, 1, NULL) $$"},
+        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 0, L"d int", true,
+         L"CREATE FUNCTION s.p() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
+         L"CREATE FUNCTION s.p(d int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
+        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"a"}, 0, L"", true,
+         L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
+         L"CREATE FUNCTION s.p(b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
+        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"b"}, 1, L"", true,
+         L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
+         L"CREATE FUNCTION s.p(a int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
+        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"a"}, 0, L"", false,
+         L"CREATE VIEW s.v AS SELECT s.p(1, (2 + 3)) AS x", L"CREATE VIEW s.v AS SELECT s.p((2 + 3)) AS x"},
+        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"b"}, 1, L"", false,
+         L"CREATE VIEW s.v AS SELECT s.p(1, (2 + 3)) AS x", L"CREATE VIEW s.v AS SELECT s.p(1) AS x"},
+        {dbMySql, soArgDel, {L"", L"shop", L"p", L"a"}, 0, L"", true,
+         L"CREATE PROCEDURE `shop`.`p`(IN a int) BEGIN SELECT 1; END",
+         L"CREATE PROCEDURE `shop`.`p`() BEGIN SELECT 1; END"},
+        {dbMySql, soArgAdd, {L"", L"shop", L"p"}, 0, L"d int", false,
+         L"CREATE PROCEDURE `shop`.`q`() BEGIN CALL p; END", L"CREATE PROCEDURE `shop`.`q`() BEGIN CALL p(NULL); END"},
+        {dbSqlServer, soArgAdd, {L"db", L"dbo", L"p"}, 1, L"@d int", false,
+         L"CREATE PROCEDURE dbo.q AS EXEC dbo.p @a = 1", L"CREATE PROCEDURE dbo.q AS EXEC dbo.p @a = 1, @d = NULL"},
+        {dbSqlServer, soArgDel, {L"db", L"dbo", L"p", L"@a"}, 0, L"", true,
+         L"CREATE PROCEDURE dbo.p @a int, @b int AS SELECT @b", L"CREATE PROCEDURE dbo.p @b int AS SELECT @b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.code) + " / " + std::to_string(int(c.kind)));
+        auto w = Offline(c.db, c.kind, c.levels);
+        w->oldName = c.levels[2];
+        w->ArgIdx = c.argIdx;
+        w->newName = c.spec;
+        TdbObjectRec rec;
+        rec.DDL = c.code;
+        rec.name = c.own ? c.levels[2] : L"v";
+        rec.schema = c.levels[1];
+        rec.db = c.levels[0];
+        rec.otype = c.own ? otFunc : otView;
+        rec.isRenamed = c.own;
+        EXPECT_TRUE(w->ScanObjectCode(rec));
+        EXPECT_EQ(w->MakeNewDDL(rec, false), c.expected);
     }
 }
 

@@ -16,6 +16,9 @@
 #include "foundation/MySysUtils.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/win/DrawnImages.h"
+#include "explorer/win/DbTreeImages.h"
+#include "foundation/SysSeams.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "ui/synedit/win/MemoMarks.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Menus.h"
@@ -33,34 +36,6 @@ constexpr int kIndicBase = 20;
 std::map<const TfmDependencies*, std::map<TTreeNode*, int>> gStates;
 
 std::map<TTreeNode*, int>& States(const TfmDependencies* f) { return gStates[f]; }
-
-HIMAGELIST MakeStateImages() {
-    // 0 none, 1 unchecked, 2 checked, 3 mixed, 4 unchecked: edit by hand (red), 5 unchecked: review (amber).
-    return MakeDrawnImageList(6, [](HDC dc, int i) {
-        if (i == 0) return;
-        RECT b{2, 2, 15, 15};
-        const COLORREF frame = i == 4 ? RGB(200, 30, 30) : i == 5 ? RGB(210, 150, 0) : RGB(90, 90, 90);
-        HBRUSH white = ::CreateSolidBrush(i == 3 ? RGB(220, 220, 220) : RGB(255, 255, 255));
-        ::FillRect(dc, &b, white);
-        ::DeleteObject(white);
-        HBRUSH fb = ::CreateSolidBrush(frame);
-        ::FrameRect(dc, &b, fb);
-        if (i == 4 || i == 5) {
-            RECT in{3, 3, 14, 14};
-            ::FrameRect(dc, &in, fb);
-        }
-        ::DeleteObject(fb);
-        if (i == 2 || i == 3) {
-            HPEN pen = ::CreatePen(PS_SOLID, 2, i == 2 ? RGB(20, 20, 20) : RGB(110, 110, 110));
-            HGDIOBJ op = ::SelectObject(dc, pen);
-            ::MoveToEx(dc, 5, 8, nullptr);
-            ::LineTo(dc, 7, 11);
-            ::LineTo(dc, 12, 5);
-            ::SelectObject(dc, op);
-            ::DeleteObject(pen);
-        }
-    });
-}
 
 // The log's status images: 0 done (a green tick), 1 failed (a red cross), 2 a note (a blue dot).
 HIMAGELIST MakeStatusImages() {
@@ -200,6 +175,13 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
                                      L"Context dependent search in comments and strings");
     cbEditor = NewControl<TCheckBox>(this, gbScanOptions, L"cbEditor", 12, 112, 330, 17,
                                      L"Search and update code in the editor");
+    lvDBs = NewControl<TListView>(this, pgOptions, L"lvDBs", kMargin, 150, 10, 200);
+    lvDBs->FShowColumnHeaders = false;
+    lvDBs->FReadOnly = true;
+    lvDBs->AddColumn(L"", 300);
+    lvDBs->SetSmallImages(DbTreeImageList());
+    ::SendMessageW(lvDBs->Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    lvDBs->SetVisible(false);
     gbRenameOptions = NewControl<TGroupBox>(this, pgOptions, L"gbRenameOptions", kMargin, 150, 10, 110, L"Options");
     Label2 = NewControl<TLabel>(this, gbRenameOptions, L"Label2", 12, 20, 400, 13,
                                 L"Select destination folder for backup and log files:");
@@ -302,7 +284,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
         if (refresh && am && am->trm) LogWrite(L"Dependencies: the catalogue cache is refreshed after the change");
         if (refresh && am && am->cache) am->cache->Clear(true);
     };
-    states_ = MakeStateImages();
+    states_ = MakeCheckStateImages();
     statusImages_ = MakeStatusImages();
     logList->SetSmallImages(statusImages_);
     InitForm(&gDepend, L"", bfSaveState);
@@ -381,8 +363,13 @@ void TfmDependencies::Layout() {
     gbRenameOptions->SetBounds(kMargin, gbScanOptions->Top() + gbScanOptions->Height() + 8, w - 2 * kMargin, 96);
     cbBackupDir->SetWidth(std::max(100, w - 2 * kMargin - 70));
     btnSave->SetLeft(cbBackupDir->Left() + cbBackupDir->Width() + 6);
-    pSearchWarning->SetTop(gbRenameOptions->Visible() ? gbRenameOptions->Top() + gbRenameOptions->Height() + 8
-                                                      : gbScanOptions->Top() + gbScanOptions->Height() + 8);
+    int below = gbScanOptions->Top() + gbScanOptions->Height() + 8;
+    if (lvDBs->Visible()) {
+        lvDBs->SetBounds(kMargin, below, w - 2 * kMargin, 200);
+        lvDBs->Column(0)->SetWidth(std::max(100, w - 2 * kMargin - 24));
+        below += 200 + 8;
+    }
+    pSearchWarning->SetTop(gbRenameOptions->Visible() ? gbRenameOptions->Top() + gbRenameOptions->Height() + 8 : below);
     const int tw = std::clamp(TV->Width() > 20 ? TV->Width() : w / 3, 120, std::max(120, w - 200));
     TV->SetBounds(kMargin, 4, tw, ph - 26);
     lblScanProgress->SetBounds(kMargin, ph - 18, w - 2 * kMargin, 13);
@@ -421,11 +408,33 @@ void TfmDependencies::Setup() {
     }
     pSearchWarning->SetVisible(code);
     if (code) lblSearchMeth->SetCaption(L"Search method:");
-    // No search template is defined: the code is scanned.
-    cbSearchAll->SetItemIndex(1);
-    cbSearchAll->SetEnabled(false);
-    lblScanWarning->SetVisible(true);
-    gbScanOptions->SetHeight(code ? 72 : 140);
+    if (code) {
+        cbSearchAll->Items()->Clear();
+        cbSearchAll->Items()->Add(L"Query system views");
+        cbSearchAll->Items()->Add(L"Perform SQL code scanning");
+    }
+    // With a search template the server is asked first; without one the code is scanned.
+    const bool templ = d.searchSQL != nullptr;
+    cbSearchAll->SetItemIndex(templ && !(d.ScanFlags & sfCodeScan) ? 0 : 1);
+    cbSearchAll->SetEnabled(templ);
+    lblScanWarning->SetVisible(!templ);
+    const int shift = templ ? 22 : 0; // the method row moves up where the warning is hidden
+    lblSearchMeth->SetTop(42 - shift);
+    cbSearchAll->SetTop(38 - shift);
+    for (TControl* c : std::initializer_list<TControl*>{cbCurDb, cbAllDB, cbCmt, cbString, cbCmtCtx, cbEditor})
+        c->SetTop(c->Top() - shift);
+    gbScanOptions->SetHeight(code ? 72 - shift : 140 - shift);
+    d.FillDbList();
+    lvDBs->ClearItems();
+    for (const TDependencies::TDbListItem& i : d.DbList) {
+        TListItem* it = lvDBs->AddItem(i.name);
+        it->ImageIndex = DbTreeKindImage(d.DbListOfDatabases ? otDatabase : otSchema);
+        it->Update();
+        ListView_SetCheckState(lvDBs->Handle(), it->Index(), i.checked ? TRUE : FALSE);
+    }
+    lvDBs->SetVisible(d.DbListVisible);
+    d.ui.error = [](const std::wstring& t) { SysSeams().msgBox(t, L"Database Error", MB_ICONERROR | MB_OK); };
+    // Other PostgreSQL databases would need sessions of their own: not offered there yet.
     cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA);
     const bool takesName = code || (d.AllowRename && !TakesNoNewName(d.ScanObjType));
     edNewName->SetVisible(takesName);
@@ -475,6 +484,9 @@ void TfmDependencies::ReadFlags() {
     if (cbDoLog->Checked()) f |= sfLog;
     if (cbDoBackup->Checked()) f |= sfBackup;
     d.ScanFlags = f;
+    if (d.rfPrefs) d.rfPrefs->scanProcPars = f;
+    for (size_t i = 0; i < d.DbList.size() && int(i) < lvDBs->ItemCount(); ++i)
+        d.DbList[i].checked = ListView_GetCheckState(lvDBs->Handle(), lvDBs->Items(int(i))->Index()) != 0;
     d.backupDir = cbBackupDir->GetText();
 }
 
@@ -488,6 +500,7 @@ void TfmDependencies::WriteFlags() {
     cbCmtCtx->SetChecked(f & sfCmtContext);
     cbDoLog->SetChecked(f & sfLog);
     cbDoBackup->SetChecked(f & sfBackup);
+    if (model->searchSQL) cbSearchAll->SetItemIndex(f & sfCodeScan ? 1 : 0);
 }
 
 void TfmDependencies::SetPage(int newPage) {
@@ -654,7 +667,7 @@ void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
     for (size_t i = rec.foundPos.size(); i-- > 0;) {
         const TTokenInfo& t = rec.foundPos[i];
         if (d.AllowRename && rec.svDDL.empty() && t.typ == 0) {
-            const std::wstring rep = d.ReplacementText(t.flag);
+            const std::wstring rep = d.ReplacementAt(rec, t);
             marks.push_back({1, t.pos, t.len, int(i)});
             if (!rep.empty()) {
                 text.insert(static_cast<size_t>(t.pos + t.len), rep);

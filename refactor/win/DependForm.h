@@ -44,6 +44,8 @@ public:
     TCheckBox* cbString = nullptr;
     TCheckBox* cbCmtCtx = nullptr;
     TCheckBox* cbEditor = nullptr;
+    // The schema object search's databases (SQL Server, Sybase ASE) or schemas, with check boxes.
+    TListView* lvDBs = nullptr;
     TGroupBox* gbRenameOptions = nullptr;
     TLabel* Label2 = nullptr;
     TComboBox* cbBackupDir = nullptr;

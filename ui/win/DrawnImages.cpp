@@ -23,4 +23,31 @@ HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int in
     return list;
 }
 
+HIMAGELIST MakeCheckStateImages() {
+    return MakeDrawnImageList(6, [](HDC dc, int i) {
+        if (i == 0) return;
+        RECT b{2, 2, 15, 15};
+        const COLORREF frame = i == 4 ? RGB(200, 30, 30) : i == 5 ? RGB(210, 150, 0) : RGB(90, 90, 90);
+        HBRUSH white = ::CreateSolidBrush(i == 3 ? RGB(220, 220, 220) : RGB(255, 255, 255));
+        ::FillRect(dc, &b, white);
+        ::DeleteObject(white);
+        HBRUSH fb = ::CreateSolidBrush(frame);
+        ::FrameRect(dc, &b, fb);
+        if (i == 4 || i == 5) {
+            RECT in{3, 3, 14, 14};
+            ::FrameRect(dc, &in, fb);
+        }
+        ::DeleteObject(fb);
+        if (i == 2 || i == 3) {
+            HPEN pen = ::CreatePen(PS_SOLID, 2, i == 2 ? RGB(20, 20, 20) : RGB(110, 110, 110));
+            HGDIOBJ op = ::SelectObject(dc, pen);
+            ::MoveToEx(dc, 5, 8, nullptr);
+            ::LineTo(dc, 7, 11);
+            ::LineTo(dc, 12, 5);
+            ::SelectObject(dc, op);
+            ::DeleteObject(pen);
+        }
+    });
+}
+
 } // namespace qv

@@ -11,4 +11,8 @@ namespace qv {
 
 HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int index)>& draw);
 
+// The check boxes of a tree's state images: 0 none, 1 unchecked, 2 checked, 3 partly checked,
+// 4 unchecked and to be edited by hand (red), 5 unchecked and to be reviewed (amber).
+HIMAGELIST MakeCheckStateImages();
+
 } // namespace qv

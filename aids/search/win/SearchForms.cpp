@@ -17,7 +17,11 @@
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/LogFileDialog.h"
 #include "ui/win/ContextMenuRoute.h"
+#include "ui/win/DrawnImages.h"
 #include "ui/win/PanWnd.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
 
 #include <climits>
 #include <map>
@@ -57,15 +61,53 @@ TTreeNode* ViewNode(TTreeView* tv, std::map<const TResNode*, TTreeNode*>& map, T
     return v;
 }
 
-// Adds the object to the results and its path to the window's tree.
-void AddResultNode(TTreeView* tv, TResultsTree& res, TScanObject* obj) {
-    std::map<const TResNode*, TTreeNode*> map;
+void SetViewCheck(TTreeView* tv, TTreeNode* v, int state) {
+    TVITEMW it{};
+    it.mask = TVIF_STATE;
+    it.hItem = v->ItemId();
+    it.stateMask = TVIS_STATEIMAGEMASK;
+    it.state = INDEXTOSTATEIMAGEMASK(state);
+    ::SendMessageW(tv->Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+}
+
+void ForEachViewNode(TTreeView* tv, const std::function<void(TTreeNode*)>& f) {
     std::function<void(TTreeNode*)> walk = [&](TTreeNode* n) {
-        map[static_cast<const TResNode*>(n->Data)] = n;
+        f(n);
         for (int k = 0; k < n->Count(); ++k) walk(n->Item(k));
     };
     for (int i = 0; i < tv->TopCount(); ++i) walk(tv->TopItem(i));
-    ViewNode(tv, map, res.Add(*obj, ResultImages(*obj, 14)));
+}
+
+// Adds the object to the results and its path to the window's tree, the path's check boxes
+// drawn as the model holds them.
+void AddResultNode(TTreeView* tv, TResultsTree& res, TScanObject* obj) {
+    std::map<const TResNode*, TTreeNode*> map;
+    ForEachViewNode(tv, [&](TTreeNode* n) { map[static_cast<const TResNode*>(n->Data)] = n; });
+    TResNode* leaf = res.Add(*obj, ResultImages(*obj, 14));
+    ViewNode(tv, map, leaf);
+    for (TResNode* n = leaf; n && n->parent; n = n->parent)
+        if (TTreeNode* v = map[n]) SetViewCheck(tv, v, res.checkBoxes ? n->state : 0);
+}
+
+LRESULT CALLBACK ResultTreeSubclass(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto* c = reinterpret_cast<TResultChecks*>(ref);
+    // A second click soon after the first comes as a double click: it toggles again.
+    if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && c->res.checkBoxes) {
+        TVHITTESTINFO hit{};
+        hit.pt.x = GET_X_LPARAM(lp);
+        hit.pt.y = GET_Y_LPARAM(lp);
+        ::SendMessageW(w, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON)) {
+            c->Toggle(hit.hItem);
+            return 0;
+        }
+    }
+    if (msg == WM_KEYDOWN && wp == VK_SPACE && c->res.checkBoxes) {
+        if (TTreeNode* n = c->tv->Selected()) c->Toggle(n->ItemId());
+        return 0;
+    }
+    if (msg == WM_CHAR && wp == L' ' && c->res.checkBoxes) return 0;
+    return ::DefSubclassProc(w, msg, wp, lp);
 }
 
 // The window's node of a found object; selected when there is one.
@@ -175,6 +217,37 @@ std::unique_ptr<TListedJob> ListRun(int32_t cmd, const wchar_t* name, HWND wnd) 
 
 } // namespace
 
+TResultChecks::TResultChecks(TTreeView* t, TResultsTree& r) : tv(t), res(r) {
+    images_ = MakeCheckStateImages();
+    ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(images_));
+    ::SetWindowSubclass(tv->Handle(), ResultTreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+TResultChecks::~TResultChecks() {
+    if (tv->HandleAllocated()) {
+        ::RemoveWindowSubclass(tv->Handle(), ResultTreeSubclass, 1);
+        ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, 0);
+    }
+    ImageList_Destroy(images_);
+}
+
+void TResultChecks::Sync() {
+    ForEachViewNode(tv, [&](TTreeNode* n) {
+        const auto* m = static_cast<const TResNode*>(n->Data);
+        SetViewCheck(tv, n, res.checkBoxes && m ? m->state : 0);
+    });
+}
+
+void TResultChecks::Toggle(HTREEITEM item) {
+    TResNode* node = nullptr;
+    ForEachViewNode(tv, [&](TTreeNode* n) {
+        if (n->ItemId() == item) node = static_cast<TResNode*>(n->Data);
+    });
+    if (!node) return;
+    res.Toggle(node);
+    Sync();
+}
+
 void TWndScanSink::ScanProgress(TScanObject* obj, int count) {
     ::SendMessageW(FWnd, WM_APP_SCANPROGRESS, WPARAM(obj), LPARAM(count));
 }
@@ -225,6 +298,7 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     edSchema = NewControl<TEdit>(this, pnlPage1, L"edSchema", 90, 83, 400, 21);
     edSchema->FReadOnly = true;
     tvRes = NewControl<TTreeView>(this, pnlPage1, L"tvRes", kMargin, 112, 240, 300);
+    FChecks = std::make_unique<TResultChecks>(tvRes, FRes);
     RegisterSynMemoClasses();
     rEdit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
                               0, 0, 100, 100, pnlPage1->Handle(), nullptr, nullptr, nullptr);
@@ -301,6 +375,7 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
 
 TfmCodeSearch::~TfmCodeSearch() {
     StopWorkers();
+    FChecks.reset();
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
 }
 
@@ -610,6 +685,7 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     lblProgress = NewControl<TLabel>(this, pnlPage1, L"lblProgress", kMargin, 8, 500, 15);
     lblProgress->FAutoSize = false;
     tvRes = NewControl<TTreeView>(this, pnlPage1, L"tvRes", kMargin, 30, 220, 300);
+    FChecks = std::make_unique<TResultChecks>(tvRes, FRes);
     pnlTable = NewControl<TPanel>(this, pnlPage1, L"pnlTable", 240, 30, 300, 300);
     pnlTable->FBevelOuter = bvNone;
     gbReplace = NewControl<TGroupBox>(this, pnlPage1, L"gbReplace", kMargin, 200, 220, 176, L"Replace");
@@ -706,6 +782,7 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
 
 TfmDataSearch::~TfmDataSearch() {
     StopThreads(FThreads, FBreak);
+    FChecks.reset();
     ShowTable(nullptr);
     if (FTblPan) DestroyPaneWindow(FTblPan);
 }

@@ -44,6 +44,24 @@ private:
     HWND FWnd;
 };
 
+// The check boxes of a results tree in replace mode: the model's states drawn as the tree's
+// state images; a click on a box, or Space on the selected row, toggles that node with its
+// subtree (its ancestors follow). Unchecked objects are left out of the replace.
+class TResultChecks {
+public:
+    TResultChecks(TTreeView* tv, TResultsTree& res);
+    ~TResultChecks();
+    TResultChecks(const TResultChecks&) = delete;
+    TResultChecks& operator=(const TResultChecks&) = delete;
+    void Sync(); // every row drawn as its model node's state (none without check boxes)
+    void Toggle(HTREEITEM item);
+    TTreeView* tv;
+    TResultsTree& res;
+
+private:
+    HIMAGELIST images_ = nullptr;
+};
+
 class TfmCodeSearch : public TBaseForm {
     QV_CLASS(TfmCodeSearch, TBaseForm)
 public:
@@ -94,6 +112,7 @@ private:
     std::vector<std::unique_ptr<TBaseScanThread>> FThreads;
     std::unique_ptr<TWndScanSink> FSink;
     TResultsTree FRes;
+    std::unique_ptr<TResultChecks> FChecks;
     TCodePreview FPreview;
     std::atomic<bool> FBreak{false};
     int FPage = 0, FDone = 0, FTotal = 0;
@@ -142,6 +161,7 @@ private:
     std::unique_ptr<TRegExpr> FRegExpr;
     TDataSearchOptions FOpt;
     TResultsTree FRes;
+    std::unique_ptr<TResultChecks> FChecks;
     TDataScanObj* FShown = nullptr;
     std::unique_ptr<TListedJob> FJob; // the running search or replace in the process's job list
     std::atomic<bool> FBreak{false};

@@ -14,6 +14,7 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/Global.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "refactor/win/DependForm.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/BaseForm.h"
@@ -51,7 +52,7 @@ protected:
     // The wizard renaming qdw.orders.qty to qty_total, over a view of that code and a function
     // summing the column; f stays null when it cannot open.
     void OpenColumnRename(TFactoryManager& m, TAssistData& ad, const fs::path& dir, const std::wstring& view,
-                          TfmDependencies*& f) {
+                          TfmDependencies*& f, TrfRulesPref* rules = nullptr) {
         ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
         ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{
                                         L"DROP SCHEMA IF EXISTS qdw CASCADE", L"CREATE SCHEMA qdw",
@@ -67,7 +68,7 @@ protected:
         ASSERT_NE(ad.pobj[4], nullptr);
         ad.filter = L"qty_total";
         fs::create_directories(dir);
-        ShowDependencies(m.am.get(), &ad, soColumn, true);
+        ShowDependencies(m.am.get(), &ad, soColumn, true, rules);
         f = OpenDependencies();
     }
     fs::path ini = fs::temp_directory_path() / ("qv_depend_" + std::to_string(::GetCurrentProcessId()) + ".ini");
@@ -167,6 +168,90 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
 // leaves that one as it is and keeps the other's marks where they were; a place without a mark
 // changes nothing; "Edit manually" puts the code with its automatic changes made into the
 // writable preview, after which neither item applies to that object.
+// With a search template in the rules the options page offers it first (the warning hidden),
+// remembers the method chosen for the next wizard of the session, and the search runs through
+// the template.
+TEST_F(DependWin, TheOptionsOfferTheRulesSearchTemplate) {
+    TFactoryManager m;
+    TAssistData ad;
+    TrfRulesPref rules(nullptr);
+    rules.dbType = dbPostgre;
+    auto* t = static_cast<TrfRulePref*>(rules.AddKid());
+    t->FCaption = L"Column Search";
+    t->body = L"SELECT 'qdw', 'order_qty'";
+    TfmDependencies* f = nullptr;
+    OpenColumnRename(m, ad, fs::path("Z:/tmp/qv_depend_wine/templ"),
+                     L"CREATE VIEW qdw.order_qty AS SELECT o.id, o.qty FROM qdw.orders o", f, &rules);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->model->searchSQL, t);
+    EXPECT_FALSE(f->lblScanWarning->Visible());
+    EXPECT_TRUE(f->cbSearchAll->Enabled());
+    EXPECT_EQ(f->cbSearchAll->ItemIndex(), 0);
+    EXPECT_LT(f->gbScanOptions->Height(), 140);
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_template_options.png", f->Handle());
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 1);
+    // The template names the view only: the function summing the column is not read.
+    EXPECT_NE(FindNode(f->TV, L"order_qty"), nullptr);
+    EXPECT_EQ(FindNode(f->TV, L"total"), nullptr);
+    EXPECT_EQ(rules.scanProcPars & sfCodeScan, 0u);
+    EXPECT_NE(rules.scanProcPars, 0u);
+    (void)m.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS qdw CASCADE");
+}
+
+// The schema object search lists the context database's schemas with check boxes, the
+// context schema checked; only the checked schemas are searched.
+TEST_F(DependWin, TheSchemaObjectSearchSearchesTheCheckedSchemas) {
+    TFactoryManager m;
+    ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{
+                                    L"DROP SCHEMA IF EXISTS qdw CASCADE", L"DROP SCHEMA IF EXISTS qdx CASCADE",
+                                    L"CREATE SCHEMA qdw", L"CREATE SCHEMA qdx",
+                                    L"CREATE VIEW qdw.w_needle AS SELECT 'needle'::text AS t",
+                                    L"CREATE VIEW qdx.x_needle AS SELECT 'needle'::text AS t"}));
+    m.am->cache->Clear(true);
+    TAssistData ctx;
+    ASSERT_TRUE(m.am->InitAssistData(ctx));
+    const std::wstring ctxSchema = ctx.GetCtxSchema();
+    ShowDependencies(m.am.get(), nullptr, soCode, false);
+    TfmDependencies* f = OpenDependencies();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Caption(), L"Schema Object Search - Step 1 of 2");
+    ASSERT_TRUE(f->lvDBs->Visible());
+    const HWND lv = f->lvDBs->Handle();
+    auto item = [&](const std::wstring& name) {
+        for (int i = 0; i < f->lvDBs->ItemCount(); ++i)
+            if (f->lvDBs->Items(i)->Caption == name) return f->lvDBs->Items(i)->Index();
+        return -1;
+    };
+    const int qdw = item(L"qdw"), qdx = item(L"qdx"), own = item(ctxSchema);
+    ASSERT_GE(qdw, 0);
+    ASSERT_GE(qdx, 0);
+    ASSERT_GE(own, 0) << EncodeUtf8(ctxSchema);
+    EXPECT_TRUE(ListView_GetCheckState(lv, own));
+    EXPECT_FALSE(ListView_GetCheckState(lv, qdw));
+    EXPECT_FALSE(ListView_GetCheckState(lv, qdx));
+    ListView_SetCheckState(lv, qdw, TRUE);
+    f->edNewName->SetText(L"needle");
+    EXPECT_EQ(f->model->newName, L"needle");
+    Repaint(f->Handle());
+    // The list shows its rows below the options, the checked ones ticked.
+    RECT r{};
+    ListView_GetItemRect(lv, qdw, &r, LVIR_BOUNDS);
+    EXPECT_GT(r.bottom, 0);
+    SaveWindowPng(L"depend_object_search_schemas.png", f->Handle());
+
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 1);
+    EXPECT_NE(FindNode(f->TV, L"w_needle"), nullptr);
+    EXPECT_EQ(FindNode(f->TV, L"x_needle"), nullptr);
+    EXPECT_EQ(FindNode(f->TV, L"qdx"), nullptr);
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_object_search_tree.png", f->Handle());
+    (void)m.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS qdx CASCADE");
+}
+
 TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
     TFactoryManager m;
     TAssistData ad;

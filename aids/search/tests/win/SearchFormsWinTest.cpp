@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "Scintilla.h"
 
 #include "aids/search/win/SearchForms.h"
@@ -236,6 +238,116 @@ TEST_F(SearchWin, DoNotChangeDropsTheOccurrenceUnderThePoint) {
     // The item leads the preview's menu in replace mode.
     EXPECT_EQ(f->menuNotChange->FCaption, L"Do Not Change");
     EXPECT_EQ(f->pmPreview->Items()->Items(0), f->menuNotChange);
+}
+
+// The window's row of a found object or of a node's text.
+TTreeNode* ViewRow(TTreeView* tv, const std::function<bool(TResNode*)>& is) {
+    std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
+        if (is(static_cast<TResNode*>(n->Data))) return n;
+        for (int k = 0; k < n->Count(); ++k)
+            if (TTreeNode* f = find(n->Item(k))) return f;
+        return nullptr;
+    };
+    for (int i = 0; i < tv->TopCount(); ++i)
+        if (TTreeNode* n = find(tv->TopItem(i))) return n;
+    return nullptr;
+}
+
+// The rightmost point of the row's check box, as the tree itself reports its state icon; x -1
+// when the row has none.
+POINT CheckBoxPoint(TTreeView* tv, TTreeNode* row) {
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = row->ItemId();
+    if (!::SendMessageW(tv->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return {-1, 0};
+    const int y = (r.top + r.bottom) / 2;
+    for (int x = r.left - 1; x >= 0; --x) {
+        TVHITTESTINFO hit{};
+        hit.pt = {x, y};
+        ::SendMessageW(tv->Handle(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.hItem == row->ItemId() && (hit.flags & TVHT_ONITEMSTATEICON)) return {x, y};
+    }
+    return {-1, y};
+}
+
+// A real click in the row's check box.
+bool ClickCheckBox(TTreeView* tv, TTreeNode* row) {
+    POINT p = CheckBoxPoint(tv, row);
+    if (p.x < 0) return false;
+    p.x -= 4;
+    ::ClientToScreen(tv->Handle(), &p);
+    if (!MovePointerTo(p)) return false;
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    PumpMessages(30);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpMessages(60);
+    return true;
+}
+
+// The dark pixels of the row's check box as the screen shows it: the tick of a checked box.
+int TickPixels(TTreeView* tv, TTreeNode* row) {
+    const POINT p = CheckBoxPoint(tv, row);
+    int n = 0;
+    for (int y = p.y - 8; y <= p.y + 8; ++y)
+        for (int x = p.x - 15; x <= p.x; ++x) {
+            const COLORREF c = ScreenPixel(tv->Handle(), x, y);
+            if (GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60) ++n;
+        }
+    return n;
+}
+
+int ViewCheck(TTreeView* tv, TTreeNode* row) {
+    return int(::SendMessageW(tv->Handle(), TVM_GETITEMSTATE, WPARAM(row->ItemId()), TVIS_STATEIMAGEMASK) >> 12);
+}
+
+// Replace mode draws a check box on every row, all checked; a click on an object's box leaves
+// that object out of the replace (its parent shows partly checked), a click on a connection's
+// box takes its objects with it, and a second click brings them back.
+TEST_F(SearchWin, AnObjectUncheckedInTheResultsIsLeftOutOfTheReplace) {
+    MovePointerTo({0, 0});
+    TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    CheckAll(*f->objTree);
+    ::SetWindowTextW(f->edText->Handle(), L"needle");
+    f->chbReplace->SetChecked(true);
+    f->chbReplace->OnClick(f->chbReplace);
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"pin");
+    f->StartSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    auto objRow = [&](const wchar_t* name) {
+        return ViewRow(f->tvRes, [&](TResNode* n) { return n->obj && n->obj->name == name; });
+    };
+    TTreeNode* view = objRow(L"v_needle");
+    TTreeNode* liteRow = ViewRow(f->tvRes, [](TResNode* n) { return n->text == L"SQLite file"; });
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(liteRow, nullptr);
+    for (TResNode* n : const_cast<TResultsTree&>(f->Results()).Nodes()) EXPECT_EQ(n->state, 2) << EncodeUtf8(n->text);
+    EXPECT_EQ(ViewCheck(f->tvRes, view), 2);
+
+    ASSERT_TRUE(ClickCheckBox(f->tvRes, view));
+    EXPECT_EQ(static_cast<TResNode*>(view->Data)->state, 1);
+    EXPECT_EQ(ViewCheck(f->tvRes, view), 1);
+    EXPECT_EQ(ViewCheck(f->tvRes, view->Parent()), 3);
+    ASSERT_TRUE(ClickCheckBox(f->tvRes, liteRow));
+    EXPECT_EQ(ViewCheck(f->tvRes, objRow(L"v_lite")), 1);
+    ASSERT_TRUE(ClickCheckBox(f->tvRes, liteRow));
+    EXPECT_EQ(ViewCheck(f->tvRes, objRow(L"v_lite")), 2);
+    MovePointerTo({0, 0});
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpQueued();
+    // The unchecked row's box is empty where a checked one shows its dark tick.
+    EXPECT_EQ(TickPixels(f->tvRes, view), 0);
+    EXPECT_GT(TickPixels(f->tvRes, objRow(L"f_total")), 6);
+    EXPECT_TRUE(SaveWindowPng(L"code_replace_checks.png", f->Handle()));
+
+    f->StartReplace();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000)) << EncodeUtf8(f->logMemo->Lines()->Text());
+    const std::wstring viewDef = ExecQueryText(*pg.am->dbm, L"SELECT pg_get_viewdef('sw32.v_needle'::regclass)");
+    EXPECT_NE(viewDef.find(L"needle"), std::wstring::npos) << EncodeUtf8(viewDef);
+    EXPECT_EQ(viewDef.find(L"pin"), std::wstring::npos) << EncodeUtf8(viewDef);
+    const std::wstring fnDef = ExecQueryText(*pg.am->dbm, L"SELECT prosrc FROM pg_proc WHERE proname = 'f_total'");
+    EXPECT_NE(fnDef.find(L"pin"), std::wstring::npos) << EncodeUtf8(fnDef);
+    const std::wstring liteDef = ExecQueryText(*lite.am->dbm, L"SELECT sql FROM sqlite_master WHERE name = 'v_lite'");
+    EXPECT_NE(liteDef.find(L"pin"), std::wstring::npos) << EncodeUtf8(liteDef);
 }
 
 // The replace page of a data search in replace mode: a script written without changing a row
