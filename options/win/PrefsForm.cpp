@@ -4,6 +4,7 @@
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "options/SnipsPage.h"
@@ -141,8 +142,10 @@ TfmPrefs::TfmPrefs(const TPrefsShowArgs& args) : TBaseForm(nullptr), args_(args)
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
     btnOK->OnClick = [this](TObject* s) { btnOkClick(s); };
+    // Cancel (and Esc, which clicks it) closes without asking.
     btnCancel->OnClick = [this](TObject*) {
         TraceTitled(Name(), L"Cancel");
+        noAskClose_ = true;
         if (!Modal()) Close();
     };
     btnApply->OnClick = [this](TObject*) {
@@ -174,6 +177,7 @@ TfmPrefs::TfmPrefs(const TPrefsShowArgs& args) : TBaseForm(nullptr), args_(args)
         ListLoadSelected();
     };
     OnActivate = [this](TObject*) { FormActivate(); };
+    OnCloseQuery = [this](TObject*, bool& canClose) { FormCloseQuery(canClose); };
     OnClose = [this](TObject*, TCloseAction& a) { FormClose(a); };
     SetActiveControl(TabList);
 }
@@ -325,6 +329,15 @@ void TfmPrefs::FormActivate() {
     ListLoadSelected();
     edCaption->SetFocus();
     edCaption->SelectAll();
+}
+
+void TfmPrefs::FormCloseQuery(bool& canClose) {
+    if (noAskClose_ || ModalResult() == mrOk) return;
+    ListSaveSelected();
+    if (!page->modified) return;
+    const int answer = SysSeams().msgBox(L"Do you want to apply changes in the settings before closing the dialog?",
+                                         L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL || (answer == IDYES && !Apply())) canClose = false;
 }
 
 void TfmPrefs::FormClose(TCloseAction& action) {

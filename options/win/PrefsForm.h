@@ -72,7 +72,10 @@ private:
     void FillSnips();
     void FillFmtStyles();
     void UpdateButtons();
+    bool noAskClose_ = false;
     void FormActivate();
+    // The window's close box with edits not yet saved asks whether to save them first.
+    void FormCloseQuery(bool& canClose);
     void FormClose(TCloseAction& action);
 };
 

@@ -61,8 +61,10 @@ std::wstring Names(const TSnipsPref& set) {
     return s;
 }
 
-// The message boxes the dialog showed (the seam takes a plain function).
+// The message boxes the dialog showed (the seam takes a plain function), and the button each
+// answers with.
 std::vector<std::wstring> gBoxes;
+int gAnswer = IDOK;
 
 // Runs step on the dialog once it shows, from a timer inside its modal loop.
 std::function<void(TfmPrefs*)> gStep;
@@ -100,9 +102,10 @@ protected:
         }
         ASSERT_TRUE(root.Save());
         gBoxes.clear();
+        gAnswer = IDOK;
         SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
             gBoxes.push_back(text);
-            return 1;
+            return gAnswer;
         };
     }
     void TearDown() override {
@@ -232,6 +235,38 @@ TEST_F(PrefsSnippets, AnEmptyNameOrAClashingTriggerIsRefusedWithItsReason) {
     }));
     EXPECT_EQ(Bytes(file), before);
     EXPECT_EQ(applied, 0);
+}
+
+TEST_F(PrefsSnippets, TheCloseBoxAsksBeforeEditsAreLostAndCancelKeepsTheDialog) {
+    const std::string before = Bytes(file);
+    const std::wstring question = L"Do you want to apply changes in the settings before closing the dialog?";
+    // The modal loop asks once the close message is handled: each answer is looked at on the
+    // next tick.
+    ASSERT_TRUE(Show(L"Test Set", [&](TfmPrefs* f) {
+        SetText(f->edCaption, L"changed");
+        gAnswer = IDCANCEL;
+        gStep = [&](TfmPrefs* g) {
+            EXPECT_EQ(boxes, std::vector<std::wstring>{question});
+            EXPECT_TRUE(::IsWindowVisible(g->Handle())) << "Cancel keeps the dialog";
+            gAnswer = IDNO;
+            ::PostMessageW(g->Handle(), WM_CLOSE, 0, 0);
+        };
+        ::PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+    }));
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Bytes(file), before) << "No closes without saving";
+
+    ASSERT_TRUE(Show(L"Test Set", [&](TfmPrefs* f) {
+        SetText(f->edCaption, L"uno");
+        gAnswer = IDYES;
+        ::PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+    }));
+    TPrefsRoot back(file.wstring());
+    ASSERT_TRUE(back.Load());
+    auto* set = dynamic_cast<TSnipsPref*>(back.snips->FindKid(L"Test Set"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(Names(*set), L"uno,two,three") << "Yes saves, then closes";
+    EXPECT_EQ(applied, 1);
 }
 
 TEST_F(PrefsSnippets, ANewSnippetTextOpensAsANewSnippetOfTheSet) {
