@@ -684,8 +684,8 @@ int TSnipsManager::CheckKey(wchar_t key, intptr_t, TSnipTarget& trm, bool isType
 bool SnipsDoCmd(uint32_t cmd, TSnipCmdTarget& trm) {
     const uint32_t id = cmd & 0xFFFF;
     if (id == cmdModifySnippets) {
-        if (!trm.ShowSnippetOptions(true, nullptr)) Trace(L"Modify Snippets: the options dialog is not available", 2);
-        return true;
+        // Without a snippet group there is nothing to modify.
+        return trm.Group() && trm.ShowSnippetOptions(true, nullptr);
     }
     if (id == cmdAddSnippet) {
         const std::wstring sel = trm.SelectedText();

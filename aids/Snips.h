@@ -154,8 +154,8 @@ bool InsertSnip(TSnipTarget& trm, const std::wstring& snipBody, const TGetCustom
 // What the snippet commands ask of the target beyond the expansion.
 class TSnipCmdTarget : public TSnipTarget {
 public:
-    // The options dialog at the target's snippet group (mode 4); body: a new snippet's text.
-    // False when the dialog is not there.
+    // owned: the options dialog at the target's snippet group, owned by the target's window;
+    // else a new snippet of the group with body. False when nothing was shown.
     virtual bool ShowSnippetOptions(bool owned, const std::wstring* body) { return false; }
     virtual TSnipsPref* Group() = 0;
     virtual std::wstring SelectedText() { return {}; }

@@ -19,6 +19,7 @@
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetMsgPane.h"
+#include "attach/win/TargetList.h"
 #include "attach/win/TargetTaskList.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
@@ -39,6 +40,7 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Win32Seams.h"
+#include "options/win/PrefsForm.h"
 
 namespace qv {
 
@@ -100,16 +102,31 @@ extern "C" __declspec(dllexport) int WINAPI FormatSQLFile(const wchar_t* profile
     return GuardBoundary<int>(
         10, [] { return std::wstring(L"FormatSQLFile"); }, [&] { return qv::FormatSQLFile(profile, fileName); });
 }
-// The options of the resident server's tray, until the options dialog exists: mode 0 opens the
-// user's options file in the system's text editor (how a host program is added by hand),
-// mode 1 shows the version; the other modes are logged. Elements: options file (unused),
-// parent window, mode; high is the index of the last element.
+// The options dialog. Elements: options file (UTF-16 or nil), parent window, mode (its low
+// byte), the mode's argument, a text; high is the index of the last element. Mode 4 edits the
+// snippets of a set (element 3, a snippet set of this process, or nil; element 4 a new
+// snippet's body or nil). Until the dialog has its other pages: mode 0 opens the user's options
+// file in the system's text editor (how a host program is added by hand), mode 1 shows the
+// version; the other modes are logged.
 extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int high) {
     return GuardBoundary<int>(
         1, [] { return std::wstring(L"PrefsShow"); },
         [&] {
-            const int mode = args && high >= 2 ? static_cast<int>(args[2]) : 0;
+            const int mode = args && high >= 2 ? static_cast<int>(args[2] & 0xFF) : 0;
             HWND parent = args && high >= 1 ? reinterpret_cast<HWND>(args[1]) : nullptr;
+            qv::TPrefsShowArgs show;
+            if (args && high >= 0 && args[0]) show.fileName = reinterpret_cast<const wchar_t*>(args[0]);
+            show.parent = parent;
+            show.mode = mode;
+            std::wstring text;
+            if (mode == qv::pmSnippets) {
+                if (high >= 3) show.snips = reinterpret_cast<const qv::TSnipsPref*>(args[3]);
+                if (high >= 4 && args[4]) show.newText = &(text = reinterpret_cast<const wchar_t*>(args[4]));
+                show.snipsApplied = [](qv::TPrefsRoot& saved) {
+                    if (qv::TargetList) qv::TargetList->PrefsReloadSnips(saved);
+                };
+            }
+            if (qv::PrefsShow(show)) return 0;
             if (mode == 0) {
                 const std::wstring file = L"\"" + GetUserVerDir() + OptionsFileName + L"\"";
                 ::ShellExecuteW(parent, L"open", L"notepad.exe", file.c_str(), nullptr, SW_SHOWNORMAL);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/PanNodes.h"
 
@@ -81,6 +82,13 @@ public:
     virtual void CtrlFree(std::uintptr_t) {}
     virtual TColor CtrlColor(std::uintptr_t) { return 0; }
     virtual TPan* CtrlPan(std::uintptr_t) { return nullptr; }
+    // A plain panel on the pane's window in colour cl, behind the window's other children,
+    // freed by CtrlFree; 0 when the site has no controls.
+    virtual std::uintptr_t CtrlNewPanel(TColor) { return 0; }
+    // The hidden child controls of the pane's window, in their z order.
+    virtual std::vector<std::uintptr_t> CtrlHidden() const { return {}; }
+    // The class name of a control (its window class on Win32).
+    virtual std::wstring CtrlClass(std::uintptr_t) const { return {}; }
     // The editable box of a filter strip over r (view coordinates), with the focus.
     virtual void ShowFilterBox(class TFilterPanNode*, const TRect&) {}
 };

@@ -245,6 +245,18 @@ TPanTab* TTabsPan::TabAdd(std::uintptr_t tabCtrl, const std::wstring& tabCapt, c
     return t;
 }
 
+TPanTab* TTabsPan::TabAddPanel(const std::wstring& tabCapt, const std::wstring& tabHint, TColor pnlColor,
+                               bool activate) {
+    const std::uintptr_t panel = site->CtrlNewPanel(pnlColor);
+    return panel ? TabAdd(panel, tabCapt, tabHint, nullptr, activate) : nullptr;
+}
+
+std::uintptr_t TTabsPan::TabFindHidden(const std::wstring& ctrlClass) const {
+    for (std::uintptr_t c : site->CtrlHidden())
+        if (site->CtrlClass(c) == ctrlClass) return c;
+    return 0;
+}
+
 void TTabsPan::TabSetCtrl(TPanTab* tab, std::uintptr_t tabCtrl) {
     tab->ctrl = tabCtrl;
     if (!tabCtrl) return;

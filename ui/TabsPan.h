@@ -63,6 +63,19 @@ public:
     bool CloseTabs();
     TPanTab* TabAdd(std::uintptr_t tabCtrl, const std::wstring& tabCapt, const std::wstring& tabHint, TBmpRsrc* icon,
                     bool activate);
+    // A tab over a new plain panel of the site in colour pnlColor, no icon; nullptr when the
+    // site makes no controls. The panel is freed with its tab.
+    TPanTab* TabAddPanel(const std::wstring& tabCapt, const std::wstring& tabHint, TColor pnlColor, bool activate);
+    // A pane whose tab was closed with its control kept, to show again: the first hidden child
+    // control of the pane's window that carries a pane of class P; nullptr when none.
+    template <class P>
+    P* TabFindHidden() const {
+        for (std::uintptr_t c : site->CtrlHidden())
+            if (auto* p = dynamic_cast<P*>(site->CtrlPan(c))) return p;
+        return nullptr;
+    }
+    // The first hidden child control of that class; 0 when none.
+    std::uintptr_t TabFindHidden(const std::wstring& ctrlClass) const;
     void TabSetCtrl(TPanTab* tab, std::uintptr_t tabCtrl);
     void TabSel(int tabId);
     void TabDel(TPanTab* tab);

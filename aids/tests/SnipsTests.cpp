@@ -590,6 +590,10 @@ TEST(SnipsManager, AnswersAndCommands) {
     EXPECT_EQ(t.dialogBody, L"SELECT");
     EXPECT_TRUE(SnipsDoCmd(60961, t));
     EXPECT_EQ(t.dialogs, 2);
+    // A target without a snippet group has nothing to modify: no dialog.
+    t.group = nullptr;
+    EXPECT_FALSE(SnipsDoCmd(60961, t));
+    EXPECT_EQ(t.dialogs, 2);
 }
 
 } // namespace

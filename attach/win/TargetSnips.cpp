@@ -13,6 +13,7 @@
 #include "attach/win/EditorMarksWin.h"
 #include "attach/win/SnipAddForm.h"
 #include "attach/win/TargetAssist.h"
+#include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbHelpers.h"
 #include "db/TableShow.h"
@@ -21,6 +22,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
+#include "options/win/PrefsForm.h"
 #include "refactor/FormatFile.h"
 #include "refactor/FormatManager.h"
 #include "ui/win/PromptDlg.h"
@@ -167,9 +169,21 @@ public:
         };
         return TargetAssistPick(t, lPar, notify, r.columns);
     }
-    // The options dialog is not in this build: a new snippet from the selection has its own
-    // form; modifying the snippets is logged by SnipsDoCmd.
-    bool ShowSnippetOptions(bool, const std::wstring* body) override { return body && ShowAddSnippet(t, *body); }
+    // A new snippet from the selection has its own form; the snippets are modified in the
+    // options dialog, whose saved sets the running targets take at once.
+    bool ShowSnippetOptions(bool owned, const std::wstring* body) override {
+        if (!owned) return body && ShowAddSnippet(t, *body);
+        TSnipsPref* g = Group();
+        if (!g) return false;
+        TPrefsShowArgs a;
+        a.parent = t.wnd;
+        a.mode = pmSnippets;
+        a.snips = g;
+        a.snipsApplied = [](TPrefsRoot& saved) {
+            if (TargetList) TargetList->PrefsReloadSnips(saved);
+        };
+        return PrefsShow(a);
+    }
     TSnipsPref* Group() override { return t.pref ? t.pref->snips : nullptr; }
     std::wstring SelectedText() override {
         TEditCtrl* ec = Editor();

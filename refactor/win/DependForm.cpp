@@ -341,6 +341,25 @@ void TfmDependencies::WndProc(TMessage& m) {
     TBaseForm::WndProc(m);
 }
 
+TBaseForm::TToolInfo TfmDependencies::GetToolInfo() {
+    if (!model || model->AllowRename) return TBaseForm::GetToolInfo();
+    switch (model->ScanObjType) {
+        case soProc:
+        case soArg:
+        case soTable:
+        case soColumn:
+        case soSchema: {
+            TToolInfo t;
+            t.cmd = cmdShowDependencies;
+            if (FConnInfo.empty() && model->am) FConnInfo = model->am->GetConnInfo(true, nullptr);
+            t.connInfo = FConnInfo;
+            return t;
+        }
+        default:
+            return TBaseForm::GetToolInfo();
+    }
+}
+
 void TfmDependencies::SaveState(TIniFile& ini) {
     TBaseForm::SaveState(ini);
     ini.WriteInteger(Name(), L"ResTreeWidth", TV->Width());

@@ -66,6 +66,7 @@ public:
     TButton* btnClose = nullptr;
     int page = 0;
     HWND targetWnd = nullptr; // the editor target it was opened from
+    std::wstring FConnInfo;   // the connection's description, read once
 
     // Sets the captions and options from the model; page 0.
     void Setup();
@@ -110,6 +111,8 @@ public:
     void WndProc(TMessage& m) override;
     void SaveState(TIniFile& ini) override;
     void LoadState(const TIniFile& ini) override;
+    // A dependencies search (not a rename) is listed in the Task Manager with its connection.
+    TToolInfo GetToolInfo() override;
 
 private:
     void Layout();

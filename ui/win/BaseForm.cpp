@@ -1,4 +1,5 @@
 #include "ui/win/BaseForm.h"
+#include "ui/win/SplitterEx.h"
 
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -110,6 +111,7 @@ void TBaseForm::InitForm(TBaseForm** formVar, const std::wstring& caption, unsig
     fmVar = formVar;
     if (fmVar) *fmVar = this;
     SetCaption(caption);
+    UseSplitterEx(this);
     if (!IsFormAlive(this)) LiveForms().push_back(this);
     AdjustComboBoxes(this);
 }

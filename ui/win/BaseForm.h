@@ -21,7 +21,8 @@ public:
     ~TBaseForm() override;
 
     // The common set-up of a product form: options, the caller's form variable (set to this),
-    // the caption (empty empties it), the live list, drop-down lists drawn by the owner.
+    // the caption (empty empties it), grip splitters for its plain ones, the live list,
+    // drop-down lists drawn by the owner.
     void InitForm(TBaseForm** formVar, const std::wstring& caption, unsigned options);
     // The common close handling: action := caFree, the form variable cleared, the state saved,
     // the form leaves the live list.

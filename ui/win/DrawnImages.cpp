@@ -1,5 +1,10 @@
 #include "ui/win/DrawnImages.h"
 
+#include <algorithm>
+#include <string>
+
+#include "ui/win/GdiCanvas.h"
+
 namespace qv {
 
 HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int index)>& draw) {
@@ -21,6 +26,27 @@ HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int in
     }
     ::ReleaseDC(nullptr, screen);
     return list;
+}
+
+void LoadRsrcImages(const TBmpRsrc* table, int high, HIMAGELIST images, int first, int last) {
+    if (!table || !images) return;
+    if (last == -1 || last > high) last = high;
+    int cx = 16, cy = 16;
+    ImageList_GetIconSize(images, &cx, &cy);
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        const TPixmap* pic = table[i].name ? FindBitmapResource(std::wstring(table[i].name) + L"0") : nullptr;
+        // One image per entry whatever its picture: a missing one (empty, all white) or one
+        // narrower than the list would otherwise add none and shift every later image, a wider
+        // one several. The picture goes to the top left of a white image of the list's size.
+        TPixmap image(cx, cy, clWhite);
+        if (pic)
+            for (int y = 0; y < std::min(cy, pic->height); ++y)
+                for (int x = 0; x < std::min(cx, pic->width); ++x) image.SetPixel(x, y, pic->Pixel(x, y));
+        HBITMAP bmp = PixmapToBitmap(image);
+        if (!bmp) continue;
+        ImageList_AddMasked(images, bmp, RGB(255, 255, 255));
+        ::DeleteObject(bmp);
+    }
 }
 
 HIMAGELIST MakeCheckStateImages() {

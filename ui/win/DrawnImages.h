@@ -1,5 +1,6 @@
-// Image lists of 16 by 16 pictures drawn in code: each picture is painted on a magenta ground,
-// which becomes the mask. The caller owns the list (ImageList_Destroy).
+// Image lists of pictures drawn in code: pictures painted on a magenta ground, which becomes the
+// mask, and the module's bitmap resources masked on white. The caller owns a list it makes
+// (ImageList_Destroy).
 #pragma once
 #include <windows.h>
 
@@ -7,12 +8,20 @@
 
 #include <functional>
 
+#include "ui/PanBmp.h"
+
 namespace qv {
 
+// 16 x 16 pictures, each drawn by draw on the magenta ground.
 HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int index)>& draw);
 
 // The check boxes of a tree's state images: 0 none, 1 unchecked, 2 checked, 3 partly checked,
 // 4 unchecked and to be edited by hand (red), 5 unchecked and to be reviewed (amber).
 HIMAGELIST MakeCheckStateImages();
+
+// Appends to images the state-0 picture (stem + "0") of the entries first to last of a bitmap
+// table (last -1: to high), white masked. An entry without a picture adds an empty image, so
+// that image i + the list's first index still shows entry first + i.
+void LoadRsrcImages(const TBmpRsrc* table, int high, HIMAGELIST images, int first, int last);
 
 } // namespace qv

@@ -97,6 +97,9 @@ TMdiClient::TMdiClient(HWND client) : TSubclass(client, false) {
     LiveClients().insert(this);
     SetSubclassed(true);
     AddSubclass(clientProp, this);
+    // The strip is a sibling of the client in the host's frame: the host's children must not
+    // paint over it.
+    SetClipStyles(client);
     tabs = TPanWnd::Create<TMdiTabsPan>(::GetParent(client), 1, reinterpret_cast<std::intptr_t>(this), this);
     TabsInit();
 }

@@ -9,6 +9,7 @@
 #include "ui/PanSplit.h"
 #include "ui/win/PanFilterCombo.h"
 #include "ui/win/PanHint.h"
+#include "ui/vcl/win/StdCtrls.h"
 
 namespace qv {
 
@@ -352,20 +353,68 @@ void TPanWnd::CtrlFront(std::uintptr_t ctrl) {
     ::SetWindowPos(reinterpret_cast<HWND>(ctrl), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// The plain panel of a tab (TabAddPanel): a forms-layer panel on the pane's window, which the
+// pane owns through its tab.
+class TTabPanel : public TPanel {
+public:
+    TTabPanel(HWND paneWnd, TColor cl) : TPanel(nullptr) {
+        FParentWindow = paneWnd;
+        FBevelOuter = bvNone;
+        FShowCaption = false;
+        SetColor(cl);
+    }
+};
+
+TTabPanel* TabPanelOf(HWND c) {
+    auto* p = dynamic_cast<TTabPanel*>(TWinControl::FindControl(c));
+    return p && p->HandleAllocated() && p->Handle() == c ? p : nullptr;
+}
+
+} // namespace
+
 void TPanWnd::CtrlFree(std::uintptr_t ctrl) {
     HWND c = reinterpret_cast<HWND>(ctrl);
     if (TPan* p = GetPan(c))
         TPanWnd::Free(p);
+    else if (TTabPanel* panel = TabPanelOf(c))
+        delete panel;
     else if (::IsWindow(c))
         ::DestroyWindow(c);
 }
 
 TColor TPanWnd::CtrlColor(std::uintptr_t ctrl) {
     if (TPan* p = GetPan(reinterpret_cast<HWND>(ctrl))) return p->pnlColor;
+    if (TTabPanel* panel = TabPanelOf(reinterpret_cast<HWND>(ctrl))) return panel->Color();
     return 0;
 }
 
 TPan* TPanWnd::CtrlPan(std::uintptr_t ctrl) { return GetPan(reinterpret_cast<HWND>(ctrl)); }
+
+std::uintptr_t TPanWnd::CtrlNewPanel(TColor cl) {
+    auto* panel = new TTabPanel(wnd, cl);
+    panel->HandleNeeded();
+    if (!panel->HandleAllocated()) {
+        delete panel;
+        return 0;
+    }
+    ::SetWindowPos(panel->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return reinterpret_cast<std::uintptr_t>(panel->Handle());
+}
+
+std::vector<std::uintptr_t> TPanWnd::CtrlHidden() const {
+    std::vector<std::uintptr_t> hidden;
+    for (HWND c = ::GetWindow(wnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (!(::GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE)) hidden.push_back(reinterpret_cast<std::uintptr_t>(c));
+    return hidden;
+}
+
+std::wstring TPanWnd::CtrlClass(std::uintptr_t ctrl) const {
+    wchar_t name[256];
+    const int n = ::GetClassNameW(reinterpret_cast<HWND>(ctrl), name, 256);
+    return std::wstring(name, n > 0 ? size_t(n) : 0);
+}
 
 void TPanWnd::ShowFilterBox(TFilterPanNode* node, const TRect& r) {
     if (!filterBox || filterBox->FOwner != node) filterBox = std::make_unique<TPanFilterCombo>(wnd, node);
@@ -565,6 +614,30 @@ bool CopyTextToClipboard(const std::wstring& text, UINT extraFormat, const void*
     }
     ::CloseClipboard();
     return ok;
+}
+
+HWND SetClipStyles(HWND wnd) {
+    if (!wnd || !::IsWindow(wnd)) return nullptr;
+    auto addStyle = [](HWND w, LONG_PTR style) {
+        const LONG_PTR old = ::GetWindowLongPtrW(w, GWL_STYLE);
+        if ((old & style) != style) ::SetWindowLongPtrW(w, GWL_STYLE, old | style);
+    };
+    if (!(::GetWindowLongPtrW(wnd, GWL_STYLE) & WS_CHILD)) {
+        addStyle(wnd, WS_CLIPCHILDREN);
+        return wnd;
+    }
+    HWND parent = ::GetParent(wnd);
+    if (!parent) return wnd;
+    HWND host = parent;
+    for (HWND w = parent; w; w = (::GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) ? ::GetParent(w) : nullptr) {
+        const LONG_PTR style = ::GetWindowLongPtrW(w, GWL_STYLE);
+        if ((style & WS_CAPTION) == WS_CAPTION || (style & DS_CONTROL)) {
+            host = w;
+            break;
+        }
+    }
+    for (HWND c = ::GetWindow(host, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) addStyle(c, WS_CLIPSIBLINGS);
+    return host;
 }
 
 } // namespace qv

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/win/Subclass.h"
 #include "ui/Pan.h"
@@ -69,6 +71,9 @@ public:
     void CtrlFree(std::uintptr_t ctrl) override;
     TColor CtrlColor(std::uintptr_t ctrl) override;
     TPan* CtrlPan(std::uintptr_t ctrl) override;
+    std::uintptr_t CtrlNewPanel(TColor cl) override;
+    std::vector<std::uintptr_t> CtrlHidden() const override;
+    std::wstring CtrlClass(std::uintptr_t ctrl) const override;
     void ShowFilterBox(TFilterPanNode* node, const TRect& r) override;
     // The filter box of the pane's filter strip, once opened.
     std::unique_ptr<TPanFilterCombo> filterBox;
@@ -110,6 +115,12 @@ private:
 TPan* GetPan(HWND panWnd);
 // The window of a pane made by TPanWnd, nullptr for other sites.
 HWND PanWindow(const TPan* pan);
+// Before a pane goes into a host's window, so that the host's child windows do not paint over
+// it: for a child window, the nearest window from its parent up that has a caption or the
+// dialog-control style (the parent itself when none has) gives each of its direct children
+// the clip-siblings style, and is returned; a top-level window gets the clip-children style
+// and is returned.
+HWND SetClipStyles(HWND wnd);
 // The Windows popup menu of a code-addressed menu: item ids are the codes, hidden items left out.
 HMENU BuildPanMenu(const TPanMenu& menu);
 // Puts text on the clipboard as UTF-16 text, and with extraFormat those bytes under it too

@@ -1,28 +1,18 @@
 #include "ui/win/SplitterEx.h"
 
-#include <windowsx.h>
+#include <typeinfo>
+#include <vector>
 
-#include "ui/win/PanWnd.h"
+#include "ui/PanSplit.h"
 
 namespace qv {
 
-TSplitterEx::TSplitterEx(HWND parent, HWND control_, bool vertical_, const RECT& r)
-    : TSmallWnd(L"TSplitterEx"), control(control_), vertical(vertical_), color(::GetSysColor(COLOR_BTNFACE)) {
-    WNDCLASSEXW wc{};
-    wc.hInstance = TPanWnd::Module();
-    wc.lpszClassName = L"QvGripSplitter";
-    CreateWnd(wc, 0, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top, parent);
-}
+void TSplitterEx::DefineProps(TClassBuilder<TSplitterEx>&) {}
+QV_IMPLEMENT_CLASS(TSplitterEx);
 
-TSplitterEx::~TSplitterEx() { DestroyWnd(); }
-
-void TSplitterEx::Paint(HDC dc) {
-    RECT rc{};
-    ::GetClientRect(wnd, &rc);
-    HBRUSH b = ::CreateSolidBrush(color);
-    ::FillRect(dc, &rc, b);
-    ::DeleteObject(b);
-    for (const TPoint& p : GripDots(rc.right, rc.bottom, vertical)) {
+void TSplitterEx::Paint(HDC dc, const RECT& client) {
+    TSplitter::Paint(dc, client);
+    for (const TPoint& p : GripDots(client.right, client.bottom, Vertical())) {
         ::SetPixel(dc, p.x, p.y, ::GetSysColor(COLOR_BTNSHADOW));
         ::SetPixel(dc, p.x + 1, p.y, ::GetSysColor(COLOR_BTNHIGHLIGHT));
         ::SetPixel(dc, p.x, p.y + 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -30,54 +20,35 @@ void TSplitterEx::Paint(HDC dc) {
     }
 }
 
-LRESULT TSplitterEx::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_SETCURSOR:
-            ::SetCursor(::LoadCursorW(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS));
-            return TRUE;
-        case WM_LBUTTONDOWN: {
-            RECT cr{};
-            ::GetWindowRect(control, &cr);
-            startSize = vertical ? cr.right - cr.left : cr.bottom - cr.top;
-            dragStart = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ::ClientToScreen(wnd, &dragStart);
-            dragging = true;
-            ::SetCapture(wnd);
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (dragging) {
-                POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                ::ClientToScreen(wnd, &p);
-                const int size =
-                    std::max<int>(1, startSize + static_cast<int>(vertical ? p.x - dragStart.x : p.y - dragStart.y));
-                RECT cr{}, sr{};
-                ::GetWindowRect(control, &cr);
-                ::GetWindowRect(wnd, &sr);
-                HWND parent = ::GetParent(wnd);
-                ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&cr), 2);
-                ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&sr), 2);
-                if (vertical) {
-                    ::SetWindowPos(control, nullptr, 0, 0, size, cr.bottom - cr.top,
-                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                    ::SetWindowPos(wnd, nullptr, cr.left + size, sr.top, 0, 0,
-                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                } else {
-                    ::SetWindowPos(control, nullptr, 0, 0, cr.right - cr.left, size,
-                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                    ::SetWindowPos(wnd, nullptr, sr.left, cr.top + size, 0, 0,
-                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                }
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            dragging = false;
-            if (::GetCapture() == wnd) ::ReleaseCapture();
-            return 0;
+int UseSplitterEx(TComponent* form) {
+    if (!form) return 0;
+    std::vector<TSplitter*> plain;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        // The C++ class, not the reflected one: a descendant without a class record of its own
+        // reports its parent's.
+        if (TComponent* c = form->Components(i); typeid(*c) == typeid(TSplitter))
+            plain.push_back(static_cast<TSplitter*>(c));
+    for (TSplitter* old : plain) {
+        auto* ex = new TSplitterEx(form);
+        const std::wstring name = old->Name();
+        old->SetName(L"");
+        ex->SetVisible(old->Visible());
+        ex->SetColor(old->Color());
+        ex->SetHint(old->Hint());
+        ex->SetTag(old->Tag());
+        ex->FMinSize = old->FMinSize;
+        ex->OnMoved = old->OnMoved;
+        ex->SetAlign(old->Align());
+        ex->SetAnchors(old->Anchors());
+        ex->SetBounds(old->Left(), old->Top(), old->Width(), old->Height());
+        ex->SetParent(old->Parent());
+        // The new one holds the old one's bounds before the old one goes: the aligned controls
+        // keep their order.
+        delete old;
+        ex->SetName(name);
+        if (ex->Parent()) ex->Parent()->Realign();
     }
-    return ::DefWindowProcW(wnd, msg, wParam, lParam);
+    return int(plain.size());
 }
 
 } // namespace qv

@@ -373,6 +373,12 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     SetPage(0);
 }
 
+TBaseForm::TToolInfo TfmCodeSearch::GetToolInfo() {
+    TToolInfo t;
+    t.cmd = cmdCodeSearch;
+    return t;
+}
+
 TfmCodeSearch::~TfmCodeSearch() {
     StopWorkers();
     FChecks.reset();
@@ -778,6 +784,12 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     ::SendMessageW(cbErrorAct->Handle(), CB_SETDROPPEDWIDTH, 190, 0);
     chbReplace->OnClick(this);
     SetPage(0);
+}
+
+TBaseForm::TToolInfo TfmDataSearch::GetToolInfo() {
+    TToolInfo t;
+    t.cmd = cmdDataSearch;
+    return t;
 }
 
 TfmDataSearch::~TfmDataSearch() {

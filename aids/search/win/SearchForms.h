@@ -67,6 +67,8 @@ class TfmCodeSearch : public TBaseForm {
 public:
     explicit TfmCodeSearch(TComponent* owner);
     ~TfmCodeSearch() override;
+    // Listed in the Task Manager as "Code Search && Replace".
+    TToolInfo GetToolInfo() override;
     TPanel *pnlPage0, *pnlPage1, *pnlPage2, *pnlButtons;
     TButton *btnBack, *btnNext, *btnClose, *btnCancel, *btnStop;
     TLabel *Label1, *lblReplaceWith, *lblProgress, *Label4, *Label5, *lblAccess;
@@ -125,6 +127,8 @@ class TfmDataSearch : public TBaseForm {
 public:
     explicit TfmDataSearch(TComponent* owner);
     ~TfmDataSearch() override;
+    // Listed in the Task Manager as "Data Search && Replace".
+    TToolInfo GetToolInfo() override;
     TPanel *pnlPage0, *pnlPage1, *pnlPage2, *pnlButtons, *pnlTable;
     TButton *btnBack, *btnNext, *btnClose, *btnSaveScript, *btnStop, *btnBrowse;
     TLabel *Label1, *Label2, *lblProgress, *lblReplaceWith, *Label6, *Label7;

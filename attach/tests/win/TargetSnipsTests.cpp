@@ -17,6 +17,7 @@
 #include "attach/win/SnipAddForm.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "options/win/PrefsForm.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
@@ -243,6 +244,48 @@ TEST_F(TargetSnips, AddSnippetMakesANewSnippetOfTheSelection) {
     ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     Type(edit, L"qvone\t");
     EXPECT_EQ(Text(edit), L"SELECT 1");
+}
+
+namespace {
+
+// Runs step on the options dialog once it shows, from a timer inside its modal loop.
+std::function<void(TfmPrefs*)> gPrefsStep;
+void CALLBACK PrefsTick(HWND, UINT, UINT_PTR, DWORD) {
+    TfmPrefs* f = PrefsFormInstance();
+    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle()) || !gPrefsStep) return;
+    auto step = std::move(gPrefsStep);
+    gPrefsStep = nullptr;
+    step(f);
+}
+
+} // namespace
+
+TEST_F(TargetSnips, ModifySnippetsOpensTheTargetsSetAndItsChangesAreTypedAtOnce) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->pref->snips, nullptr);
+    const std::wstring group = t->pref->snips->Caption();
+    std::wstring shownSet, shownSnip;
+    gPrefsStep = [&](TfmPrefs* f) {
+        if (TListItem* it = f->TabListTop->Selected()) shownSet = it->Caption;
+        shownSnip = f->edCaption->GetText();
+        ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpQueued();
+        SaveWindowPng(L"target_modify_snippets.png", f->Handle());
+        ::SendMessageW(f->TabMemo->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"-- modified |"));
+        ::SendMessageW(f->btnOK->Handle(), BM_CLICK, 0, 0);
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 40, PrefsTick);
+    EXPECT_EQ(t->DoCmd(60961, 0), 1);
+    ::KillTimer(nullptr, timer);
+    ASSERT_EQ(gPrefsStep, nullptr) << "the options dialog showed";
+    EXPECT_EQ(shownSet, group);
+    EXPECT_EQ(shownSnip, L"qvblk") << "the set's first snippet";
+    EXPECT_EQ(PrefsFormInstance(), nullptr);
+
+    ::SetFocus(edit);
+    Type(edit, L"qvblk ");
+    EXPECT_EQ(Text(edit), L"-- modified ");
 }
 
 // Query blocks run on the target's connection (a SQLite file through the ODBC driver, which

@@ -80,16 +80,21 @@ TfrmDataPivot::TfrmDataPivot(HWND host, TTableData* table)
         gridWidth_ = g.right - g.left;
         Layout();
     };
-    const RECT sr{0, kTopHeight, kSplitterWidth, kTopHeight + 10};
-    Splitter = std::make_unique<TSplitterEx>(Handle(), fcxSliceGrid->Handle(), true, sr);
+    // The buttons on top, the grid on the left and the chart in the rest, the splitter between
+    // them resizing the grid (the grid's share is the splitter's only while the layout is not
+    // placing it).
+    laying_ = true;
+    pnlTop->SetAlign(alTop);
+    fcxSliceGrid->SetAlign(alLeft);
+    Splitter = NewControl<TSplitterEx>(this, this, L"Splitter", 100, kTopHeight, kSplitterWidth, 100);
+    Splitter->FMinSize = 60;
+    Chart->SetAlign(alClient);
+    laying_ = false;
     OnResize = [this](TObject*) { Layout(); };
     Layout();
 }
 
-TfrmDataPivot::~TfrmDataPivot() {
-    Splitter.reset();
-    DropCookiesOf(fcxSliceGrid);
-}
+TfrmDataPivot::~TfrmDataPivot() { DropCookiesOf(fcxSliceGrid); }
 
 void TfrmDataPivot::CreateParams(TCreateParams& p) {
     TForm::CreateParams(p);
@@ -100,14 +105,12 @@ void TfrmDataPivot::CreateParams(TCreateParams& p) {
 void TfrmDataPivot::Layout() {
     if (!fcxSliceGrid || !Chart || laying_) return;
     laying_ = true;
-    const int w = ClientWidth(), h = ClientHeight();
-    pnlTop->SetBounds(0, 0, w, kTopHeight);
+    // The alignment places everything; the grid keeps its share, at least 60 pixels of it and
+    // of the chart.
+    const int w = ClientWidth();
     int gw = gridWidth_ < 0 ? w * 3 / 5 : gridWidth_;
     gw = std::clamp(gw, std::min(60, w), std::max(0, w - kSplitterWidth - 60));
-    const int ch = std::max(0, h - kTopHeight);
-    fcxSliceGrid->SetBounds(0, kTopHeight, gw, ch);
-    if (Splitter) ::SetWindowPos(Splitter->wnd, nullptr, gw, kTopHeight, kSplitterWidth, ch, SWP_NOZORDER | SWP_NOACTIVATE);
-    Chart->SetBounds(gw + kSplitterWidth, kTopHeight, std::max(0, w - gw - kSplitterWidth), ch);
+    if (fcxSliceGrid->Width() != gw) fcxSliceGrid->SetWidth(gw);
     laying_ = false;
 }
 

@@ -37,7 +37,7 @@ public:
     TButton *btnReturn = nullptr, *spHelp = nullptr, *SpeedButton1 = nullptr, *tbEditChart = nullptr;
     TPivotGridCtrl* fcxSliceGrid = nullptr;
     TPivotChartCtrl* Chart = nullptr;
-    std::unique_ptr<TSplitterEx> Splitter;
+    TSplitterEx* Splitter = nullptr;
     TPivotTableSource fcxUserDataSet;
     TPivotCube fcxCube;
     std::unique_ptr<TPivotSlice> fcxSlice;

@@ -100,6 +100,20 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     Repaint(f->Handle());
     SaveWindowPng(L"depend_wizard_options.png", f->Handle());
 
+    // The Task Manager lists a dependencies search of a routine, argument, table, column or
+    // schema with its connection; a rename and the other kinds are not tools it lists.
+    EXPECT_EQ(f->GetToolInfo().cmd, 0) << "a rename";
+    f->model->AllowRename = false;
+    for (auto [kind, cmd] : {std::pair{soProc, 60983}, {soArg, 60983}, {soTable, 60983}, {soColumn, 60983},
+                             {soSchema, 60983}, {soCode, 0}, {soDropTable, 0}, {soSequence, 0}}) {
+        f->model->ScanObjType = kind;
+        const TBaseForm::TToolInfo info = f->GetToolInfo();
+        EXPECT_EQ(info.cmd, cmd) << int(kind);
+        EXPECT_EQ(info.connInfo.empty(), cmd == 0) << int(kind);
+    }
+    f->model->ScanObjType = soColumn;
+    f->model->AllowRename = true;
+
     f->btnNextClick();
     ASSERT_EQ(f->page, 1);
     EXPECT_EQ(f->Caption(), L"Refactoring - Rename Column - Step 2 of 3");

@@ -12,9 +12,11 @@
 #include "ui/PanSplit.h"
 #include "ui/win/PanFilterCombo.h"
 #include "ui/TabsPan.h"
+#include "ui/win/DrawnImages.h"
 #include "ui/win/MenuIconsWin.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
+#include "ui/win/BaseForm.h"
 #include "ui/win/SplitterEx.h"
 
 namespace qv {
@@ -322,6 +324,128 @@ TEST(TabPaneWindow, OneControlPerTabAndTheCloseButton) {
     EXPECT_FALSE(::IsWindow(pw));
 }
 
+TEST(TabPaneWindow, APanelTabAndTheHiddenControlsKeptForReuse) {
+    TParent parent;
+    auto* tp = TPanWnd::Create<TTabsPan>(parent.wnd, 1, tpBottom);
+    HWND pw = PanWindow(tp);
+    tp->Move(0, 0);
+    tp->Resize(400, 300);
+    tp->Show(true);
+
+    // A plain panel in its colour, behind what the pane holds, freed with its tab.
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, pw, nullptr, nullptr, nullptr);
+    const TColor green = 0x40C040;
+    TPanTab* t = tp->TabAddPanel(L"Panel", L"the panel's hint", green, false);
+    ASSERT_NE(t, nullptr);
+    HWND panel = reinterpret_cast<HWND>(t->ctrl);
+    EXPECT_EQ(::GetParent(panel), pw);
+    EXPECT_TRUE(::IsWindowVisible(panel));
+    EXPECT_EQ(t->color, green) << "the tab is drawn in its panel's colour";
+    EXPECT_EQ(t->hint, L"the panel's hint");
+    EXPECT_EQ(::GetWindow(pw, GW_CHILD), other) << "the panel goes behind the pane's other children";
+    ::DestroyWindow(other);
+    tp->TabSel(t);
+    EXPECT_EQ(tp->CurTab(), t);
+    ::RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    {
+        TShot s(panel);
+        EXPECT_EQ(s.At(30, 30), RGB(0x40, 0xC0, 0x40));
+    }
+
+    // A pane's tab closed with its control kept: the hidden pane is found by its class, as is a
+    // hidden control by its window class; what is shown is not.
+    TPan* inner = TPanWnd::Create<TPan>(parent.wnd, 2, 0);
+    TPanTab* kept = tp->TabAdd(reinterpret_cast<std::uintptr_t>(PanWindow(inner)), L"Inner", L"", nullptr, false);
+    EXPECT_EQ(tp->TabFindHidden<TPan>(), nullptr) << "shown under its tab";
+    kept->ctrlFree = false;
+    tp->TabDel(kept);
+    EXPECT_EQ(tp->TabFindHidden<TPan>(), inner);
+    EXPECT_EQ(tp->TabFindHidden<TTabsPan>(), nullptr);
+    EXPECT_EQ(tp->TabFindHidden(L"Static"), 0u);
+    HWND hiddenStatic = ::CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 10, 10, pw, nullptr, nullptr, nullptr);
+    EXPECT_EQ(tp->TabFindHidden(L"Static"), reinterpret_cast<std::uintptr_t>(hiddenStatic));
+
+    tp->TabDel(t);
+    EXPECT_FALSE(::IsWindow(panel)) << "the panel is freed with its tab";
+    TPanWnd::Free(tp);
+}
+
+// Window trees a pane is put into: which window's children get the clip-siblings style.
+TEST(PaneWindowRoutines, ClipStylesGoToTheChildrenOfTheNearestCaptionOrDialogControl) {
+    struct Case {
+        const char* name;
+        DWORD topStyle, midStyle;
+        int host; // 0 top, 1 mid
+    };
+    static const Case cases[] = {
+        {"a plain container inside a captioned window", WS_OVERLAPPEDWINDOW, 0, 0},
+        {"a dialog control inside it", WS_OVERLAPPEDWINDOW, DS_CONTROL, 1},
+        {"a captioned child inside it", WS_OVERLAPPEDWINDOW, WS_CAPTION, 1},
+        {"no caption anywhere: the parent itself", WS_POPUP, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = ::CreateWindowExW(0, L"STATIC", L"top", c.topStyle, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        HWND mid = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | c.midStyle, 0, 0, 200, 100, top, nullptr, nullptr,
+                                     nullptr);
+        HWND sibling = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
+        HWND editor = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 20, 20, mid, nullptr, nullptr, nullptr);
+        HWND nearChild = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 20, 20, mid, nullptr, nullptr, nullptr);
+        auto clips = [](HWND w) { return (::GetWindowLongPtrW(w, GWL_STYLE) & WS_CLIPSIBLINGS) != 0; };
+        EXPECT_EQ(SetClipStyles(editor), c.host == 0 ? top : mid);
+        EXPECT_EQ(clips(mid) && clips(sibling), c.host == 0) << "the top window's children";
+        EXPECT_EQ(clips(editor) && clips(nearChild), c.host == 1) << "the container's children";
+        ::DestroyWindow(top);
+    }
+    HWND top = ::CreateWindowExW(0, L"STATIC", L"top", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                 nullptr);
+    EXPECT_EQ(SetClipStyles(top), top);
+    EXPECT_NE(::GetWindowLongPtrW(top, GWL_STYLE) & WS_CLIPCHILDREN, 0);
+    ::DestroyWindow(top);
+    EXPECT_EQ(SetClipStyles(nullptr), nullptr);
+}
+
+// A table's pictures into an image list, white masked, one image per entry.
+TEST(PaneWindowRoutines, RsrcImagesKeepTheirPlacesWithMissingOrSmallPictures) {
+    const TBmpRsrc table[] = {{1, true, L"bmpViewData", nullptr, nullptr},
+                              {1, true, L"bmpNoSuchPicture", nullptr, nullptr},
+                              {2, false, L"bmpTabClose", nullptr, nullptr}, // 9 x 9
+                              {1, true, L"bmpViewInfo", nullptr, nullptr}};
+    HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4);
+    LoadRsrcImages(table, 3, il, 0, -1);
+    ASSERT_EQ(ImageList_GetImageCount(il), 4);
+    HIMAGELIST part = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4);
+    LoadRsrcImages(table, 3, part, 3, 3);
+    EXPECT_EQ(ImageList_GetImageCount(part), 1) << "only the entries asked for";
+
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16 * 5, 16);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    const RECT all{0, 0, 16 * 5, 16};
+    HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+    ::FillRect(dc, &all, magenta);
+    ::DeleteObject(magenta);
+    for (int i = 0; i < 4; ++i) ImageList_Draw(il, i, dc, 16 * i, 0, ILD_TRANSPARENT);
+    ImageList_Draw(part, 0, dc, 16 * 4, 0, ILD_TRANSPARENT);
+    const TPixmap* data = FindBitmapResource(L"bmpViewData0");
+    const TPixmap* info = FindBitmapResource(L"bmpViewInfo0");
+    ASSERT_TRUE(data && info);
+    auto rgb = [](TColor c) { return RGB(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    EXPECT_EQ(::GetPixel(dc, 1, 2), rgb(data->Pixel(1, 2))) << "the picture's own colour";
+    EXPECT_EQ(::GetPixel(dc, 3, 6), RGB(255, 0, 255)) << "its white is the mask";
+    EXPECT_EQ(::GetPixel(dc, 16 + 8, 8), RGB(255, 0, 255)) << "a missing picture: an empty image";
+    EXPECT_EQ(::GetPixel(dc, 32 + 12, 12), RGB(255, 0, 255)) << "a small picture: white past its size";
+    EXPECT_EQ(::GetPixel(dc, 48 + 1, 8), rgb(info->Pixel(1, 8))) << "the last entry in its own place";
+    EXPECT_EQ(::GetPixel(dc, 64 + 1, 8), rgb(info->Pixel(1, 8)));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ImageList_Destroy(il);
+    ImageList_Destroy(part);
+}
+
 struct THostProcess {
     PROCESS_INFORMATION pi{};
     HWND main = nullptr, edit = nullptr;
@@ -435,29 +559,67 @@ TEST(PaneHint, PaneShowsItsNodeHintWithoutActivation) {
     TPanWnd::Free(tp);
 }
 
-TEST(GripSplitter, FiveDotsAcrossItsLength) {
-    TParent parent;
-    HWND ctl = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 200, parent.wnd, nullptr, nullptr,
-                                 nullptr);
+// A splitter of other code that derives from the plain one: it keeps its own painting.
+class TOwnSplitter : public TSplitter {
+public:
+    using TSplitter::TSplitter;
+};
+
+// A form's plain splitters become grip splitters in place; dragging one resizes the control
+// beside it, never below its minimum.
+TEST(GripSplitter, FormsSplittersGetTheGripAndResizeTheirNeighbour) {
     for (bool vertical : {true, false}) {
-        TSplitterEx sp(parent.wnd, ctl, vertical, vertical ? RECT{100, 0, 106, 200} : RECT{0, 100, 200, 106});
-        TShot s(sp.wnd);
+        SCOPED_TRACE(vertical ? "left" : "top");
+        auto* f = new TBaseForm(nullptr);
+        f->SetBounds(20, 20, 420, 320);
+        f->HandleNeeded();
+        auto* side = NewControl<TPanel>(f, f, L"pnlSide", 0, 0, 100, 100);
+        side->SetAlign(vertical ? alLeft : alTop);
+        auto* sp = NewControl<TSplitter>(f, f, L"Splitter1", vertical ? 100 : 0, vertical ? 0 : 100, 6, 6);
+        sp->SetAlign(vertical ? alLeft : alTop);
+        (vertical ? sp->SetWidth(6) : sp->SetHeight(6));
+        sp->FMinSize = 40;
+        int moved = 0;
+        sp->OnMoved = [&](TObject*) { ++moved; };
+        auto* own = NewControl<TOwnSplitter>(f, f, L"Splitter2", 0, 0, 3, 3);
+        own->SetAlign(vertical ? alRight : alBottom);
+        auto* rest = NewControl<TPanel>(f, f, L"pnlRest", 0, 0, 10, 10);
+        rest->SetAlign(alClient);
+
+        f->InitForm(nullptr, L"splitters", 0);
+        auto* ex = dynamic_cast<TSplitterEx*>(f->FindComponent(L"Splitter1"));
+        ASSERT_NE(ex, nullptr) << "converted in place, under its name";
+        EXPECT_EQ(dynamic_cast<TSplitterEx*>(f->FindComponent(L"Splitter2")), nullptr) << "a descendant stays";
+        EXPECT_EQ(ex->FMinSize, 40);
+        EXPECT_EQ(ex->Align(), vertical ? alLeft : alTop);
+        EXPECT_EQ(vertical ? ex->Left() : ex->Top(), 100) << "beside the control it resizes";
+        EXPECT_EQ(ex->ResizeControl(), side);
+        f->Show();
+        PumpQueued();
+
+        TShot s(ex->Handle());
         const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
         int dots = 0;
-        for (const TPoint& p : GripDots(vertical ? 6 : 200, vertical ? 200 : 6, vertical))
-            dots += s.At(p.x, p.y) == shadow;
-        EXPECT_EQ(dots, 5) << vertical;
-        EXPECT_EQ(s.At(1, 1), ::GetSysColor(COLOR_BTNFACE));
-        const TPoint first = GripDots(6, 200, true)[0];
-        EXPECT_EQ(first.y, 100 - 6);
-        // Dragging resizes the control beside it.
-        ::SendMessageW(sp.wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-        ::SendMessageW(sp.wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(22, 22));
-        ::SendMessageW(sp.wnd, WM_LBUTTONUP, 0, MAKELPARAM(22, 22));
-        RECT r{};
-        ::GetWindowRect(ctl, &r);
-        EXPECT_EQ(vertical ? r.right - r.left : r.bottom - r.top, vertical ? 120 : 220);
-        ::SetWindowPos(ctl, nullptr, 0, 0, 100, 200, SWP_NOZORDER);
+        for (const TPoint& p : GripDots(ex->Width(), ex->Height(), vertical)) dots += s.At(p.x, p.y) == shadow;
+        EXPECT_EQ(dots, 5);
+        EXPECT_EQ(s.At(0, 0), ColorToRGB(ex->Color()));
+
+        // Dragging by 30 grows the control; far the other way stops at the minimum.
+        HWND w = ex->Handle();
+        ::SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        ::SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, vertical ? MAKELPARAM(32, 2) : MAKELPARAM(2, 32));
+        EXPECT_EQ(vertical ? side->Width() : side->Height(), 130);
+        EXPECT_EQ(vertical ? ex->Left() : ex->Top(), 130) << "the splitter follows";
+        ::SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, vertical ? MAKELPARAM(-300, 2) : MAKELPARAM(2, -300));
+        EXPECT_EQ(vertical ? side->Width() : side->Height(), 40);
+        ::SendMessageW(w, WM_LBUTTONUP, 0, 0);
+        EXPECT_EQ(moved, 1);
+        if (vertical) {
+            ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            PumpQueued();
+            SaveWindowPng(L"grip_splitter_form.png", f->Handle());
+        }
+        delete f;
     }
 }
 

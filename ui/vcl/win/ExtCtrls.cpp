@@ -1,5 +1,8 @@
 #include "ui/vcl/win/ExtCtrls.h"
 
+#include <windowsx.h>
+
+#include <algorithm>
 #include <map>
 
 #include "foundation/Errors.h"
@@ -88,6 +91,87 @@ void TImage::PaintTo(HDC dc) {
     }
     ::SelectObject(src, old);
     ::DeleteDC(src);
+}
+
+QV_IMPLEMENT_CLASS(TSplitter);
+void TSplitter::DefineProps(TClassBuilder<TSplitter>& b) {
+    b.Prop(L"MinSize", &TSplitter::FMinSize).Default(30);
+    b.Prop(L"OnMoved", &TSplitter::OnMoved);
+}
+
+TSplitter::TSplitter(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(0, 0, 3, 100);
+    SetAlign(alLeft);
+}
+
+bool TSplitter::Vertical() const { return Align() == alLeft || Align() == alRight; }
+
+TControl* TSplitter::ResizeControl() const {
+    TWinControl* p = Parent();
+    if (!p) return nullptr;
+    for (int i = 0; i < p->ControlCount(); ++i) {
+        TControl* c = p->Controls(i);
+        if (c == this || !c->Visible() || c->Align() != Align()) continue;
+        const bool meets = Align() == alLeft     ? c->Left() + c->Width() == Left()
+                           : Align() == alRight  ? c->Left() == Left() + Width()
+                           : Align() == alTop    ? c->Top() + c->Height() == Top()
+                           : Align() == alBottom ? c->Top() == Top() + Height()
+                                                 : false;
+        if (meets) return c;
+    }
+    return nullptr;
+}
+
+void TSplitter::WndProc(TMessage& m) {
+    switch (m.Msg) {
+        case WM_SETCURSOR:
+            if (LOWORD(m.LParam) == HTCLIENT) {
+                ::SetCursor(::LoadCursorW(nullptr, Vertical() ? IDC_SIZEWE : IDC_SIZENS));
+                m.Result = TRUE;
+                return;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            FControl = ResizeControl();
+            if (FControl) {
+                FDown = {GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+                ::ClientToScreen(Handle(), &FDown);
+                FDownSize = Vertical() ? FControl->Width() : FControl->Height();
+                ::SetCapture(Handle());
+            }
+            m.Result = 0;
+            return;
+        case WM_MOUSEMOVE:
+            if (FControl && ::GetCapture() == Handle()) {
+                POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+                ::ClientToScreen(Handle(), &p);
+                // Dragging towards the control's side makes it smaller.
+                const int delta = Vertical() ? p.x - FDown.x : p.y - FDown.y;
+                const bool grows = Align() == alLeft || Align() == alTop;
+                // Never below MinSize, never past the parent's client area less the splitter.
+                const int room = Parent() ? (Vertical() ? Parent()->ClientWidth() - Width()
+                                                        : Parent()->ClientHeight() - Height())
+                                          : FDownSize;
+                int size = std::max(FDownSize + (grows ? delta : -delta), FMinSize);
+                if (room > FMinSize) size = std::min(size, room);
+                if (Vertical())
+                    FControl->SetWidth(size);
+                else
+                    FControl->SetHeight(size);
+            }
+            m.Result = 0;
+            return;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (FControl) {
+                FControl = nullptr;
+                if (m.Msg == WM_LBUTTONUP && ::GetCapture() == Handle()) ::ReleaseCapture();
+                if (OnMoved) OnMoved(this);
+            }
+            m.Result = 0;
+            return;
+    }
+    TCustomControl::WndProc(m);
 }
 
 } // namespace qv

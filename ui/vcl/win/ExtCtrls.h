@@ -1,5 +1,6 @@
 // The timer component: its ticks come through the host's own message loop (a thread timer
-// whose WM_TIMER the loop dispatches), so no idle loop of ours is needed.
+// whose WM_TIMER the loop dispatches), so no idle loop of ours is needed. The picture control,
+// and the splitter between aligned controls.
 #pragma once
 #include "ui/vcl/win/Controls.h"
 
@@ -42,6 +43,27 @@ public:
 
 private:
     HBITMAP FBitmap = nullptr;
+};
+
+// A thin control aligned to a side of its parent (left by default) between two aligned
+// controls: dragging it resizes the control aligned to the same side whose edge meets it, never
+// below MinSize, and says OnMoved when the drag ends. Painted in its colour.
+class TSplitter : public TCustomControl {
+    QV_CLASS(TSplitter, TCustomControl)
+public:
+    explicit TSplitter(TComponent* owner);
+    int FMinSize = 30;
+    TNotifyEvent OnMoved;
+    // Aligned left or right: dragged sideways.
+    bool Vertical() const;
+    // The visible sibling of the same alignment whose edge meets the splitter; nullptr when none.
+    TControl* ResizeControl() const;
+    void WndProc(TMessage& m) override;
+
+private:
+    TControl* FControl = nullptr; // while dragging
+    POINT FDown{};
+    int FDownSize = 0;
 };
 
 } // namespace qv
