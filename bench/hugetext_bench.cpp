@@ -5,7 +5,12 @@
 //   how long posted input waited while the background styling ran (p50/p99/max: it must not
 //   hold keys up), resident memory over the file's size (goal <= 2.5x), Ctrl+End (goal
 //   <= 50 ms; the first one, and p50/p99 of 10 more from the top), and a key typed anywhere in
-//   the file with its paint (p50/p99 of 200, goal p99 <= 16 ms).
+//   the file with its paint (p50/p99 of 200, goal p99 <= 16 ms), and keys where the last one
+//   went (what a key costs when the text's buffer gap need not move).
+// Ours opens the file as the tabbed editor does: the file read and its line breaks made CR LF
+// (LoadDocFileUtf8), the text handed to the memo in one piece (SetMemoUtf8Text), the large-text
+// highlighter attached because the text outgrew the lexer; the phases are printed apart. The
+// stock library reads the file in 8 MB pieces without undo.
 // Windows only; natively it measures the tokenizer and the range scan alone (MB/s).
 // Arguments: the size in MB (default 100).
 #include <algorithm>
@@ -20,6 +25,7 @@
 
 #include "ui/synedit/HugeText.h"
 #ifdef _WIN32
+#include "editors/DocFile.h"
 #include <windows.h>
 #include <psapi.h>
 #include "ILexer.h"
@@ -140,7 +146,8 @@ bool PumpUntil(Done&& done, int timeoutMs, std::vector<double>& waits) {
 struct TRun {
     const char* name;
     double load = 0, firstPaint = 0, attachPaint = 0, styled = -1, memMb = 0, ctrlEndFirst = 0;
-    TStats waits, ctrlEnd, keys, keysCpu;
+    double read = -1, intoMemo = -1; // ours: the file read and converted, the text into the memo
+    TStats waits, ctrlEnd, keys, keysCpu, keysInPlace;
     std::size_t waitCount = 0;
 };
 
@@ -179,9 +186,21 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
         Send(w, SCI_SETIDLESTYLING, SC_IDLESTYLING_ALL);
         Send(w, SCI_SETILEXER, 0, LPARAM(CreateLexer("sql")));
     }
-    Load(w, file);
+    if (ours) {
+        TDocText doc;
+        std::string utf8;
+        std::wstring error;
+        if (!LoadDocFileUtf8(file, doc, utf8, error)) std::printf("%s: %ls\n", name, error.c_str());
+        const auto tr = Clock::now();
+        SetMemoUtf8Text(w, utf8);
+        r.read = Ms(t0, tr);
+        r.intoMemo = Ms(tr, Clock::now());
+    } else {
+        Load(w, file);
+    }
     const auto t1 = Clock::now();
-    if (ours) AttachHugeHighlighter(w, sdTSql);
+    // As the document frame does once the text has outgrown the lexer.
+    if (ours && WantsHugeHighlighter(::GetWindowTextLengthW(w))) AttachHugeHighlighter(w, sdTSql);
     Paint(w);
     const auto t2 = Clock::now();
     r.load = Ms(t0, t1);
@@ -223,18 +242,29 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
     }
     r.keys = Stats(keys);
     r.keysCpu = Stats(keysCpu);
+    // Keys where the last one was typed: the buffer's gap is already there, so this is the
+    // key's cost without moving the text in memory.
+    std::vector<double> inPlace;
+    for (int i = 0; i < 50; ++i) {
+        const auto a = Clock::now();
+        Send(w, WM_CHAR, 'x');
+        ::UpdateWindow(w);
+        inPlace.push_back(Ms(a, Clock::now()));
+    }
+    r.keysInPlace = Stats(inPlace);
     (void)bytes;
     ::DestroyWindow(w);
     return r;
 }
 
 void Print(const TRun& r, double fileMb) {
+    if (r.read >= 0) std::printf("%-22s read and CR LF %7.0f ms | into the memo %7.0f ms\n", r.name, r.read, r.intoMemo);
     std::printf("%-22s load %7.0f ms | first paint %7.0f ms (%.0f ms after the load) | fully styled %7.0f ms | input waited p50/p99/max "
                 "%.1f/%.1f/%.1f ms (%zu) | memory %.0f MB = %.2fx | Ctrl+End first %.1f ms, p50/p99 %.1f/%.1f ms | key "
-                "p50/p99 %.2f/%.2f ms (thread CPU %.2f/%.2f ms)\n",
+                "p50/p99 %.2f/%.2f ms (thread CPU %.2f/%.2f ms; in place %.2f/%.2f ms)\n",
                 r.name, r.load, r.firstPaint, r.attachPaint, r.styled, r.waits.p50, r.waits.p99, r.waits.max, r.waitCount, r.memMb,
                 r.memMb / fileMb, r.ctrlEndFirst, r.ctrlEnd.p50, r.ctrlEnd.p99, r.keys.p50, r.keys.p99, r.keysCpu.p50,
-                r.keysCpu.p99);
+                r.keysCpu.p99, r.keysInPlace.p50, r.keysInPlace.p99);
 }
 
 #endif

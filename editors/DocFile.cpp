@@ -1,5 +1,9 @@
 #include "editors/DocFile.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsPlatform.h"
@@ -44,26 +48,39 @@ std::wstring Utf16Decode(const std::string& b, size_t from, bool swapped) {
     return Utf16ToWide(u.data(), u.size());
 }
 
-// Every line break becomes CR LF; the first one found tells the format.
-std::wstring ToCrLf(const std::wstring& s, TLineFormat& format) {
-    std::wstring out;
+// Every line break becomes CR LF; the first one found tells the format. CR and LF never occur
+// inside a UTF-8 sequence, so the same pass serves UTF-8 bytes and UTF-16 text. The text
+// between breaks is copied a run at a time (a large file goes through here whole).
+template <class Ch>
+std::basic_string<Ch> ToCrLf(std::basic_string_view<Ch> s, TLineFormat& format) {
+    std::basic_string<Ch> out;
     out.reserve(s.size() + s.size() / 32);
     format = lfDefault;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const wchar_t c = s[i];
-        if (c == L'\r') {
-            const bool crlf = i + 1 < s.size() && s[i + 1] == L'\n';
-            if (format == lfDefault) format = crlf ? lfWindows : lfMac;
-            if (crlf) ++i;
-            out += L"\r\n";
-        } else if (c == L'\n') {
-            if (format == lfDefault) format = lfUnix;
-            out += L"\r\n";
-        } else {
-            out += c;
-        }
+    const Ch* p = s.data();
+    const Ch* const end = p + s.size();
+    while (p < end) {
+        const Ch* run = p;
+        while (p < end && *p != Ch('\r') && *p != Ch('\n')) ++p;
+        out.append(run, p);
+        if (p == end) break;
+        const bool crlf = *p == Ch('\r') && p + 1 < end && p[1] == Ch('\n');
+        if (format == lfDefault) format = *p == Ch('\n') ? lfUnix : crlf ? lfWindows : lfMac;
+        p += crlf ? 2 : 1;
+        out += Ch('\r');
+        out += Ch('\n');
     }
     return out;
+}
+
+bool IsAscii(std::string_view b) {
+    std::size_t i = 0;
+    for (std::uint64_t w; i + 8 <= b.size(); i += 8) {
+        std::memcpy(&w, b.data() + i, 8);
+        if (w & 0x8080808080808080ull) return false;
+    }
+    for (; i < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) >= 0x80) return false;
+    return true;
 }
 
 std::wstring FromCrLf(const std::wstring& s, TLineFormat format) {
@@ -104,19 +121,34 @@ TDocText DecodeDocBytes(const std::string& b, int codePage) {
     } else if (starts("\xFE\xFF", 2)) {
         d.coding = tcSwappedUnicode;
         text = Utf16Decode(b, 2, true);
+    } else if (!IsAscii(b) && IsUtf8Valid(b)) {
+        d.coding = tcUtf8;
+        text = DecodeUtf8(b);
     } else {
-        bool ascii = true;
-        for (unsigned char c : b) ascii = ascii && c < 0x80;
-        if (!ascii && IsUtf8Valid(b)) {
-            d.coding = tcUtf8;
-            text = DecodeUtf8(b);
-        } else {
-            // Plain ASCII reads the same either way; it stays ANSI, as the file was.
-            d.coding = tcAnsi;
-            text = Codec().decode(b, codePage);
-        }
+        // Plain ASCII reads the same either way; it stays ANSI, as the file was.
+        d.coding = tcAnsi;
+        text = Codec().decode(b, codePage);
     }
-    d.text = ToCrLf(text, d.format);
+    d.text = ToCrLf(std::wstring_view(text), d.format);
+    return d;
+}
+
+TDocText DecodeDocBytesUtf8(const std::string& b, std::string& utf8, int codePage) {
+    const bool bom = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string_view body = std::string_view(b).substr(bom ? 3 : 0);
+    const bool ascii = !bom && IsAscii(body);
+    if (ascii || IsUtf8Valid(body)) {
+        // UTF-8 (and ASCII, which reads the same in any code page) is already the memo's form.
+        TDocText d;
+        d.codePage = codePage;
+        d.coding = ascii ? tcAnsi : tcUtf8;
+        d.bom = bom;
+        utf8 = ToCrLf(body, d.format);
+        return d;
+    }
+    TDocText d = DecodeDocBytes(b, codePage);
+    utf8 = EncodeUtf8(d.text);
+    d.text.clear();
     return d;
 }
 
@@ -150,6 +182,17 @@ bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& erro
         return false;
     }
     doc = DecodeDocBytes(bytes, codePage);
+    return true;
+}
+
+bool LoadDocFileUtf8(const std::wstring& fileName, TDocText& doc, std::string& utf8, std::wstring& error,
+                     int codePage) {
+    std::string bytes;
+    if (!LoadFileBytes(fileName, bytes)) {
+        error = L"Cannot open file " + fileName;
+        return false;
+    }
+    doc = DecodeDocBytesUtf8(bytes, utf8, codePage);
     return true;
 }
 

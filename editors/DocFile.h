@@ -32,11 +32,17 @@ struct TDocText {
 // line format is the first line break's (none: Default).
 // codePage: the one ANSI text is read in.
 TDocText DecodeDocBytes(const std::string& bytes, int codePage = 0);
+// The same decision with the text as UTF-8 (CR LF line breaks) in utf8 and doc.text left empty:
+// a UTF-8 or ASCII file keeps its bytes, only its line breaks are rewritten (the memo's own form,
+// so a large file never passes through UTF-16).
+TDocText DecodeDocBytesUtf8(const std::string& bytes, std::string& utf8, int codePage = 0);
 // The bytes of the text in its coding and line format. lossy: ANSI could not hold a character.
 std::string EncodeDocText(const TDocText& doc, bool& lossy);
 
 // The file read whole (ANSI in codePage); false with the reason when it cannot be read.
 bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& error, int codePage = 0);
+bool LoadDocFileUtf8(const std::wstring& fileName, TDocText& doc, std::string& utf8, std::wstring& error,
+                     int codePage = 0);
 // The file replaced whole (never half-written); false with the reason, the old file kept. ANSI
 // text that its code page cannot hold is refused, never written with stand-ins.
 bool SaveDocFile(const std::wstring& fileName, const TDocText& doc, std::wstring& error);

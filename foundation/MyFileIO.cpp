@@ -252,6 +252,19 @@ bool LoadFileBytes(const std::wstring& name, std::string& bytes) {
     std::FILE* f = OpenFileW(name, "rb", fmShareDenyNone);
     if (!f) return false;
     bytes.clear();
+    // Read in one piece where the size is known (a large file is not copied as the string grows);
+    // whatever the file holds beyond it (it grew meanwhile) is read on in pieces.
+#ifdef _WIN32
+    const long long size = _fseeki64(f, 0, SEEK_END) == 0 ? _ftelli64(f) : -1;
+    _fseeki64(f, 0, SEEK_SET);
+#else
+    const long long size = fseeko(f, 0, SEEK_END) == 0 ? static_cast<long long>(ftello(f)) : -1;
+    fseeko(f, 0, SEEK_SET);
+#endif
+    if (size > 0 && static_cast<unsigned long long>(size) < bytes.max_size()) {
+        bytes.resize(std::size_t(size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     char buf[65536];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);

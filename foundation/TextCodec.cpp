@@ -1,6 +1,7 @@
 // UTF-8 and UTF-16 conversions.
 #include "foundation/TextCodec.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qv {
@@ -113,7 +114,18 @@ std::wstring DecodeUtf8(std::string_view s8) {
 }
 
 bool IsUtf8Valid(std::string_view s8) {
-    for (std::size_t i = 0; i < s8.size();) {
+    const std::size_t n = s8.size();
+    for (std::size_t i = 0; i < n;) {
+        // Runs of ASCII eight bytes at a time (a large file is mostly ASCII).
+        for (std::uint64_t w; i + 8 <= n; i += 8) {
+            std::memcpy(&w, s8.data() + i, 8);
+            if (w & 0x8080808080808080ull) break;
+        }
+        if (i >= n) break;
+        if (static_cast<unsigned char>(s8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         std::uint32_t cp;
         std::size_t len;
         if (!DecodeUtf8At(s8, i, cp, len)) return false;

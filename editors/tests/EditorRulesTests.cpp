@@ -8,6 +8,7 @@
 #include "editors/DocFile.h"
 #include "editors/EditorRules.h"
 #include "editors/EditorSettings.h"
+#include "foundation/TextCodec.h"
 
 using namespace qv;
 
@@ -192,6 +193,8 @@ TEST(EditorFiles, EncodingsAndLineFormatsRoundTrip) {
         {std::string("\xFE\xFF\0a\0\n", 6), tcSwappedUnicode, lfUnix, L"a\r\n"},
         {"plain\r\n", tcAnsi, lfWindows, L"plain\r\n"},
         {"caf\xE9", tcAnsi, lfDefault, L"caf\u00E9"},
+        {"\r\n\xE2\x82\xAC\r\n", tcUtf8, lfWindows, L"\r\n\u20AC\r\n"},
+        {"a\r", tcAnsi, lfMac, L"a\r\n"},
     };
     for (const Case& c : cases) {
         const TDocText d = DecodeDocBytes(c.bytes);
@@ -201,6 +204,16 @@ TEST(EditorFiles, EncodingsAndLineFormatsRoundTrip) {
         bool lossy = true;
         EXPECT_EQ(EncodeDocText(d, lossy), c.bytes) << "written back as it was read";
         EXPECT_FALSE(lossy);
+        // The memo's UTF-8 form: the same decision, the same text.
+        std::string utf8;
+        TDocText u = DecodeDocBytesUtf8(c.bytes, utf8);
+        EXPECT_EQ(u.coding, c.coding) << c.bytes;
+        EXPECT_EQ(u.format, c.format) << c.bytes;
+        EXPECT_EQ(u.bom, d.bom) << c.bytes;
+        EXPECT_TRUE(u.text.empty());
+        EXPECT_EQ(utf8, EncodeUtf8(c.text)) << c.bytes;
+        u.text = DecodeUtf8(utf8);
+        EXPECT_EQ(EncodeDocText(u, lossy), c.bytes) << "written back as it was read";
     }
 }
 

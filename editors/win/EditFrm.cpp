@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "Scintilla.h"
@@ -15,6 +16,7 @@
 #include "foundation/TextRules.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Subclass.h"
+#include "ui/synedit/win/HugeStyler.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -152,7 +154,7 @@ void TEditorFrame::SetSplit(bool on) {
         SharedRes().InitEditor(FSlave);
         ShareMemoDocument(FMaster, FSlave);
         EnableMemoSyncEdit(FSlave, false);
-        SharedRes().SetMemoLexer(FSlave, FDBType < 1 ? 0 : FDBType);
+        ApplyLexer(FSlave);
         ::SendMessageW(FSlave, SCI_SETZOOM, ::SendMessageW(FMaster, SCI_GETZOOM, 0, 0), 0);
         if (FCharset != 1) SetCharset(FCharset);
     } else {
@@ -212,12 +214,16 @@ std::uint64_t TEditorFrame::FileWriteTime(const std::wstring& fileName) {
 
 bool TEditorFrame::LoadFile(const std::wstring& fileName, std::wstring& error) {
     TDocText doc;
-    // An ANSI file is read in the code page chosen for the document.
-    if (!LoadDocFile(fileName, doc, error, FDoc.codePage)) return false;
-    SetText(doc.text, false);
+    std::string utf8;
+    // An ANSI file is read in the code page chosen for the document; the text reaches the memo
+    // as UTF-8, its own form.
+    if (!LoadDocFileUtf8(fileName, doc, utf8, error, FDoc.codePage)) return false;
+    const LRESULT ro = ::SendMessageW(FMaster, SCI_GETREADONLY, 0, 0);
+    ::SendMessageW(FMaster, SCI_SETREADONLY, 0, 0);
+    SetMemoUtf8Text(FMaster, utf8);
+    ::SendMessageW(FMaster, SCI_SETREADONLY, ro, 0);
     ::SendMessageW(FMaster, SCI_SETSAVEPOINT, 0, 0);
     FDoc = doc;
-    FDoc.text.clear();
     wchar_t full[MAX_PATH * 2];
     const DWORD n = ::GetFullPathNameW(fileName.c_str(), MAX_PATH * 2, full, nullptr);
     FFileName = n && n < MAX_PATH * 2 ? std::wstring(full, n) : fileName;
@@ -296,8 +302,8 @@ void TEditorFrame::RefreshConnInfo() {
     for (size_t i = 0; i < FDbList.size(); ++i)
         if (FDbList[i] == curDb) FCurDB = static_cast<int>(i);
     const std::wstring before = FTitle;
-    SharedRes().SetMemoLexer(FMaster, FDBType < 1 ? 0 : FDBType);
-    if (FSlave) SharedRes().SetMemoLexer(FSlave, FDBType < 1 ? 0 : FDBType);
+    ApplyLexer(FMaster);
+    if (FSlave) ApplyLexer(FSlave);
     TitleChanged();
     if (FMain.CurrentFrame() == this && !FConnInfo.Pairs().empty()) FMain.UpdateStatusBar(true);
     (void)before;
@@ -341,8 +347,22 @@ void TEditorFrame::TitleChanged() {
     FMain.FrameTitleChanged(this, t.hint);
 }
 
+void TEditorFrame::ApplyLexer(HWND memo) {
+    const int dbType = FDBType < 1 ? 0 : FDBType;
+    const std::optional<TSqlDialect> dialect = FHuge ? SharedRes().GetSQLLexer(dbType) : std::nullopt;
+    if (!dialect || !AttachHugeHighlighter(memo, *dialect)) SharedRes().SetMemoLexer(memo, dbType);
+}
+
 LRESULT TEditorFrame::MemoProc(UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
+        case WM_APP_TEXTCHANGED:
+            // Once the text outgrows the lexer the frame stays in large-text mode.
+            if (!FHuge && WantsHugeHighlighter(::GetWindowTextLengthW(FMaster))) {
+                FHuge = true;
+                ApplyLexer(FMaster);
+                if (FSlave) ApplyLexer(FSlave);
+            }
+            break;
         case WM_APP_CONNCHANGED:
         case WM_APP_REFRESHCONNINFO:
             // Posted messages: read the target after the engine has handled its own part.

@@ -124,6 +124,10 @@ private:
     ULONGLONG FExecStart = 0;
     std::uint32_t FRandomID = 0;
     bool FRefreshPosted = false;
+    bool FHuge = false; // the text outgrew the lexer: the large-text highlighter styles both memos
+    // The memo's highlighting for the document's database kind: the lexer, or in large-text mode
+    // the large-text highlighter.
+    void ApplyLexer(HWND memo);
 };
 
 } // namespace qv

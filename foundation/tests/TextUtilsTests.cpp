@@ -487,6 +487,11 @@ TEST(Utf8Test, ConvertsWholeCharactersAndMarksBadBytes) {
         SCOPED_TRACE(HexEncodeStr(c.bytes));
         EXPECT_FALSE(IsUtf8Valid(c.bytes));
         EXPECT_EQ(DecodeUtf8("x" + c.bytes).substr(0, 2), L"x\uFFFD");
+        // After and inside runs of ASCII of every length about the eight bytes read at once.
+        for (std::size_t n = 0; n < 18; ++n) {
+            EXPECT_FALSE(IsUtf8Valid(std::string(n, 'a') + c.bytes + std::string(n, 'b'))) << n;
+            EXPECT_TRUE(IsUtf8Valid(std::string(n, 'a') + "\xC3\xA9" + std::string(n, 'b'))) << n;
+        }
     }
 }
 

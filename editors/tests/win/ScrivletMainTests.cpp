@@ -21,6 +21,7 @@
 #include "editors/win/SingleInst.h"
 #include "editors/win/qvPrefIntf.h"
 #include "foundation/win/Win32Seams.h"
+#include "ui/synedit/win/HugeStyler.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -115,6 +116,31 @@ TEST_F(TEditorFixture, OpeningReusesTheEmptyDocumentAndAsksBeforeReloading) {
     EXPECT_EQ(main->OpenFile((dir / "missing.sql").wstring()), nullptr);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find(L"does not exist."), std::wstring::npos);
+}
+
+// A text of exactly the lexer's limit keeps the lexer; one character more switches the document
+// to the large-text highlighter, both memos and for good (the split view's new memo too).
+TEST_F(TEditorFixture, ATextOverTheLexersLimitSwitchesTheDocumentToTheLargeTextHighlighter) {
+    std::string line(78, 'x');
+    line += "\r\n";
+    std::string text;
+    text.reserve(std::size_t(kHugeTextChars));
+    while (text.size() < std::size_t(kHugeTextChars)) text += line;
+    ASSERT_EQ(text.size(), std::size_t(kHugeTextChars));
+    TEditorFrame* f = main->OpenFile(File("big.sql", text));
+    ASSERT_NE(f, nullptr);
+    PumpQueued();
+    EXPECT_EQ(::GetWindowTextLengthW(f->Master()), kHugeTextChars);
+    EXPECT_FALSE(HugeHighlighterAttached(f->Master()));
+    Type(f, "x");
+    PumpQueued();
+    EXPECT_TRUE(HugeHighlighterAttached(f->Master()));
+    f->SetSplit(true);
+    EXPECT_TRUE(HugeHighlighterAttached(f->Slave()));
+    ::SendMessageW(f->Master(), SCI_UNDO, 0, 0);
+    PumpQueued();
+    EXPECT_TRUE(HugeHighlighterAttached(f->Master())) << "back under the limit, the document stays switched";
+    f->SetSplit(false);
 }
 
 TEST_F(TEditorFixture, AFailedOpenLeavesNoDocumentNamedAfterTheFile) {
@@ -371,6 +397,39 @@ TEST_F(TEditorFixture, ZoomBoxSplitViewAndButtonStatesFollowTheDocument) {
     EXPECT_FALSE(::IsWindow(slave));
     ::SendMessageW(f->Master(), SCI_UNDO, 0, 0);
     EXPECT_EQ(f->Text(), L"select 1") << "the slave's typing was undone in the master";
+}
+
+// Without the engine the Database Context bar's buttons still draw their commands' pictures
+// (from the command table, never another bar's): each button's own picture, apart from its
+// neighbours'; the database box beside them is disabled until a document lists databases.
+TEST_F(TEditorFixture, TheDatabaseContextBarWithoutTheEngineDrawsItsCommandsPictures) {
+    ::SetWindowPos(main->Handle(), HWND_TOP, 0, 0, 1000, 400, SWP_SHOWWINDOW);
+    PumpMessages(200);
+    int bar = -1;
+    for (int i = 0; i < main->Bars()->BarCount(); ++i)
+        if (std::wstring(main->Bars()->Def(i).name) == L"ToolBarDBContext") bar = i;
+    ASSERT_GE(bar, 0);
+    HWND tb = main->Bars()->Bar(bar);
+    ASSERT_TRUE(::IsWindowVisible(tb));
+    EXPECT_TRUE(SaveWindowPng((fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" /
+                               "editors_dbcontext_bar.png")
+                                  .wstring(),
+                              main->Bars()->Band()));
+    EXPECT_FALSE(::IsWindowEnabled(main->Bars()->DbBox()));
+    const COLORREF ground = ScreenPixel(tb, 1, 1);
+    std::vector<std::vector<bool>> drawn; // each button's inked pixels
+    for (const TBarButton& b : main->Bars()->Def(bar).buttons) {
+        if (b.id == 0 || b.id == kDbBoxId) continue;
+        SCOPED_TRACE(b.hint);
+        RECT r{};
+        ASSERT_TRUE(::SendMessageW(tb, TB_GETRECT, b.id, reinterpret_cast<LPARAM>(&r)));
+        std::vector<bool> ink;
+        for (int y = r.top + 2; y < r.top + 20; ++y)
+            for (int x = r.left + 2; x < r.left + 20; ++x) ink.push_back(ScreenPixel(tb, x, y) != ground);
+        EXPECT_GT(std::count(ink.begin(), ink.end(), true), 20) << "a picture";
+        for (const auto& other : drawn) EXPECT_NE(ink, other) << "a picture of its own";
+        drawn.push_back(std::move(ink));
+    }
 }
 
 TEST_F(TEditorFixture, AnOutsideChangeIsOfferedOnceAndTheRecentFilesKeepTheirOrder) {

@@ -10,6 +10,7 @@
 
 #include "foundation/LogUnit.h"
 #include "foundation/win/Win32Seams.h"
+#include "editors/tests/win/ProgramRun.h"
 #include "tools/pngshot/PngShot.h"
 
 // The program is built for 64 bits only (beside the 64-bit data folder).
@@ -18,68 +19,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qv::test::TProgram;
+using qv::test::TopWindowOf;
 
 fs::path BuildDir() {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     return fs::path(self).parent_path().parent_path(); // build/win64/editors/editors_tests.exe
-}
-
-struct TProgram {
-    PROCESS_INFORMATION pi{};
-    bool Start(const fs::path& exe) {
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        std::wstring cmd = L"\"" + exe.wstring() + L"\"";
-        return ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, exe.parent_path().c_str(), &si,
-                                &pi) != 0;
-    }
-    bool Alive() const { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
-    // The exit code once it ended within ms; 999 while it runs.
-    DWORD WaitExit(DWORD ms) {
-        DWORD code = 999;
-        if (!qv::PumpUntil([&] { return !Alive(); }, ms)) return code;
-        ::GetExitCodeProcess(pi.hProcess, &code);
-        return code;
-    }
-    ~TProgram() {
-        if (!pi.hProcess) return;
-        if (Alive()) ::TerminateProcess(pi.hProcess, 997);
-        ::CloseHandle(pi.hProcess);
-        ::CloseHandle(pi.hThread);
-    }
-};
-
-struct TFind {
-    DWORD pid;
-    const wchar_t *cls, *title;
-    HWND found;
-};
-BOOL CALLBACK FindTop(HWND w, LPARAM l) {
-    auto* f = reinterpret_cast<TFind*>(l);
-    DWORD p = 0;
-    ::GetWindowThreadProcessId(w, &p);
-    wchar_t c[64] = {}, t[128] = {};
-    ::GetClassNameW(w, c, 64);
-    ::GetWindowTextW(w, t, 128);
-    if (p == f->pid && ::IsWindowVisible(w) && (!f->cls || _wcsicmp(c, f->cls) == 0) &&
-        (!f->title || wcscmp(t, f->title) == 0)) {
-        f->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-HWND TopWindowOf(DWORD pid, const wchar_t* cls, const wchar_t* title) {
-    TFind f{pid, cls, title, nullptr};
-    ::EnumWindows(FindTop, reinterpret_cast<LPARAM>(&f));
-    return f.found;
-}
-
-BOOL CALLBACK AppendText(HWND w, LPARAM l) {
-    wchar_t t[1024] = {};
-    ::GetWindowTextW(w, t, 1024);
-    *reinterpret_cast<std::wstring*>(l) += std::wstring(t) + L"\n";
-    return TRUE;
 }
 
 } // namespace
@@ -95,8 +41,7 @@ TEST(TabbedEditorProgram, AFailedInstallationCheckEndsItBeforeAnyWindow) {
     HWND box = nullptr;
     ASSERT_TRUE(qv::PumpUntil([&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Error")) != nullptr; },
                               30000));
-    std::wstring text;
-    ::EnumChildWindows(box, AppendText, reinterpret_cast<LPARAM>(&text));
+    const std::wstring text = qv::test::ChildTexts(box);
     EXPECT_NE(text.find(L"Quorvane self-integrity check failed!"), std::wstring::npos);
     EXPECT_NE(text.find(L"Wrong version of"), std::wstring::npos);
     EXPECT_NE(text.find(L"Quorvane64.dll"), std::wstring::npos);

@@ -200,8 +200,13 @@ public:
     }
     void NotifyErrorOccurred(SciDoc*, void*, Scintilla::Status) override {}
 
-    // One round of idle styling: slices until the budget is spent or input waits.
+    // One round of idle styling: slices until the budget is spent or a message waits. Waiting
+    // input or a paint is let through and the timer (whose message comes after them) resumes
+    // the styling; after other messages, or a spent budget, a message posted to a view resumes
+    // it as soon as the messages before it are handled, so a steady stream of posted messages
+    // cannot hold the styling back to one slice a timer tick.
     void Idle() {
+        FPosted = false;
         if (!FDoc) return StopIdle();
         const auto t0 = Clock::now();
         const std::ptrdiff_t len = FDoc->Length();
@@ -209,18 +214,21 @@ public:
             if (FHl.KnownTo(len) < len) {
                 // The range scan first: styles past it would only be provisional.
                 FHl.ContinueScan(TDocSource(*FDoc), kScanSlice);
-                if (Clock::now() - t0 > kIdleBudget) return;
-                if (HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE))) return;
-                continue;
+            } else {
+                const auto gap = FStyled.FirstGap(0, len);
+                if (gap.first >= gap.second) return StopIdle();
+                const Sci::Line l = FDoc->SciLineFromPosition(std::min(gap.second, gap.first + kSlice));
+                StyleKeepingEnd(gap.first,
+                                std::min(gap.second, std::max<std::ptrdiff_t>(FDoc->LineStart(l + 1), gap.first + 1)));
             }
-            const auto gap = FStyled.FirstGap(0, len);
-            if (gap.first >= gap.second) return StopIdle();
-            const Sci::Line l = FDoc->SciLineFromPosition(std::min(gap.second, gap.first + kSlice));
-            StyleKeepingEnd(gap.first, std::min(gap.second, std::max<std::ptrdiff_t>(FDoc->LineStart(l + 1), gap.first + 1)));
-            if (Clock::now() - t0 > kIdleBudget) return;
-            if (HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE))) return;
+            const DWORD waiting = HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE));
+            if (waiting & (QS_INPUT | QS_PAINT)) return;
+            if (waiting || Clock::now() - t0 > kIdleBudget) return PostIdle();
         }
     }
+    // The memos that show the document (to post the resuming message to).
+    void AddView(HWND memo) { FViews.push_back(memo); }
+    void RemoveView(HWND memo) { std::erase(FViews, memo); }
 
 private:
     SciDoc* FDoc;
@@ -228,6 +236,17 @@ private:
     TSpans FStyled;
     std::vector<uint8_t> FBuf;
     UINT_PTR FTimer = 0;
+    std::vector<HWND> FViews;
+    bool FPosted = false; // a resuming message is on its way
+
+    void PostIdle() {
+        if (FPosted) return;
+        for (HWND v : FViews)
+            if (::PostMessageW(v, WM_QV_STYLERIDLE, 0, 0)) {
+                FPosted = true;
+                return;
+            }
+    }
 
     static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
         const auto it = Timers().find(id);
@@ -281,12 +300,17 @@ private:
 
 class TViewStyler final : public IMemoStyler {
 public:
-    explicit TViewStyler(std::shared_ptr<THugeDoc> doc) : FDoc(std::move(doc)) {}
+    TViewStyler(std::shared_ptr<THugeDoc> doc, HWND memo) : FDoc(std::move(doc)), FMemo(memo) { FDoc->AddView(memo); }
+    ~TViewStyler() override { FDoc->RemoveView(FMemo); }
+    TViewStyler(const TViewStyler&) = delete;
+    TViewStyler& operator=(const TViewStyler&) = delete;
     void BeforePaint(HWND memo) override { FDoc->BeforePaint(memo); }
+    void Idle() override { FDoc->Idle(); }
     THugeDoc& Doc() const { return *FDoc; }
 
 private:
     std::shared_ptr<THugeDoc> FDoc;
+    HWND FMemo;
 };
 
 } // namespace
@@ -304,7 +328,7 @@ bool AttachHugeHighlighter(HWND memo, TSqlDialect dialect) {
         shared = std::make_shared<THugeDoc>(doc, dialect);
         Docs()[doc] = shared;
     }
-    if (!SetMemoStyler(memo, std::make_unique<TViewStyler>(shared))) return false;
+    if (!SetMemoStyler(memo, std::make_unique<TViewStyler>(shared, memo))) return false;
     ::InvalidateRect(memo, nullptr, FALSE);
     return true;
 }

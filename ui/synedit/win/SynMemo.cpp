@@ -349,6 +349,30 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             m.Queue({-1, int(synedit::TotalUnits(m.lines) - oldUnits), m.lines.LineCount() - oldLines});
             return TRUE;
         }
+        case WM_QV_SETUTF8: {
+            const auto* text = reinterpret_cast<const std::string_view*>(lp);
+            if (!text) return 0;
+            const std::ptrdiff_t oldUnits = synedit::TotalUnits(m.lines);
+            const int oldLines = m.lines.LineCount();
+            const sptr_t undo = m.Sci(SCI_GETUNDOCOLLECTION);
+            m.wholeSet = true;
+            m.Sci(SCI_SETUNDOCOLLECTION, 0);
+            // Kept up to date while the text arrives, the index would count every line twice.
+            m.Sci(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+            m.Sci(SCI_CLEARALL);
+            m.Sci(SCI_ALLOCATE, uptr_t(text->size() + 1));
+            m.Sci(SCI_APPENDTEXT, uptr_t(text->size()), reinterpret_cast<sptr_t>(text->data()));
+            m.Sci(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+            m.Sci(SCI_SETUNDOCOLLECTION, uptr_t(undo));
+            m.Sci(SCI_EMPTYUNDOBUFFER);
+            m.wholeSet = false;
+            m.lines.DropCache();
+            m.Queue({-1, int(synedit::TotalUnits(m.lines) - oldUnits), m.lines.LineCount() - oldLines});
+            return TRUE;
+        }
+        case WM_QV_STYLERIDLE:
+            if (m.styler) m.styler->Idle();
+            return 0;
         case EM_GETSEL: {
             const TSel s = Selection(m);
             if (wp) *reinterpret_cast<DWORD*>(wp) = DWORD(s.start);
@@ -1034,6 +1058,10 @@ void SetMemoSqlLexer(HWND memo, TSqlDialect dialect) {
     ApplyMemoStyles(memo, DesignSqlStyles()); // until the user's styles are applied
     ::SendMessageW(memo, SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(CreateSqlILexer(dialect)));
     ::SendMessageW(memo, SCI_COLOURISE, 0, -1);
+}
+
+void SetMemoUtf8Text(HWND memo, std::string_view utf8) {
+    ::SendMessageW(memo, WM_QV_SETUTF8, 0, reinterpret_cast<LPARAM>(&utf8));
 }
 
 void ShareMemoDocument(HWND master, HWND view) {

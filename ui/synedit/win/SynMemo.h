@@ -10,6 +10,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include <string_view>
 #include "ui/synedit/SqlLexer.h"
 
 namespace qv {
@@ -74,6 +75,12 @@ bool AddMemoSyncEditRange(HWND memo);
 bool RemoveMemoSyncEditRange(HWND memo);
 bool MemoInSyncEditRange(HWND memo);
 
+// Replaces the whole text by UTF-8 bytes (an opened file) in one piece: nothing goes to the undo
+// list and one change record (pos -1) tells of it, as WM_SETTEXT does. The UTF-16 index is
+// built once over the new text rather than line by line as it arrives.
+constexpr UINT WM_QV_SETUTF8 = 0x197B; // lParam: const std::string_view*
+void SetMemoUtf8Text(HWND memo, std::string_view utf8);
+
 // Gives the memo our SQL lexer for the dialect (the styles keep their colours).
 void SetMemoSqlLexer(HWND memo, TSqlDialect dialect);
 // Styles of equal name take the set's look (colours, bold, italic, font and size).
@@ -87,10 +94,14 @@ void SetMemoIncrementalSearch(HWND memo, bool running);
 // A styler that takes the memo's styling over from its lexer (the large-text highlighter): it
 // hears of each paint before the memo paints, and is freed with the memo, when the memo shows
 // another document, or when another styler is set (nullptr removes it).
+// A styler may post WM_QV_STYLERIDLE to a memo it styles to have Idle called from the message
+// loop (after the messages already waiting, ahead of paints and timers).
+constexpr UINT WM_QV_STYLERIDLE = 0x197C;
 class IMemoStyler {
 public:
     virtual ~IMemoStyler() = default;
     virtual void BeforePaint(HWND memo) = 0;
+    virtual void Idle() {}
 };
 // False when `memo` is not one of our memos (the styler is then freed).
 bool SetMemoStyler(HWND memo, std::unique_ptr<IMemoStyler> styler);

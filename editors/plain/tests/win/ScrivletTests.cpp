@@ -16,6 +16,8 @@
 #include "editors/plain/win/ScrivletHelper.h"
 #include "editors/plain/win/formScrivlet.h"
 #include "editors/plain/win/formSearchDialog.h"
+#include "editors/tests/win/ProgramRun.h"
+#include "foundation/win/MySysUtilsWin.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -318,17 +320,36 @@ TEST(PlainEditor, ImmediateModeSendsTheCommandAndEnds) {
     EXPECT_FALSE(::IsWindowVisible(none.Form()->Handle()));
 }
 
-TEST(PlainEditor, ProgramWithoutHookLibraryEndsAtOnce) {
-    STARTUPINFOW si{sizeof(si)};
-    PROCESS_INFORMATION pi{};
-    std::wstring cmd = L"\"" + std::filesystem::path(QV_SCRIVLET_STD).wstring() + L"\"";
-    ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 30000 * TestWaitScale()), WAIT_OBJECT_0);
-    DWORD code = 0;
-    ::GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(code, 1u);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+// The program beside a data folder whose libraries are not of its version (here none at all,
+// so neither is its hook library) fails the installation check: the user is told which file,
+// and the program ends before any window of its own. Its file version is the one the check
+// compares.
+TEST(PlainEditorProgram, AFailedInstallationCheckEndsItBeforeAnyWindow) {
+    namespace fs = std::filesystem;
+    const fs::path built(QV_SCRIVLET_STD);
+    EXPECT_TRUE(fs::exists(built.parent_path() / "data")) << "the program sits beside the data folder";
+    std::uint32_t low = 0;
+    EXPECT_NE(GetFileVer(built.c_str(), low), 0u) << "the program has a version resource";
+    const fs::path dir = Temp(("qv_plaincheck_" + std::to_string(::GetCurrentProcessId())).c_str());
+    fs::create_directories(dir / "data");
+    fs::copy_file(built, dir / built.filename(), fs::copy_options::overwrite_existing);
+    {
+        test::TProgram p;
+        ASSERT_TRUE(p.Start(dir / built.filename()));
+        HWND box = nullptr;
+        ASSERT_TRUE(PumpUntil(
+            [&] { return (box = test::TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Error")) != nullptr; }, 30000));
+        const std::wstring text = test::ChildTexts(box);
+        EXPECT_NE(text.find(L"Quorvane self-integrity check failed!"), std::wstring::npos) << text;
+        EXPECT_NE(text.find(L"Wrong version of"), std::wstring::npos);
+        EXPECT_NE(text.find((dir / "data").wstring()), std::wstring::npos) << "the program's own data folder";
+        EXPECT_EQ(test::TopWindowOf(p.pi.dwProcessId, nullptr, (std::wstring(kEditorDisplayName) + L" - Untitled").c_str()),
+                  nullptr);
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(p.WaitExit(15000), 1u);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST(PlainMenuPainter, MeasuresShortCutsAndSeparators) {
