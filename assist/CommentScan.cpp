@@ -70,7 +70,9 @@ struct TScanPoint {
     unsigned flags = 0;
     std::wstring useDb, ctxSchema;
     std::vector<TEditVar> vars;
-    std::vector<std::pair<std::wstring, std::vector<int>>> index;
+    // The name index by positions in vars: per name its count, then its declarations in the
+    // index's order (the name is the first one's, folded again on restore).
+    std::vector<int> index;
     TLC walked, scan;
     std::vector<TPend> pending; // spans found and not passed
     TSessionQuoting quoting{dbOracle}; // the pass's reading of quotes at scan
@@ -907,6 +909,14 @@ public:
     // such a point resumes from it when no line up to the last one it read has changed.
     TScanCache* cache = nullptr;
     int readLine = 0; // the furthest line the walk has read
+    // A point copies every declaration in scope: a script of 20,000 DECLAREs saved every few
+    // lines spent twice its walk copying them. A point is saved only once the walk has stepped
+    // over four tokens for each entry the point would copy (a copy costs about what a step
+    // does), so saving adds a quarter to the walk at most, and a resumed walk walks again at
+    // most four times what restoring the point copies.
+    static constexpr long kStepsPerSavedEntry = 4;
+    long stepsSinceSave = 0;
+    long SaveCost() const { return long(vars.count()) + long(index.size()) + long(spans.size() > spanIdx ? spans.size() - spanIdx : 0); }
 
     using TLC = TScanPoint::TLC;
     TLC ToLC(size_t off) const {
@@ -938,13 +948,15 @@ public:
         p.prevKind = prevKind;
         p.stmtKind = stmtKind;
         p.state = state;
-        // Positions by address, found once: a scan with thousands of declarations saves often.
-        std::unordered_map<const TEditVar*, int> at;
+        // Positions by address, found once and without an allocation per declaration: a scan
+        // with thousands of declarations saves often.
+        std::vector<std::pair<const TEditVar*, int>> at;
         at.reserve(size_t(vars.count()));
-        for (int i = 0; i < vars.count(); ++i) at.emplace(static_cast<TEditVar*>(vars.GetItem(i)), i);
+        for (int i = 0; i < vars.count(); ++i) at.emplace_back(static_cast<TEditVar*>(vars.GetItem(i)), i);
+        std::sort(at.begin(), at.end());
         auto posOf = [&](const TEditVar* v) {
-            auto it = at.find(v);
-            return it == at.end() ? -1 : it->second;
+            auto it = std::lower_bound(at.begin(), at.end(), std::pair<const TEditVar*, int>(v, INT_MIN));
+            return it == at.end() || it->first != v ? -1 : it->second;
         };
         p.cur = cur ? posOf(cur) : -1;
         p.flags = (inRoutine ? 1 : 0) | (isExec ? 2 : 0) | (inDeclare ? 4 : 0) | (header ? 8 : 0) |
@@ -956,11 +968,15 @@ public:
         p.ctxSchema = CtxSchema;
         p.vars.reserve(size_t(vars.count()));
         for (int i = 0; i < vars.count(); ++i) p.vars.push_back(*static_cast<TEditVar*>(vars.GetItem(i)));
-        for (const auto& [key, list] : index) {
-            std::vector<int> where;
-            where.reserve(list.size());
-            for (TEditVar* v : list) where.push_back(posOf(v));
-            p.index.emplace_back(key, std::move(where));
+        p.index.reserve(index.size() + size_t(vars.count()));
+        for (const auto& entry : index) {
+            const std::vector<TEditVar*>& list = entry.second;
+            const size_t head = p.index.size();
+            p.index.push_back(0);
+            for (TEditVar* v : list)
+                if (const int at = posOf(v); at >= 0) p.index.push_back(at);
+            p.index[head] = int(p.index.size() - head - 1);
+            if (p.index[head] == 0) p.index.pop_back();
         }
         cache->Add(std::move(p));
     }
@@ -986,9 +1002,10 @@ public:
         for (const TEditVar& v : p.vars) vars.Add(new TEditVar(v));
         cur = p.cur >= 0 ? static_cast<TEditVar*>(vars.GetItem(p.cur)) : nullptr;
         index.clear();
-        for (const auto& [key, at] : p.index) {
-            auto& list = index[key];
-            for (int i : at) list.push_back(static_cast<TEditVar*>(vars.GetItem(i)));
+        for (size_t i = 0; i < p.index.size();) {
+            const size_t n = size_t(p.index[i++]);
+            auto& list = index[Key(static_cast<TEditVar*>(vars.GetItem(p.index[i]))->name)];
+            for (size_t e = i + n; i < e; ++i) list.push_back(static_cast<TEditVar*>(vars.GetItem(p.index[i])));
         }
         readLine = p.depLine;
         if (!useSpans) return;
@@ -1025,9 +1042,11 @@ public:
         }
         int nextSave = from ? from->t.pos.eLine + cache->spacing : 0;
         for (;;) {
-            if (cache && !ownPlace && t.pos.eLine >= nextSave && t.len > 0) {
+            ++stepsSinceSave;
+            if (cache && !ownPlace && t.pos.eLine >= nextSave && t.len > 0 && stepsSinceSave >= kStepsPerSavedEntry * SaveCost()) {
                 Save();
                 nextSave = t.pos.eLine + cache->spacing;
+                stepsSinceSave = 0;
             }
             if (int r = PassSpan(true)) {
                 if (r == 1) return 1;

@@ -129,6 +129,18 @@ int main(int argc, char** argv) {
         auto b = Clock::now();
         std::printf("(%d lines, result %d, %d declarations in scope)\n", em.ec->GetLineCount(), r, vars.count());
         Report("IsComment mode 0 (caret at end)", n, Seconds(a, b), text.size());
+        {
+            // The same test without the kept state: what keeping it costs the first walk.
+            TEditManager cold(new TMemEditCtrl(text, int(text.size())));
+            cold.dbType = dbSqlServer;
+            cold.keepScanState = false;
+            TMyStringList v2;
+            bool g2 = false;
+            a = Clock::now();
+            cold.IsComment(nullptr, g2, v2, 0);
+            b = Clock::now();
+            Report("IsComment mode 0, no kept state", n, Seconds(a, b), text.size());
+        }
         TMyStringList unused;
         a = Clock::now();
         em.IsComment(nullptr, grant, unused, 1);

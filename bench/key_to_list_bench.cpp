@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
                 am.cache->obj[size_t(ad.pobj[2]->subId)].size(), kRounds);
     Stat ours = Report("our cache load (query, fetch, objects, order)", level);
     Stat theirs = Report("psql \\timing", psql);
-    std::printf("  ratio of the medians ours/psql: %.2f (goal <= 1.2); of the p99: %.2f\n", ours.p50 / theirs.p50,
+    std::printf("  ratio of the medians ours/psql: %.2f (goal <= 1.1); of the p99: %.2f\n", ours.p50 / theirs.p50,
                 ours.p99 / theirs.p99);
     if (!levelOnly) std::printf("  warm key-to-list p99 %.2f ms against the 16 ms frame\n", warm.p99);
     return 0;

@@ -60,6 +60,7 @@ bool TMySqlClient::Init(const std::wstring& dllName) {
     if (hDll) return true;
     TDbClient::Init(dllName, table, tableLen, &my);
     mysql_options = reinterpret_cast<int (*)(M, int, const void*)>(Optional("mysql_options"));
+    mysql_stmt_num_rows = reinterpret_cast<unsigned long long (*)(S)>(Optional("mysql_stmt_num_rows"));
     return true;
 }
 

@@ -68,6 +68,8 @@ public:
     int CheckRes(int res) override;
     // Options set between mysql_init and the connect (every client library has it).
     int (*mysql_options)(M, int, const void*) = nullptr;
+    // The rows a prepared statement's stored result holds (older libraries may lack it).
+    unsigned long long (*mysql_stmt_num_rows)(S) = nullptr;
     enum : int { optConnectTimeout = 0, optReadTimeout = 11, optWriteTimeout = 12 };
     // The checked calls, through their table rows.
     template <class Rt, class... P, class... A>

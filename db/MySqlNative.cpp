@@ -199,6 +199,7 @@ void TMySqlNative::StmtClose(bool isFree) {
     try {
         TDbLock lock(*this);
         streaming = false;
+        stmtRows = -1;
         if (!client) return;
         auto& my = client->my;
         if (sqlRes) {
@@ -399,8 +400,11 @@ bool TMySqlNative::Execute() {
             }
             client->Chk(rowBindParam, my.mysql_stmt_bind_param, stmt, (void*)binds_.data());
         }
+        stmtRows = -1;
         client->Chk(rowExecute, my.mysql_stmt_execute, stmt);
         client->Chk(rowStore, my.mysql_stmt_store_result, stmt);
+        stmtFetched = 0;
+        if (client->mysql_stmt_num_rows) stmtRows = (long long)client->mysql_stmt_num_rows(stmt);
         return true;
     });
 }
@@ -522,6 +526,11 @@ bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog, bool str
     return ok;
 }
 
+int64_t TMySqlNative::RowsAhead() {
+    if (IsReal()) return streaming ? -1 : std::max<int64_t>(numRows - fetchedRow, 0);
+    return stmt && stmtRows >= 0 ? std::max<int64_t>(stmtRows - stmtFetched, 0) : -1;
+}
+
 bool TMySqlNative::Define(void* defData) {
     auto& d = *static_cast<TOdbcDefRec*>(defData);
     defSize_ = d.RowSize;
@@ -635,6 +644,7 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
         }
         return true;
     });
+    stmtFetched += got;
     if (!fetched) {
         cnt = got; // the rows read before the failure (none without a statement)
         return false;
@@ -774,6 +784,7 @@ int TMySqlNative::FetchRow(TRawData& raw) {
             if (numFields == 0) return 1;
             char** row = my.mysql_fetch_row(sqlRes);
             if (!row) return RealFetchFailed() ? 3 : 1;
+            ++fetchedRow;
             unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
             for (unsigned f = 0; f < numFields; ++f)
                 RawAppendCell(raw, row[f], row[f] ? int32_t(lens[f]) : -1); // NULL stays apart from ''
@@ -812,6 +823,7 @@ int TMySqlNative::FetchRow(TRawData& raw) {
         int rc = my.mysql_stmt_fetch(stmt);
         if (rc == 100) return 1;
         if (rc == 1) throw EMySqlError(&TMySqlClient::table[rowFetch], *client, stmt);
+        ++stmtFetched;
         for (unsigned c = 0; c < n; ++c) {
             if (nulls[c]) {
                 RawAppendCell(raw, nullptr, -1);

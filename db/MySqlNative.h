@@ -62,6 +62,9 @@ public:
     std::wstring ClientVsnText() override;
     unsigned WarningCount() override;
     int64_t RowsAffected() override;
+    // Rows of the held result not fetched yet: a stored plain result or a prepared statement's
+    // (its rows are always stored); -1 while rows stream.
+    int64_t RowsAhead() override;
     std::wstring ServerVsnText() override;
 
     bool InitClient(const std::wstring& dllName);
@@ -96,6 +99,7 @@ public:
     st_mysql* stmtConn = nullptr;
     st_mysql_res* sqlRes = nullptr;
     long long fetchedRow = 0, numRows = 0;
+    long long stmtRows = -1, stmtFetched = 0; // the prepared statement's stored rows, -1 unknown
     unsigned numFields = 0;
 
 protected:

@@ -71,6 +71,7 @@ const TApiDispatch* Row(const char* name) {
 }
 const TApiDispatch* const rowSendPrepare = Row("PQsendPrepare");
 const TApiDispatch* const rowSendQueryPrepared = Row("PQsendQueryPrepared");
+const TApiDispatch* const rowSendQueryParams = Row("PQsendQueryParams");
 const TApiDispatch* const rowCancel = Row("PQcancel");
 const TApiDispatch* const rowGetResult = Row("PQgetResult");
 
@@ -293,7 +294,7 @@ std::string BigEndian(T v) {
 
 bool TPgSQLStmt::Bind(const TOdbcBindRec& rec, TRawStorage storage) {
     size_t slot;
-    if (!prepared) {
+    if (!paramsFixed) {
         slot = size_t(parCnt++);
         parTypes.push_back(0);
         parValues.push_back(nullptr);
@@ -460,7 +461,13 @@ bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
     // the text in one send (several statements too), where prepare-then-execute costs two round
     // trips per statement.
     if (parCnt == 0 && !prepared) simple = true;
-    if (!prepared && !simple) {
+    // Most statements with parameters run once (a catalogue level, a lookup): the first run
+    // parses, binds and executes the unnamed statement in one send. A statement run again is
+    // prepared then, so its later runs are parsed once.
+    const bool once = !prepared && !simple && !paramsFixed;
+    // Results of a previous execution are read to the end before the connection takes a new one.
+    while (res) NextResult();
+    if (!prepared && !simple && !once) {
         if (!pq.PQsendPrepare(conn, "", stmt_text.c_str(), parCnt, parCnt ? parTypes.data() : nullptr))
             throw EPgConnError(rowSendPrepare, ConnMessage(client, conn));
         res = GetResult();
@@ -482,14 +489,17 @@ bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
             NextResult();
         }
     }
-    // Results of a previous execution are read to the end before the connection takes a new one.
-    while (res) NextResult();
     if (simple) {
         if (!pq.PQsendQuery(conn, stmt_text.c_str()))
             throw EPgConnError(rowSendQueryPrepared, ConnMessage(client, conn));
+    } else if (once) {
+        if (!pq.PQsendQueryParams(conn, stmt_text.c_str(), parCnt, parTypes.data(), parValues.data(),
+                                  parLengths.data(), parFormats.data(), 0))
+            throw EPgConnError(rowSendQueryParams, ConnMessage(client, conn));
     } else if (!pq.PQsendQueryPrepared(conn, "", parCnt, parValues.data(), parLengths.data(), parFormats.data(), 0)) {
         throw EPgSqlError(rowSendQueryPrepared, ConnMessage(client, conn));
     }
+    paramsFixed = true;
     singleRow = false;
     if (singleRowMode) {
         // Chunks of rows cost far less than one result per row; older libraries have only the

@@ -147,7 +147,8 @@ public:
     bool Define(const TOdbcDefRec& rec);
     // singleRowMode: rows stream from the server as they come (in chunks where the library can,
     // else one at a time) instead of being held whole in the client. Without bound parameters
-    // the text goes in one simple-protocol send: one round trip per statement.
+    // the text goes in one simple-protocol send; with them the first run goes in one
+    // extended-protocol send and a second run prepares: one round trip per run.
     bool Execute(bool raiseError, bool singleRowMode);
     bool CheckResult(bool raiseError);
     void NextResult();
@@ -178,6 +179,7 @@ public:
     std::vector<TOdbcDefRec> defines;
     int curRow = 0, rowCnt = 0, fldCnt = 0;
     bool prepared = false;
+    bool paramsFixed = false; // run once: later binds name their parameter by number
     pg_result* res = nullptr;
     std::string stmt_text;
     long long affectedRows = -1;

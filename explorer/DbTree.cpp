@@ -88,12 +88,12 @@ void TDbTreeModel::BindTree() {
         d.fldNum = it.fldNum;
         d.obj = it.obj;
         d.members = it.members;
-        if (it.nodeType == dbeFile) d.file = it.text;
+        if (it.nodeType == dbeFile) d.file = it.Text();
         d.tblObj = it.tblObj;
         d.conn = it.conn;
         d.type = it.obj ? it.obj->OType() : otNone;
         if (it.nodeType == dbeErrorObj) {
-            d.name = it.text;
+            d.name = it.Text();
             d.type = it.errType;
         } else if (it.nodeType == dbeObject) {
             d.name = it.obj->name();
@@ -104,7 +104,7 @@ void TDbTreeModel::BindTree() {
         } else if (it.nodeType == dbeTblObject) {
             d.name = it.tblObj->name;
         } else if (it.nodeType == dbeFile) {
-            d.name = std::filesystem::path(it.text).filename().wstring();
+            d.name = std::filesystem::path(it.Text()).filename().wstring();
         } else if (it.fldIdx == fldObjTypeGroup) {
             // The extended objects of one type: the type's plural, each word capitalised.
             const TDbTreeItem* first = it.members && !it.members->empty() ? &it.members->front() : nullptr;
@@ -375,6 +375,13 @@ void TDbTreeModel::CheckDbTreeCaches() {
 }
 
 // ---- Names and paths
+
+const std::wstring& TDbTreeItem::Text() const {
+    static const std::wstring none;
+    return text ? *text : none;
+}
+
+static_assert(sizeof(void*) != 8 || sizeof(TDbTreeItem) <= 64);
 
 TDbTreeNode* TDbTreeModel::NodeData(PVirtualNode node) const {
     if (!node) return nullptr;
@@ -734,7 +741,7 @@ void TDbTreeModel::AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& o
     for (const auto& name : linked) {
         TDbTreeItem it;
         it.nodeType = dbeFile;
-        it.text = name;
+        it.SetText(name);
         f.members->push_back(std::move(it));
     }
     out.insert(out.begin(), std::move(f));
@@ -990,7 +997,7 @@ PVirtualNode TDbTreeModel::AddErrorNode(const std::wstring& qualifiedName, TObjT
         }
         TDbTreeItem it;
         it.nodeType = dbeErrorObj;
-        it.text = parts[i];
+        it.SetText(parts[i]);
         it.errType = last ? type : i + 2 == parts.size() ? otSchema : otDatabase;
         it.hasChildren = !last;
         items->push_back(std::move(it));

@@ -83,18 +83,21 @@ struct TDbTreeFolderInfo {
 extern const TDbTreeFolderInfo kDbTreeFolders[fldCount];
 
 // One child of a loaded level, before its node is initialised.
-// A level of a schema may hold 100,000 of these, so the item stays small: the texts only a
-// file or an error object has share one field.
+// A level of a schema may hold 100,000 of these, so the item stays small (64 bytes): the text
+// only a file or an error object has is held apart.
 struct TDbTreeItem {
-    TdbeNodeType nodeType = dbeObject;
-    uint16_t fldIdx = 0, fldNum = 0;
-    bool hasChildren = false;
-    TObjType errType = otNone;                         // an error object's kind
     PCacheObject obj = nullptr;
     TTableObjectData* tblObj = nullptr;                // a table sub-object; the cache's
     std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
-    std::wstring text;                                 // a linked file's full path, an error object's name
+    std::shared_ptr<const std::wstring> text;          // a linked file's full path, an error object's name
     int conn = -1;                                     // a connection node's entry (several connections)
+    uint16_t fldIdx = 0, fldNum = 0;
+    TdbeNodeType nodeType = dbeObject;
+    bool hasChildren = false;
+    TObjType errType = otNone; // an error object's kind
+
+    const std::wstring& Text() const;
+    void SetText(std::wstring t) { text = std::make_shared<const std::wstring>(std::move(t)); }
 };
 
 // The data of one node.

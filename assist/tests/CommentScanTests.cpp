@@ -399,3 +399,41 @@ TEST(IsComment, KeptStateMatchesFullWalkOverEdits) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// A script of thousands of declarations keeps its points further apart (a point copies every
+// declaration in scope): walks resumed from them, at places going down the script and back up,
+// still answer what a walk from the start answers, declarations renamed on the way included.
+TEST(IsComment, KeptStateOverThousandsOfDeclarationsMatchesFullWalk) {
+    for (TDbType db : {dbSqlServer, dbPostgre}) {
+        SCOPED_TRACE(int(db));
+        std::wstring text;
+        for (int i = 0; i < 1500; ++i) {
+            const std::wstring n = std::to_wstring(i);
+            text += L"DECLARE @v" + n + L" int; SELECT @v" + std::to_wstring(i / 2) + L" FROM t;";
+            if (i % 10 == 0) text += L" select a into #tmp" + n + L" from t; CREATE TABLE #x" + n + L".y (a int);";
+            if (i % 25 == 0) text += L" /* DECLARE @hidden" + n + L" */ -- DECLARE @gone\n";
+            text += L"\n";
+        }
+        auto* mem = new TMemEditCtrl(text, 0);
+        TEditManager kept(mem);
+        kept.dbType = db;
+        const int lines = mem->GetLineCount();
+        std::vector<int> places;
+        for (int line = 3; line < lines; line += 97) places.push_back(line);
+        for (int line = lines - 5; line > 0; line -= 211) places.push_back(line);
+        const TScanCounts before = ScanCounts();
+        for (int line : places) {
+            const int at = mem->GetLinePos(line) + 12;
+            TEditPos p{at, mem->GetLineNum(at), at, mem->GetLineNum(at)};
+            TEditManager fresh(new TMemEditCtrl(text, at));
+            fresh.dbType = db;
+            fresh.keepScanState = false;
+            ASSERT_EQ(Outcome(kept, p), Outcome(fresh, p)) << "line " << line;
+        }
+        EXPECT_GT(ScanCounts().resumed - before.resumed, long(places.size()) / 2);
+    }
+}
+
+} // namespace qv

@@ -76,6 +76,8 @@ TEST_F(MySqlNative, PreparedParametersAndBlockFetch) {
     ASSERT_TRUE(m.ExecNonQuery(L"insert into qv_t values (2, '', ''), (3, 'c', 'long')"));
 
     ASSERT_TRUE(m.Execute(L"select id, name from qv_t order by id", false, false));
+    // The result is held whole: what is left of it sizes a reader's next block.
+    EXPECT_EQ(m.RowsAhead(), 3);
     // Row-wise buffers, as the result grid binds them: every column strides by one row.
     struct TRow {
         int32_t id;
@@ -89,6 +91,7 @@ TEST_F(MySqlNative, PreparedParametersAndBlockFetch) {
     ASSERT_TRUE(m.Define(&d2));
     uint32_t cnt = 2;
     ASSERT_TRUE(m.Fetch(cnt));
+    EXPECT_EQ(m.RowsAhead(), 1);
     EXPECT_EQ(rows[0].id, 1);
     EXPECT_EQ(rows[1].id, 2);
     EXPECT_EQ(std::u16string(rows[0].name), name);
@@ -97,6 +100,11 @@ TEST_F(MySqlNative, PreparedParametersAndBlockFetch) {
     EXPECT_FALSE(m.Fetch(cnt)); // one row left of two asked for
     EXPECT_EQ(cnt, 1u);
     EXPECT_EQ(rows[0].id, 3);
+    EXPECT_EQ(m.RowsAhead(), 0);
+    // Rows that stream from the server are not counted ahead.
+    ASSERT_TRUE(m.Execute(L"select id from qv_t", true, false));
+    EXPECT_EQ(m.RowsAhead(), -1);
+    m.StmtClose(false);
 }
 
 // Only some of the result's columns are defined: the rest are read for their lengths alone.

@@ -194,7 +194,9 @@ TEST_F(PgNative, BlockFetchTextsFillTheirBuffersExactly) {
     EXPECT_EQ(texts[3][0], 0);
 }
 
-TEST_F(PgNative, ParametersArePreparedOnceAndExecutedAgain) {
+// A statement with parameters run once goes in one send (parse, bind and run); run again, it is
+// prepared, and its later runs take the values bound by number.
+TEST_F(PgNative, ParametersGoInOneSendAndArePreparedWhenRunAgain) {
     ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_par; create table qv_par(a int2, b text, c int8)"));
     ASSERT_TRUE(m.Prepare(L"insert into qv_par values ($1, $2, $3)", false));
     auto bindRow = [&](uint8_t a, const std::u16string& b, int64_t c) {
@@ -217,10 +219,13 @@ TEST_F(PgNative, ParametersArePreparedOnceAndExecutedAgain) {
     };
     ASSERT_TRUE(bindRow(200, u"x\U0001F600", 1));
     ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
-    EXPECT_TRUE(m.stmt->prepared);
+    EXPECT_FALSE(m.stmt->prepared);
     ASSERT_TRUE(bindRow(7, u"y", 2));
     ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
-    EXPECT_EQ(ExecQueryText(m, L"select a || b || c from qv_par order by c"), L"200x\U0001F6001\r\n7y2");
+    EXPECT_TRUE(m.stmt->prepared);
+    ASSERT_TRUE(bindRow(9, u"", 3));
+    ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
+    EXPECT_EQ(ExecQueryText(m, L"select a || b || c from qv_par order by c"), L"200x\U0001F6001\r\n7y2\r\n93");
     // A parameter number beyond the prepared ones is refused.
     ASSERT_TRUE(m.Prepare(L"select $1::int4 + $2::int4", false));
     int32_t v = 1;

@@ -19,6 +19,10 @@
 
 namespace qv {
 
+// A level may hold 100,000 nodes: every byte of a leaf counts (the children's list, its row
+// sums and the flags live out of line or in bits).
+static_assert(sizeof(void*) != 8 || sizeof(TVirtualNode) <= 48);
+
 #if QV_NODE_POOL
 namespace {
 
@@ -81,6 +85,16 @@ void* TVirtualNode::operator new(std::size_t bytes) { return ::operator new(byte
 void TVirtualNode::operator delete(void* p) noexcept { ::operator delete(p); }
 #endif
 
+const std::vector<TVirtualNode*>& TVirtualNode::Kids() const {
+    static const std::vector<TVirtualNode*> none;
+    return kidData ? kidData->list : none;
+}
+
+TVirtualNode::TKids& TVirtualNode::OwnKids() {
+    if (!kidData) kidData = std::make_unique<TKids>();
+    return *kidData;
+}
+
 unsigned TVirtualNode::Level() const {
     unsigned level = 0;
     for (const TVirtualNode* p = parent; p && p->parent; p = p->parent) ++level;
@@ -118,7 +132,7 @@ TVirtualTree::~TVirtualTree() {
 // ---- Rows ---------------------------------------------------------------------------------
 
 void TVirtualTree::SetRows(TVirtualNode* node) {
-    std::int64_t rows = node->visible ? 1 + (node->expanded ? node->childRows : 0) : 0;
+    std::int64_t rows = node->visible ? 1 + (node->expanded ? node->ChildRows() : 0) : 0;
     std::int64_t delta = rows - node->rows;
     node->rows = rows;
     if (delta) ++FChangeStamp;
@@ -126,41 +140,45 @@ void TVirtualTree::SetRows(TVirtualNode* node) {
 }
 
 void TVirtualTree::AddRows(TVirtualNode* parent, std::int64_t delta) {
-    parent->childRows += delta;
-    parent->prefixDirty = true;
+    if (!delta && !parent->kidData) return;
+    TVirtualNode::TKids& k = parent->OwnKids();
+    k.rows += delta;
+    k.prefixDirty = true;
     if (parent != FRoot) SetRows(parent);
 }
 
 void TVirtualTree::BuildPrefix(TVirtualNode* node) {
-    if (!node->prefixDirty) return;
-    node->prefix.resize(node->kids.size() + 1);
+    TVirtualNode::TKids& k = node->OwnKids();
+    if (!k.prefixDirty) return;
+    k.prefix.resize(k.list.size() + 1);
     std::int64_t sum = 0;
-    for (std::size_t i = 0; i < node->kids.size(); ++i) {
-        node->prefix[i] = sum;
-        sum += node->kids[i]->rows;
+    for (std::size_t i = 0; i < k.list.size(); ++i) {
+        k.prefix[i] = sum;
+        sum += k.list[i]->rows;
     }
-    node->prefix[node->kids.size()] = sum;
-    node->prefixDirty = false;
+    k.prefix[k.list.size()] = sum;
+    k.prefixDirty = false;
 }
 
 void TVirtualTree::Renumber(TVirtualNode* node) {
     ++FChangeStamp;
-    for (std::size_t i = 0; i < node->kids.size(); ++i) node->kids[i]->index = static_cast<unsigned>(i);
-    node->prefixDirty = true;
+    for (std::size_t i = 0; i < node->Kids().size(); ++i) node->Kids()[i]->index = static_cast<unsigned>(i);
+    if (node->kidData) node->kidData->prefixDirty = true;
 }
 
-std::int64_t TVirtualTree::VisibleCount() const { return FRoot->childRows; }
+std::int64_t TVirtualTree::VisibleCount() const { return FRoot->ChildRows(); }
 
 PVirtualNode TVirtualTree::NodeAtRow(std::int64_t row) {
-    if (row < 0 || row >= FRoot->childRows) return nullptr;
+    if (row < 0 || row >= FRoot->ChildRows()) return nullptr;
     TVirtualNode* p = FRoot;
     for (;;) {
         BuildPrefix(p);
         // The last child whose rows start at or before row (hidden children have none).
-        auto it = std::upper_bound(p->prefix.begin(), p->prefix.end(), row);
-        std::size_t idx = static_cast<std::size_t>(it - p->prefix.begin()) - 1;
-        TVirtualNode* c = p->kids[idx];
-        row -= p->prefix[idx];
+        const std::vector<std::int64_t>& prefix = p->kidData->prefix;
+        auto it = std::upper_bound(prefix.begin(), prefix.end(), row);
+        std::size_t idx = static_cast<std::size_t>(it - prefix.begin()) - 1;
+        TVirtualNode* c = p->kidData->list[idx];
+        row -= prefix[idx];
         if (row == 0) return c;
         row -= 1;
         p = c;
@@ -176,14 +194,14 @@ std::int64_t TVirtualTree::RowOf(PVirtualNode node) {
     std::int64_t row = 0;
     for (TVirtualNode* n = node; n != FRoot; n = n->parent) {
         BuildPrefix(n->parent);
-        row += n->parent->prefix[n->index];
+        row += n->parent->kidData->prefix[n->index];
         if (n != node) row += 1;
     }
     return row;
 }
 
 void TVirtualTree::ClampTopRow() {
-    if (FTopRow >= FRoot->childRows) FTopRow = FRoot->childRows > 0 ? FRoot->childRows - 1 : 0;
+    if (FTopRow >= FRoot->ChildRows()) FTopRow = FRoot->ChildRows() > 0 ? FRoot->ChildRows() - 1 : 0;
     if (FTopRow < 0) FTopRow = 0;
 }
 
@@ -195,12 +213,12 @@ void TVirtualTree::SetTopRow(std::int64_t row) {
 
 // ---- Building and removing ----------------------------------------------------------------
 
-unsigned TVirtualTree::RootNodeCount() const { return static_cast<unsigned>(FRoot->kids.size()); }
+unsigned TVirtualTree::RootNodeCount() const { return static_cast<unsigned>(FRoot->Kids().size()); }
 
 void TVirtualTree::SetRootNodeCount(unsigned count) {
     TCallScope scope(*this);
-    while (FRoot->kids.size() > count) DeleteNode(FRoot->kids.back());
-    while (FRoot->kids.size() < count) AddChild(nullptr);
+    while (FRoot->Kids().size() > count) DeleteNode(FRoot->Kids().back());
+    while (FRoot->Kids().size() < count) AddChild(nullptr);
 }
 
 PVirtualNode TVirtualTree::AddChild(PVirtualNode parent, std::any data) {
@@ -209,8 +227,8 @@ PVirtualNode TVirtualTree::AddChild(PVirtualNode parent, std::any data) {
     auto* node = new TVirtualNode;
     node->Data = std::move(data);
     node->parent = p;
-    node->index = static_cast<unsigned>(p->kids.size());
-    p->kids.push_back(node);
+    node->index = static_cast<unsigned>(p->Kids().size());
+    p->OwnKids().list.push_back(node);
     p->childrenCreated = true;
     p->hasChildren = true;
     ++FTotal;
@@ -227,14 +245,14 @@ void TVirtualTree::MarkRemoved(TVirtualNode* node) {
         n->deleted = true;
         --FTotal;
         if (n->selected) FSelection.erase(std::find(FSelection.begin(), FSelection.end(), n));
-        for (TVirtualNode* k : n->kids) stack.push_back(k);
+        for (TVirtualNode* k : n->Kids()) stack.push_back(k);
     }
     FGraveyard.push_back(node);
 }
 
 // After children of p were removed: a node left without children collapses.
 void TVirtualTree::ChildrenRemoved(TVirtualNode* p) {
-    if (p != FRoot && p->kids.empty()) {
+    if (p != FRoot && p->Kids().empty()) {
         p->hasChildren = false;
         if (p->expanded) {
             p->expanded = false;
@@ -247,8 +265,8 @@ void TVirtualTree::ChildrenRemoved(TVirtualNode* p) {
 
 void TVirtualTree::Detach(TVirtualNode* node) {
     TVirtualNode* p = node->parent;
-    p->kids.erase(p->kids.begin() + node->index);
-    for (std::size_t i = node->index; i < p->kids.size(); ++i) p->kids[i]->index = static_cast<unsigned>(i);
+    p->kidData->list.erase(p->kidData->list.begin() + node->index);
+    for (std::size_t i = node->index; i < p->Kids().size(); ++i) p->Kids()[i]->index = static_cast<unsigned>(i);
     AddRows(p, -node->rows);
     MarkRemoved(node);
     ChildrenRemoved(p);
@@ -259,7 +277,7 @@ void TVirtualTree::DeleteNode(PVirtualNode node) {
     TCallScope scope(*this);
     TVirtualNode* p = node->parent;
     Detach(node);
-    if (p != FRoot && !p->kids.empty()) CheckUp(p);
+    if (p != FRoot && !p->Kids().empty()) CheckUp(p);
 }
 
 void TVirtualTree::DeleteChildren(PVirtualNode node) {
@@ -267,8 +285,8 @@ void TVirtualTree::DeleteChildren(PVirtualNode node) {
     if (p->deleted) return;
     TCallScope scope(*this);
     std::vector<TVirtualNode*> kids;
-    kids.swap(p->kids);
-    AddRows(p, -p->childRows);
+    if (p->kidData) kids.swap(p->kidData->list);
+    AddRows(p, -p->ChildRows());
     for (TVirtualNode* k : kids) MarkRemoved(k);
     ChildrenRemoved(p);
     if (p == FRoot) {
@@ -296,7 +314,7 @@ void TVirtualTree::FreeNode(TVirtualNode* node) {
         TVirtualNode* n = stack.back();
         stack.pop_back();
         order.push_back(n);
-        for (TVirtualNode* k : n->kids) stack.push_back(k);
+        for (TVirtualNode* k : n->Kids()) stack.push_back(k);
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (OnFreeNode) {
@@ -326,7 +344,7 @@ void TVirtualTree::InitNode(PVirtualNode node) {
         if (node->initialized) return; // initialised again from inside the callback
     }
     node->initialized = true;
-    node->hasChildren = init.hasChildren || !node->kids.empty();
+    node->hasChildren = init.hasChildren || !node->Kids().empty();
     node->checkType = init.checkType;
     node->checkState = init.checkType == ctNone ? csUncheckedNormal : init.checkState;
     if (init.expanded && node->hasChildren) Expand(node);
@@ -342,19 +360,22 @@ void TVirtualTree::CreateChildren(TVirtualNode* node) {
         if (Stale(gen) && node->deleted) return;
     }
     if (!node->childrenCreated) {
-        node->kids.reserve(node->kids.size() + count);
-        for (unsigned i = 0; i < count; ++i) {
-            auto* k = new TVirtualNode;
-            k->parent = node;
-            k->index = static_cast<unsigned>(node->kids.size());
-            node->kids.push_back(k);
+        if (count) {
+            std::vector<TVirtualNode*>& list = node->OwnKids().list;
+            list.reserve(list.size() + count);
+            for (unsigned i = 0; i < count; ++i) {
+                auto* k = new TVirtualNode;
+                k->parent = node;
+                k->index = static_cast<unsigned>(list.size());
+                list.push_back(k);
+            }
         }
         FTotal += count;
         node->childrenCreated = true;
         AddRows(node, count);
     }
-    if (node->kids.empty()) node->hasChildren = false;
-    if (FSortColumn >= 0 && node->kids.size() > 1) SortKids(node, FSortColumn, FSortDirection, false);
+    if (node->Kids().empty()) node->hasChildren = false;
+    if (FSortColumn >= 0 && node->Kids().size() > 1) SortKids(node, FSortColumn, FSortDirection, false);
     if (OnChildrenCreated && !node->deleted) OnChildrenCreated(*this, node == FRoot ? nullptr : node);
 }
 
@@ -371,12 +392,12 @@ unsigned TVirtualTree::ChildCount(PVirtualNode node) {
         InitNode(n);
         if (n->hasChildren) CreateChildren(n);
     }
-    return n->deleted ? 0 : static_cast<unsigned>(n->kids.size());
+    return n->deleted ? 0 : static_cast<unsigned>(n->Kids().size());
 }
 
 PVirtualNode TVirtualTree::Child(PVirtualNode node, unsigned index) {
     if (index >= ChildCount(node)) return nullptr;
-    return Real(node)->kids[index];
+    return Real(node)->Kids()[index];
 }
 
 std::wstring TVirtualTree::GetText(PVirtualNode node, int column) {
@@ -400,7 +421,7 @@ bool TVirtualTree::Expand(PVirtualNode node) {
     if (OnExpanding) OnExpanding(*this, node, allowed);
     if (!allowed || (Stale(gen) && node->deleted)) return false;
     CreateChildren(node);
-    if (node->deleted || node->kids.empty() || node->expanded) return !node->deleted && node->expanded;
+    if (node->deleted || node->Kids().empty() || node->expanded) return !node->deleted && node->expanded;
     node->expanded = true;
     SetRows(node);
     return true;
@@ -426,13 +447,13 @@ void TVirtualTree::FullExpand(PVirtualNode node) {
     if (node)
         stack.push_back(node);
     else
-        for (auto it = FRoot->kids.rbegin(); it != FRoot->kids.rend(); ++it) stack.push_back(*it);
+        for (auto it = FRoot->Kids().rbegin(); it != FRoot->Kids().rend(); ++it) stack.push_back(*it);
     while (!stack.empty()) {
         TVirtualNode* n = stack.back();
         stack.pop_back();
         Expand(n);
         if (Stale(gen)) return; // something was removed: the walk's nodes may be gone
-        for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.push_back(*it);
+        for (auto it = n->Kids().rbegin(); it != n->Kids().rend(); ++it) stack.push_back(*it);
     }
 }
 
@@ -444,12 +465,12 @@ void TVirtualTree::FullCollapse(PVirtualNode node) {
     if (node)
         stack.push_back(node);
     else
-        stack.assign(FRoot->kids.begin(), FRoot->kids.end());
+        stack.assign(FRoot->Kids().begin(), FRoot->Kids().end());
     while (!stack.empty()) {
         TVirtualNode* n = stack.back();
         stack.pop_back();
         order.push_back(n);
-        for (TVirtualNode* k : n->kids) stack.push_back(k);
+        for (TVirtualNode* k : n->Kids()) stack.push_back(k);
     }
     // Deepest first, so each collapse changes the row counts only once up the chain.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -475,8 +496,8 @@ void TVirtualTree::ApplyFilter(const std::function<bool(PVirtualNode)>& keep) {
     std::vector<bool> anyKept{false};
     while (!stack.empty()) {
         auto& [n, next] = stack.back();
-        if (next < n->kids.size()) {
-            TVirtualNode* k = n->kids[next++];
+        if (next < n->Kids().size()) {
+            TVirtualNode* k = n->Kids()[next++];
             stack.push_back({k, 0});
             anyKept.push_back(false);
             continue;
@@ -534,7 +555,7 @@ bool TVirtualTree::SetCheckState(PVirtualNode node, TCheckState state) {
     // Every sibling whose state decides a tri-state ancestor is initialised before anything
     // changes, so a failing init leaves all states as they were.
     for (TVirtualNode* p = node->parent; p != FRoot && p->checkType == ctTriStateCheckBox; p = p->parent)
-        for (TVirtualNode* k : std::vector<TVirtualNode*>(p->kids)) {
+        for (TVirtualNode* k : std::vector<TVirtualNode*>(p->Kids())) {
             InitNode(k);
             if (Stale(gen)) return false;
         }
@@ -550,7 +571,7 @@ bool TVirtualTree::SetCheckState(PVirtualNode node, TCheckState state) {
 }
 
 void TVirtualTree::CheckDown(TVirtualNode* node, TCheckState state) {
-    std::vector<TVirtualNode*> stack(node->kids.begin(), node->kids.end());
+    std::vector<TVirtualNode*> stack(node->Kids().begin(), node->Kids().end());
     while (!stack.empty()) {
         TVirtualNode* k = stack.back();
         stack.pop_back();
@@ -558,14 +579,14 @@ void TVirtualTree::CheckDown(TVirtualNode* node, TCheckState state) {
         if (!k->initialized || k->checkType == ctNone) continue;
         k->checkState = state;
         if (k->checkType == ctTriStateCheckBox)
-            for (TVirtualNode* g : k->kids) stack.push_back(g);
+            for (TVirtualNode* g : k->Kids()) stack.push_back(g);
     }
 }
 
 void TVirtualTree::CheckUp(TVirtualNode* node) {
     for (TVirtualNode* p = node; p != FRoot && p->checkType == ctTriStateCheckBox; p = p->parent) {
         int checked = 0, unchecked = 0, total = 0;
-        for (TVirtualNode* k : p->kids) {
+        for (TVirtualNode* k : p->Kids()) {
             if (!k->initialized || k->checkType == ctNone) continue;
             ++total;
             if (k->checkState == csCheckedNormal)
@@ -619,7 +640,7 @@ void TVirtualTree::SortKids(TVirtualNode* node, int column, TSortDirection direc
         TVirtualNode* p = pending.back();
         pending.pop_back();
         // Sorted on a copy: a compare that throws or clears the tree leaves the order alone.
-        std::vector<TVirtualNode*> sorted = p->kids;
+        std::vector<TVirtualNode*> sorted = p->Kids();
         auto less = [&](TVirtualNode* a, TVirtualNode* b) {
             if (Stale(gen)) return false;
             int r =
@@ -628,17 +649,17 @@ void TVirtualTree::SortKids(TVirtualNode* node, int column, TSortDirection direc
         };
         std::stable_sort(sorted.begin(), sorted.end(), less);
         if (Stale(gen)) return;
-        p->kids = std::move(sorted);
+        p->kidData->list = std::move(sorted);
         Renumber(p);
         if (recursive)
-            for (TVirtualNode* k : p->kids)
-                if (k->childrenCreated && k->kids.size() > 1) pending.push_back(k);
+            for (TVirtualNode* k : p->Kids())
+                if (k->childrenCreated && k->Kids().size() > 1) pending.push_back(k);
     }
 }
 
 // ---- Iteration ----------------------------------------------------------------------------
 
-PVirtualNode TVirtualTree::GetFirst() { return FRoot->kids.empty() ? nullptr : FRoot->kids[0]; }
+PVirtualNode TVirtualTree::GetFirst() { return FRoot->Kids().empty() ? nullptr : FRoot->Kids()[0]; }
 
 PVirtualNode TVirtualTree::GetNext(PVirtualNode node) {
     if (!node || node->deleted) return nullptr;
@@ -647,13 +668,13 @@ PVirtualNode TVirtualTree::GetNext(PVirtualNode node) {
     return GetNextCreated(node); // nullptr when creating the children removed node
 }
 
-PVirtualNode TVirtualTree::GetFirstCreated() const { return FRoot->kids.empty() ? nullptr : FRoot->kids[0]; }
+PVirtualNode TVirtualTree::GetFirstCreated() const { return FRoot->Kids().empty() ? nullptr : FRoot->Kids()[0]; }
 
 PVirtualNode TVirtualTree::GetNextCreated(PVirtualNode node) const {
     if (!node || node->deleted) return nullptr;
-    if (!node->kids.empty()) return node->kids[0];
+    if (!node->Kids().empty()) return node->Kids()[0];
     for (TVirtualNode* n = node; n != FRoot; n = n->parent)
-        if (n->index + 1 < n->parent->kids.size()) return n->parent->kids[n->index + 1];
+        if (n->index + 1 < n->parent->Kids().size()) return n->parent->Kids()[n->index + 1];
     return nullptr;
 }
 

@@ -12,13 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qv {
 
-enum TCheckType { ctNone, ctCheckBox, ctTriStateCheckBox };
-enum TCheckState { csUncheckedNormal, csCheckedNormal, csMixedNormal };
+enum TCheckType : std::uint8_t { ctNone, ctCheckBox, ctTriStateCheckBox };
+enum TCheckState : std::uint8_t { csUncheckedNormal, csCheckedNormal, csMixedNormal };
 enum TSortDirection { sdAscending, sdDescending };
 
 class TVirtualTree;
@@ -38,22 +39,31 @@ struct TVirtualNode {
 
 private:
     friend class TVirtualTree;
+    // What only a node with children needs, made with its first child: a level of 100,000
+    // leaves then costs 48 bytes a node.
+    struct TKids {
+        std::vector<TVirtualNode*> list;
+        std::vector<std::int64_t> prefix; // prefix[i] = rows of list[0..i-1], when !prefixDirty
+        std::int64_t rows = 0;            // sum of the kids' rows, expanded or not
+        bool prefixDirty = true;
+    };
+    const std::vector<TVirtualNode*>& Kids() const; // empty for a leaf
+    TKids& OwnKids();
+    std::int64_t ChildRows() const { return kidData ? kidData->rows : 0; }
+
     TVirtualNode* parent = nullptr; // the hidden root for top-level nodes inside the model
-    std::vector<TVirtualNode*> kids;
+    std::unique_ptr<TKids> kidData;
+    std::int64_t rows = 1; // visible rows of this node's subtree, itself included
     unsigned index = 0;
-    bool initialized = false;
-    bool hasChildren = false; // as the init callback says; false once 0 are counted
-    bool childrenCreated = false;
-    bool expanded = false;
-    bool visible = true; // false: filtered out (with its subtree)
-    bool selected = false;
-    bool deleted = false; // removed, waiting to be freed
-    TCheckType checkType = ctNone;
-    TCheckState checkState = csUncheckedNormal;
-    std::int64_t rows = 1;            // visible rows of this node's subtree, itself included
-    std::int64_t childRows = 0;       // sum of the kids' rows, expanded or not
-    std::vector<std::int64_t> prefix; // prefix[i] = rows of kids[0..i-1], when !prefixDirty
-    bool prefixDirty = true;
+    bool initialized : 1 = false;
+    bool hasChildren : 1 = false; // as the init callback says; false once 0 are counted
+    bool childrenCreated : 1 = false;
+    bool expanded : 1 = false;
+    bool visible : 1 = true; // false: filtered out (with its subtree)
+    bool selected : 1 = false;
+    bool deleted : 1 = false; // removed, waiting to be freed
+    TCheckType checkType : 2 = ctNone;
+    TCheckState checkState : 2 = csUncheckedNormal;
 };
 using PVirtualNode = TVirtualNode*;
 
