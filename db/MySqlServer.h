@@ -22,8 +22,8 @@ public:
 
     // UTF-8 texts; port 0 the client's default. Time-outs in seconds, 0 none. Raises the
     // client's error.
-    void SessionBegin(const std::string& host, const std::string& user, const std::string& pswd,
-                      const std::string& db, unsigned port, unsigned connectTimeout, unsigned commandTimeout);
+    void SessionBegin(const std::string& host, const std::string& user, const std::string& pswd, const std::string& db,
+                      unsigned port, unsigned connectTimeout, unsigned commandTimeout);
     void SessionEnd(); // closes an own handle
 
     TMySqlServer& srv;

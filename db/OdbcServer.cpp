@@ -34,8 +34,7 @@ TOdbcSession::~TOdbcSession() {
 void TOdbcSession::SessionBegin(const std::wstring& connStr) {
     if (is_conn) return;
     TOdbcClient& c = srv.client;
-    if (srv.timeLogin > 0)
-        c.od.SQLSetConnectAttr(hSes, SQL_ATTR_LOGIN_TIMEOUT_, IntAttr(srv.timeLogin - 1), 0);
+    if (srv.timeLogin > 0) c.od.SQLSetConnectAttr(hSes, SQL_ATTR_LOGIN_TIMEOUT_, IntAttr(srv.timeLogin - 1), 0);
     const std::u16string w = WideToUtf16(connStr);
     char16_t out[1024];
     int16_t outLen = 0;

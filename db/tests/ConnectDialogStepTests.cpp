@@ -116,7 +116,8 @@ TEST_F(DialogStep, ANewConnectionIsCaptionedMadeUniqueAndStored) {
     TPrefsRoot reread((dir / "opts.qvs").wstring());
     ASSERT_TRUE(fs::exists(dir / "opts.qvs"));
     ASSERT_TRUE(reread.Load());
-    ASSERT_NE(reread.conns->FindKid(added->Caption()), nullptr) << "written to the options file";
+    ASSERT_NE(reread.conns->FindKid(added->Caption()), nullptr)
+        << "written to the options file; it holds " << reread.conns->Count() << " connection(s)";
 }
 
 TEST_F(DialogStep, CaptionsOfNewConnections) {
