@@ -208,12 +208,13 @@ bool ConnectForTarget(std::unique_ptr<TDBManager>& pdbm, IqvDbTarget& trm, bool 
 
     if (((!result && !interceptOnly && !trm.Suspended()) || forceChange) && !trm.HostHandleOnly()) {
         // The connection the manager goes back to (the host's new server, its own stored one)
-        // is tried silently first; the dialog comes when that is not enough.
-        if (!forceChange && haveConn && conn.dbType == dbm.dbType) {
+        // is tried silently first, also when a change is asked for; the dialog comes when that
+        // is not enough.
+        if (haveConn && conn.dbType == dbm.dbType) {
             result = ConnectWith(dbm, conn);
             dbm.stmt_txt.clear();
         }
-        if (!result || forceChange) result = DialogStep(pdbm, trm, autoConnect);
+        if (!result) result = DialogStep(pdbm, trm, autoConnect);
     }
     return result;
 }

@@ -61,6 +61,12 @@ int ConnectAsScott(TDBManager& dbm, TConnectPref& c) {
     return 1;
 }
 
+// A manager whose silent connection fails, so that the dialog has its turn.
+struct TFailing : TRecordingDBM {
+    using TRecordingDBM::TRecordingDBM;
+    bool Connect(const TDbConnInfo&) override { return false; }
+};
+
 class DialogStep : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,10 +197,6 @@ TEST_F(DialogStep, WhenTheDialogIsShownAndInWhichForm) {
         stored->srvName = L"nowhere";
         t.opts.autoConn = c.autoFlag ? stored : nullptr;
         // The stored entry fails its silent try, so the dialog has its turn.
-        struct TFailing : TRecordingDBM {
-            using TRecordingDBM::TRecordingDBM;
-            bool Connect(const TDbConnInfo&) override { return false; }
-        };
         std::unique_ptr<TDBManager> m = std::make_unique<TFailing>(dbSqlServer);
         ConnectForTarget(m, t, c.interceptOnly, c.autoConnect, c.forceChange);
         EXPECT_EQ(t.shown, c.shown);
@@ -236,6 +238,7 @@ TEST_F(DialogStep, TheAutoConnectFlagMakesAndUnmakesTheTargetsEntry) {
         }
     };
     TPicker t(*root);
+    dbm = std::make_unique<TFailing>(dbSqlServer);
     t.opts.autoConn = a;
     t.pick = b;
     t.dialog = trm->dialog;
