@@ -7,8 +7,6 @@
 
 namespace qv {
 
-TAdoTargetOf AdoTargetOf = nullptr;
-
 TAdoAddin AdoAddinFor(TAdoHost host, int aseEditorKind) {
     switch (host) {
         case TAdoHost::VisualStudio:

@@ -9,34 +9,9 @@
 #include <vector>
 
 #include "db/DbKinds.h"
+#include "db/DbTarget.h"
 
 namespace qv {
-
-class TTargetManager;
-
-// The host families whose add-in differs (from the target kinds of the target layer).
-enum class TAdoHost : uint8_t { Other, VisualStudio, Actipro, MySqlWorkbench };
-
-// What the manager reads and changes of its target; the target layer provides it.
-class IAdoTarget {
-public:
-    virtual ~IAdoTarget() = default;
-    virtual TAdoHost Host() const = 0;
-    virtual int AseEditorKind() const = 0; // the Actipro host's editor kind
-    virtual int Timeout() const = 0;       // the target's command time-out, seconds
-    virtual bool Suspended() const = 0;
-    virtual void Suspend() = 0;
-    virtual void* Window() const = 0;
-    virtual uintptr_t* ConnHandle() = 0; // the host connection handle, nullptr when none
-    virtual bool IsSsms() const = 0;
-    virtual std::wstring CaptionText() const = 0;   // the caption window's text, at most 1024 characters
-    virtual std::wstring TargetCaption() const = 0; // the caption of the target's settings
-    virtual bool StoredConnDisabled() const = 0;    // the stored connection exists and is not enabled
-    virtual int DbContextCheck() = 0;               // the host window's database context, check only
-};
-// Set by the target layer; unset (or answering nullptr), a manager has no target to read.
-using TAdoTargetOf = std::unique_ptr<IAdoTarget> (*)(TTargetManager* trm);
-extern TAdoTargetOf AdoTargetOf;
 
 struct TAdoAddin {
     const wchar_t* dll;

@@ -61,6 +61,16 @@ void DbFreeLibrary(void* lib);
 void DbStartHostSessionIntercept();
 void* DbHostOciContext();
 void DbSetHostOciContext(void* hCtx);
+// The Access database file the host process has open (drive form), empty in any host other
+// than "msaccess.exe" or when none is open. Never raises.
+std::wstring HostAccessDbPath();
+// Whether the machine's ODBC has the Access driver that also opens ".accdb" files.
+bool DbAccessAccdbDriver();
+// In MS Query Analyzer: the connection handle of the editor whose window's parent is
+// editorParent, recorded while the host's library is made to use it ("sqlqry.dll" restores a
+// dropped connection first); nullptr with warn set when the host could not restore it, nullptr
+// alone when the host is not MS Query Analyzer.
+void* DbQueryAnalyzerHandle(void* editorParent, bool& warn);
 
 class TDbClient {
 public:

@@ -2,7 +2,10 @@
 #include "db/DbConnect.h"
 #include "db/DbText.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Kinds.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/TargetPref.h"
 
 namespace qv {
 
@@ -54,17 +57,113 @@ std::wstring UseDatabaseSql(TDbType t, const std::wstring& db) {
     }
 }
 
+std::wstring NewConnCaption(const TConnectPref& c) {
+    std::wstring caption = !c.srvName.empty() ? c.srvName : c.dbName;
+    if (!c.userName.empty()) caption += (caption.empty() ? L"" : L" / ") + c.userName;
+    const int dc = int(c.dcType);
+    caption += std::wstring(L" (") + (dc >= 0 && dc < kDcTypeCount ? DcTypeNames[dc] : L"") + L")";
+    return caption;
+}
+
 namespace {
 bool ConnectWith(TDBManager& dbm, const TDbConnInfo& conn) {
     if (dbm.connected) dbm.Disconnect();
     return dbm.Connect(conn);
 }
+
+void CopyHostContext(const TDbConnInfo& from, TConnectPref& to) {
+    to.srvName = from.srvName;
+    to.srvPort = from.srvPort ? std::to_wstring(from.srvPort) : std::wstring();
+    to.dbName = from.dbName;
+    to.userName = from.userName;
+    to.userPswd = from.userPswd;
+    to.authType = from.authType;
+}
+
+// The connection dialog's turn, and what becomes of the connection it answered with.
+bool DialogStep(std::unique_ptr<TDBManager>& dbm, IqvDbTarget& trm, bool autoConnect) {
+    TTargetPref* opts = trm.Options();
+    TConnectPref* conn = dbm->hasConn ? trm.ConnPref() : trm.AutoConn();
+    std::unique_ptr<TConnectPref> fresh; // made here and not stored yet
+    // Whether the host shows its connection: asked once, and only when a rule needs it.
+    int reveals = -1;
+    TDbConnInfo hostCtx;
+    auto hostReveals = [&] {
+        if (reveals < 0) {
+            hostCtx = TDbConnInfo();
+            hostCtx.dbType = dbm->dbType;
+            hostCtx.dcType = dbm->dcType;
+            reveals = trm.GetDbContext(hostCtx, false) > 0 ? 1 : 0;
+        }
+        return reveals == 1;
+    };
+    if (!conn || conn->dbType != dbm->dbType) {
+        fresh = std::make_unique<TConnectPref>(nullptr);
+        fresh->root = opts ? opts->root : nullptr;
+        fresh->dbType = dbm->dbType;
+        fresh->dcType = dbm->dcType;
+        fresh->FtimeOut2 = opts ? opts->timeout : 0;
+        if (dbm->dbType == dbSqlServer) fresh->FtimeOut1 = 20;
+        if (hostReveals()) CopyHostContext(hostCtx, *fresh);
+        autoConnect = false;
+        conn = fresh.get();
+    }
+    int showType = 0;
+    if (opts && opts->indAssist)
+        showType = autoConnect ? 4 : -1;
+    else if (autoConnect)
+        showType = hostReveals() ? 2 : conn->auto_ ? 3 : 0;
+
+    const int answer = trm.ConnectDialog(dbm, conn, showType);
+    if (!trm.HasAssist() || !dbm) return dbm && (dbm->connected || dbm->intercepted);
+    if (showType == 2 && answer != 6) trm.SetIgnoreUICtx();
+    dbm->stmt_txt.clear();
+    if (answer == 2 || !conn) {
+        // A connection never stored goes with the dialog (fresh frees it); a stored one stays.
+        if (!conn || !conn->parent) dbm->hasConn = false;
+        dbm->canceled = true;
+        return false;
+    }
+    const bool result = dbm->connected || dbm->intercepted;
+    std::wstring err;
+    TDbConnInfo info;
+    if (ConnInfoFromPref(*conn, info, err)) {
+        info.connStr.clear();
+        dbm->dbConn = info;
+        dbm->hasConn = true;
+    }
+    auto* root = dynamic_cast<TPrefsRoot*>(conn->root ? conn->root : opts ? opts->root : nullptr);
+    if (!conn->parent && root && root->conns) {
+        if (conn == fresh.get()) fresh.release(); // the stored connections own it from here
+        conn->FCaption = NewConnCaption(*conn);
+        conn->parent = root->conns.get(); // the group's list takes it; the links are the node's own
+        conn->root = root;
+        root->conns->AddKid(conn);
+        root->conns->UniqueCaption(conn);
+    } else if (conn->parent && result) {
+        trm.ShowContextHint();
+    }
+    if (conn->parent && conn->enabled && !conn->isTemporary) conn->PrefSaveConnect(0);
+    if (opts) {
+        if (conn->auto_ && opts->autoConn != conn) {
+            opts->autoConn = conn;
+            if (auto* group = dynamic_cast<TConnectGrPref*>(conn->parent)) group->SetAutoConn(conn);
+            trm.SaveOptions();
+        } else if (!conn->auto_ && opts->autoConn == conn) {
+            opts->autoConn = nullptr;
+            trm.SaveOptions();
+        }
+    }
+    conn->connStr.clear(); // rebuilt on the next connection
+    return result;
+}
 } // namespace
 
-bool ConnectForTarget(TDBManager& dbm, IqvDbTarget& trm, bool interceptOnly, bool autoConnect, bool forceChange) {
-    (void)autoConnect; // only the connection dialog tries a silent connection first
+bool ConnectForTarget(std::unique_ptr<TDBManager>& pdbm, IqvDbTarget& trm, bool interceptOnly, bool autoConnect,
+                      bool forceChange) {
+    if (!pdbm) return false;
+    TDBManager& dbm = *pdbm;
     if (trm.RefAssist()) return dbm.connected;
-
     int ctx = 0;
     TDbConnInfo host = dbm.dbConn;
     if (dbm.connected && !dbm.intercepted && !interceptOnly && dbm.hasConn) ctx = trm.GetDbContext(host, true);
@@ -108,11 +207,14 @@ bool ConnectForTarget(TDBManager& dbm, IqvDbTarget& trm, bool interceptOnly, boo
     dbm.canceled = false;
 
     if (((!result && !interceptOnly && !trm.Suspended()) || forceChange) && !trm.HostHandleOnly()) {
-        // The dialog's place: the stored connection of the manager's kind, when there is one.
+        // The connection the manager goes back to (the host's new server, its own stored one)
+        // is tried silently first, also when a change is asked for; the dialog comes when that
+        // is not enough.
         if (haveConn && conn.dbType == dbm.dbType) {
             result = ConnectWith(dbm, conn);
             dbm.stmt_txt.clear();
         }
+        if (!result) result = DialogStep(pdbm, trm, autoConnect);
     }
     return result;
 }

@@ -34,6 +34,12 @@ namespace qv {
 void DbStartHostSessionIntercept() {}
 void* DbHostOciContext() { return nullptr; }
 void DbSetHostOciContext(void*) {}
+std::wstring HostAccessDbPath() { return {}; }
+bool DbAccessAccdbDriver() { return false; }
+void* DbQueryAnalyzerHandle(void*, bool& warn) {
+    warn = false;
+    return nullptr;
+}
 
 } // namespace qv
 

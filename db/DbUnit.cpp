@@ -2,6 +2,7 @@
 #include "db/DbUnit.h"
 #include "db/DbClient.h"
 #include "db/DbHelpers.h"
+#include "db/DbTarget.h"
 #include "db/DbText.h"
 #include "foundation/Errors.h"
 
@@ -10,6 +11,8 @@
 #include <thread>
 
 namespace qv {
+
+TDbTargetOf DbTargetOf = nullptr;
 
 const wchar_t* const kLostConnection = L"Lost database connection.";
 const wchar_t* const kBusyConnection =

@@ -1,5 +1,6 @@
 #include "db/HostAccess.h"
 
+#include "db/DbUnit.h"
 #include "foundation/MySysUtils.h"
 
 namespace qv {
@@ -16,6 +17,13 @@ bool StripDosDevicePrefix(std::wstring& name) {
     else
         name.erase(0, 4);
     return true;
+}
+
+std::wstring AccessConnStr(const std::wstring& path, bool accdbDriver) {
+    // A file name may hold ";" or "{": quoted, it cannot add attributes of its own.
+    return std::wstring(accdbDriver ? L"DRIVER={Microsoft Access Driver (*.mdb, *.accdb)};"
+                                    : L"DRIVER={Microsoft Access Driver (*.mdb)};") +
+           L"DBQ=" + OdbcQuoteValue(path) + L";";
 }
 
 } // namespace qv

@@ -5,8 +5,11 @@
 #include "db/DbText.h"
 #include "db/DbValues.h"
 #include "db/MySqlClient.h"
+#include "db/MySqlServer.h"
+#include "db/DbTarget.h"
 #include "db/sql/dbUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -62,6 +65,8 @@ void Put(uint8_t* rec, int off, T v) {
 
 TMySqlNative::TMySqlNative(TDbType t) : TDBManager(t) { dcType = dcMySql; }
 
+st_mysql* TMySqlNative::Conn() const { return server ? server->Handle() : nullptr; }
+
 TMySqlNative::~TMySqlNative() {
     try {
         Disconnect();
@@ -69,6 +74,7 @@ TMySqlNative::~TMySqlNative() {
         // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
         // way.
     }
+    server.reset();
     client.reset();
 }
 
@@ -76,19 +82,23 @@ bool TMySqlNative::InitClient(const std::wstring& dllName) {
     std::wstring name = dllName.empty() ? kDefaultLib : dllName;
     if (client && !EqualIdentText(client->dllFile, name)) {
         Disconnect();
+        server.reset();
         client.reset();
     }
     if (client && client->hDll) return true;
     try {
+        server.reset();
         if (!client) client = std::make_unique<TMySqlClient>();
         client->dbType = int(dbType);
         client->Init(name);
+        server = std::make_unique<TMySqlServer>(*client);
         ClientVersion = client->my.mysql_get_client_version();
         // MariaDB Connector/C numbers its releases 3.x (30300...) but uses the newest MYSQL_BIND
         // layout: it is known by its own export.
         if (client->Optional("mariadb_get_infov") && ClientVersion < 50130) ClientVersion = 50130;
         return true;
     } catch (const std::exception& e) {
+        server.reset();
         client.reset();
         LogError(L"Init", &e);
         return false;
@@ -111,29 +121,10 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
         [&] {
             TDbLock lock(*this);
             CloseSession();
-            auto& my = client->my;
-            mysql = my.mysql_init(nullptr);
-            std::string host = EncodeUtf8(conn.srvName), user = EncodeUtf8(conn.userName),
-                        pswd = EncodeUtf8(conn.userPswd), db = EncodeUtf8(conn.dbName);
-            unsigned port = conn.srvPort > 0 ? unsigned(conn.srvPort) : 0;
-            if (client->mysql_options) {
-                // The client library waits for the server without a limit otherwise: one that stops
-                // answering would hold the caller for good. A read or write that outlasts the command
-                // time-out ends the session with the lost connection's error.
-                const unsigned connectLimit = unsigned(conn.FtimeOut1), commandLimit = unsigned(conn.FtimeOut2);
-                if (conn.FtimeOut1 > 0) client->mysql_options(mysql, TMySqlClient::optConnectTimeout, &connectLimit);
-                if (conn.FtimeOut2 > 0) {
-                    client->mysql_options(mysql, TMySqlClient::optReadTimeout, &commandLimit);
-                    client->mysql_options(mysql, TMySqlClient::optWriteTimeout, &commandLimit);
-                }
-            }
-            if (!my.mysql_real_connect(mysql, host.c_str(), user.c_str(), pswd.c_str(),
-                                       db.empty() ? nullptr : db.c_str(), port, nullptr, 0))
-                throw EMySqlError(&TMySqlClient::table[rowConnect], *client, mysql);
-            // utf8mb4 where the server has it (5.5.3 on), so text outside the BMP survives.
-            const char* cs = my.mysql_get_server_version(mysql) >= 50503 ? "utf8mb4" : "utf8";
-            for (const char* var : {"character_set_results", "character_set_client", "character_set_connection"})
-                my.mysql_query(mysql, (std::string("SET ") + var + " = " + cs).c_str());
+            // The port as the stored connection gives it; 0 is the client's default.
+            server->Connect(EncodeUtf8(conn.srvName), EncodeUtf8(conn.userName), EncodeUtf8(conn.userPswd),
+                            EncodeUtf8(conn.dbName), conn.srvPort > 0 ? unsigned(conn.srvPort) : 0,
+                            unsigned(std::max(conn.FtimeOut1, 0)), unsigned(std::max(conn.FtimeOut2, 0)));
             TDBManager::Connect(conn);
             if (ServerVsn >= 0x50007) {
                 // Adds ONLY_FULL_GROUP_BY to the session's mode and keeps everything else (strict mode).
@@ -170,19 +161,34 @@ void TMySqlNative::FreeStmt() {
         sqlRes = nullptr;
     }
     if (stmt) {
-        if (stmtConn == mysql) my.mysql_stmt_close(stmt);
+        if (stmtConn == Conn()) my.mysql_stmt_close(stmt);
         stmt = nullptr;
     }
 }
 
 void TMySqlNative::CloseSession() {
     FreeStmt();
-    if (mysql && client && !intercepted) client->my.mysql_close(mysql);
-    mysql = nullptr;
+    if (server) server->Disconnect(); // an adopted handle stays open: it is the host's
+}
+
+bool TMySqlNative::Intercept(TTargetManager* trm, bool noConnect) {
+    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+    uintptr_t* host = t ? t->ConnHandle() : nullptr;
+    // The default library: the host's loaded client is the one whose handle this is.
+    if (host && InitClient({})) {
+        TDbLock lock(*this);
+        FreeStmt();
+        connected = intercepted = server->ConnectIntercepted(reinterpret_cast<st_mysql*>(*host));
+    } else if (intercepted) {
+        TDbLock lock(*this);
+        CloseSession();
+        connected = intercepted = false;
+    }
+    return TDBManager::Intercept(trm, noConnect);
 }
 
 void TMySqlNative::Disconnect() {
-    bool own = connected && !intercepted;
+    bool own = connected || intercepted;
     TDBManager::Disconnect();
     if (own) {
         try {
@@ -208,12 +214,12 @@ void TMySqlNative::StmtClose(bool isFree) {
         }
         // A CALL answers with its procedure's result sets and a status of its own: what is left of
         // them is read, or the connection's next query would be out of step.
-        if (mysql)
-            while (my.mysql_next_result(mysql) == 0)
-                if (TMySqlClient::R more = my.mysql_store_result(mysql)) my.mysql_free_result(more);
+        if (Conn())
+            while (my.mysql_next_result(Conn()) == 0)
+                if (TMySqlClient::R more = my.mysql_store_result(Conn())) my.mysql_free_result(more);
         if (!stmt) return;
-        if (isFree || stmtConn != mysql) {
-            if (stmtConn == mysql) my.mysql_stmt_close(stmt);
+        if (isFree || stmtConn != Conn()) {
+            if (stmtConn == Conn()) my.mysql_stmt_close(stmt);
             stmt = nullptr;
         } else {
             my.mysql_stmt_free_result(stmt);
@@ -223,7 +229,7 @@ void TMySqlNative::StmtClose(bool isFree) {
     }
 }
 
-unsigned long TMySqlNative::ConnectionId() { return mysql && client ? client->my.mysql_thread_id(mysql) : 0; }
+unsigned long TMySqlNative::ConnectionId() { return Conn() && client ? client->my.mysql_thread_id(Conn()) : 0; }
 
 void TMySqlNative::StmtCancel() {
     unsigned long id = ConnectionId();
@@ -244,11 +250,11 @@ bool TMySqlNative::Prepare(const std::wstring& stmText, bool) {
     stmt_txt = stmText;
     try {
         TDbLock lock(*this);
-        if (!mysql) throw EMySqlError(nullptr, *client, nullptr);
+        if (!Conn()) throw EMySqlError(nullptr, *client, nullptr);
         auto& my = client->my;
         if (!stmt) {
-            stmt = my.mysql_stmt_init(mysql);
-            stmtConn = mysql;
+            stmt = my.mysql_stmt_init(Conn());
+            stmtConn = Conn();
         }
         std::string s = EncodeUtf8(stmText);
         client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
@@ -458,28 +464,28 @@ bool TMySqlNative::ExecuteMulti(const std::wstring& stmText, bool noLog) {
         TDbLock lock(*this);
         StmtClose(false);
         stmt_txt = stmText;
-        if (!mysql || !client) throw std::runtime_error("Not connected");
+        if (!Conn() || !client) throw std::runtime_error("Not connected");
         auto& my = client->my;
         using SetOpt = int (*)(TMySqlClient::M, int);
         auto setOption = reinterpret_cast<SetOpt>(client->Optional("mysql_set_server_option"));
         if (!setOption) throw std::runtime_error("This client library cannot run several statements in one query");
-        if (setOption(mysql, kMultiOn) != 0) throw EMySqlError(&TMySqlClient::table[rowRealQuery], *client, mysql);
+        if (setOption(Conn(), kMultiOn) != 0) throw EMySqlError(&TMySqlClient::table[rowRealQuery], *client, Conn());
         struct Off {
             SetOpt f;
             TMySqlClient::M m;
             ~Off() { f(m, kMultiOff); }
-        } off{setOption, mysql};
+        } off{setOption, Conn()};
         const std::string s = EncodeUtf8(stmText);
-        client->Chk(rowRealQuery, my.mysql_real_query, mysql, s.c_str(), (unsigned long)s.size());
-        TMySqlClient::R first = my.mysql_store_result(mysql);
+        client->Chk(rowRealQuery, my.mysql_real_query, Conn(), s.c_str(), (unsigned long)s.size());
+        TMySqlClient::R first = my.mysql_store_result(Conn());
         for (;;) {
-            const int r = my.mysql_next_result(mysql);
+            const int r = my.mysql_next_result(Conn());
             if (r < 0) break;
             if (r > 0) {
                 if (first) my.mysql_free_result(first);
-                throw EMySqlError(&TMySqlClient::table[rowRealQuery], *client, mysql);
+                throw EMySqlError(&TMySqlClient::table[rowRealQuery], *client, Conn());
             }
-            if (TMySqlClient::R more = my.mysql_store_result(mysql)) {
+            if (TMySqlClient::R more = my.mysql_store_result(Conn())) {
                 if (first)
                     my.mysql_free_result(more);
                 else
@@ -508,11 +514,11 @@ bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog, bool str
         // A statement still streaming its rows would put the connection out of step.
         StmtClose(false);
         stmt_txt = stmText;
-        if (!mysql || !client) throw std::runtime_error("Not connected");
+        if (!Conn() || !client) throw std::runtime_error("Not connected");
         auto& my = client->my;
         std::string s = EncodeUtf8(stmText);
-        client->Chk(rowRealQuery, my.mysql_real_query, mysql, s.c_str(), (unsigned long)s.size());
-        sqlRes = stream ? my.mysql_use_result(mysql) : my.mysql_store_result(mysql);
+        client->Chk(rowRealQuery, my.mysql_real_query, Conn(), s.c_str(), (unsigned long)s.size());
+        sqlRes = stream ? my.mysql_use_result(Conn()) : my.mysql_store_result(Conn());
         streaming = stream && sqlRes;
         if (sqlRes) {
             numRows = (long long)my.mysql_num_rows(sqlRes);
@@ -770,8 +776,8 @@ bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
 
 bool TMySqlNative::RealFetchFailed() {
     // No further row of a streamed result is the end or a broken read: the error number tells.
-    if (!streaming || client->my.mysql_errno(mysql) == 0) return false;
-    EMySqlError e(&TMySqlClient::table[rowFetchRow], *client, mysql);
+    if (!streaming || client->my.mysql_errno(Conn()) == 0) return false;
+    EMySqlError e(&TMySqlClient::table[rowFetchRow], *client, Conn());
     LogError(L"Fetch", &e);
     return true;
 }
@@ -876,7 +882,7 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
             // A statement without a result set: its rows affected are its message.
             if (descType == 1 && errs)
                 AddRowsAffected(*errs,
-                                (long long)(sqlRes || plain ? my.mysql_affected_rows(mysql)
+                                (long long)(sqlRes || plain ? my.mysql_affected_rows(Conn())
                                                             : my.mysql_stmt_affected_rows(stmt)),
                                 0);
             return false;
@@ -932,7 +938,7 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
             std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
             if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
                 AddRowsAffected(*errs,
-                                (long long)(sqlRes || plain ? my.mysql_affected_rows(mysql)
+                                (long long)(sqlRes || plain ? my.mysql_affected_rows(Conn())
                                                             : my.mysql_stmt_affected_rows(stmt)),
                                 0);
         }
@@ -942,26 +948,26 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
 }
 
 int64_t TMySqlNative::RowsAffected() {
-    if (!client || !mysql) return -1;
+    if (!client || !Conn()) return -1;
     auto& my = client->my;
     // The server counts changed rows; an UPDATE that wrote the values a row already had matched
     // it all the same, which the info text says ("Rows matched: 1  Changed: 0  Warnings: 0").
     if (my.mysql_info)
-        if (const char* info = my.mysql_info(mysql))
+        if (const char* info = my.mysql_info(Conn()))
             if (const char* m = std::strstr(info, "Rows matched: ")) return std::atoll(m + 14);
     if (stmt && my.mysql_stmt_affected_rows) return int64_t(my.mysql_stmt_affected_rows(stmt));
-    return my.mysql_affected_rows ? int64_t(my.mysql_affected_rows(mysql)) : -1;
+    return my.mysql_affected_rows ? int64_t(my.mysql_affected_rows(Conn())) : -1;
 }
 
 unsigned TMySqlNative::WarningCount() {
-    return client && mysql && client->my.mysql_warning_count ? client->my.mysql_warning_count(mysql) : 0;
+    return client && Conn() && client->my.mysql_warning_count ? client->my.mysql_warning_count(Conn()) : 0;
 }
 
 void TMySqlNative::GetExecMessages(TExecMsgArr& errs) {
     if (!client || (execRes != 0 && execRes != 2)) return;
     if (execRes == 0 && !stmt) return;
     EMySqlError e(execRes == 0 ? &TMySqlClient::table[rowExecute] : &TMySqlClient::table[rowRealQuery], *client,
-                  execRes == 0 ? static_cast<void*>(stmt) : static_cast<void*>(mysql));
+                  execRes == 0 ? static_cast<void*>(stmt) : static_cast<void*>(Conn()));
     if (e.errCode != 0) AddError(&e, errs);
 }
 
@@ -976,14 +982,14 @@ int TMySqlNative::AddError(const EDbError* e, TExecMsgArr& errArr) {
 }
 
 int TMySqlNative::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
-    if (len <= 0 || !mysql) return 0;
+    if (len <= 0 || !Conn()) return 0;
     StmtClose(false);
     try {
         TDbLock lock(*this);
         auto& my = client->my;
         if (!stmt) {
-            stmt = my.mysql_stmt_init(mysql);
-            stmtConn = mysql;
+            stmt = my.mysql_stmt_init(Conn());
+            stmtConn = Conn();
         }
         std::string s = EncodeUtf8(std::wstring(text, size_t(len)));
         client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
@@ -995,18 +1001,18 @@ int TMySqlNative::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr)
 }
 
 uint32_t TMySqlNative::GetServerVsn() {
-    if (!mysql || !client) return 0;
+    if (!Conn() || !client) return 0;
     TDbLock lock(*this);
-    unsigned long v = client->my.mysql_get_server_version(mysql);
+    unsigned long v = client->my.mysql_get_server_version(Conn());
     return (uint32_t(v / 10000) << 16) + uint32_t((v % 10000) / 100);
 }
 
 bool TMySqlNative::CanSyntaxCheck() {
-    if (!connected || !mysql || !client) return true;
+    if (!connected || !Conn() || !client) return true;
     unsigned long v = 0;
     {
         TDbLock lock(*this);
-        v = client->my.mysql_get_server_version(mysql);
+        v = client->my.mysql_get_server_version(Conn());
     }
     if (MySqlServerCanCheck(v)) return true;
     const std::wstring text = L"You are connected to MySQL server version " + ServerVsnText() + L"." +
@@ -1019,10 +1025,7 @@ bool TMySqlNative::CanSyntaxCheck() {
 }
 
 std::wstring TMySqlNative::ClientVsnText() { return client && client->hDll ? MySqlVersionText(ClientVersion) : L""; }
-std::wstring TMySqlNative::ServerVsnText() {
-    const char* s = mysql && client ? client->my.mysql_get_server_info(mysql) : nullptr;
-    return s ? DecodeUtf8(std::string(s)) : L"";
-}
+std::wstring TMySqlNative::ServerVsnText() { return server ? server->ServerVsn() : L""; }
 
 std::unique_ptr<TDBManager> TMySqlNative::Clone(bool noLock) {
     auto c = std::make_unique<TMySqlNative>(dbType);

@@ -11,6 +11,7 @@
 namespace qv {
 
 class TMySqlClient;
+class TMySqlServer;
 
 } // namespace qv
 
@@ -41,6 +42,9 @@ public:
     explicit TMySqlNative(TDbType _dbType);
     ~TMySqlNative() override;
 
+    // Adopts the target's host connection handle when it answers (the default client library,
+    // which the host has loaded); lets an adopted one go when the target has none any more.
+    bool Intercept(TTargetManager* trm, bool noConnect) override;
     bool Connect(const TDbConnInfo& conn) override;
     void Disconnect() override;
     void StmtClose(bool isFree) override;
@@ -93,7 +97,8 @@ public:
     bool streaming = false;
     unsigned long ClientVersion = 0;
     std::unique_ptr<TMySqlClient> client;
-    st_mysql* mysql = nullptr;
+    std::unique_ptr<TMySqlServer> server; // once the library is bound
+    st_mysql* Conn() const;               // the session's handle, or none
     st_mysql_stmt* stmt = nullptr;
     st_mysql_stmt* stmtOwner = nullptr; // the handle the statement was made on
     st_mysql* stmtConn = nullptr;

@@ -5,6 +5,10 @@
 #include "db/DbText.h"
 #include "db/DbValues.h"
 #include "db/OdbcClient.h"
+#include "db/OdbcServer.h"
+#include "db/DbTarget.h"
+#include "db/HostAccess.h"
+#include "db/DbClient.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/prefs/PrefTypes.h"
 
@@ -26,22 +30,23 @@ TOdbcDBM::~TOdbcDBM() {
         // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
         // way.
     }
-    if (client && hEnv) client->od.SQLFreeHandle(SQL_HANDLE_ENV_, hEnv);
-    hEnv = nullptr;
+    stmt.reset();
+    server.reset();
 }
 
+void* TOdbcDBM::Hdbc() const { return server && server->ses ? server->ses->hSes : nullptr; }
+void* TOdbcDBM::Hstmt() const { return stmt ? stmt->hStmt : nullptr; }
+
 bool TOdbcDBM::InitOdbc() {
-    if (hEnv) return true;
+    if (server) return true;
     try {
         if (!client) {
             client = std::make_unique<TOdbcClient>();
             client->dbType = int(dbType) + 1;
         }
         client->Init(kOdbcLib);
-        client->lastAllocType = 1;
-        client->Chk(odAlloc, client->od.SQLAllocHandle, SQL_HANDLE_ENV_, nullptr, &hEnv);
-        client->Chk(odSetEnv, client->od.SQLSetEnvAttr, hEnv, SQL_ATTR_ODBC_VERSION_,
-                    reinterpret_cast<void*>(intptr_t(SQL_OV_ODBC3_)), 0);
+        server = std::make_unique<TOdbcServer>(*client);
+        server->timeQuery = 61;
         return true;
     } catch (const std::exception& e) {
         LogError(L"Init", &e);
@@ -74,26 +79,14 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
     if (!InitOdbc()) return false;
     std::wstring cs = conn.connStr.empty() ? BuildOdbcConnStr(conn) : conn.connStr;
     stmt_txt = cs;
-    timeLogin = conn.FtimeOut1 + 1;
-    timeQuery = conn.FtimeOut2 + 1;
     const bool ok = Guarded(
         L"Connect", false,
         [&] {
             TDbLock lock(*this);
-            if (hDbc) Disconnect();
-            auto& od = client->od;
-            client->lastAllocType = 2;
-            client->lastAllocInput = hEnv;
-            client->Chk(odAlloc, od.SQLAllocHandle, SQL_HANDLE_DBC_, hEnv, &hDbc);
-            if (timeLogin > 1)
-                od.SQLSetConnectAttr(hDbc, SQL_ATTR_LOGIN_TIMEOUT_, reinterpret_cast<void*>(intptr_t(timeLogin - 1)),
-                                     0);
-            std::u16string w = U16(cs);
-            char16_t out[1024];
-            int16_t outLen = 0;
-            client->Chk(odConnect, od.SQLDriverConnect, hDbc, nullptr, w.c_str(), int16_t(w.size()), out, int16_t(1024),
-                        &outLen, uint16_t(0));
-            connectedOwn_ = true;
+            if (connected || intercepted) Disconnect();
+            server->timeLogin = conn.FtimeOut1 + 1;
+            server->timeQuery = conn.FtimeOut2 + 1;
+            server->Connect(cs);
             TDBManager::Connect(conn);
             return true;
         },
@@ -101,9 +94,10 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
     stmt_txt.clear();
     if (!ok) {
         connected = false;
-        if (hDbc && client) {
-            client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc);
-            hDbc = nullptr;
+        try {
+            server->Disconnect();
+        } catch (...) {
+            // The failed connection's handle goes either way.
         }
     } else {
         dbConn = conn;
@@ -113,78 +107,101 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
     return ok;
 }
 
+bool TOdbcDBM::Intercept(TTargetManager* trm, bool noConnect) {
+    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+    uintptr_t* host = t ? t->ConnHandle() : nullptr;
+    if (host && InitOdbc()) {
+        TDbLock lock(*this);
+        // A statement made on the previous handle must not outlive it.
+        if (stmt && stmt->hSes != reinterpret_cast<void*>(*host)) StmtClose(true);
+        server->ConnectIntercepted(reinterpret_cast<void*>(*host));
+        connected = intercepted = true;
+    } else if (intercepted) {
+        connected = intercepted = false;
+    }
+    if (dbType == dbAccess) {
+        const std::wstring path = HostAccessDbPath();
+        if (path != FMdbPath) {
+            connected = false;
+            if (t) t->ClearCompletionCache();
+        }
+        if (!connected && t && t->Kind() == tmAccess && InitOdbc()) {
+            FMdbPath = path;
+            if (!path.empty()) {
+                try {
+                    TDbLock lock(*this);
+                    StmtClose(true);
+                    server->Connect(AccessConnStr(path, DbAccessAccdbDriver()));
+                    connected = server->IsConnected();
+                } catch (const std::exception&) {
+                    // The host's file without a driver that opens it: the target stays unconnected
+                    // and completion works without the catalogue.
+                    connected = false;
+                }
+            }
+        }
+    }
+    if (server && t) server->timeQuery = t->Timeout() + 1;
+    return TDBManager::Intercept(trm, noConnect);
+}
+
 void TOdbcDBM::Disconnect() {
-    bool own = connected && !intercepted;
+    const bool own = connected && !intercepted;
     TDBManager::Disconnect();
-    if (!client) return;
+    if (!server) return;
     try {
         TDbLock lock(*this);
-        if (hStmt) {
-            client->od.SQLFreeHandle(SQL_HANDLE_STMT_, hStmt);
-            hStmt = nullptr;
-        }
-        if (hDbc && own && connectedOwn_) client->od.SQLDisconnect(hDbc);
-        if (hDbc && !intercepted) client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc);
-        hDbc = nullptr;
-        connectedOwn_ = false;
+        stmt.reset();
+        // An adopted handle stays the host's: only its session object goes.
+        if (own || (server->ses && server->ses->is_inter)) server->Disconnect();
     } catch (...) {
         // Closing a session the server may have dropped already: the manager is disconnected either
         // way.
     }
 }
 
-bool TOdbcDBM::IsConnected() {
-    if (!hDbc || !client) return false;
-    uint32_t dead = 0;
-    client->od.SQLGetConnectAttr(hDbc, SQL_ATTR_CONNECTION_DEAD_, &dead, 4, nullptr);
-    return dead == 0;
-}
+bool TOdbcDBM::IsConnected() { return server && server->IsConnected(); }
 
 void TOdbcDBM::StmtClose(bool isFree) {
-    try {
-        TDbLock lock(*this);
-        if (!hStmt || !client) return;
-        auto& od = client->od;
-        od.SQLFreeStmt(hStmt, SQL_UNBIND_);
-        od.SQLFreeStmt(hStmt, SQL_RESET_PARAMS_);
-        od.SQLFreeStmt(hStmt, SQL_CLOSE_);
-        bindbuf_.clear();
-        if (isFree) {
-            od.SQLFreeHandle(SQL_HANDLE_STMT_, hStmt);
-            hStmt = nullptr;
+    TDbLock lock(*this);
+    if (!stmt) return;
+    if (!isFree) {
+        try {
+            stmt->Close();
+            return;
+        } catch (...) {
+            // A statement that cannot be closed is freed instead.
         }
-    } catch (...) {
-        hStmt = nullptr;
+    } else {
+        try {
+            stmt->Close();
+        } catch (...) {
+            // Freed either way.
+        }
     }
+    stmt.reset();
 }
 
 void TOdbcDBM::StmtReset(bool isFree) {
     StmtClose(isFree);
-    if (!hDbc) return;
+    if (!server || !server->ses) return;
     TDbLock lock(*this);
-    if (hStmt) return;
-    auto& od = client->od;
-    client->lastAllocType = 3;
-    client->lastAllocInput = hDbc;
-    client->Chk(odAlloc, od.SQLAllocHandle, SQL_HANDLE_STMT_, hDbc, &hStmt);
-    od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROWS_FETCHED_PTR_, &rowFetch, 0);
-    od.SQLSetStmtAttr(hStmt, SQL_ATTR_NOSCAN_, reinterpret_cast<void*>(intptr_t(SQL_NOSCAN_ON_)), 0);
-    if (timeQuery > 1)
-        od.SQLSetStmtAttr(hStmt, SQL_ATTR_QUERY_TIMEOUT_, reinterpret_cast<void*>(intptr_t(timeQuery - 1)), 0);
+    if (!stmt) stmt = std::make_unique<TOdbcStmt>(*server->ses);
 }
 
 void TOdbcDBM::StmtCancel() {
-    if (hStmt && client) client->od.SQLCancel(hStmt);
+    // Without the lock: another thread cancels the statement that runs.
+    if (TOdbcStmt* st = stmt.get()) st->Cancel();
 }
 
 bool TOdbcDBM::Prepare(const std::wstring& stmText, bool undefResSet) {
     return Guarded(L"Prepare", [&]() -> bool {
         TDbLock lock(*this);
-        StmtReset(undefResSet);
-        if (!hStmt) throw EOdbcError(nullptr, L"Not connected", 0);
+        // A statement made on a handle the session no longer holds (the host's changed) is new.
+        StmtReset(undefResSet || (stmt && stmt->hSes != Hdbc()));
+        if (!stmt) throw EOdbcError(nullptr, L"Not connected", 0);
         stmt_txt = dbType == dbOracle ? stmText + L"\n" : stmText;
-        std::u16string w = U16(stmt_txt);
-        client->Chk(odPrepare, client->od.SQLPrepare, hStmt, w.c_str(), int32_t(w.size()));
+        stmt->Prepare(U16(stmt_txt));
         return true;
     });
 }
@@ -192,15 +209,8 @@ bool TOdbcDBM::Prepare(const std::wstring& stmText, bool undefResSet) {
 bool TOdbcDBM::Bind(void* bindData) {
     return Guarded(L"Bind", [&]() -> bool {
         TDbLock lock(*this);
-        if (!hStmt) return false;
-        auto& r = *static_cast<TOdbcBindRec*>(bindData);
-        if (r.ValueType == SQL_C_WCHAR_ && r.ParValue) {
-            // The driver reads the value at execution: it gets a copy the caller cannot change.
-            bindbuf_.emplace_back(static_cast<const char16_t*>(r.ParValue), size_t(r.BufLen / 2));
-            r.ParValue = bindbuf_.back().data();
-        }
-        client->Chk(odBindParam, client->od.SQLBindParameter, hStmt, r.ParNumber, r.IOType, r.ValueType, r.ParType,
-                    uintptr_t(r.ColSize), r.DecDigits, r.ParValue, r.BufLen, r.StrInd);
+        if (!stmt) return false;
+        stmt->Bind(*static_cast<TOdbcBindRec*>(bindData));
         return true;
     });
 }
@@ -208,8 +218,8 @@ bool TOdbcDBM::Bind(void* bindData) {
 bool TOdbcDBM::Execute() {
     return Guarded(L"Execute", [&]() -> bool {
         TDbLock lock(*this);
-        if (!hStmt) return false;
-        client->Chk(odExecute, client->od.SQLExecute, hStmt);
+        if (!stmt) return false;
+        stmt->Execute();
         return true;
     });
 }
@@ -226,13 +236,11 @@ bool TOdbcDBM::Execute(const std::wstring& stmText, bool noLog, bool withInfo) {
     return Guarded(L"Execute", [&]() -> bool {
         TDbLock lock(*this);
         StmtReset(true);
-        if (!hStmt) throw EOdbcError(nullptr, L"Not connected", 0);
+        if (!stmt) throw EOdbcError(nullptr, L"Not connected", 0);
         stmt_txt = stmText;
         lastError.clear();
         descErr_ = false;
-        std::u16string w = U16(stmText);
-        int16_t rc = client->Chk(odExecDirect, client->od.SQLExecDirect, hStmt, w.c_str(), int32_t(w.size()));
-        (void)rc; // 100: a searched statement that touched no row
+        stmt->ExecDirect(U16(stmText)); // 100: a searched statement that touched no row
         return true;
     });
 }
@@ -240,12 +248,8 @@ bool TOdbcDBM::Execute(const std::wstring& stmText, bool noLog, bool withInfo) {
 bool TOdbcDBM::Define(void* defData) {
     return Guarded(L"Define", [&]() -> bool {
         TDbLock lock(*this);
-        if (!hStmt) return false;
-        auto& d = *static_cast<TOdbcDefRec*>(defData);
-        auto& od = client->od;
-        od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_BIND_TYPE_, reinterpret_cast<void*>(uintptr_t(d.RowSize)), 0);
-        od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_ARRAY_SIZE_, reinterpret_cast<void*>(uintptr_t(d.RowCnt)), 0);
-        client->Chk(odBindCol, od.SQLBindCol, hStmt, d.ColNumber, d.TargetType, d.TargetValue, d.BufLen, d.StrInd);
+        if (!stmt) return false;
+        stmt->Define(*static_cast<TOdbcDefRec*>(defData));
         return true;
     });
 }
@@ -254,11 +258,8 @@ bool TOdbcDBM::Fetch(uint32_t& cnt) {
     cnt = 0; // also what a failure reports
     return Guarded(L"Fetch", [&] {
         TDbLock lock(*this);
-        if (!hStmt) return false;
-        rowFetch = 0;
-        int16_t rc = client->Chk(odFetch, client->od.SQLFetch, hStmt);
-        cnt = rc == 100 ? 0 : uint32_t(rowFetch);
-        return cnt > 0;
+        if (!stmt) return false;
+        return !stmt->Fetch(cnt) && cnt > 0;
     });
 }
 
@@ -403,10 +404,10 @@ TRawStorage TOdbcDBM::RawIdToStorageId(int id) { return StorageOfCType(id, rsTEX
 
 bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
     TDbLock lock(*this);
-    if (!hStmt || !client) return false;
+    if (!stmt || !client) return false;
     auto& od = client->od;
     if (descCnt > 0 && descType > 0) {
-        int16_t rc = od.SQLMoreResults(hStmt);
+        int16_t rc = od.SQLMoreResults(Hstmt());
         if (rc == 100 || rc == -2) return false;
         if (rc == -1) {
             if (descErr_) return false;
@@ -440,17 +441,17 @@ bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecM
         ~Reset() { c->raiseLvl = 0; }
     } reset{client.get()};
     int16_t n = 0;
-    if (od.SQLNumResultCols(hStmt, &n) != 0 && n == 0) n = 0;
+    if (od.SQLNumResultCols(Hstmt(), &n) != 0 && n == 0) n = 0;
     descArr.clear();
     auto textAttr = [&](uint16_t col, uint16_t id) {
         char16_t buf[512] = {};
         int16_t len = 0;
-        od.SQLColAttribute(hStmt, col, id, buf, int16_t(sizeof buf - 2), &len, nullptr);
+        od.SQLColAttribute(Hstmt(), col, id, buf, int16_t(sizeof buf - 2), &len, nullptr);
         return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(len, 0)) / 2, 511));
     };
     auto numAttr = [&](uint16_t col, uint16_t id) {
         intptr_t v = 0;
-        od.SQLColAttribute(hStmt, col, id, nullptr, 0, nullptr, &v);
+        od.SQLColAttribute(Hstmt(), col, id, nullptr, 0, nullptr, &v);
         return v;
     };
     for (uint16_t c = 1; c <= uint16_t(std::max<int16_t>(n, 0)); ++c) {
@@ -496,7 +497,7 @@ bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecM
         std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
         if (!(dbType == dbMySql && (w == L"TRUNCATE" || w == L"CREATE" || w == L"SELECT"))) {
             intptr_t rows = -1;
-            od.SQLRowCount(hStmt, &rows);
+            od.SQLRowCount(Hstmt(), &rows);
             AddRowsAffected(*errs, rows, -1);
         }
     }
@@ -513,8 +514,8 @@ void TOdbcDBM::GetExecMessages(TExecMsgArr& errs) {
         }
         return;
     }
-    if (!hStmt || !client) return;
-    EOdbcError e(nullptr, client.get(), hStmt);
+    if (!stmt || !client) return;
+    EOdbcError e(nullptr, client.get(), stmt->hStmt);
     e.hType = 3;
     AddError(&e, errs);
 }
@@ -571,16 +572,15 @@ int TOdbcDBM::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
     try {
         TDbLock lock(*this);
         StmtReset(true);
-        if (!hStmt) return 0;
+        if (!stmt) return 0;
         if (dbType == dbDB2)
-            client->od.SQLSetStmtAttr(hStmt, SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(0)), 0);
+            client->od.SQLSetStmtAttr(Hstmt(), SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(0)), 0);
         std::wstring s(text, size_t(len));
         stmt_txt = s;
-        std::u16string w = U16(s);
-        client->Chk(odPrepare, client->od.SQLPrepare, hStmt, w.c_str(), int32_t(w.size()));
+        stmt->Prepare(U16(s));
         // Drivers that prepare lazily report errors when the result is described.
         int16_t n = 0;
-        client->Chk(odNumCols, client->od.SQLNumResultCols, hStmt, &n);
+        client->Chk(odNumCols, client->od.SQLNumResultCols, Hstmt(), &n);
     } catch (const EDbError& e) {
         EDbError copy = e;
         if (dbType == dbOracle && e.errCode == 900) {
@@ -590,8 +590,8 @@ int TOdbcDBM::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
         } else
             AddError(&e, errArr);
     }
-    if (dbType == dbDB2 && hStmt)
-        client->od.SQLSetStmtAttr(hStmt, SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(1)), 0);
+    if (dbType == dbDB2 && stmt)
+        client->od.SQLSetStmtAttr(Hstmt(), SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(1)), 0);
     return int(errArr.size() - before);
 }
 
@@ -599,7 +599,7 @@ bool TOdbcDBM::CatalogQuery(int qType, const wchar_t* db, const wchar_t* sch, co
     return Guarded(L"CatalogQuery", [&]() -> bool {
         StmtReset(false);
         TDbLock lock(*this);
-        if (!hStmt) return false;
+        if (!stmt) return false;
         std::u16string d = db ? U16(db) : u"", s = sch ? U16(sch) : u"", t = tbl ? U16(tbl) : u"";
         // A null name is "any"; an empty one would match nothing.
         const char16_t* pd = db ? d.c_str() : nullptr;
@@ -609,17 +609,17 @@ bool TOdbcDBM::CatalogQuery(int qType, const wchar_t* db, const wchar_t* sch, co
         auto& od = client->od;
         switch (qType) {
             case qtObjects:
-                client->Chk(odTables, od.SQLTables, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
+                client->Chk(odTables, od.SQLTables, Hstmt(), pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
                 return true;
             case qtColumns:
-                client->Chk(odColumns, od.SQLColumns, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
+                client->Chk(odColumns, od.SQLColumns, Hstmt(), pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
                 return true;
             case qtJoins:
                 if (col)
-                    client->Chk(odForeignKeys, od.SQLForeignKeys, hStmt, nullptr, int16_t(0), nullptr, int16_t(0),
+                    client->Chk(odForeignKeys, od.SQLForeignKeys, Hstmt(), nullptr, int16_t(0), nullptr, int16_t(0),
                                 nullptr, int16_t(0), pd, n(d), ps, n(s), pt, n(t));
                 else
-                    client->Chk(odForeignKeys, od.SQLForeignKeys, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr,
+                    client->Chk(odForeignKeys, od.SQLForeignKeys, Hstmt(), pd, n(d), ps, n(s), pt, n(t), nullptr,
                                 int16_t(0), nullptr, int16_t(0), nullptr, int16_t(0));
                 return true;
             default:
@@ -636,6 +636,18 @@ uint16_t Word(const uint8_t* p, int i) {
 }
 void PutWord(uint8_t* p, int i, uint16_t w) { std::memcpy(p + 2 * i, &w, 2); }
 } // namespace
+
+int TOdbcDBM::RawTimeSize(TRawStorage st) {
+    switch (st) {
+        case rsDATE:
+        case rsTIME:
+            return 6;
+        case rsDATETIME:
+            return 16;
+        default:
+            return 20;
+    }
+}
 
 TSQLDateTime TOdbcDBM::RawTimeToWinTime(const void* buffer, TRawStorage storage, int size) {
     TSQLDateTime v;
@@ -713,7 +725,7 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
                 return 0;
             }
             TDbLock lock(*this);
-            if (!hStmt) {
+            if (!stmt) {
                 setLen();
                 return 1;
             }
@@ -750,7 +762,7 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
             std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
             for (;;) {
                 intptr_t ind = 0;
-                int16_t rc = client->Chk(odGetData, client->od.SQLGetData, hStmt, uint16_t(colnum), cType, chunk.data(),
+                int16_t rc = client->Chk(odGetData, client->od.SQLGetData, Hstmt(), uint16_t(colnum), cType, chunk.data(),
                                          kChunk, &ind);
                 if (rc == 100) break;
                 if (ind < 0 && ind != -4) break; // NULL
@@ -779,29 +791,17 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
     });
 }
 
-std::wstring TOdbcDBM::GetInfoText(uint16_t info) {
-    if (!client || !hDbc) return {};
-    return Guarded(nullptr, std::wstring(), [&] {
-        char16_t buf[256] = {};
-        int16_t n = 0;
-        client->od.SQLGetInfo(hDbc, info, buf, 255 * 2, &n);
-        return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(n, 0)) / 2, 255));
-    });
-}
-
-std::wstring TOdbcDBM::ClientVsnText() { return GetInfoText(7); }
+std::wstring TOdbcDBM::ClientVsnText() { return server ? server->ClientVsn() : std::wstring(); }
 
 int64_t TOdbcDBM::RowsAffected() {
-    if (!client || !hStmt || !client->od.SQLRowCount) return -1;
     TDbLock lock(*this);
-    intptr_t rows = -1;
-    return client->od.SQLRowCount(hStmt, &rows) >= 0 ? int64_t(rows) : -1;
+    return stmt ? stmt->RowCount() : -1;
 }
-std::wstring TOdbcDBM::ServerVsnText() { return GetInfoText(18); }
+std::wstring TOdbcDBM::ServerVsnText() { return server ? server->ServerVsn() : std::wstring(); }
 
 uint32_t TOdbcDBM::GetServerVsn() {
     TDbLock lock(*this);
-    return VersionTextToVsn(GetInfoText(18));
+    return VersionTextToVsn(ServerVsnText());
 }
 
 std::unique_ptr<TDBManager> TOdbcDBM::Clone(bool noLock) {
@@ -818,6 +818,17 @@ std::unique_ptr<TDBManager> TOdbcDBM::Clone(bool noLock) {
         if (!db.empty()) c->Execute(L"USE " + DelimName(db, dbType), true, false);
     }
     return c;
+}
+
+bool TMsSqlDBM::Intercept(TTargetManager* trm, bool noConnect) {
+    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+    if (t && t->Kind() == tmDimEdit && dbType == dbSqlServer && (!connected || intercepted || !t->ConnHandle())) {
+        bool warn = false;
+        void* h = DbQueryAnalyzerHandle(t->Window(), warn);
+        t->SetConnHandle(reinterpret_cast<uintptr_t>(h));
+        if (warn && DbUiHooks().showWarning) DbUiHooks().showWarning(L"MS Query Analyzer can't restore own connection.");
+    }
+    return TOdbcDBM::Intercept(trm, noConnect);
 }
 
 bool TMsSqlDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {

@@ -3,7 +3,6 @@
 #pragma once
 #include "db/DbUnit.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +10,8 @@
 namespace qv {
 
 class TOdbcClient;
+class TOdbcServer;
+class TOdbcStmt;
 struct TSQLDateTime;
 
 class TOdbcDBM : public TDBManager {
@@ -18,6 +19,9 @@ public:
     explicit TOdbcDBM(TDbType _dbType);
     ~TOdbcDBM() override;
 
+    // The host's connection handle of the target, adopted; for Access the file the host has
+    // open, reconnected (the completion cache cleared) when it is another than the last one.
+    bool Intercept(TTargetManager* trm, bool noConnect) override;
     bool Connect(const TDbConnInfo& conn) override;
     void Disconnect() override;
     void StmtClose(bool isFree) override;
@@ -46,6 +50,9 @@ public:
     // The driver's date, time, timestamp and timestamp-with-offset structures (size bytes).
     static TSQLDateTime RawTimeToWinTime(const void* buffer, TRawStorage storage, int size);
     static void RawTimeFromWinTime(const TSQLDateTime& value, void* buffer, TRawStorage storage, int size);
+    // Bytes of the driver's structure for a date-time storage: 6 date and time, 16 timestamp,
+    // 20 every other (the timestamp with its offset).
+    static int RawTimeSize(TRawStorage storage);
     // The C type a described column is read as (uns: the column's unsigned attribute, size: its
     // octet length), and the raw cell storage of a C type.
     static int SqlTypeToRawId(int sqlType, bool uns, int size);
@@ -65,25 +72,24 @@ public:
     static std::wstring BuildOdbcConnStr(const TDbConnInfo& c);
 
     std::unique_ptr<TOdbcClient> client;
-    void* hEnv = nullptr;
-    void* hDbc = nullptr;
-    void* hStmt = nullptr;
-    intptr_t rowFetch = 0;
-    int timeLogin = 0, timeQuery = 61;
+    std::unique_ptr<TOdbcServer> server; // from the first InitOdbc on
+    std::unique_ptr<TOdbcStmt> stmt;     // the current statement, or none
+    std::wstring FMdbPath;               // the Access file last connected to through the host
 
 protected:
     void BuildConnStr(TDbConnInfo& c) const override { c.connStr = BuildOdbcConnStr(c); }
-    std::wstring GetInfoText(uint16_t info);
+    void* Hdbc() const;  // the current connection handle, or none
+    void* Hstmt() const; // the current statement handle, or none
     bool descErr_ = false;
-    // Copies of bound texts; a deque, so that the driver's pointers stay put while it grows.
-    std::deque<std::u16string> bindbuf_;
-    bool connectedOwn_ = false;
 };
 
 // SQL Server: FMTONLY around describing and syntax checks, so that nothing runs.
 class TMsSqlDBM : public TOdbcDBM {
 public:
     explicit TMsSqlDBM(TDbType t) : TOdbcDBM(t) {}
+    // In MS Query Analyzer: the editor's own connection, which the host's library is made to
+    // use while the interceptor records it, becomes the target's host handle first.
+    bool Intercept(TTargetManager* trm, bool noConnect) override;
     bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
     int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
 };

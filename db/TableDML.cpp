@@ -178,7 +178,7 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
                 TSQLDateTime dt;
                 dt.ReadFromBuffer(data, size_t(len));
                 if (odbc) {
-                    const int size = st == rsDATE || st == rsTIME ? 6 : st == rsDATETIME ? 16 : 20;
+                    const int size = TOdbcDBM::RawTimeSize(st);
                     TOdbcDBM::RawTimeFromWinTime(dt, timeBuf, st, size);
                     own(std::string(reinterpret_cast<const char*>(timeBuf), size_t(size)));
                 } else if (oci && c.colKind == 2 && OciDescriptorType(c.rawTypeId) != 0 && ora) {

@@ -54,7 +54,7 @@ bool TAssistManager::DbConnect(TAssistTarget* t, bool interceptOnly, bool autoCo
     if (!dbm || (!dbm->connected && stored && (dbm->dbType != stored->dbType || dbm->dcType != stored->dcType)))
         dbm = stored ? CreateDBManager(stored->dbType, stored->dcType)
                      : CreateDBManager(pref ? pref->dbType : dbOracle, dcOdbc);
-    bool result = dbm && ConnectForTarget(*dbm, *t, interceptOnly, autoConnect, forceChange);
+    bool result = dbm && ConnectForTarget(dbm, *t, interceptOnly, autoConnect, forceChange);
     TAssistManager* am = isClone ? this : t->AssistMng();
     if (!am) return result;
     am->trm = t;

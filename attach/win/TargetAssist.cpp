@@ -28,6 +28,7 @@
 #include "attach/win/TargetExec.h"
 #include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetManager.h"
+#include "ui/dbforms/win/ConnectForm.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
@@ -190,6 +191,20 @@ public:
     bool Suspended() const override { return t_.Suspended(); }
     TConnectPref* AutoConn() override { return t_.pref ? t_.pref->autoConn : nullptr; }
     TTargetManager* Target() override { return &t_; }
+    TConnectPref* ConnPref() override {
+        TAssistManager* am = t_.AssistMng();
+        return am ? const_cast<TConnectPref*>(am->connPref) : nullptr;
+    }
+    TTargetPref* Options() override { return t_.pref; }
+    void SaveOptions() override { t_.SavePrefs(); }
+    int ConnectDialog(std::unique_ptr<TDBManager>& dbm, TConnectPref*& conn, int showType) override {
+        return ShowConnectDialog(&dbm, &conn, &t_, showType, false);
+    }
+    bool HasAssist() const override { return t_.AssistMng() != nullptr; }
+    void SetIgnoreUICtx() override { t_.ignoreUICtx = true; }
+    void ShowContextHint() override {
+        if (t_.Assist()) t_.Assist()->ShowContext(t_, WM_SETFOCUS, 0, 0);
+    }
 
     void ShowCaretHint(const std::wstring& text) override {
         if (!t_.edit || !t_.edit->ec) return;
@@ -414,7 +429,7 @@ public:
 
     bool CtxHintShown() override { return ContextHintShown(); }
     void ShowCtxHint(const std::wstring& text, uint32_t color, int timeout) override {
-        ShowContextHint(t_, text, color, timeout);
+        qv::ShowContextHint(t_, text, color, timeout);
     }
     void HideCtxHint() override { HideContextHint(); }
     int CtxHintTimeout() override { return t_.pref ? t_.pref->ctxHint : 0; }

@@ -7,6 +7,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/ConnContext.h"
 #include "attach/ConnInfo.h"
+#include "attach/TargetCompletion.h"
 #include "edit/win/VsTextEC.h"
 #include "attach/win/LogonUser.h"
 #include "attach/win/TargetAssist.h"
@@ -259,10 +260,10 @@ namespace qv {
 
 namespace {
 
-// What the ADO.NET manager reads and changes of a target.
-class TAdoTargetView : public IAdoTarget {
+// What a manager that joins the host's connection reads and changes of a target.
+class TDbTargetView : public IDbTarget {
 public:
-    explicit TAdoTargetView(TTargetManager& t) : t_(t) {}
+    explicit TDbTargetView(TTargetManager& t) : t_(t) {}
     TAdoHost Host() const override {
         if (IsVsFamily(t_.code)) return TAdoHost::VisualStudio;
         if (t_.code == tmToad || t_.code == tmApexEdit) return TAdoHost::Actipro;
@@ -275,6 +276,11 @@ public:
     void Suspend() override { t_.trg_suspend = true; }
     void* Window() const override { return t_.wnd; }
     uintptr_t* ConnHandle() override { return t_.connHandle ? &t_.connHandle : nullptr; }
+    void SetConnHandle(uintptr_t h) override { t_.connHandle = h; }
+    TTargetType Kind() const override { return t_.code; }
+    void ClearCompletionCache() override {
+        if (t_.Assist()) t_.Assist()->CacheClear(t_);
+    }
     bool IsSsms() const override { return t_.pref && t_.pref->IsTargetSSMS(); }
     std::wstring CaptionText() const override {
         HWND w = t_.GetCaptionWnd();
@@ -291,11 +297,11 @@ private:
     TTargetManager& t_;
 };
 
-std::unique_ptr<IAdoTarget> AdoTargetOfTarget(TTargetManager* trm) {
-    return trm ? std::make_unique<TAdoTargetView>(*trm) : nullptr;
+std::unique_ptr<IDbTarget> DbTargetOfTarget(TTargetManager* trm) {
+    return trm ? std::make_unique<TDbTargetView>(*trm) : nullptr;
 }
 
-const bool AdoTargetInstalled = (AdoTargetOf = &AdoTargetOfTarget, true);
+const bool DbTargetInstalled = (DbTargetOf = &DbTargetOfTarget, true);
 
 } // namespace
 

@@ -20,8 +20,8 @@ namespace {
 class TFakeTarget : public IqvDbTarget {
 public:
     int GetDbContext(TDbConnInfo& conn, bool checkOnly) override {
+        if (!checkOnly) return 0; // the dialog's question: this host never shows its connection
         ++checks;
-        EXPECT_TRUE(checkOnly);
         if (answer > 0) {
             conn.dbName = hostDb;
             if (answer == 2) conn.srvName = hostSrv;
@@ -56,33 +56,34 @@ protected:
     void TearDown() override { DbUiHooks() = TDbUiHooks(); }
     TConnectPref pref{nullptr};
     TFakeTarget trm;
-    TMySqlNative m{dbMySql};
+    std::unique_ptr<TDBManager> pm = std::make_unique<TMySqlNative>(dbMySql);
+    TMySqlNative& m = static_cast<TMySqlNative&>(*pm);
     std::vector<std::wstring> shown;
 };
 
 TEST_F(ConnectTarget, ConnectsFromTheAutoConnectEntry) {
     pref.connStr = L"stale";
-    ASSERT_TRUE(ConnectForTarget(m, trm, false, true, false)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(ConnectForTarget(pm, trm, false, true, false)) << EncodeUtf8(m.lastError);
     EXPECT_TRUE(m.connected);
     EXPECT_FALSE(trm.connShared);
     EXPECT_EQ(trm.checks, 0); // nothing to compare before the first connection
     EXPECT_EQ(m.dbConn.dbName, pref.dbName);
     EXPECT_TRUE(pref.connStr.empty());
     // Connected and the host shows the same database: nothing changes.
-    ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false));
+    ASSERT_TRUE(ConnectForTarget(pm, trm, false, false, false));
     EXPECT_EQ(trm.checks, 1);
 }
 
 TEST_F(ConnectTarget, FollowsTheHostToAnotherDatabaseAndReportsAFailedSwitch) {
-    ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(ConnectForTarget(pm, trm, false, false, false)) << EncodeUtf8(m.lastError);
     trm.answer = 1;
     trm.hostDb = L"information_schema";
-    ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(ConnectForTarget(pm, trm, false, false, false)) << EncodeUtf8(m.lastError);
     EXPECT_EQ(ExecQueryText(m, L"select database()"), L"information_schema");
     EXPECT_EQ(m.dbConn.dbName, L"information_schema");
     // A database that does not exist: the switch fails, and so does the call.
     trm.hostDb = L"qv_no_such_db";
-    EXPECT_FALSE(ConnectForTarget(m, trm, false, false, false));
+    EXPECT_FALSE(ConnectForTarget(pm, trm, false, false, false));
     EXPECT_NE(m.lastError.find(L"qv_no_such_db"), std::wstring::npos) << EncodeUtf8(m.lastError);
     EXPECT_EQ(m.dbConn.dbName, L"information_schema");
     EXPECT_TRUE(m.connected);
@@ -90,12 +91,12 @@ TEST_F(ConnectTarget, FollowsTheHostToAnotherDatabaseAndReportsAFailedSwitch) {
 }
 
 TEST_F(ConnectTarget, ReconnectsWhenTheHostMovedToAnotherServer) {
-    ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(ConnectForTarget(pm, trm, false, false, false)) << EncodeUtf8(m.lastError);
     unsigned long before = m.ConnectionId();
     trm.answer = 2;
     trm.hostDb = L"information_schema";
     trm.hostSrv = m.dbConn.srvName; // the only server here: the new session shows the move
-    ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(ConnectForTarget(pm, trm, false, false, false)) << EncodeUtf8(m.lastError);
     EXPECT_NE(m.ConnectionId(), before);
     EXPECT_EQ(m.dbConn.srvName, trm.hostSrv);
     EXPECT_EQ(ExecQueryText(m, L"select database()"), L"information_schema");
@@ -118,7 +119,7 @@ TEST_F(ConnectTarget, CasesThatDoNotConnect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMySqlNative fresh(dbMySql);
+        std::unique_ptr<TDBManager> fresh = std::make_unique<TMySqlNative>(dbMySql);
         TConnectPref p(nullptr);
         FillPref(p, MyConnInfo());
         p.dbType = c.prefType;
@@ -126,27 +127,28 @@ TEST_F(ConnectTarget, CasesThatDoNotConnect) {
         trm.autoConn = &p;
         trm.refAssist = c.refAssist;
         EXPECT_FALSE(ConnectForTarget(fresh, trm, c.interceptOnly, false, false));
-        EXPECT_FALSE(fresh.connected);
-        EXPECT_EQ(fresh.lastError, c.error ? c.error : L"");
+        EXPECT_FALSE(fresh->connected);
+        EXPECT_EQ(fresh->lastError, c.error ? c.error : L"");
     }
     EXPECT_TRUE(shown.empty());
 }
 
 // PostgreSQL has no USE: another database means another session.
 TEST(ConnectTargetPg, AnotherDatabaseIsANewSession) {
-    TPGNative m(dbPostgre);
+    std::unique_ptr<TDBManager> pm = std::make_unique<TPGNative>(dbPostgre);
+    TDBManager& m = *pm;
     TConnectPref pref(nullptr);
     FillPref(pref, PgConnInfo());
     TFakeTarget trm;
     trm.autoConn = &pref;
-    ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(ConnectForTarget(pm, trm, false, false, false)) << EncodeUtf8(m.lastError);
     trm.answer = 1;
     trm.hostDb = L"postgres";
-    ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(ConnectForTarget(pm, trm, false, false, false)) << EncodeUtf8(m.lastError);
     EXPECT_EQ(ExecQueryText(m, L"select current_database()"), L"postgres");
     trm.hostDb = L"qv_no_such_db";
     DbUiHooks().showError = [](const std::wstring&, bool) {};
-    EXPECT_FALSE(ConnectForTarget(m, trm, false, false, false));
+    EXPECT_FALSE(ConnectForTarget(pm, trm, false, false, false));
     DbUiHooks() = TDbUiHooks();
     EXPECT_EQ(m.dbConn.dbName, L"postgres");
 }

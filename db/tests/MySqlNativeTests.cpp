@@ -5,6 +5,8 @@
 #include "db/DbValues.h"
 #include "db/MySqlClient.h"
 #include "db/MySqlNative.h"
+#include "db/MySqlServer.h"
+#include "db/tests/FakeDbTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +373,72 @@ TEST_F(MySqlNative, CloneUsesTheCurrentDatabase) {
     auto c = m.Clone(false);
     ASSERT_TRUE(c->connected);
     EXPECT_EQ(c->GetContextDb(), L"qvtest2");
+}
+
+// The host's live handle, as the target passes it: the manager runs on the host's session (its
+// variables are the host's), never closes it, and lets it go when the target has none.
+TEST_F(MySqlNative, TheHostsHandleIsAdoptedAndLeftOpen) {
+    TFakeDbTargets targets;
+    ASSERT_TRUE(m.ExecNonQuery(L"set @qv_host = 41"));
+    TFakeDbTarget t;
+    t.handle = reinterpret_cast<uintptr_t>(m.Conn());
+    TMySqlNative a(dbMySql);
+    ASSERT_TRUE(a.Intercept(t.AsTarget(), false)) << EncodeUtf8(a.lastError);
+    EXPECT_TRUE(a.connected && a.intercepted);
+    EXPECT_EQ(a.ConnectionId(), m.ConnectionId());
+    EXPECT_EQ(ExecQueryText(a, L"select @qv_host + 1"), L"42");
+    EXPECT_NE(a.GetServerVsn(), 0u);
+    a.Disconnect();
+    EXPECT_FALSE(a.connected || a.intercepted);
+    EXPECT_EQ(ExecQueryText(m, L"select @qv_host"), L"41") << "the host's session lives on";
+
+    ASSERT_TRUE(a.Intercept(t.AsTarget(), false));
+    t.handle = 0;
+    EXPECT_FALSE(a.Intercept(t.AsTarget(), false));
+    EXPECT_FALSE(a.connected || a.intercepted);
+    EXPECT_EQ(ExecQueryText(m, L"select @qv_host"), L"41");
+
+    // A handle that does not answer (never connected) is not adopted.
+    st_mysql* dead = m.client->my.mysql_init(nullptr);
+    ASSERT_NE(dead, nullptr);
+    t.handle = reinterpret_cast<uintptr_t>(dead);
+    EXPECT_FALSE(a.Intercept(t.AsTarget(), false));
+    EXPECT_FALSE(a.connected || a.intercepted);
+    m.client->my.mysql_close(dead);
+
+    // Its own connection afterwards, and the host's handle is still the host's.
+    ASSERT_TRUE(a.Connect(conn)) << EncodeUtf8(a.lastError);
+    EXPECT_NE(a.ConnectionId(), m.ConnectionId());
+    a.Disconnect();
+    EXPECT_EQ(ExecQueryText(m, L"select @qv_host"), L"41");
+}
+
+// A server known to crash on syntax checks (its version as the client reports it is replaced
+// here: no such server runs) is refused with the warning naming its version; the next one is not.
+TEST_F(MySqlNative, ServersThatCrashOnSyntaxChecksAreRefusedWithAWarning) {
+    std::vector<std::wstring> warnings;
+    DbUiHooks().showWarning = [&](const std::wstring& t) { warnings.push_back(t); };
+    auto& my = m.client->my;
+    const auto realVersion = my.mysql_get_server_version;
+    const auto realInfo = my.mysql_get_server_info;
+    static unsigned long fakeVersion;
+    my.mysql_get_server_version = [](st_mysql*) -> TMySqlClient::ulong_t { return fakeVersion; };
+    my.mysql_get_server_info = [](st_mysql*) -> const char* { return fakeVersion == 50036 ? "5.0.36-log" : "5.0.37"; };
+    fakeVersion = 50037;
+    EXPECT_TRUE(m.CanSyntaxCheck());
+    EXPECT_TRUE(warnings.empty());
+    fakeVersion = 50036;
+    EXPECT_FALSE(m.CanSyntaxCheck());
+    my.mysql_get_server_version = realVersion;
+    my.mysql_get_server_info = realInfo;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], L"You are connected to MySQL server version 5.0.36-log."
+                           L"\nThis MySQL server version has a critical bug that can cause MySQL server to crash "
+                           L"while performing SQL syntax checks."
+                           L"\nTo avoid this, Quorvane's real-time automatic syntax checking features will be "
+                           L"disabled.");
+    m.Disconnect();
+    EXPECT_TRUE(m.CanSyntaxCheck()) << "not connected: nothing to refuse";
 }
 
 TEST(MySqlTypes, NamesLayoutsAndVersions) {

@@ -5,6 +5,9 @@
 #include "db/DbText.h"
 #include "db/OdbcClient.h"
 #include "db/OdbcDBM.h"
+#include "db/OdbcServer.h"
+#include "db/HostAccess.h"
+#include "db/tests/FakeDbTarget.h"
 #include "db/DbValues.h"
 #include "foundation/prefs/PrefTypes.h"
 
@@ -233,6 +236,75 @@ TEST(OdbcSqlite, AStatementWaitsForAnotherConnectionsLockOnlyTheCommandTimeOut) 
     EXPECT_NE(waiter.lastError.find(L"locked"), std::wstring::npos) << EncodeUtf8(waiter.lastError);
     EXPECT_TRUE(holder.ExecNonQuery(L"rollback"));
     DbUiHooks() = TDbUiHooks();
+}
+
+// The host's own connection handle, as the target passes it: the manager works on that very
+// connection (a temporary table is seen only there), never ends it, and follows the host when
+// it hands over another handle or none.
+TEST(OdbcHostHandle, TheManagerWorksOnTheHostsConnectionAndLeavesItOpen) {
+    DbUiHooks().showError = [](const std::wstring&, bool) {};
+    TFakeDbTargets targets;
+    TDbConnInfo c = OdbcConn({"SQLite", dbSqlite, L"SQLite3"});
+    TOdbcDBM host(dbSqlite), host2(dbSqlite);
+    ASSERT_TRUE(host.Connect(c) && host2.Connect(c)) << EncodeUtf8(host.lastError);
+    ASSERT_TRUE(host.ExecNonQuery(L"create temp table qv_host_only(v int)"));
+    ASSERT_TRUE(host.ExecNonQuery(L"insert into qv_host_only values (7)"));
+    ASSERT_TRUE(host2.ExecNonQuery(L"create temp table qv_host_only(v int)"));
+    ASSERT_TRUE(host2.ExecNonQuery(L"insert into qv_host_only values (8)"));
+
+    TFakeDbTarget t;
+    t.timeout = 30;
+    t.handle = reinterpret_cast<uintptr_t>(host.server->ses->hSes);
+    TOdbcDBM m(dbSqlite);
+    EXPECT_FALSE(m.Intercept(nullptr, false)) << "no target, nothing to adopt";
+    ASSERT_TRUE(m.Intercept(t.AsTarget(), false)) << EncodeUtf8(m.lastError);
+    EXPECT_TRUE(m.connected && m.intercepted);
+    EXPECT_EQ(m.server->timeQuery, 31) << "the target's command time-out";
+    EXPECT_EQ(ExecQueryText(m, L"select v from qv_host_only"), L"7");
+    ASSERT_TRUE(m.Prepare(L"select v from qv_host_only", false));
+
+    // The host works on another connection now: the prepared statement is made anew on it.
+    t.handle = reinterpret_cast<uintptr_t>(host2.server->ses->hSes);
+    ASSERT_TRUE(m.Intercept(t.AsTarget(), false));
+    ASSERT_TRUE(m.Prepare(L"select v from qv_host_only", false));
+    EXPECT_EQ(m.stmt->hSes, host2.server->ses->hSes);
+    EXPECT_EQ(ExecQueryText(m, L"select v from qv_host_only"), L"8");
+
+    m.Disconnect();
+    EXPECT_FALSE(m.connected || m.intercepted);
+    EXPECT_TRUE(host2.IsConnected()) << "an adopted handle is never disconnected";
+    EXPECT_EQ(ExecQueryText(host2, L"select v from qv_host_only"), L"8");
+
+    // The target lets its handle go: so does the manager.
+    ASSERT_TRUE(m.Intercept(t.AsTarget(), false));
+    t.handle = 0;
+    EXPECT_FALSE(m.Intercept(t.AsTarget(), false));
+    EXPECT_FALSE(m.connected || m.intercepted);
+    EXPECT_EQ(ExecQueryText(host, L"select v from qv_host_only"), L"7");
+    // An own connection after the adopted one: the host's handle stays the host's.
+    ASSERT_TRUE(m.Connect(c)) << EncodeUtf8(m.lastError);
+    EXPECT_FALSE(m.intercepted);
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from sqlite_temp_master"), L"0");
+    EXPECT_TRUE(host.IsConnected());
+    DbUiHooks() = TDbUiHooks();
+}
+
+TEST(OdbcHostHandle, AccessFilesAreConnectedToWithTheirNameQuoted) {
+    struct Case {
+        const wchar_t* path;
+        bool accdb;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {L"C:\\db\\Sales.accdb", true, L"DRIVER={Microsoft Access Driver (*.mdb, *.accdb)};DBQ=C:\\db\\Sales.accdb;"},
+        {L"C:\\db\\Old.mdb", false, L"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=C:\\db\\Old.mdb;"},
+        // A name cannot add attributes of its own to the connection.
+        {L"C:\\x;UID=admin.mdb", false, L"DRIVER={Microsoft Access Driver (*.mdb)};DBQ={C:\\x;UID=admin.mdb};"},
+        {L"C:\\a}b.mdb", false, L"DRIVER={Microsoft Access Driver (*.mdb)};DBQ={C:\\a}}b.mdb};"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AccessConnStr(c.path, c.accdb), c.want);
+    EXPECT_EQ(ConnStrValue(AccessConnStr(L"C:\\x;UID=admin.mdb", false), L"DBQ"), L"C:\\x;UID=admin.mdb");
+    EXPECT_EQ(ConnStrValue(AccessConnStr(L"C:\\x;UID=admin.mdb", false), L"UID"), L"");
 }
 
 // The chunked reader and the catalogue functions, through the PostgreSQL and SQLite drivers.

@@ -108,7 +108,7 @@ bool TAdoNetDBM::InitNet() {
 }
 
 bool TAdoNetDBM::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IAdoTarget> t = AdoTargetOf ? AdoTargetOf(trm) : nullptr;
+    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
     if (!t) return TDBManager::Intercept(trm, noConnect);
     if (!idb) SetAddin(AdoAddinFor(t->Host(), t->AseEditorKind()));
     defTimeOut = t->Timeout();

@@ -11,6 +11,7 @@
 #include "db/DbClient.h"
 #include "db/HostAccess.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/win/MyRegistry.h"
 #include "foundation/win/MySysUtilsWin.h"
 
 namespace qv {
@@ -133,6 +134,53 @@ void DbStartHostSessionIntercept() {
 }
 void* DbHostOciContext() { return InterceptedOciContext(); }
 void DbSetHostOciContext(void* hCtx) { DbIntercept(diSessionBegin).hCtx = hCtx; }
+
+namespace {
+// MS Query Analyzer's own library: whether an editor's connection is dead (the editor window's
+// parent, and 1 to ask quietly), and restoring it (the window, then 1, 1).
+using TQwIsConnectionDead = BOOL(WINAPI*)(HWND parent, int flag);
+using TQwConnect = BOOL(WINAPI*)(HWND parent, int a, int b);
+} // namespace
+
+void* DbQueryAnalyzerHandle(void* editorWnd, bool& warn) {
+    warn = false;
+    TDBIntercept& k = DbIntercept(diOdbcCall);
+    if (!k.Init({}, "Ord: 132")) return nullptr;
+    static TQwIsConnectionDead isDead = nullptr;
+    static TQwConnect connect = nullptr;
+    static std::once_flag looked;
+    std::call_once(looked, [] {
+        if (HMODULE qry = ::GetModuleHandleW(L"sqlqry.dll")) {
+            isDead = reinterpret_cast<TQwIsConnectionDead>(
+                reinterpret_cast<void*>(::GetProcAddress(qry, "QW_IsConnectionDead")));
+            connect = reinterpret_cast<TQwConnect>(reinterpret_cast<void*>(::GetProcAddress(qry, "QW_Connect")));
+        }
+    });
+    k.SetEnabled(true);
+    if (k.Enabled()) k.hCtx = nullptr;
+    HWND parent = ::GetParent(static_cast<HWND>(editorWnd));
+    void* h = nullptr;
+    // Asking whether the connection lives makes the host's library call the driver manager on it,
+    // which the interceptor records.
+    if (isDead && !isDead(parent, 1)) {
+        h = k.hCtx.load();
+    } else if (connect) {
+        connect(parent, 1, 1);
+        if (isDead && !isDead(parent, 0))
+            h = k.hCtx.load();
+        else
+            warn = true;
+    } else {
+        warn = true;
+    }
+    k.SetEnabled(false);
+    return h;
+}
+
+bool DbAccessAccdbDriver() {
+    return RegValueExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers",
+                          L"Microsoft Access Driver (*.mdb, *.accdb)");
+}
 
 void FreeDbIntercepts() {
     std::lock_guard<std::mutex> l(gIcptLock);

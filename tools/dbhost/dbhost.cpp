@@ -3,13 +3,22 @@
 //   oci                 sessions through the imported "oraclient9.dll"
 //   odbc                a call on a connection handle through "sqlsvc.dll"'s ordinal import
 //   access FILE WANT    FILE held open; HostAccessDbPath must answer WANT ("-" for empty)
+//   qajoin              a SQL Server manager joins the editor's connection of "sqlqry.dll"
+//   accessdb FILE1 FILE2  an Access manager follows the file the host has open (as msaccess.exe)
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "db/DbClient.h"
+#include "db/DbHelpers.h"
+#include "db/OdbcClient.h"
+#include "db/OdbcDBM.h"
+#include "db/OdbcServer.h"
+#include "db/tests/FakeDbTarget.h"
 #include "db/win/DbIntercept.h"
 
 namespace qv {
@@ -19,6 +28,8 @@ __declspec(dllimport) int32_t __cdecl OCISessionBegin(void* svc, void* err, void
 __declspec(dllimport) int32_t __cdecl OCISessionEnd(void* svc, void* err, void* usr, uint32_t mode);
 __declspec(dllimport) int __cdecl StubCallCount(void);
 }
+using TSetEditor = void(__cdecl*)(HWND parent, void* hdbc, int state);
+using TCalls = int(__cdecl*)(int which);
 
 namespace {
 
@@ -113,6 +124,110 @@ void RunAccess(const wchar_t* file, const wchar_t* want) {
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
 }
 
+// The host's own ODBC connection: an in-memory SQLite database with a temporary table that only
+// this connection sees.
+struct THostOdbc {
+    TOdbcClient client;
+    std::unique_ptr<TOdbcServer> server;
+    bool Open() {
+        client.Init(kOdbcLib);
+        server = std::make_unique<TOdbcServer>(client);
+        server->Connect(L"DRIVER={SQLite3};Database=:memory:;");
+        TOdbcStmt st(*server->ses);
+        st.ExecDirect(u"create temp table qv_editor(v int)");
+        st.Close();
+        st.ExecDirect(u"insert into qv_editor values (5)");
+        return true;
+    }
+    void* Handle() { return server->ses->hSes; }
+};
+
+void RunQaJoin() {
+    HMODULE qry = ::LoadLibraryW(L"sqlqry.dll");
+    Check(qry && ::GetModuleHandleW(L"sqlsvc.dll"), "sqlqry.dll and sqlsvc.dll load");
+    if (!qry) return;
+    auto setEditor = reinterpret_cast<TSetEditor>(reinterpret_cast<void*>(::GetProcAddress(qry, "SqlqrySetEditor")));
+    auto calls = reinterpret_cast<TCalls>(reinterpret_cast<void*>(::GetProcAddress(qry, "SqlqryCalls")));
+    THostOdbc host;
+    try {
+        host.Open();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "host connection: %s\n", e.what());
+        ++failures;
+        return;
+    }
+    HWND frame = ::CreateWindowExW(0, L"STATIC", L"Query", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
+    HWND editor = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 100, 50, frame, nullptr, nullptr, nullptr);
+    std::vector<std::wstring> warnings;
+    DbUiHooks().showWarning = [&](const std::wstring& t) { warnings.push_back(t); };
+    DbUiHooks().showError = [&](const std::wstring& t, bool) { warnings.push_back(L"error: " + t); };
+    TFakeDbTargets targets;
+    TFakeDbTarget t;
+    t.kind = tmDimEdit;
+    t.window = editor;
+    TMsSqlDBM m(dbSqlServer);
+
+    setEditor(frame, host.Handle(), 1);
+    Check(m.Intercept(t.AsTarget(), false), "the editor's live connection is joined");
+    Check(t.handle == reinterpret_cast<uintptr_t>(host.Handle()), "the recorded handle becomes the target's");
+    Check(m.connected && m.intercepted, "connected through the host");
+    Check(ExecQueryText(m, L"select v from qv_editor") == L"5", "statements run on the editor's connection");
+    Check(!DbIntercept(diOdbcCall).Enabled(), "the interceptor is off again");
+    Check(calls(1) == 0, "a live connection is not restored");
+
+    m.Disconnect();
+    t.handle = 0;
+    setEditor(frame, host.Handle(), 2);
+    Check(m.Intercept(t.AsTarget(), false), "a dropped connection is restored and joined");
+    Check(calls(1) == 1, "restored once");
+    Check(ExecQueryText(m, L"select v from qv_editor") == L"5", "the restored connection is the editor's");
+    Check(warnings.empty(), "no warning while the host can restore its connection");
+
+    m.Disconnect();
+    t.handle = 0;
+    setEditor(frame, host.Handle(), 0);
+    Check(!m.Intercept(t.AsTarget(), false), "a connection the host cannot restore is not joined");
+    Check(!m.connected && !m.intercepted && t.handle == 0, "nothing adopted");
+    Check(warnings.size() == 1 && warnings[0] == L"MS Query Analyzer can't restore own connection.",
+          "the user is told the host cannot restore its connection");
+
+    // Another host's editor: the Query Analyzer calls are not made.
+    TFakeDbTarget other;
+    other.window = editor;
+    setEditor(frame, host.Handle(), 1);
+    Check(!m.Intercept(other.AsTarget(), false) && calls(0) == 0, "only the Query Analyzer editor asks its host");
+    Check(!m.connected, "unconnected");
+    DbUiHooks() = TDbUiHooks();
+    ::DestroyWindow(frame);
+}
+
+void RunAccessDb(const wchar_t* file1, const wchar_t* file2) {
+    std::vector<std::wstring> told;
+    DbUiHooks().showError = [&](const std::wstring& t, bool) { told.push_back(t); };
+    TFakeDbTargets targets;
+    TFakeDbTarget t;
+    t.kind = tmAccess;
+    TOdbcDBM m(dbAccess);
+    HANDLE h = ::CreateFileW(file1, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    Check(h != INVALID_HANDLE_VALUE, "the first file opens");
+    m.Intercept(t.AsTarget(), false);
+    Check(t.cacheClears == 1, "the host's file is new: the completion cache is cleared");
+    Check(_wcsicmp(m.FMdbPath.c_str(), file1) == 0, "the manager follows the host's file");
+    // No Access driver here: the connection fails quietly and the target stays unconnected.
+    Check(!m.connected, "without an Access driver there is no connection");
+    m.Intercept(t.AsTarget(), false);
+    Check(t.cacheClears == 1, "the same file again keeps the cache");
+    ::CloseHandle(h);
+    h = ::CreateFileW(file2, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    m.Intercept(t.AsTarget(), false);
+    Check(t.cacheClears == 2, "another file clears the cache again");
+    Check(_wcsicmp(m.FMdbPath.c_str(), file2) == 0, "and is the one connected to");
+    ::CloseHandle(h);
+    Check(told.empty(), "a file the machine cannot open is not reported as an error");
+    DbUiHooks() = TDbUiHooks();
+}
+
 } // namespace
 
 } // namespace qv
@@ -127,6 +242,10 @@ int wmain(int argc, wchar_t** argv) {
         RunOdbc();
     else if (mode == L"access" && argc > 3)
         RunAccess(argv[2], argv[3]);
+    else if (mode == L"qajoin")
+        RunQaJoin();
+    else if (mode == L"accessdb" && argc > 3)
+        RunAccessDb(argv[2], argv[3]);
     else
         Check(false, "unknown scenario");
     return failures ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "db/DbValues.h"
 #include "db/TableData.h"
 #include "db/win/AdoNetDBM.h"
+#include "db/tests/FakeDbTarget.h"
 #include "foundation/TextCodec.h"
 #include "tools/adonetstandin/AdoNetStandIn.h"
 
@@ -19,55 +20,13 @@ namespace qv {
 
 namespace {
 
-// A target as the target layer would show it to the manager.
-class FakeAdoTarget : public IAdoTarget {
-public:
-    TAdoHost host = TAdoHost::Other;
-    int aseKind = 0, timeout = 25, dbContext = 0;
-    bool suspended = false, ssms = false, storedDisabled = false;
-    uintptr_t handle = 0;
-    std::wstring caption = L"SQLQuery1.sql - srv.master", targetCaption = L"SSMS";
-
-    TAdoHost Host() const override { return host; }
-    int AseEditorKind() const override { return aseKind; }
-    int Timeout() const override { return timeout; }
-    bool Suspended() const override { return suspended; }
-    void Suspend() override { suspended = true; }
-    void* Window() const override { return reinterpret_cast<void*>(0x1234); }
-    uintptr_t* ConnHandle() override { return handle ? &handle : nullptr; }
-    bool IsSsms() const override { return ssms; }
-    std::wstring CaptionText() const override { return caption; }
-    std::wstring TargetCaption() const override { return targetCaption; }
-    bool StoredConnDisabled() const override { return storedDisabled; }
-    int DbContextCheck() override { return dbContext; }
-};
-
-// The target behind a manager's Intercept: the TTargetManager pointer is the fake itself.
-class Proxy : public IAdoTarget {
-public:
-    explicit Proxy(FakeAdoTarget& f) : f_(f) {}
-    TAdoHost Host() const override { return f_.Host(); }
-    int AseEditorKind() const override { return f_.AseEditorKind(); }
-    int Timeout() const override { return f_.Timeout(); }
-    bool Suspended() const override { return f_.Suspended(); }
-    void Suspend() override { f_.Suspend(); }
-    void* Window() const override { return f_.Window(); }
-    uintptr_t* ConnHandle() override { return f_.ConnHandle(); }
-    bool IsSsms() const override { return f_.IsSsms(); }
-    std::wstring CaptionText() const override { return f_.CaptionText(); }
-    std::wstring TargetCaption() const override { return f_.TargetCaption(); }
-    bool StoredConnDisabled() const override { return f_.StoredConnDisabled(); }
-    int DbContextCheck() override { return f_.DbContextCheck(); }
-
-private:
-    FakeAdoTarget& f_;
-};
-
-TTargetManager* AsTarget(FakeAdoTarget& f) { return reinterpret_cast<TTargetManager*>(&f); }
+using FakeAdoTarget = TFakeDbTarget;
+TTargetManager* AsTarget(FakeAdoTarget& f) { return f.AsTarget(); }
 
 class AdoNetTest : public ::testing::Test {
 protected:
     TAdoNetStandIn addin;
+    TFakeDbTargets targets;
     std::vector<int> createdClasses;
     std::vector<std::wstring> warnings;
     bool giveObject = true;
@@ -80,14 +39,10 @@ protected:
             addin.AddRef();
             return &addin;
         };
-        AdoTargetOf = [](TTargetManager* trm) -> std::unique_ptr<IAdoTarget> {
-            return trm ? std::make_unique<Proxy>(*reinterpret_cast<FakeAdoTarget*>(trm)) : nullptr;
-        };
         DbUiHooks().showWarning = [this](const std::wstring& t) { warnings.push_back(t); };
         DbUiHooks().showError = [](const std::wstring&, bool) {};
     }
     void TearDown() override {
-        AdoTargetOf = nullptr;
         DbUiHooks().showWarning = nullptr;
         DbUiHooks().showError = nullptr;
         delete addin.lastClone;

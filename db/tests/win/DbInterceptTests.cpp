@@ -31,6 +31,20 @@ DWORD RunHost(const fs::path& exe, const std::wstring& args) {
     return rc;
 }
 
+// A folder with the host program copied in as "msaccess.exe" (with the library it imports).
+fs::path AccessHostDir(const char* tag) {
+    wchar_t tmp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, tmp);
+    wchar_t longTmp[MAX_PATH];
+    ::GetLongPathNameW(tmp, longTmp, MAX_PATH);
+    const fs::path dir = fs::path(longTmp) / (tag + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir);
+    const fs::path host = fs::path(QV_DBHOST_EXE).parent_path();
+    fs::copy_file(QV_DBHOST_EXE, dir / "msaccess.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(host / "oraclient9.dll", dir / "oraclient9.dll", fs::copy_options::overwrite_existing);
+    return dir;
+}
+
 } // namespace
 
 TEST(DbIntercept, OracleSessionsOfTheHostAreFollowedAndReleased) { EXPECT_EQ(RunHost(QV_DBHOST_EXE, L"oci"), 0u); }
@@ -41,6 +55,22 @@ TEST(DbIntercept, AnOracleManagerAdoptsTheSessionTheHostBegan) { EXPECT_EQ(RunHo
 
 TEST(DbIntercept, QueryAnalyzerConnectionHandleIsRecordedThroughTheOrdinalImport) {
     EXPECT_EQ(RunHost(QV_DBHOST_EXE, L"odbc"), 0u);
+}
+
+// MS Query Analyzer's editor connection: joined while alive, restored by the host when it can,
+// and the user told when it cannot (the host's libraries are the stand-ins of tools/dbhost).
+TEST(DbIntercept, SqlServerManagerJoinsTheQueryAnalyzerEditorsConnection) {
+    EXPECT_EQ(RunHost(QV_DBHOST_EXE, L"qajoin"), 0u);
+}
+
+TEST(DbIntercept, AccessManagerFollowsTheFileTheHostHasOpen) {
+    const fs::path dir = AccessHostDir("qv_accessdb_");
+    const fs::path a = dir / "Sales.accdb", b = dir / "Stock.mdb";
+    std::ofstream(a) << "not really a database";
+    std::ofstream(b) << "not really a database";
+    EXPECT_EQ(RunHost(dir / "msaccess.exe", L"accessdb \"" + a.wstring() + L"\" \"" + b.wstring() + L"\""), 0u);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST(DbIntercept, OciLibraryChoiceFollowsTheLoadedLibraries) {
@@ -65,15 +95,7 @@ TEST(DbIntercept, OciLibraryChoiceFollowsTheLoadedLibraries) {
 }
 
 TEST(DbIntercept, AccessHostFindsItsOpenDatabaseFile) {
-    wchar_t tmp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, tmp);
-    wchar_t longTmp[MAX_PATH];
-    ::GetLongPathNameW(tmp, longTmp, MAX_PATH);
-    const fs::path dir = fs::path(longTmp) / ("qv_access_" + std::to_string(::GetCurrentProcessId()));
-    fs::create_directories(dir);
-    const fs::path host = fs::path(QV_DBHOST_EXE).parent_path();
-    fs::copy_file(QV_DBHOST_EXE, dir / "msaccess.exe", fs::copy_options::overwrite_existing);
-    fs::copy_file(host / "oraclient9.dll", dir / "oraclient9.dll", fs::copy_options::overwrite_existing);
+    const fs::path dir = AccessHostDir("qv_access_");
     const fs::path db = dir / "Sales.accdb";
     std::ofstream(db) << "not really a database";
     const std::wstring dbq = L"\"" + db.wstring() + L"\"";
