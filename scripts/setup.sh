@@ -39,10 +39,10 @@ if [ -n "$need" ]; then
     --no-install-recommends $need >/dev/null
 fi
 
-if [ "$what" = test ] && [ "${QV_32BIT_EMULATION:-}" = 1 ] && ! bash "$here/scripts/wine32.sh" kernel 2>/dev/null; then
-  # Asked for: a kernel that runs no 32-bit program runs the chosen 32-bit tests through
-  # user-mode emulation, qemu-i386 registered for i386 programs. Where that cannot be done,
-  # the test command says the 32-bit tests were not run and why.
+if [ "$what" = test ] && [ "${QV_32BIT_EMULATION:-}" != 0 ] && ! bash "$here/scripts/wine32.sh" kernel 2>/dev/null; then
+  # A kernel that runs no 32-bit program runs the chosen 32-bit tests through user-mode
+  # emulation, qemu-i386 registered for i386 programs (QV_32BIT_EMULATION=0 leaves it alone).
+  # Where that cannot be done, the test command says so and counts it as a failure.
   if [ -n "$(missing qemu-user-static)" ]; then
     echo "setup: installing qemu-user-static (this kernel runs no 32-bit program)"
     as_root apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null || true
@@ -59,7 +59,7 @@ if [ "$what" = test ]; then
   # A prefix made before the 32-bit loader was installed never gains 32-bit support (its
   # 32-bit programs fail to load kernel32.dll, and `wineboot -u` does not mend it): where
   # 32-bit programs run here, such a prefix is made again (minutes under emulation).
-  runs32=native; [ "${QV_32BIT_EMULATION:-}" = 1 ] && runs32=kernel
+  runs32=kernel; [ "${QV_32BIT_EMULATION:-}" = 0 ] && runs32=native
   if [ -f "$WINEPREFIX/system.reg" ] && bash "$here/scripts/wine32.sh" $runs32 2>/dev/null &&
      ! bash "$here/scripts/wine32.sh" prefix; then
     echo "setup: the Wine prefix has no 32-bit support: creating it again"

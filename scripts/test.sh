@@ -237,13 +237,16 @@ for p in "${presets[@]}"; do
   fi
   filter=; select=(); limit=600; emulated=
   if [ "$p" = win32 ]; then
-    # Where the kernel cannot run 32-bit programs the tests are not run, and not counted.
-    if ! why=$(bash scripts/wine32.sh kernel 2>&1); then
-      notes+=("32-bit tests not run: $why"); continue
-    fi
-    if bash scripts/wine32.sh emulated 2>/dev/null && [ "${QV_32BIT_EMULATION:-}" != 1 ]; then
-      notes+=("32-bit tests not run: 32-bit programs run here only under emulation (QV_32BIT_EMULATION=1 runs ${kEmulatedSuites//:/ })")
+    # The 32-bit tests are counted like the others: where no 32-bit program can start (the
+    # kernel runs none and the emulator could not be registered), that is a failure.
+    # QV_32BIT_EMULATION=0 leaves them out where only emulation would run them, and says so.
+    if [ "${QV_32BIT_EMULATION:-}" = 0 ] && ! bash scripts/wine32.sh native 2>/dev/null; then
+      notes+=("32-bit tests not run: QV_32BIT_EMULATION=0, and 32-bit programs run here only under emulation")
       continue
+    fi
+    if ! why=$(bash scripts/wine32.sh kernel 2>&1); then
+      say "32-bit tests cannot run: $why"; failures+=("win32: no 32-bit program starts here ($why)")
+      failed=$((failed + 1)); status=1; continue
     fi
     if ! why=$(bash scripts/wine32.sh prefix 2>&1); then
       say "$why"; notes+=("32-bit tests not run: $why"); failed=$((failed + 1)); status=1; continue
