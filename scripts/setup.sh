@@ -57,10 +57,10 @@ if [ "$what" = test ]; then
   export LC_ALL=C.UTF-8
   export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # A prefix made before the 32-bit loader was installed never gains 32-bit support (its
-  # 32-bit programs fail to load kernel32.dll, and `wineboot -u` does not mend it): where
-  # 32-bit programs run here, such a prefix is made again (minutes under emulation).
-  runs32=kernel; [ "${QV_32BIT_EMULATION:-}" = 0 ] && runs32=native
-  if [ -f "$WINEPREFIX/system.reg" ] && bash "$here/scripts/wine32.sh" $runs32 2>/dev/null &&
+  # 32-bit programs fail to load kernel32.dll, and `wineboot -u` does not mend it): where the
+  # kernel runs 32-bit programs itself, such a prefix is made again. Under emulation that check
+  # alone takes minutes: the test command makes it there, in the background.
+  if [ -f "$WINEPREFIX/system.reg" ] && bash "$here/scripts/wine32.sh" native 2>/dev/null &&
      ! bash "$here/scripts/wine32.sh" prefix; then
     echo "setup: the Wine prefix has no 32-bit support: creating it again"
     /usr/lib/wine/wineserver -k 2>/dev/null || true

@@ -183,6 +183,13 @@ if needs_wine; then
   # handles and live as long as the wineserver: start them here, away from CTest's pipes, or
   # CTest waits for those pipes to close until its time-out.
   /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+  # Under emulation the prefix's first 32-bit program takes minutes (Wine sets up its 32-bit
+  # side): it starts now, in the background, so the native builds and tests cover that time.
+  prefix32_pid=
+  if has win32 && [ "${QV_32BIT_EMULATION:-}" != 0 ] && bash scripts/wine32.sh emulated 2>/dev/null; then
+    bash scripts/wine32.sh prefix </dev/null >build/wine32-prefix.log 2>&1 &
+    prefix32_pid=$!; started+=("prefix32:$prefix32_pid")
+  fi
 fi
 
 if [ -f scripts/servers.sh ]; then
@@ -224,9 +231,28 @@ if has native && [ ${#secrets[@]} -gt 0 ]; then
   fi
 fi
 
+# Adds one preset's results to the totals: the cases of each executable's own report; an
+# executable that died without one counts as one failure. A run that cannot be counted fails.
+count_preset() {
+  local p=$1 results="$here/build/$1/test-results" counts pp ff line
+  if [ "$p" = native-fuzz ]; then
+    notes+=("fuzzing: $(grep -c '<testcase' "$results/ctest.xml" 2>/dev/null || echo 0) harnesses ran over their corpora (scripts/fuzz.sh runs them for a time)")
+  fi
+  counts=$(count_results "$results") || counts=
+  if ! [[ "$counts" =~ ^[0-9]+\ [0-9]+$ ]]; then
+    say "counting the results of $p failed (no readable build/$p/test-results/ctest.xml)"
+    counts="0 1"; status=1
+  fi
+  read -r pp ff <<<"$counts"
+  passed=$((passed + pp)); failed=$((failed + ff))
+  if [ "$ff" != 0 ]; then
+    while IFS= read -r line; do failures+=("$p: $line"); done < <(list_failures "$results")
+  fi
+}
+
 # The 32-bit executables and suites run under emulation.
 kEmulatedExes="attach_tests:foundation_tests:ui_tests:vtv_tests"
-kEmulatedSuites="TargetCompleteHost.*Sqlite*:ModuleClasses.*:SmallWnd.*:PaneWindow.*:Docking.*:TreeView.*:VirtualTree.*:TreeSaver.*"
+kEmulatedSuites="TargetCompleteHost.*Sqlite*:ModuleClasses.*:HookTest.*:SmallWnd.*:PaneWindow.*:Docking.*:TreeView.*:VirtualTree.*:TreeSaver.*"
 # The suites that connect to the test servers through libpq or the MariaDB client.
 kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
 for p in "${presets[@]}"; do
@@ -248,6 +274,7 @@ for p in "${presets[@]}"; do
       say "32-bit tests cannot run: $why"; failures+=("win32: no 32-bit program starts here ($why)")
       failed=$((failed + 1)); status=1; continue
     fi
+    [ -n "${prefix32_pid:-}" ] && wait "$prefix32_pid" 2>/dev/null
     if ! why=$(bash scripts/wine32.sh prefix 2>&1); then
       say "$why"; notes+=("32-bit tests not run: $why"); failed=$((failed + 1)); status=1; continue
     fi
@@ -281,25 +308,28 @@ for p in "${presets[@]}"; do
   # Windows programs see the Unix root as drive Z:.
   out="xml:$results/"; case "$p" in win*) out="xml:Z:$results/";; esac
   mkdir -p "$run_tmp/$p"
-  env ${filter:+GTEST_FILTER="$filter"} ${emulated:+QV_TEST_WAIT_SCALE=30} GTEST_OUTPUT="$out" TMPDIR="$run_tmp/$p" \
-    TEST_TMPDIR="$run_tmp/$p/" ctest --preset "$p" "${select[@]}" -j"$(nproc)" --timeout "$limit" \
-    --output-junit "$results/ctest.xml" || status=1
-  if [ "$p" = native-fuzz ]; then
-    notes+=("fuzzing: $(grep -c '<testcase' "$results/ctest.xml" 2>/dev/null || echo 0) harnesses ran over their corpora (scripts/fuzz.sh runs them for a time)")
+  run_ctest() {
+    env ${filter:+GTEST_FILTER="$filter"} ${emulated:+QV_TEST_WAIT_SCALE=30} GTEST_OUTPUT="$out" TMPDIR="$run_tmp/$p" \
+      TEST_TMPDIR="$run_tmp/$p/" ctest --preset "$p" "${select[@]}" -j"$(nproc)" --timeout "$limit" \
+      --output-junit "$results/ctest.xml"
+  }
+  if [ -n "$emulated" ]; then
+    # The emulated processes are slow to start and need no native core of their own for long:
+    # they run beside the presets that follow (none of which uses Wine), and are counted at the
+    # end. Their output goes to a file of their own, printed when they end.
+    run_ctest >"$results/ctest.log" 2>&1 &
+    deferred_pid=$!; deferred_preset=$p; started+=("ctest32:$deferred_pid")
+    continue
   fi
-  # Count test cases from each executable's own report; an executable that died without
-  # one counts as one failure. A run that cannot be counted fails.
-  counts=$(count_results "$results") || counts=
-  if ! [[ "$counts" =~ ^[0-9]+\ [0-9]+$ ]]; then
-    say "counting the results of $p failed (no readable build/$p/test-results/ctest.xml)"
-    counts="0 1"; status=1
-  fi
-  read -r pp ff <<<"$counts"
-  passed=$((passed + pp)); failed=$((failed + ff))
-  if [ "$ff" != 0 ]; then
-    while IFS= read -r line; do failures+=("$p: $line"); done < <(list_failures "$results")
-  fi
+  run_ctest || status=1
+  count_preset "$p"
 done
+if [ -n "${deferred_pid:-}" ]; then
+  say "waiting for the $deferred_preset tests under emulation"
+  wait "$deferred_pid" || status=1
+  cat "$here/build/$deferred_preset/test-results/ctest.log"
+  count_preset "$deferred_preset"
+fi
 
 # Secrets: nothing the run wrote (logs, option and forms files, results, the Wine user's
 # folders, the recorded command lines) may hold a test password in any coding. The throw-away
