@@ -138,6 +138,16 @@ TEST(DataPivotWin, APostgresResultShowsAsPivotGridAndChartInPlaceOfTheGrid) {
         // the chart: inside each bar its series' colour; the back colour outside the plot
         TPivotChartCtrl& ch = *view->Chart;
         At(ch.Handle(), 1, 1);
+        // The aligned layout may still be settling the chart's size: its bars are checked once
+        // they were drawn for the window the chart has.
+        EXPECT_TRUE(PumpUntil([&] {
+            RECT cr{};
+            ::GetClientRect(ch.Handle(), &cr);
+            At(ch.Handle(), 1, 1);
+            for (const auto& b : ch.geometry.bars)
+                if (b.r.right > cr.right || b.r.bottom > cr.bottom) return false;
+            return true;
+        })) << "the chart's bars lie outside its window";
         ASSERT_FALSE(ch.geometry.bars.empty()) << EncodeUtf8(ch.geometry.title);
         for (const auto& b : ch.geometry.bars) {
             if (b.r.bottom - b.r.top < 6 || b.r.right - b.r.left < 4) continue;
