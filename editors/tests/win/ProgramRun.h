@@ -38,44 +38,47 @@ struct TProgram {
     }
 };
 
+struct TFindTopWindow {
+    DWORD pid;
+    const wchar_t *cls, *title;
+    HWND found;
+};
+
+// Window enumeration callbacks are of the system's calling convention (stdcall on 32-bit
+// Windows), which a lambda does not convert to.
+inline BOOL CALLBACK FindTopWindowProc(HWND w, LPARAM l) {
+    auto* f = reinterpret_cast<TFindTopWindow*>(l);
+    DWORD p = 0;
+    ::GetWindowThreadProcessId(w, &p);
+    wchar_t c[64] = {}, t[128] = {};
+    ::GetClassNameW(w, c, 64);
+    ::GetWindowTextW(w, t, 128);
+    if (p == f->pid && ::IsWindowVisible(w) && (!f->cls || _wcsicmp(c, f->cls) == 0) &&
+        (!f->title || wcscmp(t, f->title) == 0)) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A visible top-level window of the process, of the class (any: nullptr) with the title (any).
 inline HWND TopWindowOf(DWORD pid, const wchar_t* cls, const wchar_t* title) {
-    struct TFind {
-        DWORD pid;
-        const wchar_t *cls, *title;
-        HWND found;
-    } f{pid, cls, title, nullptr};
-    ::EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            auto* f = reinterpret_cast<TFind*>(l);
-            DWORD p = 0;
-            ::GetWindowThreadProcessId(w, &p);
-            wchar_t c[64] = {}, t[128] = {};
-            ::GetClassNameW(w, c, 64);
-            ::GetWindowTextW(w, t, 128);
-            if (p == f->pid && ::IsWindowVisible(w) && (!f->cls || _wcsicmp(c, f->cls) == 0) &&
-                (!f->title || wcscmp(t, f->title) == 0)) {
-                f->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
+    TFindTopWindow f{pid, cls, title, nullptr};
+    ::EnumWindows(&FindTopWindowProc, reinterpret_cast<LPARAM>(&f));
     return f.found;
+}
+
+inline BOOL CALLBACK AddChildTextProc(HWND c, LPARAM l) {
+    wchar_t t[1024] = {};
+    ::GetWindowTextW(c, t, 1024);
+    *reinterpret_cast<std::wstring*>(l) += std::wstring(t) + L"\n";
+    return TRUE;
 }
 
 // The texts of a window's children, a line each (a message box's message among them).
 inline std::wstring ChildTexts(HWND w) {
     std::wstring text;
-    ::EnumChildWindows(
-        w,
-        [](HWND c, LPARAM l) -> BOOL {
-            wchar_t t[1024] = {};
-            ::GetWindowTextW(c, t, 1024);
-            *reinterpret_cast<std::wstring*>(l) += std::wstring(t) + L"\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&text));
+    ::EnumChildWindows(w, &AddChildTextProc, reinterpret_cast<LPARAM>(&text));
     return text;
 }
 
