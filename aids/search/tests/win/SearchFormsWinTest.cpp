@@ -91,25 +91,15 @@ void ClickGrid(TTablePan* p, POINT pt) {
     ::SendMessageW(p->Window(), WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
 }
 // Dark pixels of the tick in the check box around pt: none when the box is empty.
-// The pane's picture is composed afresh for the sample (PrintWindow), not read off the screen.
+// The pane's picture is composed afresh for the sample, not read off the screen.
 int TickPixels(TTablePan* p, POINT pt) {
-    RECT r{};
-    ::GetClientRect(p->Window(), &r);
-    HDC wdc = ::GetDC(p->Window());
-    HDC dc = ::CreateCompatibleDC(wdc);
-    HBITMAP bmp = ::CreateCompatibleBitmap(wdc, r.right, r.bottom);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    ::ReleaseDC(p->Window(), wdc);
-    ::PrintWindow(p->Window(), dc, PW_CLIENTONLY);
+    const TPrintedClient shot(p->Window());
     int n = 0;
     for (int y = pt.y - 4; y <= pt.y + 4; ++y)
         for (int x = pt.x - 4; x <= pt.x + 4; ++x) {
-            const COLORREF c = ::GetPixel(dc, x, y);
+            const COLORREF c = shot.Pixel(x, y);
             if (GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60) ++n;
         }
-    ::SelectObject(dc, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(dc);
     return n;
 }
 
@@ -159,6 +149,18 @@ struct SearchWin : testing::Test {
         if (pg.am) (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS sw32 CASCADE");
         pg.Close();
         lite.Close();
+    }
+    // The data search window after a caseless search for value in replace mode.
+    TfmDataSearch* ReplaceSearch(const wchar_t* value) {
+        TfmDataSearch* f = ShowDataSearch(Conns(), -1, nullptr);
+        if (!f) return nullptr;
+        CheckAll(*f->objTree);
+        f->chbIgnoreCase->SetChecked(true);
+        f->chbReplace->SetChecked(true);
+        f->chbReplace->OnClick(f->chbReplace);
+        ::SetWindowTextW(f->cbText->Handle(), value);
+        f->DoSearch();
+        return PumpUntil([&] { return f->Completed(); }, 20000) ? f : nullptr;
     }
     std::vector<TDbTreeConn> Conns() { return {{L"PostgreSQL", pg.am.get(), -1, {}}, {L"SQLite file", lite.am.get(), 0, {}}}; }
     // Every listed object of the schema and of the SQLite file checked.
@@ -421,15 +423,8 @@ TEST_F(SearchWin, DataReplaceWritesItsScriptThenReplacesOnTheServers) {
     TSeamsGuard g;
     auto& boxes = CaptureBoxes();
     TJobsSpy spy;
-    TfmDataSearch* f = ShowDataSearch(Conns(), -1, nullptr);
+    TfmDataSearch* f = ReplaceSearch(L"smith");
     ASSERT_NE(f, nullptr);
-    CheckAll(*f->objTree);
-    f->chbIgnoreCase->SetChecked(true);
-    f->chbReplace->SetChecked(true);
-    f->chbReplace->OnClick(f->chbReplace);
-    ::SetWindowTextW(f->cbText->Handle(), L"smith");
-    f->DoSearch();
-    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
     EXPECT_TRUE(spy.Saw(60987, L"Search data (multi-server)"));
     EXPECT_EQ(f->btnNext->Caption(), L"Replace");
     EXPECT_TRUE(f->btnSaveScript->Visible());
@@ -500,15 +495,8 @@ TEST_F(SearchWin, CellsCheckedOffInTheGridAreLeftOutOfTheReplace) {
     MovePointerTo({0, 0});
     TSeamsGuard g;
     auto& boxes = CaptureBoxes();
-    TfmDataSearch* f = ShowDataSearch(Conns(), -1, nullptr);
+    TfmDataSearch* f = ReplaceSearch(L"smith");
     ASSERT_NE(f, nullptr);
-    CheckAll(*f->objTree);
-    f->chbIgnoreCase->SetChecked(true);
-    f->chbReplace->SetChecked(true);
-    f->chbReplace->OnClick(f->chbReplace);
-    ::SetWindowTextW(f->cbText->Handle(), L"smith");
-    f->DoSearch();
-    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
     ::SetWindowTextW(f->cbReplaceText->Handle(), L"Smyth");
     TDataScanObj* people = nullptr;
     for (TResNode* n : const_cast<TResultsTree&>(f->Results()).Nodes())
