@@ -217,9 +217,13 @@ void TDataScanObj::ClearCol(int col) {
 }
 bool TDataScanObj::IsUncheckedCol(int col) const {
     if (!td || col < 0 || col >= td->ColsCnt()) return false;
-    for (const auto& c : cols)
-        if (EqualIdentText(c.name, td->cols[size_t(col)].colName)) return c.excluded;
-    return false;
+    const TCol* c = const_cast<TDataScanObj*>(this)->FindCol(td->cols[size_t(col)].colName);
+    return c && c->excluded;
+}
+TDataScanObj::TCol* TDataScanObj::FindCol(const std::wstring& colName) {
+    for (auto& c : cols)
+        if (EqualIdentText(c.name, colName)) return &c;
+    return nullptr;
 }
 
 int FindMatches(const TDataSearchOptions& o, TRegExpr* re, const std::wstring& text,

@@ -71,6 +71,8 @@ public:
     void ClearCol(int col);
     // The column of td (by its name) is one of cols and excluded.
     bool IsUncheckedCol(int col) const;
+    // The searched column of that name (an identifier's comparison), null when not searched.
+    TCol* FindCol(const std::wstring& colName);
     int hits = 0; // rows found (the largest int: cut off without a matching row)
 };
 

@@ -216,4 +216,13 @@ uint32_t MatchCellBackground(uint32_t brush, uint32_t highlight0, uint32_t highl
     return 0xF0F0F0;
 }
 
+uint32_t ScanLogColor(int kind) {
+    switch (kind) {
+    case 1: return 0xFF0000;
+    case 2: return 0x0000FF;
+    case 4: return 0x008000;
+    default: return 0;
+    }
+}
+
 } // namespace qv

@@ -85,5 +85,8 @@ std::vector<TCellPiece> CellPieces(const std::wstring& text, const std::vector<s
 // on its first, 0xF0F0F0 otherwise; an occurrence's is 0x101010 darker.
 uint32_t MatchCellBackground(uint32_t brush, uint32_t highlight0, uint32_t highlight1);
 inline uint32_t MatchPieceBackground(uint32_t background) { return background - 0x101010; }
+// The colour (0x00BBGGRR) of a replace log line by its kind: 1 the start of an object or table
+// blue, 2 a failure red, 4 a success green, others black.
+uint32_t ScanLogColor(int kind);
 
 } // namespace qv

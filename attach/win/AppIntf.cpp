@@ -2,6 +2,7 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "attach/win/TargetList.h"
+#include "attach/win/TargetSearch.h"
 #include "attach/win/TaskManager.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
@@ -49,10 +50,12 @@ void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
         ShowTaskManager(nullptr);
         return;
     }
+    if (id == cmdCodeSearch || id == cmdDataSearch) { // over the saved connections, none selected
+        TargetOpenSearch(nullptr, nullptr, uint32_t(id));
+        return;
+    }
     if (!TargetList || !TargetList->prefs) return;
     switch (id) {
-        case cmdCodeSearch:
-        case cmdDataSearch:
         case cmdTransferData:
         case cmdTabManager:
         case cmdRecentDocuments:

@@ -124,6 +124,23 @@ bool PrintWindowPng(const std::wstring& path, HWND wnd) {
     return SaveDrawn(path, r.right - r.left, r.bottom - r.top, [&](HDC mem, HDC) { ::PrintWindow(wnd, mem, 0); });
 }
 
+TPrintedClient::TPrintedClient(HWND w) {
+    RECT r{};
+    ::GetClientRect(w, &r);
+    HDC wdc = ::GetDC(w);
+    dc_ = ::CreateCompatibleDC(wdc);
+    bmp_ = ::CreateCompatibleBitmap(wdc, std::max<LONG>(1, r.right), std::max<LONG>(1, r.bottom));
+    ::ReleaseDC(w, wdc);
+    old_ = ::SelectObject(dc_, bmp_);
+    ::PrintWindow(w, dc_, PW_CLIENTONLY);
+}
+
+TPrintedClient::~TPrintedClient() {
+    ::SelectObject(dc_, old_);
+    ::DeleteObject(bmp_);
+    ::DeleteDC(dc_);
+}
+
 namespace {
 
 struct TModalShot {

@@ -39,6 +39,21 @@ DWORD TestWaitScale();
 // The screen's pixel at the client point x, y of w (w nullptr: at the screen point x, y): what
 // the user sees there, whichever window painted it.
 COLORREF ScreenPixel(HWND w, int x, int y);
+// A window's client area as it paints itself through PrintWindow now, read pixel by pixel
+// (what the window draws, without waiting for the screen to show it).
+class TPrintedClient {
+public:
+    explicit TPrintedClient(HWND w);
+    ~TPrintedClient();
+    TPrintedClient(const TPrintedClient&) = delete;
+    TPrintedClient& operator=(const TPrintedClient&) = delete;
+    COLORREF Pixel(int x, int y) const { return ::GetPixel(dc_, x, y); }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bmp_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
 // Moves the pointer to the screen point p and pumps until the system reports it there a few
 // times in a row: under a virtual desktop the pointer's own motion events may still arrive
 // after the move and put the old position back. False when it never stayed (about 2 s).

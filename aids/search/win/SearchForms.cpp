@@ -4,6 +4,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TablePanNodes.h"
 #include "exec/worker/ProcessList.h"
 #include "foundation/CommandTable.h"
 #include "foundation/MySysUtils.h"
@@ -35,6 +36,7 @@ TBaseForm* gDataSearch = nullptr;
 constexpr int kMargin = 8, kButtonW = 80, kButtonH = 25, kBarH = 40;
 // Preview indicators: a replaced occurrence struck out, its replacement boxed, an occurrence.
 constexpr int kIndStrike = 8, kIndNew = 9, kIndFound = 10;
+constexpr int kCheckRoom = 18; // a grid check box and the gap before the cell's text
 
 void ShowBox(const std::wstring& text, const std::wstring& caption) {
     SysSeams().msgBox(text, caption, MB_ICONERROR | MB_OK);
@@ -712,7 +714,7 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     ReplaceProgressBar = NewControl<TProgressBar>(this, pnlPage2, L"ReplaceProgressBar", 110, 10, 400, 16);
     ReplaceProgressBar->SetRange(0, 1000);
     btnStop = NewControl<TButton>(this, pnlPage2, L"btnStop", 520, 6, kButtonW, kButtonH, L"Stop");
-    logMemo = NewControl<TMemo>(this, pnlPage2, L"logMemo", kMargin, 38, 300, 300);
+    logMemo = NewControl<TRichEdit>(this, pnlPage2, L"logMemo", kMargin, 38, 300, 300);
     logMemo->FReadOnly = true;
     logMemo->FScrollBars = TMemo::ssVertical;
     btnNext->OnClick = [this](TObject*) {
@@ -921,6 +923,11 @@ void TfmDataSearch::ShowTable(TDataScanObj* t) {
     if (!FTblPan) {
         FTblPan = CreateTablePan(std::move(td), pnlTable->Handle());
         if (!FTblPan) return;
+        FTblPan->OnDrawCell = [this](TPanNode* n, TPaintCanvas& cv, const wchar_t* text, bool, int col, int row,
+                                     bool& defaultDraw) { TableDrawCell(n, cv, text ? text : L"", col, row, defaultDraw); };
+        FTblPan->OnMouseDown = [this](TPanNode* n, int col, int row, int x, int, bool& handled) {
+            TableMouseDown(n, col, row, x, handled);
+        };
     } else {
         FTblPan->SetTbl(std::move(td));
         FTblPan->site->SetVisible(true);
@@ -934,8 +941,110 @@ void TfmDataSearch::ShowTable(TDataScanObj* t) {
         for (int c = 0; c < tb.ColsCnt(); ++c)
             if (FindMatches(FOpt, FRegExpr.get(), tb.GetCell(c, r), fnd) > 0)
                 FTblPan->fndRes.push_back({c + 1, r + 1, fnd[0].first + 1, fnd[0].second});
+    // In replace mode the searched columns make room for their check boxes.
+    if (FReplaceMode) {
+        for (int c = 0; c < tb.ColsCnt() && c + 1 < int(FTblPan->tblCols.size()); ++c)
+            if (t->FindCol(tb.cols[size_t(c)].colName)) FTblPan->tblCols[size_t(c + 1)].width += kCheckRoom;
+        for (int i = 0; i < FTblPan->RowNodes(); ++i)
+            for (int k = 0; k < FTblPan->RowNode(i)->KidCount(); ++k) FTblPan->RowNode(i)->Kid(k)->AdjustRect();
+    }
     Layout();
-    FTblPan->site->Invalidate();
+    FTblPan->Repaint();
+}
+
+namespace {
+
+TPixmap MakeGridCheck(bool checked) {
+    TPixmap p(13, 13, clWhite);
+    for (int i = 0; i < 13; ++i) {
+        p.SetPixel(i, 0, clGray);
+        p.SetPixel(i, 12, clGray);
+        p.SetPixel(0, i, clGray);
+        p.SetPixel(12, i, clGray);
+    }
+    if (checked)
+        for (int i = 0; i < 7; ++i) { // a tick two pixels thick: down to (5, 9), then up to (9, 3)
+            const int x = 3 + i, y = i <= 2 ? 6 + i : 8 - (i - 2) * 3 / 2;
+            p.Fill(x, y, 1, 2, clBlack);
+        }
+    return p;
+}
+
+// The grid's check boxes: included (ticked) or left out of the replace.
+const TPixmap& GridCheck(bool checked) {
+    static const TPixmap boxes[2] = {MakeGridCheck(false), MakeGridCheck(true)};
+    return boxes[checked ? 1 : 0];
+}
+
+} // namespace
+
+void TfmDataSearch::TableDrawCell(TPanNode* sender, TPaintCanvas& cv, const std::wstring& text, int col, int row,
+                                  bool& defaultDraw) {
+    if (!FReplaceMode || !FShown || !FTblPan || !FTblPan->Table() || col < 1) return;
+    TTableData& tb = *FTblPan->Table();
+    if (col > tb.ColsCnt() || row > tb.RowsCnt()) return;
+    const TRect r = sender->Rect2();
+    const int boxTop = r.top + std::max(0, (r.bottom - r.top - 13) / 2);
+    TDataScanObj::TCol* c = FShown->FindCol(tb.cols[size_t(col - 1)].colName);
+    constexpr std::uint32_t flags = dtSingleLine | dtNoPrefix | dtEndEllipsis;
+    if (row == 0) {
+        if (!c) return;
+        defaultDraw = false;
+        cv.FillRect({r.left - 1, r.top, r.right + 1, r.bottom});
+        cv.Draw(r.left + 1, boxTop, GridCheck(!c->excluded));
+        TRect tr{r.left + 1 + kCheckRoom, r.top + 1, r.right - 2, r.bottom};
+        cv.brushClear = true;
+        cv.DrawText(tr, text, flags);
+        cv.brushClear = false;
+        return;
+    }
+    std::vector<std::pair<int, int>> fnd;
+    const std::wstring cell = tb.GetCell(col - 1, row - 1);
+    if (FindMatches(FOpt, FRegExpr.get(), cell, fnd) == 0) return;
+    defaultDraw = false;
+    const TColor bg = MatchCellBackground(cv.brushColor, FTblPan->clr.row1, FTblPan->clr.row2);
+    cv.brushColor = bg;
+    cv.FillRect({r.left - 1, r.top, r.right + 1, r.bottom});
+    const bool off = FShown->IsUnchecked(col - 1, row - 1) || (c && c->excluded);
+    cv.Draw(r.left + 1, boxTop, GridCheck(!off));
+    const TRect tr{r.left + 1 + kCheckRoom, r.top + 1, r.right - 1, r.bottom};
+    const std::vector<TCellPiece> pieces = CellPieces(cell, fnd);
+    int x = tr.left + 2;
+    const bool numeric = col < int(FTblPan->tblCols.size()) && FTblPan->tblCols[size_t(col)].typ == odtNum;
+    if (numeric) {
+        const int w = cv.TextExtent(cell).x;
+        if (w <= tr.right - tr.left) x = tr.right - w;
+    }
+    for (const TCellPiece& p : pieces) {
+        if (p.text.empty()) continue;
+        if (x >= tr.right) break;
+        TRect pr{x, tr.top, tr.right, tr.bottom};
+        cv.fontColor = p.hit ? clRed : clBlack;
+        cv.brushColor = p.hit ? MatchPieceBackground(bg) : bg;
+        cv.DrawText(pr, p.text, flags);
+        x += cv.TextExtent(p.text).x;
+    }
+}
+
+void TfmDataSearch::TableMouseDown(TPanNode* sender, int col, int row, int x, bool& handled) {
+    if (!FReplaceMode || !FShown || !FTblPan || !FTblPan->Table() || col < 1) return;
+    TTableData& tb = *FTblPan->Table();
+    if (col > tb.ColsCnt() || row > tb.RowsCnt()) return;
+    const int left = sender->left - (sender->canScroll && sender->pan ? sender->pan->offs.x : 0);
+    if (x < left || x - left >= kCheckRoom) return;
+    if (row == 0) {
+        TDataScanObj::TCol* c = FShown->FindCol(tb.cols[size_t(col - 1)].colName);
+        if (!c) return;
+        c->excluded = !c->excluded;
+        FShown->ClearCol(col - 1);
+        handled = true;
+    } else {
+        std::vector<std::pair<int, int>> fnd;
+        if (FindMatches(FOpt, FRegExpr.get(), tb.GetCell(col - 1, row - 1), fnd) == 0) return;
+        FShown->ToggleCheck(col - 1, row - 1);
+        handled = true;
+    }
+    FTblPan->Repaint();
 }
 
 bool TfmDataSearch::DoReplace(const std::wstring& fileName) {
@@ -970,7 +1079,10 @@ bool TfmDataSearch::DoReplace(const std::wstring& fileName) {
     ReplaceProgressBar->SetPosition(0);
     FJob = ListRun(cmdDataSearch, L"Replace data (multi-server)", Handle());
     int step = 0;
-    rep.onLog = [this](const std::wstring& text, int) { logMemo->Lines()->Add(text); };
+    rep.onLog = [this](const std::wstring& text, int kind) {
+        const bool first = ::GetWindowTextLengthW(logMemo->Handle()) == 0;
+        logMemo->AppendText((first ? L"" : L"\r\n") + text, ScanLogColor(kind));
+    };
     // Once a column: the window handles its messages (Stop, the job list's Cancel, Close).
     rep.needBreak = [&] {
         PumpWindowMessages();

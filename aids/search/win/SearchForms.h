@@ -18,6 +18,8 @@
 namespace qv {
 
 class TTablePan;
+class TPanNode;
+class TPaintCanvas;
 class TListedJob;
 class TPopupMenu;
 class TMenuItem;
@@ -138,7 +140,7 @@ public:
     // The replace options of page 1 (shown in replace mode).
     TGroupBox* gbReplace;
     TProgressBar* ReplaceProgressBar;
-    TMemo* logMemo;
+    TRichEdit* logMemo; // each line in its kind's colour
     TfrmDBTreeMC* objTree;
     TTreeView* tvRes;
     TTablePan* FTblPan = nullptr;
@@ -159,6 +161,11 @@ private:
     void UpdateButtons();
     void SearchFinished();
     void ShowTable(TDataScanObj* t);
+    // The grid's events: in replace mode a check box at the left of each searched column's
+    // header and of each matching cell; a click on one leaves that column or cell out of the
+    // replace (again: takes it back). A column's box forgets the cells checked off in it.
+    void TableDrawCell(TPanNode* sender, TPaintCanvas& cv, const std::wstring& text, int col, int row, bool& defaultDraw);
+    void TableMouseDown(TPanNode* sender, int col, int row, int x, bool& handled);
     std::vector<std::unique_ptr<TDataScanObj>> FObjs;
     std::vector<std::unique_ptr<TBaseScanThread>> FThreads;
     std::unique_ptr<TWndScanSink> FSink;

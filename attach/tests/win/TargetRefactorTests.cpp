@@ -24,6 +24,7 @@
 #include "attach/TargetCompletion.h"
 #include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"
+#include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
@@ -427,6 +428,23 @@ TEST_P(TargetRefactor, TheMultiServerSearchesOpenFromTheirCommands) {
     // A second command brings the open window back rather than a second one.
     Command(cmdCodeSearch);
     EXPECT_EQ(OpenCodeSearch(), code);
+    code->Release();
+    data->Release();
+    PumpQueued();
+    // The application interface's command opens each window too, with no editor behind it:
+    // the saved connections only, none of them the editor's.
+    if (!QvApplication) CreateProcessListAndApp();
+    ASSERT_EQ(OpenCodeSearch(), nullptr);
+    QvApplication->ExecCommand(cmdCodeSearch);
+    code = OpenCodeSearch();
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(code->Handle()));
+    QvApplication->ExecCommand(cmdDataSearch);
+    data = OpenDataSearch();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(data->Handle()));
+    for (const TDbTreeModel* m : {&code->objTree->tree->DbModel(), &data->objTree->tree->DbModel()})
+        for (const TDbTreeConn& c : m->Connections()) EXPECT_NE(c.am, t->AssistMng());
     code->Release();
     data->Release();
     PumpQueued();

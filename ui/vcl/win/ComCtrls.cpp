@@ -2,6 +2,7 @@
 #include "ui/vcl/win/ComCtrls.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <algorithm>
 #include <cmath>
@@ -743,6 +744,20 @@ QV_IMPLEMENT_CLASS(TRichEdit);
 void TRichEdit::DefineProps(TClassBuilder<TRichEdit>&) {}
 
 TRichEdit::TRichEdit(TComponent* owner) : TMemo(owner) {}
+
+void TRichEdit::AppendText(const std::wstring& text, TColor color) {
+    HWND h = Handle();
+    GETTEXTLENGTHEX len{GTL_NUMCHARS, 1200};
+    const LRESULT end = ::SendMessageW(h, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&len), 0);
+    ::SendMessageW(h, EM_SETSEL, WPARAM(end), LPARAM(end));
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof(cf);
+    cf.dwMask = CFM_COLOR;
+    cf.crTextColor = COLORREF(color);
+    ::SendMessageW(h, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    ::SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    ::SendMessageW(h, EM_SCROLLCARET, 0, 0);
+}
 
 void TRichEdit::CreateParams(TCreateParams& p) {
     static const bool loaded = ::LoadLibraryW(L"msftedit.dll") != nullptr;

@@ -298,6 +298,9 @@ class TRichEdit : public TMemo {
     QV_CLASS(TRichEdit, TMemo)
 public:
     explicit TRichEdit(TComponent* owner);
+    // Appends text at the end in that colour (0x00BBGGRR) and scrolls to it; what is there
+    // keeps its colours. Needs the window.
+    void AppendText(const std::wstring& text, TColor color);
 
 protected:
     void CreateParams(TCreateParams& p) override;

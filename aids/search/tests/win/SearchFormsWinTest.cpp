@@ -14,12 +14,15 @@
 #include "db/DbHelpers.h"
 #include "exec/worker/ProcessList.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TablePanNodes.h"
 #include "explorer/tests/TreeServers.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "foundation/tests/SeamsGuard.h"
 #include "tools/pngshot/PngShot.h"
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -71,6 +74,55 @@ struct TJobsSpy {
     }
 };
 
+// The grid's cell showing data row row (1-based; 0 the header) of grid column col, null when
+// that row is not bound.
+TPCell* GridCell(TTablePan* p, int col, int row) {
+    for (int i = 0; i < p->RowNodes(); ++i)
+        if (p->RowNode(i)->RowNo() == row) return p->RowNode(i)->Cell(col);
+    return nullptr;
+}
+// The middle of a cell's check box in the grid window.
+POINT CheckPoint(TTablePan* p, TPCell* c) {
+    return {c->left - (c->canScroll ? p->offs.x : 0) + 7, c->top + c->Height / 2};
+}
+void ClickGrid(TTablePan* p, POINT pt) {
+    ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    ::SendMessageW(p->Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    ::SendMessageW(p->Window(), WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+}
+// Dark pixels of the tick in the check box around pt: none when the box is empty.
+// The pane's picture is composed afresh for the sample, not read off the screen.
+int TickPixels(TTablePan* p, POINT pt) {
+    const TPrintedClient shot(p->Window());
+    int n = 0;
+    for (int y = pt.y - 4; y <= pt.y + 4; ++y)
+        for (int x = pt.x - 4; x <= pt.x + 4; ++x) {
+            const COLORREF c = shot.Pixel(x, y);
+            if (GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60) ++n;
+        }
+    return n;
+}
+
+// The colour the text of a rich edit's line is drawn in, read off its first characters'
+// pixels: 'b' blue, 'r' red, 'g' green, 'k' black, '?' none of them.
+char LineColour(HWND re, int line) {
+    const LRESULT at = ::SendMessageW(re, EM_LINEINDEX, WPARAM(line), 0);
+    POINTL pt{};
+    ::SendMessageW(re, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), at);
+    int counts[4] = {};
+    for (int y = pt.y; y < pt.y + 14; ++y)
+        for (int x = pt.x; x < pt.x + 60; ++x) {
+            const COLORREF c = ScreenPixel(re, x, y);
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            if (b > 150 && r < 100 && g < 100) ++counts[0];
+            else if (r > 150 && g < 100 && b < 100) ++counts[1];
+            else if (g > 90 && r < 80 && b < 80) ++counts[2];
+            else if (r < 80 && g < 80 && b < 80) ++counts[3];
+        }
+    const int best = int(std::max_element(counts, counts + 4) - counts);
+    return counts[best] < 5 ? '?' : "brgk"[best];
+}
+
 struct SearchWin : testing::Test {
     TTreeServer pg, lite;
     void SetUp() override {
@@ -97,6 +149,18 @@ struct SearchWin : testing::Test {
         if (pg.am) (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS sw32 CASCADE");
         pg.Close();
         lite.Close();
+    }
+    // The data search window after a caseless search for value in replace mode.
+    TfmDataSearch* ReplaceSearch(const wchar_t* value) {
+        TfmDataSearch* f = ShowDataSearch(Conns(), -1, nullptr);
+        if (!f) return nullptr;
+        CheckAll(*f->objTree);
+        f->chbIgnoreCase->SetChecked(true);
+        f->chbReplace->SetChecked(true);
+        f->chbReplace->OnClick(f->chbReplace);
+        ::SetWindowTextW(f->cbText->Handle(), value);
+        f->DoSearch();
+        return PumpUntil([&] { return f->Completed(); }, 20000) ? f : nullptr;
     }
     std::vector<TDbTreeConn> Conns() { return {{L"PostgreSQL", pg.am.get(), -1, {}}, {L"SQLite file", lite.am.get(), 0, {}}}; }
     // Every listed object of the schema and of the SQLite file checked.
@@ -359,15 +423,8 @@ TEST_F(SearchWin, DataReplaceWritesItsScriptThenReplacesOnTheServers) {
     TSeamsGuard g;
     auto& boxes = CaptureBoxes();
     TJobsSpy spy;
-    TfmDataSearch* f = ShowDataSearch(Conns(), -1, nullptr);
+    TfmDataSearch* f = ReplaceSearch(L"smith");
     ASSERT_NE(f, nullptr);
-    CheckAll(*f->objTree);
-    f->chbIgnoreCase->SetChecked(true);
-    f->chbReplace->SetChecked(true);
-    f->chbReplace->OnClick(f->chbReplace);
-    ::SetWindowTextW(f->cbText->Handle(), L"smith");
-    f->DoSearch();
-    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
     EXPECT_TRUE(spy.Saw(60987, L"Search data (multi-server)"));
     EXPECT_EQ(f->btnNext->Caption(), L"Replace");
     EXPECT_TRUE(f->btnSaveScript->Visible());
@@ -428,6 +485,110 @@ TEST_F(SearchWin, DataReplaceWritesItsScriptThenReplacesOnTheServers) {
     EXPECT_EQ(boxes[0], L"Invalid value to replace with.");
     EXPECT_EQ(f->Page(), 1);
     EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT count(*) FROM sw32.people WHERE id = 1"), L"1");
+}
+
+// The grid's check boxes in replace mode: a matching cell checked off is left out of the
+// script and of the run on the server while the other rows of its column are replaced; a click
+// on a cell without a match does nothing; a column's header box leaves the whole column out
+// and, clicked again, takes it back with every cell, the one checked off before included.
+TEST_F(SearchWin, CellsCheckedOffInTheGridAreLeftOutOfTheReplace) {
+    MovePointerTo({0, 0});
+    TSeamsGuard g;
+    auto& boxes = CaptureBoxes();
+    TfmDataSearch* f = ReplaceSearch(L"smith");
+    ASSERT_NE(f, nullptr);
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"Smyth");
+    TDataScanObj* people = nullptr;
+    for (TResNode* n : const_cast<TResultsTree&>(f->Results()).Nodes())
+        if (n->obj && n->obj->name == L"people") people = dynamic_cast<TDataScanObj*>(n->obj);
+    ASSERT_NE(people, nullptr);
+    f->SelectResult(people);
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpQueued();
+    TTablePan* p = f->FTblPan;
+    ASSERT_TRUE(p && p->Table());
+    // The grid's column and row of John Smith's name.
+    int nameCol = 0, idCol = 0, johnRow = 0;
+    for (int c = 0; c < p->Table()->ColsCnt(); ++c) {
+        if (p->Table()->cols[size_t(c)].colName == L"name") nameCol = c + 1;
+        if (p->Table()->cols[size_t(c)].colName == L"id") idCol = c + 1;
+    }
+    for (int r = 0; r < p->Table()->RowsCnt(); ++r)
+        if (p->Table()->GetCell(nameCol - 1, r) == L"John Smith") johnRow = r + 1;
+    ASSERT_TRUE(nameCol && idCol && johnRow);
+    TPCell* john = GridCell(p, nameCol, johnRow);
+    ASSERT_NE(john, nullptr);
+    const POINT johnBox = CheckPoint(p, john);
+    EXPECT_GT(TickPixels(p, johnBox), 3);
+    ClickGrid(p, johnBox);
+    EXPECT_EQ(people->notSelCells, (std::vector<std::pair<int, int>>{{nameCol - 1, johnRow - 1}}));
+    EXPECT_EQ(TickPixels(p, johnBox), 0);
+    ClickGrid(p, CheckPoint(p, GridCell(p, idCol, johnRow))); // no match there: no box
+    EXPECT_EQ(people->notSelCells.size(), 1u);
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages(200);
+    EXPECT_TRUE(SaveWindowPng(L"data_replace_cell_checks.png", f->Handle()));
+
+    const std::filesystem::path script = std::filesystem::temp_directory_path() / "qv_sw32_cells.sql";
+    std::filesystem::remove(script);
+    ASSERT_TRUE(f->DoReplace(script.wstring())) << EncodeUtf8(f->logMemo->Lines()->Text());
+    auto scriptText = [&] {
+        std::ifstream in(script);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    std::string sql = scriptText();
+    EXPECT_NE(sql.find("Smythton"), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("John Smyth"), std::string::npos) << sql;
+    EXPECT_TRUE(f->DoReplace(L"")) << EncodeUtf8(f->logMemo->Lines()->Text());
+    EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT name FROM sw32.people WHERE id = 1"), L"John Smith");
+    EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT city FROM sw32.people WHERE id = 2"), L"Smythton");
+
+    // The header's box: the column out, its cells drawn unchecked, the cell's own mark gone.
+    p = f->FTblPan;
+    ASSERT_TRUE(p && p->Table());
+    TPCell* head = GridCell(p, nameCol, 0);
+    ASSERT_NE(head, nullptr);
+    const POINT headBox = CheckPoint(p, head);
+    const POINT box = CheckPoint(p, GridCell(p, nameCol, johnRow));
+    EXPECT_GT(TickPixels(p, headBox), 3);
+    ClickGrid(p, headBox);
+    EXPECT_TRUE(people->FindCol(L"name")->excluded);
+    EXPECT_TRUE(people->notSelCells.empty());
+    EXPECT_EQ(TickPixels(p, headBox), 0);
+    EXPECT_EQ(TickPixels(p, box), 0);
+    ClickGrid(p, headBox);
+    EXPECT_FALSE(people->FindCol(L"name")->excluded);
+    EXPECT_GT(TickPixels(p, box), 3);
+    std::filesystem::remove(script);
+    ASSERT_TRUE(f->DoReplace(script.wstring())) << EncodeUtf8(f->logMemo->Lines()->Text());
+    sql = scriptText();
+    EXPECT_NE(sql.find("John Smyth"), std::string::npos) << sql;
+    EXPECT_TRUE(boxes.empty()) << EncodeUtf8(boxes.front());
+
+    // The log's lines in their kinds' colours: a table's start blue, a failed update and its
+    // error red, an update done green, the rest black.
+    ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"ALTER TABLE sw32.people ADD CONSTRAINT no_smyth CHECK (name NOT LIKE '%Smyth%')"));
+    EXPECT_TRUE(f->DoReplace(L""));
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages(200);
+    EXPECT_TRUE(SaveWindowPng(L"data_replace_log_colours.png", f->Handle()));
+    TStrings* lines = f->logMemo->Lines();
+    std::set<char> seen;
+    char want = 'k';
+    for (int i = 0; i < lines->Count(); ++i) {
+        // The server's error may run over several lines, all in the error's colour.
+        const std::wstring l = lines->Get(i);
+        if (l.rfind(L"Update table ", 0) == 0) want = 'b';
+        else if (l.rfind(L"Update of column ", 0) == 0 || l.rfind(L"Error: ", 0) == 0) want = 'r';
+        else if (l.rfind(L"Column ", 0) == 0) want = 'g';
+        else if (l.find(L"replace operation") != std::wstring::npos) want = 'k';
+        if (TrimStr(l).empty()) continue;
+        EXPECT_EQ(LineColour(f->logMemo->Handle(), i), want) << EncodeUtf8(l);
+        seen.insert(want);
+    }
+    EXPECT_EQ(seen, (std::set<char>{'b', 'r', 'g', 'k'})) << EncodeUtf8(lines->Text());
 }
 
 } // namespace
