@@ -64,10 +64,12 @@ bool Near(COLORREF a, TColor b, int tol = 8) {
            std::abs(int(GetBValue(a)) - ((b >> 16) & 0xFF)) <= tol;
 }
 
+// What the window paints at its client point, read from its own picture: a window another
+// test left on the screen cannot stand in front of it.
 COLORREF At(HWND w, int x, int y) {
     ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpQueued(2);
-    return ScreenPixel(w, x, y);
+    return TPrintedClient(w).Pixel(x, y);
 }
 
 } // namespace
