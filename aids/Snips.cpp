@@ -693,7 +693,7 @@ bool SnipsDoCmd(uint32_t cmd, TSnipCmdTarget& trm) {
             trm.Warning(kAddSnippetNoSelection);
             return false;
         }
-        if (!trm.ShowSnippetOptions(false, &sel)) Trace(L"Add Snippet: the options dialog is not available", 2);
+        if (!trm.ShowSnippetOptions(false, &sel)) Trace(L"Add Snippet: no snippet added", 2);
         return true;
     }
     if (id == cmdRunSnippet) {

@@ -175,12 +175,17 @@ std::string EncodeDocText(const TDocText& doc, bool& lossy) {
     }
 }
 
+namespace {
+bool ReadDocBytes(const std::wstring& fileName, std::string& bytes, std::wstring& error) {
+    if (LoadFileBytes(fileName, bytes)) return true;
+    error = L"Cannot open file " + fileName;
+    return false;
+}
+} // namespace
+
 bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& error, int codePage) {
     std::string bytes;
-    if (!LoadFileBytes(fileName, bytes)) {
-        error = L"Cannot open file " + fileName;
-        return false;
-    }
+    if (!ReadDocBytes(fileName, bytes, error)) return false;
     doc = DecodeDocBytes(bytes, codePage);
     return true;
 }
@@ -188,10 +193,7 @@ bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& erro
 bool LoadDocFileUtf8(const std::wstring& fileName, TDocText& doc, std::string& utf8, std::wstring& error,
                      int codePage) {
     std::string bytes;
-    if (!LoadFileBytes(fileName, bytes)) {
-        error = L"Cannot open file " + fileName;
-        return false;
-    }
+    if (!ReadDocBytes(fileName, bytes, error)) return false;
     doc = DecodeDocBytesUtf8(bytes, utf8, codePage);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 
@@ -87,10 +88,11 @@ struct TDependencies::TScan {
         return k == soArgAdd || k == soArgDel || (k == soArg && !w.AllowRename);
     }
     bool RemovesArgument() const { return w.ScanObjType == soArgDel || (w.ScanObjType == soArg && !w.AllowRename); }
-    static bool SameParam(std::wstring a, std::wstring b) {
-        if (!a.empty() && a[0] == L'@') a.erase(0, 1);
-        if (!b.empty() && b[0] == L'@') b.erase(0, 1);
-        return EqualText(a, b);
+    // Parameter names compare as identifiers, with or without a leading "@".
+    static bool SameParam(std::wstring_view a, std::wstring_view b) {
+        if (!a.empty() && a[0] == L'@') a.remove_prefix(1);
+        if (!b.empty() && b[0] == L'@') b.remove_prefix(1);
+        return EqualIdentText(a, b);
     }
     int SkipBlanks(int at) const {
         while (at < static_cast<int>(rec.DDL.size()) && SqlIsBlank(rec.DDL[static_cast<size_t>(at)])) ++at;

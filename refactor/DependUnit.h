@@ -141,7 +141,7 @@ public:
     wchar_t delim = L'"';
     uint32_t ScanFlags = sfDefault;
     uint32_t serverVsn = 0;
-    std::wstring oldName, newName; // unquoted old name; new name or specification as normalised
+    std::wstring oldName, newName; // unquoted old name; new name or column/parameter definition as normalised
     std::wstring names[5];         // the request's level names, unquoted ("noDB" read as empty)
     PCacheObject levels[5] = {};
     TObjType objType = otNone;    // the level 3 object's type
@@ -201,7 +201,7 @@ public:
     // whose text depends on where it goes (its own list, a call after "(", after an argument,
     // after a bare name; passed by name; after DEFAULT fillers).
     std::wstring ReplacementAt(const TdbObjectRec& rec, const TTokenInfo& t) const;
-    // The new parameter's name from its specification.
+    // The new parameter's name from its definition.
     std::wstring NewParamName() const;
     std::wstring MakeNewDDL(TdbObjectRec& rec, bool headerChange);
     std::wstring ChangeHeader(const std::wstring& text, TdbObjectRec& rec);

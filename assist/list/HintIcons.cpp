@@ -92,9 +92,14 @@ TPixmap SmallKey(TColor c) { return FromRows({".###......", "#...#.....", "#...#
 
 } // namespace
 
+// The colours of a primary, a unique and a foreign key, in the row cell's marks and the hint's
+// lines alike.
+constexpr TColor kPrimaryKeyColor = RGBColor(0xC8, 0x96, 0x00), kUniqueKeyColor = RGBColor(0x3A, 0x6E, 0xC0),
+             kForeignKeyColor = RGBColor(0x80, 0x80, 0x80);
+
 const TPixmap* GetKeyBitmap(char code) {
-    static const TPixmap primary = SmallKey(RGBColor(0xC8, 0x96, 0x00)), unique = SmallKey(RGBColor(0x3A, 0x6E, 0xC0)),
-                         foreign = SmallKey(RGBColor(0x80, 0x80, 0x80)),
+    static const TPixmap primary = SmallKey(kPrimaryKeyColor), unique = SmallKey(kUniqueKeyColor),
+                         foreign = SmallKey(kForeignKeyColor),
                          index = FromRows({"###.....", "........", "#####...", "........", "########"},
                                           RGBColor(0x2E, 0x7D, 0x32));
     switch (code) {
@@ -122,9 +127,8 @@ const TPixmap* ObjKindIcon(TObjType t) {
 }
 
 const TPixmap* HintLineIcon(int code) {
-    static const TPixmap primary = KeyPicture(RGBColor(0xC8, 0x96, 0x00)),
-                         unique = KeyPicture(RGBColor(0x3A, 0x6E, 0xC0)),
-                         foreign = KeyPicture(RGBColor(0x80, 0x80, 0x80)), index = IndexPicture();
+    static const TPixmap primary = KeyPicture(kPrimaryKeyColor), unique = KeyPicture(kUniqueKeyColor),
+                         foreign = KeyPicture(kForeignKeyColor), index = IndexPicture();
     switch (code) {
         case 'P':
             return &primary;
