@@ -39,15 +39,27 @@ if [ -n "$need" ]; then
     --no-install-recommends $need >/dev/null
 fi
 
-if [ "$what" = test ] && [ "${QV_32BIT_EMULATION:-}" != 0 ] && ! bash "$here/scripts/wine32.sh" kernel 2>/dev/null; then
-  # A kernel that runs no 32-bit program runs the chosen 32-bit tests through user-mode
-  # emulation, qemu-i386 registered for i386 programs (QV_32BIT_EMULATION=0 leaves it alone).
-  # Where that cannot be done, the test command says so and counts it as a failure.
-  if [ -n "$(missing qemu-user-static)" ]; then
-    echo "setup: installing qemu-user-static (this kernel runs no 32-bit program)"
+if [ "$what" = test ] && [ "${QV_32BIT_EMULATION:-}" != 0 ] && ! bash "$here/scripts/wine32.sh" native 2>/dev/null; then
+  # A kernel that runs no 32-bit program runs the 32-bit tests through user-mode emulation,
+  # qemu-i386 registered for i386 programs (QV_32BIT_EMULATION=0 leaves it alone). Where that
+  # cannot be done, the test command says so and counts it as a failure.
+  # Debian 12's own qemu (7.2) walks the guest's page table page by page on every mapping: a
+  # 32-bit Wine process takes three minutes or more to start under it, where qemu 8 and later
+  # start it in under a second. The newer one comes from Debian's backports.
+  if ! bash "$here/scripts/wine32.sh" fast-emulator 2>/dev/null; then
+    echo "setup: installing qemu-user from bookworm-backports (this kernel runs no 32-bit program)"
+    bpo=/etc/apt/sources.list.d/quorvane-backports.sources
+    if [ ! -f "$bpo" ]; then
+      printf '%s\n' "Types: deb" "URIs: http://deb.debian.org/debian" "Suites: bookworm-backports" \
+        "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | as_root tee "$bpo" >/dev/null
+    fi
     as_root apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null || true
     as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+      --no-install-recommends -t bookworm-backports qemu-user >/dev/null ||
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
       --no-install-recommends qemu-user-static >/dev/null || true
+    bash "$here/scripts/wine32.sh" fast-emulator ||
+      echo "setup: only a slow i386 emulator is installed: the 32-bit tests will take far longer"
   fi
   as_root bash "$here/scripts/wine32.sh" emulate || echo "setup: 32-bit programs cannot run here"
 fi

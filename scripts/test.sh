@@ -183,8 +183,8 @@ if needs_wine; then
   # handles and live as long as the wineserver: start them here, away from CTest's pipes, or
   # CTest waits for those pipes to close until its time-out.
   /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
-  # Under emulation the prefix's first 32-bit program takes minutes (Wine sets up its 32-bit
-  # side): it starts now, in the background, so the native builds and tests cover that time.
+  # Under emulation the prefix's first 32-bit program sets up Wine's 32-bit side, which takes
+  # minutes under a qemu before 8: it starts now, in the background, beside the native builds.
   prefix32_pid=
   if has win32 && [ "${QV_32BIT_EMULATION:-}" != 0 ] && bash scripts/wine32.sh emulated 2>/dev/null; then
     bash scripts/wine32.sh prefix </dev/null >build/wine32-prefix.log 2>&1 &
@@ -250,9 +250,13 @@ count_preset() {
   fi
 }
 
-# The 32-bit executables and suites run under emulation.
+# The 32-bit executables and suites run under emulation. With qemu 8 or later a 32-bit process
+# starts in under a second and these executables run whole (but for the server suites, whose
+# client libraries are built for x86_64 only); Debian 12's own qemu 7.2 takes minutes to start
+# each one, so there only the chosen suites of the first four run.
 kEmulatedExes="attach_tests:foundation_tests:ui_tests:vtv_tests"
 kEmulatedSuites="TargetCompleteHost.*Sqlite*:ModuleClasses.*:HookTest.*:SmallWnd.*:PaneWindow.*:Docking.*:TreeView.*:VirtualTree.*:TreeSaver.*"
+kFastEmulatedExes="attach_tests:vtv_tests:vcl_tests:assist_tests:assist_cache_tests:api_tests:dfm_tests:rtti_tests:foundation_prefs_tests:thirdparty_tests:wordserver_tests:ui_report_tests:ui_pivot_tests:ui_diagram_tests"
 # The suites that connect to the test servers through libpq or the MariaDB client.
 kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
 for p in "${presets[@]}"; do
@@ -278,13 +282,16 @@ for p in "${presets[@]}"; do
     if ! why=$(bash scripts/wine32.sh prefix 2>&1); then
       say "$why"; notes+=("32-bit tests not run: $why"); failed=$((failed + 1)); status=1; continue
     fi
-    if bash scripts/wine32.sh emulated 2>/dev/null; then
-      # Under qemu-i386 emulation a 32-bit process takes a minute or more to start, runs several
-      # times slower, and Wine's server cannot reach its memory (the interceptions fail), so
-      # only the chosen suites run, with longer waits, and only when asked for.
+    if bash scripts/wine32.sh emulated 2>/dev/null && bash scripts/wine32.sh fast-emulator 2>/dev/null; then
+      # Under qemu-i386 emulation 32-bit programs run several times slower: the chosen
+      # executables run, with longer waits, beside the presets that follow.
+      emulated=1; limit=1200
+      select=(-R "^(${kFastEmulatedExes//:/|})\$"); filter="-${kServerSuites//:/.*:}.*"
+      notes+=("32-bit tests ran under qemu-i386 emulation: only ${kFastEmulatedExes//:/ }, without the server suites")
+    elif bash scripts/wine32.sh emulated 2>/dev/null; then
       emulated=1; limit=2400
       select=(-R "^(${kEmulatedExes//:/|})\$"); filter=$kEmulatedSuites
-      notes+=("32-bit tests ran under qemu-i386 emulation: only ${kEmulatedSuites//:/ }")
+      notes+=("32-bit tests ran under a slow qemu-i386 (before 8): only ${kEmulatedSuites//:/ }")
     elif [ ! -f build/deps/i686-w64-mingw32/bin/libpq.dll ] || [ ! -f build/deps/i686-w64-mingw32/bin/libmariadb.dll ]; then
       # The client libraries are built for x86_64 only so far: the suites that talk to the
       # servers through them would fail to load a client. They are left out by name, and said.
