@@ -209,6 +209,25 @@ TEST_P(Odbc, ErrorsAreReportedWithState) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
+// A connection made again replaces the session in the list rather than adding one;
+// disconnecting deletes it, and the next connection lists one again, on which statements are made.
+TEST_P(Odbc, TheSessionListHoldsTheCurrentSessionOnly) {
+    ASSERT_EQ(m->server->sess.count(), 1);
+    ASSERT_TRUE(m->Connect(OdbcConn(GetParam()))) << EncodeUtf8(m->lastError);
+    ASSERT_EQ(m->server->sess.count(), 1);
+    EXPECT_EQ(m->server->sess[0], m->server->ses);
+    m->Disconnect();
+    EXPECT_EQ(m->server->sess.count(), 0);
+    EXPECT_EQ(m->server->ses, nullptr);
+    EXPECT_EQ(m->stmt, nullptr);
+    EXPECT_FALSE(m->Prepare(L"select 1", false)) << "no session, no statement";
+    ASSERT_TRUE(m->Connect(OdbcConn(GetParam()))) << EncodeUtf8(m->lastError);
+    ASSERT_EQ(m->server->sess.count(), 1);
+    ASSERT_TRUE(m->Prepare(L"select 1", false));
+    EXPECT_EQ(m->stmt->hSes, m->server->ses->hSes);
+    EXPECT_EQ(ExecQueryText(*m, L"select 1"), L"1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Odbc,
                          ::testing::Values(OdbcTarget{"PostgreSQL", dbPostgre, L"PostgreSQL Unicode"},
                                            OdbcTarget{"MariaDB", dbMySql, L"MariaDB Unicode"},
