@@ -71,6 +71,11 @@ public:
     // The rows a prepared statement's stored result holds (older libraries may lack it).
     unsigned long long (*mysql_stmt_num_rows)(S) = nullptr;
     enum : int { optConnectTimeout = 0, optReadTimeout = 11, optWriteTimeout = 12 };
+    // Rows of the checked calls in table.
+    enum : int {
+        rowConnect = 4, rowRealQuery = 5, rowStmtInit = 16, rowPrepare = 17, rowExecute = 18, rowBindParam = 21,
+        rowBindResult = 22, rowFetch = 23, rowStore = 24, rowMeta = 25, rowFetchColumn = 29, rowFetchRow = 35
+    };
     // The checked calls, through their table rows.
     template <class Rt, class... P, class... A>
     Rt Chk(int row, Rt (*fn)(P...), A&&... a) {

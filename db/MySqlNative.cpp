@@ -24,9 +24,8 @@ const wchar_t* const kDefaultLib = L"libmariadb.dll";
 constexpr bool kWin64 = false;
 const wchar_t* const kDefaultLib = L"libmariadb.so.3";
 #endif
-constexpr int rowConnect = 4, rowRealQuery = 5, rowPrepare = 17, rowExecute = 18, rowBindParam = 21, rowBindResult = 22,
-              rowFetch = 23, rowStore = 24, rowMeta = 25,
-              rowFetchRow = 35;
+constexpr int rowRealQuery = TMySqlClient::rowRealQuery, rowExecute = TMySqlClient::rowExecute,
+              rowFetchRow = TMySqlClient::rowFetchRow;
 
 // MYSQL_FIELD: seven text pointers, length and max_length (unsigned long), seven lengths, then
 // flags, decimals, charsetnr and type.
@@ -66,6 +65,16 @@ void Put(uint8_t* rec, int off, T v) {
 TMySqlNative::TMySqlNative(TDbType t) : TDBManager(t) { dcType = dcMySql; }
 
 st_mysql* TMySqlNative::Conn() const { return server ? server->Handle() : nullptr; }
+bool TMySqlNative::IsReal() const { return stmt && stmt->IsReal(); }
+
+TMySqlStmt& TMySqlNative::Stmt() {
+    if (!stmt) {
+        if (!client) throw std::runtime_error("Not connected");
+        if (!server || !server->ses) throw EMySqlError(nullptr, *client, nullptr);
+        stmt = std::make_unique<TMySqlStmt>(*server->ses);
+    }
+    return *stmt;
+}
 
 TMySqlNative::~TMySqlNative() {
     try {
@@ -87,6 +96,7 @@ bool TMySqlNative::InitClient(const std::wstring& dllName) {
     }
     if (client && client->hDll) return true;
     try {
+        FreeStmt();
         server.reset();
         if (!client) client = std::make_unique<TMySqlClient>();
         client->dbType = int(dbType);
@@ -154,16 +164,11 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
 }
 
 void TMySqlNative::FreeStmt() {
-    if (!client) return;
-    auto& my = client->my;
-    if (sqlRes) {
-        my.mysql_free_result(sqlRes);
-        sqlRes = nullptr;
-    }
-    if (stmt) {
-        if (stmtConn == Conn()) my.mysql_stmt_close(stmt);
-        stmt = nullptr;
-    }
+    if (!stmt) return;
+    // A statement of a handle the session holds no more (the host's, which may be closed by now)
+    // is let go without a call on it.
+    if (stmt->mysql != Conn()) stmt->Orphan();
+    stmt.reset();
 }
 
 void TMySqlNative::CloseSession() {
@@ -204,28 +209,23 @@ void TMySqlNative::Disconnect() {
 void TMySqlNative::StmtClose(bool isFree) {
     try {
         TDbLock lock(*this);
-        streaming = false;
-        stmtRows = -1;
         if (!client) return;
         auto& my = client->my;
-        if (sqlRes) {
-            my.mysql_free_result(sqlRes);
-            sqlRes = nullptr;
-        }
+        if (stmt) stmt->DropResult();
         // A CALL answers with its procedure's result sets and a status of its own: what is left of
         // them is read, or the connection's next query would be out of step.
         if (Conn())
             while (my.mysql_next_result(Conn()) == 0)
                 if (TMySqlClient::R more = my.mysql_store_result(Conn())) my.mysql_free_result(more);
         if (!stmt) return;
-        if (isFree || stmtConn != Conn()) {
-            if (stmtConn == Conn()) my.mysql_stmt_close(stmt);
-            stmt = nullptr;
-        } else {
-            my.mysql_stmt_free_result(stmt);
-        }
+        if (isFree || stmt->mysql != Conn())
+            FreeStmt();
+        else
+            stmt->Close();
     } catch (...) {
-        stmt = nullptr;
+        // A statement that cannot be closed is dropped: the next text gets a new one.
+        if (stmt) stmt->Orphan();
+        stmt.reset();
     }
 }
 
@@ -250,14 +250,7 @@ bool TMySqlNative::Prepare(const std::wstring& stmText, bool) {
     stmt_txt = stmText;
     try {
         TDbLock lock(*this);
-        if (!Conn()) throw EMySqlError(nullptr, *client, nullptr);
-        auto& my = client->my;
-        if (!stmt) {
-            stmt = my.mysql_stmt_init(Conn());
-            stmtConn = Conn();
-        }
-        std::string s = EncodeUtf8(stmText);
-        client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
+        Stmt().Prepare(EncodeUtf8(stmText));
         return true;
     } catch (const EDbSilentAbort&) {
         throw;
@@ -395,7 +388,6 @@ bool TMySqlNative::Execute() {
     return Guarded(L"Execute", [&]() -> bool {
         TDbLock lock(*this);
         if (!stmt) return false;
-        auto& my = client->my;
         if (binded_) {
             // The parameter records may have moved since they were filled.
             const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
@@ -404,13 +396,9 @@ bool TMySqlNative::Execute() {
                 Put<void*>(r, L.length, r + L.buffer_length);
                 if (r[L.is_null_value]) Put<void*>(r, L.is_null, r + L.is_null_value);
             }
-            client->Chk(rowBindParam, my.mysql_stmt_bind_param, stmt, (void*)binds_.data());
+            stmt->Bind(binds_.data());
         }
-        stmtRows = -1;
-        client->Chk(rowExecute, my.mysql_stmt_execute, stmt);
-        client->Chk(rowStore, my.mysql_stmt_store_result, stmt);
-        stmtFetched = 0;
-        if (client->mysql_stmt_num_rows) stmtRows = (long long)client->mysql_stmt_num_rows(stmt);
+        stmt->Execute();
         return true;
     });
 }
@@ -465,6 +453,7 @@ bool TMySqlNative::ExecuteMulti(const std::wstring& stmText, bool noLog) {
         StmtClose(false);
         stmt_txt = stmText;
         if (!Conn() || !client) throw std::runtime_error("Not connected");
+        TMySqlStmt& st = Stmt();
         auto& my = client->my;
         using SetOpt = int (*)(TMySqlClient::M, int);
         auto setOption = reinterpret_cast<SetOpt>(client->Optional("mysql_set_server_option"));
@@ -492,13 +481,7 @@ bool TMySqlNative::ExecuteMulti(const std::wstring& stmText, bool noLog) {
                     first = more;
             }
         }
-        sqlRes = first;
-        streaming = false;
-        if (sqlRes) {
-            numRows = (long long)my.mysql_num_rows(sqlRes);
-            fetchedRow = 0;
-            numFields = my.mysql_num_fields(sqlRes);
-        }
+        st.HoldResult(first, false);
         execRes = 3;
         return true;
     });
@@ -515,16 +498,7 @@ bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog, bool str
         StmtClose(false);
         stmt_txt = stmText;
         if (!Conn() || !client) throw std::runtime_error("Not connected");
-        auto& my = client->my;
-        std::string s = EncodeUtf8(stmText);
-        client->Chk(rowRealQuery, my.mysql_real_query, Conn(), s.c_str(), (unsigned long)s.size());
-        sqlRes = stream ? my.mysql_use_result(Conn()) : my.mysql_store_result(Conn());
-        streaming = stream && sqlRes;
-        if (sqlRes) {
-            numRows = (long long)my.mysql_num_rows(sqlRes);
-            fetchedRow = 0;
-            numFields = my.mysql_num_fields(sqlRes);
-        }
+        Stmt().ExecuteReal(EncodeUtf8(stmText), stream);
         execRes = 3;
         return true;
     });
@@ -532,10 +506,7 @@ bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog, bool str
     return ok;
 }
 
-int64_t TMySqlNative::RowsAhead() {
-    if (IsReal()) return streaming ? -1 : std::max<int64_t>(numRows - fetchedRow, 0);
-    return stmt && stmtRows >= 0 ? std::max<int64_t>(stmtRows - stmtFetched, 0) : -1;
-}
+int64_t TMySqlNative::RowsAhead() { return stmt ? stmt->RowsAhead() : -1; }
 
 bool TMySqlNative::Define(void* defData) {
     auto& d = *static_cast<TOdbcDefRec*>(defData);
@@ -552,12 +523,7 @@ bool TMySqlNative::Define(void* defData) {
 bool TMySqlNative::Fetch(uint32_t& cnt) {
     if (defList_.empty()) {
         TDbLock lock(*this);
-        if (!IsReal()) return false;
-        if (!streaming) return ++fetchedRow <= numRows;
-        // A streamed result knows its count only at its end: step over one row.
-        if (!client->my.mysql_fetch_row(sqlRes)) return false;
-        ++fetchedRow;
-        return true;
+        return IsReal() && !stmt->Fetch();
     }
     if (IsReal()) return FetchRealBlock(cnt);
     const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
@@ -569,7 +535,7 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
         if (!stmt) return false;
         auto& my = client->my;
         // The client reads one record per result column, defined or not: size by the result.
-        if (st_mysql_res* meta = my.mysql_stmt_result_metadata(stmt)) {
+        if (st_mysql_res* meta = stmt->GetResultSet()) {
             unsigned n = my.mysql_num_fields(meta);
             my.mysql_free_result(meta);
             if (maxCol > n)
@@ -614,9 +580,8 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
                 else
                     Put<uint32_t>(r, L.buffer_length, uint32_t(room));
             }
-            client->Chk(rowBindResult, my.mysql_stmt_bind_result, stmt, (void*)defs_.data());
-            int rc = client->Chk(rowFetch, my.mysql_stmt_fetch, stmt);
-            if (rc == 100) break;
+            stmt->Define(defs_.data());
+            if (stmt->Fetch()) break;
             for (auto& d : cur) {
                 size_t c = size_t(d.col - 1);
                 bool isNull = defNulls_[c] != 0;
@@ -650,7 +615,6 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
         }
         return true;
     });
-    stmtFetched += got;
     if (!fetched) {
         cnt = got; // the rows read before the failure (none without a statement)
         return false;
@@ -677,7 +641,7 @@ bool TMySqlNative::FetchColumn(void* defData) {
         Put<void*>(r, L.is_null, r + L.is_null_value);
         Put<void*>(r, L.length, &len);
         Put<int>(r, L.buffer_type, d.TargetType);
-        client->Chk(29, client->my.mysql_stmt_fetch_column, stmt, (void*)r, unsigned(d.ColNumber - 1), 0ul);
+        stmt->FetchColumn(r, unsigned(d.ColNumber - 1));
         if (L.lengthWidth == 4) len &= 0xFFFFFFFFu;
         if (d.StrInd) *d.StrInd = r[L.is_null_value] ? -1 : intptr_t(len);
         return true;
@@ -732,11 +696,12 @@ TSQLDateTime TMySqlNative::RawTimeToWinTime(const TMySqlTime* p) {
 bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
     // A plain result into the defined buffers, converted the way the prepared path converts.
     TDbLock lock(*this);
-    auto& my = client->my;
     std::vector<Def> cur = defList_;
+    const unsigned numFields = stmt->numFields;
     uint32_t got = 0;
     for (; got < cnt; ++got) {
-        char** row = my.mysql_fetch_row(sqlRes);
+        unsigned long* lens = nullptr;
+        char** row = stmt->NextRealRow(lens);
         if (!row) {
             if (RealFetchFailed()) {
                 cnt = got;
@@ -744,8 +709,6 @@ bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
             }
             break;
         }
-        ++fetchedRow;
-        unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
         for (auto& d : cur) {
             size_t c = size_t(d.col - 1);
             const char* v = c < numFields ? row[c] : nullptr;
@@ -776,7 +739,7 @@ bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
 
 bool TMySqlNative::RealFetchFailed() {
     // No further row of a streamed result is the end or a broken read: the error number tells.
-    if (!streaming || client->my.mysql_errno(Conn()) == 0) return false;
+    if (!stmt || !stmt->FetchFailed()) return false;
     EMySqlError e(&TMySqlClient::table[rowFetchRow], *client, Conn());
     LogError(L"Fetch", &e);
     return true;
@@ -787,18 +750,12 @@ int TMySqlNative::FetchRow(TRawData& raw) {
         TDbLock lock(*this);
         auto& my = client->my;
         if (IsReal()) {
-            if (numFields == 0) return 1;
-            char** row = my.mysql_fetch_row(sqlRes);
-            if (!row) return RealFetchFailed() ? 3 : 1;
-            ++fetchedRow;
-            unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
-            for (unsigned f = 0; f < numFields; ++f)
-                RawAppendCell(raw, row[f], row[f] ? int32_t(lens[f]) : -1); // NULL stays apart from ''
-            return 0;
+            if (stmt->numFields == 0) return 1;
+            return stmt->FetchRealRow(raw) ? 0 : RealFetchFailed() ? 3 : 1;
         }
         if (!stmt) return 1;
         // Prepared statements: every column as its text, long values read in pieces.
-        st_mysql_res* meta = client->Chk(0, my.mysql_stmt_result_metadata, stmt);
+        st_mysql_res* meta = stmt->GetResultSet();
         unsigned n = meta ? my.mysql_num_fields(meta) : 0;
         // Numbers and dates are converted to text into a buffer given now: with an empty buffer
         // the client reports no length for them (a FLOAT would read as an empty text).
@@ -825,11 +782,8 @@ int TMySqlNative::FetchRow(TRawData& raw) {
                     Put<uint32_t>(r, L.buffer_length, uint32_t(kFixed - 1));
             }
         }
-        client->Chk(rowBindResult, my.mysql_stmt_bind_result, stmt, (void*)recs.data());
-        int rc = my.mysql_stmt_fetch(stmt);
-        if (rc == 100) return 1;
-        if (rc == 1) throw EMySqlError(&TMySqlClient::table[rowFetch], *client, stmt);
-        ++stmtFetched;
+        stmt->Define(recs.data());
+        if (stmt->Fetch()) return 1;
         for (unsigned c = 0; c < n; ++c) {
             if (nulls[c]) {
                 RawAppendCell(raw, nullptr, -1);
@@ -848,7 +802,7 @@ int TMySqlNative::FetchRow(TRawData& raw) {
                     Put<uint64_t>(r, L.buffer_length, len);
                 else
                     Put<uint32_t>(r, L.buffer_length, uint32_t(len));
-                client->Chk(29, my.mysql_stmt_fetch_column, stmt, (void*)r, c, 0ul);
+                stmt->FetchColumn(r, c);
             }
             RawAppendCell(raw, v.data(), int32_t(v.size()));
         }
@@ -868,7 +822,7 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     if (descCnt >= 1) return false;
     TDbLock lock(*this);
     const bool plain = execRes == 3; // a plain query ran: its result (or none) is the session's
-    if (!stmt && !sqlRes && !plain) return false;
+    if (!stmt && !plain) return false;
     if (errs)
         GetExecMessages(*errs);
     else if (descType == 1)
@@ -877,14 +831,11 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     // A failed description answers false, without a log entry.
     (void)Guarded(nullptr, false, [&] {
         auto& my = client->my;
-        st_mysql_res* res = sqlRes ? sqlRes : plain || !stmt ? nullptr : my.mysql_stmt_result_metadata(stmt);
+        const auto affected = [&] { return (long long)(stmt ? stmt->GetAffectedRows() : my.mysql_affected_rows(Conn())); };
+        st_mysql_res* res = stmt ? stmt->GetResultSet() : nullptr;
         if (!res) {
             // A statement without a result set: its rows affected are its message.
-            if (descType == 1 && errs)
-                AddRowsAffected(*errs,
-                                (long long)(sqlRes || plain ? my.mysql_affected_rows(Conn())
-                                                            : my.mysql_stmt_affected_rows(stmt)),
-                                0);
+            if (descType == 1 && errs) AddRowsAffected(*errs, affected(), 0);
             return false;
         }
         descArr.clear();
@@ -932,15 +883,12 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
             }
             descArr.push_back(std::move(d));
         }
-        if (!sqlRes) my.mysql_free_result(res);
+        if (!stmt->IsReal()) my.mysql_free_result(res);
         ok = n > 0;
         if (descType == 1 && errs) {
             std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
             if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
-                AddRowsAffected(*errs,
-                                (long long)(sqlRes || plain ? my.mysql_affected_rows(Conn())
-                                                            : my.mysql_stmt_affected_rows(stmt)),
-                                0);
+                AddRowsAffected(*errs, affected(), 0);
         }
         return ok;
     });
@@ -955,7 +903,7 @@ int64_t TMySqlNative::RowsAffected() {
     if (my.mysql_info)
         if (const char* info = my.mysql_info(Conn()))
             if (const char* m = std::strstr(info, "Rows matched: ")) return std::atoll(m + 14);
-    if (stmt && my.mysql_stmt_affected_rows) return int64_t(my.mysql_stmt_affected_rows(stmt));
+    if (stmt) return int64_t(stmt->GetAffectedRows());
     return my.mysql_affected_rows ? int64_t(my.mysql_affected_rows(Conn())) : -1;
 }
 
@@ -967,7 +915,7 @@ void TMySqlNative::GetExecMessages(TExecMsgArr& errs) {
     if (!client || (execRes != 0 && execRes != 2)) return;
     if (execRes == 0 && !stmt) return;
     EMySqlError e(execRes == 0 ? &TMySqlClient::table[rowExecute] : &TMySqlClient::table[rowRealQuery], *client,
-                  execRes == 0 ? static_cast<void*>(stmt) : static_cast<void*>(Conn()));
+                  execRes == 0 ? static_cast<void*>(stmt->stmt) : static_cast<void*>(Conn()));
     if (e.errCode != 0) AddError(&e, errs);
 }
 
@@ -986,13 +934,7 @@ int TMySqlNative::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr)
     StmtClose(false);
     try {
         TDbLock lock(*this);
-        auto& my = client->my;
-        if (!stmt) {
-            stmt = my.mysql_stmt_init(Conn());
-            stmtConn = Conn();
-        }
-        std::string s = EncodeUtf8(std::wstring(text, size_t(len)));
-        client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
+        Stmt().Prepare(EncodeUtf8(std::wstring(text, size_t(len))));
         return 0;
     } catch (const EDbError& e) {
         AddError(&e, errArr);

@@ -12,12 +12,11 @@ namespace qv {
 
 class TMySqlClient;
 class TMySqlServer;
+class TMySqlStmt;
 
 } // namespace qv
 
 struct st_mysql;
-struct st_mysql_stmt;
-struct st_mysql_res;
 
 namespace qv {
 
@@ -72,7 +71,7 @@ public:
     std::wstring ServerVsnText() override;
 
     bool InitClient(const std::wstring& dllName);
-    bool IsReal() const { return sqlRes != nullptr; }
+    bool IsReal() const; // the current statement holds a plain query's rows
     // A plain query; with stream its rows are read from the server as they are fetched.
     bool ExecuteReal(const std::wstring& stmText, bool noLog, bool stream = false);
     bool ExecuteMulti(const std::wstring& stmText, bool noLog);
@@ -91,21 +90,15 @@ public:
     bool FetchColumn(void* defData);
 
     int execRes = 0; // 0 none, 1 prepared done, 2 plain failed, 3 plain done
-    // Rows of the current plain query stream from the server (quiet executions, which the store
-    // reads to the end or drops): no other command may go on the connection until they are
-    // read or freed, which StmtClose and every sending call here do first.
-    bool streaming = false;
     unsigned long ClientVersion = 0;
     std::unique_ptr<TMySqlClient> client;
     std::unique_ptr<TMySqlServer> server; // once the library is bound
     st_mysql* Conn() const;               // the session's handle, or none
-    st_mysql_stmt* stmt = nullptr;
-    st_mysql_stmt* stmtOwner = nullptr; // the handle the statement was made on
-    st_mysql* stmtConn = nullptr;
-    st_mysql_res* sqlRes = nullptr;
-    long long fetchedRow = 0, numRows = 0;
-    long long stmtRows = -1, stmtFetched = 0; // the prepared statement's stored rows, -1 unknown
-    unsigned numFields = 0;
+    // The current statement, made on the session's handle and reused between texts; a plain
+    // query's rows streaming from the server (quiet executions, which the store reads to the end
+    // or drops) keep the connection until they are read or freed, which StmtClose and every
+    // sending call here do first.
+    std::unique_ptr<TMySqlStmt> stmt;
 
 protected:
     void BuildConnStr(TDbConnInfo&) const override {}
@@ -115,6 +108,7 @@ private:
     bool FetchRealBlock(uint32_t& cnt);
     bool RealFetchFailed(); // logged
     void FreeStmt();
+    TMySqlStmt& Stmt(); // the current statement, made on the session when there is none
     struct Def {
         uint16_t col;
         int16_t target;

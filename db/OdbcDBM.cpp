@@ -198,10 +198,13 @@ bool TOdbcDBM::Prepare(const std::wstring& stmText, bool undefResSet) {
     return Guarded(L"Prepare", [&]() -> bool {
         TDbLock lock(*this);
         // A statement made on a handle the session no longer holds (the host's changed) is new.
-        StmtReset(undefResSet || (stmt && stmt->hSes != Hdbc()));
-        if (!stmt) throw EOdbcError(nullptr, L"Not connected", 0);
+        StmtClose(undefResSet || (stmt && stmt->hSes != Hdbc()));
+        if (!stmt && (!server || !server->ses)) throw EOdbcError(nullptr, L"Not connected", 0);
         stmt_txt = dbType == dbOracle ? stmText + L"\n" : stmText;
-        stmt->Prepare(U16(stmt_txt));
+        if (stmt)
+            stmt->Prepare(U16(stmt_txt));
+        else
+            stmt = server->ses->Prepare(U16(stmt_txt));
         return true;
     });
 }

@@ -54,6 +54,12 @@ void TOdbcSession::SessionEnd() {
     srv.client.Chk(odDisconnect, srv.client.od.SQLDisconnect, hSes);
 }
 
+std::unique_ptr<TOdbcStmt> TOdbcSession::Prepare(const std::u16string& text) {
+    auto st = std::make_unique<TOdbcStmt>(*this);
+    st->Prepare(text);
+    return st;
+}
+
 int32_t TOdbcSession::GetAttr(int32_t attr) {
     int32_t v = 0;
     srv.client.od.SQLGetConnectAttr(hSes, attr, &v, 4, nullptr);
@@ -74,26 +80,38 @@ TOdbcServer::TOdbcServer(TOdbcClient& c) : client(c) {
 }
 
 TOdbcServer::~TOdbcServer() {
-    ses.reset();
+    ses = nullptr;
+    sess.Clear(); // every connection handle before the environment it was made on
     if (hEnv) client.od.SQLFreeHandle(SQL_HANDLE_ENV_, hEnv);
 }
 
 void TOdbcServer::Connect(const std::wstring& connStr) {
     if (ses && ses->is_inter) Disconnect();
-    if (!ses) ses = std::make_unique<TOdbcSession>(*this, nullptr);
+    if (!ses) {
+        auto made = std::make_unique<TOdbcSession>(*this, nullptr);
+        sess.Add(made.get());
+        ses = made.release();
+    }
     ses->SessionEnd();
     ses->SessionBegin(connStr);
 }
 
 void TOdbcServer::ConnectIntercepted(void* iSes) {
     if (ses && !ses->is_inter) Disconnect();
-    if (ses)
+    if (ses) {
         ses->hSes = iSes;
-    else
-        ses = std::make_unique<TOdbcSession>(*this, iSes);
+        return;
+    }
+    auto made = std::make_unique<TOdbcSession>(*this, iSes);
+    sess.Add(made.get());
+    ses = made.release();
 }
 
-void TOdbcServer::Disconnect() { ses.reset(); }
+void TOdbcServer::Disconnect() {
+    TOdbcSession* gone = ses;
+    ses = nullptr;
+    if (gone) sess.Delete(gone, true);
+}
 
 bool TOdbcServer::IsConnected() {
     return ses && (ses->is_conn || ses->is_inter) && ses->GetAttr(SQL_ATTR_CONNECTION_DEAD_) == 0;

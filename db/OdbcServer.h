@@ -4,6 +4,7 @@
 // owning manager's lock serialises every call, as it does for the client they share.
 #pragma once
 #include "db/DbKinds.h"
+#include "foundation/MyList.h"
 
 #include <cstdint>
 #include <deque>
@@ -15,11 +16,13 @@ namespace qv {
 class TOdbcClient;
 class TOdbcServer;
 
-class TOdbcSession {
+class TOdbcStmt;
+
+class TOdbcSession : public TObject {
 public:
     // With iSes the host's connection handle is adopted; without one a handle is allocated.
     TOdbcSession(TOdbcServer& srv, void* iSes);
-    ~TOdbcSession(); // SessionEnd; frees the handle unless it is the host's
+    ~TOdbcSession() override; // SessionEnd; frees the handle unless it is the host's
     TOdbcSession(const TOdbcSession&) = delete;
     TOdbcSession& operator=(const TOdbcSession&) = delete;
 
@@ -27,6 +30,8 @@ public:
     void SessionBegin(const std::wstring& connStr);
     void SessionEnd(); // disconnects what SessionBegin connected
     int32_t GetAttr(int32_t attr);
+    // A new statement on this session's handle, prepared with the text; raises the driver's error.
+    std::unique_ptr<TOdbcStmt> Prepare(const std::u16string& text);
 
     TOdbcServer& srv;
     void* hSes = nullptr;
@@ -35,20 +40,31 @@ public:
     uint32_t ODBC_ver = 0; // the driver manager's ODBC version, major << 16 + minor
 };
 
+// The sessions of one environment; it owns them: deleting one with isFree ends and frees it.
+class TOdbcSessList : public TMyList {
+public:
+    TOdbcSession* GetItem(int idx) const { return static_cast<TOdbcSession*>(TMyList::GetItem(idx)); }
+    void SetItem(int idx, TOdbcSession* value) { TMyList::SetItem(idx, value); }
+    TOdbcSession* operator[](int idx) const { return GetItem(idx); }
+};
+
 class TOdbcServer {
 public:
     // Allocates the environment and asks for ODBC 3; raises the driver manager's error.
     explicit TOdbcServer(TOdbcClient& client);
-    ~TOdbcServer(); // the session first, then the environment
+    ~TOdbcServer(); // the sessions first, then the environment
     TOdbcServer(const TOdbcServer&) = delete;
     TOdbcServer& operator=(const TOdbcServer&) = delete;
 
-    // A session of its own, connected anew (an adopted one is dropped first).
+    // A session of its own, made and listed when there is none, connected anew (a current
+    // adopted one is dropped first).
     void Connect(const std::wstring& connStr);
-    // Adopts the host's connection handle: an own session is dropped first; an adopted one that
-    // is current takes the new handle.
+    // Adopts the host's connection handle: a current own session is dropped first; an adopted
+    // one that is current takes the new handle, else a new adopted session is listed.
     void ConnectIntercepted(void* iSes);
-    void Disconnect(); // ends and frees the current session (an adopted handle stays the host's)
+    // Deletes the current session from the list, which ends and frees it (an adopted handle
+    // stays the host's); none is current afterwards.
+    void Disconnect();
     // A session, connected or adopted, whose driver does not call the connection dead.
     bool IsConnected();
     // The driver's (7) and the server's (18) version texts; empty without a session, never raises.
@@ -57,7 +73,8 @@ public:
 
     TOdbcClient& client;
     void* hEnv = nullptr;
-    std::unique_ptr<TOdbcSession> ses; // the only session the manager keeps
+    TOdbcSessList sess;          // owns every session made here
+    TOdbcSession* ses = nullptr; // the current one, listed in sess, or none
     int timeLogin = 0, timeQuery = 0;  // seconds + 1; 0 leaves the driver's default
 
 private:

@@ -754,6 +754,9 @@ void TAssistCache::OrderObj(int objId) {
     if (sortTmp_.size() < n) sortTmp_.resize(n);
     uint64_t orHi = 0, andHi = ~uint64_t(0), orLo = 0, andLo = ~uint64_t(0);
     for (size_t i = 0; i < n; ++i) {
+        // The rows lie 272 bytes apart and mostly outside the cache by now: the name a few
+        // objects on is asked for while this one is folded.
+        if (i + 8 < n) __builtin_prefetch(arr[i + 8].raw->name);
         const char16_t* nm = arr[i].raw->name;
         uint64_t k[2] = {0, 0};
         for (int u = 0; u < 8 && *nm; ++u, ++nm) {
@@ -767,13 +770,19 @@ void TAssistCache::OrderObj(int objId) {
     const auto tail = [&arr](const TSortKey& a, const TSortKey& b) {
         return Cmp16(arr[a.idx].raw->name + 8, arr[b.idx].raw->name + 8) < 0;
     };
+    // Rows the server sent in this order already (a catalogue query that sorts) need no sort;
+    // the first pair out of order ends the check.
+    const auto before = [&](const TSortKey& a, const TSortKey& b) {
+        if (a.hi != b.hi) return a.hi < b.hi;
+        if (a.lo != b.lo) return a.lo < b.lo;
+        return (a.lo & 0xFFFF) != 0 && tail(a, b);
+    };
+    size_t inOrder = 1;
+    while (inOrder < n && !before(keyed[inOrder], keyed[inOrder - 1])) ++inOrder;
+    if (inOrder >= n) return;
     TSortKey* sorted = keyed.data();
     if (n < 256) {
-        std::stable_sort(keyed.begin(), keyed.begin() + std::ptrdiff_t(n), [&](const TSortKey& a, const TSortKey& b) {
-            if (a.hi != b.hi) return a.hi < b.hi;
-            if (a.lo != b.lo) return a.lo < b.lo;
-            return (a.lo & 0xFFFF) != 0 && tail(a, b);
-        });
+        std::stable_sort(keyed.begin(), keyed.begin() + std::ptrdiff_t(n), before);
     } else {
         // A stable radix sort on the key's bytes, least significant first; a byte that is the
         // same in every key (the high bytes of ASCII units, the units past short names) takes no

@@ -290,6 +290,45 @@ TEST_F(MySqlNative, StatementsThePreparedProtocolRefusesRunPlain) {
     EXPECT_EQ(ExecQueryText(m, L"EXECUTE qv_x"), L"7\t");
 }
 
+// One statement object per session, reused between texts; a plain query's rows are held by it,
+// and the rows a statement touched are those of its own last run, prepared or plain.
+TEST_F(MySqlNative, TheStatementObjectIsReusedAndAnswersForItsLastRun) {
+    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_s"));
+    ASSERT_TRUE(m.ExecNonQuery(L"create table qv_s(id int)"));
+    ASSERT_TRUE(m.Prepare(L"select 1", false));
+    const TMySqlStmt* first = m.stmt.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mysql, m.Conn());
+    ASSERT_TRUE(m.Execute(L"insert into qv_s values (1), (2), (3)", false, false));
+    EXPECT_EQ(m.stmt.get(), first) << "reused after a close";
+    EXPECT_EQ(m.execRes, 1);
+    EXPECT_EQ(m.RowsAffected(), 3);
+    // A quiet run goes plain: its count is the connection's, not the prepared statement's.
+    ASSERT_TRUE(m.Execute(L"delete from qv_s where id = 1", true, false));
+    EXPECT_EQ(m.execRes, 3);
+    EXPECT_FALSE(m.IsReal()) << "no rows, no result held";
+    EXPECT_EQ(m.RowsAffected(), 1);
+
+    ASSERT_TRUE(m.ExecuteReal(L"select id from qv_s order by id", false));
+    ASSERT_TRUE(m.IsReal());
+    EXPECT_EQ(m.stmt.get(), first);
+    EXPECT_EQ(m.RowsAhead(), 2);
+    EXPECT_FALSE(m.stmt->Fetch());
+    EXPECT_FALSE(m.stmt->Fetch());
+    EXPECT_TRUE(m.stmt->Fetch()) << "the end after the last of two rows";
+    // A prepared run after the plain one describes its own columns again.
+    ASSERT_TRUE(m.Prepare(L"select id, id + 1 as nx from qv_s", false));
+    EXPECT_FALSE(m.IsReal());
+    TDescArr d;
+    ASSERT_TRUE(m.DescribeCols(d, 0, 0, nullptr));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1].colName, L"nx");
+    m.StmtClose(true);
+    EXPECT_EQ(m.stmt, nullptr);
+    m.Disconnect();
+    EXPECT_EQ(m.stmt, nullptr);
+}
+
 TEST_F(MySqlNative, ErrorsCarryTheCodeAndVersions) {
     EXPECT_FALSE(m.Execute(L"selec 1", false, false));
     EXPECT_NE(m.lastError.find(L"Error (1064)"), std::wstring::npos) << EncodeUtf8(m.lastError);
@@ -388,6 +427,21 @@ TEST_F(MySqlNative, TheHostsHandleIsAdoptedAndLeftOpen) {
     EXPECT_EQ(a.ConnectionId(), m.ConnectionId());
     EXPECT_EQ(ExecQueryText(a, L"select @qv_host + 1"), L"42");
     EXPECT_NE(a.GetServerVsn(), 0u);
+    // The host hands over another handle: the statement is made anew on it.
+    {
+        TMySqlNative other(dbMySql);
+        ASSERT_TRUE(other.Connect(conn)) << EncodeUtf8(other.lastError);
+        ASSERT_TRUE(a.Prepare(L"select 1", false));
+        EXPECT_EQ(a.stmt->mysql, m.Conn());
+        t.handle = reinterpret_cast<uintptr_t>(other.Conn());
+        ASSERT_TRUE(a.Intercept(t.AsTarget(), false));
+        EXPECT_EQ(a.stmt, nullptr);
+        EXPECT_EQ(a.ConnectionId(), other.ConnectionId());
+        ASSERT_TRUE(a.Prepare(L"select 1", false));
+        EXPECT_EQ(a.stmt->mysql, other.Conn());
+        t.handle = reinterpret_cast<uintptr_t>(m.Conn());
+        ASSERT_TRUE(a.Intercept(t.AsTarget(), false));
+    }
     a.Disconnect();
     EXPECT_FALSE(a.connected || a.intercepted);
     EXPECT_EQ(ExecQueryText(m, L"select @qv_host"), L"41") << "the host's session lives on";

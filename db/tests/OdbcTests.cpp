@@ -209,6 +209,25 @@ TEST_P(Odbc, ErrorsAreReportedWithState) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
+// A connection made again replaces the session in the list rather than adding one;
+// disconnecting deletes it, and the next connection lists one again, on which statements are made.
+TEST_P(Odbc, TheSessionListHoldsTheCurrentSessionOnly) {
+    ASSERT_EQ(m->server->sess.count(), 1);
+    ASSERT_TRUE(m->Connect(OdbcConn(GetParam()))) << EncodeUtf8(m->lastError);
+    ASSERT_EQ(m->server->sess.count(), 1);
+    EXPECT_EQ(m->server->sess[0], m->server->ses);
+    m->Disconnect();
+    EXPECT_EQ(m->server->sess.count(), 0);
+    EXPECT_EQ(m->server->ses, nullptr);
+    EXPECT_EQ(m->stmt, nullptr);
+    EXPECT_FALSE(m->Prepare(L"select 1", false)) << "no session, no statement";
+    ASSERT_TRUE(m->Connect(OdbcConn(GetParam()))) << EncodeUtf8(m->lastError);
+    ASSERT_EQ(m->server->sess.count(), 1);
+    ASSERT_TRUE(m->Prepare(L"select 1", false));
+    EXPECT_EQ(m->stmt->hSes, m->server->ses->hSes);
+    EXPECT_EQ(ExecQueryText(*m, L"select 1"), L"1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Odbc,
                          ::testing::Values(OdbcTarget{"PostgreSQL", dbPostgre, L"PostgreSQL Unicode"},
                                            OdbcTarget{"MariaDB", dbMySql, L"MariaDB Unicode"},
@@ -259,6 +278,9 @@ TEST(OdbcHostHandle, TheManagerWorksOnTheHostsConnectionAndLeavesItOpen) {
     EXPECT_FALSE(m.Intercept(nullptr, false)) << "no target, nothing to adopt";
     ASSERT_TRUE(m.Intercept(t.AsTarget(), false)) << EncodeUtf8(m.lastError);
     EXPECT_TRUE(m.connected && m.intercepted);
+    ASSERT_EQ(m.server->sess.count(), 1);
+    EXPECT_EQ(m.server->sess[0], m.server->ses);
+    EXPECT_TRUE(m.server->ses->is_inter);
     EXPECT_EQ(m.server->timeQuery, 31) << "the target's command time-out";
     EXPECT_EQ(ExecQueryText(m, L"select v from qv_host_only"), L"7");
     ASSERT_TRUE(m.Prepare(L"select v from qv_host_only", false));
@@ -266,12 +288,15 @@ TEST(OdbcHostHandle, TheManagerWorksOnTheHostsConnectionAndLeavesItOpen) {
     // The host works on another connection now: the prepared statement is made anew on it.
     t.handle = reinterpret_cast<uintptr_t>(host2.server->ses->hSes);
     ASSERT_TRUE(m.Intercept(t.AsTarget(), false));
+    EXPECT_EQ(m.server->sess.count(), 1) << "the adopted session takes the new handle";
     ASSERT_TRUE(m.Prepare(L"select v from qv_host_only", false));
     EXPECT_EQ(m.stmt->hSes, host2.server->ses->hSes);
     EXPECT_EQ(ExecQueryText(m, L"select v from qv_host_only"), L"8");
 
     m.Disconnect();
     EXPECT_FALSE(m.connected || m.intercepted);
+    EXPECT_EQ(m.server->sess.count(), 0);
+    EXPECT_EQ(m.server->ses, nullptr);
     EXPECT_TRUE(host2.IsConnected()) << "an adopted handle is never disconnected";
     EXPECT_EQ(ExecQueryText(host2, L"select v from qv_host_only"), L"8");
 
@@ -284,6 +309,8 @@ TEST(OdbcHostHandle, TheManagerWorksOnTheHostsConnectionAndLeavesItOpen) {
     // An own connection after the adopted one: the host's handle stays the host's.
     ASSERT_TRUE(m.Connect(c)) << EncodeUtf8(m.lastError);
     EXPECT_FALSE(m.intercepted);
+    ASSERT_EQ(m.server->sess.count(), 1) << "the adopted session was deleted for the own one";
+    EXPECT_FALSE(m.server->ses->is_inter);
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from sqlite_temp_master"), L"0");
     EXPECT_TRUE(host.IsConnected());
     DbUiHooks() = TDbUiHooks();

@@ -308,6 +308,34 @@ TEST(CacheStore, OrderIsByFoldedNameWithEqualNamesInFetchOrder) {
     }
 }
 
+// Rows that arrive in order stay as they are; one row out of place, also only past the eighth
+// unit, is still sorted in.
+TEST(CacheStore, RowsInOrderStayAndOneOutOfPlaceIsSortedIn) {
+    struct Case {
+        std::vector<std::wstring> fetched, want;
+    };
+    const Case cases[] = {
+        {{L"a", L"B", L"b", L"c"}, {L"a", L"B", L"b", L"c"}},
+        {{L"a", L"b", L"c", L"A"}, {L"a", L"A", L"b", L"c"}},
+        {{L"long_name_b", L"long_name_a"}, {L"long_name_a", L"long_name_b"}},
+        {{L"long_name_a", L"long_name_A", L"long_name_b"}, {L"long_name_a", L"long_name_A", L"long_name_b"}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&cs - cases));
+        TAssistCache c;
+        const int r = c.AllocRaw(int(cs.fetched.size()), false);
+        for (size_t i = 0; i < cs.fetched.size(); ++i) {
+            c.raw[size_t(r)][i].SetName(cs.fetched[i]);
+            c.raw[size_t(r)][i].SetTyp("TA");
+        }
+        const int id = c.FillObjects(-1);
+        ASSERT_GT(id, 1);
+        std::vector<std::wstring> got;
+        for (const auto& o : c.obj[size_t(id)]) got.push_back(o.raw->Name());
+        EXPECT_EQ(got, cs.want);
+    }
+}
+
 TEST(CacheStore, AddressesStayWhileLevelsAreAdded) {
     TAssistCache c;
     AddRows(c, {{L"a", "SC"}, {L"b", "SC"}});
