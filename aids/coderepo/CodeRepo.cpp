@@ -1,6 +1,7 @@
 #include "aids/coderepo/CodeRepo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -45,8 +46,15 @@ void Say(bool show, const wchar_t* text) {
 
 std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db,
                                const std::wstring& sch, TObjType objType, const std::wstring& name) {
-    return std::to_wstring(int(dbType)) + L".\"" + srv + L"\".\"" + db + L"\".\"" + sch + L"\"." +
-           std::to_wstring(int(objType)) + L".\"" + name + L"\"";
+    // Appended in place, the numbers through to_chars (std::to_wstring formats through
+    // swprintf): a refresh makes the key of every object it reads.
+    std::wstring key;
+    key.reserve(srv.size() + db.size() + sch.size() + name.size() + 20);
+    char num[12];
+    key.append(num, std::to_chars(num, num + sizeof num, int(dbType)).ptr);
+    key.append(L".\"").append(srv).append(L"\".\"").append(db).append(L"\".\"").append(sch).append(L"\".");
+    key.append(num, std::to_chars(num, num + sizeof num, int(objType)).ptr);
+    return key.append(L".\"").append(name).append(L"\"");
 }
 
 std::wstring CodeRepoTimeText(double dateTime) {
