@@ -2,7 +2,8 @@
 // object written, the top 100 hits of a word and a fully ranked search of it (rank() in our
 // engine build), each with the engine's own bulk insert or a plain LIKE scan of the same code as
 // the peer in the same run. Goals: index <= 5 s, one object <= 10 ms, top 100 <= 5 ms p99,
-// ranked <= 20 ms p99.
+// ranked <= 20 ms p99. The index's figure is what the user waits for: the refresh's return, not
+// the copy of its log back into the file that runs after it.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -103,12 +104,35 @@ int main(int argc, char** argv) {
     if (!OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), file, false)) return 1;
     TSQLiteDatabase& db = *CodeRepository();
     const TRepoFillResult r = FillCodeRepository(db, cat, nullptr);
-    const double indexMs = Ms(t0, Clock::now()), indexCpu = CpuMs() - c0;
+    const auto indexEnd = Clock::now();
+    const double indexMs = Ms(t0, indexEnd), indexCpu = CpuMs() - c0;
     if (indexOnly) {
         std::printf("index %d objects: %.0f ms, CPU %.0f ms\n", r.indexed, indexMs, indexCpu);
         CloseCodeRepository();
         return 0;
     }
+    // One changed object written (lookup, code, update, commit), 101 different objects, right
+    // after the index, while its log is copied back into the file on a thread of its own.
+    std::vector<double> one, oneCpu;
+    for (int i = 0; i < 101; ++i) {
+        const std::wstring name = L"s" + std::to_wstring(i % 100) + L"_p" + std::to_wstring(i);
+        const std::string key = EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"bench", L"db", L"s" + std::to_wstring(i % 100),
+                                                             otFunc, name));
+        TRepoFillResult w;
+        auto a = Clock::now();
+        const double ca = CpuMs();
+        StoreRepoObjects(db, {{key, EncodeUtf8(CodeRepoTimeText(46000)), EncodeUtf8(cat.Code(name) + L" -- changed"), false}},
+                         w);
+        one.push_back(Ms(a, Clock::now()));
+        oneCpu.push_back(CpuMs() - ca);
+    }
+    std::printf("one changed object written: p50 %.2f ms, p99 %.2f ms (goal <= 10); CPU p50 %.2f ms, p99 %.2f ms\n",
+                Percentile(one, 0.5), Percentile(one, 0.99), Percentile(oneCpu, 0.5), Percentile(oneCpu, 0.99));
+    // Nobody waits for the copy, but it ends before the peer and the searches are timed.
+    WaitForRepoLogCopy();
+    std::printf("the index's log copied back into the file in the background: done %.0f ms after the index\n",
+                Ms(indexEnd, Clock::now()));
+    // A whole refresh that finds one change among the 100,000 follows the peer.
     {
         TSQLiteDatabase peer((dir / "peer.db").string());
         peer.GetTable("PRAGMA journal_mode=OFF");
@@ -133,23 +157,6 @@ int main(int argc, char** argv) {
                     r.indexed, indexMs, indexCpu, peerMs, peerCpu, indexMs / peerMs, indexCpu / peerCpu);
     }
 
-    // One changed object written (lookup, code, update, commit), 101 different objects; and a
-    // whole refresh that finds one change among the 100,000.
-    std::vector<double> one, oneCpu;
-    for (int i = 0; i < 101; ++i) {
-        const std::wstring name = L"s" + std::to_wstring(i % 100) + L"_p" + std::to_wstring(i);
-        const std::string key = EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"bench", L"db", L"s" + std::to_wstring(i % 100),
-                                                             otFunc, name));
-        TRepoFillResult w;
-        auto a = Clock::now();
-        const double ca = CpuMs();
-        StoreRepoObjects(db, {{key, EncodeUtf8(CodeRepoTimeText(46000)), EncodeUtf8(cat.Code(name) + L" -- changed"), false}},
-                         w);
-        one.push_back(Ms(a, Clock::now()));
-        oneCpu.push_back(CpuMs() - ca);
-    }
-    std::printf("one changed object written: p50 %.2f ms, p99 %.2f ms (goal <= 10); CPU p50 %.2f ms, p99 %.2f ms\n",
-                Percentile(one, 0.5), Percentile(one, 0.99), Percentile(oneCpu, 0.5), Percentile(oneCpu, 0.99));
     {
         struct TOneChange final : IRepoCatalogue {
             TGenCatalogue& base;

@@ -1,6 +1,7 @@
 // Portable system utilities: paths, values, date-times, durations, hot-key and GUID texts.
 #include "foundation/MySysUtilsEx.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -200,7 +201,13 @@ std::wstring FormatDateTimeText(TDateTime dt, const std::wstring& pattern) {
     // 30 December 1899 (day 0) was a Saturday.
     const long long dayNo = static_cast<long long>(std::floor(dt));
     const int weekDay = static_cast<int>(((dayNo + 6) % 7 + 7) % 7);
-    auto two = [](int v) { return (v < 10 ? L"0" : L"") + std::to_wstring(v); };
+    // Numbers through to_chars: std::to_wstring formats through swprintf, and a refresh of the
+    // code repository formats the time of every object it reads.
+    auto num = [](int v) {
+        char buf[12];
+        return std::wstring(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    };
+    auto two = [&](int v) { return (v < 10 ? L"0" : L"") + num(v); };
     std::wstring r;
     for (std::size_t i = 0; i < pattern.size();) {
         const wchar_t c = pattern[i];
@@ -214,30 +221,30 @@ std::wstring FormatDateTimeText(TDateTime dt, const std::wstring& pattern) {
         }
         switch (c) {
             case L'y':
-                r += run >= 3 ? std::to_wstring(y) : two(y % 100);
+                r += run >= 3 ? num(y) : two(y % 100);
                 break;
             case L'M':
-                r += run >= 4 ? months[mo - 1] : run == 3 ? std::wstring(months[mo - 1]).substr(0, 3) : run == 2 ? two(mo) : std::to_wstring(mo);
+                r += run >= 4 ? months[mo - 1] : run == 3 ? std::wstring(months[mo - 1]).substr(0, 3) : run == 2 ? two(mo) : num(mo);
                 break;
             case L'd':
-                r += run >= 4 ? days[weekDay] : run == 3 ? std::wstring(days[weekDay]).substr(0, 3) : run == 2 ? two(d) : std::to_wstring(d);
+                r += run >= 4 ? days[weekDay] : run == 3 ? std::wstring(days[weekDay]).substr(0, 3) : run == 2 ? two(d) : num(d);
                 break;
             case L'H':
-                r += run >= 2 ? two(h) : std::to_wstring(h);
+                r += run >= 2 ? two(h) : num(h);
                 break;
             case L'h': {
                 const int h12 = h % 12 == 0 ? 12 : h % 12;
-                r += run >= 2 ? two(h12) : std::to_wstring(h12);
+                r += run >= 2 ? two(h12) : num(h12);
                 break;
             }
             case L'm':
-                r += run >= 2 ? two(n) : std::to_wstring(n);
+                r += run >= 2 ? two(n) : num(n);
                 break;
             case L's':
-                r += run >= 2 ? two(sec) : std::to_wstring(sec);
+                r += run >= 2 ? two(sec) : num(sec);
                 break;
             case L'f': {
-                std::wstring f = std::to_wstring(1000 + ms).substr(1);
+                std::wstring f = num(1000 + ms).substr(1);
                 r += run <= 3 ? f.substr(0, run) : f + std::wstring(run - 3, L'0');
                 break;
             }

@@ -1,11 +1,13 @@
 #include "aids/coderepo/CodeRepo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 #include "assist/cache/AssistUnit.h"
@@ -14,6 +16,7 @@
 #include "assist/cache/CacheRows.h"
 #include "db/TableData.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/FsPath.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
@@ -43,14 +46,62 @@ void Say(bool show, const wchar_t* text) {
 
 std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db,
                                const std::wstring& sch, TObjType objType, const std::wstring& name) {
-    return std::to_wstring(int(dbType)) + L".\"" + srv + L"\".\"" + db + L"\".\"" + sch + L"\"." +
-           std::to_wstring(int(objType)) + L".\"" + name + L"\"";
+    // Appended in place, the numbers through to_chars (std::to_wstring formats through
+    // swprintf): a refresh makes the key of every object it reads.
+    std::wstring key;
+    key.reserve(srv.size() + db.size() + sch.size() + name.size() + 20);
+    char num[12];
+    key.append(num, std::to_chars(num, num + sizeof num, int(dbType)).ptr);
+    key.append(L".\"").append(srv).append(L"\".\"").append(db).append(L"\".\"").append(sch).append(L"\".");
+    key.append(num, std::to_chars(num, num + sizeof num, int(objType)).ptr);
+    return key.append(L".\"").append(name).append(L"\"");
 }
 
 std::wstring CodeRepoTimeText(double dateTime) {
     if (dateTime == 0) return std::wstring();
     return FormatDateTimeText(dateTime, L"yyyyMMdd HHmmss");
 }
+
+namespace {
+
+// A refresh writes its pages to the write-ahead log only (wal_autocheckpoint=0); copying them
+// back into the file and syncing it took a fifth of a full refresh of 100,000 objects, and
+// nobody needs to wait for it: searches and writes read the log meanwhile, and a writer's own
+// checkpoint finds this one busy and leaves the copy to it. So the copy runs on a thread of its
+// own, with a connection of its own, and whatever closes the repository waits for it first.
+class TLogCopy {
+public:
+    TLogCopy() = default;
+    TLogCopy(const TLogCopy&) = delete;
+    TLogCopy& operator=(const TLogCopy&) = delete;
+    ~TLogCopy() { Wait(); }
+    void Start(const std::string& file) {
+        Wait();
+        thread_ = std::thread([file] {
+            GuardBoundary([] { return std::wstring(L"CodeRepo: copying the log back"); }, [&] {
+                try {
+                    TSQLiteDatabase db(file);
+                    db.GetTable("PRAGMA wal_checkpoint(PASSIVE)");
+                } catch (const ESQLiteException& e) {
+                    // The log stays; the next writer's checkpoint copies it.
+                    TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+                }
+            });
+        });
+    }
+    void Wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+// After gRepo: destroyed before it, so the copy has ended when the connection closes.
+TLogCopy gLogCopy;
+
+} // namespace
+
+void WaitForRepoLogCopy() { gLogCopy.Wait(); }
 
 TSQLiteDatabase* CodeRepository() { return gRepo.get(); }
 const std::string& CodeRepositoryFile() { return gRepoFile; }
@@ -168,6 +219,7 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
 }
 
 void CloseCodeRepository() {
+    WaitForRepoLogCopy();
     gRepo.reset();
     gRepoFile.clear();
 }
@@ -299,6 +351,15 @@ bool WriteBatch(TSQLiteDatabase& db, const TRepoWrite* items, size_t n, int& ind
 // merge only their own small segments.
 constexpr int kMergeAfterWrites = 1000;
 
+bool InWalMode(TSQLiteDatabase& db) {
+    try {
+        return db.GetTableString("PRAGMA journal_mode") == "wal";
+    } catch (const ESQLiteException& e) {
+        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        return false;
+    }
+}
+
 void MergeIndexSegments(TSQLiteDatabase& db) {
     db.Lock();
     try {
@@ -385,8 +446,8 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
         StoreRepoObjects(db, pending, r);
         pending.clear();
     };
-    // The write-ahead log is copied back into the file once, after the refresh, not every
-    // 1,000 pages: the index's pages change in many batches and would be copied each time.
+    // The write-ahead log is copied back into the file once, after the refresh (TLogCopy), not
+    // every 1,000 pages: the index's pages change in many batches and would be copied each time.
     const auto pragma = [&](const char* sql) {
         try {
             db.GetTable(sql);
@@ -404,7 +465,7 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
         if (!cancelled && r.updated >= kMergeAfterWrites) MergeIndexSegments(db);
         pragma("PRAGMA cache_size=-2000");
         pragma("PRAGMA wal_autocheckpoint=1000");
-        pragma("PRAGMA wal_checkpoint(PASSIVE)");
+        if (r.updated > 0 && InWalMode(db)) gLogCopy.Start(db.FileName());
         std::wstring s = cancelled ? L"Update canceled. " : L"";
         if (r.updated > 0) s += CountNoun(r.updated, L"object") + L" have been updated; ";
         if (r.failed > 0) s += CountNoun(r.failed, L"object") + L" could not be stored; ";

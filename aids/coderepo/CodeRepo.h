@@ -36,7 +36,11 @@ const std::string& CodeRepositoryFile();
 // ShowError (logged, reported) only when showErrors; false means unavailable.
 bool OpenCodeRepository(bool showErrors);
 bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, bool showErrors);
-void CloseCodeRepository();
+void CloseCodeRepository(); // waits for the log copy first
+// A refresh that wrote objects to a file in write-ahead logging leaves the copy of its log back
+// into the file to a thread of its own; this waits until it has ended (at once when none runs).
+// Window thread only, as the refreshes.
+void WaitForRepoLogCopy();
 // The key table beside the full-text table (OBJNAME unique, its DOCID), which FTS4 cannot
 // index: made, and filled from the rows, when an older file lacks it.
 void PrepareKeyTable(TSQLiteDatabase& db);

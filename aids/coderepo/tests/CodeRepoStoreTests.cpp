@@ -199,6 +199,18 @@ TEST_F(RepoStore, ARefreshOfManyObjectsLeavesTheIndexMerged) {
     EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP_segdir"), 2) << "one object, one segment more";
 }
 
+// The refresh returns before its log is copied back into the file; once the copy has ended,
+// the file alone (without its log) holds what the refresh wrote.
+TEST_F(RepoStore, ARefreshsLogIsCopiedBackIntoTheFileAfterIt) {
+    ASSERT_EQ(FillCodeRepository(*db, cat, nullptr).updated, 2);
+    WaitForRepoLogCopy();
+    const auto alone = dir_ / "alone.db";
+    std::filesystem::copy_file(std::filesystem::path(file_), alone);
+    TSQLiteDatabase copy(alone.string());
+    EXPECT_EQ(copy.GetTableValue("SELECT count(*) FROM QV_CODE_KEYS"), 2);
+    EXPECT_EQ(copy.GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJCODE MATCH 'emp_dept'"), 1);
+}
+
 // The ranked search as the pane runs it: (name, time) of every match, best first.
 std::vector<std::pair<std::wstring, std::wstring>> Ranked(TSQLiteDatabase& db, const std::string& match) {
     std::vector<std::pair<std::wstring, std::wstring>> out;

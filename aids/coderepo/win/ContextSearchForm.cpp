@@ -7,6 +7,7 @@
 #include "Scintilla.h"
 
 #include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/RefreshPace.h"
 #include "aids/coderepo/SearchBarLayout.h"
 #include "aids/coderepo/SearchWords.h"
 #include "aids/coderepo/win/RepoSchedule.h"
@@ -687,12 +688,18 @@ void TfrmContextSearch::UpdateCodeRepository() {
     gUpdatingPane = this;
     FCancelUpdate = false;
     Relayout();
+    // Every object reports; the pane shows (and turns the message loop) at the pace's interval.
+    TRefreshPace pace;
+    const auto show = [this, &pace] {
+        ::SetWindowTextW(lblMsg, pace.Text().c_str());
+        if (pace.Percent() >= 0) ::SendMessageW(progress, PBM_SETPOS, WPARAM(pace.Percent()), 0);
+    };
     try {
-        FillCodeRepository(*am, [this](const std::wstring* text, int percent) {
+        FillCodeRepository(*am, [this, &pace, &show](const std::wstring* text, int percent) {
             // Closed or reset meanwhile: the form is not touched, the refresh stops.
             if (gUpdatingPane != this) return true;
-            if (text) ::SetWindowTextW(lblMsg, text->c_str());
-            if (percent >= 0) ::SendMessageW(progress, PBM_SETPOS, WPARAM(percent), 0);
+            if (!pace.Take(text, percent, TRefreshPace::Clock::now())) return FCancelUpdate;
+            show();
             MSG m;
             while (gUpdatingPane == this && ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
                 ::TranslateMessage(&m);
@@ -704,6 +711,7 @@ void TfrmContextSearch::UpdateCodeRepository() {
         TraceTitled(L"CodeRepo", L"refresh: " + DecodeUtf8(e.what()));
     }
     if (gUpdatingPane != this) return; // closed or reset meanwhile
+    if (pace.Held()) show(); // the summary, or whatever the last interval held back
     gUpdatingPane = nullptr;
     updating_ = false;
     Relayout();
