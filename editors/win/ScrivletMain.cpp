@@ -529,13 +529,7 @@ void TSyntEditMain::SetFoldingDisabled(bool off) {
     FFoldingOff = off;
     for (auto& fr : FFrames)
         for (HWND m : {fr->Master(), fr->Slave()})
-            if (m) {
-                // Folding off: every fold opened, and the fold marks no longer react.
-                if (off) ::SendMessageW(m, SCI_FOLDALL, SC_FOLDACTION_EXPAND, 0);
-                ::SendMessageW(m, SCI_SETAUTOMATICFOLD, off ? 0 : (SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CLICK |
-                                                                    SC_AUTOMATICFOLD_CHANGE), 0);
-                ::SendMessageW(m, SCI_SETMARGINSENSITIVEN, 2, off ? 0 : 1);
-            }
+            if (m) SetMemoFolding(m, !off);
 }
 
 namespace {

@@ -232,6 +232,10 @@ TEST_F(TEditorFixture, SwitchingWindowModesKeepsTheMemosAndTheirUndo) {
     EXPECT_TRUE(main->MDIView() == false);
 }
 
+// Command ids of the window's menus (ScrivletMain.cpp).
+constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmFoldingId = 40034, cmSplitId = 40035,
+               cmCodePage0Id = 42000;
+
 TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     const char* texts[] = {"-- first\r\nselect * from products where in_stock < 10;\r\n",
                            "-- second\r\nupdate orders set status = 'paid' where order_id = 1002;\r\n",
@@ -259,11 +263,43 @@ TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     ::GetWindowRect(main->Frame(1)->Master(), &r);
     EXPECT_GT(r.right - r.left, 600);
     EXPECT_EQ(ScreenPixel(main->Frame(1)->Master(), r.right - r.left - 40, 60), RGB(255, 255, 255));
-}
 
-// Command ids of the window's menus (ScrivletMain.cpp).
-constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmSplitId = 40035,
-               cmCodePage0Id = 42000;
+    // The gutter holds the numbers, a narrow bookmark column and the fold column, and nothing
+    // more: read on the screen, the numbers' ink starts less than a line height in, and the
+    // text's white begins right after the columns; folding off takes its column away.
+    HWND memo = main->Frame(1)->Master();
+    const int lineH = int(::SendMessageW(memo, SCI_TEXTHEIGHT, 0, 0));
+    const auto margins = [&] {
+        int w = 0;
+        for (int i = 0; i < 3; ++i) w += int(::SendMessageW(memo, SCI_GETMARGINWIDTHN, WPARAM(i), 0));
+        return w;
+    };
+    const auto whiteFrom = [&](int y) {
+        int x = 0;
+        while (x < 200 && ScreenPixel(memo, x, y) != RGB(255, 255, 255)) ++x;
+        return x;
+    };
+    // The leftmost dark pixel of the first line's number, inside the gutter.
+    int ink = -1;
+    for (int y = 0; y < lineH; ++y)
+        for (int x = 0; x < margins() && (ink < 0 || x < ink); ++x) {
+            const COLORREF c = ScreenPixel(memo, x, y);
+            if (GetRValue(c) < 160 && GetGValue(c) < 160 && GetBValue(c) < 160) ink = x;
+        }
+    ASSERT_GE(ink, 0) << "the first line's number";
+    EXPECT_LT(ink, lineH) << "no blank before the numbers";
+    const int below = lineH * 6 + lineH / 2;
+    const int gutter = whiteFrom(below);
+    EXPECT_EQ(gutter, margins());
+    EXPECT_LE(gutter, 4 * lineH) << "numbers, bookmarks and folds only";
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmFoldingId, 0);
+    PumpMessages(100);
+    EXPECT_LT(whiteFrom(below), gutter - lineH / 2) << "folding off: no fold column";
+    EXPECT_EQ(whiteFrom(below), margins());
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmFoldingId, 0);
+    PumpMessages(100);
+    EXPECT_EQ(whiteFrom(below), gutter);
+}
 
 std::string BytesOf(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
