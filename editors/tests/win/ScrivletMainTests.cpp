@@ -23,6 +23,9 @@
 #include "foundation/win/Win32Seams.h"
 #include "ui/synedit/win/HugeStyler.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/synedit/KeyMap.h"
+#include "ui/synedit/win/MemoCommands.h"
+#include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
 
 using namespace qv;
@@ -234,7 +237,8 @@ TEST_F(TEditorFixture, SwitchingWindowModesKeepsTheMemosAndTheirUndo) {
 
 // Command ids of the window's menus (ScrivletMain.cpp).
 constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmFoldingId = 40034, cmSplitId = 40035,
-               cmCodePage0Id = 42000;
+               cmFindId = 40042, cmFindAgainId = 40043, cmReplaceId = 40044, cmWordNextId = 40045,
+               cmWordPriorId = 40046, cmCodePage0Id = 42000;
 
 TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     const char* texts[] = {"-- first\r\nselect * from products where in_stock < 10;\r\n",
@@ -550,34 +554,116 @@ TEST_F(TEditorFixture, APrintedPageCarriesItsFieldsAndTheFilePrinterWritesEveryP
     EXPECT_FALSE(fs::exists(base + L"-" + std::to_wstring(pages + 1) + L".emf"));
 }
 
-TEST_F(TEditorFixture, SearchFindsOnwardsAndSaysWhyNothingWasFound) {
+// The find dialog's controls as a user finds them: its edits in order, a button or check box by
+// its caption.
+struct TFound {
+    const wchar_t* cls;
+    const wchar_t* text;
+    std::vector<HWND> w;
+};
+BOOL CALLBACK FindChildProc(HWND w, LPARAM l) {
+    auto& f = *reinterpret_cast<TFound*>(l);
+    wchar_t cls[64] = {}, text[128] = {};
+    ::GetClassNameW(w, cls, 64);
+    ::GetWindowTextW(w, text, 128);
+    std::wstring lower(cls);
+    for (wchar_t& c : lower) c = wchar_t(::towlower(c));
+    if ((f.cls && lower.find(f.cls) != std::wstring::npos) || (f.text && std::wstring(text) == f.text)) f.w.push_back(w);
+    return TRUE;
+}
+std::vector<HWND> ChildrenOf(HWND dlg, const wchar_t* cls, const wchar_t* text) {
+    TFound f{cls, text, {}};
+    ::EnumChildWindows(dlg, FindChildProc, reinterpret_cast<LPARAM>(&f));
+    return f.w;
+}
+HWND ChildOf(HWND dlg, const wchar_t* cls, const wchar_t* text) {
+    const std::vector<HWND> w = ChildrenOf(dlg, cls, text);
+    return w.empty() ? nullptr : w[0];
+}
+
+// The Search menu runs the memo's own find: its dialog stays open beside the window and acts on
+// the current document; F3, the memo's Find Next and the current-word commands go on with the
+// same search, and a search that finds nothing says why in the program's box.
+TEST_F(TEditorFixture, TheSearchMenusFindIsTheMemosFind) {
     TEditorFrame* f = main->Frame(0);
     Type(f, "select id from orders;\r\nselect ID from order_items;\r\n");
     HWND m = f->Master();
-    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
-    auto selected = [&] {
+    const auto sel = [&] {
         return std::make_pair(int(::SendMessageW(m, SCI_GETSELECTIONSTART, 0, 0)), int(::SendMessageW(m, SCI_GETSELECTIONEND, 0, 0)));
     };
-    EXPECT_TRUE(main->FindNext(L"from", FR_DOWN));
-    EXPECT_EQ(selected(), std::make_pair(10, 14));
-    EXPECT_TRUE(main->FindNext(L"from", FR_DOWN)) << "the next one, not the selected one again";
-    EXPECT_EQ(selected(), std::make_pair(34, 38));
+    const auto command = [&](UINT id) { ::SendMessageW(main->Handle(), WM_COMMAND, id, 0); };
+    LastMemoSearch() = {};
+    ::SendMessageW(m, SCI_SETSEL, 10, 14); // "from": the dialog opens with it
+    command(cmFindId);
+    HWND dlg = MemoSearchWindow();
+    ASSERT_TRUE(dlg) << "the dialog stays open";
+    EXPECT_EQ(::GetWindow(dlg, GW_OWNER), main->Handle());
+    HWND edit = ChildOf(dlg, L"edit", nullptr);
+    ASSERT_TRUE(edit);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(edit, text, 64);
+    EXPECT_STREQ(text, L"from");
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Find"), BM_CLICK, 0, 0);
+    EXPECT_EQ(sel(), std::make_pair(34, 38)) << "the next one, not the selected one again";
+    EXPECT_TRUE(MemoSearchWindow()) << "still open after a search";
     asked.clear();
-    EXPECT_FALSE(main->FindNext(L"from", FR_DOWN));
+    command(cmFindAgainId); // F3
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], L"Find reached the end of scope.");
-    EXPECT_FALSE(main->FindNext(L"delete", FR_DOWN));
-    EXPECT_EQ(asked.back(), L"Search string 'delete' not found.");
-    // Case: "ID" only with match case.
     ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
-    EXPECT_TRUE(main->FindNext(L"ID", FR_DOWN | FR_MATCHCASE));
-    EXPECT_EQ(selected(), std::make_pair(31, 33));
+    EXPECT_TRUE(ExecMemoCommand(m, ecFindNext)) << "the memo's Find Next goes on with the menu's search";
+    EXPECT_EQ(sel(), std::make_pair(10, 14));
+
+    // Case sensitive, set in the dialog, holds for F3 too.
+    ::SetWindowTextW(edit, L"ID");
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Case sensitive"), BM_CLICK, 0, 0);
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Find"), BM_CLICK, 0, 0);
+    EXPECT_EQ(sel(), std::make_pair(31, 33));
+    EXPECT_TRUE(LastMemoSearch().matchCase);
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    command(cmFindAgainId);
+    EXPECT_EQ(sel(), std::make_pair(31, 33));
+    ::SetWindowTextW(edit, L"delete");
+    asked.clear();
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Find"), BM_CLICK, 0, 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], L"Search string 'delete' not found.");
+    ::SendMessageW(ChildOf(dlg, nullptr, L"Cancel"), BM_CLICK, 0, 0);
+    EXPECT_FALSE(MemoSearchWindow());
+    EXPECT_TRUE(ExecMemoCommand(m, ecFind)) << "the memo popup's Find";
+    EXPECT_TRUE(MemoSearchWindow()) << "the same dialog, not a modal one of its own";
+    CloseMemoSearchWindow();
+
     // The word at the caret, next and prior; whole words only ("order" is not "order_items").
     ::SendMessageW(m, SCI_GOTOPOS, 2, 0);
-    EXPECT_TRUE(main->FindCurrentWord(true));
-    EXPECT_EQ(selected(), std::make_pair(24, 30)) << "the second \"select\"";
-    EXPECT_TRUE(main->FindCurrentWord(false));
-    EXPECT_EQ(selected(), std::make_pair(0, 6));
+    command(cmWordNextId);
+    EXPECT_EQ(sel(), std::make_pair(24, 30)) << "the second \"select\"";
+    command(cmWordPriorId);
+    EXPECT_EQ(sel(), std::make_pair(0, 6));
+
+    // Replace All in the replace dialog: every match, one undo step.
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    command(cmReplaceId);
+    dlg = MemoSearchWindow();
+    ASSERT_TRUE(dlg);
+    const std::vector<HWND> edits = ChildrenOf(dlg, L"edit", nullptr);
+    ASSERT_EQ(edits.size(), 2u) << "the text to find and its replacement";
+    ::SetWindowTextW(edits[0], L"select");
+    HWND with = edits[1];
+    ::SetWindowTextW(with, L"SELECT");
+    PumpMessages(200);
+    EXPECT_TRUE(SaveWindowPng((fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" /
+                               "editors_replace_dialog.png")
+                                  .wstring(),
+                              dlg));
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Case sensitive"), BM_CLICK, 0, 0); // off again
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Prompt on replace"), BM_CLICK, 0, 0); // no questions
+    ::SendMessageW(ChildOf(dlg, nullptr, L"Replace &All"), BM_CLICK, 0, 0);
+    EXPECT_EQ(f->Text(), L"SELECT id from orders;\r\nSELECT ID from order_items;\r\n");
+    ::SendMessageW(m, SCI_UNDO, 0, 0);
+    EXPECT_EQ(f->Text(), L"select id from orders;\r\nselect ID from order_items;\r\n");
+    CloseMemoSearchWindow();
 }
 
 TEST(SingleInstance, ASecondInstanceHandsOverAndTheInactiveOneRefuses) {

@@ -79,10 +79,16 @@ void EachMatch(const TCode& code, const std::wstring& t, std::size_t from, bool 
 
 TSearchPrompts gPrompts;
 
-void NotFound(const std::wstring& text) {
-    const std::wstring msg = L"Search string '" + text + L"' not found.";
+// Nothing found from where the search began: whether the text holds a match elsewhere says
+// which notice it is.
+void NotFound(const std::wstring& t, const TSearchOptions& o) {
+    TSearchOptions whole = o;
+    whole.backward = false;
+    TSearchMatch m;
+    const std::wstring msg = FindText(t, 0, whole, m) ? std::wstring(L"Find reached the end of scope.")
+                                                      : L"Search string '" + o.text + L"' not found.";
     if (gPrompts.notFound)
-        gPrompts.notFound(text);
+        gPrompts.notFound(msg);
     else
         MessageDlg(msg, mtInformation, TMsgDlgButtons{mbOK});
 }
@@ -172,7 +178,7 @@ bool FindInMemo(HWND w, const TSearchOptions& o, bool notify) {
     Selection(w, s, e);
     TSearchMatch m;
     if (!FindText(t, o.backward ? s : e, o, m)) {
-        if (notify) NotFound(o.text);
+        if (notify) NotFound(t, o);
         return false;
     }
     SelectMatch(w, m);
@@ -214,7 +220,7 @@ int ReplaceInMemo(HWND w, const TSearchOptions& o, const std::wstring& replaceme
         ++count;
     }
     ::SendMessageW(w, SCI_ENDUNDOACTION, 0, 0);
-    if (count == 0 && (all || !FindText(t, at, fwd, m))) NotFound(o.text);
+    if (count == 0 && (all || !FindText(t, at, fwd, m))) NotFound(t, fwd);
     return count;
 }
 
@@ -229,6 +235,7 @@ struct TSearchForm {
     TEdit* text = nullptr;
     TEdit* with = nullptr;
     TCheckBox *matchCase = nullptr, *wholeWord = nullptr, *regex = nullptr, *backward = nullptr, *prompt = nullptr;
+    std::vector<std::pair<TButton*, int>> buttons; // with the result each one gives
 };
 
 TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wstring& withText) {
@@ -294,6 +301,7 @@ TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wst
         btn->SetCaption(b.caption);
         btn->FModalResult = b.result;
         btn->SetBounds(x, top, bw, 25);
+        f.buttons.emplace_back(btn, b.result);
         if (b.result == mrCancel)
             btn->FCancel = true;
         else if (b.result == mrFindNext || b.result == mrReplaceOne)
@@ -309,31 +317,20 @@ TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wst
 
 std::wstring gLastReplacement;
 
-} // namespace
-
-// The dialog's form, for the tools that render it (not shown; the caller owns it).
-TForm* CreateMemoSearchForm(bool replace) {
-    return MakeSearchForm(replace, LastMemoSearch(), gLastReplacement).form.release();
-}
-
-bool ShowMemoSearchDialog(HWND w, bool replace) {
-    if (!w || !::IsWindow(w)) return false;
+// The search as the form's controls have it now.
+TSearchOptions OptionsOf(const TSearchForm& f) {
     TSearchOptions o = LastMemoSearch();
-    // The selected text (one line of it) is what the user wants to find.
-    DWORD s = 0, e = 0;
-    Selection(w, s, e);
-    if (e > s) {
-        const std::wstring sel = MemoText(w).substr(s, e - s);
-        if (sel.find_first_of(L"\r\n") == std::wstring::npos) o.text = sel;
-    }
-    TSearchForm f = MakeSearchForm(replace, o, gLastReplacement);
-    const int result = f.form->ShowModal();
-    if (result == mrCancel || result == mrNone) return true;
     o.text = f.text->GetText();
     o.matchCase = f.matchCase->Checked();
     o.wholeWord = f.wholeWord->Checked();
     o.regex = f.regex->Checked();
     o.backward = f.backward->Checked();
+    return o;
+}
+
+// What a button of the form does in the memo: find the next match, replace one or all.
+void RunSearchForm(HWND w, const TSearchForm& f, int result) {
+    const TSearchOptions o = OptionsOf(f);
     try {
         if (result == mrFindNext) {
             FindInMemo(w, o, true);
@@ -344,7 +341,77 @@ bool ShowMemoSearchDialog(HWND w, bool replace) {
     } catch (const ESearchPattern& err) {
         MessageDlg(ExceptionText(err), mtError, TMsgDlgButtons{mbOK});
     }
+}
+
+// The search text a dialog opens with: the memo's selection when it is one line, else the last.
+TSearchOptions OpeningSearch(HWND w) {
+    TSearchOptions o = LastMemoSearch();
+    DWORD s = 0, e = 0;
+    if (w && ::IsWindow(w)) Selection(w, s, e);
+    if (e > s) {
+        const std::wstring sel = MemoText(w).substr(s, e - s);
+        if (sel.find_first_of(L"\r\n") == std::wstring::npos) o.text = sel;
+    }
+    return o;
+}
+
+std::unique_ptr<TSearchForm> gWindow; // the dialog that stays open (ShowMemoSearchWindow)
+struct TKeepOpen {
+    HWND owner = nullptr;
+    std::function<HWND()> target;
+} gKeepOpen; // a program's choice that every memo's Find shows that dialog
+
+} // namespace
+
+// The dialog's form, for the tools that render it (not shown; the caller owns it).
+TForm* CreateMemoSearchForm(bool replace) {
+    return MakeSearchForm(replace, LastMemoSearch(), gLastReplacement).form.release();
+}
+
+bool ShowMemoSearchDialog(HWND w, bool replace) {
+    if (!w || !::IsWindow(w)) return false;
+    if (gKeepOpen.owner && ::IsWindow(gKeepOpen.owner)) {
+        ShowMemoSearchWindow(replace, gKeepOpen.owner, gKeepOpen.target);
+        return true;
+    }
+    TSearchForm f = MakeSearchForm(replace, OpeningSearch(w), gLastReplacement);
+    const int result = f.form->ShowModal();
+    if (result == mrCancel || result == mrNone) return true;
+    RunSearchForm(w, f, result);
     return true;
+}
+
+HWND ShowMemoSearchWindow(bool replace, HWND owner, std::function<HWND()> target) {
+    gWindow.reset();
+    auto f = std::make_unique<TSearchForm>(MakeSearchForm(replace, OpeningSearch(target ? target() : nullptr), gLastReplacement));
+    TForm* form = f->form.get();
+    // Its buttons act at once and leave it open; Cancel (and Esc) hides it.
+    for (auto& [button, result] : f->buttons) {
+        button->FModalResult = mrNone;
+        if (result == mrCancel) {
+            button->OnClick = [form](TObject*) { form->Close(); };
+        } else {
+            TSearchForm* self = f.get();
+            button->OnClick = [self, target, result = result](TObject*) {
+                HWND w = target ? target() : nullptr;
+                if (w && ::IsWindow(w)) RunSearchForm(w, *self, result);
+            };
+        }
+    }
+    if (owner) ::SetWindowLongPtrW(form->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    form->Show();
+    gWindow = std::move(f);
+    return form->Handle();
+}
+
+HWND MemoSearchWindow() {
+    return gWindow && gWindow->form->Visible() ? gWindow->form->Handle() : nullptr;
+}
+
+void CloseMemoSearchWindow() { gWindow.reset(); }
+
+void KeepMemoSearchWindowOpen(HWND owner, std::function<HWND()> target) {
+    gKeepOpen = {owner, owner ? std::move(target) : nullptr};
 }
 
 } // namespace qv
