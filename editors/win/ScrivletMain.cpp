@@ -570,6 +570,17 @@ void TSyntEditMain::LoadSettings() {
     FHyperlinkHlt = FSettings.GetInt(L"HyperlinkHlt", 1) != 0;
     FControlChars = FSettings.GetInt(L"NonPrinted.Visible", 0) != 0;
     FFoldingOff = FSettings.GetInt(L"DisableFolding", 0) != 0;
+    // One find dialog serves Find and Replace: its history and text come from the find
+    // dialog's keys, or the replace dialog's when those are missing.
+    const auto either = [this](const wchar_t* find, const wchar_t* replace) {
+        return FSettings.Has(find) ? std::wstring(find) : std::wstring(replace);
+    };
+    if (FSettings.Has(L"SyntFindDialog.EncHistory") || FSettings.Has(L"SyntReplaceDialog.EncHistory"))
+        MemoFindHistory() = FSettings.GetTexts(either(L"SyntFindDialog.EncHistory", L"SyntReplaceDialog.EncHistory"));
+    if (FSettings.Has(L"SyntReplaceDialog.EncReplaceHistory"))
+        MemoReplaceHistory() = FSettings.GetTexts(L"SyntReplaceDialog.EncReplaceHistory");
+    if (FSettings.Has(L"SyntFindDialog.FindText") || FSettings.Has(L"SyntReplaceDialog.FindText"))
+        LastMemoSearch().text = FSettings.Get(either(L"SyntFindDialog.FindText", L"SyntReplaceDialog.FindText"));
     // The template memo's settings: every document's memo takes them.
     EditorTemplateSettings() = LoadMemoSettings(FSettings, TMemoSettings{});
     LoadPrintSetup(FSettings, EditorPrintSetup());
@@ -591,6 +602,11 @@ void TSyntEditMain::SaveSettings() {
     StoreMemoSettings(EditorTemplateSettings(), FSettings);
     FSettings.SetInt(L"NonPrinted.Visible", FControlChars ? 1 : 0);
     FSettings.SetInt(L"DisableFolding", FFoldingOff ? 1 : 0);
+    for (const wchar_t* key : {L"SyntFindDialog.EncHistory", L"SyntReplaceDialog.EncHistory"})
+        FSettings.SetTexts(key, MemoFindHistory());
+    FSettings.SetTexts(L"SyntReplaceDialog.EncReplaceHistory", MemoReplaceHistory());
+    for (const wchar_t* key : {L"SyntFindDialog.FindText", L"SyntReplaceDialog.FindText"})
+        FSettings.Set(key, LastMemoSearch().text);
     StorePrintSetup(EditorPrintSetup(), FSettings);
     if (FBars) FBars->Store(FSettings);
     // Written back as it was read: single-instance mode is switched in the file only.

@@ -13,6 +13,7 @@
 #include "Scintilla.h"
 #include "editors/EditorRules.h"
 #include "editors/textproc/MemoOptions.h"
+#include "editors/tests/win/DialogChildren.h"
 #include "editors/win/EditFrm.h"
 #include "editors/win/EditorBars.h"
 #include "editors/win/EditorHooks.h"
@@ -554,33 +555,6 @@ TEST_F(TEditorFixture, APrintedPageCarriesItsFieldsAndTheFilePrinterWritesEveryP
     EXPECT_FALSE(fs::exists(base + L"-" + std::to_wstring(pages + 1) + L".emf"));
 }
 
-// The find dialog's controls as a user finds them: its edits in order, a button or check box by
-// its caption.
-struct TFound {
-    const wchar_t* cls;
-    const wchar_t* text;
-    std::vector<HWND> w;
-};
-BOOL CALLBACK FindChildProc(HWND w, LPARAM l) {
-    auto& f = *reinterpret_cast<TFound*>(l);
-    wchar_t cls[64] = {}, text[128] = {};
-    ::GetClassNameW(w, cls, 64);
-    ::GetWindowTextW(w, text, 128);
-    std::wstring lower(cls);
-    for (wchar_t& c : lower) c = wchar_t(::towlower(c));
-    if ((f.cls && lower.find(f.cls) != std::wstring::npos) || (f.text && std::wstring(text) == f.text)) f.w.push_back(w);
-    return TRUE;
-}
-std::vector<HWND> ChildrenOf(HWND dlg, const wchar_t* cls, const wchar_t* text) {
-    TFound f{cls, text, {}};
-    ::EnumChildWindows(dlg, FindChildProc, reinterpret_cast<LPARAM>(&f));
-    return f.w;
-}
-HWND ChildOf(HWND dlg, const wchar_t* cls, const wchar_t* text) {
-    const std::vector<HWND> w = ChildrenOf(dlg, cls, text);
-    return w.empty() ? nullptr : w[0];
-}
-
 // The Search menu runs the memo's own find: its dialog stays open beside the window and acts on
 // the current document; F3, the memo's Find Next and the current-word commands go on with the
 // same search, and a search that finds nothing says why in the program's box.
@@ -663,6 +637,48 @@ TEST_F(TEditorFixture, TheSearchMenusFindIsTheMemosFind) {
     EXPECT_EQ(f->Text(), L"SELECT id from orders;\r\nSELECT ID from order_items;\r\n");
     ::SendMessageW(m, SCI_UNDO, 0, 0);
     EXPECT_EQ(f->Text(), L"select id from orders;\r\nselect ID from order_items;\r\n");
+    EXPECT_EQ(MemoFindHistory(), (std::vector<std::wstring>{L"select", L"delete", L"ID", L"from"}));
+    EXPECT_EQ(MemoReplaceHistory(), std::vector<std::wstring>{L"SELECT"});
+    EXPECT_EQ(::SendMessageW(ChildOf(dlg, L"combobox", nullptr), CB_GETCOUNT, 0, 0), 4) << "the list to pick from";
+    CloseMemoSearchWindow();
+}
+
+// The find dialog's history and text last from one run to the next, whatever they hold.
+TEST_F(TEditorFixture, TheFindHistoryIsKeptForTheNextRun) {
+    const std::wstring ini = (dir / "Scrivlet.ini").wstring();
+    main.reset();
+    MemoFindHistory().clear();
+    MemoReplaceHistory().clear();
+    main = std::make_unique<TSyntEditMain>(ini);
+    ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
+    PumpQueued();
+    Type(main->Frame(0), "select a|b from t");
+    main->Frame(0)->SetModified(false);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmReplaceId, 0);
+    HWND dlg = MemoSearchWindow();
+    ASSERT_TRUE(dlg);
+    const std::vector<HWND> edits = ChildrenOf(dlg, L"edit", nullptr);
+    ASSERT_EQ(edits.size(), 2u);
+    ::SetWindowTextW(edits[0], L"a|b");
+    ::SetWindowTextW(edits[1], L"C:\\x");
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Prompt on replace"), BM_CLICK, 0, 0);
+    ::SendMessageW(ChildOf(dlg, nullptr, L"Replace &All"), BM_CLICK, 0, 0);
+    main->Frame(0)->SetModified(false);
+    ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+    main.reset();
+    EXPECT_NE(BytesOf(ini).find("SyntFindDialog.EncHistory=a\\|b"), std::string::npos) << BytesOf(ini);
+
+    MemoFindHistory().clear();
+    MemoReplaceHistory().clear();
+    LastMemoSearch() = {};
+    main = std::make_unique<TSyntEditMain>(ini);
+    ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
+    PumpQueued();
+    EXPECT_EQ(MemoFindHistory(), std::vector<std::wstring>{L"a|b"});
+    EXPECT_EQ(MemoReplaceHistory(), std::vector<std::wstring>{L"C:\\x"});
+    EXPECT_EQ(LastMemoSearch().text, L"a|b") << "F3 goes on with it";
     CloseMemoSearchWindow();
 }
 

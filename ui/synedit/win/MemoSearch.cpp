@@ -171,6 +171,16 @@ TSearchOptions& LastMemoSearch() {
     return last;
 }
 
+std::vector<std::wstring>& MemoFindHistory() {
+    static std::vector<std::wstring> texts;
+    return texts;
+}
+
+std::vector<std::wstring>& MemoReplaceHistory() {
+    static std::vector<std::wstring> texts;
+    return texts;
+}
+
 bool FindInMemo(HWND w, const TSearchOptions& o, bool notify) {
     LastMemoSearch() = o;
     const std::wstring t = MemoText(w);
@@ -232,8 +242,8 @@ enum : int { mrFindNext = 100, mrReplaceOne, mrReplaceAll };
 
 struct TSearchForm {
     std::unique_ptr<TForm> form;
-    TEdit* text = nullptr;
-    TEdit* with = nullptr;
+    TComboBox* text = nullptr; // with the earlier texts to pick
+    TComboBox* with = nullptr;
     TCheckBox *matchCase = nullptr, *wholeWord = nullptr, *regex = nullptr, *backward = nullptr, *prompt = nullptr;
     std::vector<std::pair<TButton*, int>> buttons; // with the result each one gives
 };
@@ -248,23 +258,25 @@ TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wst
     form->HandleNeeded();
     const int margin = 11, labelW = 84, editW = 260, row = 27;
     int top = margin;
-    auto addEdit = [&](const wchar_t* caption, const std::wstring& value, const wchar_t* name) {
+    auto addEdit = [&](const wchar_t* caption, const std::wstring& value, const wchar_t* name,
+                       const std::vector<std::wstring>& history) {
         auto* label = new TLabel(form);
         label->SetParent(form);
         label->SetCaption(caption);
         label->SetLeft(margin);
         label->SetTop(top + 3);
-        auto* edit = new TEdit(form);
+        auto* edit = new TComboBox(form);
         edit->SetName(name);
         edit->SetParent(form);
         edit->SetBounds(margin + labelW, top, editW, 21);
+        for (const std::wstring& h : history) edit->Items()->Add(h);
         edit->SetCaption(value);
         label->FFocusControl = edit;
         top += row;
         return edit;
     };
-    f.text = addEdit(L"&Text to find:", o.text, L"TextEdit");
-    if (replace) f.with = addEdit(L"Replace &with:", withText, L"ReplaceEdit");
+    f.text = addEdit(L"&Text to find:", o.text, L"TextEdit", MemoFindHistory());
+    if (replace) f.with = addEdit(L"Replace &with:", withText, L"ReplaceEdit", MemoReplaceHistory());
     top += 4;
     const int boxesTop = top;
     auto addBox = [&](const wchar_t* caption, bool checked, int left) {
@@ -311,7 +323,7 @@ TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wst
     form->SetClientWidth(w);
     form->SetClientHeight(top + 25 + margin);
     form->SetActiveControl(f.text);
-    f.text->SelectAll();
+    if (HWND edit = f.text->EditHandle()) ::SendMessageW(edit, EM_SETSEL, 0, -1);
     return f;
 }
 
@@ -328,14 +340,35 @@ TSearchOptions OptionsOf(const TSearchForm& f) {
     return o;
 }
 
+// A text used goes to the top of its history (an equal one moves there).
+void Remember(std::vector<std::wstring>& history, const std::wstring& text) {
+    if (text.empty()) return;
+    std::erase(history, text);
+    history.insert(history.begin(), text);
+    if (history.size() > kMemoSearchHistory) history.resize(kMemoSearchHistory);
+}
+
 // What a button of the form does in the memo: find the next match, replace one or all.
 void RunSearchForm(HWND w, const TSearchForm& f, int result) {
     const TSearchOptions o = OptionsOf(f);
+    Remember(MemoFindHistory(), o.text);
+    // Both lists show the texts anew, so that the next pick finds the one just used.
+    const auto refill = [](TComboBox* box, const std::vector<std::wstring>& history) {
+        if (!box) return;
+        const std::wstring text = box->GetText();
+        box->Items()->Clear();
+        for (const std::wstring& h : history) box->Items()->Add(h);
+        box->SetCaption(text);
+    };
     try {
         if (result == mrFindNext) {
+            refill(f.text, MemoFindHistory());
             FindInMemo(w, o, true);
         } else {
             gLastReplacement = f.with->GetText();
+            Remember(MemoReplaceHistory(), gLastReplacement);
+            refill(f.text, MemoFindHistory());
+            refill(f.with, MemoReplaceHistory());
             ReplaceInMemo(w, o, gLastReplacement, result == mrReplaceAll, f.prompt->Checked());
         }
     } catch (const ESearchPattern& err) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -55,6 +56,11 @@ std::wstring MemoText(HWND memo);
 
 // The search the dialogs or FindInMemo ran last (Find Next repeats it).
 TSearchOptions& LastMemoSearch();
+// The texts searched for and the replacements used through the dialog, newest first, no two
+// equal, at most kMemoSearchHistory each; the dialog offers them. A program keeps them.
+constexpr std::size_t kMemoSearchHistory = 16;
+std::vector<std::wstring>& MemoFindHistory();
+std::vector<std::wstring>& MemoReplaceHistory();
 // Selects the next match from the selection (forward: from its end; backward: before its start)
 // and scrolls it into view; false (and the notice when notify) when none. Remembers the search.
 bool FindInMemo(HWND memo, const TSearchOptions& o, bool notify);
