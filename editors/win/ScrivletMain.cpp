@@ -1446,6 +1446,9 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             ::KillTimer(FWnd, kTimerCheck);
             FClosing = true;
+            // The find dialog is owned by this window and goes with it, as its form.
+            KeepMemoSearchWindowOpen(nullptr, nullptr);
+            CloseMemoSearchWindow();
             CallAttachWindow(nullptr);
             if (FTabs) CallShowMdiTabs(FClient, false);
             FTabs = nullptr;

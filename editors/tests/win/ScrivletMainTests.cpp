@@ -239,7 +239,7 @@ TEST_F(TEditorFixture, SwitchingWindowModesKeepsTheMemosAndTheirUndo) {
 // Command ids of the window's menus (ScrivletMain.cpp).
 constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmFoldingId = 40034, cmSplitId = 40035,
                cmFindId = 40042, cmFindAgainId = 40043, cmReplaceId = 40044, cmWordNextId = 40045,
-               cmWordPriorId = 40046, cmCodePage0Id = 42000;
+               cmWordPriorId = 40046, cmIncSearchId = 40050, cmCodePage0Id = 42000;
 
 TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     const char* texts[] = {"-- first\r\nselect * from products where in_stock < 10;\r\n",
@@ -598,6 +598,12 @@ TEST_F(TEditorFixture, TheSearchMenusFindIsTheMemosFind) {
     ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
     command(cmFindAgainId);
     EXPECT_EQ(sel(), std::make_pair(31, 33));
+    // and for the incremental search (Ctrl+E), which takes the dialog's case and direction.
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    command(cmIncSearchId);
+    for (const wchar_t c : {L'I', L'D'}) ::SendMessageW(m, WM_CHAR, c, 0);
+    EXPECT_EQ(sel(), std::make_pair(31, 33)) << "not the \"id\" of the first line";
+    ::SendMessageW(m, WM_KEYDOWN, VK_ESCAPE, 0);
     ::SetWindowTextW(edit, L"delete");
     asked.clear();
     ::SendMessageW(ChildOf(dlg, nullptr, L"&Find"), BM_CLICK, 0, 0);
