@@ -243,7 +243,7 @@ constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmF
 
 TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     const char* texts[] = {"-- first\r\nselect * from products where in_stock < 10;\r\n",
-                           "-- second\r\nupdate orders set status = 'paid' where order_id = 1002;\r\n",
+                           "-- second\r\nbegin\r\n  update orders set status = 'paid' where order_id = 1002;\r\nend;\r\n",
                            "-- third\r\nselect count(*) from customers;\r\n"};
     // The engine's tab strip over the documents, as the program shows them.
     SetEditorDataDir(fs::path(QV_ENGINE_DLL).parent_path().wstring() + L"\\");
