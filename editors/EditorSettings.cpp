@@ -76,6 +76,37 @@ void TEditorSettings::SetList(const std::wstring& key, const std::vector<std::ws
     Set(key, v);
 }
 
+std::vector<std::wstring> TEditorSettings::GetTexts(const std::wstring& key) const {
+    std::vector<std::wstring> out;
+    std::wstring item;
+    const std::wstring v = Get(key);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == L'\\' && i + 1 < v.size()) {
+            item += v[++i];
+        } else if (v[i] == L'|') {
+            if (!item.empty()) out.push_back(item);
+            item.clear();
+        } else {
+            item += v[i];
+        }
+    }
+    if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+void TEditorSettings::SetTexts(const std::wstring& key, const std::vector<std::wstring>& items) {
+    std::wstring v;
+    for (const std::wstring& s : items) {
+        if (s.empty() || s.find_first_of(L"\r\n") != std::wstring::npos) continue; // one line a key
+        if (!v.empty()) v += L'|';
+        for (wchar_t c : s) {
+            if (c == L'|' || c == L'\\') v += L'\\';
+            v += c;
+        }
+    }
+    Set(key, v);
+}
+
 namespace {
 
 constexpr const wchar_t* kOptionNames[soOptionCount] = {

@@ -23,6 +23,10 @@ public:
     // The recent files under "MRU": full paths separated by "|".
     std::vector<std::wstring> GetList(const std::wstring& key) const;
     void SetList(const std::wstring& key, const std::vector<std::wstring>& items);
+    // Texts of any kind under one key (the find dialog's history): "|" between them, a "|" or
+    // "\" inside one written "\|" or "\\"; empty texts and texts of more than one line are left out.
+    std::vector<std::wstring> GetTexts(const std::wstring& key) const;
+    void SetTexts(const std::wstring& key, const std::vector<std::wstring>& items);
 
 private:
     std::map<std::wstring, std::wstring> values_;

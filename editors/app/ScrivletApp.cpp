@@ -52,7 +52,6 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int showCmd) {
             HACCEL accel = ::CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
             MSG msg;
             while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                if (main.PreTranslate(msg)) continue;
                 if (main.Handle() && EditorHookTextProcessorKey(msg, main.CurrentEditor())) continue;
                 if (main.Handle() && ::TranslateAcceleratorW(main.Handle(), accel, &msg)) continue;
                 if (main.MdiClient() && ::TranslateMDISysAccel(main.MdiClient(), &msg)) continue;

@@ -251,6 +251,14 @@ TEST(EditorSettingsFile, KeysMruAndScreen) {
     back.Parse(s.Text());
     EXPECT_EQ(back.GetInt(L"MDIView", 0), 1) << "a line break in a value makes no key";
 
+    // Search texts keep every character through the file; a second line would be a second key.
+    const std::vector<std::wstring> texts{L"a|b", L"C:\\tmp\\", L"\\|", L"x = 1", L"two\r\nlines", L""};
+    s.SetTexts(L"SyntFindDialog.EncHistory", texts);
+    back.Parse(s.Text());
+    EXPECT_EQ(back.GetTexts(L"SyntFindDialog.EncHistory"),
+              (std::vector<std::wstring>{L"a|b", L"C:\\tmp\\", L"\\|", L"x = 1"}));
+    EXPECT_EQ(back.GetTexts(L"Missing"), std::vector<std::wstring>{});
+
     std::vector<std::wstring> mru;
     for (int i = 0; i < 12; ++i) mru = AddToMru(mru, L"f" + std::to_wstring(i));
     mru = AddToMru(mru, L"F3");

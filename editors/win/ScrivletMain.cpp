@@ -27,6 +27,9 @@
 #include "foundation/TextRules.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
+#include "ui/synedit/KeyMap.h"
+#include "ui/synedit/win/MemoCommands.h"
+#include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
@@ -199,6 +202,9 @@ TPrintContext TSyntEditMain::PrintContextOf(TEditorFrame* f) {
 
 TSyntEditMain::~TSyntEditMain() {
     EditorHookOnMacroRecording(nullptr);
+    KeepMemoSearchWindowOpen(nullptr, nullptr);
+    CloseMemoSearchWindow();
+    SetSearchPrompts({});
     if (FWnd && ::IsWindow(FWnd)) {
         FClosing = true;
         for (auto& f : FFrames) f->SetModified(false);
@@ -529,28 +535,8 @@ void TSyntEditMain::SetFoldingDisabled(bool off) {
     FFoldingOff = off;
     for (auto& fr : FFrames)
         for (HWND m : {fr->Master(), fr->Slave()})
-            if (m) {
-                // Folding off: every fold opened, and the fold marks no longer react.
-                if (off) ::SendMessageW(m, SCI_FOLDALL, SC_FOLDACTION_EXPAND, 0);
-                ::SendMessageW(m, SCI_SETAUTOMATICFOLD, off ? 0 : (SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CLICK |
-                                                                    SC_AUTOMATICFOLD_CHANGE), 0);
-                ::SendMessageW(m, SCI_SETMARGINSENSITIVEN, 2, off ? 0 : 1);
-            }
+            if (m) SetMemoFolding(m, !off);
 }
-
-namespace {
-
-// The memo's text from a to b (byte positions).
-std::wstring MemoRange(HWND memo, LRESULT a, LRESULT b) {
-    if (b <= a) return {};
-    std::string t(size_t(b - a) + 1, '\0');
-    Sci_TextRangeFull tr{{a, b}, t.data()};
-    ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
-    t.resize(size_t(b - a));
-    return DecodeUtf8(t);
-}
-
-} // namespace
 
 std::vector<ACCEL> TSyntEditMain::Accelerators() {
     return {{FCONTROL | FVIRTKEY, 'N', cmNew},       {FCONTROL | FVIRTKEY, 'O', cmOpen},
@@ -560,108 +546,8 @@ std::vector<ACCEL> TSyntEditMain::Accelerators() {
             {FALT | FVIRTKEY, VK_LEFT, cmWordPrior}, {FCONTROL | FVIRTKEY, 'E', cmIncSearch}};
 }
 
-bool TSyntEditMain::PreTranslate(MSG& msg) { return FFindDlg && ::IsDialogMessageW(FFindDlg, &msg); }
-
-void TSyntEditMain::OpenFindDialog(bool replace) {
-    if (FFindDlg) ::DestroyWindow(FFindDlg);
-    FFindDlg = nullptr;
-    // The word at the caret, or the selection, starts the search text.
-    if (HWND memo = GetCurrentEditorOf(CurrentFrame())) {
-        const LRESULT a = ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0), b = ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0);
-        if (b > a && b - a < 200) {
-            const std::wstring w = MemoRange(memo, a, b);
-            if (w.find_first_of(L"\r\n") == std::wstring::npos) wcsncpy(FFindText, w.c_str(), 255);
-        }
-    }
-    FFind = FINDREPLACEW{sizeof(FFind)};
-    FFind.hwndOwner = FWnd;
-    FFind.Flags = FLastFlags & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
-    FFind.lpstrFindWhat = FFindText;
-    FFind.wFindWhatLen = 256;
-    FFind.lpstrReplaceWith = FReplaceText;
-    FFind.wReplaceWithLen = 256;
-    FFindDlg = replace ? ::ReplaceTextW(&FFind) : ::FindTextW(&FFind);
-}
-
-void TSyntEditMain::OnFindMessage(const FINDREPLACEW& fr) {
-    if (fr.Flags & FR_DIALOGTERM) {
-        FFindDlg = nullptr;
-        return;
-    }
-    FLastFind = fr.lpstrFindWhat ? fr.lpstrFindWhat : L"";
-    FLastFlags = fr.Flags & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
-    HWND memo = GetCurrentEditorOf(CurrentFrame());
-    if (!memo || FLastFind.empty()) return;
-    const std::string with = EncodeUtf8(fr.lpstrReplaceWith ? fr.lpstrReplaceWith : L"");
-    if (fr.Flags & FR_REPLACEALL) {
-        // Every match from the start, as one undo step.
-        const std::string what = EncodeUtf8(FLastFind);
-        ::SendMessageW(memo, SCI_SETSEARCHFLAGS, ((fr.Flags & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) |
-                                                     ((fr.Flags & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0), 0);
-        ::SendMessageW(memo, SCI_BEGINUNDOACTION, 0, 0);
-        Sci_Position from = 0;
-        int n = 0;
-        for (;;) {
-            ::SendMessageW(memo, SCI_SETTARGETRANGE, from, ::SendMessageW(memo, SCI_GETLENGTH, 0, 0));
-            if (::SendMessageW(memo, SCI_SEARCHINTARGET, what.size(), reinterpret_cast<LPARAM>(what.c_str())) < 0) break;
-            ::SendMessageW(memo, SCI_REPLACETARGET, with.size(), reinterpret_cast<LPARAM>(with.c_str()));
-            from = static_cast<Sci_Position>(::SendMessageW(memo, SCI_GETTARGETEND, 0, 0));
-            ++n;
-        }
-        ::SendMessageW(memo, SCI_ENDUNDOACTION, 0, 0);
-        if (!n) Ask(L"Search string '" + FLastFind + L"' not found.", L"Information", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (fr.Flags & FR_REPLACE) {
-        // The selection that is a match is replaced, then the next one is found.
-        const std::wstring selected = MemoRange(memo, ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0),
-                                                ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0));
-        if ((fr.Flags & FR_MATCHCASE) ? selected == FLastFind : EqualIdentText(selected, FLastFind))
-            ::SendMessageW(memo, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(with.c_str()));
-    }
-    FindNext(FLastFind, FLastFlags);
-}
-
-bool TSyntEditMain::FindNext(const std::wstring& text, DWORD flags) {
-    HWND memo = GetCurrentEditorOf(CurrentFrame());
-    if (!memo || text.empty()) return false;
-    FLastFind = text;
-    FLastFlags = flags;
-    const std::string what = EncodeUtf8(text);
-    const bool down = (flags & FR_DOWN) != 0;
-    ::SendMessageW(memo, SCI_SETSEARCHFLAGS, ((flags & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) |
-                                                 ((flags & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0), 0);
-    const LRESULT len = ::SendMessageW(memo, SCI_GETLENGTH, 0, 0);
-    const LRESULT from = down ? ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0) : ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0);
-    auto search = [&](LRESULT a, LRESULT b) {
-        ::SendMessageW(memo, SCI_SETTARGETRANGE, a, b);
-        return ::SendMessageW(memo, SCI_SEARCHINTARGET, what.size(), reinterpret_cast<LPARAM>(what.c_str()));
-    };
-    if (search(from, down ? len : 0) >= 0) {
-        const LRESULT s0 = ::SendMessageW(memo, SCI_GETTARGETSTART, 0, 0), s1 = ::SendMessageW(memo, SCI_GETTARGETEND, 0, 0);
-        ::SendMessageW(memo, SCI_SETSEL, s0, s1);
-        ::SendMessageW(memo, SCI_SCROLLCARET, 0, 0);
-        return true;
-    }
-    // Nothing further on: the search ends where the text does; whether the text holds the
-    // string at all decides the message.
-    const bool anywhere = search(0, len) >= 0;
-    ::SendMessageW(memo, SCI_SETTARGETRANGE, from, from);
-    Ask(anywhere ? L"Find reached the end of scope." : L"Search string '" + text + L"' not found.", L"Information",
-        MB_OK | MB_ICONINFORMATION);
-    return false;
-}
-
-bool TSyntEditMain::FindCurrentWord(bool next) {
-    HWND memo = GetCurrentEditorOf(CurrentFrame());
-    if (!memo) return false;
-    const LRESULT pos = ::SendMessageW(memo, SCI_GETCURRENTPOS, 0, 0);
-    const LRESULT a = ::SendMessageW(memo, SCI_WORDSTARTPOSITION, pos, 1), b = ::SendMessageW(memo, SCI_WORDENDPOSITION, pos, 1);
-    if (b <= a) return false;
-    const std::wstring word = MemoRange(memo, a, b);
-    // From the word's own edge, so that the word itself is not found again.
-    ::SendMessageW(memo, SCI_SETSEL, a, b);
-    return FindNext(word, (next ? FR_DOWN : 0) | FR_WHOLEWORD);
+void TSyntEditMain::ShowFind(bool replace) {
+    ShowMemoSearchWindow(replace, FWnd, [this] { return GetCurrentEditorOf(CurrentFrame()); });
 }
 
 void TSyntEditMain::RebuildReopenMenu() {
@@ -684,6 +570,17 @@ void TSyntEditMain::LoadSettings() {
     FHyperlinkHlt = FSettings.GetInt(L"HyperlinkHlt", 1) != 0;
     FControlChars = FSettings.GetInt(L"NonPrinted.Visible", 0) != 0;
     FFoldingOff = FSettings.GetInt(L"DisableFolding", 0) != 0;
+    // One find dialog serves Find and Replace: its history and text come from the find
+    // dialog's keys, or the replace dialog's when those are missing.
+    const auto either = [this](const wchar_t* find, const wchar_t* replace) {
+        return FSettings.Has(find) ? std::wstring(find) : std::wstring(replace);
+    };
+    if (FSettings.Has(L"SyntFindDialog.EncHistory") || FSettings.Has(L"SyntReplaceDialog.EncHistory"))
+        MemoFindHistory() = FSettings.GetTexts(either(L"SyntFindDialog.EncHistory", L"SyntReplaceDialog.EncHistory"));
+    if (FSettings.Has(L"SyntReplaceDialog.EncReplaceHistory"))
+        MemoReplaceHistory() = FSettings.GetTexts(L"SyntReplaceDialog.EncReplaceHistory");
+    if (FSettings.Has(L"SyntFindDialog.FindText") || FSettings.Has(L"SyntReplaceDialog.FindText"))
+        LastMemoSearch().text = FSettings.Get(either(L"SyntFindDialog.FindText", L"SyntReplaceDialog.FindText"));
     // The template memo's settings: every document's memo takes them.
     EditorTemplateSettings() = LoadMemoSettings(FSettings, TMemoSettings{});
     LoadPrintSetup(FSettings, EditorPrintSetup());
@@ -705,6 +602,11 @@ void TSyntEditMain::SaveSettings() {
     StoreMemoSettings(EditorTemplateSettings(), FSettings);
     FSettings.SetInt(L"NonPrinted.Visible", FControlChars ? 1 : 0);
     FSettings.SetInt(L"DisableFolding", FFoldingOff ? 1 : 0);
+    for (const wchar_t* key : {L"SyntFindDialog.EncHistory", L"SyntReplaceDialog.EncHistory"})
+        FSettings.SetTexts(key, MemoFindHistory());
+    FSettings.SetTexts(L"SyntReplaceDialog.EncReplaceHistory", MemoReplaceHistory());
+    for (const wchar_t* key : {L"SyntFindDialog.FindText", L"SyntReplaceDialog.FindText"})
+        FSettings.Set(key, LastMemoSearch().text);
     StorePrintSetup(EditorPrintSetup(), FSettings);
     if (FBars) FBars->Store(FSettings);
     // Written back as it was read: single-instance mode is switched in the file only.
@@ -715,6 +617,8 @@ void TSyntEditMain::SaveSettings() {
 
 bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     LoadSettings();
+    // A search that found nothing says so in the program's own box.
+    SetSearchPrompts({[this](const std::wstring& message) { Ask(message, L"Information", MB_OK | MB_ICONINFORMATION); }, {}});
     if (!FSettingsFile.empty())
     {
         EditorHookLoadTextProcessor(std::filesystem::path(FSettingsFile).replace_extension(L".mrt").wstring());
@@ -745,6 +649,8 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
                              this);
     if (!FWnd) return false;
     FInstance->mainWindow = FWnd;
+    // The memo popup's Find and Replace show the same dialog as the Search menu.
+    KeepMemoSearchWindowOpen(FWnd, [this] { return GetCurrentEditorOf(CurrentFrame()); });
     CLIENTCREATESTRUCT ccs{};
     ccs.hWindowMenu = FWindowMenu;
     ccs.idFirstChild = 50000;
@@ -1236,16 +1142,22 @@ void TSyntEditMain::OnCommand(UINT id) {
             if (f) f->SetZoomPercent(100, EditorTemplateSettings().fontSize);
             ShowZoom();
             break;
-        case cmFind: OpenFindDialog(false); break;
-        case cmReplace: OpenFindDialog(true); break;
+        // The memo's own find: one search, its options and its text, for the menus, the
+        // memo's popup, the incremental search and F3 alike.
+        case cmFind: ShowFind(false); break;
+        case cmReplace: ShowFind(true); break;
         case cmFindAgain:
-            if (FLastFind.empty())
-                OpenFindDialog(false);
-            else
-                FindNext(FLastFind, FLastFlags);
+            if (LastMemoSearch().text.empty())
+                ShowFind(false);
+            else if (memo)
+                FindInMemo(memo, LastMemoSearch(), true);
             break;
-        case cmWordNext: FindCurrentWord(true); break;
-        case cmWordPrior: FindCurrentWord(false); break;
+        case cmWordNext:
+            if (memo) ExecMemoCommand(memo, ecFindCurrentWordNext);
+            break;
+        case cmWordPrior:
+            if (memo) ExecMemoCommand(memo, ecFindCurrentWordPrev);
+            break;
         case cmToUtf8: ConvertText(true); break;
         case cmFromUtf8: ConvertText(false); break;
         case cmPageSetup: EditorPageSetup(FWnd, EditorPrintSetup()); break;
@@ -1404,11 +1316,6 @@ HRESULT TSyntEditMain::GetDocument(int index, IqvDocument** doc) {
 }
 
 LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    static const UINT findMsg = ::RegisterWindowMessageW(FINDMSGSTRINGW);
-    if (msg == findMsg && lParam) {
-        OnFindMessage(*reinterpret_cast<const FINDREPLACEW*>(lParam));
-        return 0;
-    }
     switch (msg) {
         case WM_SIZE:
             Layout();
@@ -1539,6 +1446,9 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             ::KillTimer(FWnd, kTimerCheck);
             FClosing = true;
+            // The find dialog is owned by this window and goes with it, as its form.
+            KeepMemoSearchWindowOpen(nullptr, nullptr);
+            CloseMemoSearchWindow();
             CallAttachWindow(nullptr);
             if (FTabs) CallShowMdiTabs(FClient, false);
             FTabs = nullptr;

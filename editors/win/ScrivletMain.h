@@ -92,15 +92,8 @@ public:
     void SetControlChars(bool on);
     void SetFoldingDisabled(bool off);
     void ExecuteCommand(UINT id) { OnCommand(id); }
-    // Search: the next (down) or previous match of text in the current memo from its caret,
-    // selected; false with the message of a search that found nothing (shown through Ask).
-    // flags: FR_DOWN, FR_MATCHCASE, FR_WHOLEWORD of the find dialog.
-    bool FindNext(const std::wstring& text, DWORD flags);
-    // Find Current Word Next / Prior.
-    bool FindCurrentWord(bool next);
-    // The program's key table (the menus' shortcuts) and the modeless find dialog's keys.
+    // The program's key table (the menus' shortcuts).
     static std::vector<ACCEL> Accelerators();
-    bool PreTranslate(MSG& msg);
     // What the header and footer fields of a print of the document show.
     static TPrintContext PrintContextOf(TEditorFrame* f);
     int ConnColour() const { return FConnColour; }
@@ -134,13 +127,8 @@ private:
     HMENU FCodePageMenu = nullptr;
     std::vector<int> FCodePages;
     bool FControlChars = false, FFoldingOff = false;
-    HWND FFindDlg = nullptr;
-    FINDREPLACEW FFind{};
-    wchar_t FFindText[256] = {}, FReplaceText[256] = {};
-    std::wstring FLastFind;
-    DWORD FLastFlags = FR_DOWN;
-    void OpenFindDialog(bool replace);
-    void OnFindMessage(const FINDREPLACEW& fr);
+    // Find and Replace: the memo's dialog, kept open beside the window, acting on the current memo.
+    void ShowFind(bool replace);
     std::wstring FSettingsFile;
     TEditorSettings FSettings;
     std::vector<std::wstring> FMRU;

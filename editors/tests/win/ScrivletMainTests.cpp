@@ -13,6 +13,7 @@
 #include "Scintilla.h"
 #include "editors/EditorRules.h"
 #include "editors/textproc/MemoOptions.h"
+#include "editors/tests/win/DialogChildren.h"
 #include "editors/win/EditFrm.h"
 #include "editors/win/EditorBars.h"
 #include "editors/win/EditorHooks.h"
@@ -23,6 +24,9 @@
 #include "foundation/win/Win32Seams.h"
 #include "ui/synedit/win/HugeStyler.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/synedit/KeyMap.h"
+#include "ui/synedit/win/MemoCommands.h"
+#include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
 
 using namespace qv;
@@ -232,9 +236,14 @@ TEST_F(TEditorFixture, SwitchingWindowModesKeepsTheMemosAndTheirUndo) {
     EXPECT_TRUE(main->MDIView() == false);
 }
 
+// Command ids of the window's menus (ScrivletMain.cpp).
+constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmFoldingId = 40034, cmSplitId = 40035,
+               cmFindId = 40042, cmFindAgainId = 40043, cmReplaceId = 40044, cmWordNextId = 40045,
+               cmWordPriorId = 40046, cmIncSearchId = 40050, cmCodePage0Id = 42000;
+
 TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     const char* texts[] = {"-- first\r\nselect * from products where in_stock < 10;\r\n",
-                           "-- second\r\nupdate orders set status = 'paid' where order_id = 1002;\r\n",
+                           "-- second\r\nbegin\r\n  update orders set status = 'paid' where order_id = 1002;\r\nend;\r\n",
                            "-- third\r\nselect count(*) from customers;\r\n"};
     // The engine's tab strip over the documents, as the program shows them.
     SetEditorDataDir(fs::path(QV_ENGINE_DLL).parent_path().wstring() + L"\\");
@@ -259,11 +268,43 @@ TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     ::GetWindowRect(main->Frame(1)->Master(), &r);
     EXPECT_GT(r.right - r.left, 600);
     EXPECT_EQ(ScreenPixel(main->Frame(1)->Master(), r.right - r.left - 40, 60), RGB(255, 255, 255));
-}
 
-// Command ids of the window's menus (ScrivletMain.cpp).
-constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmSplitId = 40035,
-               cmCodePage0Id = 42000;
+    // The gutter holds the numbers, a narrow bookmark column and the fold column, and nothing
+    // more: read on the screen, the numbers' ink starts less than a line height in, and the
+    // text's white begins right after the columns; folding off takes its column away.
+    HWND memo = main->Frame(1)->Master();
+    const int lineH = int(::SendMessageW(memo, SCI_TEXTHEIGHT, 0, 0));
+    const auto margins = [&] {
+        int w = 0;
+        for (int i = 0; i < 3; ++i) w += int(::SendMessageW(memo, SCI_GETMARGINWIDTHN, WPARAM(i), 0));
+        return w;
+    };
+    const auto whiteFrom = [&](int y) {
+        int x = 0;
+        while (x < 200 && ScreenPixel(memo, x, y) != RGB(255, 255, 255)) ++x;
+        return x;
+    };
+    // The leftmost dark pixel of the first line's number, inside the gutter.
+    int ink = -1;
+    for (int y = 0; y < lineH; ++y)
+        for (int x = 0; x < margins() && (ink < 0 || x < ink); ++x) {
+            const COLORREF c = ScreenPixel(memo, x, y);
+            if (GetRValue(c) < 160 && GetGValue(c) < 160 && GetBValue(c) < 160) ink = x;
+        }
+    ASSERT_GE(ink, 0) << "the first line's number";
+    EXPECT_LT(ink, lineH) << "no blank before the numbers";
+    const int below = lineH * 6 + lineH / 2;
+    const int gutter = whiteFrom(below);
+    EXPECT_EQ(gutter, margins());
+    EXPECT_LE(gutter, 4 * lineH) << "numbers, bookmarks and folds only";
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmFoldingId, 0);
+    PumpMessages(100);
+    EXPECT_LT(whiteFrom(below), gutter - lineH / 2) << "folding off: no fold column";
+    EXPECT_EQ(whiteFrom(below), margins());
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmFoldingId, 0);
+    PumpMessages(100);
+    EXPECT_EQ(whiteFrom(below), gutter);
+}
 
 std::string BytesOf(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -514,34 +555,137 @@ TEST_F(TEditorFixture, APrintedPageCarriesItsFieldsAndTheFilePrinterWritesEveryP
     EXPECT_FALSE(fs::exists(base + L"-" + std::to_wstring(pages + 1) + L".emf"));
 }
 
-TEST_F(TEditorFixture, SearchFindsOnwardsAndSaysWhyNothingWasFound) {
+// The Search menu runs the memo's own find: its dialog stays open beside the window and acts on
+// the current document; F3, the memo's Find Next and the current-word commands go on with the
+// same search, and a search that finds nothing says why in the program's box.
+TEST_F(TEditorFixture, TheSearchMenusFindIsTheMemosFind) {
     TEditorFrame* f = main->Frame(0);
     Type(f, "select id from orders;\r\nselect ID from order_items;\r\n");
     HWND m = f->Master();
-    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
-    auto selected = [&] {
+    const auto sel = [&] {
         return std::make_pair(int(::SendMessageW(m, SCI_GETSELECTIONSTART, 0, 0)), int(::SendMessageW(m, SCI_GETSELECTIONEND, 0, 0)));
     };
-    EXPECT_TRUE(main->FindNext(L"from", FR_DOWN));
-    EXPECT_EQ(selected(), std::make_pair(10, 14));
-    EXPECT_TRUE(main->FindNext(L"from", FR_DOWN)) << "the next one, not the selected one again";
-    EXPECT_EQ(selected(), std::make_pair(34, 38));
+    const auto command = [&](UINT id) { ::SendMessageW(main->Handle(), WM_COMMAND, id, 0); };
+    LastMemoSearch() = {};
+    ::SendMessageW(m, SCI_SETSEL, 10, 14); // "from": the dialog opens with it
+    command(cmFindId);
+    HWND dlg = MemoSearchWindow();
+    ASSERT_TRUE(dlg) << "the dialog stays open";
+    EXPECT_EQ(::GetWindow(dlg, GW_OWNER), main->Handle());
+    HWND edit = ChildOf(dlg, L"edit", nullptr);
+    ASSERT_TRUE(edit);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(edit, text, 64);
+    EXPECT_STREQ(text, L"from");
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Find"), BM_CLICK, 0, 0);
+    EXPECT_EQ(sel(), std::make_pair(34, 38)) << "the next one, not the selected one again";
+    EXPECT_TRUE(MemoSearchWindow()) << "still open after a search";
     asked.clear();
-    EXPECT_FALSE(main->FindNext(L"from", FR_DOWN));
+    command(cmFindAgainId); // F3
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], L"Find reached the end of scope.");
-    EXPECT_FALSE(main->FindNext(L"delete", FR_DOWN));
-    EXPECT_EQ(asked.back(), L"Search string 'delete' not found.");
-    // Case: "ID" only with match case.
     ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
-    EXPECT_TRUE(main->FindNext(L"ID", FR_DOWN | FR_MATCHCASE));
-    EXPECT_EQ(selected(), std::make_pair(31, 33));
+    EXPECT_TRUE(ExecMemoCommand(m, ecFindNext)) << "the memo's Find Next goes on with the menu's search";
+    EXPECT_EQ(sel(), std::make_pair(10, 14));
+
+    // Case sensitive, set in the dialog, holds for F3 too.
+    ::SetWindowTextW(edit, L"ID");
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Case sensitive"), BM_CLICK, 0, 0);
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Find"), BM_CLICK, 0, 0);
+    EXPECT_EQ(sel(), std::make_pair(31, 33));
+    EXPECT_TRUE(LastMemoSearch().matchCase);
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    command(cmFindAgainId);
+    EXPECT_EQ(sel(), std::make_pair(31, 33));
+    // and for the incremental search (Ctrl+E), which takes the dialog's case and direction.
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    command(cmIncSearchId);
+    for (const wchar_t c : {L'I', L'D'}) ::SendMessageW(m, WM_CHAR, c, 0);
+    EXPECT_EQ(sel(), std::make_pair(31, 33)) << "not the \"id\" of the first line";
+    ::SendMessageW(m, WM_KEYDOWN, VK_ESCAPE, 0);
+    ::SetWindowTextW(edit, L"delete");
+    asked.clear();
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Find"), BM_CLICK, 0, 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], L"Search string 'delete' not found.");
+    ::SendMessageW(ChildOf(dlg, nullptr, L"Cancel"), BM_CLICK, 0, 0);
+    EXPECT_FALSE(MemoSearchWindow());
+    EXPECT_TRUE(ExecMemoCommand(m, ecFind)) << "the memo popup's Find";
+    EXPECT_TRUE(MemoSearchWindow()) << "the same dialog, not a modal one of its own";
+    CloseMemoSearchWindow();
+
     // The word at the caret, next and prior; whole words only ("order" is not "order_items").
     ::SendMessageW(m, SCI_GOTOPOS, 2, 0);
-    EXPECT_TRUE(main->FindCurrentWord(true));
-    EXPECT_EQ(selected(), std::make_pair(24, 30)) << "the second \"select\"";
-    EXPECT_TRUE(main->FindCurrentWord(false));
-    EXPECT_EQ(selected(), std::make_pair(0, 6));
+    command(cmWordNextId);
+    EXPECT_EQ(sel(), std::make_pair(24, 30)) << "the second \"select\"";
+    command(cmWordPriorId);
+    EXPECT_EQ(sel(), std::make_pair(0, 6));
+
+    // Replace All in the replace dialog: every match, one undo step.
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    command(cmReplaceId);
+    dlg = MemoSearchWindow();
+    ASSERT_TRUE(dlg);
+    const std::vector<HWND> edits = ChildrenOf(dlg, L"edit", nullptr);
+    ASSERT_EQ(edits.size(), 2u) << "the text to find and its replacement";
+    ::SetWindowTextW(edits[0], L"select");
+    HWND with = edits[1];
+    ::SetWindowTextW(with, L"SELECT");
+    PumpMessages(200);
+    EXPECT_TRUE(SaveWindowPng((fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" /
+                               "editors_replace_dialog.png")
+                                  .wstring(),
+                              dlg));
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Case sensitive"), BM_CLICK, 0, 0); // off again
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Prompt on replace"), BM_CLICK, 0, 0); // no questions
+    ::SendMessageW(ChildOf(dlg, nullptr, L"Replace &All"), BM_CLICK, 0, 0);
+    EXPECT_EQ(f->Text(), L"SELECT id from orders;\r\nSELECT ID from order_items;\r\n");
+    ::SendMessageW(m, SCI_UNDO, 0, 0);
+    EXPECT_EQ(f->Text(), L"select id from orders;\r\nselect ID from order_items;\r\n");
+    EXPECT_EQ(MemoFindHistory(), (std::vector<std::wstring>{L"select", L"delete", L"ID", L"from"}));
+    EXPECT_EQ(MemoReplaceHistory(), std::vector<std::wstring>{L"SELECT"});
+    EXPECT_EQ(::SendMessageW(ChildOf(dlg, L"combobox", nullptr), CB_GETCOUNT, 0, 0), 4) << "the list to pick from";
+    CloseMemoSearchWindow();
+}
+
+// The find dialog's history and text last from one run to the next, whatever they hold.
+TEST_F(TEditorFixture, TheFindHistoryIsKeptForTheNextRun) {
+    const std::wstring ini = (dir / "Scrivlet.ini").wstring();
+    main.reset();
+    MemoFindHistory().clear();
+    MemoReplaceHistory().clear();
+    main = std::make_unique<TSyntEditMain>(ini);
+    ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
+    PumpQueued();
+    Type(main->Frame(0), "select a|b from t");
+    main->Frame(0)->SetModified(false);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmReplaceId, 0);
+    HWND dlg = MemoSearchWindow();
+    ASSERT_TRUE(dlg);
+    const std::vector<HWND> edits = ChildrenOf(dlg, L"edit", nullptr);
+    ASSERT_EQ(edits.size(), 2u);
+    ::SetWindowTextW(edits[0], L"a|b");
+    ::SetWindowTextW(edits[1], L"C:\\x");
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Prompt on replace"), BM_CLICK, 0, 0);
+    ::SendMessageW(ChildOf(dlg, nullptr, L"Replace &All"), BM_CLICK, 0, 0);
+    main->Frame(0)->SetModified(false);
+    ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+    main.reset();
+    EXPECT_NE(BytesOf(ini).find("SyntFindDialog.EncHistory=a\\|b"), std::string::npos) << BytesOf(ini);
+
+    MemoFindHistory().clear();
+    MemoReplaceHistory().clear();
+    LastMemoSearch() = {};
+    main = std::make_unique<TSyntEditMain>(ini);
+    ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
+    PumpQueued();
+    EXPECT_EQ(MemoFindHistory(), std::vector<std::wstring>{L"a|b"});
+    EXPECT_EQ(MemoReplaceHistory(), std::vector<std::wstring>{L"C:\\x"});
+    EXPECT_EQ(LastMemoSearch().text, L"a|b") << "F3 goes on with it";
+    CloseMemoSearchWindow();
 }
 
 TEST(SingleInstance, ASecondInstanceHandsOverAndTheInactiveOneRefuses) {

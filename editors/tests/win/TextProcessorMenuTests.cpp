@@ -13,6 +13,7 @@
 
 #include "Scintilla.h"
 #include "editors/textproc/MultiReplace.h"
+#include "editors/tests/win/DialogChildren.h"
 #include "editors/win/EditFrm.h"
 #include "editors/win/EditorBars.h"
 #include "editors/win/EditorHooks.h"
@@ -110,28 +111,6 @@ void CALLBACK MenuTick(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
-// The dialogs' controls, found as a user sees them: by caption, and by kind in creation order.
-struct TChildren {
-    std::vector<HWND> found;
-    const wchar_t* clsPart;
-    const wchar_t* text;
-};
-BOOL CALLBACK CollectChild(HWND w, LPARAM l) {
-    auto& c = *reinterpret_cast<TChildren*>(l);
-    wchar_t cls[64] = {}, text[128] = {};
-    ::GetClassNameW(w, cls, 64);
-    ::GetWindowTextW(w, text, 128);
-    std::wstring lower(cls);
-    for (wchar_t& ch : lower) ch = wchar_t(::towlower(ch));
-    if ((c.clsPart && lower.find(c.clsPart) != std::wstring::npos) || (c.text && std::wstring(text) == c.text))
-        c.found.push_back(w);
-    return TRUE;
-}
-std::vector<HWND> ChildrenOf(HWND dlg, const wchar_t* clsPart, const wchar_t* text = nullptr) {
-    TChildren c{{}, clsPart, text};
-    ::EnumChildWindows(dlg, CollectChild, reinterpret_cast<LPARAM>(&c));
-    return c.found;
-}
 HWND Button(HWND dlg, const wchar_t* caption) {
     const std::vector<HWND> b = ChildrenOf(dlg, nullptr, caption);
     return b.empty() ? nullptr : b[0];

@@ -79,10 +79,16 @@ void EachMatch(const TCode& code, const std::wstring& t, std::size_t from, bool 
 
 TSearchPrompts gPrompts;
 
-void NotFound(const std::wstring& text) {
-    const std::wstring msg = L"Search string '" + text + L"' not found.";
+// Nothing found from where the search began: whether the text holds a match elsewhere says
+// which notice it is.
+void NotFound(const std::wstring& t, const TSearchOptions& o) {
+    TSearchOptions whole = o;
+    whole.backward = false;
+    TSearchMatch m;
+    const std::wstring msg = FindText(t, 0, whole, m) ? std::wstring(L"Find reached the end of scope.")
+                                                      : L"Search string '" + o.text + L"' not found.";
     if (gPrompts.notFound)
-        gPrompts.notFound(text);
+        gPrompts.notFound(msg);
     else
         MessageDlg(msg, mtInformation, TMsgDlgButtons{mbOK});
 }
@@ -165,6 +171,16 @@ TSearchOptions& LastMemoSearch() {
     return last;
 }
 
+std::vector<std::wstring>& MemoFindHistory() {
+    static std::vector<std::wstring> texts;
+    return texts;
+}
+
+std::vector<std::wstring>& MemoReplaceHistory() {
+    static std::vector<std::wstring> texts;
+    return texts;
+}
+
 bool FindInMemo(HWND w, const TSearchOptions& o, bool notify) {
     LastMemoSearch() = o;
     const std::wstring t = MemoText(w);
@@ -172,7 +188,7 @@ bool FindInMemo(HWND w, const TSearchOptions& o, bool notify) {
     Selection(w, s, e);
     TSearchMatch m;
     if (!FindText(t, o.backward ? s : e, o, m)) {
-        if (notify) NotFound(o.text);
+        if (notify) NotFound(t, o);
         return false;
     }
     SelectMatch(w, m);
@@ -214,7 +230,7 @@ int ReplaceInMemo(HWND w, const TSearchOptions& o, const std::wstring& replaceme
         ++count;
     }
     ::SendMessageW(w, SCI_ENDUNDOACTION, 0, 0);
-    if (count == 0 && (all || !FindText(t, at, fwd, m))) NotFound(o.text);
+    if (count == 0 && (all || !FindText(t, at, fwd, m))) NotFound(t, fwd);
     return count;
 }
 
@@ -226,9 +242,10 @@ enum : int { mrFindNext = 100, mrReplaceOne, mrReplaceAll };
 
 struct TSearchForm {
     std::unique_ptr<TForm> form;
-    TEdit* text = nullptr;
-    TEdit* with = nullptr;
+    TComboBox* text = nullptr; // with the earlier texts to pick
+    TComboBox* with = nullptr;
     TCheckBox *matchCase = nullptr, *wholeWord = nullptr, *regex = nullptr, *backward = nullptr, *prompt = nullptr;
+    std::vector<std::pair<TButton*, int>> buttons; // with the result each one gives
 };
 
 TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wstring& withText) {
@@ -241,23 +258,25 @@ TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wst
     form->HandleNeeded();
     const int margin = 11, labelW = 84, editW = 260, row = 27;
     int top = margin;
-    auto addEdit = [&](const wchar_t* caption, const std::wstring& value, const wchar_t* name) {
+    auto addEdit = [&](const wchar_t* caption, const std::wstring& value, const wchar_t* name,
+                       const std::vector<std::wstring>& history) {
         auto* label = new TLabel(form);
         label->SetParent(form);
         label->SetCaption(caption);
         label->SetLeft(margin);
         label->SetTop(top + 3);
-        auto* edit = new TEdit(form);
+        auto* edit = new TComboBox(form);
         edit->SetName(name);
         edit->SetParent(form);
         edit->SetBounds(margin + labelW, top, editW, 21);
+        for (const std::wstring& h : history) edit->Items()->Add(h);
         edit->SetCaption(value);
         label->FFocusControl = edit;
         top += row;
         return edit;
     };
-    f.text = addEdit(L"&Text to find:", o.text, L"TextEdit");
-    if (replace) f.with = addEdit(L"Replace &with:", withText, L"ReplaceEdit");
+    f.text = addEdit(L"&Text to find:", o.text, L"TextEdit", MemoFindHistory());
+    if (replace) f.with = addEdit(L"Replace &with:", withText, L"ReplaceEdit", MemoReplaceHistory());
     top += 4;
     const int boxesTop = top;
     auto addBox = [&](const wchar_t* caption, bool checked, int left) {
@@ -294,6 +313,7 @@ TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wst
         btn->SetCaption(b.caption);
         btn->FModalResult = b.result;
         btn->SetBounds(x, top, bw, 25);
+        f.buttons.emplace_back(btn, b.result);
         if (b.result == mrCancel)
             btn->FCancel = true;
         else if (b.result == mrFindNext || b.result == mrReplaceOne)
@@ -303,11 +323,76 @@ TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wst
     form->SetClientWidth(w);
     form->SetClientHeight(top + 25 + margin);
     form->SetActiveControl(f.text);
-    f.text->SelectAll();
+    if (HWND edit = f.text->EditHandle()) ::SendMessageW(edit, EM_SETSEL, 0, -1);
     return f;
 }
 
 std::wstring gLastReplacement;
+
+// The search as the form's controls have it now.
+TSearchOptions OptionsOf(const TSearchForm& f) {
+    TSearchOptions o = LastMemoSearch();
+    o.text = f.text->GetText();
+    o.matchCase = f.matchCase->Checked();
+    o.wholeWord = f.wholeWord->Checked();
+    o.regex = f.regex->Checked();
+    o.backward = f.backward->Checked();
+    return o;
+}
+
+// A text used goes to the top of its history (an equal one moves there).
+void Remember(std::vector<std::wstring>& history, const std::wstring& text) {
+    if (text.empty()) return;
+    std::erase(history, text);
+    history.insert(history.begin(), text);
+    if (history.size() > kMemoSearchHistory) history.resize(kMemoSearchHistory);
+}
+
+// What a button of the form does in the memo: find the next match, replace one or all.
+void RunSearchForm(HWND w, const TSearchForm& f, int result) {
+    const TSearchOptions o = OptionsOf(f);
+    Remember(MemoFindHistory(), o.text);
+    // Both lists show the texts anew, so that the next pick finds the one just used.
+    const auto refill = [](TComboBox* box, const std::vector<std::wstring>& history) {
+        if (!box) return;
+        const std::wstring text = box->GetText();
+        box->Items()->Clear();
+        for (const std::wstring& h : history) box->Items()->Add(h);
+        box->SetCaption(text);
+    };
+    try {
+        if (result == mrFindNext) {
+            refill(f.text, MemoFindHistory());
+            FindInMemo(w, o, true);
+        } else {
+            gLastReplacement = f.with->GetText();
+            Remember(MemoReplaceHistory(), gLastReplacement);
+            refill(f.text, MemoFindHistory());
+            refill(f.with, MemoReplaceHistory());
+            ReplaceInMemo(w, o, gLastReplacement, result == mrReplaceAll, f.prompt->Checked());
+        }
+    } catch (const ESearchPattern& err) {
+        MessageDlg(ExceptionText(err), mtError, TMsgDlgButtons{mbOK});
+    }
+}
+
+// The search text a dialog opens with: the memo's selection when it is one line, else the last.
+TSearchOptions OpeningSearch(HWND w) {
+    TSearchOptions o = LastMemoSearch();
+    DWORD s = 0, e = 0;
+    if (w && ::IsWindow(w)) Selection(w, s, e);
+    if (e > s) {
+        const std::wstring sel = MemoText(w).substr(s, e - s);
+        if (sel.find_first_of(L"\r\n") == std::wstring::npos) o.text = sel;
+    }
+    return o;
+}
+
+std::unique_ptr<TSearchForm> gWindow; // the dialog that stays open (ShowMemoSearchWindow)
+struct TKeepOpen {
+    HWND owner = nullptr;
+    std::function<HWND()> target;
+} gKeepOpen; // a program's choice that every memo's Find shows that dialog
 
 } // namespace
 
@@ -318,33 +403,48 @@ TForm* CreateMemoSearchForm(bool replace) {
 
 bool ShowMemoSearchDialog(HWND w, bool replace) {
     if (!w || !::IsWindow(w)) return false;
-    TSearchOptions o = LastMemoSearch();
-    // The selected text (one line of it) is what the user wants to find.
-    DWORD s = 0, e = 0;
-    Selection(w, s, e);
-    if (e > s) {
-        const std::wstring sel = MemoText(w).substr(s, e - s);
-        if (sel.find_first_of(L"\r\n") == std::wstring::npos) o.text = sel;
+    if (gKeepOpen.owner && ::IsWindow(gKeepOpen.owner)) {
+        ShowMemoSearchWindow(replace, gKeepOpen.owner, gKeepOpen.target);
+        return true;
     }
-    TSearchForm f = MakeSearchForm(replace, o, gLastReplacement);
+    TSearchForm f = MakeSearchForm(replace, OpeningSearch(w), gLastReplacement);
     const int result = f.form->ShowModal();
     if (result == mrCancel || result == mrNone) return true;
-    o.text = f.text->GetText();
-    o.matchCase = f.matchCase->Checked();
-    o.wholeWord = f.wholeWord->Checked();
-    o.regex = f.regex->Checked();
-    o.backward = f.backward->Checked();
-    try {
-        if (result == mrFindNext) {
-            FindInMemo(w, o, true);
-        } else {
-            gLastReplacement = f.with->GetText();
-            ReplaceInMemo(w, o, gLastReplacement, result == mrReplaceAll, f.prompt->Checked());
-        }
-    } catch (const ESearchPattern& err) {
-        MessageDlg(ExceptionText(err), mtError, TMsgDlgButtons{mbOK});
-    }
+    RunSearchForm(w, f, result);
     return true;
+}
+
+HWND ShowMemoSearchWindow(bool replace, HWND owner, std::function<HWND()> target) {
+    gWindow.reset();
+    auto f = std::make_unique<TSearchForm>(MakeSearchForm(replace, OpeningSearch(target ? target() : nullptr), gLastReplacement));
+    TForm* form = f->form.get();
+    // Its buttons act at once and leave it open; Cancel (and Esc) hides it.
+    for (auto& [button, result] : f->buttons) {
+        button->FModalResult = mrNone;
+        if (result == mrCancel) {
+            button->OnClick = [form](TObject*) { form->Close(); };
+        } else {
+            TSearchForm* self = f.get();
+            button->OnClick = [self, target, result = result](TObject*) {
+                HWND w = target ? target() : nullptr;
+                if (w && ::IsWindow(w)) RunSearchForm(w, *self, result);
+            };
+        }
+    }
+    if (owner) ::SetWindowLongPtrW(form->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    form->Show();
+    gWindow = std::move(f);
+    return form->Handle();
+}
+
+HWND MemoSearchWindow() {
+    return gWindow && gWindow->form->Visible() ? gWindow->form->Handle() : nullptr;
+}
+
+void CloseMemoSearchWindow() { gWindow.reset(); }
+
+void KeepMemoSearchWindowOpen(HWND owner, std::function<HWND()> target) {
+    gKeepOpen = {owner, owner ? std::move(target) : nullptr};
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -39,11 +40,13 @@ bool FindTextIn(const std::wstring& text, std::size_t lo, std::size_t hi, const 
 std::wstring ReplacementFor(const std::wstring& text, const TSearchMatch& m, const TSearchOptions& o,
                             const std::wstring& replacement);
 
-// How the memo search talks to the user: the not-found notice ("Search string '%s' not
-// found.") and the replace prompt ("Replace this occurence of '%s'?", answering mrYes, mrNo,
-// mrAll or mrCancel). The default shows the forms layer's message boxes; tests replace it.
+// How the memo search talks to the user: the notice of a search that found nothing ("Search
+// string '%s' not found.", or "Find reached the end of scope." when the text holds a match
+// outside the part searched) and the replace prompt ("Replace this occurence of '%s'?",
+// answering mrYes, mrNo, mrAll or mrCancel, given the match). The default shows the forms
+// layer's message boxes; a program or a test replaces them.
 struct TSearchPrompts {
-    std::function<void(const std::wstring& text)> notFound;
+    std::function<void(const std::wstring& message)> notFound;
     std::function<int(const std::wstring& text)> confirmReplace;
 };
 void SetSearchPrompts(const TSearchPrompts& p); // empty members restore the boxes
@@ -53,14 +56,30 @@ std::wstring MemoText(HWND memo);
 
 // The search the dialogs or FindInMemo ran last (Find Next repeats it).
 TSearchOptions& LastMemoSearch();
+// The texts searched for and the replacements used through the dialog, newest first, no two
+// equal, at most kMemoSearchHistory each; the dialog offers them. A program keeps them.
+constexpr std::size_t kMemoSearchHistory = 16;
+std::vector<std::wstring>& MemoFindHistory();
+std::vector<std::wstring>& MemoReplaceHistory();
 // Selects the next match from the selection (forward: from its end; backward: before its start)
 // and scrolls it into view; false (and the notice when notify) when none. Remembers the search.
 bool FindInMemo(HWND memo, const TSearchOptions& o, bool notify);
 // Replaces matches from the selection on: one (the selected match, then finds the next) or all,
 // asking before each one when prompt; one undo step. Returns how many were replaced.
 int ReplaceInMemo(HWND memo, const TSearchOptions& o, const std::wstring& replacement, bool all, bool prompt);
-// The find (or replace) dialog over the memo; false when it could not be shown.
+// The find (or replace) dialog over the memo, modal; false when it could not be shown.
 bool ShowMemoSearchDialog(HWND memo, bool replace);
+// The same dialog kept open beside the owner (one for the process; each call makes it anew):
+// its buttons find, replace or replace all at once in the memo target() names at the click
+// (nullptr: nothing), Cancel or Esc hides it. It opens with the target's one-line selection, or
+// the last search. Returns its window.
+HWND ShowMemoSearchWindow(bool replace, HWND owner, std::function<HWND()> target);
+// That dialog's window while it shows; nullptr otherwise. Close frees it.
+HWND MemoSearchWindow();
+void CloseMemoSearchWindow();
+// From now on every memo's Find and Replace (ShowMemoSearchDialog) shows that dialog beside
+// owner, acting on target()'s memo; owner nullptr: the modal dialog again.
+void KeepMemoSearchWindowOpen(HWND owner, std::function<HWND()> target);
 // The dialog's form as ShowMemoSearchDialog shows it, not shown (for rendering; caller owns it).
 class TForm;
 TForm* CreateMemoSearchForm(bool replace);

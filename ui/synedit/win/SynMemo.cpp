@@ -167,6 +167,16 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     bool incSearch = false;
     bool gutter = false;
     bool lineNumbers = true;
+    bool folding = true;
+    // What the gutter's widths were last measured for: the line count's digits, the zoom and
+    // the style changes seen (fonts and line spacing); a paint measures again when one moved.
+    struct TGutterKey {
+        int digits = 0, zoom = 0;
+        uint64_t looks = 0;
+        bool operator==(const TGutterKey&) const = default;
+    };
+    TGutterKey gutterKey;
+    uint64_t looks = 0;
     bool ruler = false;
     std::string rulerDrawn;    // what the ruler shows now (offset, widths, caret), to redraw on change
     HFONT rulerFont = nullptr; // the ruler's column numbers; made at its first paint, freed with the memo
@@ -580,6 +590,9 @@ void SetUpMargins(TMemo& m) {
     m.Sci(SCI_SETMARGINMASKN, kFoldMargin, sptr_t(SC_MASK_FOLDERS));
     m.Sci(SCI_SETMARGINSENSITIVEN, kFoldMargin, 1);
     m.Sci(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CLICK | SC_AUTOMATICFOLD_CHANGE);
+    // The fold column in one light grey, not Scintilla's checkered default.
+    m.Sci(SCI_SETFOLDMARGINCOLOUR, 1, RGB(245, 245, 245));
+    m.Sci(SCI_SETFOLDMARGINHICOLOUR, 1, RGB(245, 245, 245));
     const struct {
         int marker, symbol;
     } folds[] = {
@@ -615,11 +628,52 @@ void SetUpMargins(TMemo& m) {
     for (int margin : {kNumberMargin, kBookmarkMargin, kFoldMargin}) m.Sci(SCI_SETMARGINWIDTHN, uptr_t(margin), 0);
 }
 
+TMemo::TGutterKey GutterKey(const TMemo& m) {
+    int digits = 2;
+    for (sptr_t n = m.Sci(SCI_GETLINECOUNT); n >= 100; n /= 10) ++digits;
+    return {digits, int(m.Sci(SCI_GETZOOM)), m.looks};
+}
+
+// The gutter's columns, as wide as what they show in the fonts (and zoom) in use: the line
+// numbers as wide as the line count's digits (two at least) and half a digit more, which
+// Scintilla's right alignment leaves about evenly on both sides; the bookmark column one digit
+// of the numbers' font and its edges (the numbered marks are such digits), at least half a line
+// high; the fold column a line high less its margins, and only while folding is on.
 void LayOutGutter(TMemo& m) {
-    const sptr_t digits = m.Sci(SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<sptr_t>("99999")) + 8;
-    m.Sci(SCI_SETMARGINWIDTHN, kNumberMargin, m.gutter && m.lineNumbers ? digits : 0);
-    m.Sci(SCI_SETMARGINWIDTHN, kBookmarkMargin, m.gutter ? 16 : 0);
-    m.Sci(SCI_SETMARGINWIDTHN, kFoldMargin, m.gutter ? 14 : 0);
+    m.gutterKey = GutterKey(m);
+    const auto width = [&](const char* s) { return int(m.Sci(SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<sptr_t>(s))); };
+    const int digit = std::max(1, width("9")), lineH = int(m.Sci(SCI_TEXTHEIGHT, 0));
+    const std::string nines(std::size_t(m.gutterKey.digits), '9');
+    const int numbers = width(nines.c_str()) + digit;
+    const int bookmarks = std::max(digit + 4, lineH / 2 + 2);
+    const int folds = std::max(10, lineH - 3);
+    const auto set = [&](int margin, int w) {
+        if (m.Sci(SCI_GETMARGINWIDTHN, uptr_t(margin)) != w) m.Sci(SCI_SETMARGINWIDTHN, uptr_t(margin), w);
+    };
+    set(kNumberMargin, m.gutter && m.lineNumbers ? numbers : 0);
+    set(kBookmarkMargin, m.gutter ? bookmarks : 0);
+    set(kFoldMargin, m.gutter && m.folding ? folds : 0);
+}
+
+// Messages after which the gutter's fonts or line height may have changed.
+bool ChangesLooks(UINT msg) {
+    switch (msg) {
+        case SCI_STYLESETFONT:
+        case SCI_STYLESETSIZE:
+        case SCI_STYLESETSIZEFRACTIONAL:
+        case SCI_STYLESETBOLD:
+        case SCI_STYLESETWEIGHT:
+        case SCI_STYLECLEARALL:
+        case SCI_STYLERESETDEFAULT:
+        case SCI_SETEXTRAASCENT:
+        case SCI_SETEXTRADESCENT:
+        case SCI_SETFONTQUALITY:
+        case SCI_SETTECHNOLOGY:
+        case WM_SETFONT:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The ruler: a tick per column, a longer one every five, the column number every ten, from
@@ -996,6 +1050,8 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             r = *answer;
         } else {
             if (msg == WM_PAINT || msg == WM_NCPAINT || msg == WM_SIZE) ++m->paints;
+            if (ChangesLooks(msg)) ++m->looks;
+            if (msg == WM_PAINT && m->gutter && !(GutterKey(*m) == m->gutterKey)) LayOutGutter(*m);
             if (msg == WM_PAINT && m->styler) m->styler->BeforePaint(wnd);
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
             if (m->ruler) {
@@ -1099,6 +1155,22 @@ void SetMemoLineNumbers(HWND memo, bool visible) {
 bool MemoLineNumbersVisible(HWND memo) {
     const TMemo* m = CheckedMemo(memo);
     return m && m->gutter && m->lineNumbers;
+}
+
+void SetMemoFolding(HWND memo, bool on) {
+    TMemo* m = CheckedMemo(memo);
+    if (!m) return;
+    m->folding = on;
+    // Off: every fold opened, and no fold reacts to clicks or edits.
+    if (!on) m->Sci(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+    m->Sci(SCI_SETAUTOMATICFOLD, on ? SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CLICK | SC_AUTOMATICFOLD_CHANGE : 0);
+    m->Sci(SCI_SETMARGINSENSITIVEN, kFoldMargin, on ? 1 : 0);
+    LayOutGutter(*m);
+}
+
+bool MemoFoldingOn(HWND memo) {
+    const TMemo* m = CheckedMemo(memo);
+    return m && m->folding;
 }
 
 void SetMemoRuler(HWND memo, bool visible) {

@@ -48,11 +48,15 @@ constexpr int kMemoRulerHeight = 18;
 // the marker stack keeps (not drawn), 22 and 23 the sync-edit marks (below).
 constexpr int kBookmarkMarker = 10, kUnnumberedBookmark = 20, kStackMarker = 21;
 
-// The gutter at the left: line numbers (unless switched off), bookmarks and fold marks.
+// The gutter at the left: line numbers (unless switched off), a narrow bookmark column and,
+// while folding is on, the fold marks; the widths follow the line count, the fonts and the zoom.
 void SetMemoGutter(HWND memo, bool visible);
 bool MemoGutterVisible(HWND memo);
 void SetMemoLineNumbers(HWND memo, bool visible);
 bool MemoLineNumbersVisible(HWND memo);
+// Folding (on by default). Off opens every fold and hides the fold column.
+void SetMemoFolding(HWND memo, bool on);
+bool MemoFoldingOn(HWND memo);
 // The horizontal ruler above the text: the columns of the view, the caret's column marked.
 // 0x1978 answers its height while it shows, else 0.
 void SetMemoRuler(HWND memo, bool visible);

@@ -284,7 +284,9 @@ TEST(MemoSearch, ReplaceInAMemoAsksEachTimeAndUndoesAsOneStep) {
     EXPECT_EQ(memo.Sel(), std::make_pair(0, 1));
     memo.Sel(12, 12);
     EXPECT_FALSE(FindInMemo(memo.h, o, true)); // after the last match
-    EXPECT_EQ(missing, std::vector<std::wstring>{L"A"});
+    o.text = L"zz";
+    EXPECT_FALSE(FindInMemo(memo.h, o, true)); // nowhere
+    EXPECT_EQ(missing, (std::vector<std::wstring>{L"Find reached the end of scope.", L"Search string 'zz' not found."}));
     SetSearchPrompts({});
 }
 

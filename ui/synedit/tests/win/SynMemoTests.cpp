@@ -530,6 +530,78 @@ TEST(SynMemo, RulerMarksTheCaretsColumn) {
     EXPECT_EQ(markX() - zoomed, x(30) - zoomedX);
 }
 
+// The gutter is as wide as what it shows: the line numbers for the line count's digits, a
+// narrow bookmark column, the fold column only while folding is on; a paint measures again
+// once the line count, the numbers' font or the zoom changed. The pixels agree: the gutter
+// ends where the text's white begins, and the fold column is one even grey.
+TEST(SynMemo, GutterColumnsFollowTheLinesTheFontsAndFolding) {
+    Window memo(L"TqvSyntaxMemo", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_TRUE(memo.h);
+    ::SetWindowPos(memo.h, HWND_TOP, 0, 0, 500, 300, SWP_SHOWWINDOW);
+    SetMemoGutter(memo.h, true);
+    const auto lines = [&](int n) {
+        std::wstring t;
+        for (int i = 1; i < n; ++i) t += L"x\r\n";
+        Send(memo.h, WM_SETTEXT, 0, LPARAM(t.c_str()));
+        Send(memo.h, SCI_GOTOPOS, 0);
+        ::UpdateWindow(memo.h);
+    };
+    const auto width = [&](int margin) { return int(Send(memo.h, SCI_GETMARGINWIDTHN, WPARAM(margin))); };
+    const auto digit = [&] { return int(Send(memo.h, SCI_TEXTWIDTH, STYLE_LINENUMBER, LPARAM("9"))); };
+    const auto lineH = [&] { return int(Send(memo.h, SCI_TEXTHEIGHT, 0)); };
+    // The gutter's pixels on a row below the text: how far from the left they go before the
+    // text's white, and whether the fold column [from, to) is all of one grey.
+    const auto gutterEnd = [&] {
+        HDC dc = ::GetDC(memo.h);
+        const int y = lineH() * 4 + lineH() / 2;
+        int x = 0;
+        while (x < 300 && ::GetPixel(dc, x, y) != RGB(255, 255, 255)) ++x;
+        ::ReleaseDC(memo.h, dc);
+        return x;
+    };
+    const auto evenGrey = [&](int from, int to) {
+        HDC dc = ::GetDC(memo.h);
+        bool even = to > from;
+        for (int y = lineH() * 4; y < lineH() * 5; ++y)
+            for (int x = from; x < to; ++x) even = even && ::GetPixel(dc, x, y) == RGB(245, 245, 245);
+        ::ReleaseDC(memo.h, dc);
+        return even;
+    };
+
+    lines(3);
+    const int numbers = width(0), marks = width(1), folds = width(2);
+    EXPECT_LE(numbers, 3 * digit() + 2) << "two digits and a half, not room for thousands of lines";
+    EXPECT_GE(marks, digit() + 2) << "a numbered bookmark is a digit";
+    EXPECT_LE(marks, lineH()) << "the bookmark column is narrow";
+    EXPECT_GE(folds, lineH() - 4);
+    EXPECT_LE(folds, lineH());
+    EXPECT_EQ(gutterEnd(), numbers + marks + folds);
+    EXPECT_TRUE(evenGrey(numbers + marks, numbers + marks + folds)) << "no checkered fold column";
+
+    lines(150);
+    EXPECT_EQ(width(0), numbers + digit()) << "a third digit";
+    lines(3);
+    EXPECT_EQ(width(0), numbers);
+
+    SetMemoFolding(memo.h, false);
+    ::UpdateWindow(memo.h);
+    EXPECT_FALSE(MemoFoldingOn(memo.h));
+    EXPECT_EQ(width(2), 0);
+    EXPECT_EQ(gutterEnd(), numbers + marks);
+    SetMemoFolding(memo.h, true);
+    EXPECT_EQ(width(2), folds);
+
+    Send(memo.h, SCI_STYLESETSIZE, STYLE_LINENUMBER, 16);
+    ::UpdateWindow(memo.h);
+    EXPECT_GT(width(0), numbers);
+    EXPECT_GT(width(1), marks);
+    EXPECT_EQ(width(0), 3 * digit()) << "measured in the new font";
+    Send(memo.h, SCI_SETZOOM, 6);
+    ::UpdateWindow(memo.h);
+    EXPECT_GT(width(2), folds) << "the fold column follows the line height";
+    EXPECT_EQ(gutterEnd(), width(0) + width(1) + width(2));
+}
+
 // The memo's setters reach only our memo windows: another window's extra bytes are never
 // taken for a memo's state.
 TEST(SynMemo, SettersLeaveOtherWindowsAlone) {
