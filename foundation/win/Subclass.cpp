@@ -380,25 +380,17 @@ void FinalizeSubclasses() {
                 ::SetPropW(wnd, TopPassThroughProp().c_str(), reinterpret_cast<HANDLE>(below));
             }
             PinModule();
-            ::RemovePropW(wnd, LastProp().c_str());
-            for (TSubclass* s = last; s;) {
-                TSubclass* prev = s->subPrev;
-                s->isSub = false;
-                s->subPrev = s->subNext = nullptr;
-                s->procReal = nullptr;
-                s = prev;
+        } else {
+            WNDPROC orig = PassThroughProc(wnd);
+            if (last) orig = last->WndProcReal();
+            if (orig && orig != &SubclassWndProc) {
+                if (CurrentProc(wnd) == &SubclassWndProc)
+                    ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(orig));
+                else
+                    PinModule();
             }
-            continue;
+            ::RemovePropW(wnd, PassThroughProp().c_str());
         }
-        WNDPROC orig = PassThroughProc(wnd);
-        if (last) orig = last->WndProcReal();
-        if (orig && orig != &SubclassWndProc) {
-            if (CurrentProc(wnd) == &SubclassWndProc)
-                ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(orig));
-            else
-                PinModule();
-        }
-        ::RemovePropW(wnd, PassThroughProp().c_str());
         ::RemovePropW(wnd, LastProp().c_str());
         for (TSubclass* s = last; s;) {
             TSubclass* prev = s->subPrev;
