@@ -21,6 +21,13 @@ bool IsKeyHookTarget(TTargetType code, TEditCode edCode);
 // Editors inside the product's own forms: keys reach their window procedure from the hook.
 inline bool IsOwnFormEditor(TTargetType code) { return code == tmDdlView || code == tmDlgEdit || code == tmApiEditor; }
 
+// Hosts that subclass their editor window again after we attached, so that our procedure must
+// be put back on top when the window is attached once more: the Oracle tool's memo from file
+// version 12.5 on. hostVersion is major * 100 + minor (0: none).
+constexpr bool HostResubclassesAfterAttach(TTargetType code, int hostVersion) {
+    return code == tmToadOracle && hostVersion >= 1205;
+}
+
 // Modifier flags of a hot-key word's high byte.
 constexpr unsigned hkShift = 1, hkCtrl = 2, hkAlt = 4;
 // modifiers * 256 + key.

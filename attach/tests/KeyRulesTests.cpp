@@ -136,6 +136,19 @@ TEST(TargetKind, ByEditCodeAndHost) {
         SCOPED_TRACE(testing::Message() << int(c.code) << " " << testing::PrintToString(std::wstring(c.exe)));
         EXPECT_EQ(TargetTypeOf(c.code, c.exe, c.api), c.type);
     }
+    struct Resub {
+        TTargetType code;
+        int version;
+        bool again;
+    };
+    const Resub resubs[] = {
+        {tmToadOracle, 1205, true}, {tmToadOracle, 1300, true}, {tmToadOracle, 1204, false},
+        {tmToadOracle, 1110, false}, {tmToadOracle, 0, false},   {tmToad, 1300, false},
+    };
+    for (const Resub& r : resubs) {
+        SCOPED_TRACE(testing::Message() << int(r.code) << " " << r.version);
+        EXPECT_EQ(HostResubclassesAfterAttach(r.code, r.version), r.again);
+    }
     EXPECT_TRUE(IsKeyHookTarget(tmVsEdit, ecVsEdit));
     EXPECT_TRUE(IsKeyHookTarget(tmBase, ecWordPad));
     EXPECT_FALSE(IsKeyHookTarget(tmBase, ecStandard));

@@ -20,6 +20,7 @@
 #include "edit/EditChoice.h"
 #include "edit/win/EditJava.h"
 #include "edit/win/EditChoiceWin.h"
+#include "edit/win/StandardEC.h"
 #include "db/DbConnect.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/AttachEntry.h"
@@ -88,6 +89,7 @@ std::wstring WindowClassName(HWND wnd) {
 TTargetList::TTargetList() {
     path[0] = ExePath();
     path[1] = FileNameOf(path[0]);
+    hostVersion = HostFileVersion();
     hintTimer = std::make_unique<TWndTimer>(nullptr, idHintTimer, 2000);
     synTimer = std::make_unique<TWndTimer>(nullptr, idSynTimer, 1000);
     statTimer = std::make_unique<TWndTimer>(nullptr, idStatTimer, 60000, &StatTick);
@@ -101,6 +103,7 @@ TTargetList::TTargetList() {
 TTargetList::TTargetList(TPrivate) : isPrivate(true) {
     path[0] = ExePath();
     path[1] = FileNameOf(path[0]);
+    hostVersion = HostFileVersion();
     hintTimer = std::make_unique<TWndTimer>(nullptr, idHintTimer, 2000);
     synTimer = std::make_unique<TWndTimer>(nullptr, idSynTimer, 1000);
     statTimer = std::make_unique<TWndTimer>(nullptr, idStatTimer, 60000, &StatTick);
@@ -497,6 +500,10 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
         // Management Studio hides the bars on a document it refused (an XML pane); a window it
         // takes again gets them back.
         if (trg->IsTargetSSMS()) ReShowHostBars(trg, trgWnd);
+        // Such a host has put its own procedure above ours since: ours goes back on top, so
+        // that keys reach the target before the host acts on them.
+        if (HostResubclassesAfterAttach(trm->code, hostVersion) && !trm->MakeNewest())
+            TraceTitled(L"TargetList", L"AddTarget: the host's later subclass stays above the target");
     } else {
         if (EqualAsciiText(path[1], EditorExeName) && WindowClassName(trgWnd).rfind(L"TqvSyntaxMemo", 0) != 0)
             return nullptr;

@@ -43,6 +43,7 @@ class TTargetList final : public TTargetListA {
 public:
     std::unique_ptr<TPrefsRoot> prefs;    // nullptr until the first PrefsLoad
     std::wstring path[2];                 // the host executable's full path and file name
+    int hostVersion = 0;                  // its file version, major * 100 + minor (0: none)
     std::vector<TTargetManager*> trgList; // owned
     std::vector<void*> mngList;           // shared managers created by InitTarget; owned (see OwnsManager)
     std::unique_ptr<TWndTimer> hintTimer, statTimer, synTimer;

@@ -10,8 +10,11 @@
 #include "assist/EditUnit.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "options/ConnSettings.h"
+#include "options/win/PrefsForm.h"
 #include "ui/vcl/win/Dialogs.h"
 
 namespace qv {
@@ -54,9 +57,19 @@ void TTargetManager::ConnProps(bool colour) {
         return;
     }
     if (!colour) {
-        // The options dialog opens at the stored connection of this name.
+        // The options dialog opens at the stored connection of this name, beside the editor;
+        // once it wrote the file, this target's connection takes what was saved.
         preferConnName = true;
-        DoCmd(cmdOptions, 0);
+        TPrefsShowArgs a;
+        a.mode = pmConnection;
+        a.connCaption = conn->Caption();
+        const HWND self = wnd;
+        a.connApplied = [self](TPrefsRoot&, const TConnectPref& saved) {
+            TTargetManager* t = TTargetManager::Get(self);
+            TAssistManager* m = t ? t->AssistMng() : nullptr;
+            if (m && m->connPref && EqualText(m->connPref->Caption(), saved.Caption())) TConnSettings::TakeFields(*m->connPref, saved);
+        };
+        if (!PrefsShow(a)) Trace(L"ConnProps: the connection settings of " + conn->Caption() + L" did not open", 1);
         return;
     }
     TColorDialog dlg(nullptr);

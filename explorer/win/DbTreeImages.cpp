@@ -3,7 +3,6 @@
 #include "assist/list/AssistPan.h"
 
 #include <algorithm>
-#include <map>
 
 namespace qv {
 
@@ -275,24 +274,44 @@ int AddImage(HIMAGELIST il, const TDbTreeImage& im) {
 
 } // namespace
 
-HIMAGELIST DbTreeImageList() {
-    static HIMAGELIST list = [] {
-        HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 8, 8);
-        if (!il) return il;
-        ImageList_SetOverlayImage(il, AddImage(il, {dgNone, dmError, otNone}), kDbTreeErrorOverlay);
-        ImageList_SetOverlayImage(il, AddImage(il, {dgNone, dmGroup, otNone}), kDbTreeGroupOverlay);
-        return il;
+namespace {
+
+struct TExplImages {
+    HIMAGELIST list = nullptr;
+    int count = 0; // the list's own pictures, the base of the object pictures
+};
+
+// The extension list's pictures; its first one is appended to the list's own.
+const TDbTreeImage kExplExt[] = {{dgNone, dmGroup, otNone}};
+
+const TExplImages& ExplImages() {
+    static const TExplImages images = [] {
+        TExplImages r;
+        r.list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, otLast + 4, 4);
+        if (!r.list) return r;
+        ImageList_SetOverlayImage(r.list, AddImage(r.list, {dgNone, dmError, otNone}), kDbTreeErrorOverlay);
+        ImageList_SetOverlayImage(r.list, AddImage(r.list, kExplExt[0]), kDbTreeGroupOverlay);
+        r.count = ImageList_GetImageCount(r.list);
+        // The object pictures, appended from the base on.
+        AddImage(r.list, {dgFolder, dmNone, otNone});
+        for (int t = otNone; t <= otLast; ++t)
+            AddImage(r.list, {DbTreeKindGlyph(TObjType(t)), dmNone, TObjType(t)});
+        return r;
     }();
-    return list;
+    return images;
 }
 
+} // namespace
+
+HIMAGELIST DbTreeImageList() { return ExplImages().list; }
+
+int DbExplImageCount() { return ExplImages().count; }
+
+int DbTreeFolderImage() { return ExplImages().list ? DbExplImageCount() : -1; }
+
 int DbTreeKindImage(TObjType kind) {
-    static std::map<TObjType, int> made;
-    if (auto it = made.find(kind); it != made.end()) return it->second;
-    HIMAGELIST il = DbTreeImageList();
-    const int at = il ? AddImage(il, {DbTreeKindGlyph(kind), dmNone, kind}) : -1;
-    made[kind] = at;
-    return at;
+    if (!ExplImages().list) return -1;
+    return DbExplImageCount() + 1 + int(kind <= otLast ? kind : otLast);
 }
 
 } // namespace qv

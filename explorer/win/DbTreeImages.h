@@ -13,10 +13,15 @@ namespace qv {
 // Draws the picture centred in r (at least 16 pixels high and wide); dgNone draws the mark alone.
 void DrawDbTreeImage(HDC dc, const RECT& r, const TDbTreeImage& im);
 
-// The pictures as one image list for the controls that show objects (one a process): two overlay
-// images, 1 the error mark and 2 the same-name group mark, and the picture of each kind of
-// object, added when first asked for.
+// The explorer's image list for the controls that show objects (one a process). Its own
+// pictures come first: the error mark, then the extension list's first picture, the same-name
+// group mark (overlay images 1 and 2); DbExplImageCount() counts them. From that base the object
+// pictures follow: the folder of a kind's objects, then the picture of object kind t at
+// DbTreeKindImage(t) = DbExplImageCount() + 1 + t (otNone to otLast).
 HIMAGELIST DbTreeImageList();
+int DbExplImageCount();
+int DbTreeFolderImage();
+// The picture of a kind (a kind past otLast shows otLast's); -1 without a list.
 int DbTreeKindImage(TObjType kind);
 constexpr int kDbTreeErrorOverlay = 1, kDbTreeGroupOverlay = 2;
 

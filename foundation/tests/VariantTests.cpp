@@ -28,7 +28,7 @@ TEST(Variant, EachConstructorKeepsItsKindAndText) {
         {TVariant::UInt64(std::numeric_limits<uint64_t>::max()), vkUInt64, L"18446744073709551615"},
         {TVariant(2.5), vkDouble, L"2.5"},
         {TVariant(7LL), vkInt64, L"7"}, // long long and size_t take the kind of their width
-        {TVariant(size_t(8)), vkUInt64, L"8"},
+        {TVariant(size_t(8)), sizeof(size_t) == 8 ? vkUInt64 : vkUInt32, L"8"},
         {TVariant("abc"), vkString, L"abc"},
         {TVariant(L"x\u00e9"), vkWideString, L"x\u00e9"},
     };

@@ -137,6 +137,27 @@ WNDPROC CurrentProc(HWND wnd) { return reinterpret_cast<WNDPROC>(::GetWindowLong
 
 WNDPROC PassThroughProc(HWND wnd) { return reinterpret_cast<WNDPROC>(GetProp(wnd, PassThroughProp())); }
 
+// A window whose chain was moved above a foreign subclass (MakeNewest) carries both of our
+// procedures: SubclassWndProc, below the foreign one, only passes through to the window's own
+// procedure (PassThroughProp), and SubclassTopWndProc, on top, runs the chain, whose first object
+// then calls the foreign procedure. "Subclass.Top" marks that state; "Subclass.TopOrig" holds
+// what SubclassTopWndProc passes to while no object is linked and another procedure sits above it.
+const std::wstring& TopProp() {
+    static const auto* s = new std::wstring(L"Subclass.Top" + SubclassSuffix());
+    return *s;
+}
+const std::wstring& TopPassThroughProp() {
+    static const auto* s = new std::wstring(L"Subclass.TopOrig" + SubclassSuffix());
+    return *s;
+}
+
+bool ChainOnTop(HWND wnd) { return GetProp(wnd, TopProp()) != nullptr; }
+
+WNDPROC TopPassThroughProc(HWND wnd) { return reinterpret_cast<WNDPROC>(GetProp(wnd, TopPassThroughProp())); }
+
+// The procedure of ours that runs the window's chain.
+WNDPROC ChainProc(HWND wnd) { return ChainOnTop(wnd) ? &SubclassTopWndProc : &SubclassWndProc; }
+
 // Once a foreign procedure holds the address of ours, the module must never be unloaded.
 void PinModule() {
     HMODULE self = nullptr;
@@ -188,7 +209,14 @@ void TSubclass::SetSubclassed(bool value) {
         subPrev = GetSubclass(wnd);
         if (subPrev) subPrev->subNext = this;
         AddSubclass({});
-        if (WNDPROC orig = PassThroughProc(wnd)) {
+        // Joining a live chain leaves the window's procedure alone: a foreign subclass above the
+        // chain stays in the window's chain (MakeNewest is the way above it).
+        if (subPrev) return;
+        if (ChainOnTop(wnd)) {
+            // Our top procedure stayed below a later one and passes through to what it had.
+            procReal = TopPassThroughProc(wnd);
+            RemoveProp(wnd, TopPassThroughProp());
+        } else if (WNDPROC orig = PassThroughProc(wnd)) {
             // Our procedure is still in the window's chain, below a foreign one: join there.
             procReal = orig;
             RemoveProp(wnd, PassThroughProp());
@@ -208,14 +236,20 @@ void TSubclass::SetSubclassed(bool value) {
             AddSubclass({}, subPrev);
         else
             DelSubclass({});
-        if (procReal) {
-            if (CurrentProc(wnd) == &SubclassWndProc) {
+        if (procReal && !subPrev) {
+            const bool top = ChainOnTop(wnd);
+            if (CurrentProc(wnd) == ChainProc(wnd)) {
                 ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procReal));
-                if (!subPrev && procReal != &SubclassWndProc) Unregister(wnd);
-            } else if (!subPrev) {
+                // Out of the top: the foreign procedure below still calls SubclassWndProc, which
+                // passes through as before the move.
+                if (top)
+                    RemoveProp(wnd, TopProp());
+                else if (procReal != &SubclassWndProc)
+                    Unregister(wnd);
+            } else {
                 // Someone subclassed the window after us and calls our procedure: putting the
                 // old procedure back would cut that subclass out.
-                SetProp(wnd, PassThroughProp(), reinterpret_cast<void*>(procReal));
+                SetProp(wnd, top ? TopPassThroughProp() : PassThroughProp(), reinterpret_cast<void*>(procReal));
                 PinModule();
             }
         }
@@ -223,6 +257,30 @@ void TSubclass::SetSubclassed(bool value) {
     subPrev = nullptr;
     subNext = nullptr;
     procReal = nullptr;
+}
+
+bool TSubclass::MakeNewest() {
+    if (!isSub) return false;
+    if (subNext) {
+        // Newest of the chain: out and in again at its head.
+        SetSubclassed(false);
+        SetSubclassed(true);
+    }
+    const WNDPROC current = CurrentProc(wnd);
+    if (current == ChainProc(wnd)) return true;
+    // A procedure set after ours sits above the chain. Its saved procedure is ours and it calls
+    // that for every message, so the chain cannot simply be put on top again (the message would
+    // come round twice): SubclassWndProc stays below it as a pass-through, and the chain moves to
+    // the second procedure above it. There is one second procedure, so this works once.
+    if (ChainOnTop(wnd) || current == &SubclassWndProc || current == &SubclassTopWndProc) return false;
+    TSubclass* first = this;
+    while (first->subPrev) first = first->subPrev;
+    SetProp(wnd, PassThroughProp(), reinterpret_cast<void*>(first->procReal));
+    SetProp(wnd, TopProp(), reinterpret_cast<void*>(1));
+    first->procReal = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassTopWndProc)));
+    PinModule();
+    return true;
 }
 
 TSubProc::TSubProc(HWND wnd_, TSubProcObj subProc_) : TSubclass(wnd_, false), subProc(std::move(subProc_)) {
@@ -242,14 +300,20 @@ TSubclass* GetSubclass(HWND wnd, const std::wstring& name) {
 
 bool IsSubclassed(HWND wnd, const std::wstring& name) { return GetSubclass(wnd, name) != nullptr; }
 
-LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TSubclass* sub = GetSubclass(wnd);
+namespace {
+
+// Both of our procedures: the one that runs the chain hands the message to its newest object;
+// the other (or either one while no object is linked) passes it to the procedure it replaced.
+LRESULT Dispatch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool top) {
+    const bool onTop = ChainOnTop(wnd);
+    TSubclass* sub = top == onTop ? GetSubclass(wnd) : nullptr;
     auto dispatch = [&]() -> LRESULT {
         if (sub) return sub->WndProc(msg, wParam, lParam);
-        if (WNDPROC orig = PassThroughProc(wnd)) {
+        const std::wstring& prop = top ? TopPassThroughProp() : PassThroughProp();
+        if (WNDPROC orig = reinterpret_cast<WNDPROC>(GetProp(wnd, prop))) {
             if (msg == WM_NCDESTROY) {
-                RemoveProp(wnd, PassThroughProp());
-                Unregister(wnd);
+                RemoveProp(wnd, prop);
+                if (top) RemoveProp(wnd, TopProp());
             }
             return ::CallWindowProcW(orig, wnd, msg, wParam, lParam);
         }
@@ -281,6 +345,16 @@ LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         dispatch);
 }
 
+} // namespace
+
+LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return Dispatch(wnd, msg, wParam, lParam, false);
+}
+
+LRESULT CALLBACK SubclassTopWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return Dispatch(wnd, msg, wParam, lParam, true);
+}
+
 void AnswerSubclassLookupsFromCopies(bool on) { gAnswerFromCopies.store(on, std::memory_order_relaxed); }
 
 void FinalizeSubclasses() {
@@ -293,16 +367,30 @@ void FinalizeSubclasses() {
     for (const auto& entry : windows) {
         HWND wnd = entry.first;
         if (!::IsWindow(wnd)) continue;
-        WNDPROC orig = PassThroughProc(wnd);
         TSubclass* last = GetSubclass(wnd);
-        if (last) orig = last->WndProcReal();
-        if (orig && orig != &SubclassWndProc) {
-            if (CurrentProc(wnd) == &SubclassWndProc)
-                ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(orig));
-            else
-                PinModule();
+        if (ChainOnTop(wnd)) {
+            // SubclassWndProc stays below the foreign procedure, passing through; the top one
+            // goes when it is still the window's procedure, else it passes through as well.
+            const WNDPROC below = last ? last->WndProcReal() : TopPassThroughProc(wnd);
+            if (below && CurrentProc(wnd) == &SubclassTopWndProc) {
+                ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(below));
+                ::RemovePropW(wnd, TopProp().c_str());
+                ::RemovePropW(wnd, TopPassThroughProp().c_str());
+            } else if (below) {
+                ::SetPropW(wnd, TopPassThroughProp().c_str(), reinterpret_cast<HANDLE>(below));
+            }
+            PinModule();
+        } else {
+            WNDPROC orig = PassThroughProc(wnd);
+            if (last) orig = last->WndProcReal();
+            if (orig && orig != &SubclassWndProc) {
+                if (CurrentProc(wnd) == &SubclassWndProc)
+                    ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(orig));
+                else
+                    PinModule();
+            }
+            ::RemovePropW(wnd, PassThroughProp().c_str());
         }
-        ::RemovePropW(wnd, PassThroughProp().c_str());
         ::RemovePropW(wnd, LastProp().c_str());
         for (TSubclass* s = last; s;) {
             TSubclass* prev = s->subPrev;

@@ -37,6 +37,12 @@ public:
     void AddSubclass(const std::wstring& name, void* data = nullptr);
     void DelSubclass(const std::wstring& name);
 
+    // Makes this object the newest subclass of the window again: the head of the chain, and the
+    // chain above a procedure that was set on the window after ours (a host that subclasses its
+    // editor after we attached). Moving above a foreign procedure works once per window; false
+    // when not linked or when the chain was moved before and another procedure came on top.
+    bool MakeNewest();
+
     bool Subclassed() const noexcept { return isSub; }
     // Links into or out of the window's chain; setting the current value does nothing.
     virtual void SetSubclassed(bool value);
@@ -71,6 +77,9 @@ bool IsSubclassed(HWND wnd, const std::wstring& name = {});
 // lParam)" with a crash report and gives 0. A handling object with excPass gets its exceptions
 // back, except the silent abort.
 LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The same guard and chain for a window whose chain MakeNewest moved above a foreign procedure;
+// SubclassWndProc below that procedure then only passes messages through.
+LRESULT CALLBACK SubclassTopWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Lookups of the windows that carry our procedure are answered from the unit's copy of their
 // properties (on, the default) or always by the window itself (off: the bench compares the two).

@@ -7,6 +7,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
+#include "options/ConnSettings.h"
 #include "options/SnipsPage.h"
 
 namespace qv {
@@ -152,7 +153,9 @@ TfmPrefs::TfmPrefs(const TPrefsShowArgs& args) : TBaseForm(nullptr), args_(args)
         if (Apply()) btnApply->SetEnabled(false);
     };
 
-    InitForm(&gPrefs, L"Quorvane - Options", bfSaveState);
+    // The connection mode opens centred at its own size every time.
+    InitForm(&gPrefs, ConnMode() ? L"Quorvane - Connection Settings" : L"Quorvane - Options",
+             ConnMode() ? 0 : bfSaveState);
 
     prefs = LoadPrefsRoot(args_.fileName);
     // A file that cannot be read whole still opens the dialog with what was read.
@@ -176,10 +179,11 @@ TfmPrefs::TfmPrefs(const TPrefsShowArgs& args) : TBaseForm(nullptr), args_(args)
         page->SelectSnip(i);
         ListLoadSelected();
     };
+    if (ConnMode()) BuildConnPage();
     OnActivate = [this](TObject*) { FormActivate(); };
     OnCloseQuery = [this](TObject*, bool& canClose) { FormCloseQuery(canClose); };
     OnClose = [this](TObject*, TCloseAction& a) { FormClose(a); };
-    SetActiveControl(TabList);
+    SetActiveControl(ConnMode() && !edConn.empty() ? static_cast<TWinControl*>(edConn.front()) : TabList);
 }
 
 TfmPrefs::~TfmPrefs() = default;
@@ -290,7 +294,9 @@ bool TfmPrefs::Apply() {
     TraceTitled(Name(), L"Apply");
     ListSaveSelected();
     int setIndex = -1, snipIndex = -1;
-    if (const std::wstring why = page->Check(setIndex, snipIndex); !why.empty()) {
+    if (ConnMode()) {
+        if (!ConnSave()) return false;
+    } else if (const std::wstring why = page->Check(setIndex, snipIndex); !why.empty()) {
         ShowWarning(why);
         // The offender is shown: its name to correct.
         page->SelectSet(setIndex);
@@ -306,14 +312,19 @@ bool TfmPrefs::Apply() {
     }
     page->modified = false;
     if ((args_.mode & 0xFF) == pmSnippets && args_.snipsApplied) args_.snipsApplied(*prefs);
+    if (conn) {
+        conn->modified = false;
+        if (args_.connApplied && conn->Conn()) args_.connApplied(*prefs, *conn->Conn());
+    }
     return true;
 }
 
 void TfmPrefs::btnOkClick(TObject*) {
     TraceTitled(Name(), L"Ok");
     ListSaveSelected();
+    if (ConnMode() && !ConnSave()) return;
     // Nothing changed: closed without writing the file.
-    if (page->modified && !Apply()) return;
+    if ((page->modified || (conn && conn->modified)) && !Apply()) return;
     if (Modal()) SetModalResult(mrOk);
     else Close();
 }
@@ -334,7 +345,15 @@ void TfmPrefs::FormActivate() {
 void TfmPrefs::FormCloseQuery(bool& canClose) {
     if (noAskClose_ || ModalResult() == mrOk) return;
     ListSaveSelected();
-    if (!page->modified) return;
+    if (ConnMode()) {
+        if (!ConnSave()) {
+            canClose = false;
+            return;
+        }
+        if (!conn || !conn->modified) return;
+    } else if (!page->modified) {
+        return;
+    }
     const int answer = SysSeams().msgBox(L"Do you want to apply changes in the settings before closing the dialog?",
                                          L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL || (answer == IDYES && !Apply())) canClose = false;
@@ -356,10 +375,12 @@ bool PrefsShow(const TPrefsShowArgs& args) {
         ::SetForegroundWindow(h);
         return true;
     }
-    if ((args.mode & 0xFF) != pmSnippets) return false;
+    const int mode = args.mode & 0xFF;
+    if (mode != pmSnippets && mode != pmConnection) return false;
     auto* f = new TfmPrefs(args);
-    // The resident server keeps its own message loop running.
-    if (EqualText(GetExeName(), ServerExeName)) {
+    // The resident server keeps its own message loop running; the connection settings stay
+    // beside the editor they were opened from.
+    if (mode == pmConnection || EqualText(GetExeName(), ServerExeName)) {
         f->SetVisible(true);
         f->BringToFront();
     } else {

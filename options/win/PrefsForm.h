@@ -1,7 +1,8 @@
 // The options dialog: one form per process, editing a private working copy of the options read
 // fresh from the options file; nothing reaches the running targets until OK writes the file.
 // This build has its snippet mode (the "Code Snippets" page of one target's snippet set): the
-// sets in the upper list, their snippets below, the shown snippet's fields on the right.
+// sets in the upper list, their snippets below, the shown snippet's fields on the right; and its
+// connection-settings mode: the fields of one stored connection, modeless.
 #pragma once
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/win/BaseForm.h"
 
@@ -17,9 +19,11 @@ namespace qv {
 class TPrefsRoot;
 class TSnipsPref;
 class TSnipsPage;
+class TConnSettings;
+class TConnectPref;
 
 // The mode numbers of PrefsShow (the low byte of its mode element).
-constexpr int pmAbout = 1, pmSnippets = 4;
+constexpr int pmAbout = 1, pmSnippets = 4, pmConnection = 9;
 
 // What PrefsShow is asked for.
 struct TPrefsShowArgs {
@@ -31,6 +35,9 @@ struct TPrefsShowArgs {
     // Snippet mode: after the file was written, with the saved tree (the running targets take
     // its snippet sets).
     std::function<void(TPrefsRoot&)> snipsApplied;
+    std::wstring connCaption; // connection mode: the stored connection shown (ignoring case)
+    // Connection mode: after the file was written, with the saved tree and the connection.
+    std::function<void(TPrefsRoot&, const TConnectPref&)> connApplied;
 };
 
 class TfmPrefs : public TBaseForm {
@@ -49,9 +56,14 @@ public:
     TComboBox *cbKeyChar, *cbCase, *cbAction, *cbFmtStyle;
     TMemo* TabMemo;
     TButton *btnOK, *btnCancel, *btnApply;
+    // The connection mode's rows, in TConnSettings' field order (nullptr in other modes).
+    std::vector<TLabel*> lblConn;
+    std::vector<TEdit*> edConn;
 
     TPrefsRoot& Prefs() { return *prefs; }
     TSnipsPage& Page() { return *page; }
+    TConnSettings* ConnPage() { return conn.get(); }
+    bool ConnMode() const { return (args_.mode & 0xFF) == pmConnection; }
 
     void btnOkClick(TObject* sender);
     // Writes the shown snippet's fields back, checks the tree and writes the options file:
@@ -65,6 +77,12 @@ public:
 private:
     std::unique_ptr<TPrefsRoot> prefs;
     std::unique_ptr<TSnipsPage> page;
+    std::unique_ptr<TConnSettings> conn;
+    // The connection mode's page in place of the snippet controls (PrefsConnPage.cpp).
+    void BuildConnPage();
+    // The shown connection's fields back into the page: false, with the reason shown and the
+    // field focused, when one is refused.
+    bool ConnSave();
     TPrefsShowArgs args_;
     std::optional<std::wstring> pendingText_;
     bool filling_ = false;

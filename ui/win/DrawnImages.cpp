@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/Kinds.h"
 #include "ui/win/GdiCanvas.h"
 
 namespace qv {
@@ -73,6 +74,25 @@ HIMAGELIST MakeCheckStateImages() {
             ::SelectObject(dc, op);
             ::DeleteObject(pen);
         }
+    });
+}
+
+HIMAGELIST MakeDbTypeImages() {
+    static const COLORREF colours[kDbTypeCount] = {
+        RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140),  RGB(30, 90, 170),  RGB(40, 80, 150),
+        RGB(40, 110, 160), RGB(160, 40, 60),  RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
+        RGB(30, 130, 90),  RGB(220, 110, 30), RGB(30, 140, 110)};
+    return MakeDrawnImageList(kDbTypeCount, [&](HDC dc, int t) {
+        HBRUSH body = ::CreateSolidBrush(colours[t]);
+        HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
+        HGDIOBJ ob = ::SelectObject(dc, body), op = ::SelectObject(dc, pen);
+        ::Rectangle(dc, 2, 4, 14, 13);
+        ::Ellipse(dc, 2, 10, 14, 15);
+        ::Ellipse(dc, 2, 1, 14, 7);
+        ::SelectObject(dc, ob);
+        ::SelectObject(dc, op);
+        ::DeleteObject(body);
+        ::DeleteObject(pen);
     });
 }
 

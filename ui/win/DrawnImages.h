@@ -19,6 +19,9 @@ HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int in
 // 4 unchecked and to be edited by hand (red), 5 unchecked and to be reviewed (amber).
 HIMAGELIST MakeCheckStateImages();
 
+// One small database picture per database kind, in TDbType order: a drum in the kind's colour.
+HIMAGELIST MakeDbTypeImages();
+
 // Appends to images the state-0 picture (stem + "0") of the entries first to last of a bitmap
 // table (last -1: to high), white masked. An entry without a picture adds an empty image, so
 // that image i + the list's first index still shows entry first + i.

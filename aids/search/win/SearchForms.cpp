@@ -18,6 +18,7 @@
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/LogFileDialog.h"
 #include "ui/win/ContextMenuRoute.h"
+#include "explorer/win/DbTreeImages.h"
 #include "ui/win/DrawnImages.h"
 #include "ui/win/PanWnd.h"
 
@@ -50,7 +51,25 @@ void PumpWindowMessages() {
     }
 }
 
-// The results tree's window nodes mirror the model's, in its order.
+// The results' pictures, one a process: the database kinds at their ordinals, then the
+// explorer's picture of each object kind, that of kind t at kDbTypeCount + t.
+constexpr int kResFirstObjImage = kDbTypeCount + int(otServer);
+
+HIMAGELIST ResultTreeImages() {
+    static const HIMAGELIST list = [] {
+        HIMAGELIST il = MakeDbTypeImages();
+        if (!il || !DbTreeImageList()) return il;
+        for (int t = otNone; t <= otLast; ++t) {
+            HICON icon = ImageList_GetIcon(DbTreeImageList(), DbTreeKindImage(TObjType(t)), ILD_NORMAL);
+            ImageList_ReplaceIcon(il, -1, icon);
+            if (icon) ::DestroyIcon(icon);
+        }
+        return il;
+    }();
+    return list;
+}
+
+// The results tree's window nodes mirror the model's, in its order, each with its picture.
 TTreeNode* ViewNode(TTreeView* tv, std::map<const TResNode*, TTreeNode*>& map, TResNode* n) {
     if (!n || !n->parent) return nullptr;
     auto it = map.find(n);
@@ -58,6 +77,11 @@ TTreeNode* ViewNode(TTreeView* tv, std::map<const TResNode*, TTreeNode*>& map, T
     TTreeNode* parent = ViewNode(tv, map, n->parent);
     TTreeNode* v = tv->AddChild(parent, n->text);
     v->Data = n;
+    TVITEMW item{};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.hItem = v->ItemId();
+    item.iImage = item.iSelectedImage = n->image;
+    ::SendMessageW(tv->Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     map[n] = v;
     if (parent) parent->Expand();
     return v;
@@ -85,7 +109,7 @@ void ForEachViewNode(TTreeView* tv, const std::function<void(TTreeNode*)>& f) {
 void AddResultNode(TTreeView* tv, TResultsTree& res, TScanObject* obj) {
     std::map<const TResNode*, TTreeNode*> map;
     ForEachViewNode(tv, [&](TTreeNode* n) { map[static_cast<const TResNode*>(n->Data)] = n; });
-    TResNode* leaf = res.Add(*obj, ResultImages(*obj, 14));
+    TResNode* leaf = res.Add(*obj, ResultImages(*obj, kResFirstObjImage));
     ViewNode(tv, map, leaf);
     for (TResNode* n = leaf; n && n->parent; n = n->parent)
         if (TTreeNode* v = map[n]) SetViewCheck(tv, v, res.checkBoxes ? n->state : 0);
@@ -222,6 +246,7 @@ std::unique_ptr<TListedJob> ListRun(int32_t cmd, const wchar_t* name, HWND wnd) 
 TResultChecks::TResultChecks(TTreeView* t, TResultsTree& r) : tv(t), res(r) {
     images_ = MakeCheckStateImages();
     ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(images_));
+    ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(ResultTreeImages()));
     ::SetWindowSubclass(tv->Handle(), ResultTreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -229,6 +254,7 @@ TResultChecks::~TResultChecks() {
     if (tv->HandleAllocated()) {
         ::RemoveWindowSubclass(tv->Handle(), ResultTreeSubclass, 1);
         ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, 0);
+        ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     }
     ImageList_Destroy(images_);
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -274,6 +275,57 @@ TEST_F(Attach, CheckWndOnAnAttachedWindowReturnsTheSameManager) {
     EXPECT_EQ(TargetList->CheckWnd(h.edit, kTestTarget), t);
     EXPECT_EQ(t->connHandle, 0u);
     EXPECT_EQ(TargetList->trgList.size(), 1u);
+}
+
+// A host that subclasses its editor again after we attached (from the version the rule names)
+// gets the target's procedure back on top when the window is attached once more; other hosts
+// keep their order.
+namespace {
+WNDPROC laterHostProc = nullptr;
+std::vector<UINT> laterHostSaw;
+LRESULT CALLBACK LaterHost(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    laterHostSaw.push_back(m);
+    return ::CallWindowProcW(laterHostProc, w, m, wp, lp);
+}
+} // namespace
+
+TEST_F(Attach, AHostThatSubclassesAfterAttachingIsPutBelowTheTargetAgain) {
+    for (const int version : {1205, 1204}) {
+        SCOPED_TRACE(version);
+        FreshProcessState();
+        Host h;
+        TTargetManager* t = AttachEdit(h);
+        ASSERT_NE(t, nullptr);
+        t->code = tmToadOracle;
+        TargetList->hostVersion = version;
+        laterHostProc =
+            reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(h.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterHost)));
+        EXPECT_EQ(TargetList->CheckWnd(h.edit, kTestTarget), t);
+        const bool onTop = version >= 1205;
+        EXPECT_EQ(::GetWindowLongPtrW(h.edit, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SubclassTopWndProc), onTop);
+
+        // The target's hot key: swallowed before the later host procedure when ours is on top.
+        ::SetWindowTextW(h.edit, L"abc");
+        ::SendMessageW(h.edit, EM_SETSEL, 3, 3);
+        SetModifiers(true, false);
+        laterHostSaw.clear();
+        Host::seen.clear();
+        ::SendMessageW(h.edit, WM_KEYUP, VK_SPACE, 0xC0390001);
+        SetModifiers(false, false);
+        const bool laterSawKey = std::find(laterHostSaw.begin(), laterHostSaw.end(), UINT(WM_KEYUP)) != laterHostSaw.end();
+        EXPECT_EQ(laterSawKey, !onTop);
+        EXPECT_FALSE(h.HostSaw(WM_KEYUP));
+
+        // Typing still reaches every procedure once, and the window dies cleanly under both.
+        laterHostSaw.clear();
+        Host::seen.clear();
+        ::SendMessageW(h.edit, WM_CHAR, L'x', 0x002D0001);
+        EXPECT_EQ(std::count(laterHostSaw.begin(), laterHostSaw.end(), UINT(WM_CHAR)), 1);
+        EXPECT_EQ(std::count(Host::seen.begin(), Host::seen.end(), UINT(WM_CHAR)), 1);
+        EXPECT_EQ(h.Text(), L"abcx");
+        ::DestroyWindow(h.main);
+        EXPECT_TRUE(TargetList->trgList.empty());
+    }
 }
 
 // A console editor keeps no text to read back: its adapter follows what is typed, and the

@@ -23,6 +23,9 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/tests/TestFiles.h"
 #include "foundation/win/Win32Seams.h"
+#include "options/ConnSettings.h"
+#include "options/win/PrefsForm.h"
+#include "ui/win/BaseForm.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -260,6 +263,41 @@ TEST_F(TargetRequests, ConnectionColourIsPickedAndStoredAndATemporaryConnectionO
     const TConnectPref* saved = stored.conns->FindConn(L"Colour test", dbSqlite);
     ASSERT_NE(saved, nullptr) << "the connection is saved with its colour";
     EXPECT_EQ(saved->hiliColor, int32_t(RGB(200, 100, 50)));
+    am->connPref = nullptr;
+}
+
+// The settings branch opens the options dialog's connection settings on the target's stored
+// connection beside the editor; what OK saved there reaches the target's own connection.
+TEST_F(TargetRequests, ConnectionSettingsOpenAtTheConnectionAndTheTargetTakesWhatWasSaved) {
+    TAssistManager* am = t->AssistMng();
+    ASSERT_NE(am, nullptr);
+    TConnectPref conn(nullptr);
+    conn.FCaption = L"Settings test";
+    conn.dbType = dbSqlite;
+    conn.srvName = L"old-host";
+    conn.userPswd = L"typed this session";
+    conn.root = TargetList->prefs.get();
+    ASSERT_TRUE(conn.PrefSaveConnect(2));
+    conn.userPswd = L"typed this session";
+    am->connPref = &conn;
+    t->preferConnName = false;
+    ::SendMessageW(edit, WM_APP_CONNPROPS, 0, 0);
+    TfmPrefs* f = PrefsFormInstance();
+    ASSERT_NE(f, nullptr) << "the dialog stays open beside the editor";
+    EXPECT_TRUE(t->preferConnName);
+    ASSERT_EQ(f->edConn.size(), size_t(TConnSettings::cfCount));
+    EXPECT_EQ(f->edConn[TConnSettings::cfServer]->GetText(), L"old-host");
+    f->edConn[TConnSettings::cfServer]->SetText(L"new-host");
+    ::SendMessageW(f->btnOK->Handle(), BM_CLICK, 0, 0);
+    PumpQueued();
+    EXPECT_EQ(PrefsFormInstance(), nullptr);
+    EXPECT_EQ(conn.srvName, L"new-host");
+    EXPECT_EQ(conn.userPswd, L"typed this session") << "only the dialog's fields are taken";
+    TPrefsRoot stored((dir / "Quorvane.qvs").wstring());
+    ASSERT_TRUE(stored.Load());
+    const TConnectPref* saved = stored.conns->FindConn(L"Settings test", dbSqlite);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->srvName, L"new-host");
     am->connPref = nullptr;
 }
 

@@ -96,10 +96,21 @@ TEST(ComClientTest, ProcessWideClientCreatesObjects) {
 TEST(ComClientTest, NetComServerRegistration) {
     const CLSID clsid = {0x6F1C2A40, 0x3B7E, 0x4C55, {0x9A, 0x1D, 0x0E, 0x52, 0xB7, 0xC3, 0xAF, 0x01}};
     const std::wstring key = L"CLSID\\{6F1C2A40-3B7E-4C55-9A1D-0E52B7C3AF01}";
-    auto reg = [&](const wchar_t* cls, const wchar_t* runtime, const wchar_t* codeBase) {
-        ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    // Kind 2 reads the 64-bit view; a 32-bit process writes the 32-bit one by default, so each
+    // case is written where its kind reads and the other view is cleared.
+    auto clear = [&] {
+        for (const REGSAM view : {REGSAM(0), REGSAM(KEY_WOW64_64KEY)}) {
+            HKEY classes = nullptr;
+            if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID", 0, KEY_ALL_ACCESS | view, &classes) != ERROR_SUCCESS)
+                continue;
+            ::RegDeleteTreeW(classes, key.substr(6).c_str());
+            ::RegCloseKey(classes);
+        }
+    };
+    auto reg = [&](const wchar_t* cls, const wchar_t* runtime, const wchar_t* codeBase, int kind) {
+        clear();
         TMyRegistry r(HKEY_CLASSES_ROOT);
-        ASSERT_TRUE(r.OpenKey(key + L"\\InprocServer32", true));
+        ASSERT_TRUE(r.OpenKey(key + L"\\InprocServer32", true, kind == 2 ? KEY_WOW64_64KEY : 0));
         if (cls) r.WriteString(L"Class", cls);
         if (runtime) r.WriteString(L"RuntimeVersion", runtime);
         if (codeBase) r.WriteString(L"CodeBase", codeBase);
@@ -130,10 +141,10 @@ TEST(ComClientTest, NetComServerRegistration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reg(c.cls, c.rt, c.cb);
+        reg(c.cls, c.rt, c.cb, c.kind);
         EXPECT_EQ(IsNetComServerRegistered(path, L"Quorvane.CSmsAddin", clsid, c.kind), c.expected);
     }
-    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    clear();
 }
 
 } // namespace

@@ -200,6 +200,88 @@ TEST_F(SubclassTest, ForeignSubclassAboveOursKeepsWorkingWhenOurLastObjectLeaves
     EXPECT_EQ(Probe(), (TTrace{"own"}));
 }
 
+TEST_F(SubclassTest, ASecondObjectJoinsBelowAForeignSubclassWithoutCuttingItOut) {
+    auto a = std::make_unique<TNamed>(wnd, "A");
+    foreignPrev = ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProc));
+    auto b = std::make_unique<TNamed>(wnd, "B");
+    EXPECT_EQ(Current(), &ForeignProc);
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "B", "A", "own"}));
+    b.reset();
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "A", "own"}));
+    a.reset();
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "own"}));
+    ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, foreignPrev);
+    EXPECT_EQ(Probe(), (TTrace{"own"}));
+}
+
+// A host that subclasses its editor after we attached: the object made newest again sees every
+// message before the host's procedure, once, and the window's chain unwinds in any order.
+namespace {
+LONG_PTR laterPrev = 0;
+LRESULT CALLBACK LaterProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PROBE) trace.push_back("later");
+    return ::CallWindowProcW(reinterpret_cast<WNDPROC>(laterPrev), wnd, msg, wParam, lParam);
+}
+} // namespace
+
+TEST_F(SubclassTest, MakeNewestPutsTheChainAboveAProcedureSetAfterOurs) {
+    auto a = std::make_unique<TNamed>(wnd, "A");
+    auto b = std::make_unique<TNamed>(wnd, "B");
+    foreignPrev = ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProc));
+    ASSERT_EQ(Probe(), (TTrace{"foreign", "B", "A", "own"}));
+
+    ASSERT_TRUE(a->MakeNewest());
+    EXPECT_EQ(Current(), &SubclassTopWndProc);
+    EXPECT_EQ(Probe(), (TTrace{"A", "B", "foreign", "own"})) << "once each, ours first";
+    EXPECT_EQ(GetSubclass(wnd), a.get());
+    EXPECT_TRUE(a->MakeNewest()) << "already the newest";
+    EXPECT_EQ(Probe(), (TTrace{"A", "B", "foreign", "own"}));
+
+    // A new object joins the chain on top; the chain's first object leaving hands the foreign
+    // procedure on.
+    auto c = std::make_unique<TNamed>(wnd, "C");
+    EXPECT_EQ(Probe(), (TTrace{"C", "A", "B", "foreign", "own"}));
+    b.reset();
+    EXPECT_EQ(Probe(), (TTrace{"C", "A", "foreign", "own"}));
+
+    // The last object leaving gives the window the foreign procedure back, which still reaches
+    // the window's own one through ours.
+    a.reset();
+    c.reset();
+    EXPECT_EQ(Current(), &ForeignProc);
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "own"}));
+    auto d = std::make_unique<TNamed>(wnd, "D");
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "D", "own"})) << "a new object joins below the foreign one";
+    d.reset();
+    ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, foreignPrev);
+    EXPECT_EQ(Probe(), (TTrace{"own"}));
+    EXPECT_FALSE(IsSubclassed(wnd));
+}
+
+TEST_F(SubclassTest, AProcedureAboveTheMovedChainKeepsWorkingThroughEveryChange) {
+    auto a = std::make_unique<TNamed>(wnd, "A");
+    foreignPrev = ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProc));
+    ASSERT_TRUE(a->MakeNewest());
+    laterPrev = ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterProc));
+    EXPECT_EQ(Probe(), (TTrace{"later", "A", "foreign", "own"}));
+    EXPECT_FALSE(a->MakeNewest()) << "one move per window";
+    EXPECT_EQ(Probe(), (TTrace{"later", "A", "foreign", "own"}));
+
+    a.reset();
+    EXPECT_EQ(Current(), &LaterProc) << "neither later procedure was cut out";
+    EXPECT_EQ(Probe(), (TTrace{"later", "foreign", "own"}));
+    auto b = std::make_unique<TNamed>(wnd, "B");
+    EXPECT_EQ(Probe(), (TTrace{"later", "B", "foreign", "own"})) << "joins where the chain was";
+    FinalizeSubclasses();
+    EXPECT_FALSE(b->Subclassed());
+    EXPECT_EQ(Probe(), (TTrace{"later", "foreign", "own"}));
+    b.reset();
+    EXPECT_EQ(Probe(), (TTrace{"later", "foreign", "own"}));
+    ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, laterPrev);
+    ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, foreignPrev);
+    EXPECT_EQ(Probe(), (TTrace{"own"}));
+}
+
 TEST_F(SubclassTest, FinalizationGivesWindowsTheirOwnProcedureBackAndCutsObjectsLoose) {
     auto a = std::make_unique<TNamed>(wnd, "A");
     auto b = std::make_unique<TNamed>(wnd, "B");
@@ -263,7 +345,7 @@ TEST_F(SubclassTest, LookupsAnswerWhatTheWindowHoldsThroughAnyOrderOfChanges) {
         int made = 0;
         for (int step = 0; step < 300; ++step) {
             const int k = static_cast<int>(rnd() % 3);
-            switch (rnd() % 8) {
+            switch (rnd() % 9) {
                 case 0:
                 case 1:
                     objs.push_back({std::make_unique<TNamed>(w[k], "n" + std::to_string(made++)), k});
@@ -297,6 +379,17 @@ TEST_F(SubclassTest, LookupsAnswerWhatTheWindowHoldsThroughAnyOrderOfChanges) {
                             if (o.win == k) o.win = -1;
                         w[k] = makeWindow();
                         foreignSeen[k] = false;
+                    }
+                    break;
+                case 8:
+                    // An object made the newest again, above the foreign subclass when there is one.
+                    if (!objs.empty()) {
+                        const size_t i = rnd() % objs.size();
+                        if (objs[i].win >= 0) {
+                            objs[i].sub->MakeNewest();
+                            std::rotate(objs.begin() + static_cast<long>(i), objs.begin() + static_cast<long>(i) + 1,
+                                        objs.end());
+                        }
                     }
                     break;
             }

@@ -18,6 +18,8 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/win/Win32Seams.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "options/ConnSettings.h"
 #include "options/SnipsPage.h"
 #include "options/win/PrefsForm.h"
 #include "tools/pngshot/PngShot.h"
@@ -287,6 +289,104 @@ TEST_F(PrefsSnippets, ANewSnippetTextOpensAsANewSnippetOfTheSet) {
     EXPECT_EQ(gStep, nullptr) << "the dialog showed";
     a.mode = 2;
     EXPECT_FALSE(PrefsShow(a)) << "a mode without its page";
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The connection-settings mode: modeless, at the stored connection named ignoring case (else
+// the first), its fields written to the options file on OK, a bad time-out refused with the
+// dialog left open.
+TEST_F(PrefsSnippets, ConnectionModeEditsTheNamedConnectionAndOkWritesIt) {
+    {
+        TPrefsRoot root(file.wstring());
+        ASSERT_TRUE(root.Load());
+        while (root.conns->Count() > 0) root.conns->DelKid(root.conns->Kid(0));
+        for (const wchar_t* name : {L"Alpha", L"Beta Srv"}) {
+            auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+            c->FCaption = name;
+            c->srvName = std::wstring(name) + L"-host";
+            c->userName = L"scott";
+        }
+        ASSERT_TRUE(root.Save());
+    }
+    int appliedConn = 0;
+    std::wstring appliedCaption;
+    auto open = [&](const std::wstring& caption) {
+        TPrefsShowArgs a;
+        a.fileName = file.wstring();
+        a.mode = pmConnection;
+        a.connCaption = caption;
+        a.connApplied = [&](TPrefsRoot&, const TConnectPref& c) {
+            ++appliedConn;
+            appliedCaption = c.Caption();
+        };
+        EXPECT_TRUE(PrefsShow(a));
+        PumpQueued();
+        TfmPrefs* f = PrefsFormInstance();
+        EXPECT_NE(f, nullptr) << "modeless: still open when PrefsShow returned";
+        return f;
+    };
+    using F = TConnSettings;
+    struct Case {
+        const wchar_t* asked;
+        const wchar_t* server;
+    };
+    for (const Case& c : {Case{L"nobody", L"Alpha-host"}, Case{L"beta SRV", L"Beta Srv-host"}}) {
+        SCOPED_TRACE(EncodeUtf8(c.asked));
+        TfmPrefs* f = open(c.asked);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->edConn.size(), size_t(F::cfCount));
+        EXPECT_EQ(f->edConn[F::cfServer]->GetText(), c.server);
+        if (std::wstring(c.asked) == L"nobody") {
+            Click(f->btnCancel);
+            PumpQueued();
+            EXPECT_EQ(PrefsFormInstance(), nullptr);
+        }
+    }
+    TfmPrefs* f = PrefsFormInstance();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Text(f->Handle()), L"Quorvane - Connection Settings");
+    RECT rc;
+    ::GetClientRect(f->Handle(), &rc);
+    EXPECT_EQ(rc.right, 500);
+    EXPECT_FALSE(::IsWindowVisible(f->TabList->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(f->TabMemo->Handle()));
+    EXPECT_TRUE(::IsWindowVisible(f->btnApply->Handle()));
+    EXPECT_EQ(f->edConn[F::cfUser]->GetText(), L"scott");
+    EXPECT_EQ(f->edConn[F::cfTimeout]->GetText(), L"10");
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpQueued();
+    SaveWindowPng(L"prefs_connection.png", f->Handle());
+
+    const std::string before = Bytes(file);
+    SetText(f->edConn[F::cfServer], L"new-host");
+    SetText(f->edConn[F::cfTimeout], L"3x");
+    Click(f->btnOK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"timeout"), std::wstring::npos) << EncodeUtf8(boxes[0]);
+    EXPECT_EQ(PrefsFormInstance(), f) << "the dialog stays open";
+    EXPECT_EQ(Bytes(file), before) << "nothing written";
+
+    SetText(f->edConn[F::cfTimeout], L"30");
+    SetText(f->edConn[F::cfDatabase], L"sales");
+    Click(f->btnOK);
+    PumpQueued();
+    EXPECT_EQ(PrefsFormInstance(), nullptr);
+    EXPECT_EQ(appliedConn, 1);
+    EXPECT_EQ(appliedCaption, L"Beta Srv");
+    TPrefsRoot back(file.wstring());
+    ASSERT_TRUE(back.Load());
+    ASSERT_EQ(back.conns->Count(), 2);
+    const TConnectPref* alpha = back.conns->Conn(0);
+    const TConnectPref* beta = back.conns->Conn(1);
+    EXPECT_EQ(alpha->srvName, L"Alpha-host") << "the other connection is untouched";
+    EXPECT_EQ(alpha->TimeOut1(), 10);
+    EXPECT_EQ(beta->srvName, L"new-host");
+    EXPECT_EQ(beta->dbName, L"sales");
+    EXPECT_EQ(beta->TimeOut1(), 30);
+    EXPECT_EQ(beta->userName, L"scott");
 }
 
 } // namespace qv

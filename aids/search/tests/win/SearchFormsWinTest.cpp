@@ -4,6 +4,8 @@
 // rows and shows them in its grid, the occurrences in the match colour. Pictures are saved and
 // sampled; a refused pattern is shown by the window, not by a worker.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <windows.h>
 
 #include <commctrl.h>
@@ -202,6 +204,30 @@ TEST_F(SearchWin, CodeSearchMarksEveryOccurrence) {
     RECT r;
     ::GetClientRect(f->rEdit, &r);
     EXPECT_GT(WarmPixels(f->rEdit, 0, 0, r.right, std::min<LONG>(r.bottom, 140)), 20);
+    // Each result node shows its picture: the connection's database kind, the object kinds'
+    // explorer pictures after the kinds; a picture is drawn left of the node's text.
+    int pictured = 0;
+    std::function<void(TTreeNode*)> walk = [&](TTreeNode* v) {
+        const auto* n = static_cast<const TResNode*>(v->Data);
+        TVITEMW it{};
+        it.mask = TVIF_IMAGE;
+        it.hItem = v->ItemId();
+        ::SendMessageW(f->tvRes->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        EXPECT_EQ(it.iImage, n->image) << EncodeUtf8(n->text);
+        if (n->obj && n->obj->name == L"f_total") {
+            EXPECT_EQ(it.iImage, kDbTypeCount + int(otFunc));
+            RECT tr{};
+            *reinterpret_cast<HTREEITEM*>(&tr) = v->ItemId();
+            ASSERT_TRUE(::SendMessageW(f->tvRes->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&tr)));
+            const TPrintedClient shot(f->tvRes->Handle());
+            for (int y = tr.top; y < tr.bottom; ++y)
+                for (int x = std::max<int>(0, tr.left - 19); x < tr.left - 2; ++x)
+                    pictured += shot.Pixel(x, y) != ::GetSysColor(COLOR_WINDOW);
+        }
+        for (int k = 0; k < v->Count(); ++k) walk(v->Item(k));
+    };
+    for (int i = 0; i < f->tvRes->TopCount(); ++i) walk(f->tvRes->TopItem(i));
+    EXPECT_GT(pictured, 30) << "the function's picture is drawn";
     EXPECT_TRUE(SaveWindowPng(L"code_search_hits.png", f->Handle()));
 }
 

@@ -1,0 +1,79 @@
+// The explorer's image list keeps its fixed layout: its own marks (the overlay images) and the
+// extension's first picture, counted, then from that base the folder and each object kind's
+// picture at the base + 1 + its kind.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+#include "explorer/win/DbTreeImages.h"
+
+namespace qv {
+
+namespace {
+
+// The 16 x 16 pixels of a painting on white.
+std::vector<COLORREF> Pixels(const std::function<void(HDC, const RECT&)>& paint) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    const RECT r{0, 0, 16, 16};
+    ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    paint(dc, r);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) px.push_back(::GetPixel(dc, x, y));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return px;
+}
+
+std::vector<COLORREF> Listed(int index, UINT style = ILD_NORMAL) {
+    return Pixels([&](HDC dc, const RECT&) { ImageList_Draw(DbTreeImageList(), index, dc, 0, 0, style); });
+}
+
+std::vector<COLORREF> Drawn(const TDbTreeImage& im) {
+    return Pixels([&](HDC dc, const RECT& r) { DrawDbTreeImage(dc, r, im); });
+}
+
+} // namespace
+
+TEST(DbTreeImages, TheMarksComeFirstAndEachKindSitsAtTheBasePlusOnePlusItsKind) {
+    ASSERT_NE(DbTreeImageList(), nullptr);
+    const int base = DbExplImageCount();
+    EXPECT_EQ(base, 2) << "the error mark and the extension's group mark";
+    EXPECT_EQ(ImageList_GetImageCount(DbTreeImageList()), base + 1 + int(otLast) + 1);
+    EXPECT_EQ(Listed(0), Drawn({dgNone, dmError, otNone}));
+    EXPECT_EQ(Listed(1), Drawn({dgNone, dmGroup, otNone}));
+    EXPECT_EQ(DbTreeFolderImage(), base);
+    EXPECT_EQ(Listed(base), Drawn({dgFolder, dmNone, otNone}));
+    for (int t = otNone; t <= otLast; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(DbTreeKindImage(TObjType(t)), base + 1 + t);
+        EXPECT_EQ(Listed(base + 1 + t), Drawn({DbTreeKindGlyph(TObjType(t)), dmNone, TObjType(t)}));
+    }
+    EXPECT_EQ(DbTreeKindImage(odtStr), DbTreeKindImage(otLast)) << "a kind past the last shows the last's";
+    // The marks as overlays over a picture: the error mark's red shows over the table.
+    const std::vector<COLORREF> table = Listed(DbTreeKindImage(otTable));
+    const std::vector<COLORREF> marked = Listed(DbTreeKindImage(otTable), INDEXTOOVERLAYMASK(kDbTreeErrorOverlay));
+    const std::vector<COLORREF> mark = Drawn({dgNone, dmError, otNone});
+    int red = 0, shown = 0;
+    for (size_t i = 0; i < mark.size(); ++i)
+        if (mark[i] == RGB(210, 30, 30)) {
+            ++red;
+            shown += marked[i] == RGB(210, 30, 30);
+        }
+    EXPECT_GT(red, 10);
+    // The overlay's rim is left to the list's own masking (Wine leaves a few edge pixels out).
+    EXPECT_GE(shown * 10, red * 8) << shown << " of " << red;
+    EXPECT_NE(marked, table);
+}
+
+} // namespace qv
