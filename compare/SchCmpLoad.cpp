@@ -1,0 +1,229 @@
+// Loading one side's tree from the compare rules: per-object rules run for each node (their
+// query expanded for it), batch rules once for the context with path-name columns that place
+// each row. Object rows become nodes, attribute rows and further columns become attributes.
+#include "compare/SchemaCompare.h"
+
+#include "assist/cache/AssistUnit.h"
+#include "db/DbHelpers.h"
+#include "foundation/Errors.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/prefs/ToolPrefs.h"
+
+namespace qv {
+
+namespace {
+
+bool CutSuffix(std::wstring& s, const wchar_t* suffix) {
+    if (!EndsText(s, suffix)) return false;
+    s.resize(s.size() - std::wcslen(suffix));
+    return true;
+}
+
+bool IsPgFamily(TDbType k) { return k == dbPostgre || k == dbRedshift || k == dbGreenplum; }
+
+} // namespace
+
+void TSchemaCompare::LoadTree(TSchCmpItem* root, int side) {
+    TSchCmpSide& s = objInfo[side];
+    if (!s.am || !s.pref) return;
+    // Rule queries read the catalogue of the context's database; on the PostgreSQL family that
+    // is a connection of its own, so the manager switches to it for the load and back after.
+    bool switched = false;
+    if (s.am->dbm && IsPgFamily(s.am->dbm->dbType) && rootLevel >= 1) {
+        bool failed = false;
+        switched = s.am->pgChangeDb(s.ad, failed);
+        if (failed) {
+            lastLoadError = s.am->dbm->lastError;
+            AddOnce(loadErrors, L"\"database switch\"");
+            return;
+        }
+    }
+    try {
+        LoadLevel(root, rootLevel, false, side);
+        if (rootLevel > 0) LoadLevel(root, rootLevel, true, side);
+    } catch (...) {
+        if (switched) s.am->pgRestoreDb(false);
+        throw;
+    }
+    if (switched) s.am->pgRestoreDb(false);
+}
+
+void TSchemaCompare::LoadLevel(TSchCmpItem* node, int level, bool batch, int side) {
+    if (!node || node->IsFolder() || node->IsAttribute() || node->objType.empty()) return;
+    TSchCmpSide& s = objInfo[side];
+    if (!s.pref) return;
+    for (int i = 0; i < s.pref->Count(); ++i) {
+        auto* rule = dynamic_cast<TSchemaCompareQueryPref*>(s.pref->Kid(i));
+        if (!rule) continue;
+        std::wstring parentType = node->objType;
+        if (EqualText(TrimStr(rule->oType), L"Object") && DbLevel(node) == 3) parentType = L"Object";
+        if (!IsRuleApplicable(*rule, side, batch ? std::wstring() : parentType, L"", false, batch)) continue;
+        if (progressProc && progressProc(batch ? L"Loading " + rule->Caption() : std::wstring(), 0)) throw EAbort();
+        const std::wstring query = TrimStr(ExpandTemplate(*rule, node, side, side, false, true));
+        if (query.empty()) continue;
+        RunRule(*rule, query, node, level, side);
+    }
+}
+
+bool TSchemaCompare::RunRule(const TSchemaCompareQueryPref& rule, const std::wstring& query, TSchCmpItem* node,
+                             int level, int side) {
+    TSchCmpSide& s = objInfo[side];
+    TDBManager* dbm = s.am ? s.am->dbm.get() : nullptr;
+    if (!dbm) return false;
+    dbm->lastError.clear();
+    std::unique_ptr<TTableData> t = ExecQueryTable(*dbm, query, 0);
+    if (!t || !dbm->lastError.empty()) {
+        const std::wstring err = dbm->lastError.empty() ? std::wstring(L"no result") : dbm->lastError;
+        Trace(L"Schema compare query \"" + rule.Caption() + L"\" error:\r\n" + err, -1);
+        AddOnce(loadErrors, L"\"" + rule.Caption() + L"\"");
+        lastLoadError = err;
+        if (!t) {
+            if (!dbm->connected) (void)dbm->Reconnect();
+            return false;
+        }
+    }
+    if (!TrimStr(rule.nameColumn).empty()) {
+        // Name-column mappings of non-standard statements are not read yet.
+        RuleFault(rule, L"name-column mappings are not supported");
+        return false;
+    }
+    if (rule.qType == 1) LoadObjectRows(rule, node, *t, level, side);
+    else if (rule.qType == 0) LoadAttributeRows(rule, node, *t, side);
+    return true;
+}
+
+void TSchemaCompare::LoadObjectRows(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t, int level,
+                                    int side) {
+    const int p = rule.pathNameCnt;
+    const int first = p + 2 + (rule.hasValue ? 1 : 0); // the first attribute column
+    if (t.ColsCnt() <= p + 1 + (rule.hasValue ? 1 : 0)) return;
+    const bool batch = IsBatchRule(rule);
+    int mode = rule.linkByVal;
+    if (mode == 2 && !(ignoreFlags & kIgnoreConstrNames)) mode = 0;
+    for (int row = 0; row < t.RowsCnt(); ++row) {
+        TSchCmpItem* parent = FindPathParent(rule, node, t, row, batch);
+        if (!parent) continue;
+        const std::wstring name = t.GetCell(p, row);
+        const std::wstring type = TrimStr(t.GetCell(p + 1, row));
+        if (type.empty() || WhollyIgnored(type)) continue;
+        TSchCmpItem* it = parent->FindItem(name, type, rule.loadedObj);
+        std::unique_ptr<TSchCmpItem> fresh;
+        if (!it || !(EqualText(it->objType, type) || it == parent)) {
+            fresh = std::make_unique<TSchCmpItem>(this);
+            it = fresh.get();
+        }
+        it->objType = type;
+        // Every node the rule loads, new or found again, takes the rule's link mode.
+        it->linkByVal = mode;
+        std::wstring value = rule.hasValue ? t.GetCell(p + 2, row) : std::wstring();
+        FixLineBreaks(value);
+        if (mode == 0) {
+            if (fresh) it->objName = name;
+            if (rule.hasValue) it->value[side] = value;
+        } else {
+            if (rule.hasValue) it->objName = value;
+            if (fresh) it->value[side] = name;
+        }
+        it->FnoCompare = rule.noCompare;
+        it->hidden = rule.hidden;
+        for (int c = first; c < t.ColsCnt(); ++c) {
+            if (t.CellIsNull(c, row) && !EqualText(t.cols[static_cast<std::size_t>(c)].colName, L"DDL")) continue;
+            AddAttribute(it, t.cols[static_cast<std::size_t>(c)].colName, t.GetCell(c, row), &rule, side);
+        }
+        if (fresh) {
+            parent->Add(std::move(fresh), side, rule.hidden ? std::wstring() : PluralOf(type));
+            LoadLevel(it, level + 1, false, side);
+        }
+    }
+}
+
+void TSchemaCompare::LoadAttributeRows(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t,
+                                       int side) {
+    const int p = rule.pathNameCnt;
+    const bool batch = IsBatchRule(rule);
+    if (t.ColsCnt() == p + 2 && EqualText(t.cols[static_cast<std::size_t>(p)].colName, L"attribute")) {
+        for (int row = 0; row < t.RowsCnt(); ++row)
+            if (TSchCmpItem* n = FindPathParent(rule, node, t, row, batch))
+                AddAttribute(n, t.GetCell(p, row), t.GetCell(p + 1, row), &rule, side);
+        return;
+    }
+    if (t.ColsCnt() <= p) return;
+    for (int row = 0; row < t.RowsCnt(); ++row) {
+        TSchCmpItem* n = FindPathParent(rule, node, t, row, batch);
+        if (!n) continue;
+        for (int c = p; c < t.ColsCnt(); ++c)
+            AddAttribute(n, t.cols[static_cast<std::size_t>(c)].colName, t.CellIsNull(c, row) ? std::wstring() : t.GetCell(c, row),
+                         &rule, side);
+    }
+}
+
+TSchCmpItem* TSchemaCompare::FindPathParent(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t,
+                                            int row, bool batch) {
+    TSchCmpItem* cur = node;
+    for (int i = std::max(1, batch ? rootLevel : 0); i <= rule.pathNameCnt && cur; ++i) {
+        cur = cur->FindObj(t.GetCell(i - 1, row));
+        if (cur && i == 1 && TrimStr(rule.oType).empty() && !EqualText(cur->objType, L"Schema")) cur = nullptr;
+    }
+    return cur;
+}
+
+void TSchemaCompare::AddAttribute(TSchCmpItem* node, const std::wstring& column, const std::wstring& text,
+                                  const TSchemaCompareQueryPref* rule, int side) {
+    if (EqualText(column, L"DDL")) {
+        StoreDDL(node, side, node->DDL[side] + text);
+        node->DDLLoaded = 1;
+        return;
+    }
+    if (EndsText(column, L"__DONT_USE")) return;
+    bool noCompare = rule && rule->noCompare, hidden = rule && rule->hidden, hasNames = false, isCode = false,
+         agg = false;
+    std::wstring name = column;
+    for (bool more = true; more;) {
+        more = true;
+        if (CutSuffix(name, L"__DONT_COMPARE") || CutSuffix(name, L"__DC")) noCompare = true;
+        else if (CutSuffix(name, L"__NAME_REFERENCE") || CutSuffix(name, L"__NR")) hasNames = true;
+        else if (CutSuffix(name, L"__HIDDEN")) hidden = true;
+        else if (CutSuffix(name, L"__SQL")) isCode = true;
+        else if (CutSuffix(name, L"__AGG")) agg = true;
+        else more = false;
+    }
+    if (agg && text.empty()) return;
+    std::wstring value = text;
+    FixLineBreaks(value);
+    TSchCmpItem* a = node->FindAttribute(name);
+    if (!a && agg && EqualText(name, L"value")) {
+        std::wstring& into = node->linkByVal > 0 ? node->objName : node->value[side];
+        into += (into.empty() ? L"" : L", ") + value;
+        ++node->agg_cnt;
+        return;
+    }
+    if (a) {
+        if (agg) {
+            a->value[side] += (a->value[side].empty() ? L"" : L", ") + value;
+            ++a->agg_cnt;
+        }
+        return;
+    }
+    auto n = std::make_unique<TSchCmpItem>(this);
+    n->objType = L"Attribute";
+    n->objName = name;
+    n->value[side] = value;
+    n->FnoCompare = noCompare;
+    n->hidden = hidden;
+    n->hasNames = hasNames;
+    n->isCode = isCode;
+    if (agg) n->agg_cnt = 1;
+    for (const TSchCmpIgnore& i : ignoreTypes)
+        if (EqualText(i.type, node->objType))
+            for (const std::wstring& attr : i.attributes)
+                if (EqualText(attr, name)) n->FnoCompare = true;
+    node->Add(std::move(n), side, L"");
+}
+
+void TSchemaCompare::StoreDDL(TSchCmpItem* node, int side, const std::wstring& text) {
+    node->DDL[side] = text;
+    if (ignoreFlags & kIgnoreNewlines) FixLineBreaks(node->DDL[side]);
+}
+
+} // namespace qv
