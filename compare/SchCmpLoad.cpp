@@ -60,8 +60,10 @@ void TSchemaCompare::LoadLevel(TSchCmpItem* node, int level, bool batch, int sid
         if (EqualText(TrimStr(rule->oType), L"Object") && DbLevel(node) == 3) parentType = L"Object";
         if (!IsRuleApplicable(*rule, side, batch ? std::wstring() : parentType, L"", false, batch)) continue;
         if (progressProc && progressProc(batch ? L"Loading " + rule->Caption() : std::wstring(), 0)) throw EAbort();
+        const std::size_t faults = ruleErrors.size();
         const std::wstring query = TrimStr(ExpandTemplate(*rule, node, side, side, false, true));
-        if (query.empty()) continue;
+        // A query whose text could not be read is not run: the fault is the rule's, not the server's.
+        if (query.empty() || ruleErrors.size() != faults) continue;
         RunRule(*rule, query, node, level, side);
     }
 }

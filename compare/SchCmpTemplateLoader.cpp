@@ -31,10 +31,10 @@ std::wstring ComposeObjectTemplate(TAssistManager& am, TAssistData& ad, const st
     }
     cmp.Compare();
     std::wstring text = cmp.ComposeFromTemplate(cmp.CmpRoot(), tmplKind, 0);
-    if (!cmp.loadErrors.empty())
-        error = L"Schema compare query " + cmp.loadErrors + L" failed: " + cmp.lastLoadError;
-    else if (!cmp.ruleErrors.empty())
+    if (!cmp.ruleErrors.empty())
         error = L"Schema compare rule " + cmp.ruleErrors;
+    else if (!cmp.loadErrors.empty())
+        error = L"Schema compare query " + cmp.loadErrors + L" failed: " + cmp.lastLoadError;
     else if (!cmp.genErrors.empty())
         error = L"Schema compare template macros without a value: " + cmp.genErrors;
     if (!error.empty()) text.clear();

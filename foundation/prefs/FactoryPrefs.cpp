@@ -414,17 +414,17 @@ void AddCreateRules(TSchemaComparePref& s) {
          L"AS `Definer`,\r\n"
          L"       CASE WHEN EVENT_TYPE = 'ONE TIME' THEN CONCAT('AT ', QUOTE(EXECUTE_AT))\r\n"
          L"            ELSE CONCAT('EVERY ', QUOTE(INTERVAL_VALUE), ' ', INTERVAL_FIELD,\r\n"
-         L"                        IFNULL(CONCAT(' STARTS ', QUOTE(STARTS)), ''), "
-         L"IFNULL(CONCAT(' ENDS ', QUOTE(ENDS)), '')) END AS `Schedule`,\r\n"
+         L"                        IF(STARTS IS NULL, '', CONCAT(' STARTS ', QUOTE(STARTS))),\r\n"
+         L"                        IF(ENDS IS NULL, '', CONCAT(' ENDS ', QUOTE(ENDS)))) END AS `Schedule`,\r\n"
          L"       CONCAT('ON COMPLETION ', ON_COMPLETION) AS `OnCompletion`,\r\n"
          L"       CASE STATUS WHEN 'ENABLED' THEN 'ENABLE' WHEN 'DISABLED' THEN 'DISABLE' "
          L"ELSE 'DISABLE ON SLAVE' END AS `Status`,\r\n"
-         L"       NULLIF(EVENT_COMMENT, '') AS `Comment`, EVENT_DEFINITION AS `Body`\r\n"
+         L"       IF(EVENT_COMMENT = '', NULL, QUOTE(EVENT_COMMENT)) AS `Comment`, EVENT_DEFINITION AS `Body`\r\n"
          L"  FROM information_schema.EVENTS\r\n"
          L" WHERE EVENT_SCHEMA = $SCHEMA_NAME.STRING$ AND EVENT_NAME = $NAME.STRING$"},
         {dbMySql, L"Create EVENT", 3, L"EVENT", 0, L"",
          L"CREATE DEFINER = $Definer$ EVENT $SCHEMA_NAME$.$NAME$\r\n    ON SCHEDULE $Schedule$\r\n    $OnCompletion$"
-         L"\r\n    $Status$$\r\n    COMMENT {Comment.STRING}$\r\n    DO $Body$"},
+         L"\r\n    $Status$$\r\n    COMMENT {Comment}$\r\n    DO $Body$"},
     };
     for (const TRuleText& d : rules) {
         if (d.db != s.dbType) continue;

@@ -1,0 +1,226 @@
+// The DDL of extended objects composed from the shipped compare rules on the test servers
+// (scripts/servers.sh; a missing server fails): each object's DDL is read through the catalogue
+// request, the object dropped by its DROP template, the DDL run, and the DDL read again must be
+// the same. Rules that fail give the reason, never a half-made text.
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/tests/FactoryManager.h"
+#include "compare/SchCmpTemplateLoader.h"
+#include "compare/SchemaCompare.h"
+#include "db/DbHelpers.h"
+#include "db/tests/DbTestEnv.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/ToolPrefs.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+
+namespace {
+
+struct TExCase {
+    const wchar_t* find;     // the name FindObject is given
+    int level;               // 1 an object of the database, 2 of a schema
+    const wchar_t* expected; // the composed DDL; nullptr: only the round trip is checked
+};
+
+class ExDdl : public ::testing::Test {
+protected:
+    void SetUp() override { InstallSchCmpTemplateLoader(); }
+    void TearDown() override {
+        if (fm.am) fm.am->pref->root = nullptr;
+    }
+    ::testing::AssertionResult Open(TDbType kind, const TDbConnInfo& conn) {
+        if (!root.Load()) return ::testing::AssertionFailure() << "the shipped options file";
+        if (auto c = fm.Connect(kind, conn); !c) return c;
+        fm.pref.root = &root;
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult Runs(const std::wstring& script) {
+        if (ExecScript(*fm.am->dbm, script, L"", nullptr)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << EncodeUtf8(script + L": " + fm.am->dbm->lastError);
+    }
+    // The object's DDL as the DDL pane reads it, from a fresh cache; empty when it is not found.
+    std::wstring Ddl(const TExCase& c, std::wstring* err = nullptr, TAssistData* out = nullptr) {
+        fm.am->cache->Clear(true);
+        TAssistData ad;
+        if (c.level == 1) {
+            // An object of the database hangs under the database's row, found from the cache.
+            TAssistData s;
+            if (!fm.am->InitAssistData(s) || !fm.am->FindObject(L"public", s, 0, 1) || !s.pobj[1]->raw) return {};
+            PCacheObject o = fm.am->cache->FindObjIn(s.pobj[1]->raw->subId, c.find, 0);
+            if (!o || !fm.am->FindObjContext(ad, o, true)) return {};
+        } else if (!fm.am->InitAssistData(ad) || !fm.am->FindObject(c.find, ad, 0, c.level)) {
+            return {};
+        }
+        if (!ad.isExObject()) return L"(not an extended object)";
+        if (out) *out = ad;
+        std::wstring e;
+        std::wstring text = fm.am->GetObjectDDL(ad, &e, false, false, 0);
+        if (err) *err = e;
+        return text;
+    }
+    // Drops the object by its DROP template, runs its DDL and reads the DDL again.
+    void RoundTrip(const TExCase& c) {
+        SCOPED_TRACE(EncodeUtf8(c.find));
+        std::wstring err;
+        TAssistData ad;
+        const std::wstring ddl = Ddl(c, &err, &ad);
+        ASSERT_TRUE(ad.isExObject()) << "not found";
+        ASSERT_FALSE(TrimStr(ddl).empty()) << EncodeUtf8(err);
+        if (c.expected) EXPECT_EQ(ddl, c.expected);
+        std::wstring dropErr;
+        const std::wstring drop = fm.am->LoadSchCmpTemplate(ad, L"DROP", L"", &dropErr);
+        ASSERT_FALSE(drop.empty()) << EncodeUtf8(dropErr);
+        ASSERT_TRUE(Runs(drop));
+        EXPECT_EQ(Ddl(c), L"") << "dropped";
+        ASSERT_TRUE(Runs(ddl));
+        EXPECT_EQ(Ddl(c), ddl);
+    }
+
+    TPrefsRoot root{DecodeUtf8(QV_FACTORY_FILE)};
+    TFactoryManager fm;
+};
+
+} // namespace
+
+TEST_F(ExDdl, PostgreSqlExtendedObjectsRecreateFromTheirComposedDdl) {
+    ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38 CASCADE; DROP EXTENSION IF EXISTS \"uuid-ossp\";"
+                     L"DROP FOREIGN DATA WRAPPER IF EXISTS \"w\"\"d\" CASCADE;"
+                     L"DROP EVENT TRIGGER IF EXISTS \"e\"\"t\"; CREATE SCHEMA sc38"));
+    for (const wchar_t* st : {
+        L"CREATE AGGREGATE sc38.\"a\"\"g'g\"(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0')",
+        L"CREATE COLLATION sc38.\"co\"\"l\" (provider = icu, locale = 'de-DE', deterministic = false)",
+        L"CREATE COLLATION sc38.cl FROM \"C\"",
+        L"CREATE OPERATOR sc38.=#= (FUNCTION = int4eq, LEFTARG = int, RIGHTARG = int, COMMUTATOR = OPERATOR(sc38.=#=),"
+        L" RESTRICT = eqsel, JOIN = eqjoinsel)",
+        L"CREATE TEXT SEARCH CONFIGURATION sc38.\"t's\"\"c\" (COPY = simple)",
+        L"ALTER TEXT SEARCH CONFIGURATION sc38.\"t's\"\"c\" ALTER MAPPING FOR asciiword WITH english_stem, simple",
+        L"CREATE FUNCTION sc38.evt() RETURNS event_trigger LANGUAGE plpgsql AS 'BEGIN END'",
+        L"CREATE EVENT TRIGGER \"e\"\"t\" ON ddl_command_end WHEN TAG IN ('CREATE TABLE', 'DROP TABLE')"
+        L" EXECUTE FUNCTION sc38.evt()",
+        L"ALTER EVENT TRIGGER \"e\"\"t\" DISABLE",
+        L"CREATE FOREIGN DATA WRAPPER \"w\"\"d\" OPTIONS (debug 'true')",
+        L"CREATE SERVER \"s'v\"\"r\" TYPE 'remote' VERSION '1.0' FOREIGN DATA WRAPPER \"w\"\"d\""
+        L" OPTIONS (host 'h''1', port '5')",
+        L"CREATE EXTENSION \"uuid-ossp\" SCHEMA sc38"})
+        ASSERT_TRUE(Runs(st));
+    const TExCase cases[] = {
+        {L"sc38.\"a\"\"g'g\"", 2,
+         L"CREATE AGGREGATE \"sc38\".\"a\"\"g'g\" (integer) (\r\n    SFUNC = int4pl,\r\n    STYPE = integer,\r\n"
+         L"    INITCOND = '0'\r\n);"},
+        {L"sc38.\"co\"\"l\"", 2,
+         L"CREATE COLLATION \"sc38\".\"co\"\"l\" (PROVIDER = icu, LOCALE = 'de-DE', DETERMINISTIC = false);"},
+        {L"sc38.cl", 2, L"CREATE COLLATION \"sc38\".\"cl\" (PROVIDER = libc, LC_COLLATE = 'C', LC_CTYPE = 'C');"},
+        {L"sc38.\"=#=\"", 2,
+         L"CREATE OPERATOR \"sc38\".=#= (\r\n    PROCEDURE = int4eq,\r\n    LEFTARG = integer,\r\n"
+         L"    RIGHTARG = integer,\r\n    COMMUTATOR = OPERATOR(sc38.=#=),\r\n    RESTRICT = eqsel,\r\n"
+         L"    JOIN = eqjoinsel\r\n);"},
+        {L"sc38.\"t's\"\"c\"", 2, nullptr},
+        {L"e\"t", 1,
+         L"CREATE EVENT TRIGGER \"e\"\"t\" ON ddl_command_end\r\n    WHEN TAG IN ('CREATE TABLE', 'DROP TABLE')\r\n"
+         L"    EXECUTE FUNCTION sc38.evt();\r\nALTER EVENT TRIGGER \"e\"\"t\" DISABLE;"},
+        {L"s'v\"r", 1,
+         L"CREATE SERVER \"s'v\"\"r\" TYPE 'remote' VERSION '1.0'\r\n    FOREIGN DATA WRAPPER \"w\"\"d\"\r\n"
+         L"    OPTIONS (host 'h''1', port '5');"},
+        {L"uuid-ossp", 1, nullptr},
+    };
+    for (const TExCase& c : cases) RoundTrip(c);
+    // The configuration's mappings follow its CREATE, each token type with its dictionaries.
+    const std::wstring tsc = Ddl(cases[4]);
+    EXPECT_EQ(tsc.rfind(L"CREATE TEXT SEARCH CONFIGURATION \"sc38\".\"t's\"\"c\" (PARSER = pg_catalog.\"default\");\r\n", 0),
+              0u)
+        << EncodeUtf8(tsc);
+    EXPECT_NE(tsc.find(L"\r\nALTER TEXT SEARCH CONFIGURATION \"sc38\".\"t's\"\"c\" ADD MAPPING FOR \"asciiword\" "
+                       L"WITH english_stem, simple;"),
+              std::wstring::npos)
+        << EncodeUtf8(tsc);
+    // The wrapper goes last, once the server that uses it is gone.
+    ASSERT_TRUE(Runs(L"DROP SERVER \"s'v\"\"r\""));
+    RoundTrip({L"w\"d", 1, nullptr});
+    // The DDL pane shows the same text under the object's name.
+    TAssistData ad;
+    ASSERT_NE(Ddl(cases[1], nullptr, &ad), L"");
+    const TAssistManager::TDdlPage page = fm.am->ObjectDdlPage(ad);
+    EXPECT_EQ(page.caption, L"co\"l");
+    EXPECT_EQ(page.kind, otExObject);
+    EXPECT_EQ(page.text, cases[1].expected);
+    ASSERT_TRUE(Runs(L"DROP EVENT TRIGGER IF EXISTS \"e\"\"t\"; DROP SCHEMA sc38 CASCADE"));
+}
+
+TEST_F(ExDdl, MariaDbEventsRecreateFromTheirComposedDdl) {
+    ASSERT_TRUE(Open(dbMySql, MyConnInfo()));
+    ASSERT_TRUE(Runs(L"DROP DATABASE IF EXISTS sc38; CREATE DATABASE sc38"));
+    ASSERT_TRUE(Runs(L"CREATE EVENT sc38.`e``v'x\\` ON SCHEDULE EVERY 2 DAY STARTS '2030-01-01 00:00:00'"
+                     L" ON COMPLETION PRESERVE DISABLE COMMENT 'it''s \\\\ here' DO SELECT 1;"
+                     L"CREATE EVENT sc38.once ON SCHEDULE AT '2031-05-06 07:08:09' DO DELETE FROM sc38.nothing"));
+    std::wstring definer;
+    {
+        bool ok = false;
+        definer = TrimStr(ExecQueryText(*fm.am->dbm, L"SELECT CONCAT(QUOTE(SUBSTRING_INDEX(CURRENT_USER(), '@', 1)), "
+                                                     L"'@', QUOTE(SUBSTRING_INDEX(CURRENT_USER(), '@', -1)))",
+                                        &ok));
+        ASSERT_TRUE(ok);
+    }
+    const std::wstring odd = L"CREATE DEFINER = " + definer + L" EVENT `sc38`.`e``v'x\\`\r\n"
+                             L"    ON SCHEDULE EVERY '2' DAY STARTS '2030-01-01 00:00:00'\r\n"
+                             L"    ON COMPLETION PRESERVE\r\n    DISABLE\r\n    COMMENT 'it\\'s \\\\ here'\r\n    DO SELECT 1";
+    const std::wstring once = L"CREATE DEFINER = " + definer + L" EVENT `sc38`.`once`\r\n"
+                              L"    ON SCHEDULE AT '2031-05-06 07:08:09'\r\n    ON COMPLETION NOT PRESERVE\r\n"
+                              L"    ENABLE\r\n    DO DELETE FROM sc38.nothing";
+    const std::wstring oddName = L"sc38.`e``v'x\\`";
+    RoundTrip({oddName.c_str(), 2, odd.c_str()});
+    RoundTrip({L"sc38.once", 2, once.c_str()});
+    ASSERT_TRUE(Runs(L"DROP DATABASE sc38"));
+}
+
+// A rule that cannot serve says so through the DDL's error text, and no text is given.
+TEST_F(ExDdl, BrokenRulesGiveTheirReason) {
+    ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38b CASCADE; CREATE SCHEMA sc38b; CREATE COLLATION sc38b.c1 FROM \"C\""));
+    TPrefsRoot own(L"");
+    auto* rules = static_cast<TSchemaComparePref*>(own.schemaCmp->AddKid());
+    rules->FCaption = L"PostgreSQL";
+    rules->dbType = dbPostgre;
+    auto rule = [&](const wchar_t* caption, int32_t kind, const wchar_t* text) {
+        auto* r = static_cast<TSchemaCompareQueryPref*>(rules->AddKid());
+        r->FCaption = caption;
+        r->qType = kind;
+        r->oType = L"COLLATION";
+        if (kind == 3) r->templType = L"CREATE";
+        r->query = text;
+        return r;
+    };
+    fm.pref.root = &own;
+    const TExCase c{L"sc38b.c1", 2, nullptr};
+    const struct {
+        const wchar_t* query; // the attributes rule
+        const wchar_t* templ;
+        const wchar_t* error;
+    } cases[] = {
+        {L"SELECT nope FROM nowhere", L"CREATE $NAME$", L"Schema compare query \"Attrs\" failed: "},
+        {L"SELECT 1 AS \"One\"", L"CREATE $NAME$ $Nope$", L"macros without a value: \"Create\" [Nope]"},
+        {L"SELECT 1 AS \"One\"", L"CREATE $NAME", L"\"Create\": the macro at position 8 is not closed"},
+        {L"SELECT $One", L"CREATE $NAME$", L"\"Attrs\": the macro at position 8 is not closed"},
+        {L"", L"", L"have no \"CREATE\" template for it"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(EncodeUtf8(k.templ));
+        while (rules->Count()) rules->DelKid(rules->Kid(0));
+        if (*k.query) rule(L"Attrs", 0, k.query);
+        if (*k.templ) rule(L"Create", 3, k.templ);
+        std::wstring err;
+        EXPECT_EQ(Ddl(c, &err), L"");
+        EXPECT_EQ(err.rfind(L"Cannot find source code for COLLATION \"c1\".\r\n", 0), 0u) << EncodeUtf8(err);
+        EXPECT_NE(err.find(k.error), std::wstring::npos) << EncodeUtf8(err);
+        if (k.query == cases[0].query) EXPECT_NE(err.find(L"nowhere"), std::wstring::npos) << "the server's message";
+    }
+    // The connection still serves after the failed query.
+    while (rules->Count()) rules->DelKid(rules->Kid(0));
+    rule(L"Create", 3, L"CREATE COLLATION $NAME$");
+    EXPECT_EQ(Ddl(c), L"CREATE COLLATION \"c1\"");
+    ASSERT_TRUE(Runs(L"DROP SCHEMA sc38b CASCADE"));
+}
+
+} // namespace qv
