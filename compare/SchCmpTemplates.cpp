@@ -1,14 +1,16 @@
 // The compare rules' template language: which rule applies to a node, the condition of a
 // template, and the expansion of "$" macros from the node, its attributes, its children (list
-// macros) and the side's connection. Names (path levels, the node's name, the connection's
-// names) are written for where they stand: inside a quote the text opened just before them
-// ("...", `...`, [...] or '...') with that quote's closing character doubled, elsewhere as a
-// quoted identifier of the side's kind, so no catalogue name can change what a statement does.
-// Attribute values go in as the rule's query returned them (the factory queries return them
-// quoted by the server); ".STRING" makes any value a string literal.
+// macros) and the side's connection. Every value is written for where it stands in the text
+// expanded so far: inside an open string literal or quoted name with that quote's closing
+// character doubled (and MySQL's backslashes), so no catalogue name can end it; outside, names
+// (path levels, the node's name, the connection's names) as quoted identifiers of the side's
+// kind and attribute values as the rule's query returned them (the factory queries return them
+// quoted by the server). ".STRING" makes any value a string literal; nothing is placed inside
+// a dollar-quoted body, whose tag a name could hold.
 #include "compare/SchemaCompare.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Global.h"
 #include "foundation/MySysUtils.h"
@@ -62,19 +64,49 @@ std::wstring NowText(const wchar_t* format) {
     return buf;
 }
 
-// A name for where it stands: inside the quote written just before it, with that quote's closing
-// character doubled (and, in a MySQL string, its backslashes); else as an identifier of the kind.
-std::wstring PlaceName(const std::wstring& value, wchar_t before, wchar_t after, TDbType db) {
-    const wchar_t close = before == L'[' ? L']' : before;
-    if ((before == L'"' || before == L'`' || before == L'[' || before == L'\'') && after == close) {
-        std::wstring out;
-        for (wchar_t c : value) {
-            out += c;
-            if (c == close || (c == L'\\' && before == L'\'' && db == dbMySql)) out += c;
+// The construct the text leaves open at its end, read by the one SQL scanner: the opening
+// character of a string literal or quoted name ('\'' for a prefixed literal such as N'...'),
+// '$' inside a dollar-quoted body, 0 outside any (a comment counts as outside).
+wchar_t OpenQuoteAtEnd(const std::wstring& text, TDbType db, bool& isString) {
+    const std::wstring t = text + L'\x01'; // a sentinel: a construct that reaches it never closed
+    const unsigned flags = SqlDialectFlags(db);
+    const wchar_t* p = t.data();
+    const wchar_t* end = p + t.size();
+    wchar_t prev = 0;
+    while (p < end) {
+        const wchar_t* after = nullptr;
+        const TSqlSpan span = SqlSpanAt(p, end, prev, flags, &after);
+        if (span == ssNone || !after || after <= p) {
+            prev = *p++;
+            continue;
         }
-        return out;
+        if (after >= end) {
+            isString = span == ssStringLit;
+            if (span == ssStringLit) {
+                const wchar_t* q = p;
+                while (q < end && *q != L'\'' && *q != L'"') ++q;
+                return q < end ? *q : L'\'';
+            }
+            if (span == ssQuotedName) return *p;
+            return span == ssDollarQuote ? L'$' : 0;
+        }
+        prev = after[-1];
+        p = after;
     }
-    return DelimName(value, db);
+    return 0;
+}
+
+// A value written inside an open quote: its closing character doubled, and in a string of a
+// kind that reads backslash escapes, its backslashes too.
+std::wstring InsideQuote(const std::wstring& value, wchar_t open, bool isString, TDbType db) {
+    const wchar_t close = open == L'[' ? L']' : open;
+    const bool backslash = isString && (SqlDialectFlags(db) & sdBackslashStrings);
+    std::wstring out;
+    for (wchar_t c : value) {
+        out += c;
+        if (c == close || (backslash && c == L'\\')) out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -330,11 +362,17 @@ std::wstring TSchemaCompare::ExpandText(TExpand& x, const std::wstring& text, TS
             bool isName = false;
             if (at || !prev) value = ResolveMacro(x, name, at, b, fixed, isName, full);
             if (!value.empty()) {
-                if (literal) value = QuotedSqlStr(value, db);
-                else if (isName) {
-                    const wchar_t before = !prefix.empty() ? prefix.back() : !out.empty() ? out.back() : L'\0';
-                    const wchar_t after = !suffix.empty() ? suffix.front() : i < text.size() ? text[i] : L'\0';
-                    value = PlaceName(value, before, after, db);
+                bool isString = false;
+                const wchar_t open = OpenQuoteAtEnd(out + prefix, db, isString);
+                if (open == L'$') {
+                    RuleFault(*x.rule, L"the macro " + full + L" stands inside a dollar-quoted body");
+                    value.clear();
+                } else if (literal) {
+                    value = QuotedSqlStr(value, db);
+                } else if (open) {
+                    value = InsideQuote(value, open, isString, db);
+                } else if (isName) {
+                    value = DelimName(value, db);
                 }
             }
         }

@@ -223,4 +223,71 @@ TEST_F(ExDdl, BrokenRulesGiveTheirReason) {
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38b CASCADE"));
 }
 
+// The load of one side: object rows become children under the folder of their type, each loaded
+// again by the rules of its type; column-name suffixes set what an attribute is; a query that
+// fails for every child is one load error.
+TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
+    ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38c CASCADE; CREATE SCHEMA sc38c; CREATE COLLATION sc38c.c1 FROM \"C\""));
+    TPrefsRoot own(L"");
+    auto* rules = static_cast<TSchemaComparePref*>(own.schemaCmp->AddKid());
+    rules->FCaption = L"PostgreSQL";
+    rules->dbType = dbPostgre;
+    auto rule = [&](const wchar_t* caption, int32_t kind, const wchar_t* type, const wchar_t* text) {
+        auto* r = static_cast<TSchemaCompareQueryPref*>(rules->AddKid());
+        r->FCaption = caption;
+        r->qType = kind;
+        r->oType = type;
+        r->query = text;
+        return r;
+    };
+    rule(L"parts", 1, L"COLLATION",
+         L"SELECT v.n, 'Part', v.n || '!' AS \"Shout\" FROM (VALUES ('p1'), ('p2')) v(n) WHERE '$NAME$' = 'c1'");
+    rule(L"suffixes", 0, L"COLLATION",
+         L"SELECT x AS \"List__AGG\", 1 AS \"Skip__DONT_USE\", 2 AS \"Both__HIDDEN__DC\", 'CREATE ' || x AS \"DDL\""
+         L" FROM (VALUES ('a'), ('b'), ('c')) v(x)");
+    rule(L"pairs", 0, L"Part", L"SELECT 'Owner' AS attribute, '$SCHEMA_NAME$.$OBJECT_NAME$/$NAME$' AS value");
+    rule(L"broken", 0, L"Part", L"SELECT nope FROM nowhere_$NAME$");
+    fm.pref.root = &own;
+    TAssistData ad;
+    fm.am->cache->Clear(true);
+    ASSERT_TRUE(fm.am->InitAssistData(ad) && fm.am->FindObject(L"sc38c.c1", ad, 0, 2));
+    TSchemaCompare cmp;
+    cmp.hasTarget = false;
+    cmp.objInfo[0].am = fm.am.get();
+    cmp.objInfo[0].ad = ad;
+    cmp.objInfo[0].ad.qType = qtObjects;
+    cmp.objInfo[0].pref = rules;
+    cmp.InitCompare();
+    EXPECT_EQ(cmp.rootLevel, 3);
+    EXPECT_EQ(cmp.objInfo[0].rootName.rfind(L"collation " + fm.am->dbm->dbConn.dbName + L".sc38c.c1 on ", 0), 0u)
+        << EncodeUtf8(cmp.objInfo[0].rootName);
+    cmp.Compare();
+    TSchCmpItem* root = cmp.CmpRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->objType, L"COLLATION");
+    EXPECT_EQ(root->objName, L"c1");
+    TSchCmpItem* list = root->FindAttribute(L"List");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->value[0], L"a, b, c") << "an aggregating column joins its rows";
+    EXPECT_EQ(root->FindAttribute(L"Skip"), nullptr);
+    TSchCmpItem* both = root->FindAttribute(L"Both");
+    ASSERT_NE(both, nullptr);
+    EXPECT_TRUE(both->hidden);
+    EXPECT_TRUE(both->noCompare());
+    EXPECT_EQ(root->DDL[0], L"CREATE aCREATE bCREATE c") << "the DDL column appends";
+    EXPECT_EQ(root->DDLLoaded, 1);
+    TSchCmpItem* p2 = root->FindObj(L"P2");
+    ASSERT_NE(p2, nullptr) << "indexed ignoring case";
+    EXPECT_EQ(p2->parent->objName, L"Parts");
+    EXPECT_TRUE(p2->parent->IsFolder());
+    ASSERT_NE(p2->FindAttribute(L"Shout"), nullptr);
+    EXPECT_EQ(p2->FindAttribute(L"Shout")->value[0], L"p2!");
+    ASSERT_NE(p2->FindAttribute(L"Owner"), nullptr);
+    EXPECT_EQ(p2->FindAttribute(L"Owner")->value[0], L"sc38c.c1/p2") << "path names by level";
+    EXPECT_EQ(cmp.loadErrors, L"\"broken\"") << "two failures of one rule count once";
+    EXPECT_NE(cmp.lastLoadError.find(L"nowhere_"), std::wstring::npos) << EncodeUtf8(cmp.lastLoadError);
+    ASSERT_TRUE(Runs(L"DROP SCHEMA sc38c CASCADE"));
+}
+
 } // namespace qv

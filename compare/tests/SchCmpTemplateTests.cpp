@@ -33,6 +33,7 @@ protected:
         coll_ = Node(sch, L"COLLATION", L"o'b\"j");
         Attr(coll_, L"Type", L"INT");
         Attr(coll_, L"Owner", L"");
+        Attr(coll_, L"Quip", L"it's");
         table_ = Node(sch, L"Table", L"t");
         Attr(Node(table_, L"Column", L"a"), L"Type", L"int");
         Attr(Node(table_, L"Column", L"b"), L"Type", L"text");
@@ -97,6 +98,10 @@ TEST_F(Templates, MacrosExpandWithNamesQuotedForTheirPlace) {
         {L"$\\;x{NAME_LEVEL_2}$", L";x\"s\"\"x\""},
         {L"[$NAME_LEVEL_9;$]$SUBOBJ_NAME;-$", L"[]-"},
         {L"$Type.SRC$/$Type.PREV$", L"INT/"},
+        // Anywhere inside an open literal or quoted name, values are escaped for it.
+        {L"x = '$SCHEMA_NAME$.$NAME$ ($Quip$)'", L"x = 's\"x.o''b\"j (it''s)'"},
+        {L"x = \"$SCHEMA_NAME$ $Quip$\" '' $NAME$", L"x = \"s\"\"x it's\" '' \"o'b\"\"j\""},
+        {L"-- don't\r\n$NAME$ /* ' */ $Quip$", L"-- don't\r\n\"o'b\"\"j\" /* ' */ it's"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.text));
@@ -109,7 +114,8 @@ TEST_F(Templates, MacrosExpandWithNamesQuotedForTheirPlace) {
 TEST_F(Templates, AMySqlStringDoublesBackslashesToo) {
     pref_.dbType = dbMySql;
     coll_->objName = L"a\\'b";
-    EXPECT_EQ(Expand(L"WHERE n = '$NAME$' AND m = $NAME.STRING$", coll_), L"WHERE n = 'a\\\\''b' AND m = N'a\\\\''b'");
+    EXPECT_EQ(Expand(L"WHERE n = '$NAME$' AND m = $NAME.STRING$ AND `$NAME$` = \"x$NAME$\"", coll_),
+              L"WHERE n = 'a\\\\''b' AND m = N'a\\\\''b' AND `a\\'b` = \"xa\\\\'b\"");
 }
 
 TEST_F(Templates, ANodeLinkedByValueSwapsNameAndValue) {
@@ -133,6 +139,9 @@ TEST_F(Templates, FaultsOfARuleAreReportedNotSwallowed) {
         << EncodeUtf8(cmp_.ruleErrors);
     EXPECT_EQ(Expand(L"x$Nope;alt$ $Nope$ $Other$", coll_), L"xalt  ");
     EXPECT_EQ(cmp_.genErrors, L"\"t\" [Nope], \"t\" [Other]") << "each once";
+    EXPECT_EQ(Expand(L"DO $^$^ BEGIN PERFORM $NAME$; END $^$^", coll_), L"DO $$ BEGIN PERFORM ; END $$");
+    EXPECT_NE(cmp_.ruleErrors.find(L"the macro NAME stands inside a dollar-quoted body"), std::wstring::npos)
+        << "a name could hold the body's tag";
 }
 
 // Terms are read left to right: "&" stops at a false result, "|" at a true one.
