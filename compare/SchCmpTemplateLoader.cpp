@@ -24,12 +24,15 @@ std::wstring ComposeObjectTemplate(TAssistManager& am, TAssistData& ad, const st
     cmp.InitCompare();
     TSchCmpItem* root = cmp.CmpRoot();
     if (!root || root->objType.empty()) return {};
+    cmp.Compare();
+    // The new name is given once the object is loaded: its rules' queries look it up by the
+    // name it has.
+    root = cmp.CmpRoot();
     if (!newName.empty()) {
         root->value[0] = newName;
         root->value[1] = root->objName;
         root->linkByVal = 1;
     }
-    cmp.Compare();
     std::wstring text = cmp.ComposeFromTemplate(cmp.CmpRoot(), tmplKind, 0);
     if (!cmp.ruleErrors.empty())
         error = L"Schema compare rule " + cmp.ruleErrors;

@@ -11,7 +11,8 @@ class TAssistManager;
 struct TAssistData;
 
 // Loads the object alone on one side (its query kind lowered so that the object itself is the
-// root), then composes. With newName the object is composed under that name. Empty with error
+// root), then composes. With newName the object, loaded under its own name, is composed under
+// that one. Empty with error
 // set when a rule query failed, a template could not be read or a macro had no value; empty
 // with no error when the rules have no such template.
 std::wstring ComposeObjectTemplate(TAssistManager& am, TAssistData& ad, const std::wstring& tmplKind,

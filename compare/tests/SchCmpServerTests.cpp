@@ -146,6 +146,11 @@ TEST_F(ExDdl, PostgreSqlExtendedObjectsRecreateFromTheirComposedDdl) {
     EXPECT_EQ(page.caption, L"co\"l");
     EXPECT_EQ(page.kind, otExObject);
     EXPECT_EQ(page.text, cases[1].expected);
+    // Under a new name: loaded as it is, written as it will be.
+    std::wstring err;
+    EXPECT_EQ(fm.am->LoadSchCmpTemplate(ad, L"CREATE", L"co 2", &err),
+              L"CREATE COLLATION \"sc38\".\"co 2\" (PROVIDER = icu, LOCALE = 'de-DE', DETERMINISTIC = false);")
+        << EncodeUtf8(err);
     ASSERT_TRUE(Runs(L"DROP EVENT TRIGGER IF EXISTS \"e\"\"t\"; DROP SCHEMA sc38 CASCADE"));
 }
 
