@@ -53,6 +53,13 @@ void TSchemaCompare::LoadLevel(TSchCmpItem* node, int level, bool batch, int sid
     if (!node || node->IsFolder() || node->IsAttribute() || node->objType.empty()) return;
     TSchCmpSide& s = objInfo[side];
     if (!s.pref) return;
+    // Rules that load children of their own type would nest without end.
+    constexpr int kMaxDepth = 12;
+    if (level > kMaxDepth) {
+        AddOnce(ruleErrors, L"objects nest deeper than " + std::to_wstring(kMaxDepth) + L" levels at " +
+                                node->objType + L" " + node->objName);
+        return;
+    }
     for (int i = 0; i < s.pref->Count(); ++i) {
         auto* rule = dynamic_cast<TSchemaCompareQueryPref*>(s.pref->Kid(i));
         if (!rule) continue;

@@ -292,6 +292,15 @@ TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
     EXPECT_EQ(p2->FindAttribute(L"Owner")->value[0], L"sc38c.c1/p2") << "path names by level";
     EXPECT_EQ(cmp.loadErrors, L"\"broken\"") << "two failures of one rule count once";
     EXPECT_NE(cmp.lastLoadError.find(L"nowhere_"), std::wstring::npos) << EncodeUtf8(cmp.lastLoadError);
+    // A rule that loads children of its own type stops with a fault instead of nesting on.
+    rule(L"endless", 1, L"Part", L"SELECT 'again', 'Part'");
+    TSchemaCompare deep;
+    deep.hasTarget = false;
+    deep.objInfo[0] = {fm.am.get(), cmp.objInfo[0].ad, rules, 0, nullptr, L""};
+    deep.InitCompare();
+    deep.Compare();
+    EXPECT_NE(deep.ruleErrors.find(L"objects nest deeper than 12 levels at Part again"), std::wstring::npos)
+        << EncodeUtf8(deep.ruleErrors);
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38c CASCADE"));
 }
 
