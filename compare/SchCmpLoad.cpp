@@ -92,11 +92,7 @@ bool TSchemaCompare::RunRule(const TSchemaCompareQueryPref& rule, const std::wst
             return false;
         }
     }
-    if (!TrimStr(rule.nameColumn).empty()) {
-        // Name-column mappings of non-standard statements are not read yet.
-        RuleFault(rule, L"name-column mappings are not supported");
-        return false;
-    }
+    if (!TrimStr(rule.nameColumn).empty()) return LoadNameColumns(rule, node, *t, level, side);
     if (rule.qType == 1) LoadObjectRows(rule, node, *t, level, side);
     else if (rule.qType == 0) LoadAttributeRows(rule, node, *t, side);
     return true;
@@ -165,6 +161,97 @@ void TSchemaCompare::LoadAttributeRows(const TSchemaCompareQueryPref& rule, TSch
             AddAttribute(n, t.cols[static_cast<std::size_t>(c)].colName, t.CellIsNull(c, row) ? std::wstring() : t.GetCell(c, row),
                          &rule, side);
     }
+}
+
+// Name-column mappings read results of statements that are not in the rows' standard shapes:
+// "name[=value][|attribute...]" per entry, entries separated by "," or ";", one level deeper
+// each, with the entry's type from the same place of loadedObj. A column is given by its name
+// or by its number (from 1).
+bool TSchemaCompare::LoadNameColumns(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t, int level,
+                                     int side) {
+    auto column = [&t](const std::wstring& ref) {
+        const std::wstring r = TrimStr(ref);
+        if (r.empty()) return -1;
+        if (r.find_first_not_of(L"0123456789") == std::wstring::npos) {
+            const int n = std::stoi(r) - 1;
+            return n >= 0 && n < t.ColsCnt() ? n : -1;
+        }
+        return t.FindColumn(r);
+    };
+    struct TEntry {
+        int name = -1, value = -1;
+        std::vector<int> attrs;
+        std::wstring type;
+    };
+    std::vector<TEntry> entries;
+    std::vector<bool> named(static_cast<std::size_t>(t.ColsCnt()), false);
+    const std::wstring& spec = rule.nameColumn;
+    const std::wstring& types = rule.loadedObj;
+    std::size_t start = 0, typeStart = 0;
+    bool trailing = false;
+    while (start < spec.size()) {
+        std::size_t sep = spec.find_first_of(L",;", start);
+        trailing = sep != std::wstring::npos;
+        const std::wstring text = spec.substr(start, (trailing ? sep : spec.size()) - start);
+        start = trailing ? sep + 1 : spec.size();
+        std::size_t typeEnd = types.find(L',', typeStart);
+        TEntry e;
+        e.type = typeStart <= types.size()
+                     ? TrimStr(types.substr(typeStart, (typeEnd == std::wstring::npos ? types.size() : typeEnd) - typeStart))
+                     : std::wstring();
+        typeStart = typeEnd == std::wstring::npos ? types.size() + 1 : typeEnd + 1;
+        if (e.type.empty()) e.type = L"Object";
+        if (WhollyIgnored(e.type)) return true;
+        std::vector<std::wstring> parts;
+        std::size_t p = 0;
+        for (;;) {
+            const std::size_t d = parts.empty() ? text.find_first_of(L"=|", p) : text.find(L'|', p);
+            parts.push_back(text.substr(p, d == std::wstring::npos ? std::wstring::npos : d - p));
+            if (d == std::wstring::npos) break;
+            p = d + 1;
+        }
+        e.name = column(parts[0]);
+        if (e.name < 0) {
+            const std::wstring err = L"Column \"" + TrimStr(parts[0]) + L"\" is not found in result set.";
+            Trace(L"Schema compare query \"" + rule.Caption() + L"\" error:\r\n" + err, -1);
+            AddOnce(loadErrors, L"\"" + rule.Caption() + L"\"");
+            lastLoadError = err;
+            return false;
+        }
+        if (parts.size() > 1) e.value = column(parts[1]);
+        for (std::size_t k = 2; k < parts.size(); ++k)
+            if (int c = column(parts[k]); c >= 0) e.attrs.push_back(c);
+        for (int c : {e.name, e.value}) if (c >= 0) named[static_cast<std::size_t>(c)] = true;
+        for (int c : e.attrs) named[static_cast<std::size_t>(c)] = true;
+        entries.push_back(std::move(e));
+    }
+    auto colName = [&t](int c) { return t.cols[static_cast<std::size_t>(c)].colName; };
+    auto cell = [&t](int c, int row) { return t.CellIsNull(c, row) ? std::wstring() : t.GetCell(c, row); };
+    for (int row = 0; row < t.RowsCnt(); ++row) {
+        TSchCmpItem* cur = node;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const TEntry& e = entries[k];
+            const std::wstring name = cell(e.name, row);
+            TSchCmpItem* child = cur->FindItem(name, e.type, L"");
+            if (!child || child == cur) {
+                auto fresh = std::make_unique<TSchCmpItem>(this);
+                fresh->objType = e.type;
+                fresh->objName = name;
+                if (e.value >= 0) fresh->value[side] = cell(e.value, row);
+                FixLineBreaks(fresh->value[side]);
+                fresh->FnoCompare = rule.noCompare;
+                fresh->hidden = rule.hidden;
+                for (int c : e.attrs) AddAttribute(fresh.get(), colName(c), cell(c, row), &rule, side);
+                child = cur->Add(std::move(fresh), side, rule.hidden ? std::wstring() : PluralOf(e.type));
+                LoadLevel(child, level + static_cast<int>(k) + 1, false, side);
+            }
+            cur = child;
+        }
+        if (!trailing)
+            for (int c = 0; c < t.ColsCnt(); ++c)
+                if (!named[static_cast<std::size_t>(c)]) AddAttribute(cur, colName(c), cell(c, row), &rule, side);
+    }
+    return true;
 }
 
 TSchCmpItem* TSchemaCompare::FindPathParent(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t,

@@ -110,6 +110,7 @@ private:
     bool RunRule(const TSchemaCompareQueryPref& rule, const std::wstring& query, TSchCmpItem* node, int level,
                  int side);
     void LoadObjectRows(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t, int level, int side);
+    bool LoadNameColumns(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t, int level, int side);
     void LoadAttributeRows(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t, int side);
     TSchCmpItem* FindPathParent(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t, int row,
                                 bool batch);

@@ -304,4 +304,58 @@ TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38c CASCADE"));
 }
 
+// Results in no standard shape are read through name-column mappings: each entry one level
+// deeper, by column name or number; a name column the result lacks fails the rule.
+TEST_F(ExDdl, NameColumnMappingsNestTheirEntries) {
+    ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38d CASCADE; CREATE SCHEMA sc38d; CREATE COLLATION sc38d.c1 FROM \"C\""));
+    TSchemaComparePref rules(nullptr);
+    rules.dbType = dbPostgre;
+    auto rule = [&](const wchar_t* caption, const wchar_t* names, const wchar_t* types) {
+        auto* r = static_cast<TSchemaCompareQueryPref*>(rules.AddKid());
+        r->FCaption = caption;
+        r->qType = 2;
+        r->oType = L"COLLATION";
+        r->nameColumn = names;
+        r->loadedObj = types;
+        r->query = L"SELECT * FROM (VALUES ('r1', 'SELECT', 'YES', 'x'), ('r1', 'INSERT', 'NO', 'y'),"
+                   L" ('r2', 'SELECT', 'NO', 'z')) v(grantee, priv, grantable, note)";
+    };
+    rule(L"grants", L"grantee=grantable; 2||grantable", L"Grantee, Privilege");
+    fm.am->cache->Clear(true);
+    TSchemaCompare cmp;
+    cmp.hasTarget = false;
+    cmp.objInfo[0].am = fm.am.get();
+    ASSERT_TRUE(fm.am->InitAssistData(cmp.objInfo[0].ad) && fm.am->FindObject(L"sc38d.c1", cmp.objInfo[0].ad, 0, 2));
+    cmp.objInfo[0].ad.qType = qtObjects;
+    cmp.objInfo[0].pref = &rules;
+    cmp.InitCompare();
+    cmp.Compare();
+    EXPECT_EQ(cmp.loadErrors, L"");
+    TSchCmpItem* root = cmp.CmpRoot();
+    TSchCmpItem* r1 = root->FindObj(L"r1");
+    ASSERT_NE(r1, nullptr);
+    EXPECT_EQ(r1->objType, L"Grantee");
+    EXPECT_EQ(r1->parent->objName, L"Grantees");
+    EXPECT_EQ(r1->value[0], L"YES") << "the value column of the first row that made it";
+    TSchCmpItem* ins = r1->FindObj(L"INSERT");
+    ASSERT_NE(ins, nullptr);
+    EXPECT_EQ(ins->objType, L"Privilege");
+    ASSERT_NE(ins->FindAttribute(L"grantable"), nullptr);
+    EXPECT_EQ(ins->FindAttribute(L"grantable")->value[0], L"NO");
+    ASSERT_NE(ins->FindAttribute(L"note"), nullptr) << "columns no entry names go to the last node";
+    EXPECT_EQ(ins->FindAttribute(L"note")->value[0], L"y");
+    ASSERT_NE(root->FindObj(L"r2"), nullptr);
+    EXPECT_NE(root->FindObj(L"r2")->FindObj(L"SELECT"), nullptr);
+    // A missing name column fails the rule with the column named.
+    while (rules.Count()) rules.DelKid(rules.Kid(0));
+    rule(L"missing", L"grantee;nobody", L"Grantee,Privilege");
+    cmp.InitCompare();
+    cmp.Compare();
+    EXPECT_EQ(cmp.loadErrors, L"\"missing\"");
+    EXPECT_EQ(cmp.lastLoadError, L"Column \"nobody\" is not found in result set.");
+    EXPECT_EQ(cmp.CmpRoot()->items.size(), 0u) << "nothing is placed";
+    ASSERT_TRUE(Runs(L"DROP SCHEMA sc38d CASCADE"));
+}
+
 } // namespace qv
