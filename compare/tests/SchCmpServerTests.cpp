@@ -78,7 +78,38 @@ protected:
         EXPECT_EQ(Ddl(c), ddl);
     }
 
+    // A rule set of the test's own for PostgreSQL in place of the shipped ones.
+    TSchemaComparePref* OwnRules() {
+        auto* r = static_cast<TSchemaComparePref*>(own.schemaCmp->AddKid());
+        r->FCaption = L"PostgreSQL";
+        r->dbType = dbPostgre;
+        fm.pref.root = &own;
+        return r;
+    }
+    static TSchemaCompareQueryPref* AddRule(TSchemaComparePref* rules, const wchar_t* caption, int32_t kind,
+                                            const wchar_t* type, const wchar_t* text) {
+        auto* r = static_cast<TSchemaCompareQueryPref*>(rules->AddKid());
+        r->FCaption = caption;
+        r->qType = kind;
+        r->oType = type;
+        if (kind == 3) r->templType = L"CREATE";
+        r->query = text;
+        return r;
+    }
+    // A one-side engine over the schema object named, ready for InitCompare.
+    ::testing::AssertionResult OneSide(TSchemaCompare& cmp, const wchar_t* name, TSchemaComparePref* rules) {
+        fm.am->cache->Clear(true);
+        cmp.hasTarget = false;
+        cmp.objInfo[0].am = fm.am.get();
+        cmp.objInfo[0].pref = rules;
+        if (!fm.am->InitAssistData(cmp.objInfo[0].ad) || !fm.am->FindObject(name, cmp.objInfo[0].ad, 0, 2))
+            return ::testing::AssertionFailure() << "no " << EncodeUtf8(name);
+        cmp.objInfo[0].ad.qType = qtObjects;
+        return ::testing::AssertionSuccess();
+    }
+
     TPrefsRoot root{DecodeUtf8(QV_FACTORY_FILE)};
+    TPrefsRoot own{L""};
     TFactoryManager fm;
 };
 
@@ -184,20 +215,10 @@ TEST_F(ExDdl, MariaDbEventsRecreateFromTheirComposedDdl) {
 TEST_F(ExDdl, BrokenRulesGiveTheirReason) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
     ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38b CASCADE; CREATE SCHEMA sc38b; CREATE COLLATION sc38b.c1 FROM \"C\""));
-    TPrefsRoot own(L"");
-    auto* rules = static_cast<TSchemaComparePref*>(own.schemaCmp->AddKid());
-    rules->FCaption = L"PostgreSQL";
-    rules->dbType = dbPostgre;
+    TSchemaComparePref* rules = OwnRules();
     auto rule = [&](const wchar_t* caption, int32_t kind, const wchar_t* text) {
-        auto* r = static_cast<TSchemaCompareQueryPref*>(rules->AddKid());
-        r->FCaption = caption;
-        r->qType = kind;
-        r->oType = L"COLLATION";
-        if (kind == 3) r->templType = L"CREATE";
-        r->query = text;
-        return r;
+        return AddRule(rules, caption, kind, L"COLLATION", text);
     };
-    fm.pref.root = &own;
     const TExCase c{L"sc38b.c1", 2, nullptr};
     const struct {
         const wchar_t* query; // the attributes rule
@@ -234,17 +255,9 @@ TEST_F(ExDdl, BrokenRulesGiveTheirReason) {
 TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
     ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38c CASCADE; CREATE SCHEMA sc38c; CREATE COLLATION sc38c.c1 FROM \"C\""));
-    TPrefsRoot own(L"");
-    auto* rules = static_cast<TSchemaComparePref*>(own.schemaCmp->AddKid());
-    rules->FCaption = L"PostgreSQL";
-    rules->dbType = dbPostgre;
+    TSchemaComparePref* rules = OwnRules();
     auto rule = [&](const wchar_t* caption, int32_t kind, const wchar_t* type, const wchar_t* text) {
-        auto* r = static_cast<TSchemaCompareQueryPref*>(rules->AddKid());
-        r->FCaption = caption;
-        r->qType = kind;
-        r->oType = type;
-        r->query = text;
-        return r;
+        return AddRule(rules, caption, kind, type, text);
     };
     rule(L"parts", 1, L"COLLATION",
          L"SELECT v.n, 'Part', v.n || '!' AS \"Shout\" FROM (VALUES ('p1'), ('p2')) v(n) WHERE '$NAME$' = 'c1'");
@@ -253,16 +266,8 @@ TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
          L" FROM (VALUES ('a'), ('b'), ('c')) v(x)");
     rule(L"pairs", 0, L"Part", L"SELECT 'Owner' AS attribute, '$SCHEMA_NAME$.$OBJECT_NAME$/$NAME$' AS value");
     rule(L"broken", 0, L"Part", L"SELECT nope FROM nowhere_$NAME$");
-    fm.pref.root = &own;
-    TAssistData ad;
-    fm.am->cache->Clear(true);
-    ASSERT_TRUE(fm.am->InitAssistData(ad) && fm.am->FindObject(L"sc38c.c1", ad, 0, 2));
     TSchemaCompare cmp;
-    cmp.hasTarget = false;
-    cmp.objInfo[0].am = fm.am.get();
-    cmp.objInfo[0].ad = ad;
-    cmp.objInfo[0].ad.qType = qtObjects;
-    cmp.objInfo[0].pref = rules;
+    ASSERT_TRUE(OneSide(cmp, L"sc38c.c1", rules));
     cmp.InitCompare();
     EXPECT_EQ(cmp.rootLevel, 3);
     EXPECT_EQ(cmp.objInfo[0].rootName.rfind(L"collation " + fm.am->dbm->dbConn.dbName + L".sc38c.c1 on ", 0), 0u)
@@ -295,8 +300,7 @@ TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
     // A rule that loads children of its own type stops with a fault instead of nesting on.
     rule(L"endless", 1, L"Part", L"SELECT 'again', 'Part'");
     TSchemaCompare deep;
-    deep.hasTarget = false;
-    deep.objInfo[0] = {fm.am.get(), cmp.objInfo[0].ad, rules, 0, nullptr, L""};
+    ASSERT_TRUE(OneSide(deep, L"sc38c.c1", rules));
     deep.InitCompare();
     deep.Compare();
     EXPECT_NE(deep.ruleErrors.find(L"objects nest deeper than 12 levels at Part again"), std::wstring::npos)
@@ -309,26 +313,18 @@ TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
 TEST_F(ExDdl, NameColumnMappingsNestTheirEntries) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
     ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38d CASCADE; CREATE SCHEMA sc38d; CREATE COLLATION sc38d.c1 FROM \"C\""));
-    TSchemaComparePref rules(nullptr);
-    rules.dbType = dbPostgre;
+    TSchemaComparePref* rules = OwnRules();
     auto rule = [&](const wchar_t* caption, const wchar_t* names, const wchar_t* types) {
-        auto* r = static_cast<TSchemaCompareQueryPref*>(rules.AddKid());
-        r->FCaption = caption;
-        r->qType = 2;
-        r->oType = L"COLLATION";
+        TSchemaCompareQueryPref* r =
+            AddRule(rules, caption, 2, L"COLLATION",
+                    L"SELECT * FROM (VALUES ('r1', 'SELECT', 'YES', 'x'), ('r1', 'INSERT', 'NO', 'y'),"
+                    L" ('r2', 'SELECT', 'NO', 'z')) v(grantee, priv, grantable, note)");
         r->nameColumn = names;
         r->loadedObj = types;
-        r->query = L"SELECT * FROM (VALUES ('r1', 'SELECT', 'YES', 'x'), ('r1', 'INSERT', 'NO', 'y'),"
-                   L" ('r2', 'SELECT', 'NO', 'z')) v(grantee, priv, grantable, note)";
     };
     rule(L"grants", L"grantee=grantable; 2||grantable", L"Grantee, Privilege");
-    fm.am->cache->Clear(true);
     TSchemaCompare cmp;
-    cmp.hasTarget = false;
-    cmp.objInfo[0].am = fm.am.get();
-    ASSERT_TRUE(fm.am->InitAssistData(cmp.objInfo[0].ad) && fm.am->FindObject(L"sc38d.c1", cmp.objInfo[0].ad, 0, 2));
-    cmp.objInfo[0].ad.qType = qtObjects;
-    cmp.objInfo[0].pref = &rules;
+    ASSERT_TRUE(OneSide(cmp, L"sc38d.c1", rules));
     cmp.InitCompare();
     cmp.Compare();
     EXPECT_EQ(cmp.loadErrors, L"");
@@ -348,7 +344,7 @@ TEST_F(ExDdl, NameColumnMappingsNestTheirEntries) {
     ASSERT_NE(root->FindObj(L"r2"), nullptr);
     EXPECT_NE(root->FindObj(L"r2")->FindObj(L"SELECT"), nullptr);
     // A missing name column fails the rule with the column named.
-    while (rules.Count()) rules.DelKid(rules.Kid(0));
+    while (rules->Count()) rules->DelKid(rules->Kid(0));
     rule(L"missing", L"grantee;nobody", L"Grantee,Privilege");
     cmp.InitCompare();
     cmp.Compare();
