@@ -11,6 +11,10 @@ std::wstring ComposeObjectTemplate(TAssistManager& am, TAssistData& ad, const st
     error.clear();
     TSchemaComparePref* rules = am.GetSchemaRules();
     if (!rules) return {};
+    if (!am.dbm || !am.dbm->connected) {
+        error = L"There is no connection to load the object's rules from.";
+        return {};
+    }
     TSchemaCompare cmp;
     cmp.hasTarget = false;
     TSchCmpSide& s = cmp.objInfo[0];

@@ -4,8 +4,11 @@
 // language are in SchCmpTemplates.cpp, the tree loading in SchCmpLoad.cpp.
 //
 // So far the engine loads one side only (hasTarget false: the template request of the
-// completion engine); matching two sides and the synchronisation script are not built, and
-// Compare refuses a target. Calling order: set objInfo[0], hasTarget, ignoreFlags and the ignore
+// completion engine), from the rules alone: the catalogue-cache part of the load (databases,
+// schemas, objects, columns, arguments and table sub-objects before the rules run), the load
+// progress estimate, matching two sides and the synchronisation script are not built, and
+// Compare refuses a target. On the PostgreSQL family the rules' queries run on the context's
+// database (a temporary switch); other kinds' rules qualify what they read. Calling order: set objInfo[0], hasTarget, ignoreFlags and the ignore
 // list; InitCompare; Compare; read CmpRoot, loadErrors; ComposeFromTemplate.
 #pragma once
 #include <cstdint>

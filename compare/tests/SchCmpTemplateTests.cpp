@@ -1,7 +1,9 @@
 // The compare rules' template language on a tree built by hand: macros and their quoting, list
 // macros, conditions, the choice of a template, and the faults a rule can carry.
 #include "assist/cache/AssistUnit.h"
+#include "compare/SchCmpTemplateLoader.h"
 #include "compare/SchemaCompare.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/AssistPref.h"
@@ -196,6 +198,18 @@ TEST_F(Templates, TheTemplateIsPickedByKindTypeVersionAndCondition) {
     EXPECT_EQ(cmp_.ComposeFromTemplate(coll_, L"CREATE"), L"CREATE");
     EXPECT_EQ(cmp_.ComposeFromTemplate(coll_, L"RENAME"), L"");
     EXPECT_EQ(cmp_.ComposeFromTemplate(table_, L"DROP"), L"") << "no template for the type";
+}
+
+TEST_F(Templates, WithoutAConnectionTheRequestSaysSo) {
+    TPrefsRoot root(L"");
+    auto* rules = static_cast<TSchemaComparePref*>(root.schemaCmp->AddKid());
+    rules->dbType = dbPostgre;
+    pref_.root = &root;
+    TAssistData ad;
+    std::wstring err;
+    EXPECT_EQ(ComposeObjectTemplate(*am_, ad, L"CREATE", L"", err), L"");
+    EXPECT_EQ(err, L"There is no connection to load the object's rules from.");
+    pref_.root = nullptr;
 }
 
 } // namespace qv
