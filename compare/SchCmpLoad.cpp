@@ -5,6 +5,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "db/DbHelpers.h"
+#include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -26,7 +27,9 @@ bool IsPgFamily(TDbType k) { return k == dbPostgre || k == dbRedshift || k == db
 
 void TSchemaCompare::LoadTree(TSchCmpItem* root, int side) {
     TSchCmpSide& s = objInfo[side];
-    if (!s.am || !s.pref) return;
+    if (!s.am) return;
+    if (!s.pref || s.pref->useCache) LoadCacheLevel(root, qType, side);
+    if (!s.pref) return;
     // Rule queries read the catalogue of the context's database; on the PostgreSQL family that
     // is a connection of its own, so the manager switches to it for the load and back after.
     bool switched = false;
@@ -47,6 +50,59 @@ void TSchemaCompare::LoadTree(TSchCmpItem* root, int side) {
         throw;
     }
     if (switched) s.am->pgRestoreDb(false);
+}
+
+// The catalogue cache's objects of one level as nodes, each loaded further down and by the
+// rules of its type. Extended objects have no children in the cache; routines' arguments and
+// tables' constraints, indexes and triggers are not read from it yet.
+void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side) {
+    TSchCmpSide& s = objInfo[side];
+    const int ctxLevel = kind == qtDatabases ? 0 : kind == qtSchemas ? 1 : kind == qtObjects ? 2 : kind == qtColumns ? 3 : -1;
+    if (ctxLevel < 0) return;
+    PCacheObject ctx = ctxLevel == 0 ? s.ad.ctxSrv : s.ad.pobj[ctxLevel];
+    const TObjType ctxType = OTypeOf(ctx);
+    if (!ctx || ctxType == otExObject) return;
+    if (kind == qtColumns && ctxType != otTable && ctxType != otView && ctxType != otMView) return;
+    const TDbType db = s.am->dbm ? s.am->dbm->dbType : s.ad.dbType;
+    const TQueryType oldKind = s.ad.qType;
+    PCacheObject saved[5];
+    for (int i = 0; i < 5; ++i) saved[i] = s.ad.pobj[i];
+    s.ad.qType = kind;
+    const int arr = s.am->CacheGetData(s.ad);
+    std::vector<PCacheObject> objs;
+    if (arr >= 2)
+        for (auto& o : s.am->cache->obj[static_cast<std::size_t>(arr)]) objs.push_back(&o);
+    for (PCacheObject o : objs) {
+        const TObjType t = o->OType();
+        if (t == otTrigger && kind != qtSchemas) continue;
+        if ((ignoreFlags & kIgnoreSystem) && IsSystemObjectName(o->name(), db)) continue;
+        const std::wstring type = kind == qtColumns ? std::wstring(L"Column") : CacheObjTypeName(*o);
+        if (type.empty() || WhollyIgnored(type)) continue;
+        auto fresh = std::make_unique<TSchCmpItem>(this);
+        fresh->objType = type;
+        fresh->objName = o->name();
+        TSchCmpItem* child = node->Add(std::move(fresh), side, PluralOf(type));
+        if (kind == qtColumns) {
+            AddAttribute(child, L"Type", o->raw ? Str16(o->raw->col_type, 60) : std::wstring(), nullptr, side);
+            const char n = o->raw ? o->raw->col_isnull : 0;
+            AddAttribute(child, L"Nullable", n == 'L' || n == 'Y' ? L"NULL" : L"NOT NULL", nullptr, side);
+        } else {
+            for (int i = ctxLevel + 1; i < 5; ++i) s.ad.pobj[i] = nullptr;
+            s.ad.pobj[ctxLevel + 1] = o;
+            if (t != otRole && t != otLogin && t != otTrigger && t != otProc && t != otFunc && t != otTblFunc)
+                LoadCacheLevel(child, static_cast<TQueryType>(kind + 1), side);
+            if (t == otView || t == otMView || t == otProc || t == otFunc || t == otTblFunc || t == otTrigger) {
+                TAssistData ad = s.ad;
+                ad.qType = qtColumns;
+                StoreDDL(child, side, s.am->GetObjectDDL(ad, nullptr, false, false, 0));
+                child->DDLLoaded = 1;
+            }
+        }
+        LoadLevel(child, ctxLevel + 1, false, side);
+        if (kind == qtDatabases) LoadLevel(child, ctxLevel + 1, true, side);
+    }
+    for (int i = 0; i < 5; ++i) s.ad.pobj[i] = saved[i];
+    s.ad.qType = oldKind;
 }
 
 void TSchemaCompare::LoadLevel(TSchCmpItem* node, int level, bool batch, int side) {

@@ -4,9 +4,9 @@
 // language are in SchCmpTemplates.cpp, the tree loading in SchCmpLoad.cpp.
 //
 // So far the engine loads one side only (hasTarget false: the template request of the
-// completion engine), from the rules alone: the catalogue-cache part of the load (databases,
-// schemas, objects, columns, arguments and table sub-objects before the rules run), the load
-// progress estimate, matching two sides and the synchronisation script are not built, and
+// completion engine): from the catalogue cache its databases, schemas, objects and columns
+// (not yet routines' arguments nor tables' constraints, indexes and triggers), then from the
+// rules. The load progress estimate, matching two sides and the synchronisation script are not built, and
 // Compare refuses a target. On the PostgreSQL family the rules' queries run on the context's
 // database (a temporary switch); other kinds' rules qualify what they read. Calling order: set objInfo[0], hasTarget, ignoreFlags and the ignore
 // list; InitCompare; Compare; read CmpRoot, loadErrors; ComposeFromTemplate.
@@ -109,6 +109,7 @@ public:
 private:
     struct TExpand;
     void LoadTree(TSchCmpItem* root, int side);
+    void LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side);
     void LoadLevel(TSchCmpItem* node, int level, bool batch, int side);
     bool RunRule(const TSchemaCompareQueryPref& rule, const std::wstring& query, TSchCmpItem* node, int level,
                  int side);

@@ -354,4 +354,25 @@ TEST_F(ExDdl, NameColumnMappingsNestTheirEntries) {
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38d CASCADE"));
 }
 
+// Objects the catalogue cache holds: their columns come from the cache, with their type and
+// nullability, and a list macro writes them.
+TEST_F(ExDdl, ATablesTemplateListsItsColumnsFromTheCache) {
+    ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38e CASCADE; CREATE SCHEMA sc38e;"
+                     L"CREATE TABLE sc38e.\"t'1\" (a int NOT NULL, \"b\"\"x\" text)"));
+    TSchemaComparePref* rules = OwnRules();
+    AddRule(rules, L"Create table", 3, L"Table", L"CREATE TABLE $SCHEMA_NAME$.$NAME$ ($, |Column$);");
+    AddRule(rules, L"Create column", 3, L"Column", L"$NAME$ $Type$$ {Nullable}$");
+    fm.am->cache->Clear(true);
+    TAssistData ad;
+    ASSERT_TRUE(fm.am->InitAssistData(ad) && fm.am->FindObject(L"sc38e.\"t'1\"", ad, 0, 2));
+    std::wstring err;
+    const std::wstring ddl = fm.am->LoadSchCmpTemplate(ad, L"CREATE", L"", &err);
+    EXPECT_EQ(err, L"");
+    EXPECT_EQ(ddl, L"CREATE TABLE \"sc38e\".\"t'1\" (\"a\" integer NOT NULL, \"b\"\"x\" text NULL);");
+    ASSERT_TRUE(Runs(L"DROP TABLE sc38e.\"t'1\""));
+    ASSERT_TRUE(Runs(ddl));
+    ASSERT_TRUE(Runs(L"DROP SCHEMA sc38e CASCADE"));
+}
+
 } // namespace qv
