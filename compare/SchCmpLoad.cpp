@@ -4,6 +4,7 @@
 #include "compare/SchemaCompare.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/list/AssistPan.h"
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
@@ -53,16 +54,23 @@ void TSchemaCompare::LoadTree(TSchCmpItem* root, int side) {
 }
 
 // The catalogue cache's objects of one level as nodes, each loaded further down and by the
-// rules of its type. Extended objects have no children in the cache; routines' arguments and
-// tables' constraints, indexes and triggers are not read from it yet.
+// rules of its type. Extended objects have no children in the cache; a table function's result
+// columns and tables' constraints, indexes and triggers are not read from it yet.
 void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side) {
     TSchCmpSide& s = objInfo[side];
-    const int ctxLevel = kind == qtDatabases ? 0 : kind == qtSchemas ? 1 : kind == qtObjects ? 2 : kind == qtColumns ? 3 : -1;
+    const int ctxLevel = kind == qtDatabases ? 0
+                         : kind == qtSchemas ? 1
+                         : kind == qtObjects ? 2
+                         : kind == qtColumns || kind == qtArgs ? 3
+                                                               : -1;
     if (ctxLevel < 0) return;
     PCacheObject ctx = ctxLevel == 0 ? s.ad.ctxSrv : s.ad.pobj[ctxLevel];
     const TObjType ctxType = OTypeOf(ctx);
     if (!ctx || ctxType == otExObject) return;
+    const bool routine = ctxType == otProc || ctxType == otFunc || ctxType == otTblFunc;
+    if (kind == qtColumns && routine) kind = qtArgs; // a compared routine's children are its arguments
     if (kind == qtColumns && ctxType != otTable && ctxType != otView && ctxType != otMView) return;
+    if (kind == qtArgs && !routine) return;
     const TDbType db = s.am->dbm ? s.am->dbm->dbType : s.ad.dbType;
     const TQueryType oldKind = s.ad.qType;
     PCacheObject saved[5];
@@ -76,20 +84,27 @@ void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side
         const TObjType t = o->OType();
         if (t == otTrigger && kind != qtSchemas) continue;
         if ((ignoreFlags & kIgnoreSystem) && IsSystemObjectName(o->name(), db)) continue;
-        const std::wstring type = kind == qtColumns ? std::wstring(L"Column") : CacheObjTypeName(*o);
+        const bool isReturn = kind == qtArgs && o->raw && o->raw->arg_inout == 'R';
+        const std::wstring type = kind == qtColumns ? std::wstring(L"Column")
+                                  : kind == qtArgs  ? std::wstring(isReturn ? L"Return" : L"Argument")
+                                                    : CacheObjTypeName(*o);
         if (type.empty() || WhollyIgnored(type)) continue;
         auto fresh = std::make_unique<TSchCmpItem>(this);
         fresh->objType = type;
-        fresh->objName = o->name();
+        if (!isReturn) fresh->objName = o->name();
+        if (kind == qtArgs && o->raw)
+            fresh->value[side] = TrimStr(UpperStr(GetAttrText(o->raw->arg_inout, db)) + L" " + o->raw->ColumnType());
         TSchCmpItem* child = node->Add(std::move(fresh), side, PluralOf(type));
         if (kind == qtColumns) {
             AddAttribute(child, L"Type", o->raw ? Str16(o->raw->col_type, 60) : std::wstring(), nullptr, side);
             const char n = o->raw ? o->raw->col_isnull : 0;
             AddAttribute(child, L"Nullable", n == 'L' || n == 'Y' ? L"NULL" : L"NOT NULL", nullptr, side);
-        } else {
+        } else if (kind != qtArgs) {
             for (int i = ctxLevel + 1; i < 5; ++i) s.ad.pobj[i] = nullptr;
             s.ad.pobj[ctxLevel + 1] = o;
-            if (t != otRole && t != otLogin && t != otTrigger && t != otProc && t != otFunc && t != otTblFunc)
+            if (t == otProc || t == otFunc || t == otTblFunc)
+                LoadCacheLevel(child, qtArgs, side);
+            else if (t != otRole && t != otLogin && t != otTrigger)
                 LoadCacheLevel(child, static_cast<TQueryType>(kind + 1), side);
             if (t == otView || t == otMView || t == otProc || t == otFunc || t == otTblFunc || t == otTrigger) {
                 TAssistData ad = s.ad;

@@ -354,9 +354,9 @@ TEST_F(ExDdl, NameColumnMappingsNestTheirEntries) {
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38d CASCADE"));
 }
 
-// Objects the catalogue cache holds: their columns come from the cache, with their type and
-// nullability, and a list macro writes them.
-TEST_F(ExDdl, ATablesTemplateListsItsColumnsFromTheCache) {
+// Objects the catalogue cache holds: a table's columns come from the cache with their type and
+// nullability, a routine's arguments with their modes, and list macros write them.
+TEST_F(ExDdl, CachedObjectsBringTheirColumnsAndArguments) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
     ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38e CASCADE; CREATE SCHEMA sc38e;"
                      L"CREATE TABLE sc38e.\"t'1\" (a int NOT NULL, \"b\"\"x\" text)"));
@@ -372,6 +372,21 @@ TEST_F(ExDdl, ATablesTemplateListsItsColumnsFromTheCache) {
     EXPECT_EQ(ddl, L"CREATE TABLE \"sc38e\".\"t'1\" (\"a\" integer NOT NULL, \"b\"\"x\" text NULL);");
     ASSERT_TRUE(Runs(L"DROP TABLE sc38e.\"t'1\""));
     ASSERT_TRUE(Runs(ddl));
+    // A routine's arguments, and its return, with their modes.
+    ASSERT_TRUE(Runs(L"CREATE FUNCTION sc38e.f(a int, INOUT b text) LANGUAGE sql AS 'SELECT b'"));
+    AddRule(rules, L"Create function", 3, L"Function", L"FUNCTION $NAME$($, |Argument$)$ RETURNS {, |Return}$");
+    AddRule(rules, L"Create argument", 3, L"Argument", L"$NAME$ $VALUE$");
+    AddRule(rules, L"Create return", 3, L"Return", L"$VALUE$");
+    fm.am->cache->Clear(true);
+    TAssistData f;
+    ASSERT_TRUE(fm.am->InitAssistData(f) && fm.am->FindObject(L"sc38e.f", f, 0, 2));
+    EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err), L"FUNCTION \"f\"(\"a\" IN integer, \"b\" IN OUT text)")
+        << EncodeUtf8(err);
+    ASSERT_TRUE(Runs(L"CREATE FUNCTION sc38e.g(a int) RETURNS bigint LANGUAGE sql AS 'SELECT 1::bigint'"));
+    fm.am->cache->Clear(true);
+    ASSERT_TRUE(fm.am->InitAssistData(f) && fm.am->FindObject(L"sc38e.g", f, 0, 2));
+    EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err), L"FUNCTION \"g\"(\"a\" IN integer) RETURNS RETURN bigint")
+        << "a return's value is its mode and type";
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38e CASCADE"));
 }
 
