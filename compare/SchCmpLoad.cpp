@@ -55,7 +55,7 @@ void TSchemaCompare::LoadTree(TSchCmpItem* root, int side) {
 
 // The catalogue cache's objects of one level as nodes, each loaded further down and by the
 // rules of its type. Extended objects have no children in the cache; a table function's result
-// columns and tables' constraints, indexes and triggers are not read from it yet.
+// columns are not read from it yet.
 void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side) {
     TSchCmpSide& s = objInfo[side];
     const int ctxLevel = kind == qtDatabases ? 0
@@ -116,8 +116,44 @@ void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side
         LoadLevel(child, ctxLevel + 1, false, side);
         if (kind == qtDatabases) LoadLevel(child, ctxLevel + 1, true, side);
     }
+    if (kind == qtColumns) LoadTableSubObjects(node, side);
     for (int i = 0; i < 5; ++i) s.ad.pobj[i] = saved[i];
     s.ad.qType = oldKind;
+}
+
+// The constraints, indexes, triggers and statistics of the context's table. With flag f the
+// kinds that have a column description are matched by it rather than by their names.
+void TSchemaCompare::LoadTableSubObjects(TSchCmpItem* node, int side) {
+    TSchCmpSide& s = objInfo[side];
+    TAssistData ad = s.ad;
+    TTableObjList* list = s.am->LoadTableObjects(ad);
+    if (!list) return;
+    for (const auto& o : *list) {
+        const TTblObjType k = o->OType();
+        const wchar_t* type = k == totDefault      ? L"Default"
+                              : k == totCheck      ? L"Check Constraint"
+                              : k == totTrigger    ? L"DML Trigger"
+                              : k == totPrimaryKey ? L"Primary Key"
+                              : k == totUniqueKey  ? L"Unique Key"
+                              : k == totForeignKey ? L"Foreign Key"
+                              : k == totIndex      ? L"Index"
+                              : k == totStatistic  ? L"Statistic"
+                                                   : nullptr;
+        if (!type || WhollyIgnored(type)) continue;
+        auto fresh = std::make_unique<TSchCmpItem>(this);
+        fresh->objType = type;
+        if ((ignoreFlags & kIgnoreConstrNames) && k != totTrigger && k != totStatistic && !o->colInfo.empty()) {
+            fresh->linkByVal = 2;
+            fresh->objName = o->colInfo;
+            fresh->value[side] = o->ObjName();
+        } else {
+            fresh->objName = o->ObjName();
+            fresh->value[side] = o->colInfo;
+        }
+        TSchCmpItem* child = node->Add(std::move(fresh), side, PluralOf(type));
+        if (!o->definition.empty()) AddAttribute(child, L"Definition", o->definition, nullptr, side);
+        LoadLevel(child, 4, false, side);
+    }
 }
 
 void TSchemaCompare::LoadLevel(TSchCmpItem* node, int level, bool batch, int side) {

@@ -4,9 +4,9 @@
 // language are in SchCmpTemplates.cpp, the tree loading in SchCmpLoad.cpp.
 //
 // So far the engine loads one side only (hasTarget false: the template request of the
-// completion engine): from the catalogue cache its databases, schemas, objects, columns and
-// routines' arguments (not yet tables' constraints, indexes and triggers, nor a table
-// function's result columns), then from the rules. The load progress estimate, matching two sides and the synchronisation script are not built, and
+// completion engine): from the catalogue cache its databases, schemas, objects, columns,
+// routines' arguments and tables' constraints, indexes and triggers (not yet a table
+// function's result columns nor the triggers' code), then from the rules. The load progress estimate, matching two sides and the synchronisation script are not built, and
 // Compare refuses a target. On the PostgreSQL family the rules' queries run on the context's
 // database (a temporary switch); other kinds' rules qualify what they read. Calling order: set objInfo[0], hasTarget, ignoreFlags and the ignore
 // list; InitCompare; Compare; read CmpRoot, loadErrors; ComposeFromTemplate.
@@ -110,6 +110,7 @@ private:
     struct TExpand;
     void LoadTree(TSchCmpItem* root, int side);
     void LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side);
+    void LoadTableSubObjects(TSchCmpItem* node, int side);
     void LoadLevel(TSchCmpItem* node, int level, bool batch, int side);
     bool RunRule(const TSchemaCompareQueryPref& rule, const std::wstring& query, TSchCmpItem* node, int level,
                  int side);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace qv {
 
 namespace {
@@ -78,11 +80,11 @@ protected:
         EXPECT_EQ(Ddl(c), ddl);
     }
 
-    // A rule set of the test's own for PostgreSQL in place of the shipped ones.
-    TSchemaComparePref* OwnRules() {
+    // A rule set of the test's own in place of the shipped ones.
+    TSchemaComparePref* OwnRules(TDbType kind = dbPostgre) {
         auto* r = static_cast<TSchemaComparePref*>(own.schemaCmp->AddKid());
-        r->FCaption = L"PostgreSQL";
-        r->dbType = dbPostgre;
+        r->FCaption = L"Own";
+        r->dbType = kind;
         fm.pref.root = &own;
         return r;
     }
@@ -388,6 +390,27 @@ TEST_F(ExDdl, CachedObjectsBringTheirColumnsAndArguments) {
     EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err), L"FUNCTION \"g\"(\"a\" IN integer) RETURNS RETURN bigint")
         << "a return's value is its mode and type";
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38e CASCADE"));
+}
+
+// A table's keys and indexes come from the catalogue (SQLite's, which lists them), each under
+// the folder of its kind, named list entries composing them with the templates they name.
+TEST_F(ExDdl, SqliteTablesBringTheirKeysAndIndexes) {
+    const std::string file = (std::filesystem::temp_directory_path() / "qv_sc38.sqlite").string();
+    std::filesystem::remove(file);
+    ASSERT_TRUE(Open(dbSqlite, SqliteFileConnInfo(file)));
+    ASSERT_TRUE(Runs(L"CREATE TABLE \"t'1\" (a int PRIMARY KEY, b text); CREATE INDEX \"i\"\"x\" ON \"t'1\" (b)"));
+    TSchemaComparePref* rules = OwnRules(dbSqlite);
+    AddRule(rules, L"Keys and indexes", 3, L"Table", L"$\\;\\n|Primary Key=Create key, Index=Create index$");
+    AddRule(rules, L"Create key", 3, L"Primary Key", L"KEY ($VALUE$)");
+    AddRule(rules, L"Create index", 3, L"Index", L"INDEX $NAME$ ($VALUE$)");
+    fm.am->cache->Clear(true);
+    TAssistData ad;
+    ASSERT_TRUE(fm.am->InitAssistData(ad) && fm.am->FindObject(L"\"t'1\"", ad, 0, 2));
+    std::wstring err;
+    EXPECT_EQ(fm.am->LoadSchCmpTemplate(ad, L"CREATE", L"", &err), L"KEY (a);\r\nINDEX \"sqlite_autoindex_t'1_1\" (a);\r\nINDEX \"i\"\"x\" (b)")
+        << EncodeUtf8(err);
+    fm.am->DbDisconnect();
+    std::filesystem::remove(file);
 }
 
 } // namespace qv
