@@ -98,13 +98,17 @@ protected:
         r->query = text;
         return r;
     }
+    // The request of a schema object from a fresh cache.
+    bool Reach(TAssistData& ad, const wchar_t* name) {
+        fm.am->cache->Clear(true);
+        return fm.am->InitAssistData(ad) && fm.am->FindObject(name, ad, 0, 2);
+    }
     // A one-side engine over the schema object named, ready for InitCompare.
     ::testing::AssertionResult OneSide(TSchemaCompare& cmp, const wchar_t* name, TSchemaComparePref* rules) {
-        fm.am->cache->Clear(true);
         cmp.hasTarget = false;
         cmp.objInfo[0].am = fm.am.get();
         cmp.objInfo[0].pref = rules;
-        if (!fm.am->InitAssistData(cmp.objInfo[0].ad) || !fm.am->FindObject(name, cmp.objInfo[0].ad, 0, 2))
+        if (!Reach(cmp.objInfo[0].ad, name))
             return ::testing::AssertionFailure() << "no " << EncodeUtf8(name);
         cmp.objInfo[0].ad.qType = qtObjects;
         return ::testing::AssertionSuccess();
@@ -365,9 +369,8 @@ TEST_F(ExDdl, CachedObjectsBringTheirColumnsAndArguments) {
     TSchemaComparePref* rules = OwnRules();
     AddRule(rules, L"Create table", 3, L"Table", L"CREATE TABLE $SCHEMA_NAME$.$NAME$ ($, |Column$);");
     AddRule(rules, L"Create column", 3, L"Column", L"$NAME$ $Type$$ {Nullable}$");
-    fm.am->cache->Clear(true);
     TAssistData ad;
-    ASSERT_TRUE(fm.am->InitAssistData(ad) && fm.am->FindObject(L"sc38e.\"t'1\"", ad, 0, 2));
+    ASSERT_TRUE(Reach(ad, L"sc38e.\"t'1\""));
     std::wstring err;
     const std::wstring ddl = fm.am->LoadSchCmpTemplate(ad, L"CREATE", L"", &err);
     EXPECT_EQ(err, L"");
@@ -379,14 +382,12 @@ TEST_F(ExDdl, CachedObjectsBringTheirColumnsAndArguments) {
     AddRule(rules, L"Create function", 3, L"Function", L"FUNCTION $NAME$($, |Argument$)$ RETURNS {, |Return}$");
     AddRule(rules, L"Create argument", 3, L"Argument", L"$NAME$ $VALUE$");
     AddRule(rules, L"Create return", 3, L"Return", L"$VALUE$");
-    fm.am->cache->Clear(true);
     TAssistData f;
-    ASSERT_TRUE(fm.am->InitAssistData(f) && fm.am->FindObject(L"sc38e.f", f, 0, 2));
+    ASSERT_TRUE(Reach(f, L"sc38e.f"));
     EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err), L"FUNCTION \"f\"(\"a\" IN integer, \"b\" IN OUT text)")
         << EncodeUtf8(err);
     ASSERT_TRUE(Runs(L"CREATE FUNCTION sc38e.g(a int) RETURNS bigint LANGUAGE sql AS 'SELECT 1::bigint'"));
-    fm.am->cache->Clear(true);
-    ASSERT_TRUE(fm.am->InitAssistData(f) && fm.am->FindObject(L"sc38e.g", f, 0, 2));
+    ASSERT_TRUE(Reach(f, L"sc38e.g"));
     EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err), L"FUNCTION \"g\"(\"a\" IN integer) RETURNS RETURN bigint")
         << "a return's value is its mode and type";
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38e CASCADE"));
@@ -403,9 +404,8 @@ TEST_F(ExDdl, SqliteTablesBringTheirKeysAndIndexes) {
     AddRule(rules, L"Keys and indexes", 3, L"Table", L"$\\;\\n|Primary Key=Create key, Index=Create index$");
     AddRule(rules, L"Create key", 3, L"Primary Key", L"KEY ($VALUE$)");
     AddRule(rules, L"Create index", 3, L"Index", L"INDEX $NAME$ ($VALUE$)");
-    fm.am->cache->Clear(true);
     TAssistData ad;
-    ASSERT_TRUE(fm.am->InitAssistData(ad) && fm.am->FindObject(L"\"t'1\"", ad, 0, 2));
+    ASSERT_TRUE(Reach(ad, L"\"t'1\""));
     std::wstring err;
     EXPECT_EQ(fm.am->LoadSchCmpTemplate(ad, L"CREATE", L"", &err), L"KEY (a);\r\nINDEX \"sqlite_autoindex_t'1_1\" (a);\r\nINDEX \"i\"\"x\" (b)")
         << EncodeUtf8(err);
