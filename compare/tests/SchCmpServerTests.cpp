@@ -399,7 +399,9 @@ TEST_F(ExDdl, SqliteTablesBringTheirKeysAndIndexes) {
     const std::string file = (std::filesystem::temp_directory_path() / "qv_sc38.sqlite").string();
     std::filesystem::remove(file);
     ASSERT_TRUE(Open(dbSqlite, SqliteFileConnInfo(file)));
-    ASSERT_TRUE(Runs(L"CREATE TABLE \"t'1\" (a int PRIMARY KEY, b text); CREATE INDEX \"i\"\"x\" ON \"t'1\" (b)"));
+    // A file another run left behind (an open file cannot be removed on Windows) starts empty.
+    ASSERT_TRUE(Runs(L"DROP TABLE IF EXISTS \"t'1\"; CREATE TABLE \"t'1\" (a int PRIMARY KEY, b text);"
+                     L"CREATE INDEX \"i\"\"x\" ON \"t'1\" (b)"));
     TSchemaComparePref* rules = OwnRules(dbSqlite);
     AddRule(rules, L"Keys and indexes", 3, L"Table", L"$\\;\\n|Primary Key=Create key, Index=Create index$");
     AddRule(rules, L"Create key", 3, L"Primary Key", L"KEY ($VALUE$)");
@@ -409,8 +411,10 @@ TEST_F(ExDdl, SqliteTablesBringTheirKeysAndIndexes) {
     std::wstring err;
     EXPECT_EQ(fm.am->LoadSchCmpTemplate(ad, L"CREATE", L"", &err), L"KEY (a);\r\nINDEX \"sqlite_autoindex_t'1_1\" (a);\r\nINDEX \"i\"\"x\" (b)")
         << EncodeUtf8(err);
+    ASSERT_TRUE(Runs(L"DROP TABLE \"t'1\""));
     fm.am->DbDisconnect();
-    std::filesystem::remove(file);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
 }
 
 } // namespace qv
