@@ -69,34 +69,10 @@ bool OERunDrop(TDbTreeModel& model, const TOEDropTarget& t, const TOEDropStateme
 
 // ---- Extended objects ----
 
-class TSchemaComparePref;
-class TSchemaCompareQueryPref;
-
-// What a template is expanded with: one catalogue object, loaded alone (no attributes, no
-// children, no compare state but new on its one side).
-struct TOETemplateNode {
-    TDbType dbType = dbPostgre;
-    std::wstring levels[5]; // 1 database, 2 schema, 3 object, 4 sub-object; 0 unused
-    std::wstring name, typeName;
-    std::wstring server, login, db, user; // the connection's context
-    uint32_t srvVer = 0;
-    std::wstring batchDelim;
-};
-// The template rule of that kind (ignoring case) for the node's type: an enabled template whose
-// type list holds the type ("Object" stands for any object), whose lowest server version is met
-// and which no closer version variant of its caption replaces; of those whose condition holds,
-// the first with a condition, else the last without one. nullptr when none.
-const TSchemaCompareQueryPref* OEFindTemplate(const TSchemaComparePref* rules, const TOETemplateNode& n,
-                                              const std::wstring& kind);
-// A template's text for the node: "$name$", "$prefix{name}suffix;alternative$" with "\" escapes
-// ("\b" the batch delimiter, "\n" a line break, "\t" a tab) and "$^" for a plain "$". Names go in
-// quoted for where they stand: inside a quote the template opened ("...", `...`, [...] or '...')
-// with that quote's closing character doubled, elsewhere as a quoted identifier of the kind;
-// ".STRING" makes a string literal. Macros the node has no value for give their alternative.
-std::wstring OEExpandTemplate(const std::wstring& text, const TOETemplateNode& n);
-// The DROP of an extended object from its connection's rules (switch database and notify target
-// off); an empty sql with warning "DROP template is not found for object type " + its type when
-// the rules have none.
+// The DROP of an extended object composed from its connection's schema-compare rules
+// (TAssistManager::LoadSchCmpTemplate; switch database and notify target off); an empty sql with
+// warning "DROP template is not found for object type " + its type when the rules have none, or
+// the reason the template could not be composed.
 TOEDropStatement OEExObjectDrop(const TDbTreeModel& model, PVirtualNode node, std::wstring& warning);
 
 // ---- Generated statements ----

@@ -603,7 +603,22 @@ std::wstring TAssistManager::GetObjectDDL(TAssistData& ad, std::wstring* pErr, b
                                           uintptr_t hBreak) {
     lastError.clear();
     if (pErr) pErr->clear();
-    if (ad.isExObject()) return {}; // composed from the schema-compare templates, not built here
+    if (ad.isExObject()) {
+        // Objects only the schema-compare rules know: their "CREATE" template is the code.
+        std::wstring err;
+        std::wstring text = LoadSchCmpTemplate(ad, L"CREATE", L"", &err);
+        lastError = err;
+        if (pErr && TrimStr(text).empty()) {
+            PCacheObject o = ad.ObjRef();
+            std::wstring e = L"Cannot find source code";
+            if (o) e += L" for " + (o->OType() == otExObject ? o->GetObjTypeName(ad.dbType) + L" " : L"") +
+                        DelimName(o->name(), ad.dbType) + L".";
+            e += err.empty() ? L"\r\nThe schema compare rules of the connection have no \"CREATE\" template for it."
+                             : L"\r\n" + err;
+            *pErr = e;
+        }
+        return text;
+    }
     std::wstring result = GetToolDDL(ad, bAccurate, hBreak);
     if (!lastError.empty()) lastError = L"DDL utility returned error: " + lastError;
     bool queryTried = false;

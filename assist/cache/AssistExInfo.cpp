@@ -633,4 +633,21 @@ bool TAssistManager::CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAs
     return arg && OTypeOf(ad.pobj[3]) != otPackage;
 }
 
+namespace {
+TSchCmpTemplateLoader& SchCmpTemplateSlot() {
+    static TSchCmpTemplateLoader fn = nullptr;
+    return fn;
+}
+} // namespace
+
+void SetSchCmpTemplateLoader(TSchCmpTemplateLoader fn) { SchCmpTemplateSlot() = fn; }
+
+std::wstring TAssistManager::LoadSchCmpTemplate(TAssistData& ad, const std::wstring& tmplKind,
+                                                const std::wstring& newName, std::wstring* error) {
+    std::wstring err;
+    std::wstring text = SchCmpTemplateSlot() ? SchCmpTemplateSlot()(*this, ad, tmplKind, newName, err) : std::wstring();
+    if (error) *error = err;
+    return text;
+}
+
 } // namespace qv

@@ -339,6 +339,13 @@ public:
     int LoadObjectsWithTimes(TAssistData& ad);
     // The trigger names of the request's database, sorted; null without a database level.
     const std::vector<std::wstring>* LoadTriggers(TAssistData& ad);
+    // The text of template kind tmplKind ("CREATE", "DROP", "RENAME" ...) composed for the
+    // request's object from the connection's schema-compare rules, under newName when given.
+    // Empty when there are no rules, no such template or no loader installed; error (optional)
+    // then receives why when something failed (a rule query, an unreadable template, a macro
+    // without a value).
+    std::wstring LoadSchCmpTemplate(TAssistData& ad, const std::wstring& tmplKind, const std::wstring& newName,
+                                    std::wstring* error = nullptr);
     std::wstring CalcDbOrSchemaObjects(TAssistData& ad, const std::wstring& prefix, bool force);
     // "Count rows in all tables...": the tables of the request's schema, else of every schema of
     // its database, with their row counts (kept counts allowed), shown in the target's row-count
@@ -385,6 +392,12 @@ private:
     std::vector<int32_t> bindInt_;
     std::vector<intptr_t> bindInd_;
 };
+
+// Composes a schema-compare template for a request (the compare engine installs it; it lives
+// above this layer). Empty with error set when composing failed.
+using TSchCmpTemplateLoader = std::wstring (*)(TAssistManager& am, TAssistData& ad, const std::wstring& tmplKind,
+                                               const std::wstring& newName, std::wstring& error);
+void SetSchCmpTemplateLoader(TSchCmpTemplateLoader fn);
 
 // Opens an object's code when no target asks for it (the target layer installs the start of
 // the product's tabbed editor); true when it was handled.

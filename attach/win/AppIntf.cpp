@@ -1,4 +1,5 @@
 #include "attach/win/AppIntf.h"
+#include "compare/SchCmpTemplateLoader.h"
 #include "assist/cache/AssistUnit.h"
 
 #include "attach/win/TargetList.h"
@@ -90,6 +91,7 @@ bool EditInStandaloneEditor(TAssistManager& am, TAssistData& ad);
 
 void CreateProcessListAndApp() {
     SetEditWithoutTarget(EditInStandaloneEditor);
+    InstallSchCmpTemplateLoader();
     if (!ProcessList) {
         ProcessList = new TProcessList();
         ProcessList->tickCount = [] { return static_cast<uint32_t>(::GetTickCount()); };

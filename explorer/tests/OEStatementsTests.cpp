@@ -1,6 +1,7 @@
 // The explorer's DROP, generated and statistics statements: their text per database kind with
 // names that try to break out of their quotes, and the statements run on the test servers
 // (scripts/servers.sh): PostgreSQL, MariaDB and SQLite through ODBC. A missing server fails.
+#include "compare/SchCmpTemplateLoader.h"
 #include "explorer/OEStatements.h"
 
 #include "assist/cache/AssistUnit.h"
@@ -196,67 +197,11 @@ TEST(OEUpdateStat, RowsCaptionsAndPlaceholdersEscapedForTheirQuotes) {
 
 namespace {
 
-// Templates of the schema-compare rules, expanded for one object: names quoted for where they
-// stand, escapes, alternatives, and the rule picked by kind, type, version and condition.
-TEST(OEExObject, TemplatesExpandWithEveryNameQuotedForItsPlace) {
-    TOETemplateNode n;
-    n.dbType = dbPostgre;
-    n.levels[1] = L"db";
-    n.levels[2] = L"s\"x";
-    n.name = n.levels[3] = L"o'b\"j";
-    n.typeName = L"COLLATION";
-    n.batchDelim = L"GO";
-    const struct {
-        const wchar_t* text;
-        const wchar_t* out;
-    } cases[] = {
-        {L"DROP COLLATION $SCHEMA_NAME$.$NAME$", L"DROP COLLATION \"s\"\"x\".\"o'b\"\"j\""},
-        {L"DROP COLLATION \"$SCHEMA_NAME$\".\"$OBJECT_NAME$\"", L"DROP COLLATION \"s\"\"x\".\"o'b\"\"j\""},
-        {L"COMMENT IS '$NAME$'", L"COMMENT IS 'o''b\"j'"},
-        {L"X $NAME.STRING$", L"X 'o''b\"j'"},
-        {L"$ {NAME} ;none$|$ {COLUMNS} ;none$", L" \"o'b\"\"j\" |none"},
-        {L"a$^b", L"a$b"},
-        {L"$DB_NAME$$\\b{}\\n$", L"\"db\"GO\r\n"},
-        {L"$\\;x{NAME_LEVEL_1}$", L";x\"db\""},
-        {L"unclosed $NAME", L"unclosed $NAME"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(OEExpandTemplate(c.text, n), c.out) << EncodeUtf8(c.text);
-
-    TSchemaComparePref rules(nullptr);
-    auto add = [&](const wchar_t* caption, const wchar_t* kind, const wchar_t* types, uint32_t minVer, const wchar_t* cond,
-                   const wchar_t* text) {
-        auto* r = static_cast<TSchemaCompareQueryPref*>(rules.AddKid());
-        r->FCaption = caption;
-        r->qType = 3;
-        r->templType = kind;
-        r->oType = types;
-        r->minVer = minVer;
-        r->condition = cond;
-        r->query = text;
-        return r;
-    };
-    add(L"create", L"CREATE", L"COLLATION", 0, L"", L"CREATE");
-    add(L"drop", L"DROP", L"Operator, Collation", 0, L"", L"old");
-    add(L"drop", L"DROP", L"COLLATION", 12 << 16, L"", L"v12");
-    add(L"drop", L"DROP", L"COLLATION", 99 << 16, L"", L"v99");
-    add(L"drop cond", L"DROP", L"COLLATION", 0, L"OWNER = x", L"attribute");
-    n.srvVer = 0;
-    auto text = [&](const TOETemplateNode& node) {
-        const TSchemaCompareQueryPref* r = OEFindTemplate(&rules, node, L"DROP");
-        return r ? r->query : std::wstring(L"none");
-    };
-    EXPECT_EQ(text(n), L"old");
-    n.srvVer = 14 << 16;
-    EXPECT_EQ(text(n), L"v12") << "the closest variant";
-    add(L"drop self", L"DROP", L"COLLATION", 0, L"+.", L"self");
-    EXPECT_EQ(text(n), L"self") << "a condition that holds wins at once";
-    n.typeName = L"AGGREGATE";
-    EXPECT_EQ(text(n), L"none");
-}
-
 class OEServer : public ::testing::TestWithParam<int>, protected TTreeServer {
 protected:
     void SetUp() override {
+        // Extended objects are dropped through the compare rules' templates, as in the engine.
+        InstallSchCmpTemplateLoader();
         const TDbConnInfo c = ConnInfo(GetParam(), "qv_explorer_oe");
         if (GetParam() == 0) {
             db_ = dbPostgre;

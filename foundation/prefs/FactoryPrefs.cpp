@@ -1,6 +1,7 @@
 #include "foundation/prefs/FactoryPrefs.h"
 
 #include "foundation/CommandTable.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/prefs/PrefsRoot.h"
 
 #include <stdexcept>
@@ -260,6 +261,184 @@ void AddDropTemplates(TSchemaComparePref& s) {
     }
 }
 
+// The rules that compose the "CREATE" of each extended object: an attributes rule (qType 0)
+// reads what the statement needs from the server's catalogue, already quoted by the server
+// (quote_ident, quote_literal, reg* casts, QUOTE()), and the template writes the statement.
+// Names reach the queries inside string literals, where the template language doubles their
+// quotes (and MySQL's backslashes). Version variants share a caption; a template with a
+// condition comes before the plain ones of its kind, the first one whose condition holds wins.
+void AddCreateRules(TSchemaComparePref& s) {
+    // Collation options as one list: concat_ws leaves out what the collation does not set.
+    static const wchar_t* const kCollOptions =
+        L"SELECT pg_catalog.concat_ws(', ',\r\n"
+        L"         'PROVIDER = ' || CASE c.collprovider WHEN 'i' THEN 'icu' WHEN 'c' THEN 'libc' END,\r\n"
+        L"         %LOCALE%"
+        L"         'LC_COLLATE = ' || pg_catalog.quote_literal(c.collcollate),\r\n"
+        L"         'LC_CTYPE = ' || pg_catalog.quote_literal(c.collctype)%DET%) AS \"Options\"\r\n"
+        L"  FROM pg_catalog.pg_collation c JOIN pg_catalog.pg_namespace n ON n.oid = c.collnamespace\r\n"
+        L" WHERE n.nspname = '$SCHEMA_NAME$' AND c.collname = '$NAME$'";
+    static const wchar_t* const kPgOptions =
+        L"(SELECT pg_catalog.string_agg(pg_catalog.quote_ident(o.option_name) || ' ' || "
+        L"pg_catalog.quote_literal(o.option_value), ', ')\r\n"
+        L"          FROM pg_catalog.pg_options_to_table(%s) o) AS \"Options\"";
+    auto with = [](std::wstring t, const wchar_t* key, const std::wstring& by) {
+        ReplaceAllStr(t, key, by);
+        return t;
+    };
+    const std::wstring collBase = with(with(kCollOptions, L"%LOCALE%", L""), L"%DET%", L"");
+    const std::wstring coll12 = with(with(kCollOptions, L"%LOCALE%", L""), L"%DET%",
+                                     L",\r\n         CASE WHEN NOT c.collisdeterministic THEN 'DETERMINISTIC = false' END");
+    const std::wstring loc15 = with(coll12, L"'LC_COLLATE = '",
+                                    L"'LOCALE = ' || pg_catalog.quote_literal(c.colliculocale),\r\n         'LC_COLLATE = '");
+    const std::wstring loc17 = with(coll12, L"'LC_COLLATE = '",
+                                    L"'LOCALE = ' || pg_catalog.quote_literal(CASE WHEN c.collprovider <> 'c' THEN "
+                                    L"c.colllocale END),\r\n         'LC_COLLATE = '");
+    const std::wstring srvOptions = with(kPgOptions, L"%s", L"s.srvoptions");
+    const std::wstring fdwOptions = with(kPgOptions, L"%s", L"w.fdwoptions");
+    const std::wstring srvAttrs =
+        L"SELECT pg_catalog.quote_ident(w.fdwname) AS \"Wrapper\", s.srvtype AS \"ServerType\", "
+        L"s.srvversion AS \"ServerVersion\",\r\n       " + srvOptions +
+        L"\r\n  FROM pg_catalog.pg_foreign_server s JOIN pg_catalog.pg_foreign_data_wrapper w ON w.oid = s.srvfdw\r\n"
+        L" WHERE s.srvname = '$NAME$'";
+    const std::wstring fdwAttrs =
+        L"SELECT CASE WHEN w.fdwhandler <> 0 THEN w.fdwhandler::pg_catalog.regproc::text END AS \"Handler\",\r\n"
+        L"       CASE WHEN w.fdwvalidator <> 0 THEN w.fdwvalidator::pg_catalog.regproc::text END AS \"Validator\",\r\n"
+        L"       " + fdwOptions + L"\r\n  FROM pg_catalog.pg_foreign_data_wrapper w WHERE w.fdwname = '$NAME$'";
+    const std::wstring evtCreate = L"CREATE EVENT TRIGGER $NAME$ ON $Event$$\r\n    WHEN TAG IN ({Tags})$\r\n"
+                                   L"    EXECUTE %s $Function$();";
+    const std::wstring evtProc = with(evtCreate, L"%s", L"PROCEDURE");
+    const std::wstring evtFunc = with(evtCreate, L"%s", L"FUNCTION");
+    const std::wstring disable = L"\r\nALTER EVENT TRIGGER $NAME$ DISABLE;";
+    const std::wstring evtProcOff = evtProc + disable, evtFuncOff = evtFunc + disable;
+    struct TRuleText {
+        TDbType db;
+        const wchar_t* caption;
+        int32_t qType;
+        const wchar_t* type;
+        uint32_t minVer;
+        const wchar_t* condition;
+        std::wstring text;
+    };
+    const TRuleText rules[] = {
+        {dbPostgre, L"Extension attributes", 0, L"EXTENSION", 0, L"",
+         L"SELECT pg_catalog.quote_ident(n.nspname) AS \"Schema\", e.extversion AS \"Version\"\r\n"
+         L"  FROM pg_catalog.pg_extension e JOIN pg_catalog.pg_namespace n ON n.oid = e.extnamespace\r\n"
+         L" WHERE e.extname = '$NAME$'"},
+        {dbPostgre, L"Create EXTENSION", 3, L"EXTENSION", 0, L"",
+         L"CREATE EXTENSION $NAME$$ SCHEMA {Schema}$$ VERSION {Version.STRING}$;"},
+        {dbPostgre, L"Event trigger attributes", 0, L"EVENT TRIGGER", 0, L"",
+         L"SELECT t.evtevent AS \"Event\",\r\n"
+         L"       (SELECT pg_catalog.string_agg(pg_catalog.quote_literal(g), ', ') "
+         L"FROM pg_catalog.unnest(t.evttags) g) AS \"Tags\",\r\n"
+         L"       t.evtfoid::pg_catalog.regproc::text AS \"Function\", t.evtenabled AS \"Enabled\"\r\n"
+         L"  FROM pg_catalog.pg_event_trigger t WHERE t.evtname = '$NAME$'"},
+        {dbPostgre, L"Create disabled EVENT TRIGGER", 3, L"EVENT TRIGGER", 11u << 16, L"Enabled = D", evtFuncOff},
+        {dbPostgre, L"Create disabled EVENT TRIGGER", 3, L"EVENT TRIGGER", 0, L"Enabled = D", evtProcOff},
+        {dbPostgre, L"Create EVENT TRIGGER", 3, L"EVENT TRIGGER", 0, L"", evtProc},
+        {dbPostgre, L"Create EVENT TRIGGER", 3, L"EVENT TRIGGER", 11u << 16, L"", evtFunc},
+        {dbPostgre, L"Server attributes", 0, L"SERVER", 0, L"", srvAttrs},
+        {dbPostgre, L"Create SERVER", 3, L"SERVER", 0, L"",
+         L"CREATE SERVER $NAME$$ TYPE {ServerType.STRING}$$ VERSION {ServerVersion.STRING}$\r\n"
+         L"    FOREIGN DATA WRAPPER $Wrapper$$\r\n    OPTIONS ({Options})$;"},
+        {dbPostgre, L"Foreign data wrapper attributes", 0, L"FOREIGN DATA WRAPPER", 0, L"", fdwAttrs},
+        {dbPostgre, L"Create FOREIGN DATA WRAPPER", 3, L"FOREIGN DATA WRAPPER", 0, L"",
+         L"CREATE FOREIGN DATA WRAPPER $NAME$$\r\n    HANDLER {Handler}$$\r\n    VALIDATOR {Validator}$"
+         L"$\r\n    OPTIONS ({Options})$;"},
+        {dbPostgre, L"Collation attributes", 0, L"COLLATION", 10u << 16, L"", collBase},
+        {dbPostgre, L"Collation attributes", 0, L"COLLATION", 12u << 16, L"", coll12},
+        {dbPostgre, L"Collation attributes", 0, L"COLLATION", 15u << 16, L"", loc15},
+        {dbPostgre, L"Collation attributes", 0, L"COLLATION", 17u << 16, L"", loc17},
+        {dbPostgre, L"Create COLLATION", 3, L"COLLATION", 0, L"",
+         L"CREATE COLLATION $SCHEMA_NAME$.$NAME$ ($Options$);"},
+        {dbPostgre, L"Text search configuration attributes", 0, L"TEXT SEARCH CONFIGURATION", 0, L"",
+         L"SELECT pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(p.prsname) AS \"Parser\"\r\n"
+         L"  FROM pg_catalog.pg_ts_config c JOIN pg_catalog.pg_namespace n ON n.oid = c.cfgnamespace\r\n"
+         L"  JOIN pg_catalog.pg_ts_parser p ON p.oid = c.cfgparser\r\n"
+         L"  JOIN pg_catalog.pg_namespace pn ON pn.oid = p.prsnamespace\r\n"
+         L" WHERE n.nspname = '$SCHEMA_NAME$' AND c.cfgname = '$NAME$'"},
+        // Each token type's dictionaries, in the order the configuration consults them.
+        {dbPostgre, L"Text search configuration mappings", 1, L"TEXT SEARCH CONFIGURATION", 0, L"",
+         L"SELECT t.alias, 'Mapping',\r\n"
+         L"       pg_catalog.string_agg(m.mapdict::pg_catalog.regdictionary::text, ', ' ORDER BY m.mapseqno) "
+         L"AS \"Dictionaries\"\r\n"
+         L"  FROM pg_catalog.pg_ts_config_map m JOIN pg_catalog.pg_ts_config c ON c.oid = m.mapcfg\r\n"
+         L"  JOIN pg_catalog.pg_namespace n ON n.oid = c.cfgnamespace\r\n"
+         L"  JOIN pg_catalog.ts_token_type(c.cfgparser) t ON t.tokid = m.maptokentype\r\n"
+         L" WHERE n.nspname = '$SCHEMA_NAME$' AND c.cfgname = '$NAME$'\r\n"
+         L" GROUP BY t.alias ORDER BY t.alias"},
+        {dbPostgre, L"Create TEXT SEARCH CONFIGURATION", 3, L"TEXT SEARCH CONFIGURATION", 0, L"",
+         L"CREATE TEXT SEARCH CONFIGURATION $SCHEMA_NAME$.$NAME$ (PARSER = $Parser$);$\\n{\\n|Mapping}$"},
+        {dbPostgre, L"Create text search mapping", 3, L"Mapping", 0, L"",
+         L"ALTER TEXT SEARCH CONFIGURATION $SCHEMA_NAME$.$OBJECT_NAME$ ADD MAPPING FOR $NAME$ WITH $Dictionaries$;"},
+        // Of several forms of one name, the oldest.
+        {dbPostgre, L"Aggregate attributes", 0, L"AGGREGATE", 0, L"",
+         L"SELECT pg_catalog.pg_get_function_identity_arguments(p.oid) AS \"Arguments\",\r\n"
+         L"       a.aggtransfn::pg_catalog.regproc::text AS \"SFunc\",\r\n"
+         L"       pg_catalog.format_type(a.aggtranstype, NULL) AS \"SType\",\r\n"
+         L"       CASE WHEN a.aggfinalfn <> 0 THEN a.aggfinalfn::pg_catalog.regproc::text END AS \"FinalFunc\",\r\n"
+         L"       a.agginitval AS \"InitCond\"\r\n"
+         L"  FROM pg_catalog.pg_aggregate a JOIN pg_catalog.pg_proc p ON p.oid = a.aggfnoid\r\n"
+         L"  JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace\r\n"
+         L" WHERE n.nspname = '$SCHEMA_NAME$' AND p.proname = '$NAME$'\r\n"
+         L" ORDER BY p.oid LIMIT 1"},
+        {dbPostgre, L"Create AGGREGATE", 3, L"AGGREGATE", 0, L"",
+         L"CREATE AGGREGATE $SCHEMA_NAME$.$NAME$ ($Arguments$) (\r\n    SFUNC = $SFunc$,\r\n    STYPE = $SType$"
+         L"$,\r\n    FINALFUNC = {FinalFunc}$$,\r\n    INITCOND = {InitCond.STRING}$\r\n);"},
+        // An operator's name is not an identifier: it goes in as the catalogue holds it, which
+        // only operator characters can make up.
+        {dbPostgre, L"Operator attributes", 0, L"OPERATOR", 0, L"",
+         L"SELECT o.oprname AS \"Operator\", o.oprcode::pg_catalog.regproc::text AS \"Function\",\r\n"
+         L"       CASE WHEN o.oprleft <> 0 THEN pg_catalog.format_type(o.oprleft, NULL) END AS \"LeftArg\",\r\n"
+         L"       CASE WHEN o.oprright <> 0 THEN pg_catalog.format_type(o.oprright, NULL) END AS \"RightArg\",\r\n"
+         L"       CASE WHEN o.oprcom <> 0 THEN 'OPERATOR(' || pg_catalog.quote_ident(cn.nspname) || '.' || c.oprname "
+         L"|| ')' END AS \"Commutator\",\r\n"
+         L"       CASE WHEN o.oprnegate <> 0 THEN 'OPERATOR(' || pg_catalog.quote_ident(gn.nspname) || '.' || "
+         L"g.oprname || ')' END AS \"Negator\",\r\n"
+         L"       CASE WHEN o.oprrest <> 0 THEN o.oprrest::pg_catalog.regproc::text END AS \"Restrict\",\r\n"
+         L"       CASE WHEN o.oprjoin <> 0 THEN o.oprjoin::pg_catalog.regproc::text END AS \"Join\",\r\n"
+         L"       CASE WHEN o.oprcanhash THEN 'HASHES' END AS \"Hashes\",\r\n"
+         L"       CASE WHEN o.oprcanmerge THEN 'MERGES' END AS \"Merges\"\r\n"
+         L"  FROM pg_catalog.pg_operator o JOIN pg_catalog.pg_namespace n ON n.oid = o.oprnamespace\r\n"
+         L"  LEFT JOIN pg_catalog.pg_operator c ON c.oid = o.oprcom\r\n"
+         L"  LEFT JOIN pg_catalog.pg_namespace cn ON cn.oid = c.oprnamespace\r\n"
+         L"  LEFT JOIN pg_catalog.pg_operator g ON g.oid = o.oprnegate\r\n"
+         L"  LEFT JOIN pg_catalog.pg_namespace gn ON gn.oid = g.oprnamespace\r\n"
+         L" WHERE n.nspname = '$SCHEMA_NAME$' AND o.oprname = '$NAME$'\r\n"
+         L" ORDER BY o.oid LIMIT 1"},
+        {dbPostgre, L"Create OPERATOR", 3, L"OPERATOR", 0, L"",
+         L"CREATE OPERATOR $SCHEMA_NAME$.$Operator$ (\r\n    PROCEDURE = $Function$$,\r\n    LEFTARG = {LeftArg}$"
+         L"$,\r\n    RIGHTARG = {RightArg}$$,\r\n    COMMUTATOR = {Commutator}$$,\r\n    NEGATOR = {Negator}$"
+         L"$,\r\n    RESTRICT = {Restrict}$$,\r\n    JOIN = {Join}$$,\r\n    {Hashes}$$,\r\n    {Merges}$\r\n);"},
+        {dbMySql, L"Event attributes", 0, L"EVENT", 0, L"",
+         L"SELECT CONCAT(QUOTE(SUBSTRING_INDEX(DEFINER, '@', 1)), '@', QUOTE(SUBSTRING_INDEX(DEFINER, '@', -1))) "
+         L"AS `Definer`,\r\n"
+         L"       CASE WHEN EVENT_TYPE = 'ONE TIME' THEN CONCAT('AT ', QUOTE(EXECUTE_AT))\r\n"
+         L"            ELSE CONCAT('EVERY ', QUOTE(INTERVAL_VALUE), ' ', INTERVAL_FIELD,\r\n"
+         L"                        IF(STARTS IS NULL, '', CONCAT(' STARTS ', QUOTE(STARTS))),\r\n"
+         L"                        IF(ENDS IS NULL, '', CONCAT(' ENDS ', QUOTE(ENDS)))) END AS `Schedule`,\r\n"
+         L"       CONCAT('ON COMPLETION ', ON_COMPLETION) AS `OnCompletion`,\r\n"
+         L"       CASE STATUS WHEN 'ENABLED' THEN 'ENABLE' WHEN 'DISABLED' THEN 'DISABLE' "
+         L"ELSE 'DISABLE ON SLAVE' END AS `Status`,\r\n"
+         L"       IF(EVENT_COMMENT = '', NULL, QUOTE(EVENT_COMMENT)) AS `Comment`, EVENT_DEFINITION AS `Body`\r\n"
+         L"  FROM information_schema.EVENTS\r\n"
+         L" WHERE EVENT_SCHEMA = $SCHEMA_NAME.STRING$ AND EVENT_NAME = $NAME.STRING$"},
+        {dbMySql, L"Create EVENT", 3, L"EVENT", 0, L"",
+         L"CREATE DEFINER = $Definer$ EVENT $SCHEMA_NAME$.$NAME$\r\n    ON SCHEDULE $Schedule$\r\n    $OnCompletion$"
+         L"\r\n    $Status$$\r\n    COMMENT {Comment}$\r\n    DO $Body$"},
+    };
+    for (const TRuleText& d : rules) {
+        if (d.db != s.dbType) continue;
+        auto* q = static_cast<TSchemaCompareQueryPref*>(s.AddKid());
+        q->FCaption = d.caption;
+        q->qType = d.qType;
+        if (d.qType == 3) q->templType = L"CREATE";
+        q->oType = d.type;
+        q->minVer = d.minVer;
+        q->condition = d.condition;
+        q->query = d.text;
+    }
+}
+
 } // namespace
 
 std::wstring DefaultMenuData() {
@@ -416,6 +595,7 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries,
         s->dbType = d.db;
         s->objTypes = d.objTypes;
         AddDropTemplates(*s);
+        AddCreateRules(*s);
     }
 
     static const TTargetDef hosts[] = {

@@ -630,7 +630,8 @@ TEST_F(PgDdl, ExtendedObjectsOfTheDatabaseAndTheSchema) {
     EXPECT_EQ(up.pobj[3], agg);
     EXPECT_EQ(up.pobj[2], ad.pobj[2]);
     EXPECT_EQ(up.pobj[1], ad.pobj[1]);
-    // Its DDL would come from the schema-compare templates, which this request does not reach.
+    // Its DDL comes from the schema-compare templates through the loader the compare engine
+    // installs (compare/tests); without one there is none.
     std::wstring err;
     EXPECT_EQ(am->GetObjectDDL(ad, &err, false, false, 0), L"");
 }
