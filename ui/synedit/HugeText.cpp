@@ -114,6 +114,9 @@ int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptr
         return -1;
     }
     const char c = t.At(pos), n = t.At(pos + 1);
+    // Words first: most tokens are words, and no other token starts with a word's first
+    // character but a national string (N'...).
+    if (IsIdentChar(static_cast<unsigned char>(c)) && !IsDigit(c) && !(c == 'N' && n == '\'')) return Word(t, pos, end);
     if ((FDelim && c == FDelim) || (c == '"' && FDelim == '[')) {
         const char close = c == '[' ? ']' : c;
         i = pos + 1;
@@ -154,14 +157,17 @@ int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptr
         end = i;
         return ssNumber;
     }
-    if (!IsIdentChar(static_cast<unsigned char>(c))) {
-        end = pos + 1;
-        return ssSymbol;
-    }
+    end = pos + 1;
+    return ssSymbol;
+}
+
+int THugeTextHighlighter::Word(const TTextView& t, std::ptrdiff_t pos, std::ptrdiff_t& end) const {
+    const char* const p = t.p - t.base;
+    const std::ptrdiff_t last = t.End();
     // No word of the lists is longer than the buffer: a longer one is an identifier.
     char upper[40];
     std::size_t n8 = 0;
-    i = pos;
+    std::ptrdiff_t i = pos;
     while (i < last && IsIdentChar(static_cast<unsigned char>(p[i]))) {
         const char ch = p[i++];
         if (n8 < sizeof(upper)) upper[n8++] = AsciiUpper(ch);

@@ -128,6 +128,7 @@ private:
                         std::ptrdiff_t syncFrom, Agrees&& agrees, std::ptrdiff_t stopAt, bool& synced) const;
     // One token at pos (not inside a range): its end and style (-1: none).
     int Token(const TTextView& text, std::ptrdiff_t pos, std::ptrdiff_t& end) const;
+    int Word(const TTextView& text, std::ptrdiff_t pos, std::ptrdiff_t& end) const; // a word at pos: keyword or identifier
     int WordStyle(std::string_view word) const;
     // Index of the last range starting at or before pos; -1 when none.
     std::ptrdiff_t RangeAt(std::ptrdiff_t pos) const noexcept;
