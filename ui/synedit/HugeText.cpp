@@ -86,6 +86,7 @@ void THugeTextHighlighter::Init(TSqlDialect dialect) {
         FDelim = 0;
     }
     if (std::find(FWords.begin(), FWords.end(), dialect) == FWords.end()) FWords.push_back(dialect);
+    FWordCache.fill({});
     FPrevNext = 0;
     FPrevStl = -1;
 }
@@ -174,7 +175,20 @@ int THugeTextHighlighter::Word(const TTextView& t, std::ptrdiff_t pos, std::ptrd
         else n8 = sizeof(upper) + 1;
     }
     end = i;
-    return n8 > sizeof(upper) ? ssIdentifier : WordStyle(std::string_view(upper, n8));
+    if (n8 > sizeof(upper)) return ssIdentifier;
+    if (n8 > 16) return WordStyle(std::string_view(upper, n8));
+    // A script repeats its words: the last word seen in each slot answers without the lists.
+    TWordSlot key{};
+    std::memcpy(key.word, upper, n8);
+    key.len = uint8_t(n8);
+    uint64_t lo, hi;
+    std::memcpy(&lo, key.word, 8);
+    std::memcpy(&hi, key.word + 8, 8);
+    TWordSlot& slot = FWordCache[((lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull + n8) >> 55];
+    if (slot.len == key.len && std::memcmp(slot.word, key.word, 16) == 0) return slot.style;
+    key.style = WordStyle(std::string_view(upper, n8));
+    slot = key;
+    return key.style;
 }
 
 bool THugeTextHighlighter::GetStyleEntry(const TTextView& text, std::ptrdiff_t top, std::ptrdiff_t pos,
