@@ -12,7 +12,7 @@
 // highlighter attached because the text outgrew the lexer; the phases are printed apart. The
 // stock library reads the file in 8 MB pieces without undo.
 // Windows only; natively it measures the tokenizer and the range scan alone (MB/s).
-// Arguments: the size in MB (default 100).
+// Arguments: the size in MB (default 100); "ours" as the second leaves the stock library out.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -302,7 +302,8 @@ int main(int argc, char** argv) {
     if (!stock) std::printf("stock Scintilla.dll not loaded (%lu)\n", ::GetLastError());
     const TRun ours = Measure("ours (large-text)", L"TqvSyntaxMemo", file, std::size_t(fileMb) << 20, true);
     Print(ours, fileMb);
-    if (stock) Print(Measure("stock Scintilla + sql", L"Scintilla", file, std::size_t(fileMb) << 20, false), fileMb);
+    const bool stockToo = !(argc > 2 && std::string(argv[2]) == "ours");
+    if (stock && stockToo) Print(Measure("stock Scintilla + sql", L"Scintilla", file, std::size_t(fileMb) << 20, false), fileMb);
     ::DeleteFileW(file.c_str());
 #endif
     return 0;

@@ -1,5 +1,6 @@
 #include "editors/DocFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -58,9 +59,24 @@ std::basic_string<Ch> ToCrLf(std::basic_string_view<Ch> s, TLineFormat& format) 
     format = lfDefault;
     const Ch* p = s.data();
     const Ch* const end = p + s.size();
+    // The next CR and the next LF, each found again only once passed: in bytes through memchr
+    // (a file of one kind of break looks for the other kind once).
+    const Ch* cr = nullptr;
+    const Ch* lf = nullptr;
+    const auto next = [&](const Ch*& at, Ch c) {
+        if (at && at >= p) return;
+        if constexpr (sizeof(Ch) == 1) {
+            const void* f = std::memchr(p, c, std::size_t(end - p));
+            at = f ? static_cast<const Ch*>(f) : end;
+        } else {
+            at = std::find(p, end, c);
+        }
+    };
     while (p < end) {
         const Ch* run = p;
-        while (p < end && *p != Ch('\r') && *p != Ch('\n')) ++p;
+        next(cr, Ch('\r'));
+        next(lf, Ch('\n'));
+        p = std::min(cr, lf);
         out.append(run, p);
         if (p == end) break;
         const bool crlf = *p == Ch('\r') && p + 1 < end && p[1] == Ch('\n');

@@ -215,6 +215,12 @@ TEST(EditorFiles, EncodingsAndLineFormatsRoundTrip) {
         u.text = DecodeUtf8(utf8);
         EXPECT_EQ(EncodeDocText(u, lossy), c.bytes) << "written back as it was read";
     }
+    // Breaks of every kind mixed, next to each other and at both ends: each becomes one CR LF,
+    // and the first one tells the format.
+    std::string utf8;
+    EXPECT_EQ(DecodeDocBytesUtf8("\ra\nb\r\n\rc\n\n\r\r\nd\n", utf8).format, lfMac);
+    EXPECT_EQ(utf8, "\r\na\r\nb\r\n\r\nc\r\n\r\n\r\n\r\nd\r\n");
+    EXPECT_EQ(DecodeDocBytes("x\n\ry\r").text, L"x\r\n\r\ny\r\n");
 }
 
 TEST(EditorFiles, AnsiThatCannotHoldTheTextIsNotWritten) {

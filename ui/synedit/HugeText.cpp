@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "foundation/TextRules.h"
 #include "ui/synedit/SqlWords.h"
@@ -21,9 +23,49 @@ constexpr auto kIdentChars = [] {
 inline bool IsIdentChar(unsigned char c) noexcept { return kIdentChars[c]; }
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
+// Most tokens are a few bytes long: a call of memset for each cost more than the tokenizing.
+inline void FillStyle(uint8_t* d, std::size_t n, uint8_t v) noexcept {
+    if (n >= 16) {
+        std::memset(d, v, n);
+        return;
+    }
+    const uint64_t eight = 0x0101010101010101ull * v;
+    if (n >= 8) {
+        std::memcpy(d, &eight, 8);
+        std::memcpy(d + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        const auto four = uint32_t(eight);
+        std::memcpy(d, &four, 4);
+        std::memcpy(d + n - 4, &four, 4);
+    } else {
+        d[0] = v;
+        if (n > 1) d[1] = v;
+        if (n > 2) d[2] = v;
+    }
+}
+
 // Scanner states: in code, a block comment on its first line / past a line end, a string on
 // its first line / past a line end, a line comment.
-enum : int { stCode, stBlock, stBlockLines, stString, stStringLines, stLineComment };
+enum : int { stCode, stBlock, stBlockLines, stString, stStringLines, stLineComment, stCount };
+
+// Per state, the bytes the range scan may step over without a look (nothing they could start,
+// end or change in that state): most of a text is such bytes, so the scan runs as a plain loop
+// over them. A line end stays a stop wherever it changes a state or (in code) starts a line
+// where the scan may agree with the old list.
+constexpr auto kPassBytes = [] {
+    std::array<std::array<bool, 256>, stCount> t{};
+    const auto stops = [&](int state, std::string_view s) {
+        t[std::size_t(state)].fill(true);
+        for (char c : s) t[std::size_t(state)][static_cast<unsigned char>(c)] = false;
+    };
+    stops(stCode, "/'-\n");
+    stops(stBlock, "*\n");
+    stops(stBlockLines, "*");
+    stops(stString, "\\'\n");
+    stops(stStringLines, "\\'");
+    stops(stLineComment, "\n\r");
+    return t;
+}();
 
 } // namespace
 
@@ -44,6 +86,7 @@ void THugeTextHighlighter::Init(TSqlDialect dialect) {
         FDelim = 0;
     }
     if (std::find(FWords.begin(), FWords.end(), dialect) == FWords.end()) FWords.push_back(dialect);
+    FWordCache.fill({});
     FPrevNext = 0;
     FPrevStl = -1;
 }
@@ -72,6 +115,9 @@ int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptr
         return -1;
     }
     const char c = t.At(pos), n = t.At(pos + 1);
+    // Words first: most tokens are words, and no other token starts with a word's first
+    // character but a national string (N'...).
+    if (IsIdentChar(static_cast<unsigned char>(c)) && !IsDigit(c) && !(c == 'N' && n == '\'')) return Word(t, pos, end);
     if ((FDelim && c == FDelim) || (c == '"' && FDelim == '[')) {
         const char close = c == '[' ? ']' : c;
         i = pos + 1;
@@ -112,21 +158,37 @@ int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptr
         end = i;
         return ssNumber;
     }
-    if (!IsIdentChar(static_cast<unsigned char>(c))) {
-        end = pos + 1;
-        return ssSymbol;
-    }
+    end = pos + 1;
+    return ssSymbol;
+}
+
+int THugeTextHighlighter::Word(const TTextView& t, std::ptrdiff_t pos, std::ptrdiff_t& end) const {
+    const char* const p = t.p - t.base;
+    const std::ptrdiff_t last = t.End();
     // No word of the lists is longer than the buffer: a longer one is an identifier.
     char upper[40];
     std::size_t n8 = 0;
-    i = pos;
+    std::ptrdiff_t i = pos;
     while (i < last && IsIdentChar(static_cast<unsigned char>(p[i]))) {
         const char ch = p[i++];
         if (n8 < sizeof(upper)) upper[n8++] = AsciiUpper(ch);
         else n8 = sizeof(upper) + 1;
     }
     end = i;
-    return n8 > sizeof(upper) ? ssIdentifier : WordStyle(std::string_view(upper, n8));
+    if (n8 > sizeof(upper)) return ssIdentifier;
+    if (n8 > 16) return WordStyle(std::string_view(upper, n8));
+    // A script repeats its words: the last word seen in each slot answers without the lists.
+    TWordSlot key{};
+    std::memcpy(key.word, upper, n8);
+    key.len = uint8_t(n8);
+    uint64_t lo, hi;
+    std::memcpy(&lo, key.word, 8);
+    std::memcpy(&hi, key.word + 8, 8);
+    TWordSlot& slot = FWordCache[((lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull + n8) >> 55];
+    if (slot.len == key.len && std::memcmp(slot.word, key.word, 16) == 0) return slot.style;
+    key.style = WordStyle(std::string_view(upper, n8));
+    slot = key;
+    return key.style;
 }
 
 bool THugeTextHighlighter::GetStyleEntry(const TTextView& text, std::ptrdiff_t top, std::ptrdiff_t pos,
@@ -171,7 +233,7 @@ void THugeTextHighlighter::StyleRange(const TTextView& text, std::ptrdiff_t from
     const auto fill = [&](std::ptrdiff_t a, std::ptrdiff_t b, int style) {
         a = std::max(a, from);
         b = std::min(b, to);
-        if (b > a) std::fill(out + (a - from), out + (b - from), uint8_t(style < 0 ? ssDefault : style));
+        if (b > a) FillStyle(out + (a - from), std::size_t(b - a), uint8_t(style < 0 ? ssDefault : style));
     };
     while (pos < to) {
         while (r + 1 < std::ptrdiff_t(FCmts.size()) && FCmts[std::size_t(r + 1)].start <= pos) ++r;
@@ -190,11 +252,17 @@ void THugeTextHighlighter::StyleRange(const TTextView& text, std::ptrdiff_t from
             fill(pos, to, -1);
             break;
         }
-        std::ptrdiff_t end = pos;
-        const int style = Token(text, pos, end);
-        end = std::max(end, pos + 1);
-        fill(pos, end, style);
-        pos = end;
+        // Tokens up to the next range (or the open construct, or the end of the view).
+        std::ptrdiff_t stop = std::min(to, text.End());
+        if (r + 1 < std::ptrdiff_t(FCmts.size())) stop = std::min(stop, FCmts[std::size_t(r + 1)].start);
+        if (FOpenStart >= 0) stop = std::min(stop, FOpenStart);
+        do {
+            std::ptrdiff_t end = pos;
+            const int style = Token(text, pos, end);
+            end = std::max(end, pos + 1);
+            fill(pos, end, style);
+            pos = end;
+        } while (pos < stop);
     }
 }
 
@@ -211,14 +279,22 @@ std::ptrdiff_t THugeTextHighlighter::Scan(const ITextSource& src, std::ptrdiff_t
     while (i + 1 < length) {
         if (i >= stopAt) return i;
         if (i + 1 >= t.End()) t = src.View(i > 0 ? i - 1 : 0);
+        // A line start in code where the old list says code too: the rest is as it was.
+        if (st.state == stCode && i >= syncFrom && (i == 0 || t.At(i - 1) == '\n') && agrees(i)) {
+            synced = true;
+            return i;
+        }
+        {
+            const auto& pass = kPassBytes[std::size_t(st.state)];
+            const char* const q = t.p - t.base;
+            const std::ptrdiff_t lim = std::min({t.End() - 1, stopAt, length - 1});
+            const std::ptrdiff_t at = i;
+            while (i < lim && pass[static_cast<unsigned char>(q[i])]) ++i;
+            if (i > at) continue; // no line start was passed: a line end is never passed in code
+        }
         const char c = t.At(i), n = t.At(i + 1);
         switch (st.state) {
         case stCode:
-            // A line start in code where the old list says code too: the rest is as it was.
-            if (i >= syncFrom && (i == 0 || t.At(i - 1) == '\n') && agrees(i)) {
-                synced = true;
-                return i;
-            }
             if (c == '/' && n == '*') {
                 st = {stBlock, i};
                 ++i;

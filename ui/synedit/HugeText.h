@@ -12,6 +12,7 @@
 // #0 (its end), so a caller hands a window that reaches past what it asks to be styled.
 #pragma once
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,12 @@ private:
     TScan FScanState;                // and its state there
     std::ptrdiff_t FPrevNext = 0;    // end of the token styled last, and its style (-1 none)
     int FPrevStl = -1;
+    struct TWordSlot {
+        char word[16];     // upper-cased, zero-padded
+        uint8_t len = 0xFF; // 0xFF: empty
+        int style = 0;
+    };
+    mutable std::array<TWordSlot, 512> FWordCache{}; // words up to 16 bytes and their styles
 
     // Scans from `from` to the end, or to `stopAt`; ranges are appended to `out`. Stops early
     // (`synced`) at a line start at or after `syncFrom` in code where `agrees(pos)` holds.
@@ -128,6 +135,7 @@ private:
                         std::ptrdiff_t syncFrom, Agrees&& agrees, std::ptrdiff_t stopAt, bool& synced) const;
     // One token at pos (not inside a range): its end and style (-1: none).
     int Token(const TTextView& text, std::ptrdiff_t pos, std::ptrdiff_t& end) const;
+    int Word(const TTextView& text, std::ptrdiff_t pos, std::ptrdiff_t& end) const; // a word at pos: keyword or identifier
     int WordStyle(std::string_view word) const;
     // Index of the last range starting at or before pos; -1 when none.
     std::ptrdiff_t RangeAt(std::ptrdiff_t pos) const noexcept;

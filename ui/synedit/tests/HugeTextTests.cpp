@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/synedit/HugeText.h"
+#include "ui/synedit/SqlWords.h"
 
 namespace qv {
 
@@ -223,6 +224,19 @@ TEST(HugeText, SecondInitAddsTheWordsOfTheFirst) {
     THugeTextHighlighter::TEntry e{};
     ASSERT_TRUE(h.GetStyleEntry(TTextView::Of(text), 0, 0, end, e));
     EXPECT_EQ(e.style, ssSymbol); // Oracle has no bracket names
+}
+
+TEST(HugeText, AWordStyledBeforeASecondInitTakesTheNewWords) {
+    THugeTextHighlighter h;
+    h.Init(sdMySql);
+    const std::string text = "varchar2 x";
+    std::vector<uint8_t> styles(text.size());
+    h.StyleRange(TTextView::Of(text), 0, std::ptrdiff_t(text.size()), styles.data());
+    EXPECT_EQ(styles[0], ssIdentifier);
+    h.Init(sdOracle);
+    h.StyleRange(TTextView::Of(text), 0, std::ptrdiff_t(text.size()), styles.data());
+    EXPECT_EQ(styles[0], SqlWordStyle(sdOracle, "VARCHAR2"));
+    EXPECT_NE(styles[0], ssIdentifier);
 }
 
 } // namespace qv

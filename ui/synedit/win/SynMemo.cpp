@@ -56,6 +56,115 @@ using SciFn = sptr_t (*)(sptr_t, unsigned int, uptr_t, sptr_t);
 
 struct TMemo;
 
+// UTF-16 units of a line's bytes, by the decoding rule of the offsets (an invalid byte is one
+// unit). Most lines are ASCII: those are checked eight bytes at a time.
+std::ptrdiff_t LineUnitsOf(std::string_view b) noexcept {
+    std::size_t i = 0;
+    for (std::uint64_t w; i + 8 <= b.size(); i += 8) {
+        std::memcpy(&w, b.data() + i, 8);
+        if (w & 0x8080808080808080ull) return std::ptrdiff_t(i + Utf8Utf16Len(b.substr(i)));
+    }
+    for (std::size_t k = i; k < b.size(); ++k)
+        if (static_cast<unsigned char>(b[k]) >= 0x80) return std::ptrdiff_t(i + Utf8Utf16Len(b.substr(i)));
+    return std::ptrdiff_t(b.size());
+}
+
+// The UTF-16 start of every line (one entry past the last: the end of the text), kept by the
+// memo instead of the editor core: the core's index measures each line on its own, which made
+// handing a 100 MB file to the memo half a second slower than one pass over the text here. It is
+// built when first asked after the document was replaced, and each change then measures the
+// lines it touched again (a change within a line of ASCII only adds or takes its length).
+// Partitioning is the core's own line-start structure: moving every later line's start costs
+// one pending step, settled as the next changes pass over it.
+class TUnitLines {
+public:
+    void Invalidate() noexcept { FValid = false; }
+    bool Valid() const noexcept { return FValid; }
+    void Build(SciDoc& doc) {
+        const Sci::Line lines = doc.LinesTotal();
+        FStarts.DeleteAll();
+        FStarts.ReAllocate(lines + 2);
+        const char* text = doc.BufferPointer(); // the gap to the end: after a load it is there already
+        std::ptrdiff_t units = 0;
+        for (Sci::Line l = 0; l + 1 < lines; ++l) {
+            const Sci::Position b0 = doc.LineStart(l), b1 = doc.LineStart(l + 1);
+            units += LineUnitsOf(std::string_view(text + b0, std::size_t(b1 - b0)));
+            FStarts.InsertPartition(Sci::Position(l + 1), units);
+        }
+        const Sci::Position last = doc.LineStart(lines - 1);
+        units += LineUnitsOf(std::string_view(text + last, std::size_t(doc.Length() - last)));
+        FStarts.InsertText(Sci::Position(lines - 1), units - FStarts.PositionFromPartition(Sci::Position(lines)));
+        FValid = true;
+    }
+    std::ptrdiff_t LineStart(std::ptrdiff_t line) const noexcept { return FStarts.PositionFromPartition(line); }
+    std::ptrdiff_t LineFrom(std::ptrdiff_t units) const noexcept { return FStarts.PartitionFromPosition(units); }
+
+    // A change of ASCII text without line ends, with ASCII on both sides, within one line moves
+    // the later lines by its length. Any other change measures its lines again, from the line
+    // before it (a CR and an LF joined or split change that one too) to the line after it.
+    void BeforeDelete(const SciDoc& doc, Sci::Position pos, Sci::Position len) {
+        FPlainDelete = FValid && IsPlain(doc, pos, pos + len);
+    }
+    void Deleted(SciDoc& doc, Sci::Position pos, Sci::Position len, Sci::Line linesAdded) {
+        if (!FValid) return;
+        const Sci::Line line = doc.SciLineFromPosition(pos);
+        if (linesAdded == 0 && FPlainDelete) {
+            FStarts.InsertText(Sci::Position(line), -len);
+        } else {
+            for (Sci::Line k = 0; k < -linesAdded; ++k) FStarts.RemovePartition(Sci::Position(line + 1));
+            Measure(doc, std::max<Sci::Line>(0, line - 1), line + 2);
+        }
+        Check(doc);
+    }
+    void Inserted(SciDoc& doc, Sci::Position pos, Sci::Position len, Sci::Line linesAdded) {
+        if (!FValid) return;
+        const Sci::Line line = doc.SciLineFromPosition(pos);
+        if (linesAdded == 0 && IsPlain(doc, pos, pos + len)) {
+            FStarts.InsertText(Sci::Position(line), len);
+        } else {
+            // The new lines start empty after the line before the change and are measured with it.
+            const Sci::Line l0 = std::max<Sci::Line>(0, line - 1);
+            const Sci::Position at = FStarts.PositionFromPartition(Sci::Position(l0 + 1));
+            for (Sci::Line k = 1; k <= linesAdded; ++k) FStarts.InsertPartition(Sci::Position(l0 + k), at);
+            Measure(doc, l0, l0 + linesAdded + 2);
+        }
+        Check(doc);
+    }
+
+private:
+    Scintilla::Internal::Partitioning<Sci::Position> FStarts{256};
+    bool FValid = false;
+    bool FPlainDelete = false;
+
+    // [a, b) and the bytes on either side are ASCII, and [a, b) holds no line end.
+    static bool IsPlain(const SciDoc& doc, Sci::Position a, Sci::Position b) {
+        if (a > 0 && static_cast<unsigned char>(doc.CharAt(a - 1)) >= 0x80) return false;
+        if (static_cast<unsigned char>(doc.CharAt(b)) >= 0x80) return false;
+        for (Sci::Position i = a; i < b; ++i) {
+            const auto c = static_cast<unsigned char>(doc.CharAt(i));
+            if (c >= 0x80 || c == '\r' || c == '\n') return false;
+        }
+        return true;
+    }
+    // The core keeps a line for every line end it sees: a count that differs means a change
+    // this index does not follow, and it is built again when next asked.
+    void Check(const SciDoc& doc) noexcept {
+        if (FStarts.Partitions() != doc.LinesTotal()) FValid = false;
+    }
+    // Lines [l0, l1) measured again from the text; the lines after them move by the difference.
+    void Measure(SciDoc& doc, Sci::Line l0, Sci::Line l1) {
+        l1 = std::min<Sci::Line>(l1, std::min<Sci::Line>(doc.LinesTotal(), FStarts.Partitions()));
+        for (Sci::Line l = l0; l < l1; ++l) {
+            const Sci::Position b0 = doc.LineStart(l), b1 = doc.LineStart(l + 1);
+            const std::ptrdiff_t units =
+                b1 > b0 ? LineUnitsOf(std::string_view(doc.RangePointer(b0, b1 - b0), std::size_t(b1 - b0))) : 0;
+            const std::ptrdiff_t now = FStarts.PositionFromPartition(Sci::Position(l + 1)) -
+                                       FStarts.PositionFromPartition(Sci::Position(l));
+            if (units != now) FStarts.InsertText(Sci::Position(l), units - now);
+        }
+    }
+};
+
 // The document as the UTF-16 index reads it, through the view's direct function. Under Wine
 // each edit message already costs most of a microsecond, so the answers the index asks for
 // again and again are kept: the document's totals and the bounds of the line read last (line
@@ -65,6 +174,8 @@ class TSciLines : public ITextLines {
 public:
     SciFn fn = nullptr;
     sptr_t ptr = 0;
+    SciDoc* doc = nullptr;        // the document shown (set by the memo's watcher)
+    mutable TUnitLines unitLines; // built on the first question after the document was replaced
     sptr_t Call(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return fn(ptr, m, w, l); }
     void DropCache() const noexcept {
         FTotals.valid = false;
@@ -81,7 +192,7 @@ public:
         if (FLine.line >= 0 && line == FLine.line) return FLine.u0;
         if (FLine.line >= 0 && line == FLine.line + 1) return FLine.u1;
         if (line >= LineCount()) return Totals().units;
-        return Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(line), SC_LINECHARACTERINDEX_UTF16);
+        return Units().LineStart(line);
     }
     int LineFromByte(std::ptrdiff_t pos) const override {
         if (FLine.line >= 0 && pos >= FLine.b0 && pos < FLine.b1) return FLine.line;
@@ -89,7 +200,7 @@ public:
     }
     int LineFromUnit(std::ptrdiff_t units) const override {
         if (FLine.line >= 0 && units >= FLine.u0 && units < FLine.u1) return FLine.line;
-        return Load(int(Call(SCI_LINEFROMINDEXPOSITION, uptr_t(units), SC_LINECHARACTERINDEX_UTF16)));
+        return Load(int(Units().LineFrom(units)));
     }
     // Where the line's text ends, before its line end.
     std::ptrdiff_t LineEndByte(int line) const {
@@ -116,12 +227,16 @@ private:
     };
     mutable TTotals FTotals;
     mutable TLine FLine;
+    const TUnitLines& Units() const {
+        if (!unitLines.Valid() && doc) unitLines.Build(*doc);
+        return unitLines;
+    }
     const TTotals& Totals() const {
         if (!FTotals.valid) {
             FTotals.bytes = Call(SCI_GETLENGTH);
             FTotals.lines = int(Call(SCI_GETLINECOUNT));
             // The index has one entry past the last line: the end of the text (no scan of the text).
-            FTotals.units = Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(FTotals.lines), SC_LINECHARACTERINDEX_UTF16);
+            FTotals.units = Units().LineStart(FTotals.lines);
             FTotals.valid = true;
         }
         return FTotals;
@@ -214,13 +329,15 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
         lines.DropCache();
         doc = reinterpret_cast<SciDoc*>(Sci(SCI_GETDOCPOINTER));
         if (doc) doc->AddWatcher(this, nullptr);
-        Sci(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+        lines.doc = doc;
+        lines.unitLines.Invalidate();
     }
     void Unwatch() {
         if (!doc) return;
-        Sci(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
         doc->RemoveWatcher(this, nullptr);
         doc = nullptr;
+        lines.doc = nullptr;
+        lines.unitLines.Invalidate();
     }
     void Queue(TTextChange c) {
         PendingMemoChanges().push_back({wnd, c});
@@ -239,7 +356,14 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
         ++changes;
         const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
         if (has(ModificationFlags::InsertText) || has(ModificationFlags::DeleteText)) ++textChanges;
-        if (wholeSet) return;
+        if (wholeSet) {
+            lines.unitLines.Invalidate();
+            return;
+        }
+        // The unit index first: the change records below are counted with it.
+        if (doc && has(ModificationFlags::BeforeDelete)) lines.unitLines.BeforeDelete(*doc, mh.position, mh.length);
+        if (doc && has(ModificationFlags::DeleteText)) lines.unitLines.Deleted(*doc, mh.position, mh.length, mh.linesAdded);
+        if (doc && has(ModificationFlags::InsertText)) lines.unitLines.Inserted(*doc, mh.position, mh.length, mh.linesAdded);
         if (has(ModificationFlags::BeforeDelete)) {
             delUnitsPos = synedit::UnitsFromByte(lines, mh.position);
             delUnits = std::ptrdiff_t(Utf8Utf16Len(lines.Bytes(mh.position, mh.length)));
@@ -253,6 +377,8 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     }
     void NotifyDeleted(SciDoc*, void*) noexcept override {
         doc = nullptr;
+        lines.doc = nullptr;
+        lines.unitLines.Invalidate();
         lines.DropCache();
     }
     void NotifyStyleNeeded(SciDoc*, void*, Sci::Position) override {}
@@ -279,23 +405,20 @@ std::string Utf8Of(const wchar_t* w) {
     return EncodeUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(w)));
 }
 
-// Copies at most `room` units, never the first half of a pair alone; returns the count.
-int CopyUnits(const std::u16string& s, wchar_t* out, std::size_t room) {
-    std::size_t n = std::min(s.size(), room);
-    if (n > 0 && n < s.size() && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
-    std::memcpy(out, s.data(), n * sizeof(wchar_t));
-    return int(n);
-}
-
 // The text of units [u0, u1) into out, at most `room` units of it (never half a pair); returns
 // the count. A range whose start falls inside a pair starts at the pair, so it may hold more
 // units than u1 - u0: room keeps it inside the caller's buffer.
 int CopyRange(const TMemo& m, std::ptrdiff_t u0, std::ptrdiff_t u1, wchar_t* out, std::size_t room) {
     const std::ptrdiff_t b0 = synedit::ByteFromUnits(m.lines, u0), b1 = synedit::ByteFromUnits(m.lines, u1);
-    const std::string_view bytes = m.lines.Bytes(b0, b1 - b0);
+    // Only the bytes that can fill the buffer are read: no unit takes more than three bytes and
+    // no character more than four, so a caller asking a 100 MB text for its first 256 units (as
+    // the system does for a window's caption) converts a few hundred bytes, not the text.
+    const std::ptrdiff_t most = std::ptrdiff_t(std::min<std::size_t>(room, std::size_t(PTRDIFF_MAX / 4))) * 3 + 3;
+    const std::string_view bytes = m.lines.Bytes(b0, std::min(b1 - b0, most));
+    auto* const to = reinterpret_cast<char16_t*>(out);
     // Straight into the caller's buffer when even one unit a byte fits (the common case).
-    if (bytes.size() <= room) return int(Utf8ToUtf16(bytes, reinterpret_cast<char16_t*>(out)));
-    return CopyUnits(Utf8ToUtf16(bytes), out, room);
+    if (bytes.size() <= room) return int(Utf8ToUtf16(bytes, to));
+    return int(Utf8ToUtf16(bytes.substr(0, std::size_t(synedit::ByteOfUnits(bytes, std::ptrdiff_t(room)))), to));
 }
 
 struct TSel {
@@ -367,12 +490,9 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             const sptr_t undo = m.Sci(SCI_GETUNDOCOLLECTION);
             m.wholeSet = true;
             m.Sci(SCI_SETUNDOCOLLECTION, 0);
-            // Kept up to date while the text arrives, the index would count every line twice.
-            m.Sci(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
             m.Sci(SCI_CLEARALL);
             m.Sci(SCI_ALLOCATE, uptr_t(text->size() + 1));
             m.Sci(SCI_APPENDTEXT, uptr_t(text->size()), reinterpret_cast<sptr_t>(text->data()));
-            m.Sci(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
             m.Sci(SCI_SETUNDOCOLLECTION, uptr_t(undo));
             m.Sci(SCI_EMPTYUNDOBUFFER);
             m.wholeSet = false;

@@ -6,6 +6,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,37 @@ TEST(SynMemo, AnswersTheEditMessagesAsAnEditControl) {
         const std::vector<std::wstring> got = RunScript(memo.h);
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
+    }
+}
+
+// The UTF-16 line starts the memo keeps across edits answer as those of a memo given the same
+// text whole: edits inside and across lines, CR and LF joined and split, characters of two to
+// four bytes, a lone byte of a broken character, cuts inside characters, undo.
+TEST(SynMemo, LineOffsetsAfterEditsMatchTheTextGivenWhole) {
+    Window memo(L"TqvSyntaxMemo"), fresh(L"TqvSyntaxMemo");
+    ASSERT_TRUE(memo.h && fresh.h);
+    SetMemoUtf8Text(memo.h, "select a,\r\n b\rfrom t\n\xC3\xBC\xF0\x9F\x98\x80 x\r\n");
+    const char* const pieces[] = {"x", "\n", "\r", "\r\n", "\xC3\xBC", "\xF0\x9F\x98\x80", "ab\r\ncd", "\xC3"};
+    std::mt19937 rng(7);
+    for (int step = 0; step < 300; ++step) {
+        const auto length = Send(memo.h, SCI_GETLENGTH);
+        const auto pos = WPARAM(rng() % std::uint32_t(length + 1));
+        if (rng() % 3 == 0 && length > 0)
+            Send(memo.h, SCI_DELETERANGE, pos, std::min<LPARAM>(LPARAM(1 + rng() % 4), length - LPARAM(pos)));
+        else
+            Send(memo.h, SCI_INSERTTEXT, pos, LPARAM(pieces[rng() % std::size(pieces)]));
+        if (step % 40 == 39) Send(memo.h, SCI_UNDO);
+        std::string bytes(std::size_t(Send(memo.h, SCI_GETLENGTH)) + 1, '\0');
+        Send(memo.h, SCI_GETTEXT, bytes.size(), LPARAM(bytes.data()));
+        bytes.pop_back();
+        SetMemoUtf8Text(fresh.h, bytes);
+        SCOPED_TRACE("step " + std::to_string(step));
+        const LRESULT units = Send(fresh.h, WM_GETTEXTLENGTH), lines = Send(fresh.h, EM_GETLINECOUNT);
+        ASSERT_EQ(Send(memo.h, WM_GETTEXTLENGTH), units);
+        ASSERT_EQ(Send(memo.h, EM_GETLINECOUNT), lines);
+        for (LRESULT l = 0; l < lines; ++l) ASSERT_EQ(Send(memo.h, EM_LINEINDEX, WPARAM(l)), Send(fresh.h, EM_LINEINDEX, WPARAM(l))) << l;
+        for (LRESULT u = 0; u <= units; u += 3)
+            ASSERT_EQ(Send(memo.h, EM_LINEFROMCHAR, WPARAM(u)), Send(fresh.h, EM_LINEFROMCHAR, WPARAM(u))) << u;
     }
 }
 
