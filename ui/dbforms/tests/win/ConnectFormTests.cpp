@@ -18,6 +18,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "db/win/AdoNetDBM.h"
 #include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "ui/dbforms/ConnectModel.h"
@@ -63,6 +64,21 @@ std::vector<TConnRecord> StoredConns(const std::wstring& file) {
     return out;
 }
 
+// Message boxes are recorded and answered (IDNO for questions).
+struct TBoxes {
+    static inline std::vector<std::wstring> texts;
+    static inline int answer = IDNO;
+    decltype(TSysSeams::msgBox) old;
+    TBoxes() : old(SysSeams().msgBox) {
+        texts.clear();
+        SysSeams().msgBox = [](const std::wstring& t, const std::wstring&, unsigned) {
+            texts.push_back(t);
+            return answer;
+        };
+    }
+    ~TBoxes() { SysSeams().msgBox = old; }
+};
+
 bool AnyDialogOpen() { return OpenConnectDialog() || OpenSelectDbTypeDialog() || OpenConnAuthDialog(); }
 
 void CancelOpenDialogs() {
@@ -97,7 +113,9 @@ struct TScript {
             if (!AnyDialogOpen()) {
                 s->ticksAfter = 0;
             } else if (++s->ticksAfter > 600) {
-                ADD_FAILURE() << "a dialog stayed open after the script's last step";
+                ADD_FAILURE() << "a dialog stayed open after the script's last step"
+                              << (TBoxes::texts.empty() ? std::string()
+                                                        : "; the last message said: " + EncodeUtf8(TBoxes::texts.back()));
                 s->ticksAfter = 0;
                 CancelOpenDialogs();
             }
@@ -148,21 +166,6 @@ std::wstring FileText(const std::wstring& file) {
     }
     return w;
 }
-
-// Message boxes are recorded and answered (IDNO for questions).
-struct TBoxes {
-    static inline std::vector<std::wstring> texts;
-    static inline int answer = IDNO;
-    decltype(TSysSeams::msgBox) old;
-    TBoxes() : old(SysSeams().msgBox) {
-        texts.clear();
-        SysSeams().msgBox = [](const std::wstring& t, const std::wstring&, unsigned) {
-            texts.push_back(t);
-            return answer;
-        };
-    }
-    ~TBoxes() { SysSeams().msgBox = old; }
-};
 
 struct ConnectDialog : testing::Test {
     std::wstring dir, optionsFile, formsFile;
