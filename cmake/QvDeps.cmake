@@ -28,8 +28,8 @@ endif()
 #   qv::scintilla  libscintilla.a and its headers (include/scintilla, scintilla/internal)
 #   qv::lexilla    liblexilla.a (include/lexilla)
 #   qv::pcre2      libpcre2-16.a and libpcre2-8.a, linked statically (PCRE2_STATIC)
-# QV_STOCK_SCINTILLA_DLL: an unpatched Scintilla.dll (x86_64), for the tests that put a host's
-# own Scintilla next to ours.
+# QV_STOCK_SCINTILLA_DLL: an unpatched Scintilla.dll of the build's bitness, for the tests that
+# put a host's own Scintilla next to ours.
 if(QV_WIN AND EXISTS ${QV_DEPS_DIR}/lib/libscintilla.a)
   add_library(qv::scintilla STATIC IMPORTED GLOBAL)
   set_target_properties(qv::scintilla PROPERTIES

@@ -159,7 +159,7 @@ stamped_as() { [ -f "$deps/$1/.$2.done" ] && [ "$(cat "$deps/$1/.$2.done")" = "$
 # Scintilla and Lexilla from the scite source package, as static libraries. The recorded patch
 # renames the window classes (QvScintilla, QvCallTip, QvListBoxX) and drops CS_GLOBALCLASS, so
 # each module registers its own local classes and never runs a host's Scintilla, nor a host
-# ours. For the tests, x86_64 also gets the stock, unpatched Scintilla.dll under bin/stock/.
+# ours. For the tests, each build also gets the stock, unpatched Scintilla.dll under bin/stock/.
 build_scintilla() {
   local dir; dir=$(fetch scite)
   local patch="$here/scripts/patches/scintilla-local-classes.patch" t pids=()
@@ -168,7 +168,7 @@ build_scintilla() {
     mkdir -p "$deps/$t/include/scintilla/internal"
     cp "$dir/scintilla/src/"*.h "$deps/$t/include/scintilla/internal/"
     local want; want=$(recipe "$t" "$dir" "$patch")
-    stamped_as "$t" scintilla "$want" && continue
+    stamped_as "$t" scintilla "$want" && [ -f "$deps/$t/bin/stock/Scintilla.dll" ] && continue
     (
       log "building Scintilla and Lexilla for $t"
       local b="$src/scintilla-build-$t" out="$deps/$t"
@@ -182,14 +182,12 @@ build_scintilla() {
       cp "$b/scintilla/bin/libscintilla.a" "$b/lexilla/bin/liblexilla.a" "$out/lib/"
       cp "$b/scintilla/include/"*.h "$out/include/scintilla/"
       cp "$b/lexilla/include/"*.h "$out/include/lexilla/"
-      if [ "$t" = x86_64-w64-mingw32 ]; then
-        local s="$src/scintilla-stock-$t"
-        rm -rf "$s"; mkdir -p "$s"; cp -a "$dir/scintilla" "$s/"
-        make -s -C "$s/scintilla/win32" "${mk[@]}" ../bin/Scintilla.dll >>"$b.log" 2>&1 ||
-          { log "stock Scintilla.dll failed:"; tail -n 20 "$b.log"; exit 1; }
-        mkdir -p "$out/bin/stock"; cp "$s/scintilla/bin/Scintilla.dll" "$out/bin/stock/"
-        rm -rf "$s"
-      fi
+      local s="$src/scintilla-stock-$t"
+      rm -rf "$s"; mkdir -p "$s"; cp -a "$dir/scintilla" "$s/"
+      make -s -C "$s/scintilla/win32" "${mk[@]}" ../bin/Scintilla.dll >>"$b.log" 2>&1 ||
+        { log "stock Scintilla.dll failed:"; tail -n 20 "$b.log"; exit 1; }
+      mkdir -p "$out/bin/stock"; cp "$s/scintilla/bin/Scintilla.dll" "$out/bin/stock/"
+      rm -rf "$s"
       rm -rf "$b"
       echo "$want" > "$out/.scintilla.done"
     ) &

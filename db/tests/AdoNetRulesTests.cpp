@@ -86,14 +86,16 @@ TEST(AdoNetRules, ProviderEntries) {
 }
 
 TEST(AdoNetRules, ConnTableScan) {
-    const uintptr_t base = 0x7f0000000000;
+    // A library high in the address space of this bitness; the entries are pointer-sized.
+    const uintptr_t base = sizeof(uintptr_t) == 8 ? uintptr_t(0x7f0000000000ull) : uintptr_t(0x7f000000u);
+    constexpr uintptr_t w = sizeof(uintptr_t);
     // Fixture memory: table at 0x1000 with entries 1..5; objects whose first pointer is their type.
     std::map<uintptr_t, uintptr_t> mem = {
-        {0x1000 + 1 * 8, 0x1234},   // at or below 64 KiB: never read
-        {0x1000 + 2 * 8, 0x500000}, // an object that cannot be read
-        {0x1000 + 3 * 8, 0x600000}, // type 16 MiB above the base: not the library's
-        {0x1000 + 4 * 8, 0x700000}, // the library's object
-        {0x1000 + 5 * 8, 0x800000}, // a second one: the first wins
+        {0x1000 + 1 * w, 0x1234},   // at or below 64 KiB: never read
+        {0x1000 + 2 * w, 0x500000}, // an object that cannot be read
+        {0x1000 + 3 * w, 0x600000}, // type 16 MiB above the base: not the library's
+        {0x1000 + 4 * w, 0x700000}, // the library's object
+        {0x1000 + 5 * w, 0x800000}, // a second one: the first wins
         {0x600000, base + 0x1000000}, {0x700000, base + 0xFFFFFF}, {0x800000, base},
     };
     std::vector<uintptr_t> reads;

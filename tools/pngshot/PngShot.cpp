@@ -239,14 +239,17 @@ int MenuShot(const std::wstring& path, HWND owner, std::vector<WPARAM> keys, con
 
 void PumpMessages(DWORD ms) {
     const DWORD end = ::GetTickCount() + ms;
+    auto left = [end] { return static_cast<int>(end - ::GetTickCount()) > 0; };
     MSG msg;
     do {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // The time also ends a queue that never empties: a timer whose work takes longer than
+        // its period (as under emulation) is always due again.
+        while (left() && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
         ::Sleep(10);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+    } while (left());
 }
 
 void PumpQueued(int rounds) {

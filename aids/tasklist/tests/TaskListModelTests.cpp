@@ -8,7 +8,8 @@
 namespace qv {
 
 TEST(TaskListModel, ParsesStoreTimesAndRefusesMalformedOnes) {
-    EXPECT_EQ(ParseTaskTime(L"20260102 030405"), EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 5, 0));
+    // Within a few units of the last place: the 32-bit build's x87 sums may keep extra bits.
+    EXPECT_DOUBLE_EQ(ParseTaskTime(L"20260102 030405"), EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 5, 0));
     for (const wchar_t* bad : {L"", L"2026010 030405", L"20261302 030405", L"20260102-030405", L"2026010x 030405"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(ParseTaskTime(bad), 0);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "attach/tests/win/TestOptions.h"
 #include "foundation/CommandTable.h"
@@ -290,7 +291,9 @@ TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
     ASSERT_TRUE(notepad.Start(L"C:\\windows\\system32\\notepad.exe", L""));
     HWND npMain = WaitTopWindow(notepad.pi.dwProcessId, L"Notepad", nullptr, 20000);
     ASSERT_NE(npMain, nullptr);
-    HWND npEdit = ::FindWindowExW(npMain, nullptr, L"Edit", nullptr);
+    // Its top window may show before it has made its EDIT child.
+    HWND npEdit = nullptr;
+    Eventually([&] { return (npEdit = ::FindWindowExW(npMain, nullptr, L"Edit", nullptr)) != nullptr; });
     ASSERT_NE(npEdit, nullptr);
     EXPECT_NE(ClientOf(notepad.pi.dwProcessId), nullptr);
     EXPECT_TRUE(Eventually([&] { return IsTarget(npEdit); })) << "notepad's EDIT is not attached";
@@ -522,10 +525,16 @@ namespace qv {
 // number of problem lines. "/c /i" appends its COM section to the log.
 TEST(DiagnosticTool, ReportsTheBuildFolderAndCountsItsProblems) {
     const TRun r = RunProgram(QV_DIAG_EXE, L"");
-    for (const char* line : {"Quorvane.exe ... OK", "Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK",
-                             "qvcmd64.exe ... OK", "Scrivlet64.exe ... OK", "qvscan.exe ... OK", "Registration mode: Current User",
-                             "* COM Objects (x64)", "Delphi 2005 ... NOT INSTALLED"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    std::vector<const char*> lines = {"Quorvane.exe ... OK", "qvscan.exe ... OK", "Registration mode: Current User",
+                                      "Delphi 2005 ... NOT INSTALLED"};
+    // The modules of the build's own bitness (the tabbed editor is built 64-bit only).
+    if (sizeof(void*) == 8)
+        lines.insert(lines.end(), {"Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK", "qvcmd64.exe ... OK",
+                                   "Scrivlet64.exe ... OK", "* COM Objects (x64)"});
+    else
+        lines.insert(lines.end(),
+                     {"Quorvane.dll ... OK", "QuorvanePrefs.dll ... OK", "qvcmd.exe ... OK", "* COM Objects (x86)"});
+    for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line;
     size_t problems = 0;
     for (const char* mark : {" ... NOT FOUND", " ... INCORRECT VERSION", "... FAILED", " is not correctly registered"})
         for (size_t p = r.out.find(mark); p != std::string::npos; p = r.out.find(mark, p + 1)) ++problems;

@@ -18,6 +18,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "db/win/AdoNetDBM.h"
 #include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "ui/dbforms/ConnectModel.h"
@@ -63,12 +64,37 @@ std::vector<TConnRecord> StoredConns(const std::wstring& file) {
     return out;
 }
 
+// Message boxes are recorded and answered (IDNO for questions).
+struct TBoxes {
+    static inline std::vector<std::wstring> texts;
+    static inline int answer = IDNO;
+    decltype(TSysSeams::msgBox) old;
+    TBoxes() : old(SysSeams().msgBox) {
+        texts.clear();
+        SysSeams().msgBox = [](const std::wstring& t, const std::wstring&, unsigned) {
+            texts.push_back(t);
+            return answer;
+        };
+    }
+    ~TBoxes() { SysSeams().msgBox = old; }
+};
+
+bool AnyDialogOpen() { return OpenConnectDialog() || OpenSelectDbTypeDialog() || OpenConnAuthDialog(); }
+
+void CancelOpenDialogs() {
+    if (TfmConnect* f = OpenConnectDialog()) f->SetModalResult(mrCancel);
+    if (TfmSelectDBType* f = OpenSelectDbTypeDialog()) f->SetModalResult(mrCancel);
+    if (TfmConnAuth* f = OpenConnAuthDialog()) f->SetModalResult(mrCancel);
+}
+
 // Steps run one per tick of a thread timer, inside whatever modal loop runs; a step returns
-// true when done. A script that stalls closes the dialog, so a test fails instead of hanging.
+// true when done. A script that stalls closes the dialog, so a test fails instead of hanging;
+// so does a dialog that stays open after the last step (a connection that failed keeps the
+// dialog up for another try). An empty script only guards against a dialog that stays open.
 struct TScript {
     std::vector<std::function<bool()>> steps;
     std::size_t at = 0;
-    int ticks = 0;
+    int ticks = 0, ticksAfter = 0;
     UINT_PTR timer = 0;
     explicit TScript(std::vector<std::function<bool()>> s) : steps(std::move(s)) {
         current = this;
@@ -82,13 +108,23 @@ struct TScript {
     static inline TScript* current = nullptr;
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         TScript* s = current;
-        if (!s || s->Done()) return;
+        if (!s) return;
+        if (s->Done()) {
+            if (!AnyDialogOpen()) {
+                s->ticksAfter = 0;
+            } else if (++s->ticksAfter > 600) {
+                ADD_FAILURE() << "a dialog stayed open after the script's last step"
+                              << (TBoxes::texts.empty() ? std::string()
+                                                        : "; the last message said: " + EncodeUtf8(TBoxes::texts.back()));
+                s->ticksAfter = 0;
+                CancelOpenDialogs();
+            }
+            return;
+        }
         if (++s->ticks > 600) {
             ADD_FAILURE() << "script stalled at step " << s->at;
             s->at = s->steps.size();
-            if (TfmConnect* f = OpenConnectDialog()) f->SetModalResult(mrCancel);
-            if (TfmSelectDBType* f = OpenSelectDbTypeDialog()) f->SetModalResult(mrCancel);
-            if (TfmConnAuth* f = OpenConnAuthDialog()) f->SetModalResult(mrCancel);
+            CancelOpenDialogs();
             return;
         }
         if (s->steps[s->at]()) ++s->at;
@@ -130,21 +166,6 @@ std::wstring FileText(const std::wstring& file) {
     }
     return w;
 }
-
-// Message boxes are recorded and answered (IDNO for questions).
-struct TBoxes {
-    static inline std::vector<std::wstring> texts;
-    static inline int answer = IDNO;
-    decltype(TSysSeams::msgBox) old;
-    TBoxes() : old(SysSeams().msgBox) {
-        texts.clear();
-        SysSeams().msgBox = [](const std::wstring& t, const std::wstring&, unsigned) {
-            texts.push_back(t);
-            return answer;
-        };
-    }
-    ~TBoxes() { SysSeams().msgBox = old; }
-};
 
 struct ConnectDialog : testing::Test {
     std::wstring dir, optionsFile, formsFile;
@@ -370,6 +391,7 @@ TEST_F(ConnectDialog, SilentAttemptsAndOneDialogAtATime) {
     r.userPswd = TestEnv("QV_MY_PSWD");
     r.doValDBT = false;
     for (int showType : {2, 3}) {
+        TScript none({}); // a silent attempt that failed would open the dialog
         TConnectPref* pconn = AddTestConn(options, r);
         std::unique_ptr<TDBManager> dbm;
         EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, showType, false), mrYes);
