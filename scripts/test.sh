@@ -256,7 +256,12 @@ count_preset() {
 # each one, so there only the chosen suites of the first four run.
 kEmulatedExes="attach_tests:foundation_tests:ui_tests:vtv_tests"
 kEmulatedSuites="TargetCompleteHost.*Sqlite*:ModuleClasses.*:HookTest.*:SmallWnd.*:PaneWindow.*:Docking.*:TreeView.*:VirtualTree.*:TreeSaver.*"
-kFastEmulatedExes="attach_tests:vtv_tests:vcl_tests:assist_tests:assist_cache_tests:api_tests:dfm_tests:rtti_tests:foundation_prefs_tests:thirdparty_tests:wordserver_tests:ui_report_tests:ui_pivot_tests:ui_diagram_tests"
+kFastEmulatedExes="attach_tests:foundation_tests:ui_tests:vtv_tests:vcl_tests:assist_tests:assist_cache_tests:api_tests:dfm_tests:rtti_tests:foundation_prefs_tests:thirdparty_tests:wordserver_tests:ui_report_tests:ui_pivot_tests:ui_diagram_tests"
+# Cases that fail only because of the emulator, each with its reason:
+# - CrashHook.RealUnhandled…: qemu-i386 leaves the trap number of a fault's signal context unset,
+#   so Wine takes the crash child's null write for an illegal instruction (C000001D), not an
+#   access violation (C0000005); the 64-bit run checks the same path.
+kEmulatedLeftOut="CrashHook.RealUnhandledExceptionsAreLoggedAndEndTheProcessSilently"
 # The suites that connect to the test servers through libpq or the MariaDB client.
 kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
 for p in "${presets[@]}"; do
@@ -286,8 +291,8 @@ for p in "${presets[@]}"; do
       # Under qemu-i386 emulation 32-bit programs run several times slower: the chosen
       # executables run, with longer waits, beside the presets that follow.
       emulated=1; limit=1200
-      select=(-R "^(${kFastEmulatedExes//:/|})\$"); filter="-${kServerSuites//:/.*:}.*"
-      notes+=("32-bit tests ran under qemu-i386 emulation: only ${kFastEmulatedExes//:/ }, without the server suites")
+      select=(-R "^(${kFastEmulatedExes//:/|})\$"); filter="-${kServerSuites//:/.*:}.*:$kEmulatedLeftOut"
+      notes+=("32-bit tests ran under qemu-i386 emulation: only ${kFastEmulatedExes//:/ }, without the server suites and ${kEmulatedLeftOut//:/ }")
     elif bash scripts/wine32.sh emulated 2>/dev/null; then
       emulated=1; limit=2400
       select=(-R "^(${kEmulatedExes//:/|})\$"); filter=$kEmulatedSuites
@@ -301,7 +306,7 @@ for p in "${presets[@]}"; do
   fi
   # The stand-ins answer "Excel.Application" and "Word.Application" in the test prefix: each
   # Windows build registers its own in-process servers (the 32-bit ones in the 32-bit view).
-  case "$p$emulated" in win64|win32)
+  case "$p" in win64|win32)
     loader=/usr/lib/wine/wine64; [ "$p" = win32 ] && loader=/usr/lib/wine/wine
     for dll in "build/$p/tools/sheetstandin/qvsheetstandin.dll" "build/$p/tools/wordstandin/qvwordstandin.dll"; do
       if [ -f "$dll" ] && ! LC_ALL=C.UTF-8 "$loader" regsvr32 /s "Z:$(echo "$here/$dll" | tr / '\\')" </dev/null >/dev/null 2>&1; then
