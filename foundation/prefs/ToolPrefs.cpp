@@ -645,6 +645,12 @@ TMyPrefList* TSchemaCompareQueryPref::Save(const std::wstring& name) {
     return l;
 }
 
+bool TSchemaCompareQueryPref::MergesWith(const TPref& old) const {
+    auto* o = dynamic_cast<const TSchemaCompareQueryPref*>(&old);
+    return TPref::MergesWith(old) &&
+           (!o || (o->minVer == minVer && o->templType == templType && o->condition == condition));
+}
+
 void TSchemaCompareQueryPref::Merge(TPref* old) {
     TPref::Merge(old);
     auto* o = dynamic_cast<TSchemaCompareQueryPref*>(old);

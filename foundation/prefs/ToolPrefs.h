@@ -211,6 +211,9 @@ public:
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
+    // Rules of one caption are variants by server version, template kind and condition: an
+    // older file's rule replaces only the variant that it is.
+    bool MergesWith(const TPref& old) const override;
     TPref* Clone(TPref* p) const override { return CloneOf<TSchemaCompareQueryPref>(p); }
     int SubGroup() const override { return qType == 3 ? 1 : 0; }
 
