@@ -19,6 +19,7 @@
 #include "foundation/prefs/PrefTypes.h" // TCallbackParm, TExecState
 #include "foundation/win/Subclass.h"
 #include "foundation/CommandTable.h"
+#include "attach/win/TargetMessages.h" // the target window's private messages
 #include "attach/win/TargetSqlRef.h"
 #include "aids/tasklist/win/TaskChannel.h" // WM_APP_GOTOTASK, which the task list posts
 #include "exec/worker/ExecProtocol.h" // WM_APP_AFTEREXECUTE, WM_APP_SEARCHWEB, WM_APP_EXECSTATE, WM_APP_CONNCHANGED, WM_APP_RESETBOOKMARK
@@ -54,12 +55,6 @@ struct TCallbackMsg {
     class TTargetManager* trm = nullptr;
 };
 
-// Private messages of a target window.
-constexpr UINT WM_APP_CREATEERRORFORM = 0x8112,
-               WM_APP_SHOWERRORFORM = 0x8115,
-               WM_APP_COMMANDSTATE = 0x8119, WM_APP_GETTARGETINTF = 0x811B, WM_APP_CONNPROPS = 0x811F, WM_APP_CANCLOSE = 0x8120, WM_APP_SYNCCALL = 0x8121,
-               WM_APP_HINTCOMMAND = 0x8123, WM_APP_SAVEDOCUMENT = 0x8125, WM_APP_SUSPEND = 0x8126,
-               WM_APP_SETCONNECTION = 0x8129, WM_APP_DOCKPANE = 0x812B, WM_APP_UNDOCKPANE = 0x812C;
 // 0x8441 (the memo's change record) is WM_APP_TEXTCHANGED of ui/synedit/win/SynMemo.h.
 constexpr UINT kTextChangedMsg = 0x8441;
 // WM_COPYDATA records a target accepts from other processes (dwData).

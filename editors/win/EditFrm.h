@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "attach/win/TargetMessages.h"
 #include "docmng/win/DocumentsIntf.h"
 #include "editors/DocFile.h"
+#include "exec/worker/ExecProtocol.h"
 #include "foundation/ConnInfoText.h"
 #include "foundation/prefs/PrefTypes.h"
 
@@ -19,9 +21,9 @@ namespace qv {
 class TSyntEditMain;
 struct ITargetIntf;
 
-constexpr UINT WM_APP_CONNCHANGED = 0x811A, WM_APP_GETTARGETINTF = 0x811B, WM_APP_EXECSTATE = 0x811C,
-               WM_APP_COMMANDSTATE = 0x8119, WM_APP_CONNSETTINGS = 0x811F, WM_APP_CANCLOSE = 0x8120,
-               WM_APP_REFRESHCONNINFO = 0x8502, WM_MDICHILD_BUSY = 0x1600, WM_MDICHILD_FILENAME = 0x1601;
+// The frame's own messages; the target's (its memo is one) are attach/win/TargetMessages.h's and
+// exec/worker/ExecProtocol.h's.
+constexpr UINT WM_APP_REFRESHCONNINFO = 0x8502, WM_MDICHILD_BUSY = 0x1600, WM_MDICHILD_FILENAME = 0x1601;
 
 // A window class of the editor's module (nothing when it is registered already).
 bool RegisterEditorClass(HINSTANCE inst, WNDPROC proc, const wchar_t* name, int brushColour);

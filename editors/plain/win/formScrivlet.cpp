@@ -8,6 +8,8 @@
 
 #include "Scintilla.h"
 #include "attach/win/TargetIntf.h"
+#include "attach/win/TargetMessages.h"
+#include "exec/worker/ExecProtocol.h" // WM_APP_CONNCHANGED
 #include "foundation/CommandTable.h"
 #include "editors/plain/win/formSearchDialog.h"
 #include "ui/MenuIcons.h"
@@ -27,7 +29,7 @@ const wchar_t* const kEditorDisplayName = L"Quorvane SQL Editor";
 
 namespace {
 
-constexpr UINT WM_APP_CONNCHANGED = 0x811A, WM_APP_GETTARGETINTF = 0x811B, WM_QV_SELFREF = 44990;
+constexpr UINT WM_QV_SELFREF = 44990;
 
 // The engine's commands the editor offers (its "Code" menu): caption and command; 0 a separator.
 const struct {
@@ -126,9 +128,6 @@ TfrmScrivlet::~TfrmScrivlet() {
 }
 
 namespace {
-
-// The engine's answer for a command's state (the message of the window protocol).
-constexpr UINT kCommandStateMsg = 0x8119;
 
 // The editing buttons: command ids of the tool bar's own, before the engine's numbers.
 enum : int { tbOpen = 100, tbSave, tbFind, tbCopy, tbCut, tbPaste, tbDelete, tbUndo, tbRedo };
@@ -230,7 +229,7 @@ void TfrmScrivlet::RefreshToolBar() {
         if (!c.command) continue;
         // The engine attached to the memo answers for its commands (0 without it: off); 4 is
         // "disabled", and 8 over the base value "checked".
-        const LRESULT r = ::SendMessageW(FMemo, kCommandStateMsg, WPARAM(c.command), 0);
+        const LRESULT r = ::SendMessageW(FMemo, WM_APP_COMMANDSTATE, WPARAM(c.command), 0);
         enable(c.command, r >= 1 && r != 4);
         ::SendMessageW(FToolBar, TB_CHECKBUTTON, WPARAM(c.command), MAKELONG(r >= 1 && ((r - 1) & 8) != 0, 0));
     }
