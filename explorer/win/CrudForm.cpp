@@ -1,7 +1,6 @@
 #include "explorer/win/CrudForm.h"
 
 #include <commctrl.h>
-#include <richedit.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -407,16 +406,8 @@ std::vector<TBulkObject> TfmCRUD::TickedObjects() {
 }
 
 void TfmCRUD::Log(const std::wstring& text, TBulkLog color) {
-    HWND h = reLog->Handle();
-    const int end = ::GetWindowTextLengthW(h);
-    ::SendMessageW(h, EM_SETSEL, end, end);
-    CHARFORMAT2W cf{};
-    cf.cbSize = sizeof(cf);
-    cf.dwMask = CFM_COLOR;
-    cf.crTextColor = LogColor(color);
-    ::SendMessageW(h, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
-    const std::wstring line = (end ? L"\r\n" : L"") + text;
-    ::SendMessageW(h, EM_REPLACESEL, FALSE, LPARAM(line.c_str()));
+    const bool first = ::GetWindowTextLengthW(reLog->Handle()) == 0;
+    reLog->AppendText((first ? L"" : L"\r\n") + text, LogColor(color));
     if (chbSaveLog->Checked() && !cbFile->GetText().empty()) {
         if (FILE* f = _wfopen(cbFile->GetText().c_str(), L"ab")) {
             const std::string s = EncodeUtf8(text + L"\r\n");

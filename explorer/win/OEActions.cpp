@@ -7,8 +7,6 @@
 #include "foundation/prefs/SnipFormatPref.h"
 #include "ui/win/PanWnd.h"
 
-#include <richedit.h>
-
 namespace qv {
 
 namespace {
@@ -122,16 +120,7 @@ bool TfrmUpdateStat::Execute(TAssistManager* am, PAssistData ad) {
 }
 
 void TfrmUpdateStat::Log(const std::wstring& text, TStatLogKind kind) {
-    HWND h = logMemo->Handle();
-    const std::wstring piece = kind == slTable ? text : text + L"\r\n";
-    ::SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(-1), -1);
-    CHARFORMAT2W cf{};
-    cf.cbSize = sizeof(cf);
-    cf.dwMask = CFM_COLOR;
-    cf.crTextColor = LogColor(kind);
-    ::SendMessageW(h, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-    ::SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
-    ::SendMessageW(h, EM_SCROLLCARET, 0, 0);
+    logMemo->AppendText(kind == slTable ? text : text + L"\r\n", LogColor(kind));
 }
 
 std::wstring TfrmUpdateStat::LogText() const {
