@@ -239,7 +239,11 @@ std::unique_ptr<TListedJob> ListRun(int32_t cmd, const wchar_t* name, HWND wnd) 
     return std::make_unique<TListedJob>(cmd, name, reinterpret_cast<uintptr_t>(wnd), nullptr, L"");
 }
 
-
+// A replace log line at the end of the log in its kind's colour.
+void AppendScanLog(TRichEdit& log, const std::wstring& text, int kind) {
+    const bool first = ::GetWindowTextLengthW(log.Handle()) == 0;
+    log.AppendText((first ? L"" : L"\r\n") + text, ScanLogColor(kind));
+}
 
 } // namespace
 
@@ -354,7 +358,7 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     item(L"Copy", [this] { ::SendMessageW(rEdit, SCI_COPY, 0, 0); });
     item(L"Select All", [this] { ::SendMessageW(rEdit, SCI_SELECTALL, 0, 0); });
 
-    logMemo = NewControl<TMemo>(this, pnlPage2, L"logMemo", kMargin, kMargin, 300, 300);
+    logMemo = NewControl<TRichEdit>(this, pnlPage2, L"logMemo", kMargin, kMargin, 300, 300);
     logMemo->FReadOnly = true;
     logMemo->FScrollBars = TMemo::ssVertical;
     btnStop = NewControl<TButton>(this, pnlPage2, L"btnStop", 0, 0, kButtonW, kButtonH, L"Stop");
@@ -668,7 +672,7 @@ void TfmCodeSearch::WndProc(TMessage& m) {
     }
     if (m.Msg == WM_APP_SCANMESSAGE) {
         const auto* line = reinterpret_cast<const TScanLine*>(m.WParam);
-        if (line && line->text && !line->text->empty()) logMemo->Lines()->Add(*line->text);
+        if (line && line->text && !line->text->empty()) AppendScanLog(*logMemo, *line->text, int(m.LParam));
         m.Result = 0;
         return;
     }
@@ -1105,10 +1109,7 @@ bool TfmDataSearch::DoReplace(const std::wstring& fileName) {
     ReplaceProgressBar->SetPosition(0);
     FJob = ListRun(cmdDataSearch, L"Replace data (multi-server)", Handle());
     int step = 0;
-    rep.onLog = [this](const std::wstring& text, int kind) {
-        const bool first = ::GetWindowTextLengthW(logMemo->Handle()) == 0;
-        logMemo->AppendText((first ? L"" : L"\r\n") + text, ScanLogColor(kind));
-    };
+    rep.onLog = [this](const std::wstring& text, int kind) { AppendScanLog(*logMemo, text, kind); };
     // Once a column: the window handles its messages (Stop, the job list's Cancel, Close).
     rep.needBreak = [&] {
         PumpWindowMessages();

@@ -80,7 +80,7 @@ public:
     TProgressBar* ProgressBar;
     TTreeView* tvRes;
     HWND rEdit = nullptr; // the preview: a read-only syntax memo
-    TMemo* logMemo;
+    TRichEdit* logMemo; // each line in its kind's colour
     // The preview's popup: in replace mode "Do Not Change" and a separator before the editor's
     // own items.
     TPopupMenu* pmPreview;

@@ -125,6 +125,24 @@ char LineColour(HWND re, int line) {
     return counts[best] < 5 ? '?' : "brgk"[best];
 }
 
+// Each non-blank line of a replace log sampled for the colour that colourOf gives it (the
+// colour of the line before, was, for a line that goes on a message: a server's error may run
+// over several lines); the colours met.
+template <class F>
+std::set<char> CheckLogColours(TRichEdit& log, F colourOf) {
+    TStrings* lines = log.Lines();
+    std::set<char> seen;
+    char want = 'k';
+    for (int i = 0; i < lines->Count(); ++i) {
+        const std::wstring l = lines->Get(i);
+        want = colourOf(l, want);
+        if (TrimStr(l).empty()) continue;
+        EXPECT_EQ(LineColour(log.Handle(), i), want) << EncodeUtf8(l);
+        seen.insert(want);
+    }
+    return seen;
+}
+
 struct SearchWin : testing::Test {
     TTreeServer pg, lite;
     void SetUp() override {
@@ -431,6 +449,17 @@ TEST_F(SearchWin, AnObjectUncheckedInTheResultsIsLeftOutOfTheReplace) {
 
     f->StartReplace();
     ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000)) << EncodeUtf8(f->logMemo->Lines()->Text());
+    // The log's lines in their kinds' colours, as the data replace's: an object's start blue, its
+    // update done green, the steps black.
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages(200);
+    EXPECT_TRUE(SaveWindowPng(L"code_replace_log_colours.png", f->Handle()));
+    const std::set<char> seen = CheckLogColours(*f->logMemo, [](const std::wstring& l, char) {
+        if (l.rfind(L"Begin update ", 0) == 0) return 'b';
+        if (l.find(L"completed successfully") != std::wstring::npos) return 'g';
+        return 'k';
+    });
+    EXPECT_EQ(seen, (std::set<char>{'b', 'g', 'k'})) << EncodeUtf8(f->logMemo->Lines()->Text());
     const std::wstring viewDef = ExecQueryText(*pg.am->dbm, L"SELECT pg_get_viewdef('sw32.v_needle'::regclass)");
     EXPECT_NE(viewDef.find(L"needle"), std::wstring::npos) << EncodeUtf8(viewDef);
     EXPECT_EQ(viewDef.find(L"pin"), std::wstring::npos) << EncodeUtf8(viewDef);
@@ -600,21 +629,14 @@ TEST_F(SearchWin, CellsCheckedOffInTheGridAreLeftOutOfTheReplace) {
     ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpMessages(200);
     EXPECT_TRUE(SaveWindowPng(L"data_replace_log_colours.png", f->Handle()));
-    TStrings* lines = f->logMemo->Lines();
-    std::set<char> seen;
-    char want = 'k';
-    for (int i = 0; i < lines->Count(); ++i) {
-        // The server's error may run over several lines, all in the error's colour.
-        const std::wstring l = lines->Get(i);
-        if (l.rfind(L"Update table ", 0) == 0) want = 'b';
-        else if (l.rfind(L"Update of column ", 0) == 0 || l.rfind(L"Error: ", 0) == 0) want = 'r';
-        else if (l.rfind(L"Column ", 0) == 0) want = 'g';
-        else if (l.find(L"replace operation") != std::wstring::npos) want = 'k';
-        if (TrimStr(l).empty()) continue;
-        EXPECT_EQ(LineColour(f->logMemo->Handle(), i), want) << EncodeUtf8(l);
-        seen.insert(want);
-    }
-    EXPECT_EQ(seen, (std::set<char>{'b', 'r', 'g', 'k'})) << EncodeUtf8(lines->Text());
+    const std::set<char> seen = CheckLogColours(*f->logMemo, [](const std::wstring& l, char was) {
+        if (l.rfind(L"Update table ", 0) == 0) return 'b';
+        if (l.rfind(L"Update of column ", 0) == 0 || l.rfind(L"Error: ", 0) == 0) return 'r';
+        if (l.rfind(L"Column ", 0) == 0) return 'g';
+        if (l.find(L"replace operation") != std::wstring::npos) return 'k';
+        return was;
+    });
+    EXPECT_EQ(seen, (std::set<char>{'b', 'r', 'g', 'k'})) << EncodeUtf8(f->logMemo->Lines()->Text());
 }
 
 } // namespace
