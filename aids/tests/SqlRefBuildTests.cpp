@@ -7,6 +7,7 @@
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "edit/MemEditCtrl.h"
 #include "foundation/TextCodec.h"
 
@@ -115,7 +116,7 @@ TEST_P(BuiltOnServer, ACreateTableClickedTogetherIsAccepted) {
         c.dbType = dbSqlite;
         c.dcType = dcOdbc;
         c.driver = L"SQLite3";
-        c.dbName = DecodeUtf8(testing::TempDir() + "qv_sqlref_built.db");
+        c.dbName = SqliteTempFile("qv_sqlref_built.db");
         m = std::make_unique<TOdbcDBM>(s.db);
     }
     ASSERT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);

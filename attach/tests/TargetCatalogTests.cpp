@@ -11,6 +11,7 @@
 #include "assist/cache/FactoryQueries.h"
 #include "attach/TargetCatalog.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/AssistPref.h"
 #include "assist/cache/tests/FactoryManager.h"
@@ -106,14 +107,8 @@ TEST(TargetCatalog, EmptyWithoutManagerConnectionOrForSqlite) {
     EXPECT_EQ(TargetObjectList(&idle, true), L"");
     EXPECT_EQ(TargetCurrentDb(&idle), L"");
 
-    // A name in the working folder: under Wine the driver is the machine's own and reads paths
-    // as Unix paths, which a relative name is on both sides.
-    const std::filesystem::path file = "qv_catalog_" + std::to_string(::time(nullptr)) + ".db";
-    TDbConnInfo c;
-    c.dbType = dbSqlite;
-    c.dcType = dcOdbc;
-    c.driver = L"SQLite3";
-    c.dbName = file.wstring();
+    const std::string file = testing::TempDir() + "qv_catalog_" + std::to_string(::time(nullptr)) + ".db";
+    const TDbConnInfo c = SqliteFileConnInfo(file);
     TCatalogFixture f;
     f.Connect(dbSqlite, c);
     ASSERT_TRUE(f.am->dbm->ExecNonQuery(L"CREATE TABLE t (a int)"));

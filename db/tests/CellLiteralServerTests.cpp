@@ -3,6 +3,7 @@
 // storage kind, the same cell. One table of cases per server family; each runs through the
 // native client and through ODBC.
 #include "DbTestEnv.h"
+#include "SqliteFile.h"
 #include "db/MySqlNative.h"
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
@@ -46,7 +47,7 @@ std::unique_ptr<TDBManager> Connect(const TLitTarget& t) {
         m = std::make_unique<TMySqlNative>(t.db);
     else {
         c.driver = t.driver;
-        if (t.db == dbSqlite) c.dbName = DecodeUtf8(testing::TempDir() + "qv_literals.db");
+        if (t.db == dbSqlite) c.dbName = SqliteTempFile("qv_literals.db");
         m = std::make_unique<TOdbcDBM>(t.db);
     }
     EXPECT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);

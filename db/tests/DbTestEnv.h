@@ -46,17 +46,6 @@ inline TDbConnInfo MyConnInfo() {
     return c;
 }
 
-// A SQLite database file through the ODBC driver; under Wine the driver is the machine's own
-// and takes the Unix path, so a "Z:" drive prefix is dropped.
-inline TDbConnInfo SqliteFileConnInfo(const std::string& path) {
-    TDbConnInfo c;
-    c.dbType = dbSqlite;
-    c.dcType = dcOdbc;
-    c.driver = L"SQLite3";
-    c.dbName = DecodeUtf8(path.rfind("Z:", 0) == 0 ? path.substr(2) : path);
-    return c;
-}
-
 // Binds -5, -300, -70000 and -5000000000 as ODBC-style parameters 1 to 4 of the statement the
 // manager prepared (the signed tiny, short, long and bigint C types with their SQL types) and
 // executes it.

@@ -1,6 +1,7 @@
 // The ODBC manager through the driver manager against the PostgreSQL, MariaDB and SQLite
 // drivers (scripts/servers.sh), and diagnostics of kinds without a server from recordings.
 #include "DbTestEnv.h"
+#include "SqliteFile.h"
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
 #include "db/OdbcClient.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <cstdio>
 #include <fstream>
@@ -36,7 +38,7 @@ TDbConnInfo OdbcConn(const OdbcTarget& t) {
     c.dbType = t.type;
     c.dcType = dcOdbc;
     c.driver = t.driver;
-    if (t.type == dbSqlite) c.dbName = DecodeUtf8(testing::TempDir() + "qv_odbc_test.db");
+    if (t.type == dbSqlite) c.dbName = SqliteTempFile("qv_odbc_test.db");
     return c;
 }
 
@@ -234,13 +236,26 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Odbc,
                                            OdbcTarget{"SQLite", dbSqlite, L"SQLite3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The driver writes the file the test names in its temporary folder, not a file of that
+// name somewhere else (under Wine, the Windows name read as a Unix one in the working folder).
+TEST(OdbcSqlite, TheDatabaseFileIsWhereTheTestNamedIt) {
+    const std::string file = testing::TempDir() + "qv_odbc_where.db";
+    std::remove(file.c_str());
+    TOdbcDBM m(dbSqlite);
+    ASSERT_TRUE(m.Connect(SqliteFileConnInfo(file))) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.ExecNonQuery(L"create table qv_where(i int)")) << EncodeUtf8(m.lastError);
+    m.Disconnect();
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    std::remove(file.c_str());
+}
+
 // A SQLite file that another connection holds locked: a statement waits for the lock no longer
 // than the command time-out (the driver's own busy wait is 100 s), and fails with the lock's
 // error.
 TEST(OdbcSqlite, AStatementWaitsForAnotherConnectionsLockOnlyTheCommandTimeOut) {
     DbUiHooks().showError = [](const std::wstring&, bool) {};
     TDbConnInfo c = OdbcConn({"SQLite", dbSqlite, L"SQLite3"});
-    c.dbName = DecodeUtf8(testing::TempDir() + "qv_odbc_locked.db");
+    c.dbName = SqliteTempFile("qv_odbc_locked.db");
     TOdbcDBM holder(dbSqlite), waiter(dbSqlite);
     ASSERT_TRUE(holder.Connect(c)) << EncodeUtf8(holder.lastError);
     ASSERT_TRUE(holder.ExecNonQuery(L"create table if not exists qv_lock(i int)")) << EncodeUtf8(holder.lastError);

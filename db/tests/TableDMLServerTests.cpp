@@ -2,6 +2,7 @@
 // through ODBC, SQLite through ODBC): each statement changes exactly the row that was edited,
 // in a table whose rows differ only by their key, and an edit that finds no row stays pending.
 #include "DbTestEnv.h"
+#include "SqliteFile.h"
 #include "db/DbHelpers.h"
 #include "db/ExportWriter.h"
 #include "db/TableData.h"
@@ -29,7 +30,7 @@ TDbConnInfo DmlConn(const DmlTarget& t) {
     c.dbType = t.type;
     c.dcType = t.dc;
     if (t.driver) c.driver = t.driver;
-    if (t.type == dbSqlite) c.dbName = DecodeUtf8(testing::TempDir() + "qv_dml_test.db");
+    if (t.type == dbSqlite) c.dbName = SqliteTempFile("qv_dml_test.db");
     return c;
 }
 

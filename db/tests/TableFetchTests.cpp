@@ -3,6 +3,7 @@
 // streamed rows that arrive while the statement still runs, Stop keeping what came, and
 // failures that fail the fetch instead of shortening it. The texts made of a result too.
 #include "DbTestEnv.h"
+#include "SqliteFile.h"
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
 #include "db/DbValues.h"
@@ -503,7 +504,7 @@ protected:
         c.dbType = p.type;
         c.dcType = dcOdbc;
         c.driver = p.driver;
-        if (p.type == dbSqlite) c.dbName = DecodeUtf8(testing::TempDir() + "qv_fetch_odbc.db");
+        if (p.type == dbSqlite) c.dbName = SqliteTempFile("qv_fetch_odbc.db");
         m = std::make_unique<TOdbcDBM>(p.type);
         ASSERT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);
     }

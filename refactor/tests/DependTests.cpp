@@ -12,6 +12,7 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"

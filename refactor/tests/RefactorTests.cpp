@@ -9,6 +9,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "edit/MemEditCtrl.h"
 #include "foundation/MySysUtils.h"
 #include "refactor/RefactUnit.h"

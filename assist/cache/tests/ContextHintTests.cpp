@@ -4,6 +4,7 @@
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/TypingTarget.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "assist/cache/tests/FactoryManager.h"
 
@@ -56,17 +57,7 @@ struct TCtxSuite : TFactoryManager {
     }
 };
 
-TDbConnInfo SqliteConn(const std::filesystem::path& dir) {
-    TDbConnInfo c;
-    c.dbType = dbSqlite;
-    c.dcType = dcOdbc;
-    c.driver = L"SQLite3";
-    // Under Wine the SQLite driver is the machine's own and takes the Unix path.
-    std::string path = dir.generic_string();
-    if (path.rfind("Z:", 0) == 0) path.erase(0, 2);
-    c.dbName = DecodeUtf8(path + "/ctx.db");
-    return c;
-}
+TDbConnInfo SqliteConn(const std::filesystem::path& dir) { return SqliteFileConnInfo(dir.generic_string() + "/ctx.db"); }
 
 std::filesystem::path SqliteDir() {
 #ifdef _WIN32

@@ -10,6 +10,7 @@
 #include "db/TableData.h"
 #include "db/sql/dbUtils.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "exec/export/ExportOutput.h"
 #include "exec/results/tests/MarkupCheck.h"
 #include "foundation/MyFileIO.h"
@@ -64,16 +65,7 @@ fs::path SqliteDir() {
 #endif
 }
 
-TDbConnInfo SqliteConn() {
-    TDbConnInfo c;
-    c.dbType = dbSqlite;
-    c.dcType = dcOdbc;
-    c.driver = L"SQLite3";
-    std::string path = SqliteDir().generic_string();
-    if (path.rfind("Z:", 0) == 0) path.erase(0, 2);
-    c.dbName = DecodeUtf8(path + "/export.db");
-    return c;
-}
+TDbConnInfo SqliteConn() { return SqliteFileConnInfo(SqliteDir().generic_string() + "/export.db"); }
 
 // The rows of every server: a plain row, all NULL, empty text, quotes and separators, line
 // breaks, and text beyond the BMP.

@@ -12,6 +12,7 @@
 #include "db/TableData.h"
 #include "db/TableShow.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "exec/plan/PlanFetch.h"
 #include "exec/plan/PlanNode.h"
 #include "foundation/TextRules.h"
@@ -262,7 +263,7 @@ protected:
         c.dbType = dbSqlite;
         c.dcType = dcOdbc;
         c.driver = L"SQLite3";
-        c.dbName = DecodeUtf8(testing::TempDir() + "qv_plan_test.db");
+        c.dbName = SqliteTempFile("qv_plan_test.db");
         m = std::make_unique<TOdbcDBM>(dbSqlite);
         ASSERT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);
         Exec(*m, L"drop table if exists qv_pl_ord");

@@ -1,6 +1,7 @@
 // The execution display on the real servers, with a recorder in the reporting window's place:
 // what reaches the window (cookies only), what the queue holds, and the lost connection.
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "db/DbHelpers.h"
 #include "db/MySqlNative.h"
 #include "db/OdbcDBM.h"
@@ -328,7 +329,7 @@ TDbConnInfo OdbcInfo(const OdbcKind& k) {
     c.dbType = k.type;
     c.dcType = dcOdbc;
     c.driver = k.driver;
-    if (k.type == dbSqlite) c.dbName = DecodeUtf8(testing::TempDir() + "qv_display.db");
+    if (k.type == dbSqlite) c.dbName = SqliteTempFile("qv_display.db");
     return c;
 }
 

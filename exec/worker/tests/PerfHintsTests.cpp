@@ -9,6 +9,7 @@
 #include "db/DbHelpers.h"
 #include "db/PgNative.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "edit/MemEditCtrl.h"
 #include "assist/EditUnit.h"
 #include "exec/worker/ExecProtocol.h"
@@ -292,7 +293,7 @@ TEST(PerfHintsServer, Sqlite) {
     c.dbType = dbSqlite;
     c.dcType = dcOdbc;
     c.driver = L"SQLite3";
-    c.dbName = DecodeUtf8(testing::TempDir() + "qv_perf_hints.db");
+    c.dbName = SqliteTempFile("qv_perf_hints.db");
     PerfServer s(dbSqlite);
     ASSERT_TRUE(s.Open(c));
     // Its tables counted, its indexes read from the file and its query plans scanned like

@@ -7,6 +7,7 @@
 #include "db/PgNative.h"
 #include "db/TableShow.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "exec/worker/ScriptRun.h"
 #include "foundation/TextCodec.h"
 
@@ -266,7 +267,7 @@ TEST(ScriptRunDb, SqliteOverOdbcMixedScriptWithTrigger) {
     c.dbType = dbSqlite;
     c.dcType = dcOdbc;
     c.driver = L"SQLite3";
-    c.dbName = DecodeUtf8(testing::TempDir() + "qv_script_run.db");
+    c.dbName = SqliteTempFile("qv_script_run.db");
     ASSERT_TRUE(m.Connect(c)) << EncodeUtf8(m.lastError);
     const std::wstring script =
         L"drop table if exists qv_run;\n"
@@ -321,7 +322,7 @@ TEST(ScriptRunDb, ExecutionErrorsAreAtTheirLineAndColumnOnEveryServer) {
          [&] {
              TDbConnInfo c;
              c.dbType = dbSqlite;
-             c.dbName = DecodeUtf8(testing::TempDir() + "qv_error_pos.db");
+             c.dbName = SqliteTempFile("qv_error_pos.db");
              return odbc(dbSqlite, c, L"SQLite3");
          }},
     };

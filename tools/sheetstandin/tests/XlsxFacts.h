@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/MachinePath.h"
+
 namespace qv {
 
 struct TXlsxCell {
@@ -102,19 +104,10 @@ inline std::string CommandOutput(const std::string& cmd) {
 // through /bin/sh, which Wine does not wait for, so its output file is awaited (60 s at most).
 inline std::string RunXlsxReader(const std::filesystem::path& xlsx) {
 #ifdef _WIN32
-    using TUnixName = char*(CDECL*)(LPCWSTR);
-    auto unixName = reinterpret_cast<TUnixName>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) return "no Wine here";
-    auto onMachine = [&](const std::filesystem::path& p) {
-        char* u = unixName(p.wstring().c_str());
-        std::string r = u ? u : "";
-        if (u) ::HeapFree(::GetProcessHeap(), 0, u);
-        return r;
-    };
+    if (!UnderWine()) return "no Wine here";
     const std::filesystem::path out = std::filesystem::path(xlsx).concat(L".facts");
     std::filesystem::remove(out);
-    const std::string file = onMachine(xlsx), done = onMachine(out);
+    const std::string file = MachinePath(xlsx), done = MachinePath(out);
     const std::string cmd = "/bin/sh -c \"/usr/bin/python3 '" + std::string(QV_XLSX_READER) + "' '" + file + "' > '" +
                             done + ".tmp' 2>&1; mv '" + done + ".tmp' '" + done + "'\"";
     std::wstring wcmd(cmd.begin(), cmd.end());

@@ -20,6 +20,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/tests/MachinePath.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "ui/dbforms/ConnectModel.h"
 #include "ui/dbforms/win/ConnAuthForm.h"
@@ -207,7 +208,8 @@ struct TServerCase {
 };
 
 TEST_F(ConnectDialog, ConnectsToEachServerAndStoresTheConnection) {
-    const std::wstring lite = dir + L"lite.db";
+    // The file as the SQLite driver reads it, in the test's folder.
+    const std::wstring lite = DecodeUtf8(MachinePath(dir + L"lite.db"));
     const TServerCase cases[] = {
         {"postgresql", dbPostgre, dcPgLib, TestEnv("QV_PG_HOST"), TestEnv("QV_PG_PORT"), TestEnv("QV_PG_DB"),
          TestEnv("QV_PG_USER"), TestEnv("QV_PG_PSWD"), L""},
