@@ -8,6 +8,7 @@
 #include "compare/SchemaCompare.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
