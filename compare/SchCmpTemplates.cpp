@@ -293,7 +293,7 @@ std::wstring TSchemaCompare::ExpandText(TExpand& x, const std::wstring& text, TS
         }
         const std::wstring body = text.substr(i + 1, j - i - 1);
         i = j + 1;
-        // prefix{name}suffix;alternative, or a list: separator|specification in the name's place.
+        // prefix{name}suffix;alternative, or a list: separator|entries in the name's place.
         std::wstring prefix, name, suffix, alt;
         bool braced = false, list = false;
         int part = 1;                 // 0 prefix (moved at "{"), 1 name, 2 suffix, 3 alternative

@@ -72,6 +72,12 @@ wchar_t IdentUpper(wchar_t c) noexcept {
 
 bool EqualIdentText(std::wstring_view a, std::wstring_view b) noexcept { return EqualFolded(a, b, IdentUpper); }
 
+bool EqualParamName(std::wstring_view a, std::wstring_view b) noexcept {
+    if (!a.empty() && a[0] == L'@') a.remove_prefix(1);
+    if (!b.empty() && b[0] == L'@') b.remove_prefix(1);
+    return EqualIdentText(a, b);
+}
+
 int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept { return CompareFolded(a, b, IdentUpper); }
 
 std::size_t PosIdentText(std::wstring_view sub, std::wstring_view s, std::size_t start) noexcept {

@@ -65,5 +65,7 @@ int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept;
 // 1-based position of sub in s from start (>= 1) folded by IdentUpper (the case rule of
 // searching cell texts, too); 0 when absent or empty.
 std::size_t PosIdentText(std::wstring_view sub, std::wstring_view s, std::size_t start = 1) noexcept;
+// Routine parameter names: identifiers, with or without a leading "@".
+bool EqualParamName(std::wstring_view a, std::wstring_view b) noexcept;
 
 } // namespace qv

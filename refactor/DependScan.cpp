@@ -88,12 +88,6 @@ struct TDependencies::TScan {
         return k == soArgAdd || k == soArgDel || (k == soArg && !w.AllowRename);
     }
     bool RemovesArgument() const { return w.ScanObjType == soArgDel || (w.ScanObjType == soArg && !w.AllowRename); }
-    // Parameter names compare as identifiers, with or without a leading "@".
-    static bool SameParam(std::wstring_view a, std::wstring_view b) {
-        if (!a.empty() && a[0] == L'@') a.remove_prefix(1);
-        if (!b.empty() && b[0] == L'@') b.remove_prefix(1);
-        return EqualIdentText(a, b);
-    }
     int SkipBlanks(int at) const {
         while (at < static_cast<int>(rec.DDL.size()) && SqlIsBlank(rec.DDL[static_cast<size_t>(at)])) ++at;
         return at;
@@ -510,7 +504,7 @@ struct TDependencies::TScan {
                                                             tok.IsEqv(L"INOUT") || tok.IsEqv(L"VARIADIC"));
                         if ((tt == ttIdent || tt == ttDelimIdent) && !mode && !nameTaken) {
                             nameTaken = true;
-                            if (SameParam(tok.Text(), w.names[4])) targetSeen = true;
+                            if (EqualParamName(tok.Text(), w.names[4])) targetSeen = true;
                         }
                         if (pgParamByPosition && argIdx == w.ArgIdx) targetSeen = true;
                     }
@@ -622,7 +616,7 @@ struct TDependencies::TScan {
                 const bool oraArrow = arrow || (tok.pEnd()[0] == L'>');
                 if ((tsql && !argFirstText.empty() && argFirstText[0] == L'@') || (!tsql && oraArrow)) {
                     namedArg = true;
-                    if (RemovesArgument() && SameParam(argFirstText, w.names[4])) targetSeen = true;
+                    if (RemovesArgument() && EqualParamName(argFirstText, w.names[4])) targetSeen = true;
                 }
             }
         } else if (tt == ttIdent && !argParens) {

@@ -617,9 +617,7 @@ bool TAssistManager::CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAs
     PCacheObject arg = nullptr;
     if (byName) {
         for (TCacheObject& a : args) {
-            std::wstring n = a.name();
-            if (!n.empty() && n[0] == L'@') n.erase(0, 1);
-            if (EqualIdentText(n, name)) {
+            if (EqualParamName(a.name(), name)) {
                 arg = &a;
                 break;
             }

@@ -74,7 +74,11 @@ TEST(ComparisonTest, NamesFoldNonAsciiLettersKeywordsOnlyAscii) {
         EXPECT_EQ(CompareIdentText(c.a, c.b) == 0, c.asName);
         EXPECT_EQ(EqualText(c.a, c.b), c.asKeyword);
         EXPECT_EQ(CompareAsciiText(c.a, c.b) == 0, c.asKeyword);
+        // A parameter's name follows the name rule, with or without its "@".
+        EXPECT_EQ(EqualParamName(std::wstring(L"@") + c.a, c.b), c.asName);
     }
+    EXPECT_TRUE(EqualParamName(L"@Id", L"id"));
+    EXPECT_FALSE(EqualParamName(L"@@id", L"id"));
 }
 
 // The ASCII order folds onto capitals, so "_" sorts after the letters, and a prefix first.
