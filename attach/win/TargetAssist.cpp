@@ -289,6 +289,9 @@ public:
             nextPick.active = false;
         }
         const bool shown = ShowAssistPanAtCaret(pan, editor);
+        // A list that stays hidden belongs to no window: were it owned, the host destroying that
+        // window would take the pane along while this target still held it.
+        if (!pan->PnlVisible()) SetPanOwner(nullptr);
         if (pick) nextPick.shown = shown;
         return shown;
     }

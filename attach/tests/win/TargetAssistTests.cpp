@@ -158,8 +158,10 @@ TEST_F(TargetAssist, TypingAfterFromListsTheMatchingTablesAndEnterInsertsTheChoi
     EXPECT_FALSE(t->isPopVis);
     EXPECT_EQ(PopupTarget, nullptr);
 
-    // Destroying the editor unbinds the popup from its adapter.
+    // Destroying the editor unbinds the popup from its adapter; the hidden popup belongs to no
+    // window, so it outlives the host's.
     ::DestroyWindow(main);
+    ASSERT_EQ(TargetAssistPan(), pan);
     EXPECT_EQ(pan->ec, nullptr);
     EXPECT_EQ(am->trm, nullptr);
 }
