@@ -490,6 +490,7 @@ void TfmCodeSearch::UpdateButtons() {
     else if (FPage == 1) next = FCompleted && FAllowRename;
     btnNext->SetEnabled(next);
     btnBack->SetEnabled(FPage != 0);
+    btnStop->SetEnabled(FPage == 2 && !FCompleted); // only while a replace runs
 }
 
 void TfmCodeSearch::StartSearch() {

@@ -448,7 +448,9 @@ TEST_F(SearchWin, AnObjectUncheckedInTheResultsIsLeftOutOfTheReplace) {
     EXPECT_TRUE(SaveWindowPng(L"code_replace_checks.png", f->Handle()));
 
     f->StartReplace();
+    EXPECT_TRUE(f->btnStop->Enabled());
     ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000)) << EncodeUtf8(f->logMemo->Lines()->Text());
+    EXPECT_FALSE(f->btnStop->Enabled()) << "Stop stays usable only while the replace runs";
     // The log's lines in their kinds' colours, as the data replace's: an object's start blue, its
     // update done green, the steps black.
     ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
