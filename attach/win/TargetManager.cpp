@@ -435,7 +435,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case kTextChangedMsg:
+        case WM_APP_TEXTCHANGED:
             if (!IsLivePtr(reinterpret_cast<void*>(wParam), TPtrKind::TextChange) &&
                 !IsMemoChangeRecord(wnd, reinterpret_cast<void*>(wParam))) {
                 RejectPointer(msg, reinterpret_cast<void*>(wParam));

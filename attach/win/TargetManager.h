@@ -55,8 +55,6 @@ struct TCallbackMsg {
     class TTargetManager* trm = nullptr;
 };
 
-// 0x8441 (the memo's change record) is WM_APP_TEXTCHANGED of ui/synedit/win/SynMemo.h.
-constexpr UINT kTextChangedMsg = 0x8441;
 // WM_COPYDATA records a target accepts from other processes (dwData).
 constexpr ULONG_PTR cdSearchWeb = 0x8113;      // UTF-16 text; search it as it is
 constexpr ULONG_PTR cdExecuteSql = cmdExecute; // UTF-16 text: command cmdExecute with it

@@ -34,6 +34,7 @@
 #include "ui/win/BaseForm.h"
 #include "tools/pngshot/PngShot.h"
 #include "edit/win/AccessEC.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/tests/TestFiles.h"
@@ -545,7 +546,7 @@ TEST_F(Attach, PointerMessagesAreActedOnOnlyForLivePointersOfThisProcess) {
         {WM_APP_HINTCOMMAND, 0x12345678, 60894},
         {WM_APP_SETCONNECTION, 0x1000, MAKELPARAM(dbSqlite, 100)},
         {WM_APP_DOCKPANE, 0, 0x7FFF0000},
-        {kTextChangedMsg, 0x5000, 3},
+        {WM_APP_TEXTCHANGED, 0x5000, 3},
     };
     for (const Case& c : bogus) {
         SCOPED_TRACE(c.msg);
