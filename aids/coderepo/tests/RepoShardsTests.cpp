@@ -69,6 +69,9 @@ class RepoShards : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadEngine();
+        // A refresh's log copy holds its file open for a while; on Windows the folder could
+        // not be emptied before it ends.
+        WaitForRepoLogCopy();
         dir_ = FreshDir("shards");
         std::filesystem::create_directories(dir_ / "serial");
         std::filesystem::create_directories(dir_ / "threads");
@@ -78,6 +81,7 @@ protected:
         cat.code[L"emp_dept_sync"] = L"create procedure emp_dept_sync() begin update emp_dept set x = 1; end";
         cat.code[L"totals"] = L"create function totals() returns int return (select sum(amount) from orders)";
     }
+    void TearDown() override { WaitForRepoLogCopy(); }
     // 1,500 new routines in three schemas.
     void AddMany() {
         unsigned seed = 7;
