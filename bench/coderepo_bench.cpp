@@ -1,4 +1,5 @@
-// Code repository: a full index of 100,000 generated routines through the refresh, one changed
+// Code repository: a full index of 100,000 generated routines through the refresh (its new objects
+// indexed on the machine's cores, at most 8; --threads 2 for a machine of two), one changed
 // object written, the top 100 hits of a word and a fully ranked search of it (rank() in our
 // engine build), each with the engine's own bulk insert or a plain LIKE scan of the same code as
 // the peer in the same run. Goals: index <= 5 s, one object <= 10 ms, top 100 <= 5 ms p99,

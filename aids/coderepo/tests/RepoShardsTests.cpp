@@ -161,6 +161,29 @@ TEST_F(RepoShards, IndexedOnThreadsTheRepositoryAnswersAsWrittenInOne) {
     same("after two changed objects");
 }
 
+// A cancel keeps what was collected before it, as a refresh writing its batches does.
+TEST_F(RepoShards, ACancelledRefreshKeepsWhatTheThreadsIndexedBeforeIt) {
+    TRepoFile serial(dir_ / "serial"), threads(dir_ / "threads");
+    FillCodeRepository(*serial.db, cat, nullptr, kSerial);
+    FillCodeRepository(*threads.db, cat, nullptr, kSerial);
+    AddMany();
+    auto cancelAt700 = [](int& adds) {
+        return [&adds](const std::wstring* t, int) { return t && t->rfind(L"Adding", 0) == 0 && ++adds == 700; };
+    };
+    int addsSerial = 0, addsThreads = 0;
+    const TRepoFillResult a = FillCodeRepository(*serial.db, cat, cancelAt700(addsSerial), kSerial);
+    const TRepoFillResult b = FillCodeRepository(*threads.db, cat, cancelAt700(addsThreads), kThreads);
+    EXPECT_FALSE(b.completed);
+    EXPECT_EQ(b.summary, L"Update canceled. 700 objects have been updated; Context search located 701 indexed objects "
+                         L"in FTS code repository.");
+    EXPECT_EQ(b.summary, a.summary);
+    EXPECT_EQ(Keys(*threads.db), Keys(*serial.db));
+    for (const char* q : {"emp_dept", "price", "x_y_z"}) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(Answers(*threads.db, q), Answers(*serial.db, q));
+    }
+}
+
 // A failing thread loses its share, and so the whole refresh fails: the repository keeps what
 // it held, the changed object included, and the next refresh stores everything.
 TEST_F(RepoShards, AThreadThatFailsLeavesTheRepositoryAsItWas) {
