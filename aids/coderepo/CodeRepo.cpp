@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -396,6 +397,8 @@ std::unique_ptr<TRepoShards> StartShards(TSQLiteDatabase& db, int threads) {
         return nullptr;
     }
     db.Unlock();
+    // The threads bind DOCIDs as 32-bit numbers, as every statement here binds its numbers.
+    if (docBase >= INT32_MAX / 2) return nullptr;
     try {
         return std::make_unique<TRepoShards>(file, threads, docBase, blockBase);
     } catch (const std::system_error& e) {
