@@ -251,6 +251,9 @@ bool ResetCodeRepository() {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         std::filesystem::remove(FsPath(DecodeUtf8(file + suffix)), ec);
+    // The indexing threads' files, should a refresh have ended without removing them.
+    for (int k = 0; k < kMaxRepoShards; ++k)
+        std::filesystem::remove(FsPath(DecodeUtf8(file + "-part" + std::to_string(k))), ec);
     const bool kept = std::filesystem::exists(FsPath(DecodeUtf8(file)), ec);
     if (!OpenCodeRepositoryAt(engine, DecodeUtf8(file), true)) return false;
     if (kept) {
