@@ -157,9 +157,16 @@ TRepoShards::TRepoShards(const std::string& repoFile, int threads, int64_t docBa
         s->blockFloor = blockBase + (k + 1) * kBlockSpan;
         shards_.push_back(std::move(s));
     }
-    for (auto& s : shards_) {
-        TShard* p = s.get();
-        p->th = std::thread([p] { p->Run(); });
+    try {
+        for (auto& s : shards_) {
+            TShard* p = s.get();
+            p->th = std::thread([p] { p->Run(); });
+        }
+    } catch (...) {
+        // The threads started so far end before the error goes on (a joinable thread left
+        // behind would end the process).
+        for (auto& s : shards_) s->Close();
+        throw;
     }
 }
 
