@@ -1,20 +1,24 @@
-// Code repository: a full index of 100,000 generated routines through the refresh, one changed
+// Code repository: a full index of 100,000 generated routines through the refresh (its new objects
+// indexed on the machine's cores, at most 8; --threads 2 for a machine of two), one changed
 // object written, the top 100 hits of a word and a fully ranked search of it (rank() in our
 // engine build), each with the engine's own bulk insert or a plain LIKE scan of the same code as
 // the peer in the same run. Goals: index <= 5 s, one object <= 10 ms, top 100 <= 5 ms p99,
 // ranked <= 20 ms p99. The index's figure is what the user waits for: the refresh's return, not
 // the copy of its log back into the file that runs after it.
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aids/coderepo/CodeRepo.h"
 #include "aids/coderepo/RepoSearch.h"
+#include "aids/coderepo/RepoShards.h"
 #include "foundation/TextCodec.h"
 
 using namespace qv;
@@ -83,9 +87,23 @@ struct TGenCatalogue final : IRepoCatalogue {
 
 } // namespace
 
-// With the argument "index" only the index is timed (for a profiler).
+// Usage: bench_coderepo [index] [--threads N]. With "index" only the index is timed (for a
+// profiler); --threads sets the threads that index the new objects (1: the refresh alone; by
+// default the machine's cores, at most 8).
 int main(int argc, char** argv) {
-    const bool indexOnly = argc > 1 && std::string(argv[1]) == "index";
+    bool indexOnly = false;
+    TRepoFillOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "index") {
+            indexOnly = true;
+        } else if (a == "--threads" && i + 1 < argc) {
+            options.threads = std::atoi(argv[++i]);
+        } else {
+            std::printf("usage: bench_coderepo [index] [--threads N]\n");
+            return 2;
+        }
+    }
     const auto dir = std::filesystem::temp_directory_path() / "qv_coderepo_bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -103,9 +121,12 @@ int main(int argc, char** argv) {
     const double c0 = CpuMs();
     if (!OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), file, false)) return 1;
     TSQLiteDatabase& db = *CodeRepository();
-    const TRepoFillResult r = FillCodeRepository(db, cat, nullptr);
+    const TRepoFillResult r = FillCodeRepository(db, cat, nullptr, options);
     const auto indexEnd = Clock::now();
     const double indexMs = Ms(t0, indexEnd), indexCpu = CpuMs() - c0;
+    const int threads = options.threads > 0 ? options.threads : RepoIndexThreads();
+    std::printf("indexing threads: %d (the machine has %u cores)\n", std::min(threads, kMaxRepoShards),
+                std::thread::hardware_concurrency());
     if (indexOnly) {
         std::printf("index %d objects: %.0f ms, CPU %.0f ms\n", r.indexed, indexMs, indexCpu);
         CloseCodeRepository();

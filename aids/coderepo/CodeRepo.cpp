@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
+#include "aids/coderepo/RepoShards.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/CachePrefs.h"
@@ -248,6 +251,9 @@ bool ResetCodeRepository() {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         std::filesystem::remove(FsPath(DecodeUtf8(file + suffix)), ec);
+    // The indexing threads' files, should a refresh have ended without removing them.
+    for (int k = 0; k < kMaxRepoShards; ++k)
+        std::filesystem::remove(FsPath(DecodeUtf8(file + "-part" + std::to_string(k))), ec);
     const bool kept = std::filesystem::exists(FsPath(DecodeUtf8(file)), ec);
     if (!OpenCodeRepositoryAt(engine, DecodeUtf8(file), true)) return false;
     if (kept) {
@@ -378,6 +384,80 @@ void MergeIndexSegments(TSQLiteDatabase& db) {
     db.Unlock();
 }
 
+// Threads for the new objects of a refresh, numbered after what the repository holds now;
+// null (the refresh writes its batches itself) when they cannot start.
+std::unique_ptr<TRepoShards> StartShards(TSQLiteDatabase& db, int threads) {
+    const std::string& file = db.FileName();
+    if (file.empty() || file == ":memory:") return nullptr;
+    int64_t docBase = 0, blockBase = 0;
+    db.Lock();
+    try {
+        db.FindInteger("SELECT coalesce(max(docid), 0) FROM QV_CODE_DUMP_content", {}, docBase);
+        db.FindInteger("SELECT coalesce(max(blockid), 0) FROM QV_CODE_DUMP_segments", {}, blockBase);
+    } catch (const ESQLiteException& e) {
+        db.Unlock();
+        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        return nullptr;
+    }
+    db.Unlock();
+    // The threads bind DOCIDs as 32-bit numbers, as every statement here binds its numbers.
+    if (docBase >= INT32_MAX / 2) return nullptr;
+    try {
+        return std::make_unique<TRepoShards>(file, threads, docBase, blockBase);
+    } catch (const std::system_error& e) {
+        TraceTitled(L"CodeRepo", L"no indexing threads: " + DecodeUtf8(e.what()));
+        return nullptr;
+    }
+}
+
+// The threads' objects and the changed ones, in one transaction. When the repository got rows
+// from another writer meanwhile, the threads' DOCIDs may be taken: their objects are then
+// written one by one, each key looked up as a batch does. Any failure writes nothing and
+// counts every object as failed. True when the threads' segments were joined in.
+bool JoinShards(TSQLiteDatabase& db, TRepoShards& shards, const std::vector<TRepoWrite>& changed, TRepoFillResult& r) {
+    const int objects = shards.Count() + int(changed.size());
+    std::string error;
+    bool ok = shards.Finish(error), joined = false;
+    if (ok && objects > 0) {
+        db.Lock();
+        bool begun = false;
+        try {
+            shards.Attach(db);
+            db.ExecSQL("BEGIN IMMEDIATE");
+            begun = true;
+            int bi = 0, bu = 0;
+            joined = shards.Join(db);
+            if (joined) {
+                bi = bu = shards.Count();
+            } else {
+                TraceTitled(L"CodeRepo", L"the repository was written meanwhile: the new objects are written one by one");
+                for (const TRepoWrite& w : shards.Objects()) WriteOne(db, w, bi, bu);
+            }
+            for (const TRepoWrite& w : changed) WriteOne(db, w, bi, bu);
+            db.ExecSQL("COMMIT");
+            r.indexed += bi;
+            r.updated += bu;
+        } catch (const ESQLiteException& e) {
+            ok = false;
+            error = e.what();
+            if (begun) {
+                try {
+                    db.ExecSQL("ROLLBACK");
+                } catch (const ESQLiteException&) {
+                    // Nothing is left to roll back.
+                }
+            }
+        }
+        shards.Detach(db);
+        db.Unlock();
+    }
+    if (!ok) {
+        r.failed += objects;
+        TraceTitled(L"CodeRepo", DecodeUtf8(error));
+    }
+    return ok && joined;
+}
+
 } // namespace
 
 int StoreRepoObjects(TSQLiteDatabase& db, const std::vector<TRepoWrite>& items, TRepoFillResult& r) {
@@ -406,7 +486,8 @@ int StoreRepoObjects(TSQLiteDatabase& db, const std::vector<TRepoWrite>& items, 
     return stored;
 }
 
-TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress) {
+TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress,
+                                   const TRepoFillOptions& options) {
     TRepoFillResult r;
     bool cancelled = false;
     auto report = [&](const std::wstring* text, int percent) { return progress && progress(text, percent); };
@@ -460,9 +541,19 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
     // tables are read back between batches, and with the default 2 MB most pages were read
     // from the file again. Back to the default afterwards.
     pragma("PRAGMA cache_size=-65536");
+    // New objects go to the indexing threads when there are many (decided once the catalogue
+    // is counted), changed ones wait for the threads' join.
+    std::unique_ptr<TRepoShards> shards;
+    std::vector<TRepoWrite> changed;
     auto finish = [&] {
+        // The threads' shares come merged, each into one segment (RepoShards.cpp).
+        bool joined = false;
+        if (shards) {
+            joined = JoinShards(db, *shards, changed, r);
+            shards.reset();
+        }
         flushIfDue(true);
-        if (!cancelled && r.updated >= kMergeAfterWrites) MergeIndexSegments(db);
+        if (!joined && !cancelled && r.updated >= kMergeAfterWrites) MergeIndexSegments(db);
         pragma("PRAGMA cache_size=-2000");
         pragma("PRAGMA wal_autocheckpoint=1000");
         if (r.updated > 0 && InWalMode(db)) gLogCopy.Start(db.FileName());
@@ -491,6 +582,8 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
             walk.emplace_back(d, cat.Schemas(d));
             for (const auto& s : walk.back().second) r.total += int(cat.ObjectCount(d, s));
         }
+        const int threads = options.threads > 0 ? options.threads : RepoIndexThreads();
+        if (threads > 1 && r.total - int(held.size()) >= options.parallelFrom) shards = StartShards(db, threads);
         for (const auto& [d, schemas] : walk) {
             for (const auto& s : schemas) {
                 const std::wstring where = L"\"" + d + L"\".\"" + s + L"\"";
@@ -511,13 +604,19 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     if (stopNow(&say, pc)) break;
                     const std::wstring ddl = cat.ObjectDDL(d, s, row);
                     if (ddl.empty()) continue;
-                    const std::string key8 = EncodeUtf8(key), time8 = EncodeUtf8(time), ddl8 = EncodeUtf8(ddl);
-                    pending.push_back({key8, time8, ddl8, isNew});
+                    TRepoWrite w{EncodeUtf8(key), EncodeUtf8(time), EncodeUtf8(ddl), isNew};
                     if (isNew)
                         held.emplace(std::move(folded), time);
                     else
                         it->second = time;
-                    flushIfDue(false);
+                    if (shards && w.isNew) {
+                        shards->Add(std::move(w));
+                    } else if (shards) {
+                        changed.push_back(std::move(w));
+                    } else {
+                        pending.push_back(std::move(w));
+                        flushIfDue(false);
+                    }
                 }
                 if (cancelled) break;
             }

@@ -123,7 +123,16 @@ struct TRepoWrite {
 // insert into an update, and FTS4's lack of a unique key never yields a second row. A statement
 // that fails counts its object as failed. Counts into r; returns the objects stored.
 int StoreRepoObjects(TSQLiteDatabase& db, const std::vector<TRepoWrite>& items, TRepoFillResult& r);
-TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress);
+// How a refresh writes. When the catalogue holds at least parallelFrom objects more than the
+// repository, the new objects are indexed on threads (RepoShards.h) and joined in at the end,
+// with the changed ones, in one transaction: a thread that fails fails them all, and the
+// repository stays as it was. Otherwise batches are written as the refresh goes.
+struct TRepoFillOptions {
+    int threads = 0; // 0: RepoIndexThreads(); 1: no threads of its own
+    int parallelFrom = 4096;
+};
+TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress,
+                                   const TRepoFillOptions& options = {});
 bool FillCodeRepository(TAssistManager& am, const TRepoProgressProc& progress);
 
 } // namespace qv

@@ -224,6 +224,14 @@ void TSQLiteDatabase::ExecSQL(const std::string& sql, const TSqlParams& params) 
     if (api.step(st.h) != kDone) RaiseEngineError("Error executing SQL statement", sql);
 }
 
+void TSQLiteDatabase::ExecScript(const std::string& sql) {
+    char* err = nullptr;
+    if (api.exec(fDB, sql.c_str(), nullptr, nullptr, &err) == kOk) return;
+    const std::string msg = err ? err : (api.errmsg(fDB) ? api.errmsg(fDB) : "unknown error");
+    if (err) api.free(err);
+    throw ESQLiteException(Fmt("Error executing SQL statement \"%s\" : %s", sql, msg));
+}
+
 std::unique_ptr<TSQLiteTable> TSQLiteDatabase::GetTable(const std::string& sql, const TSqlParams& params,
                                                         const std::function<bool()>* stop) {
     return std::make_unique<TSQLiteTable>(*this, sql, params, stop);

@@ -66,6 +66,9 @@ public:
 
     // One statement without rows, its parameters bound; raises unless it ran to its end.
     void ExecSQL(const std::string& sql, const TSqlParams& params = {});
+    // Statements separated by ";", without parameters, run through the engine's own exec and
+    // never kept: for statements on an attached file that is detached again.
+    void ExecScript(const std::string& sql);
     // All rows of a query; stop, when given, is asked before every further row and ends the
     // fetch early when it answers true.
     std::unique_ptr<TSQLiteTable> GetTable(const std::string& sql, const TSqlParams& params = {},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #ifndef _WIN32
@@ -275,10 +276,14 @@ TEST_F(RepoStore, AKeyTableOfTheEarlierLayoutGetsItsTimesAndEveryKeyKeepsItsRow)
 
 TEST_F(RepoStore, AResetEmptiesTheRepository) {
     FillCodeRepository(*db, cat, nullptr);
+    // What an indexing thread of a refresh that never ended left behind.
+    const std::string part = CodeRepositoryFile() + "-part3";
+    std::ofstream(part).put('x');
     ASSERT_TRUE(ResetCodeRepository());
     db = CodeRepository();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 0);
+    EXPECT_FALSE(std::filesystem::exists(part));
 }
 
 TEST_F(RepoStore, AResetStopsEverySearchFirstAndEmptiesAFileHeldOpenElsewhere) {
