@@ -1,6 +1,7 @@
 #include "aids/coderepo/CodeRepo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -37,6 +38,7 @@ const char* const kCodeRepoCreateSql =
 namespace {
 
 std::unique_ptr<TSQLiteDatabase> gRepo;
+std::atomic<int> gFillingRepo{0}; // refreshes writing through gRepo now
 std::string gRepoFile;
 std::wstring gRepoEngine;
 
@@ -107,6 +109,7 @@ TLogCopy gLogCopy;
 void WaitForRepoLogCopy() { gLogCopy.Wait(); }
 
 TSQLiteDatabase* CodeRepository() { return gRepo.get(); }
+bool CodeRepositoryFilling() { return gFillingRepo > 0; }
 const std::string& CodeRepositoryFile() { return gRepoFile; }
 
 namespace {
@@ -240,6 +243,12 @@ int AddRepoResetHook(std::function<void()> hook) {
 void RemoveRepoResetHook(int id) { gResetHooks.erase(id); }
 
 bool ResetCodeRepository() {
+    // A refresh of this process is still writing through the connection (its progress turned
+    // the message loop that asked): closing it would pull the connection from under it.
+    if (gFillingRepo > 0) {
+        ShowError(kRepoAlreadyUpdating, false);
+        return true;
+    }
     // A hook may free its owner, which removes its own hook: walk a copy.
     const auto hooks = gResetHooks;
     for (const auto& [id, hook] : hooks)
@@ -488,6 +497,12 @@ int StoreRepoObjects(TSQLiteDatabase& db, const std::vector<TRepoWrite>& items, 
 
 TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress,
                                    const TRepoFillOptions& options) {
+    // Counted while it runs on the repository's own connection, which a reset would close.
+    struct TFilling {
+        bool own;
+        explicit TFilling(bool o) : own(o) { gFillingRepo += own; }
+        ~TFilling() { gFillingRepo -= own; }
+    } filling(&db == gRepo.get());
     TRepoFillResult r;
     bool cancelled = false;
     auto report = [&](const std::wstring* text, int percent) { return progress && progress(text, percent); };

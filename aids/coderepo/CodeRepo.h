@@ -52,7 +52,11 @@ void RemoveRepoResetHook(int id);
 // Stops every registered search (the hooks), closes, deletes the file and opens a new one
 // (errors shown). When another process still holds the file open (it cannot be deleted on
 // Windows), the tables of the reopened file are emptied instead, so the reset still empties it.
+// While a refresh of this process writes (a reset asked from the message loop its progress
+// turns), nothing is reset: kRepoAlreadyUpdating is shown and the repository stays open (true).
 bool ResetCodeRepository();
+// True while a refresh of this process writes through the repository's connection.
+bool CodeRepositoryFilling();
 // Makes the file or folder readable and writable by the current user only; false (logged on
 // Windows) when the system refused.
 bool RestrictToUser(const std::wstring& path, bool isDir);

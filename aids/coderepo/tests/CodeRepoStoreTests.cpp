@@ -286,6 +286,28 @@ TEST_F(RepoStore, AResetEmptiesTheRepository) {
     EXPECT_FALSE(std::filesystem::exists(part));
 }
 
+// A reset asked while a refresh of this process writes (from the message loop its progress
+// turns) leaves the connection the refresh uses open; the refresh ends whole.
+TEST_F(RepoStore, AResetDuringARefreshOfThisProcessClosesNothing) {
+    int resets = 0;
+    const TRepoFillResult r = FillCodeRepository(*db, cat, [&](const std::wstring*, int) {
+        EXPECT_TRUE(CodeRepositoryFilling());
+        if (resets++ == 0) {
+            EXPECT_TRUE(ResetCodeRepository());
+        }
+        EXPECT_EQ(CodeRepository(), db) << "the refresh's connection stays open";
+        return false;
+    });
+    EXPECT_GT(resets, 0);
+    EXPECT_TRUE(r.completed);
+    EXPECT_FALSE(CodeRepositoryFilling());
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 2) << "the procedure and the function";
+    // Once the refresh has ended the reset goes ahead.
+    ASSERT_TRUE(ResetCodeRepository());
+    db = CodeRepository();
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 0);
+}
+
 TEST_F(RepoStore, AResetStopsEverySearchFirstAndEmptiesAFileHeldOpenElsewhere) {
     FillCodeRepository(*db, cat, nullptr);
     std::atomic<int> delivered{0};

@@ -553,9 +553,11 @@ HMENU TfrmContextSearch::BuildMenu(bool forCode) const {
     } else {
         item(miEdit, L"Open in Editor", selected);
         separ();
-        item(miUpdate, L"Update FTS Code Repository", !updating_);
-        item(miRebuild, L"Rebuild FTS Code Repository", !updating_);
-        item(miReset, L"Reset FTS Code Repository");
+        // A refresh of any pane of the process holds the repository's connection.
+        const bool idle = !updating_ && !CodeRepositoryFilling();
+        item(miUpdate, L"Update FTS Code Repository", idle);
+        item(miRebuild, L"Rebuild FTS Code Repository", idle);
+        item(miReset, L"Reset FTS Code Repository", idle);
         separ();
         item(miSchedule, L"Schedule Updates...");
     }
