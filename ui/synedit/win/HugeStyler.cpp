@@ -55,6 +55,7 @@ constexpr auto kIdleBudget = std::chrono::milliseconds(6);
 // its start moves the buffer's gap to the end, which a steady run of keys should not pay.
 constexpr auto kQuietAfterEdit = std::chrono::milliseconds(250);
 constexpr int kMaxWorkers = 4;
+constexpr std::ptrdiff_t kApplySlice = 1 << 17; // styles copied into the document between looks at the queue
 
 // Byte spans [a, b) in order, apart; every bound is a line start or the end of the text.
 class TSpans {
@@ -253,6 +254,8 @@ private:
     bool FPosted = false; // a resuming message is on its way
     std::unique_ptr<THugeStyleJob> FJob;
     bool FJobScanTaken = false; // FHl holds the job's whole range scan
+    THugeStyleJob::TChunk FChunk; // taken from the job, copied into the document up to FChunkDone
+    std::size_t FChunkDone = 0;
     bool FNoThreads = false;    // no worker could be started: idle rounds style themselves
     Clock::time_point FLastEdit{};
 
@@ -286,6 +289,8 @@ private:
         if (!FJob) return;
         if (std::optional<THugeTextHighlighter> hl = FJob->Stop()) FHl = std::move(*hl);
         FJob.reset();
+        FChunk = {};
+        FChunkDone = 0;
     }
     void TakeFromJob(Clock::time_point t0) {
         if (!FJobScanTaken) {
@@ -297,16 +302,23 @@ private:
             FHl = std::move(*hl);
             FJobScanTaken = true;
         }
-        THugeStyleJob::TChunk c;
-        while (FJob->TakeChunk(c)) {
+        // A chunk is copied in slices (the copy costs several ns a byte) and counts as styled
+        // once whole, as the styled spans end at line starts.
+        THugeStyleJob::TChunk& c = FChunk;
+        while (FChunkDone < c.styles.size() || FJob->TakeChunk(c)) {
+            if (FChunkDone >= c.styles.size()) FChunkDone = 0;
+            const std::size_t n = std::min(c.styles.size() - FChunkDone, std::size_t(kApplySlice));
             const Sci::Position end = FDoc->GetEndStyled();
-            const std::ptrdiff_t n = std::ptrdiff_t(c.styles.size());
-            FDoc->StartStyling(c.start);
-            FDoc->SetStyles(n, reinterpret_cast<const char*>(c.styles.data()));
+            FDoc->StartStyling(c.start + std::ptrdiff_t(FChunkDone));
+            FDoc->SetStyles(std::ptrdiff_t(n), reinterpret_cast<const char*>(c.styles.data() + FChunkDone));
             FDoc->StartStyling(end);
-            FStyled.Add(c.start, c.start + n);
-            c.styles = {};
-            if (FullyStyled()) return FinishJob();
+            FChunkDone += n;
+            if (FChunkDone == c.styles.size()) {
+                FStyled.Add(c.start, c.start + std::ptrdiff_t(c.styles.size()));
+                c.styles = {};
+                FChunkDone = 0;
+                if (FullyStyled()) return FinishJob();
+            }
             if (RoundOver(t0)) return;
         }
         if (FJob->Done()) FinishJob();
