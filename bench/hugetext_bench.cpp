@@ -8,7 +8,7 @@
 //   the file with its paint (p50/p99 of 200, goal p99 <= 16 ms), and keys where the last one
 //   went (what a key costs when the text's buffer gap need not move).
 // Ours opens the file as the tabbed editor does: the file read and its line breaks made CR LF
-// (LoadDocFileUtf8), the text handed to the memo in one piece (SetMemoUtf8Text), the large-text
+// (LoadDocFileUtf8, the memo making room meanwhile), the text handed to the memo in one piece (SetMemoUtf8Text), the large-text
 // highlighter attached because the text outgrew the lexer; the phases are printed apart. The
 // stock library reads the file in 8 MB pieces without undo.
 // Windows only; natively it measures the tokenizer and the range scan alone (MB/s).
@@ -190,7 +190,8 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
         TDocText doc;
         std::string utf8;
         std::wstring error;
-        if (!LoadDocFileUtf8(file, doc, utf8, error)) std::printf("%s: %ls\n", name, error.c_str());
+        if (!LoadDocFileUtf8(file, doc, utf8, error, 0, [&](std::size_t n) { ReserveMemoUtf8Text(w, n); }))
+            std::printf("%s: %ls\n", name, error.c_str());
         const auto tr = Clock::now();
         SetMemoUtf8Text(w, utf8);
         r.read = Ms(t0, tr);

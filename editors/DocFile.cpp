@@ -161,18 +161,23 @@ void CopyCrLf(std::string_view s, char* out) {
     std::memcpy(out, p + run, n - run);
 }
 
-// Runs body(k) for k in [0, n) on up to n threads (this one among them); one after another
-// where no thread can be started.
-template <class Body>
-void OnThreads(std::size_t n, Body&& body) {
+// Runs body(k) for k in [0, n) on n threads, and meanwhile here(); one after another where
+// no thread can be started.
+template <class Body, class Here>
+void OnThreads(std::size_t n, Body&& body, Here&& here) {
+    if (n == 1) { // a small text: no thread
+        body(0);
+        here();
+        return;
+    }
     std::vector<std::thread> threads;
-    std::size_t k = 1;
+    std::size_t k = 0;
     try {
         for (; k < n; ++k) threads.emplace_back([&body, k] { body(k); });
     } catch (const std::system_error&) {
         for (std::size_t j = k; j < n; ++j) body(j);
     }
-    body(0);
+    here();
     for (std::thread& t : threads) t.join();
 }
 
@@ -180,7 +185,8 @@ void OnThreads(std::size_t n, Body&& body) {
 // threads. Each part but the last ends with an LF, so no CR LF pair, UTF-8 sequence or line
 // break is split between parts and each part is checked and converted on its own. False (out
 // untouched) when the bytes are not valid UTF-8; ascii: no byte above 127.
-bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& format) {
+bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& format,
+                const std::function<void(std::size_t)>& sized) {
     constexpr std::size_t kPartMin = 8u << 20;
     const std::size_t parts =
         std::clamp<std::size_t>(s.size() / kPartMin, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
@@ -201,7 +207,7 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
         info[k].ascii = IsAscii(p);
         info[k].valid = info[k].ascii || IsUtf8Valid(p);
         if (info[k].valid) info[k].added = AddedBreaks(p);
-    });
+    }, [] {});
     std::size_t size = 0;
     ascii = true;
     for (TPart& p : info) {
@@ -215,7 +221,10 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
         format = s[brk] == '\n' ? lfUnix : brk + 1 < s.size() && s[brk + 1] == '\n' ? lfWindows : lfMac;
     out.clear();
     out.resize(s.size() + size);
-    OnThreads(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); });
+    OnThreads(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); },
+              [&] {
+                  if (sized) sized(out.size());
+              });
     return true;
 }
 
@@ -270,12 +279,13 @@ TDocText DecodeDocBytes(const std::string& b, int codePage) {
     return d;
 }
 
-TDocText DecodeDocBytesUtf8(const std::string& b, std::string& utf8, int codePage) {
+TDocText DecodeDocBytesUtf8(const std::string& b, std::string& utf8, int codePage,
+                            const std::function<void(std::size_t)>& sized) {
     const bool bom = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0;
     const std::string_view body = std::string_view(b).substr(bom ? 3 : 0);
     TDocText d;
     bool ascii = false;
-    if (Utf8ToCrLf(body, ascii, utf8, d.format)) {
+    if (Utf8ToCrLf(body, ascii, utf8, d.format, sized)) {
         // UTF-8 (and ASCII, which reads the same in any code page) is already the memo's form.
         d.codePage = codePage;
         d.coding = ascii && !bom ? tcAnsi : tcUtf8;
@@ -284,6 +294,7 @@ TDocText DecodeDocBytesUtf8(const std::string& b, std::string& utf8, int codePag
     }
     d = DecodeDocBytes(b, codePage);
     utf8 = EncodeUtf8(d.text);
+    if (sized) sized(utf8.size());
     d.text.clear();
     return d;
 }
@@ -327,10 +338,10 @@ bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& erro
 }
 
 bool LoadDocFileUtf8(const std::wstring& fileName, TDocText& doc, std::string& utf8, std::wstring& error,
-                     int codePage) {
+                     int codePage, const std::function<void(std::size_t)>& sized) {
     std::string bytes;
     if (!ReadDocBytes(fileName, bytes, error)) return false;
-    doc = DecodeDocBytesUtf8(bytes, utf8, codePage);
+    doc = DecodeDocBytesUtf8(bytes, utf8, codePage, sized);
     return true;
 }
 
