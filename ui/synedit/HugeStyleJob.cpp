@@ -16,6 +16,7 @@ constexpr std::ptrdiff_t kStyleStep = 1 << 17;
 // Finished chunks waiting for the GUI thread, at most: the workers wait beyond that, so a busy
 // GUI thread never has the whole document's styles pile up in memory twice.
 constexpr std::size_t kMaxReady = 48;
+constexpr int kStepsPerHandOver = 8;
 
 // The first line start at or after pos (or the end).
 std::ptrdiff_t LineStartFrom(std::string_view text, std::ptrdiff_t pos) {
@@ -30,13 +31,20 @@ std::ptrdiff_t LineStartFrom(std::string_view text, std::ptrdiff_t pos) {
 THugeStyleJob::THugeStyleJob(std::string_view text, const THugeTextHighlighter& hl, std::vector<TSpan> spans,
                              int threads)
     : FText(text), FSpans(std::move(spans)), FScan(hl) {
-    FStylers.resize(std::size_t(std::max(1, threads)), hl);
+    const std::ptrdiff_t len = std::ptrdiff_t(FText.size());
+    for (const TSpan& sp : FSpans) {
+        for (std::ptrdiff_t a = std::max<std::ptrdiff_t>(0, sp.first), b = std::min(sp.second, len); a < b;) {
+            const std::ptrdiff_t e = std::min(b, LineStartFrom(FText, a + kChunk));
+            FChunks.push_back({a, e});
+            a = e;
+        }
+    }
+    Publish(FScan.KnownTo(len) >= len);
     try {
-        for (std::size_t i = 0; i < FStylers.size(); ++i) FThreads.emplace_back([this, i] { Work(i); });
+        for (int i = 0; i < std::max(1, threads); ++i) FThreads.emplace_back([this, i] { Work(std::size_t(i)); });
     } catch (...) {
         if (FThreads.empty()) throw;
         // Fewer workers than asked: those started share the chunks.
-        FStylers.resize(FThreads.size());
     }
 }
 
@@ -85,43 +93,57 @@ bool THugeStyleJob::Failed() const {
     return FFailed;
 }
 
-void THugeStyleJob::ScanAndCut() {
+// Chunks up to the last line start the scan has passed can be styled now.
+void THugeStyleJob::Publish(bool whole) {
+    auto snap = std::make_shared<const THugeTextHighlighter>(FScan.StylerBeforeScanEnd());
+    const std::ptrdiff_t len = std::ptrdiff_t(FText.size());
+    std::ptrdiff_t limit = len;
+    if (!whole) {
+        const std::ptrdiff_t known = FScan.KnownTo(len);
+        const std::size_t nl = known > 0 ? FText.rfind('\n', std::size_t(known - 1)) : std::string_view::npos;
+        limit = nl == std::string_view::npos ? 0 : std::ptrdiff_t(nl + 1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FSnap = std::move(snap);
+        FSnapLimit = limit;
+        FScanReady = whole;
+    }
+    FWake.notify_all();
+}
+
+void THugeStyleJob::Scan() {
     const TStringSource source(FText);
     const std::ptrdiff_t len = std::ptrdiff_t(FText.size());
-    while (!FStop && FScan.KnownTo(len) < len) FScan.ContinueScan(source, kScanStep);
-    if (FStop) return;
-    std::vector<TSpan> chunks;
-    for (const TSpan& s : FSpans) {
-        for (std::ptrdiff_t a = std::max<std::ptrdiff_t>(0, s.first), b = std::min(s.second, len); a < b;) {
-            const std::ptrdiff_t e = std::min(b, LineStartFrom(FText, a + kChunk));
-            chunks.push_back({a, e});
-            a = e;
-        }
+    // The stylers get what the scan knows every few steps: each hand-over copies the range list.
+    for (int step = 1; !FStop && FScan.KnownTo(len) < len; ++step) {
+        FScan.ContinueScan(source, kScanStep);
+        const bool whole = FScan.KnownTo(len) >= len;
+        if (whole || step % kStepsPerHandOver == 0) Publish(whole);
     }
-    // Each styler takes the whole range list (the scanner's copy goes to the GUI thread).
-    for (THugeTextHighlighter& s : FStylers) s = FScan;
-    std::lock_guard<std::mutex> lock(FLock);
-    FChunks = std::move(chunks);
-    FScanReady = true;
 }
 
 void THugeStyleJob::Work(std::size_t index) noexcept {
     const bool ok = GuardBoundary([&] { return L"THugeStyleJob.Work(" + std::to_wstring(index) + L")"; }, [&] {
-        if (index == 0) ScanAndCut();
-        FWake.notify_all();
+        if (index == 0) Scan();
         const TTextView view = TTextView::Of(FText);
-        THugeTextHighlighter& hl = FStylers[index];
-        // The styler's copy of the range list goes as soon as this worker has no more to do.
-        const auto release = [&] { hl = THugeTextHighlighter(); };
+        THugeTextHighlighter hl; // this worker's copy of what the scan knew
+        std::shared_ptr<const THugeTextHighlighter> from;
         while (true) {
             TSpan c;
             {
                 std::unique_lock<std::mutex> lock(FLock);
                 FWake.wait(lock, [&] {
-                    return FStop || FFailed || (FScanReady && (FNextChunk >= FChunks.size() || FReady.size() < kMaxReady));
+                    return FStop || FFailed || FNextChunk >= FChunks.size() ||
+                           (FChunks[FNextChunk].second <= FSnapLimit && FReady.size() < kMaxReady);
                 });
-                if (FStop || FFailed || FNextChunk >= FChunks.size()) return release();
+                if (FStop || FFailed || FNextChunk >= FChunks.size()) return;
                 c = FChunks[FNextChunk++];
+                if (from != FSnap) {
+                    from = FSnap;
+                    lock.unlock();
+                    hl = *from;
+                }
             }
             TChunk out{c.first, std::vector<uint8_t>(std::size_t(c.second - c.first))};
             // Steps cut at line starts, as the highlighter wants them, with a look at the flag between.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -31,14 +32,16 @@ public:
     static constexpr std::ptrdiff_t kChunk = 1 << 20;
 
     // Starts `threads` workers (at least one) over `text` with a copy of `hl`: the first scans
-    // on where hl's scan is pending, then all style `spans` (in order, apart). Throws what
-    // std::thread throws when no thread can be started.
+    // on where hl's scan is pending, the others style `spans` (in order, apart) as far as the
+    // scan has got, and the first joins them once its scan is whole. Throws what std::thread
+    // throws when no thread can be started.
     THugeStyleJob(std::string_view text, const THugeTextHighlighter& hl, std::vector<TSpan> spans, int threads);
     ~THugeStyleJob(); // stops
     THugeStyleJob(const THugeStyleJob&) = delete;
     THugeStyleJob& operator=(const THugeStyleJob&) = delete;
 
-    // The highlighter with its range scan whole, once, before any chunk is handed out.
+    // The highlighter with its range scan whole, once (chunks may come before it: their styles
+    // are final all the same).
     std::optional<THugeTextHighlighter> TakeScanned();
     // A finished chunk, in no set order; false when none is ready now.
     bool TakeChunk(TChunk& out);
@@ -55,10 +58,13 @@ private:
     std::string_view FText;
     std::vector<TSpan> FSpans;
     THugeTextHighlighter FScan;    // the scanner's copy, until taken
-    bool FScanReady = false;       // the scan is whole (and FStylers are made)
+    bool FScanReady = false;       // the scan is whole
     bool FScanTaken = false;
-    std::vector<THugeTextHighlighter> FStylers; // one per worker: each has its own word cache
-    std::vector<TSpan> FChunks;    // the spans cut into chunks, once the scan is whole
+    // What the scan knew last, for the stylers (each copies it: each has its own word cache),
+    // and the line start up to which its styles hold.
+    std::shared_ptr<const THugeTextHighlighter> FSnap;
+    std::ptrdiff_t FSnapLimit = 0;
+    std::vector<TSpan> FChunks;    // the spans cut into chunks
     std::size_t FNextChunk = 0;    // the next one to style
     std::size_t FMade = 0;         // chunks styled or given up
     std::size_t FTaken = 0;
@@ -70,7 +76,8 @@ private:
     std::vector<std::thread> FThreads;
 
     void Work(std::size_t index) noexcept;
-    void ScanAndCut();
+    void Scan();
+    void Publish(bool whole);
 };
 
 } // namespace qv

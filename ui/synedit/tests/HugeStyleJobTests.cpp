@@ -59,7 +59,8 @@ std::ptrdiff_t LineStartAfter(const std::string& text, std::size_t pos) {
 } // namespace
 
 TEST(HugeStyleJob, StylesTheSpansAsTheWholeTextIsStyledWhateverTheWorkers) {
-    const std::string text = Text(std::size_t(THugeStyleJob::kChunk) * 3 + 12345);
+    // Long enough for the scan to hand the stylers what it knows before it is whole.
+    const std::string text = Text(std::size_t(THugeStyleJob::kChunk) * 11 + 12345);
     const std::vector<uint8_t> whole = WholeStyles(text);
     THugeTextHighlighter full;
     full.Init(sdTSql);
@@ -82,7 +83,6 @@ TEST(HugeStyleJob, StylesTheSpansAsTheWholeTextIsStyledWhateverTheWorkers) {
             }
             THugeStyleJob::TChunk c;
             while (job.TakeChunk(c)) {
-                EXPECT_TRUE(scanned) << "a chunk before the scan";
                 EXPECT_LE(std::ptrdiff_t(c.styles.size()), THugeStyleJob::kChunk + 200);
                 for (std::size_t i = 0; i < c.styles.size(); ++i) {
                     EXPECT_EQ(styles[std::size_t(c.start) + i], -1) << "styled twice at " << c.start + std::ptrdiff_t(i);
@@ -92,6 +92,7 @@ TEST(HugeStyleJob, StylesTheSpansAsTheWholeTextIsStyledWhateverTheWorkers) {
             std::this_thread::yield();
         }
         ASSERT_TRUE(job.Done());
+        EXPECT_TRUE(scanned);
         EXPECT_FALSE(job.Failed());
         std::size_t wrong = 0, firstWrong = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {

@@ -293,14 +293,13 @@ private:
         FChunkDone = 0;
     }
     void TakeFromJob(Clock::time_point t0) {
+        // The chunks' styles are final before the scan is whole (each was styled by what the
+        // scan knew up to its end); the document counts as styled once the scan is taken.
         if (!FJobScanTaken) {
-            std::optional<THugeTextHighlighter> hl = FJob->TakeScanned();
-            if (!hl) {
-                if (FJob->Done()) FinishJob(); // it failed before its scan was whole
-                return;
+            if (std::optional<THugeTextHighlighter> hl = FJob->TakeScanned()) {
+                FHl = std::move(*hl);
+                FJobScanTaken = true;
             }
-            FHl = std::move(*hl);
-            FJobScanTaken = true;
         }
         // A chunk is copied in slices (the copy costs several ns a byte) and counts as styled
         // once whole, as the styled spans end at line starts.
