@@ -74,13 +74,16 @@ TEST(HugeStyleJob, StylesTheSpansAsTheWholeTextIsStyledWhateverTheWorkers) {
         std::vector<int> styles(text.size(), -1);
         bool scanned = false;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!job.Done() && std::chrono::steady_clock::now() < until) {
+        const auto takeScan = [&] {
             if (std::optional<THugeTextHighlighter> hl = job.TakeScanned()) {
                 scanned = true;
                 EXPECT_EQ(hl->KnownTo(len), len);
                 EXPECT_EQ(hl->Ranges(), full.Ranges());
                 EXPECT_EQ(hl->OpenConstruct(), full.OpenConstruct());
             }
+        };
+        while (!job.Done() && std::chrono::steady_clock::now() < until) {
+            takeScan();
             THugeStyleJob::TChunk c;
             while (job.TakeChunk(c)) {
                 EXPECT_LE(std::ptrdiff_t(c.styles.size()), THugeStyleJob::kChunk + 200);
@@ -92,6 +95,7 @@ TEST(HugeStyleJob, StylesTheSpansAsTheWholeTextIsStyledWhateverTheWorkers) {
             std::this_thread::yield();
         }
         ASSERT_TRUE(job.Done());
+        takeScan(); // the last chunks may have come after the last look
         EXPECT_TRUE(scanned);
         EXPECT_FALSE(job.Failed());
         std::size_t wrong = 0, firstWrong = 0;
