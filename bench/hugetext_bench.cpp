@@ -214,6 +214,11 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
     r.waits = Stats(waits);
     r.waitCount = waits.size();
     r.memMb = WorkingSetMb() - base;
+    // The open's figures at once: the keys below take minutes in a library whose lexer styles
+    // up to each key's line first.
+    std::printf("%-22s first paint %7.0f ms | fully styled %7.0f ms | input waited p99 %.1f ms | memory %.2fx\n", name,
+                r.firstPaint, r.styled, r.waits.p99, r.memMb / (double(bytes) / (1 << 20)));
+    std::fflush(stdout);
     // Ctrl+End: the command the key runs, with its paint.
     std::vector<double> ends;
     for (int i = 0; i < 11; ++i) {
@@ -253,7 +258,6 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
         inPlace.push_back(Ms(a, Clock::now()));
     }
     r.keysInPlace = Stats(inPlace);
-    (void)bytes;
     ::DestroyWindow(w);
     return r;
 }
