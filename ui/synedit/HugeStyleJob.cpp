@@ -83,6 +83,11 @@ bool THugeStyleJob::TakeChunk(TChunk& out) {
     return true;
 }
 
+void THugeStyleJob::GiveBack(std::vector<uint8_t>&& styles) {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (FSpare.size() < kMaxReady) FSpare.push_back(std::move(styles));
+}
+
 bool THugeStyleJob::Done() const {
     std::lock_guard<std::mutex> lock(FLock);
     return FFailed || (FScanReady && FMade == FChunks.size() && FTaken == FMade && FReady.empty());
@@ -129,6 +134,7 @@ void THugeStyleJob::Work(std::size_t index) noexcept {
         const TTextView view = TTextView::Of(FText);
         THugeTextHighlighter hl; // this worker's copy of what the scan knew
         std::shared_ptr<const THugeTextHighlighter> from;
+        std::vector<uint8_t> buf;
         while (true) {
             TSpan c;
             {
@@ -139,13 +145,19 @@ void THugeStyleJob::Work(std::size_t index) noexcept {
                 });
                 if (FStop || FFailed || FNextChunk >= FChunks.size()) return;
                 c = FChunks[FNextChunk++];
+                if (!FSpare.empty()) {
+                    buf = std::move(FSpare.back());
+                    FSpare.pop_back();
+                }
                 if (from != FSnap) {
                     from = FSnap;
                     lock.unlock();
                     hl = *from;
                 }
             }
-            TChunk out{c.first, std::vector<uint8_t>(std::size_t(c.second - c.first))};
+            buf.resize(std::size_t(c.second - c.first)); // every byte is written below
+            TChunk out{c.first, std::move(buf)};
+            buf = {};
             // Steps cut at line starts, as the highlighter wants them, with a look at the flag between.
             for (std::ptrdiff_t a = c.first; a < c.second && !FStop;) {
                 const std::ptrdiff_t b = std::min(c.second, LineStartFrom(FText, a + kStyleStep));

@@ -45,6 +45,9 @@ public:
     std::optional<THugeTextHighlighter> TakeScanned();
     // A finished chunk, in no set order; false when none is ready now.
     bool TakeChunk(TChunk& out);
+    // A taken chunk's bytes, copied in and given back for a later chunk: the workers then never
+    // map fresh memory while the GUI thread frees it.
+    void GiveBack(std::vector<uint8_t>&& styles);
     // Every chunk was made and taken (or the job failed: nothing more comes).
     bool Done() const;
     // A worker failed (it was reported): the job hands out what it finished and no more.
@@ -70,6 +73,7 @@ private:
     std::size_t FTaken = 0;
     bool FFailed = false;
     std::deque<TChunk> FReady;
+    std::vector<std::vector<uint8_t>> FSpare; // given back, for the next chunks
     mutable std::mutex FLock;
     std::condition_variable FWake; // workers: the chunk list is there, room in FReady, or stop
     std::atomic<bool> FStop{false};

@@ -314,6 +314,7 @@ private:
             FChunkDone += n;
             if (FChunkDone == c.styles.size()) {
                 FStyled.Add(c.start, c.start + std::ptrdiff_t(c.styles.size()));
+                FJob->GiveBack(std::move(c.styles));
                 c.styles = {};
                 FChunkDone = 0;
                 if (FullyStyled()) return FinishJob();
