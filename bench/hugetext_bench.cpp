@@ -8,7 +8,7 @@
 //   the file with its paint (p50/p99 of 200, goal p99 <= 16 ms), and keys where the last one
 //   went (what a key costs when the text's buffer gap need not move).
 // Ours opens the file as the tabbed editor does: the file read and its line breaks made CR LF
-// (LoadDocFileUtf8), the text handed to the memo in one piece (SetMemoUtf8Text), the large-text
+// (LoadDocFileUtf8, the memo making room meanwhile), the text handed to the memo in one piece (SetMemoUtf8Text), the large-text
 // highlighter attached because the text outgrew the lexer; the phases are printed apart. The
 // stock library reads the file in 8 MB pieces without undo.
 // Windows only; natively it measures the tokenizer and the range scan alone (MB/s).
@@ -190,7 +190,8 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
         TDocText doc;
         std::string utf8;
         std::wstring error;
-        if (!LoadDocFileUtf8(file, doc, utf8, error)) std::printf("%s: %ls\n", name, error.c_str());
+        if (!LoadDocFileUtf8(file, doc, utf8, error, 0, [&](std::size_t n) { ReserveMemoUtf8Text(w, n); }))
+            std::printf("%s: %ls\n", name, error.c_str());
         const auto tr = Clock::now();
         SetMemoUtf8Text(w, utf8);
         r.read = Ms(t0, tr);
@@ -213,6 +214,11 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
     r.waits = Stats(waits);
     r.waitCount = waits.size();
     r.memMb = WorkingSetMb() - base;
+    // The open's figures at once: the keys below take minutes in a library whose lexer styles
+    // up to each key's line first.
+    std::printf("%-22s first paint %7.0f ms | fully styled %7.0f ms | input waited p99 %.1f ms | memory %.2fx\n", name,
+                r.firstPaint, r.styled, r.waits.p99, r.memMb / (double(bytes) / (1 << 20)));
+    std::fflush(stdout);
     // Ctrl+End: the command the key runs, with its paint.
     std::vector<double> ends;
     for (int i = 0; i < 11; ++i) {
@@ -252,7 +258,6 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
         inPlace.push_back(Ms(a, Clock::now()));
     }
     r.keysInPlace = Stats(inPlace);
-    (void)bytes;
     ::DestroyWindow(w);
     return r;
 }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
@@ -49,9 +52,8 @@ std::wstring Utf16Decode(const std::string& b, size_t from, bool swapped) {
     return Utf16ToWide(u.data(), u.size());
 }
 
-// Every line break becomes CR LF; the first one found tells the format. CR and LF never occur
-// inside a UTF-8 sequence, so the same pass serves UTF-8 bytes and UTF-16 text. The text
-// between breaks is copied a run at a time (a large file goes through here whole).
+// Every line break becomes CR LF; the first one found tells the format. The text between
+// breaks is copied a run at a time (UTF-8 bytes take Utf8ToCrLf below, the same rule in parts).
 template <class Ch>
 std::basic_string<Ch> ToCrLf(std::basic_string_view<Ch> s, TLineFormat& format) {
     std::basic_string<Ch> out;
@@ -98,6 +100,134 @@ bool IsAscii(std::string_view b) {
         if (static_cast<unsigned char>(b[i]) >= 0x80) return false;
     return true;
 }
+
+// Eight bytes at a time: a byte of x is zero exactly where the high bit of
+// ((x & 0x7F..) + 0x7F..) | x is clear (no carry crosses a byte). The C library of the
+// Windows build searches a byte at a time, so the large-file path does not call it per line.
+constexpr std::uint64_t k01 = 0x0101010101010101ull, k7F = 0x7F7F7F7F7F7F7F7Full, k80 = 0x8080808080808080ull;
+constexpr std::uint64_t kLF = k01 * '\n', kCR = k01 * '\r';
+inline std::uint64_t ZeroBytes(std::uint64_t x) noexcept { return ~(((x & k7F) + k7F) | x) & k80; }
+inline std::uint64_t Word(const char* p) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Line breaks a conversion to CR LF adds to s: one for each LF or CR that is not half of a pair.
+std::size_t AddedBreaks(std::string_view s) {
+    std::size_t lf = 0, cr = 0, i = 0;
+    // Per-byte counts in the lanes of acc, added up before a lane can pass 255.
+    const auto sum = [](std::uint64_t acc) {
+        const std::uint64_t pairs = (acc & 0x00FF00FF00FF00FFull) + ((acc >> 8) & 0x00FF00FF00FF00FFull);
+        return std::size_t((pairs * 0x0001000100010001ull) >> 48);
+    };
+    while (i + 8 <= s.size()) {
+        std::uint64_t accLf = 0, accCr = 0;
+        for (int k = 0; k < 255 && i + 8 <= s.size(); ++k, i += 8) {
+            const std::uint64_t w = Word(s.data() + i);
+            accLf += ZeroBytes(w ^ kLF) >> 7;
+            accCr += ZeroBytes(w ^ kCR) >> 7;
+        }
+        lf += sum(accLf);
+        cr += sum(accCr);
+    }
+    for (; i < s.size(); ++i) {
+        lf += s[i] == '\n';
+        cr += s[i] == '\r';
+    }
+    if (!lf || !cr) return lf + cr;
+    std::size_t pairs = 0;
+    for (std::size_t k = s.find('\r'); k != std::string_view::npos; k = s.find('\r', k + 1))
+        if (k + 1 < s.size() && s[k + 1] == '\n') ++pairs;
+    return lf + cr - 2 * pairs;
+}
+
+// s with CR LF breaks into out (exactly s.size() + AddedBreaks(s) bytes), as ToCrLf does.
+void CopyCrLf(std::string_view s, char* out) {
+    const char* const p = s.data();
+    const std::size_t n = s.size();
+    std::size_t i = 0, run = 0;
+    while (true) {
+        while (i + 8 <= n && !(ZeroBytes(Word(p + i) ^ kLF) | ZeroBytes(Word(p + i) ^ kCR))) i += 8;
+        while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
+        if (i >= n) break;
+        std::memcpy(out, p + run, i - run);
+        out += i - run;
+        i += p[i] == '\r' && i + 1 < n && p[i + 1] == '\n' ? 2 : 1;
+        *out++ = '\r';
+        *out++ = '\n';
+        run = i;
+    }
+    std::memcpy(out, p + run, n - run);
+}
+
+// Runs body(k) for k in [0, n) on n threads, and meanwhile here(); one after another where
+// no thread can be started.
+template <class Body, class Here>
+void OnThreads(std::size_t n, Body&& body, Here&& here) {
+    if (n == 1) { // a small text: no thread
+        body(0);
+        here();
+        return;
+    }
+    std::vector<std::thread> threads;
+    std::size_t k = 0;
+    try {
+        for (; k < n; ++k) threads.emplace_back([&body, k] { body(k); });
+    } catch (const std::system_error&) {
+        for (std::size_t j = k; j < n; ++j) body(j);
+    }
+    here();
+    for (std::thread& t : threads) t.join();
+}
+
+// UTF-8 (or ASCII) bytes checked and given CR LF breaks, a large text in parts on several
+// threads. Each part but the last ends with an LF, so no CR LF pair, UTF-8 sequence or line
+// break is split between parts and each part is checked and converted on its own. False (out
+// untouched) when the bytes are not valid UTF-8; ascii: no byte above 127.
+bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& format,
+                const std::function<void(std::size_t)>& sized) {
+    constexpr std::size_t kPartMin = 8u << 20;
+    const std::size_t parts =
+        std::clamp<std::size_t>(s.size() / kPartMin, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t k = 1; k < parts; ++k) {
+        const std::size_t nl = s.find('\n', std::max(bounds.back(), s.size() / parts * k));
+        bounds.push_back(nl == std::string_view::npos ? s.size() : nl + 1);
+    }
+    bounds.push_back(s.size());
+    struct TPart {
+        bool ascii = false, valid = false;
+        std::size_t added = 0, at = 0; // breaks added, and where the part goes in out
+    };
+    std::vector<TPart> info(parts);
+    const auto part = [&](std::size_t k) { return s.substr(bounds[k], bounds[k + 1] - bounds[k]); };
+    OnThreads(parts, [&](std::size_t k) {
+        const std::string_view p = part(k);
+        info[k].ascii = IsAscii(p);
+        info[k].valid = info[k].ascii || IsUtf8Valid(p);
+        if (info[k].valid) info[k].added = AddedBreaks(p);
+    }, [] {});
+    std::size_t size = 0;
+    ascii = true;
+    for (TPart& p : info) {
+        if (!p.valid) return false;
+        ascii = ascii && p.ascii;
+        p.at = size;
+        size += p.added;
+    }
+    format = lfDefault;
+    if (const std::size_t brk = s.find_first_of("\r\n"); brk != std::string_view::npos)
+        format = s[brk] == '\n' ? lfUnix : brk + 1 < s.size() && s[brk + 1] == '\n' ? lfWindows : lfMac;
+    out.clear();
+    out.resize(s.size() + size);
+    OnThreads(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); },
+              [&] {
+                  if (sized) sized(out.size());
+              });
+    return true;
+}
+
 
 std::wstring FromCrLf(const std::wstring& s, TLineFormat format) {
     if (format == lfDefault || format == lfWindows) return s;
@@ -149,21 +279,22 @@ TDocText DecodeDocBytes(const std::string& b, int codePage) {
     return d;
 }
 
-TDocText DecodeDocBytesUtf8(const std::string& b, std::string& utf8, int codePage) {
+TDocText DecodeDocBytesUtf8(const std::string& b, std::string& utf8, int codePage,
+                            const std::function<void(std::size_t)>& sized) {
     const bool bom = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0;
     const std::string_view body = std::string_view(b).substr(bom ? 3 : 0);
-    const bool ascii = !bom && IsAscii(body);
-    if (ascii || IsUtf8Valid(body)) {
+    TDocText d;
+    bool ascii = false;
+    if (Utf8ToCrLf(body, ascii, utf8, d.format, sized)) {
         // UTF-8 (and ASCII, which reads the same in any code page) is already the memo's form.
-        TDocText d;
         d.codePage = codePage;
-        d.coding = ascii ? tcAnsi : tcUtf8;
+        d.coding = ascii && !bom ? tcAnsi : tcUtf8;
         d.bom = bom;
-        utf8 = ToCrLf(body, d.format);
         return d;
     }
-    TDocText d = DecodeDocBytes(b, codePage);
+    d = DecodeDocBytes(b, codePage);
     utf8 = EncodeUtf8(d.text);
+    if (sized) sized(utf8.size());
     d.text.clear();
     return d;
 }
@@ -207,10 +338,10 @@ bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& erro
 }
 
 bool LoadDocFileUtf8(const std::wstring& fileName, TDocText& doc, std::string& utf8, std::wstring& error,
-                     int codePage) {
+                     int codePage, const std::function<void(std::size_t)>& sized) {
     std::string bytes;
     if (!ReadDocBytes(fileName, bytes, error)) return false;
-    doc = DecodeDocBytesUtf8(bytes, utf8, codePage);
+    doc = DecodeDocBytesUtf8(bytes, utf8, codePage, sized);
     return true;
 }
 

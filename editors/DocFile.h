@@ -4,6 +4,8 @@
 //   2 Swapped Unicode (UTF-16BE with BOM), 3 UTF-8 (with a BOM when the file had one)
 //   line formats: 0 Default (as Windows), 1 Windows CR LF, 2 Macintosh CR, 3 Unix LF
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace qv {
@@ -35,14 +37,17 @@ TDocText DecodeDocBytes(const std::string& bytes, int codePage = 0);
 // The same decision with the text as UTF-8 (CR LF line breaks) in utf8 and doc.text left empty:
 // a UTF-8 or ASCII file keeps its bytes, only its line breaks are rewritten (the memo's own form,
 // so a large file never passes through UTF-16).
-TDocText DecodeDocBytesUtf8(const std::string& bytes, std::string& utf8, int codePage = 0);
+// sized(n), when given, is called on this thread with the text's final size in bytes while the
+// text is still being made (so the memo can make room for it at the same time).
+TDocText DecodeDocBytesUtf8(const std::string& bytes, std::string& utf8, int codePage = 0,
+                            const std::function<void(std::size_t)>& sized = {});
 // The bytes of the text in its coding and line format. lossy: ANSI could not hold a character.
 std::string EncodeDocText(const TDocText& doc, bool& lossy);
 
 // The file read whole (ANSI in codePage); false with the reason when it cannot be read.
 bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& error, int codePage = 0);
 bool LoadDocFileUtf8(const std::wstring& fileName, TDocText& doc, std::string& utf8, std::wstring& error,
-                     int codePage = 0);
+                     int codePage = 0, const std::function<void(std::size_t)>& sized = {});
 // The file replaced whole (never half-written); false with the reason, the old file kept. ANSI
 // text that its code page cannot hold is refused, never written with stand-ins.
 bool SaveDocFile(const std::wstring& fileName, const TDocText& doc, std::wstring& error);

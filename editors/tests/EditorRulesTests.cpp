@@ -223,6 +223,36 @@ TEST(EditorFiles, EncodingsAndLineFormatsRoundTrip) {
     EXPECT_EQ(DecodeDocBytes("x\n\ry\r").text, L"x\r\n\r\ny\r\n");
 }
 
+// A large file is checked and converted in parts on several threads: the parts end after an LF,
+// so breaks of every kind, UTF-8 sequences and an invalid byte anywhere come out as in the
+// whole-text conversion.
+TEST(EditorFiles, LargeFilesConvertAsTheWholeTextDoes) {
+    std::string big;
+    const char* const pieces[] = {"select 1\r\n", "x\n", "\r", "M\xC3\xBCller ", "\r\r\n", "\xF0\x9F\x98\x80\n", "abc"};
+    for (std::size_t i = 0; big.size() < (17u << 20); ++i) big += pieces[(i * 7 + i / 3) % 7];
+    struct TCase {
+        const char* name;
+        std::string bytes;
+        TTextCoding coding;
+    } cases[] = {
+        {"mixed", big, tcUtf8},
+        {"ascii", std::string(17u << 20, 'a') + "\nb\r\n", tcAnsi},
+        {"bom", "\xEF\xBB\xBF" + big, tcUtf8},
+        {"invalid near the end", big + "\n\xC3(\n", tcAnsi},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string utf8;
+        const TDocText u = DecodeDocBytesUtf8(c.bytes, utf8);
+        const TDocText d = DecodeDocBytes(c.bytes);
+        EXPECT_EQ(u.coding, c.coding);
+        EXPECT_EQ(u.coding, d.coding);
+        EXPECT_EQ(u.format, d.format);
+        EXPECT_EQ(u.bom, d.bom);
+        EXPECT_TRUE(utf8 == EncodeUtf8(d.text)) << "the texts differ";
+    }
+}
+
 TEST(EditorFiles, AnsiThatCannotHoldTheTextIsNotWritten) {
     const auto file = std::filesystem::temp_directory_path() / "qv_editor_ansi.sql";
     {

@@ -217,7 +217,10 @@ bool TEditorFrame::LoadFile(const std::wstring& fileName, std::wstring& error) {
     std::string utf8;
     // An ANSI file is read in the code page chosen for the document; the text reaches the memo
     // as UTF-8, its own form.
-    if (!LoadDocFileUtf8(fileName, doc, utf8, error, FDoc.codePage)) return false;
+    // The memo makes room for the text while its line breaks are still being converted.
+    if (!LoadDocFileUtf8(fileName, doc, utf8, error, FDoc.codePage,
+                         [&](std::size_t bytes) { ReserveMemoUtf8Text(FMaster, bytes); }))
+        return false;
     const LRESULT ro = ::SendMessageW(FMaster, SCI_GETREADONLY, 0, 0);
     ::SendMessageW(FMaster, SCI_SETREADONLY, 0, 0);
     SetMemoUtf8Text(FMaster, utf8);

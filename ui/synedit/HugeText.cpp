@@ -357,6 +357,12 @@ bool THugeTextHighlighter::ContinueScan(const ITextSource& text, std::ptrdiff_t 
     return true;
 }
 
+THugeTextHighlighter THugeTextHighlighter::StylerBeforeScanEnd() const {
+    THugeTextHighlighter h = *this;
+    if (FScanEnd >= 0) h.FOpenStart = FScanState.state == stCode || FScanState.state == stLineComment ? -1 : FScanState.start;
+    return h;
+}
+
 void THugeTextHighlighter::Reset() noexcept {
     FCmts.clear();
     FOpenStart = -1;

@@ -87,6 +87,10 @@ public:
     bool ContinueScan(const ITextSource& text, std::ptrdiff_t bytes);
     // Up to where the list is known: the end of the text unless a scan is pending.
     std::ptrdiff_t KnownTo(std::ptrdiff_t length) const noexcept { return FScanEnd < 0 ? length : FScanEnd; }
+    // A copy that styles the text before a pending scan's position as the whole scan will:
+    // the construct still open there runs on past it (as one left open at the end does).
+    // StyleRange of the copy holds for spans ending at or before that position's line start.
+    THugeTextHighlighter StylerBeforeScanEnd() const;
     // The text changed at pos: `delta` bytes inserted (negative: deleted) there; `text` reads
     // the new text. Rescans from the start of pos's line (or of the construct holding it) and
     // stops at the first line start after the edit where it agrees with the ranges it had, or

@@ -10,12 +10,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ILexer.h"
 #include "ILoader.h"
 #include "Scintilla.h"
 #include "ScintillaTypes.h"
+#include "ui/synedit/HugeStyleJob.h"
 // The core's document, to watch its changes and style it directly (headers of the same build).
 #include "Debugging.h"
 #include "CharacterType.h"
@@ -47,7 +50,12 @@ constexpr std::ptrdiff_t kSlice = 1 << 16;     // bytes styled between looks at 
 constexpr int kScreenLines = 400;              // what one request styles at most, before its end
 constexpr std::ptrdiff_t kScanLimit = 1 << 20; // range scan an edit (or the attach) runs at once
 constexpr std::ptrdiff_t kScanSlice = 1 << 19; // range scan between looks at the input queue
-constexpr auto kIdleBudget = std::chrono::milliseconds(40);
+constexpr auto kIdleBudget = std::chrono::milliseconds(6);
+// After an edit the background job waits for this long without edits before it starts again:
+// its start moves the buffer's gap to the end, which a steady run of keys should not pay.
+constexpr auto kQuietAfterEdit = std::chrono::milliseconds(250);
+constexpr int kMaxWorkers = 4;
+constexpr std::ptrdiff_t kApplySlice = 1 << 17; // styles copied into the document between looks at the queue
 
 // Byte spans [a, b) in order, apart; every bound is a line start or the end of the text.
 class TSpans {
@@ -98,6 +106,12 @@ public:
         for (auto& s : FSpans) s = {move(s.first), move(s.second)};
         std::erase_if(FSpans, [](const auto& s) { return s.second <= s.first; });
     }
+    // The uncovered spans of [a, b), in order.
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> Gaps(std::ptrdiff_t a, std::ptrdiff_t b) const {
+        std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> out;
+        for (auto g = FirstGap(a, b); g.first < g.second; g = FirstGap(g.second, b)) out.push_back(g);
+        return out;
+    }
     // The first uncovered span inside [a, b), or {b, b}.
     std::pair<std::ptrdiff_t, std::ptrdiff_t> FirstGap(std::ptrdiff_t a, std::ptrdiff_t b) const {
         for (auto it = Containing(a); a < b; ++it) {
@@ -144,6 +158,7 @@ public:
         StartIdle();
     }
     ~THugeDoc() override {
+        FJob.reset();
         StopIdle();
         if (FDoc) {
             FDoc->RemoveWatcher(this, nullptr);
@@ -153,7 +168,11 @@ public:
     THugeDoc(const THugeDoc&) = delete;
     THugeDoc& operator=(const THugeDoc&) = delete;
 
-    void Init(TSqlDialect dialect) { FHl.Init(dialect); }
+    void Init(TSqlDialect dialect) {
+        StopJob();
+        FHl.Init(dialect);
+        StartIdle();
+    }
     bool FullyStyled() const {
         if (!FDoc) return true;
         const std::ptrdiff_t len = FDoc->Length();
@@ -174,9 +193,13 @@ public:
     void NotifyModified(SciDoc*, Scintilla::Internal::DocModification mh, void*) override {
         using Scintilla::ModificationFlags;
         const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
+        // The background job reads the text through a plain pointer: it ends before the text changes.
+        if (has(ModificationFlags::BeforeInsert) || has(ModificationFlags::BeforeDelete)) return StopJob();
         const bool ins = has(ModificationFlags::InsertText), del = has(ModificationFlags::DeleteText);
         if (!ins && !del) return;
         const std::ptrdiff_t pos = mh.position, delta = ins ? mh.length : -mh.length;
+        StopJob();
+        FLastEdit = Clock::now();
         FStyled.Shift(pos, delta);
         const THugeTextHighlighter::TRange span = FHl.TextChanged(TDocSource(*FDoc), pos, delta, kScanLimit);
         // The edited lines, and what the scan says changed, are styled anew.
@@ -185,6 +208,7 @@ public:
         StartIdle();
     }
     void NotifyDeleted(SciDoc*, void*) noexcept override {
+        FJob.reset();
         StopIdle();
         Docs().erase(FDoc);
         FDoc = nullptr;
@@ -205,26 +229,16 @@ public:
     // the styling; after other messages, or a spent budget, a message posted to a view resumes
     // it as soon as the messages before it are handled, so a steady stream of posted messages
     // cannot hold the styling back to one slice a timer tick.
+    // The work itself is done by a background job on worker threads (started once no edit came
+    // for a moment); a round then copies the finished chunks into the document. Without worker
+    // threads the rounds style slices themselves.
     void Idle() {
         FPosted = false;
         if (!FDoc) return StopIdle();
         const auto t0 = Clock::now();
-        const std::ptrdiff_t len = FDoc->Length();
-        while (true) {
-            if (FHl.KnownTo(len) < len) {
-                // The range scan first: styles past it would only be provisional.
-                FHl.ContinueScan(TDocSource(*FDoc), kScanSlice);
-            } else {
-                const auto gap = FStyled.FirstGap(0, len);
-                if (gap.first >= gap.second) return StopIdle();
-                const Sci::Line l = FDoc->SciLineFromPosition(std::min(gap.second, gap.first + kSlice));
-                StyleKeepingEnd(gap.first,
-                                std::min(gap.second, std::max<std::ptrdiff_t>(FDoc->LineStart(l + 1), gap.first + 1)));
-            }
-            const DWORD waiting = HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE));
-            if (waiting & (QS_INPUT | QS_PAINT)) return;
-            if (waiting || Clock::now() - t0 > kIdleBudget) return PostIdle();
-        }
+        if (!FJob && !FNoThreads && t0 - FLastEdit >= kQuietAfterEdit && !FullyStyled()) StartJob();
+        if (FJob) return TakeFromJob(t0);
+        if (FNoThreads) IdleHere(t0);
     }
     // The memos that show the document (to post the resuming message to).
     void AddView(HWND memo) { FViews.push_back(memo); }
@@ -238,6 +252,101 @@ private:
     UINT_PTR FTimer = 0;
     std::vector<HWND> FViews;
     bool FPosted = false; // a resuming message is on its way
+    std::unique_ptr<THugeStyleJob> FJob;
+    bool FJobScanTaken = false; // FHl holds the job's whole range scan
+    THugeStyleJob::TChunk FChunk; // taken from the job, copied into the document up to FChunkDone
+    std::size_t FChunkDone = 0;
+    bool FNoThreads = false;    // no worker could be started: idle rounds style themselves
+    Clock::time_point FLastEdit{};
+
+    // Waiting input or a paint ends a round (the timer resumes); other messages or a spent budget
+    // post the resuming message.
+    bool RoundOver(Clock::time_point t0) {
+        const DWORD waiting = HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE));
+        if (waiting & (QS_INPUT | QS_PAINT)) return true;
+        if (waiting || Clock::now() - t0 > kIdleBudget) {
+            PostIdle();
+            return true;
+        }
+        return false;
+    }
+    void StartJob() {
+        const std::ptrdiff_t len = FDoc->Length();
+        // The job starts only here, in a message of its own, never inside a handler that is
+        // changing or reallocating the text; the gap goes to the end, so reading the text on
+        // the GUI thread (painting) never moves it while the job runs.
+        const std::string_view text(FDoc->BufferPointer(), std::size_t(len));
+        const int workers = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, kMaxWorkers);
+        try {
+            FJob = std::make_unique<THugeStyleJob>(text, FHl, FStyled.Gaps(0, len), workers);
+            FJobScanTaken = false;
+        } catch (const std::system_error&) {
+            FNoThreads = true;
+        }
+    }
+    // Ends the job, keeping how far its range scan got.
+    void StopJob() {
+        if (!FJob) return;
+        if (std::optional<THugeTextHighlighter> hl = FJob->Stop()) FHl = std::move(*hl);
+        FJob.reset();
+        FChunk = {};
+        FChunkDone = 0;
+    }
+    void TakeFromJob(Clock::time_point t0) {
+        // The chunks' styles are final before the scan is whole (each was styled by what the
+        // scan knew up to its end); the document counts as styled once the scan is taken.
+        if (!FJobScanTaken) {
+            if (std::optional<THugeTextHighlighter> hl = FJob->TakeScanned()) {
+                FHl = std::move(*hl);
+                FJobScanTaken = true;
+            }
+        }
+        // A chunk is copied in slices (the copy costs several ns a byte) and counts as styled
+        // once whole, as the styled spans end at line starts.
+        THugeStyleJob::TChunk& c = FChunk;
+        while (FChunkDone < c.styles.size() || FJob->TakeChunk(c)) {
+            if (FChunkDone >= c.styles.size()) FChunkDone = 0;
+            const std::size_t n = std::min(c.styles.size() - FChunkDone, std::size_t(kApplySlice));
+            const Sci::Position end = FDoc->GetEndStyled();
+            FDoc->StartStyling(c.start + std::ptrdiff_t(FChunkDone));
+            FDoc->SetStyles(std::ptrdiff_t(n), reinterpret_cast<const char*>(c.styles.data() + FChunkDone));
+            FDoc->StartStyling(end);
+            FChunkDone += n;
+            if (FChunkDone == c.styles.size()) {
+                FStyled.Add(c.start, c.start + std::ptrdiff_t(c.styles.size()));
+                FJob->GiveBack(std::move(c.styles));
+                c.styles = {};
+                FChunkDone = 0;
+                if (FullyStyled()) return FinishJob();
+            }
+            if (RoundOver(t0)) return;
+        }
+        if (FJob->Done()) FinishJob();
+    }
+    // The job is over: what a failed one left unstyled is styled by the idle rounds here.
+    void FinishJob() {
+        const bool failed = FJob->Failed();
+        StopJob();
+        if (failed) FNoThreads = true;
+        if (FullyStyled()) StopIdle();
+        else PostIdle();
+    }
+    void IdleHere(Clock::time_point t0) {
+        const std::ptrdiff_t len = FDoc->Length();
+        while (true) {
+            if (FHl.KnownTo(len) < len) {
+                // The range scan first: styles past it would only be provisional.
+                FHl.ContinueScan(TDocSource(*FDoc), kScanSlice);
+            } else {
+                const auto gap = FStyled.FirstGap(0, len);
+                if (gap.first >= gap.second) return StopIdle();
+                const Sci::Line l = FDoc->SciLineFromPosition(std::min(gap.second, gap.first + kSlice));
+                StyleKeepingEnd(gap.first,
+                                std::min(gap.second, std::max<std::ptrdiff_t>(FDoc->LineStart(l + 1), gap.first + 1)));
+            }
+            if (RoundOver(t0)) return;
+        }
+    }
 
     void PostIdle() {
         if (FPosted) return;

@@ -484,7 +484,11 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_QV_SETUTF8: {
             const auto* text = reinterpret_cast<const std::string_view*>(lp);
-            if (!text) return 0;
+            if (!text) {
+                if (m.Sci(SCI_GETLENGTH) != 0 || !wp) return 0;
+                m.Sci(SCI_ALLOCATE, wp + 1);
+                return TRUE;
+            }
             const std::ptrdiff_t oldUnits = synedit::TotalUnits(m.lines);
             const int oldLines = m.lines.LineCount();
             const sptr_t undo = m.Sci(SCI_GETUNDOCOLLECTION);
@@ -1239,6 +1243,8 @@ void SetMemoSqlLexer(HWND memo, TSqlDialect dialect) {
 void SetMemoUtf8Text(HWND memo, std::string_view utf8) {
     ::SendMessageW(memo, WM_QV_SETUTF8, 0, reinterpret_cast<LPARAM>(&utf8));
 }
+
+void ReserveMemoUtf8Text(HWND memo, std::size_t bytes) { ::SendMessageW(memo, WM_QV_SETUTF8, bytes, 0); }
 
 void ShareMemoDocument(HWND master, HWND view) {
     const LRESULT doc = ::SendMessageW(master, SCI_GETDOCPOINTER, 0, 0);

@@ -82,8 +82,11 @@ bool MemoInSyncEditRange(HWND memo);
 // Replaces the whole text by UTF-8 bytes (an opened file) in one piece: nothing goes to the undo
 // list and one change record (pos -1) tells of it, as WM_SETTEXT does. The UTF-16 index is
 // built once over the new text rather than line by line as it arrives.
-constexpr UINT WM_QV_SETUTF8 = 0x197B; // lParam: const std::string_view*
+constexpr UINT WM_QV_SETUTF8 = 0x197B; // lParam: const std::string_view*; or 0 and wParam: bytes to reserve
 void SetMemoUtf8Text(HWND memo, std::string_view utf8);
+// Makes room in an empty memo for a text of `bytes` that SetMemoUtf8Text sets next, so the
+// allocation can run while the text is still being made; a memo with text is left alone.
+void ReserveMemoUtf8Text(HWND memo, std::size_t bytes);
 
 // Gives the memo our SQL lexer for the dialect (the styles keep their colours).
 void SetMemoSqlLexer(HWND memo, TSqlDialect dialect);

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "Scintilla.h"
+#include "ui/synedit/HugeText.h"
 #include "ui/synedit/win/HugeStyler.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -105,6 +107,47 @@ TEST(HugeStyler, EditsRestyleWhatTheyChange) {
     m.Paint();
     ASSERT_TRUE(m.PumpUntilStyled(10000));
     EXPECT_EQ(m.StyleAt(std::size_t(l12)), ssKeyword);
+}
+
+// Edits that come while the workers style the document in the background: every byte ends
+// with the style a fresh highlighter gives the final text.
+TEST(HugeStyler, EditsDuringTheBackgroundStylingEndAsAFreshStyling) {
+    Memo m;
+    std::string text = Script(150000, 120000); // 4.5 MB: several chunks
+    m.SetText(text);
+    ASSERT_TRUE(AttachHugeHighlighter(m.h, sdTSql));
+    const auto pumpFor = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            ::Sleep(1);
+        }
+    };
+    pumpFor(30);
+    // A comment opened near the top turns everything after it into comment; then the job
+    // starts again after the quiet time, and the opening is taken away again in its midst.
+    Send(m.h, SCI_INSERTTEXT, 40, LPARAM("/*"));
+    pumpFor(400);
+    Send(m.h, SCI_DELETERANGE, 40, 2);
+    Send(m.h, SCI_INSERTTEXT, WPARAM(text.size() / 2), LPARAM("'"));
+    ASSERT_TRUE(m.PumpUntilStyled(20000));
+    std::string now(std::size_t(Send(m.h, SCI_GETLENGTH)), '\0');
+    Send(m.h, SCI_GETTEXT, now.size() + 1, LPARAM(now.data()));
+    text.insert(text.size() / 2, "'");
+    ASSERT_EQ(now, text);
+    THugeTextHighlighter h;
+    h.Init(sdTSql);
+    h.ScanRanges(TStringSource(text), 0);
+    std::vector<uint8_t> want(text.size());
+    h.StyleRange(TTextView::Of(text), 0, std::ptrdiff_t(text.size()), want.data());
+    std::vector<uint8_t> got(text.size() * 2 + 2);
+    Sci_TextRangeFull tr{{0, Sci_Position(text.size())}, reinterpret_cast<char*>(got.data())};
+    Send(m.h, SCI_GETSTYLEDTEXTFULL, 0, LPARAM(&tr));
+    std::size_t wrong = 0, first = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (got[2 * i + 1] != want[i] && !wrong++) first = i;
+    EXPECT_EQ(wrong, 0u) << "first at " << first;
 }
 
 TEST(HugeStyler, RefusesWindowsThatAreNotMemos) {

@@ -175,6 +175,24 @@ TEST(SynMemo, LineOffsetsAfterEditsMatchTheTextGivenWhole) {
     }
 }
 
+// Room made for a text before it is set: an empty memo grows to take it in one allocation;
+// a memo that holds text keeps it until the new text is set.
+TEST(SynMemo, RoomReservedForATextKeepsWhatTheMemoHolds) {
+    Window empty(L"TqvSyntaxMemo"), full(L"TqvSyntaxMemo");
+    ASSERT_TRUE(empty.h && full.h);
+    const std::string text(3u << 20, 'x');
+    ReserveMemoUtf8Text(empty.h, text.size());
+    EXPECT_EQ(Send(empty.h, SCI_GETLENGTH), 0);
+    SetMemoUtf8Text(full.h, "select 1");
+    ReserveMemoUtf8Text(full.h, text.size());
+    EXPECT_EQ(Send(full.h, SCI_GETLENGTH), 8) << "the text stays until the new one comes";
+    for (HWND h : {empty.h, full.h}) {
+        SetMemoUtf8Text(h, text);
+        EXPECT_EQ(Send(h, WM_GETTEXTLENGTH), LRESULT(text.size()));
+        EXPECT_EQ(Send(h, SCI_GETCHARAT, text.size() - 1), 'x');
+    }
+}
+
 TEST(SynMemo, ChangeRecordsArriveInOrderAfterTheMessage) {
     Window memo(L"TqvSyntaxMemo");
     gOldProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(memo.h, GWLP_WNDPROC, LONG_PTR(&RecordChanges)));
