@@ -68,6 +68,15 @@ protected:
     }
 
     TArr Level(TAssistData& ad, TQueryType qt) { return LoadLevel(*am, ad, qt); }
+    // m connected with a cleared cache and its databases loaded: the test database, also in
+    // ad.pobj[1].
+    static PCacheObject FreshAtTestDb(TAssistManager& m, TAssistData& ad) {
+        EXPECT_TRUE(Connected(m, PgConnInfo()));
+        m.cache->Clear(true);
+        auto dbs = LoadLevel(m, ad, qtDatabases);
+        EXPECT_NE(dbs, nullptr) << EncodeUtf8(m.dbm->lastError);
+        return ad.pobj[1] = FindIn(dbs, PgConnInfo().dbName, otDatabase);
+    }
     static PCacheObject Find(TArr arr, const std::wstring& name, TObjType t) { return FindIn(arr, name, t); }
     // Down to the test database: its schemas, with the database in the request.
     TArr Schemas(TAssistData& ad) {
@@ -364,12 +373,8 @@ TEST_F(PgLoad, VersionVariantsAndFailedLoadsRetry) {
         p.query[qtSchemas] = &broken;
         TAssistManager m(&p);
         DbUiHooks().showError = [](const std::wstring&, bool) {};
-        ASSERT_TRUE(Connected(m, PgConnInfo()));
-        m.cache->Clear(true);
         TAssistData ad;
-        ad.qType = qtDatabases;
-        int dbs = m.CacheGetData(ad);
-        ad.pobj[1] = m.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
+        ASSERT_NE(FreshAtTestDb(m, ad), nullptr);
         size_t raws = m.cache->raw.size();
         ad.qType = qtSchemas;
         EXPECT_EQ(m.CacheGetData(ad), 0);
@@ -403,12 +408,8 @@ TEST_F(PgLoad, LevelsStreamInGrowingRoundsOrArriveInArraysOfTheResultsSizeAndTex
     p.query[qtObjects] = &q;
     p.query[qtColumns] = &cols;
     TAssistManager m(&p);
-    ASSERT_TRUE(Connected(m, PgConnInfo()));
-    m.cache->Clear(true);
     TAssistData ad;
-    ad.qType = qtDatabases;
-    int dbs = m.CacheGetData(ad);
-    ad.pobj[1] = m.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
+    ASSERT_NE(FreshAtTestDb(m, ad), nullptr);
     ad.qType = qtSchemas;
     int sch = m.CacheGetData(ad);
     ad.pobj[2] = m.cache->FindObjIn(sch, L"h7_cat", ObjBit(otSchema));
@@ -467,13 +468,9 @@ TEST_F(PgLoad, LevelsStreamInGrowingRoundsOrArriveInArraysOfTheResultsSizeAndTex
 
     // The database's trigger list and record counts come back as text.
     TAssistData real;
-    real.qType = qtDatabases;
     TAssistManager n(&pref_);
     n.queryList = &view_;
-    ASSERT_TRUE(Connected(n, PgConnInfo()));
-    n.cache->Clear(true);
-    dbs = n.CacheGetData(real);
-    real.pobj[1] = n.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
+    ASSERT_NE(FreshAtTestDb(n, real), nullptr);
     real.qType = qtSchemas;
     sch = n.CacheGetData(real);
     real.pobj[2] = n.cache->FindObjIn(sch, L"h7_cat", ObjBit(otSchema));
