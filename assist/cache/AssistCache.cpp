@@ -132,6 +132,7 @@ void TAssistCache::Clear(bool refresh) {
         std::vector<TSortKey>().swap(sortTmp_);
         TCacheObjArr().swap(ahead_.objs);
         std::vector<TSortKey>().swap(ahead_.keys);
+        std::vector<uint32_t>().swap(ahead_.counts);
     }
     DropAhead();
     obj.clear();
@@ -459,7 +460,7 @@ int TAssistCache::FillObjects(int rawId, bool typed) {
             if (total) {
                 id = AllocObj(int(total));
                 std::copy(ahead_.objs.begin(), ahead_.objs.end(), obj[size_t(id)].begin());
-                SortByKeys(id, ahead_.keys, ahead_.masks);
+                SortByKeys(id, ahead_.keys, ahead_.masks, ahead_.counts.data());
             }
             DropAhead();
             return id;
@@ -490,6 +491,16 @@ void TAssistCache::TakeRounds() {
         // The keys keep their room from one level to the next; they grow by doubling.
         if (ahead_.keys.size() < base + n) ahead_.keys.resize(std::max(base + n, ahead_.keys.size() * 2));
         FoldKeys(ahead_.objs.data(), base, base + n, ahead_.keys.data(), ahead_.masks);
+        // The sort's counts of every key byte, while the keys are at hand.
+        if (ahead_.counts.empty()) ahead_.counts.assign(16 * 256, 0);
+        uint32_t* counts = ahead_.counts.data();
+        for (size_t i = base; i < base + n; ++i) {
+            const uint64_t lo = ahead_.keys[i].lo, hi = ahead_.keys[i].hi;
+            for (int b = 0; b < 8; ++b) {
+                ++counts[b * 256 + ((lo >> (8 * b)) & 0xFF)];
+                ++counts[(8 + b) * 256 + ((hi >> (8 * b)) & 0xFF)];
+            }
+        }
         ahead_.arrs.emplace_back(rows.data(), n);
     }
 }
@@ -498,6 +509,7 @@ void TAssistCache::DropAhead() {
     ahead_.from = -1;
     ahead_.arrs.clear();
     ahead_.objs.clear();
+    ahead_.counts.clear();
     ahead_.masks = TKeyMasks();
 }
 
@@ -827,7 +839,7 @@ void TAssistCache::OrderObj(int objId) {
     SortByKeys(objId, sortKeys_, m);
 }
 
-void TAssistCache::SortByKeys(int objId, std::vector<TSortKey>& keyed, const TKeyMasks& m) {
+void TAssistCache::SortByKeys(int objId, std::vector<TSortKey>& keyed, const TKeyMasks& m, const uint32_t* byteCounts) {
     auto& arr = obj[size_t(objId)];
     const size_t n = arr.size();
     // The order is the one a stable sort by Cmp16 of the names gives: equal names keep the order
@@ -868,9 +880,14 @@ void TAssistCache::SortByKeys(int objId, std::vector<TSortKey>& keyed, const TKe
                 if ((diff >> (8 * b)) & 0xFF) passes[np++] = {w == 1, 8 * b};
             }
         std::vector<uint32_t> counts(size_t(np) * 256, 0);
-        for (size_t i = 0; i < n; ++i)
+        if (byteCounts)
             for (int p = 0; p < np; ++p)
-                ++counts[size_t(p) * 256 + ((passes[p].hi ? keyed[i].hi : keyed[i].lo) >> passes[p].shift & 0xFF)];
+                std::memcpy(&counts[size_t(p) * 256], byteCounts + (passes[p].hi * 8 + passes[p].shift / 8) * 256,
+                            256 * sizeof(uint32_t));
+        else
+            for (size_t i = 0; i < n; ++i)
+                for (int p = 0; p < np; ++p)
+                    ++counts[size_t(p) * 256 + ((passes[p].hi ? keyed[i].hi : keyed[i].lo) >> passes[p].shift & 0xFF)];
         TSortKey* from = keyed.data();
         TSortKey* to = sortTmp_.data();
         for (int p = 0; p < np; ++p) {

@@ -179,19 +179,22 @@ protected:
         uint64_t orHi = 0, andHi = ~uint64_t(0), orLo = 0, andLo = ~uint64_t(0);
     };
     // The rounds TakeRounds took: the first array's index (-1 none), each array's rows as they
-    // were taken, and the objects and keys made of them.
+    // were taken, and the objects and keys made of them with the counts of the keys' bytes (16 x
+    // 256: lo's bytes from the lowest, then hi's; empty before the first round).
     struct TAhead {
         int from = -1;
         std::vector<std::pair<const TCacheRaw*, size_t>> arrs;
         TCacheObjArr objs;
         std::vector<TSortKey> keys;
+        std::vector<uint32_t> counts;
         TKeyMasks masks;
     } ahead_;
     void DropAhead();
     // The sort keys of objs[from, to) into keys[from, to), their masks added to m.
     static void FoldKeys(const TCacheObject* objs, size_t from, size_t to, TSortKey* keys, TKeyMasks& m);
-    // Orders obj[objId] by its keys (one per object, in the objects' order).
-    void SortByKeys(int objId, std::vector<TSortKey>& keyed, const TKeyMasks& m);
+    // Orders obj[objId] by its keys (one per object, in the objects' order); byteCounts: the
+    // keys' byte counts in TAhead's layout, or null to count them here.
+    void SortByKeys(int objId, std::vector<TSortKey>& keyed, const TKeyMasks& m, const uint32_t* byteCounts = nullptr);
     std::vector<std::pair<int, int>> tmpExtra_; // temporary slots past the pool: object and raw array ids
     std::unique_ptr<TPackageParser> pkg_;
     std::unique_ptr<TCustomObjects> custom_;
