@@ -6,9 +6,10 @@
 //    the schema, the tables starting with typed letters, and a table's columns after its alias;
 //  - cold: the first list after the cache was cleared, its levels loaded from the server;
 //  - the catalogue object level of those 100,000 objects as the cache loads it, against psql
-//    running the same query text on the same server in the same run (psql's own \timing): one
-//    psql session kept open, both sides warmed first, then rounds that alternate which side goes
-//    first; p50 and p99 of each and the ratio of the medians.
+//    running the same query text on the same server in the same run (psql's own \timing, which
+//    stops once the whole result is in, before psql prints it): one psql session kept open, both
+//    sides warmed first, then rounds that alternate which side goes first; p50 and p99 of each
+//    and the ratio of the medians.
 // "--level" runs the object level alone, "--cold" the cold first list alone (for profiling). Needs the servers of scripts/servers.sh
 // (source build/servers/env.sh); native only.
 #include "assist/EditUnit.h"

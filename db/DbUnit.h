@@ -141,6 +141,10 @@ public:
     // insert does row by row. The .NET manager hands the bound values to the add-in as one
     // buffer; the others execute as usual.
     virtual bool ExecuteBuffered() { return Execute(); }
+    // Runs the prepared statement with its rows streaming from the server as it makes them, so
+    // that the caller works on the first rounds while the later ones are on their way; RowsAhead
+    // then answers -1. A client that cannot stream executes as usual.
+    virtual bool ExecuteStreamed() { return Execute(); }
 
     // Where the server's own messages (PostgreSQL notices, RAISE) go the moment the client
     // reads them, on the thread inside the client; unset, they wait for GetExecMessages. Set and

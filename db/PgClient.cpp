@@ -616,9 +616,9 @@ int TPgSQLStmt::Fetch(int fCnt) {
     }
     for (; n < fCnt; ++n) {
         if (curRow >= rowCnt) {
-            // A streamed set's error comes after its rows: those of this block are kept, the error
-            // is the next call's answer.
-            if (n == 0) RaiseStreamError();
+            // A streamed set's error comes after its rows, and it is this call's answer even when
+            // the block has rows: a caller takes a short block for the end of the data.
+            RaiseStreamError();
             break;
         }
         for (size_t i = 0; i < cur.size(); ++i) {

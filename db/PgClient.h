@@ -159,6 +159,8 @@ public:
     bool IsRowPart() const;
     // Streaming: the server's error that ended the rows early (thrown), nothing at the end.
     void RaiseStreamError();
+    // Up to fCnt rows into the defined buffers; the number written. A streamed set that the
+    // server ends with an error throws it, also when rows came before it in this block.
     int Fetch(int fCnt);
     // Rows of the current result not fetched yet; -1 while rows stream.
     int RowsAhead() const { return singleRow ? -1 : res ? rowCnt - curRow : 0; }

@@ -258,6 +258,13 @@ bool TPGNative::Execute() {
     });
 }
 
+bool TPGNative::ExecuteStreamed() {
+    return Guarded(L"Execute", [&]() -> bool {
+        TDbLock lock(*this);
+        return stmt && stmt->Execute(true, true);
+    });
+}
+
 bool TPGNative::Execute(const std::wstring& stmText, bool noLog, bool) {
     TNoLog quiet(*this, noLog);
     StmtClose(false);

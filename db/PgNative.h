@@ -24,6 +24,8 @@ public:
     bool Prepare(const std::wstring& stmText, bool undefResSet) override;
     bool Bind(void* bindData) override;
     bool Execute() override;
+    // Rows in single-row results (in chunks where the library can) as they arrive.
+    bool ExecuteStreamed() override;
     bool Execute(const std::wstring& stmText, bool noLog, bool withInfo) override;
     bool Define(void* defData) override;
     bool Fetch(uint32_t& cnt) override;

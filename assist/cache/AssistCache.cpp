@@ -130,7 +130,11 @@ void TAssistCache::Clear(bool refresh) {
         spareObj_.Drop();
         std::vector<TSortKey>().swap(sortKeys_);
         std::vector<TSortKey>().swap(sortTmp_);
+        TCacheObjArr().swap(ahead_.objs);
+        std::vector<TSortKey>().swap(ahead_.keys);
+        std::vector<uint32_t>().swap(ahead_.counts);
     }
+    DropAhead();
     obj.clear();
     map.clear();
     raw.clear();
@@ -148,6 +152,7 @@ void TAssistCache::Clear(bool refresh) {
 
 void TAssistCache::ClearObjSub(PCacheObject pobj) {
     if (!pobj) return;
+    DropAhead();
     const size_t sub = pobj->subId;
     pobj->subId = 0;
     if (sub <= 1 || sub >= obj.size()) return;
@@ -270,6 +275,7 @@ int TAssistCache::AllocObj(int size) {
 
 int TAssistCache::ReAllocRaw(int size) {
     if (raw.empty()) return -1;
+    if (ahead_.from >= 0 && raw.size() <= size_t(ahead_.from) + ahead_.arrs.size()) DropAhead();
     if (size <= 0) {
         raw.pop_back();
         if (rawDisp_.size() > raw.size()) rawDisp_.resize(raw.size());
@@ -439,9 +445,72 @@ int TAssistCache::FillObj(int rawId, bool typed) {
 }
 
 int TAssistCache::FillObjects(int rawId, bool typed) {
+    if (rawId == -1 && ahead_.from == rawCnt) {
+        TakeRounds(); // the last round, when it came short
+        // Only rounds still as they were taken: each array's rows where they were, as many.
+        bool same = ahead_.arrs.size() == raw.size() - size_t(rawCnt);
+        for (size_t a = 0; same && a < ahead_.arrs.size(); ++a) {
+            const TCacheRawArr& rows = raw[size_t(rawCnt) + a];
+            same = ahead_.arrs[a].first == rows.data() && ahead_.arrs[a].second == rows.size();
+        }
+        if (same) {
+            const size_t total = ahead_.objs.size();
+            rawCnt = int(raw.size());
+            int id = 1;
+            if (total) {
+                id = AllocObj(int(total));
+                std::copy(ahead_.objs.begin(), ahead_.objs.end(), obj[size_t(id)].begin());
+                SortByKeys(id, ahead_.keys, ahead_.masks, ahead_.counts.data());
+            }
+            DropAhead();
+            return id;
+        }
+    }
+    DropAhead();
     int id = FillObj(rawId, typed);
     if (id > 1) OrderObj(id);
     return id;
+}
+
+void TAssistCache::TakeRounds() {
+    if (ahead_.from != rawCnt) {
+        DropAhead();
+        ahead_.from = rawCnt;
+    }
+    for (size_t a = size_t(ahead_.from) + ahead_.arrs.size(); a < raw.size(); ++a) {
+        TCacheRawArr& rows = raw[a];
+        const size_t base = ahead_.objs.size(), n = rows.size();
+        ahead_.objs.resize(base + n);
+        for (size_t i = 0; i < n; ++i) {
+            TCacheRaw& r = rows[i];
+            if ((r.typ[0] == 'T' && r.typ[1] == 'D') || (r.typ[0] == 'A' && r.typ[1] == 'R')) r.SplitType();
+            TCacheObject& o = ahead_.objs[base + i];
+            o.raw = &r;
+            o.OType();
+        }
+        // The keys keep their room from one level to the next; they grow by doubling.
+        if (ahead_.keys.size() < base + n) ahead_.keys.resize(std::max(base + n, ahead_.keys.size() * 2));
+        FoldKeys(ahead_.objs.data(), base, base + n, ahead_.keys.data(), ahead_.masks);
+        // The sort's counts of every key byte, while the keys are at hand.
+        if (ahead_.counts.empty()) ahead_.counts.assign(16 * 256, 0);
+        uint32_t* counts = ahead_.counts.data();
+        for (size_t i = base; i < base + n; ++i) {
+            const uint64_t lo = ahead_.keys[i].lo, hi = ahead_.keys[i].hi;
+            for (int b = 0; b < 8; ++b) {
+                ++counts[b * 256 + ((lo >> (8 * b)) & 0xFF)];
+                ++counts[(8 + b) * 256 + ((hi >> (8 * b)) & 0xFF)];
+            }
+        }
+        ahead_.arrs.emplace_back(rows.data(), n);
+    }
+}
+
+void TAssistCache::DropAhead() {
+    ahead_.from = -1;
+    ahead_.arrs.clear();
+    ahead_.objs.clear();
+    ahead_.counts.clear();
+    ahead_.masks = TKeyMasks();
 }
 
 int TAssistCache::GetNoDbObj(bool noSchema) {
@@ -575,6 +644,7 @@ int TAssistCache::FillArgs(TAssistData& ad) {
             parsed.push_back(r);
         }
         raw.erase(raw.begin() + rawCnt, raw.end());
+        DropAhead();
         // Widths measured for the erased arrays must not pass to arrays made at their indexes.
         if (rawDisp_.size() > raw.size()) rawDisp_.resize(raw.size());
         if (!parsed.empty()) raw.push_back(std::move(parsed));
@@ -741,31 +811,42 @@ int TAssistCache::FillObjMap(int objId, bool bySingle) {
 
 // ---- ordering and lookup ----
 
-void TAssistCache::OrderObj(int objId) {
-    if (objId < 0 || objId >= int(obj.size())) return;
-    auto& arr = obj[size_t(objId)];
-    const size_t n = arr.size();
+void TAssistCache::FoldKeys(const TCacheObject* objs, size_t from, size_t to, TSortKey* keys, TKeyMasks& m) {
     // The first eight folded units of each name, packed in order beside the object's index, decide
-    // most comparisons without reading the rows (272 bytes apart) again. The order is the one a
-    // stable sort by Cmp16 of the names gives: equal names keep the order they were fetched in.
+    // most comparisons without reading the rows (272 bytes apart) again.
     // hi: units 0-3, lo: units 4-7, the first in the top bits; 0 past the name's end.
-    std::vector<TSortKey>& keyed = sortKeys_;
-    if (keyed.size() < n) keyed.resize(n);
-    if (sortTmp_.size() < n) sortTmp_.resize(n);
-    uint64_t orHi = 0, andHi = ~uint64_t(0), orLo = 0, andLo = ~uint64_t(0);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = from; i < to; ++i) {
         // The rows lie 272 bytes apart and mostly outside the cache by now: the name a few
         // objects on is asked for while this one is folded.
-        if (i + 8 < n) __builtin_prefetch(arr[i + 8].raw->name);
-        const char16_t* nm = arr[i].raw->name;
+        if (i + 8 < to) __builtin_prefetch(objs[i + 8].raw->name);
+        const char16_t* nm = objs[i].raw->name;
         uint64_t k[2] = {0, 0};
         for (int u = 0; u < 8 && *nm; ++u, ++nm) {
             const wchar_t f = *nm < 0x80 ? AsciiUpper(wchar_t(*nm)) : IdentUpper(wchar_t(*nm));
             k[u / 4] |= uint64_t(uint16_t(f)) << (16 * (3 - u % 4));
         }
-        keyed[i] = {k[0], k[1], uint32_t(i)};
-        orHi |= k[0], andHi &= k[0], orLo |= k[1], andLo &= k[1];
+        keys[i] = {k[0], k[1], uint32_t(i)};
+        m.orHi |= k[0], m.andHi &= k[0], m.orLo |= k[1], m.andLo &= k[1];
     }
+}
+
+void TAssistCache::OrderObj(int objId) {
+    if (objId < 0 || objId >= int(obj.size())) return;
+    auto& arr = obj[size_t(objId)];
+    if (sortKeys_.size() < arr.size()) sortKeys_.resize(arr.size());
+    TKeyMasks m;
+    FoldKeys(arr.data(), 0, arr.size(), sortKeys_.data(), m);
+    SortByKeys(objId, sortKeys_, m);
+}
+
+void TAssistCache::SortByKeys(int objId, std::vector<TSortKey>& keyed, const TKeyMasks& m, const uint32_t* byteCounts) {
+    auto& arr = obj[size_t(objId)];
+    const size_t n = arr.size();
+    // The order is the one a stable sort by Cmp16 of the names gives: equal names keep the order
+    // they were fetched in.
+    if (keyed.size() < n) keyed.resize(n);
+    if (sortTmp_.size() < n) sortTmp_.resize(n);
+    const uint64_t orHi = m.orHi, andHi = m.andHi, orLo = m.orLo, andLo = m.andLo;
     // Names equal in their first eight units and longer than that go on from the ninth.
     const auto tail = [&arr](const TSortKey& a, const TSortKey& b) {
         return Cmp16(arr[a.idx].raw->name + 8, arr[b.idx].raw->name + 8) < 0;
@@ -799,9 +880,14 @@ void TAssistCache::OrderObj(int objId) {
                 if ((diff >> (8 * b)) & 0xFF) passes[np++] = {w == 1, 8 * b};
             }
         std::vector<uint32_t> counts(size_t(np) * 256, 0);
-        for (size_t i = 0; i < n; ++i)
+        if (byteCounts)
             for (int p = 0; p < np; ++p)
-                ++counts[size_t(p) * 256 + ((passes[p].hi ? keyed[i].hi : keyed[i].lo) >> passes[p].shift & 0xFF)];
+                std::memcpy(&counts[size_t(p) * 256], byteCounts + (passes[p].hi * 8 + passes[p].shift / 8) * 256,
+                            256 * sizeof(uint32_t));
+        else
+            for (size_t i = 0; i < n; ++i)
+                for (int p = 0; p < np; ++p)
+                    ++counts[size_t(p) * 256 + ((passes[p].hi ? keyed[i].hi : keyed[i].lo) >> passes[p].shift & 0xFF)];
         TSortKey* from = keyed.data();
         TSortKey* to = sortTmp_.data();
         for (int p = 0; p < np; ++p) {

@@ -73,7 +73,13 @@ public:
     // typed: each object's kind (OType) is read from its row as the rows are walked, in memory
     // order, for a level whose rows nothing changes afterwards.
     int FillObj(int rawId, bool typed = false);
+    // FillObj then OrderObj; for rawId -1 it uses what TakeRounds made of exactly those rounds.
     int FillObjects(int rawId, bool typed = false);
+    // The objects and sort keys of a sorted level, made round by round while its rows arrive,
+    // each round while its rows are still in the processor's cache: takes the row arrays from
+    // rawCnt on that are not taken yet (kinds read as FillObj's typed does). Any other change of
+    // the row arrays drops what was taken.
+    void TakeRounds();
     int FillArgs(TAssistData& ad);
     int FillJoins();
     int FillObjAttrs();
@@ -167,6 +173,28 @@ protected:
         uint32_t idx; // the object's place before the sort
     };
     std::vector<TSortKey> sortKeys_, sortTmp_;
+    // What is the same in every sort key (bits set in all, bits set in any): a byte that is the
+    // same everywhere takes no pass of the sort.
+    struct TKeyMasks {
+        uint64_t orHi = 0, andHi = ~uint64_t(0), orLo = 0, andLo = ~uint64_t(0);
+    };
+    // The rounds TakeRounds took: the first array's index (-1 none), each array's rows as they
+    // were taken, and the objects and keys made of them with the counts of the keys' bytes (16 x
+    // 256: lo's bytes from the lowest, then hi's; empty before the first round).
+    struct TAhead {
+        int from = -1;
+        std::vector<std::pair<const TCacheRaw*, size_t>> arrs;
+        TCacheObjArr objs;
+        std::vector<TSortKey> keys;
+        std::vector<uint32_t> counts;
+        TKeyMasks masks;
+    } ahead_;
+    void DropAhead();
+    // The sort keys of objs[from, to) into keys[from, to), their masks added to m.
+    static void FoldKeys(const TCacheObject* objs, size_t from, size_t to, TSortKey* keys, TKeyMasks& m);
+    // Orders obj[objId] by its keys (one per object, in the objects' order); byteCounts: the
+    // keys' byte counts in TAhead's layout, or null to count them here.
+    void SortByKeys(int objId, std::vector<TSortKey>& keyed, const TKeyMasks& m, const uint32_t* byteCounts = nullptr);
     std::vector<std::pair<int, int>> tmpExtra_; // temporary slots past the pool: object and raw array ids
     std::unique_ptr<TPackageParser> pkg_;
     std::unique_ptr<TCustomObjects> custom_;

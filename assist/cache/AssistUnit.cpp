@@ -450,23 +450,33 @@ int TAssistManager::CacheSetData(TAssistData& ad) {
         while (int(c.raw.size()) > rawBefore) c.ReAllocRaw(0);
     };
     fetchFailed_ = false;
+    // The levels shown in name order stream: each round is made into objects and sort keys while
+    // the server is still sending the next, so that little is left to do after the last row.
+    const bool sorted = ad.qType == qtDatabases || ad.qType == qtSchemas || ad.qType == qtObjects;
     try {
         ok = CachePrepare(ad, false);
         if (ok && !ad.isCatalog) {
             TNoLog quiet(*dbm, ad.qType == qtRecCount);
-            ok = CacheBind(ad) && dbm->Execute();
+            ok = CacheBind(ad) && (sorted ? dbm->ExecuteStreamed() : dbm->Execute());
         }
         if (ok) {
             // A client that holds the whole result says how many records are left: the rounds are
             // sized from that (one array for a level, up to kMaxRoundRows rows) rather than grown
-            // fetchCnt records at a time, and the loop ends when none is left.
+            // fetchCnt records at a time, and the loop ends when none is left. Streamed rounds
+            // double from fetchCnt up to kStreamRoundRows records.
+            int streamed = info.fetchCnt;
             auto round = [&] {
                 const int64_t ahead = ad.isCatalog ? -1 : dbm->RowsAhead();
                 const int64_t most = std::max<int64_t>(kMaxRoundRows / std::max<int>(info.rowsPer, 1), 1);
-                return ahead > info.fetchCnt ? int(std::min(ahead, most)) : info.fetchCnt;
+                if (ahead > info.fetchCnt) return int(std::min(ahead, most));
+                if (ahead >= 0 || !sorted) return info.fetchCnt;
+                const int size = streamed;
+                streamed = std::max(size, std::min(2 * size, kStreamRoundRows / std::max<int>(info.rowsPer, 1)));
+                return size;
             };
             for (int size = round(); (ok = CacheDefine(ad, size, info.rowsPer)) && CacheFetch(ad, size, info.rowsPer);
                  size = round()) {
+                if (sorted) c.TakeRounds();
                 if (!ad.isCatalog && dbm->RowsAhead() == 0) break;
             }
             // A round that failed ends the loop like the end of the data: the level is not complete.
@@ -512,7 +522,6 @@ int TAssistManager::CacheSetData(TAssistData& ad) {
             ad.isOneDefine = false;
             return 0;
         default: {
-            const bool sorted = ad.qType == qtDatabases || ad.qType == qtSchemas || ad.qType == qtObjects;
             // The kinds are read while the rows are walked in memory order: the list asks them of
             // every object later, in name order.
             const int id = sorted ? c.FillObjects(-1, true) : c.FillObj(-1);

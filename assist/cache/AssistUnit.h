@@ -268,6 +268,9 @@ public:
     bool CacheFetch(TAssistData& ad, int size, int sizeX);
     // The rows of one round at most when the client tells the records left (17 MB of rows).
     static constexpr int kMaxRoundRows = 1 << 16;
+    // The rows a streamed round grows to (it starts at the level's fetch count and doubles): 557 KB
+    // of rows, which stay in the processor's cache while the round is made into objects.
+    static constexpr int kStreamRoundRows = 1 << 11;
     // The constraints, indexes and triggers of the request's table (level 3), kept in its
     // extended properties; null without a level 3 object.
     TTableObjList* LoadTableObjects(TAssistData& ad);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <cstring>
+#include <functional>
 
 namespace qv {
 
@@ -273,38 +274,105 @@ TEST(CacheStore, FillObjectsSortsAcrossFetchRoundsAndEmptyGivesOne) {
 // than eight units that share their first eight, and the empty name.
 TEST(CacheStore, OrderIsByFoldedNameWithEqualNamesInFetchOrder) {
     const std::wstring letters = L"aAbB_1\u00E9\u00C9\u0436\u0416\u00DF";
-    for (int count : {40, 255, 256, 5000}) {
-        SCOPED_TRACE(count);
-        TAssistCache c;
-        const int r = c.AllocRaw(count, false);
-        uint32_t seed = 12345u + uint32_t(count);
-        auto next = [&seed](uint32_t m) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 16) % m;
-        };
-        for (int i = 0; i < count; ++i) {
-            std::wstring name = next(3) == 0 ? L"long_Pre" : L"";
-            for (uint32_t n = next(5), k = 0; k < n; ++k) name += letters[next(uint32_t(letters.size()))];
-            TCacheRaw& row = c.raw[size_t(r)][size_t(i)];
-            row.SetName(name);
-            row.SetTyp("TA");
-            row.objId = i;
-        }
-        std::vector<int> want(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) want[size_t(i)] = i;
-        const TCacheRawArr& rows = c.raw[size_t(r)];
-        std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
-            return CompareText16(rows[size_t(a)].name, rows[size_t(b)].Name().c_str()) < 0;
-        });
-        const int id = c.FillObjects(-1);
-        ASSERT_GT(id, 1);
-        const TCacheObjArr& got = c.obj[size_t(id)];
-        ASSERT_EQ(got.size(), size_t(count));
-        for (size_t i = 0; i < got.size(); ++i)
-            if (got[i].raw->objId != want[i]) {
-                ADD_FAILURE() << "at " << i << ": row " << got[i].raw->objId << " where row " << want[i] << " belongs";
-                break;
+    // Filled at once from one array, or from rounds of 97 rows taken as they came (the last one
+    // left to FillObjects), as a streamed level is.
+    for (bool rounds : {false, true})
+        for (int count : {40, 255, 256, 5000}) {
+            SCOPED_TRACE(testing::Message() << count << (rounds ? " in rounds" : " at once"));
+            TAssistCache c;
+            uint32_t seed = 12345u + uint32_t(count);
+            auto next = [&seed](uint32_t m) {
+                seed = seed * 1103515245u + 12345u;
+                return (seed >> 16) % m;
+            };
+            std::vector<std::wstring> names;
+            for (int i = 0; i < count; ++i) {
+                std::wstring name = next(3) == 0 ? L"long_Pre" : L"";
+                for (uint32_t n = next(5), k = 0; k < n; ++k) name += letters[next(uint32_t(letters.size()))];
+                names.push_back(name);
             }
+            const int per = rounds ? 97 : count;
+            for (int from = 0; from < count; from += per) {
+                const int n = std::min(per, count - from);
+                TCacheRawArr& rows = c.raw[size_t(c.AllocRaw(n, false))];
+                for (int i = 0; i < n; ++i) {
+                    rows[size_t(i)].SetName(names[size_t(from + i)]);
+                    rows[size_t(i)].SetTyp(i % 2 ? "TA" : "VI");
+                    rows[size_t(i)].objId = from + i;
+                }
+                if (rounds && from + n < count) c.TakeRounds();
+            }
+            std::vector<int> want(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) want[size_t(i)] = i;
+            std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+                const std::u16string x(names[size_t(a)].begin(), names[size_t(a)].end());
+                return CompareText16(x.c_str(), names[size_t(b)].c_str()) < 0;
+            });
+            const int id = c.FillObjects(-1, true);
+            ASSERT_GT(id, 1);
+            EXPECT_EQ(c.rawCnt, int(c.raw.size()));
+            const TCacheObjArr& got = c.obj[size_t(id)];
+            ASSERT_EQ(got.size(), size_t(count));
+            for (size_t i = 0; i < got.size(); ++i) {
+                const int row = got[i].raw->objId;
+                if (row != want[i] || got[i].raw->Name() != names[size_t(row)] ||
+                    got[i].typ != ((row % per) % 2 ? otTable : otView)) {
+                    ADD_FAILURE() << "at " << i << ": row " << row << " where row " << want[i] << " belongs";
+                    break;
+                }
+            }
+        }
+}
+
+// What was made of rounds as they came is used only for those rounds as they stand: a round
+// dropped, cut, given back or replaced after it was taken, or rows filled another way, and the
+// objects are made from the arrays again.
+TEST(CacheStore, RoundsChangedAfterTheyWereTakenAreMadeIntoObjectsAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(TAssistCache&)> change;
+        std::vector<std::wstring> want;
+    };
+    auto round = [](TAssistCache& c, std::initializer_list<const wchar_t*> names) {
+        TCacheRawArr& rows = c.raw[size_t(c.AllocRaw(int(names.size()), false))];
+        size_t i = 0;
+        for (const wchar_t* n : names) {
+            rows[i].SetName(n);
+            rows[i++].SetTyp("TA");
+        }
+    };
+    const Case cases[] = {
+        {"nothing", [](TAssistCache&) {}, {L"a", L"b", L"c", L"d"}},
+        {"the last round dropped and another fetched",
+         [&](TAssistCache& c) {
+             c.ReAllocRaw(0);
+             round(c, {L"e", L"b0"});
+         },
+         {L"b", L"b0", L"d", L"e"}},
+        {"the last round cut", [](TAssistCache& c) { c.ReAllocRaw(1); }, {L"b", L"c", L"d"}},
+        {"every round dropped and others fetched",
+         [&](TAssistCache& c) {
+             c.ReAllocRaw(0);
+             c.ReAllocRaw(0);
+             round(c, {L"z"});
+             round(c, {L"y", L"x"});
+         },
+         {L"x", L"y", L"z"}},
+        {"the rounds given back", [](TAssistCache& c) { c.Clear(true); }, {}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        TAssistCache c;
+        round(c, {L"d", L"b"});
+        c.TakeRounds();
+        round(c, {L"c", L"a"});
+        c.TakeRounds();
+        cs.change(c);
+        const int id = c.FillObjects(-1, true);
+        std::vector<std::wstring> got;
+        if (id > 1)
+            for (const auto& o : c.obj[size_t(id)]) got.push_back(o.raw->Name());
+        EXPECT_EQ(got, cs.want);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,6 +68,15 @@ protected:
     }
 
     TArr Level(TAssistData& ad, TQueryType qt) { return LoadLevel(*am, ad, qt); }
+    // m connected with a cleared cache and its databases loaded: the test database, also in
+    // ad.pobj[1].
+    static PCacheObject FreshAtTestDb(TAssistManager& m, TAssistData& ad) {
+        EXPECT_TRUE(Connected(m, PgConnInfo()));
+        m.cache->Clear(true);
+        auto dbs = LoadLevel(m, ad, qtDatabases);
+        EXPECT_NE(dbs, nullptr) << EncodeUtf8(m.dbm->lastError);
+        return ad.pobj[1] = FindIn(dbs, PgConnInfo().dbName, otDatabase);
+    }
     static PCacheObject Find(TArr arr, const std::wstring& name, TObjType t) { return FindIn(arr, name, t); }
     // Down to the test database: its schemas, with the database in the request.
     TArr Schemas(TAssistData& ad) {
@@ -349,79 +359,108 @@ TEST_F(PgLoad, VersionVariantsAndFailedLoadsRetry) {
     EXPECT_EQ(chosen->minVer, 11u << 16);
     EXPECT_TRUE(am->isVsnDepend);
 
-    // A broken query leaves the level at 0, so the next request tries again.
-    TQueryPref broken(nullptr);
-    broken.FCaption = L"broken";
-    broken.queryText = L"SELECT nspname, 'SC', oid FROM no_such_table";
-    TAssistPref p(nullptr);
-    p.dbType = dbPostgre;
-    p.query = pref_.query;
-    p.query[qtSchemas] = &broken;
-    TAssistManager m(&p);
-    DbUiHooks().showError = [](const std::wstring&, bool) {};
-    ASSERT_TRUE(Connected(m, PgConnInfo()));
-    m.cache->Clear(true);
-    TAssistData ad;
-    ad.qType = qtDatabases;
-    int dbs = m.CacheGetData(ad);
-    ad.pobj[1] = m.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
-    size_t raws = m.cache->raw.size();
-    ad.qType = qtSchemas;
-    EXPECT_EQ(m.CacheGetData(ad), 0);
-    EXPECT_EQ(ad.pobj[1]->subId, 0);
-    EXPECT_EQ(m.cache->raw.size(), raws); // nothing half-loaded
-    broken.queryText = pref_.query[qtSchemas]->queryText;
-    EXPECT_GT(m.CacheGetData(ad), 1);
-    DbUiHooks() = TDbUiHooks();
+    // A broken query leaves the level at 0, so the next request tries again: one the server
+    // refuses, and one whose streamed rows stop with an error after several rounds came.
+    for (const wchar_t* text : {L"SELECT nspname, 'SC', oid FROM no_such_table",
+                                L"SELECT 's' || g, 'SC', 1 / (5000 - g) FROM generate_series(1, 9000) g"}) {
+        SCOPED_TRACE(EncodeUtf8(text));
+        TQueryPref broken(nullptr);
+        broken.FCaption = L"broken";
+        broken.queryText = text;
+        TAssistPref p(nullptr);
+        p.dbType = dbPostgre;
+        p.query = pref_.query;
+        p.query[qtSchemas] = &broken;
+        TAssistManager m(&p);
+        DbUiHooks().showError = [](const std::wstring&, bool) {};
+        TAssistData ad;
+        ASSERT_NE(FreshAtTestDb(m, ad), nullptr);
+        size_t raws = m.cache->raw.size();
+        ad.qType = qtSchemas;
+        EXPECT_EQ(m.CacheGetData(ad), 0);
+        EXPECT_EQ(ad.pobj[1]->subId, 0);
+        EXPECT_EQ(m.cache->raw.size(), raws); // nothing half-loaded
+        broken.queryText = pref_.query[qtSchemas]->queryText;
+        const int sch = m.CacheGetData(ad);
+        ASSERT_GT(sch, 1);
+        EXPECT_NE(m.cache->FindObjIn(sch, L"h7_cat", ObjBit(otSchema)), nullptr);
+        EXPECT_EQ(m.cache->FindObjIn(sch, L"s1", 0), nullptr);
+        DbUiHooks() = TDbUiHooks();
+    }
 }
-// The client holds the whole result, so a level's rows go into one array of the result's size, or
-// into arrays of kMaxRoundRows rows and the rest when it is larger.
-TEST_F(PgLoad, LargeLevelsArriveInArraysOfTheResultsSizeAndTextLevelsAsText) {
+// The levels shown in name order stream from the server in rounds that double from the level's
+// fetch count up to kStreamRoundRows records, each made into objects as it comes; other levels,
+// which the client holds whole, go into one array of the result's size, or into arrays of
+// kMaxRoundRows rows and the rest when it is larger.
+TEST_F(PgLoad, LevelsStreamInGrowingRoundsOrArriveInArraysOfTheResultsSizeAndTextLevelsAsText) {
     TQueryPref q(nullptr);
     q.FCaption = L"many";
     q.queryText =
         L"SELECT 'o' || lpad(g::text, 5, '0'), 'TA', g FROM generate_series("
         L"CASE WHEN :SCHEMA_ID = (SELECT oid FROM pg_namespace WHERE nspname = 'h7_cat') THEN 1300 ELSE 70000 END,"
         L" 1, -1) g";
+    TQueryPref cols(nullptr);
+    cols.FCaption = L"many columns";
+    cols.queryText = L"SELECT 'c' || g, 'integer', 'Y  ' FROM generate_series(1, 70000) g WHERE :OBJECT_ID IS NOT NULL";
     TAssistPref p(nullptr);
     p.dbType = dbPostgre;
     p.query = pref_.query;
     p.query[qtObjects] = &q;
+    p.query[qtColumns] = &cols;
     TAssistManager m(&p);
-    ASSERT_TRUE(Connected(m, PgConnInfo()));
-    m.cache->Clear(true);
     TAssistData ad;
-    ad.qType = qtDatabases;
-    int dbs = m.CacheGetData(ad);
-    ad.pobj[1] = m.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
+    ASSERT_NE(FreshAtTestDb(m, ad), nullptr);
     ad.qType = qtSchemas;
     int sch = m.CacheGetData(ad);
     ad.pobj[2] = m.cache->FindObjIn(sch, L"h7_cat", ObjBit(otSchema));
     ASSERT_NE(ad.pobj[2], nullptr);
+    // The array sizes of the rounds since `before`, and those expected for `total` streamed rows.
+    auto sizes = [&m](size_t before) {
+        std::vector<size_t> s;
+        for (size_t i = before; i < m.cache->raw.size(); ++i) s.push_back(m.cache->raw[i].size());
+        return s;
+    };
+    auto streamed = [](size_t total) {
+        std::vector<size_t> s;
+        for (size_t round = size_t(QueryTypeInfo[qtObjects].fetchCnt); total; round *= 2) {
+            round = std::min(round, size_t(TAssistManager::kStreamRoundRows));
+            s.push_back(std::min(round, total));
+            total -= s.back();
+        }
+        return s;
+    };
     size_t before = m.cache->raw.size();
     ad.qType = qtObjects;
     int objs = m.CacheGetData(ad);
     ASSERT_GT(objs, 1) << EncodeUtf8(m.dbm->lastError);
-    ASSERT_EQ(m.cache->raw.size(), before + 1);
-    EXPECT_EQ(m.cache->raw[before].size(), 1300u);
+    EXPECT_EQ(sizes(before), streamed(1300));
     auto& arr = m.cache->obj[size_t(objs)];
     ASSERT_EQ(arr.size(), 1300u);
     EXPECT_EQ(arr.front().name(), L"o00001");
     EXPECT_EQ(arr.back().name(), L"o01300");
     EXPECT_EQ(arr.back().raw->objId, 1300);
 
+    ad.pobj[3] = &arr.front();
+    ad.qType = qtColumns;
+    before = m.cache->raw.size();
+    const int colArr = m.CacheGetData(ad);
+    ASSERT_GT(colArr, 1) << EncodeUtf8(m.dbm->lastError);
+    EXPECT_EQ(sizes(before),
+              (std::vector<size_t>{size_t(TAssistManager::kMaxRoundRows), 70000u - TAssistManager::kMaxRoundRows}));
+    EXPECT_EQ(m.cache->obj[size_t(colArr)].size(), 70000u);
+    ad.pobj[3] = nullptr;
+
     ad.pobj[2] = m.cache->FindObjIn(sch, L"h7 Other", ObjBit(otSchema));
     ASSERT_NE(ad.pobj[2], nullptr);
     before = m.cache->raw.size();
+    ad.qType = qtObjects;
     objs = m.CacheGetData(ad);
     ASSERT_GT(objs, 1) << EncodeUtf8(m.dbm->lastError);
-    ASSERT_EQ(m.cache->raw.size(), before + 2);
-    EXPECT_EQ(m.cache->raw[before].size(), size_t(TAssistManager::kMaxRoundRows));
-    EXPECT_EQ(m.cache->raw[before + 1].size(), 70000u - TAssistManager::kMaxRoundRows);
+    EXPECT_EQ(sizes(before), streamed(70000));
     auto& big = m.cache->obj[size_t(objs)];
     ASSERT_EQ(big.size(), 70000u);
     for (size_t i = 0; i < big.size(); ++i)
-        if (big[i].raw->objId != int(i + 1) ||
+        if (big[i].raw->objId != int(i + 1) || big[i].OType() != otTable ||
             big[i].name() != L"o" + std::wstring(5 - std::to_wstring(i + 1).size(), L'0') + std::to_wstring(i + 1)) {
             ADD_FAILURE() << "object " << i << ": " << EncodeUtf8(big[i].name()) << " " << big[i].raw->objId;
             break;
@@ -429,13 +468,9 @@ TEST_F(PgLoad, LargeLevelsArriveInArraysOfTheResultsSizeAndTextLevelsAsText) {
 
     // The database's trigger list and record counts come back as text.
     TAssistData real;
-    real.qType = qtDatabases;
     TAssistManager n(&pref_);
     n.queryList = &view_;
-    ASSERT_TRUE(Connected(n, PgConnInfo()));
-    n.cache->Clear(true);
-    dbs = n.CacheGetData(real);
-    real.pobj[1] = n.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
+    ASSERT_NE(FreshAtTestDb(n, real), nullptr);
     real.qType = qtSchemas;
     sch = n.CacheGetData(real);
     real.pobj[2] = n.cache->FindObjIn(sch, L"h7_cat", ObjBit(otSchema));
