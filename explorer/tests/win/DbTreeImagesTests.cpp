@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "explorer/win/DbTreeImages.h"
+#include "ui/synedit/win/SharedRes.h"
 
 namespace qv {
 
@@ -74,6 +75,22 @@ TEST(DbTreeImages, TheMarksComeFirstAndEachKindSitsAtTheBasePlusOnePlusItsKind) 
     // The overlay's rim is left to the list's own masking (Wine leaves a few edge pixels out).
     EXPECT_GE(shown * 10, red * 8) << shown << " of " << red;
     EXPECT_NE(marked, table);
+}
+
+TEST(DbTreeImages, TheListIsTheSharedResourcesOneAndRegisteringAgainChangesNothing) {
+    const HIMAGELIST list = DbTreeImageList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list, SharedRes().ilDBExpl.Handle());
+    EXPECT_EQ(DbExplImageCount(), SharedRes().DbExplImageCount());
+    const int count = ImageList_GetImageCount(list);
+    RegisterDbTreeImages(SharedRes());
+    EXPECT_EQ(DbTreeImageList(), list);
+    EXPECT_EQ(ImageList_GetImageCount(list), count);
+    // The extension list is shared too, and its first picture is the explorer's group mark.
+    const HIMAGELIST ext = SharedRes().ilDBExplExt.Handle();
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(Pixels([&](HDC dc, const RECT&) { ImageList_Draw(ext, 0, dc, 0, 0, ILD_NORMAL); }),
+              Listed(DbExplImageCount() - 1));
 }
 
 } // namespace qv
