@@ -312,29 +312,6 @@ TEST_F(TaskManager, TheCommandOpensOnePaneAndBringsItBack) {
     EXPECT_TRUE(::IsWindowVisible(p->form->wnd));
 }
 
-namespace {
-
-// The 16 x 16 pixels of a painting on white.
-std::vector<COLORREF> OnWhite(const std::function<void(HDC)>& paint) {
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    const RECT r{0, 0, 16, 16};
-    ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    paint(dc);
-    std::vector<COLORREF> px;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) px.push_back(::GetPixel(dc, x, y));
-    ::SelectObject(dc, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
-    return px;
-}
-
-} // namespace
-
 TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {
     HIMAGELIST list = nullptr;
     {
@@ -355,8 +332,8 @@ TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {
         BITMAP b{};
         ::GetObjectW(icon, sizeof(b), &b);
         const std::vector<COLORREF> listed =
-            OnWhite([&](HDC dc) { ImageList_Draw(list, image, dc, 0, 0, ILD_NORMAL); });
-        const std::vector<COLORREF> drawn = OnWhite([&](HDC dc) {
+            PaintedPixels([&](HDC dc, const RECT&) { ImageList_Draw(list, image, dc, 0, 0, ILD_NORMAL); });
+        const std::vector<COLORREF> drawn = PaintedPixels([&](HDC dc, const RECT&) {
             HDC src = ::CreateCompatibleDC(dc);
             HGDIOBJ old = ::SelectObject(src, icon);
             const int w = std::min<int>(b.bmWidth, 16), h = std::min<int>(b.bmHeight, 16);
