@@ -47,7 +47,9 @@ constexpr const wchar_t* OptionsFileName = L"Quorvane.qvs";
 constexpr const wchar_t* SetupOptionsFileName = L"Quorvane.setup.qvs";
 constexpr const wchar_t* DTMapFileName = L"QuorvaneDTMap.xml";
 constexpr const wchar_t* DiagramThemesFileName = L"dbdiagram.themes";
-constexpr const wchar_t* CoreLibName = L"QuorvanePrefs64.dll";
+// The engine library of this build's bitness, the one every module of the process loads or
+// looks up: a 32-bit host loads "QuorvanePrefs.dll".
+constexpr const wchar_t* CoreLibName = sizeof(void*) == 8 ? L"QuorvanePrefs64.dll" : L"QuorvanePrefs.dll";
 constexpr const wchar_t* EditorExeName = L"Scrivlet64.exe";
 constexpr const wchar_t* ExtIdeExeName = L"qvExtIDE.exe";
 constexpr const wchar_t* AddinSmsDll = L"Quorvane.Sms.dll";

@@ -66,7 +66,7 @@ struct TSysSeams {
     // PostMessage; false when it could not be queued (no such window, a full queue). Portable
     // default: false.
     bool (*postMessage)(HWND wnd, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
-    // The core library's "LogError" export: from the loaded "QuorvanePrefs64.dll", else loaded
+    // The core library's "LogError" export: from the loaded engine library (CoreLibName), else loaded
     // from dataDir; nullptr when missing.
     TLogErrorProc (*findLogErrorProc)(const std::wstring& dataDir);
     // The layout's name of a virtual key (at most 14 characters).

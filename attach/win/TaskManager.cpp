@@ -18,6 +18,7 @@
 #include "ui/IniFile.h"
 #include "ui/MenuIcons.h"
 #include "ui/win/BaseForm.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "ui/win/MenuIconsWin.h"
 
 namespace qv {
@@ -63,11 +64,9 @@ TTaskEditor EditorRecord(TTargetManager& t) {
     return e;
 }
 
-// A picture of the menu table's icon for cmd, on white, 16 x 16; nullptr when it has none.
-HBITMAP CommandIcon(int32_t cmd) {
-    const int row = FindMenuCmd(uint32_t(cmd));
-    if (row < 0 || !MenuCmdItems[row].imageName) return nullptr;
-    HBITMAP src = GetMenuBitmap(MenuIconKindOf(MenuCmdItems[row].imageName), 1);
+// The picture of a menu icon kind on white, kIcon x kIcon; nullptr when the kind has none.
+HBITMAP KindIcon(int kind) {
+    HBITMAP src = GetMenuBitmap(kind, 1);
     if (!src) return nullptr;
     BITMAP b{};
     ::GetObjectW(src, sizeof(b), &b);
@@ -87,6 +86,27 @@ HBITMAP CommandIcon(int32_t cmd) {
     return dst;
 }
 
+// ilCmds: image k is the menu icon of kind k, a white (fully masked) square for a kind without
+// a picture, so that a command's image is its icon kind whatever was shown before.
+void FillCommandImages(HIMAGELIST list) {
+    for (int kind = 0; kind < menuIconKindCount; ++kind) {
+        HBITMAP bmp = KindIcon(kind);
+        if (!bmp) {
+            HDC screen = ::GetDC(nullptr);
+            bmp = ::CreateCompatibleBitmap(screen, kIcon, kIcon);
+            HDC dc = ::CreateCompatibleDC(screen);
+            HGDIOBJ old = ::SelectObject(dc, bmp);
+            RECT all{0, 0, kIcon, kIcon};
+            ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+            ::SelectObject(dc, old);
+            ::DeleteDC(dc);
+            ::ReleaseDC(nullptr, screen);
+        }
+        ::ImageList_AddMasked(list, bmp, RGB(255, 255, 255));
+        ::DeleteObject(bmp);
+    }
+}
+
 } // namespace
 
 TTaskStatusSource& TaskMessagesStatus() {
@@ -102,6 +122,7 @@ TfmRunQueries::TfmRunQueries(HWND parent) : TSmallWnd(L"TfmRunQueries") {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
     for (int i = 0; i < kTaskColumnCount; ++i) colWidths[i] = kTaskColumns[i].width;
+    RegisterCommandImages(SharedRes());
     LoadSettings();
     WNDCLASSEXW wc{sizeof(wc)};
     wc.lpszClassName = L"TfmRunQueries";
@@ -117,7 +138,6 @@ TfmRunQueries::TfmRunQueries(HWND parent) : TSmallWnd(L"TfmRunQueries") {
 
 TfmRunQueries::~TfmRunQueries() {
     DestroyWnd();
-    if (ilCmds) ::ImageList_Destroy(ilCmds);
     if (fmRunQueries == this) fmRunQueries = nullptr;
 }
 
@@ -179,17 +199,17 @@ void TfmRunQueries::Select(int row) {
     ::SendMessageW(tree, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
 }
 
-int TfmRunQueries::ImageOf(int32_t cmd) {
-    if (auto it = imgDict.find(cmd); it != imgDict.end()) return it->second;
-    // A command without a menu icon gets none, and is looked up again next time.
-    HBITMAP bmp = ilCmds ? CommandIcon(cmd) : nullptr;
-    if (!bmp) return 0;
-    const int index = ::ImageList_AddMasked(ilCmds, bmp, RGB(255, 255, 255));
-    ::DeleteObject(bmp);
-    if (index < 0) return 0;
-    imgDict[cmd] = index + 1;
-    return index + 1;
+void RegisterCommandImages(TSharedRes& res) { res.ilCmds.Register(FillCommandImages); }
+
+int CommandImage(int32_t cmd) {
+    const int row = FindMenuCmd(uint32_t(cmd));
+    if (row < 0 || !MenuCmdItems[row].imageName) return -1;
+    const int kind = MenuIconKindOf(MenuCmdItems[row].imageName);
+    if (kind < 0 || !GetMenuBitmap(kind, 1) || !SharedRes().ilCmds.Handle()) return -1;
+    return kind;
 }
+
+int TfmRunQueries::ImageOf(int32_t cmd) { return CommandImage(cmd) + 1; }
 
 void TfmRunQueries::Refresh() {
     const int sel = Selected();
@@ -393,13 +413,14 @@ LRESULT TfmRunQueries::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             tree = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
-                                         LVS_SHOWSELALWAYS,
+                                         LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS,
                                      0, 0, 0, 0, wnd, nullptr, nullptr, nullptr);
             if (tree) {
                 ::SendMessageW(tree, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                                LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER);
-                ilCmds = ::ImageList_Create(kIcon, kIcon, ILC_COLOR24 | ILC_MASK, 4, 4);
-                ::SendMessageW(tree, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(ilCmds));
+                // The list is the process's: LVS_SHAREIMAGELISTS keeps the list view from freeing it.
+                ::SendMessageW(tree, LVM_SETIMAGELIST, LVSIL_SMALL,
+                               reinterpret_cast<LPARAM>(SharedRes().ilCmds.Handle()));
                 for (int i = 0; i < kTaskColumnCount; ++i) {
                     LVCOLUMNW c{};
                     c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;

@@ -19,6 +19,13 @@ namespace qv {
 
 class TTaskManagerPan;
 
+class TSharedRes;
+// The command icons in the shared resources (ilCmds), registered when the form starts: image k
+// is the menu icon of kind k. Registering again changes nothing.
+void RegisterCommandImages(TSharedRes& res);
+// The index in ilCmds of a command's menu icon, -1 when it has none.
+int CommandImage(std::int32_t cmd);
+
 // The list form inside the pane: toolbar, the virtual (owner-data) list of rows and its menu.
 class TfmRunQueries : public TSmallWnd {
 public:
@@ -57,8 +64,6 @@ private:
     void SaveSettings();
 
     HWND toolbar = nullptr, tree = nullptr;
-    HIMAGELIST ilCmds = nullptr;
-    std::map<int32_t, int> imgDict; // command -> ImgIdx (index + 1)
     TProcList procList;
     bool allTools = false, toolbarShown = true;
     int colWidths[kTaskColumnCount] = {};

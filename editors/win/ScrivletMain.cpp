@@ -21,6 +21,7 @@
 #include "editors/win/qvPrefIntf.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
+#include "foundation/Global.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
@@ -1268,7 +1269,7 @@ void TSyntEditMain::ReportError(const std::wstring& text) {
     }
     CallLogErrorW(text, 1);
     // Without the engine the error is still shown.
-    if (!::GetModuleHandleW(L"QuorvanePrefs64.dll")) ::MessageBoxW(FWnd, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
+    if (!::GetModuleHandleW(CoreLibName)) ::MessageBoxW(FWnd, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
 HRESULT TSyntEditMain::QueryInterface(REFIID riid, void** ppv) {

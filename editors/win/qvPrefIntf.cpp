@@ -9,7 +9,6 @@ struct IqvApplication;
 
 namespace {
 
-constexpr const wchar_t* kEngineFile = L"QuorvanePrefs64.dll";
 constexpr const wchar_t* kHookFile = L"Quorvane64.dll";
 
 std::wstring& DataDirCell() {
@@ -38,29 +37,29 @@ void CallAttachWindow(HWND wnd) {
 }
 
 void CallPrefsShow(HWND owner, INT_PTR mode) {
-    if (auto f = Proc<void(WINAPI*)(const INT_PTR*, int)>(kEngineFile, "PrefsShow")) {
+    if (auto f = Proc<void(WINAPI*)(const INT_PTR*, int)>(CoreLibName, "PrefsShow")) {
         const INT_PTR args[3] = {0, reinterpret_cast<INT_PTR>(owner), mode};
         f(args, 2);
     }
 }
 
 int CallDocumentManagerEntry(int kind, INT_PTR arg) {
-    auto f = Proc<int(WINAPI*)(int, INT_PTR)>(kEngineFile, "DocumentManagerEntry");
+    auto f = Proc<int(WINAPI*)(int, INT_PTR)>(CoreLibName, "DocumentManagerEntry");
     return f ? f(kind, arg) : 0;
 }
 
 HWND CallShowMdiTabs(HWND mdiClient, bool on) {
-    auto f = Proc<HWND(WINAPI*)(HWND, BOOL)>(kEngineFile, "ShowMdiTabs");
+    auto f = Proc<HWND(WINAPI*)(HWND, BOOL)>(CoreLibName, "ShowMdiTabs");
     return f ? f(mdiClient, on ? TRUE : FALSE) : nullptr;
 }
 
 void CallLogErrorW(const std::wstring& text, int kind) {
-    if (auto f = Proc<void(WINAPI*)(const wchar_t*, int)>(kEngineFile, "LogErrorW")) f(text.c_str(), kind);
+    if (auto f = Proc<void(WINAPI*)(const wchar_t*, int)>(CoreLibName, "LogErrorW")) f(text.c_str(), kind);
 }
 
 IqvApplication* CallGetAppIntf() {
     IqvApplication* intf = nullptr;
-    if (auto f = Proc<void(WINAPI*)(IqvApplication**)>(kEngineFile, "GetAppIntf")) f(&intf);
+    if (auto f = Proc<void(WINAPI*)(IqvApplication**)>(CoreLibName, "GetAppIntf")) f(&intf);
     return intf;
 }
 

@@ -1,6 +1,7 @@
 #include "explorer/win/DbTreeImages.h"
 
 #include "assist/list/AssistPan.h"
+#include "ui/synedit/win/SharedRes.h"
 
 #include <algorithm>
 
@@ -276,41 +277,43 @@ int AddImage(HIMAGELIST il, const TDbTreeImage& im) {
 
 namespace {
 
-struct TExplImages {
-    HIMAGELIST list = nullptr;
-    int count = 0; // the list's own pictures, the base of the object pictures
-};
+// The explorer's own pictures: the error mark.
+void FillExplImages(HIMAGELIST list) {
+    ImageList_SetOverlayImage(list, AddImage(list, {dgNone, dmError, otNone}), kDbTreeErrorOverlay);
+}
 
-// The extension list's pictures; its first one is appended to the list's own.
-const TDbTreeImage kExplExt[] = {{dgNone, dmGroup, otNone}};
+// The extension list: its first picture, the same-name group mark, joins the explorer's list.
+void FillExplExtImages(HIMAGELIST list) { AddImage(list, {dgNone, dmGroup, otNone}); }
 
-const TExplImages& ExplImages() {
-    static const TExplImages images = [] {
-        TExplImages r;
-        r.list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, otLast + 4, 4);
-        if (!r.list) return r;
-        ImageList_SetOverlayImage(r.list, AddImage(r.list, {dgNone, dmError, otNone}), kDbTreeErrorOverlay);
-        ImageList_SetOverlayImage(r.list, AddImage(r.list, kExplExt[0]), kDbTreeGroupOverlay);
-        r.count = ImageList_GetImageCount(r.list);
-        // The object pictures, appended from the base on.
-        AddImage(r.list, {dgFolder, dmNone, otNone});
-        for (int t = otNone; t <= otLast; ++t)
-            AddImage(r.list, {DbTreeKindGlyph(TObjType(t)), dmNone, TObjType(t)});
-        return r;
-    }();
-    return images;
+// After the shared module's step (the extension's picture, then the count): the group mark's
+// overlay, then the object pictures from the base on.
+void FillObjectImages(HIMAGELIST list) {
+    ImageList_SetOverlayImage(list, ImageList_GetImageCount(list) - 1, kDbTreeGroupOverlay);
+    AddImage(list, {dgFolder, dmNone, otNone});
+    for (int t = otNone; t <= otLast; ++t) AddImage(list, {DbTreeKindGlyph(TObjType(t)), dmNone, TObjType(t)});
+}
+
+TSharedRes& ExplRes() {
+    TSharedRes& res = SharedRes();
+    RegisterDbTreeImages(res);
+    return res;
 }
 
 } // namespace
 
-HIMAGELIST DbTreeImageList() { return ExplImages().list; }
+void RegisterDbTreeImages(TSharedRes& res) {
+    res.ilDBExpl.Register(FillExplImages, FillObjectImages);
+    res.ilDBExplExt.Register(FillExplExtImages);
+}
 
-int DbExplImageCount() { return ExplImages().count; }
+HIMAGELIST DbTreeImageList() { return ExplRes().ilDBExpl.Handle(); }
 
-int DbTreeFolderImage() { return ExplImages().list ? DbExplImageCount() : -1; }
+int DbExplImageCount() { return ExplRes().DbExplImageCount(); }
+
+int DbTreeFolderImage() { return DbTreeImageList() ? DbExplImageCount() : -1; }
 
 int DbTreeKindImage(TObjType kind) {
-    if (!ExplImages().list) return -1;
+    if (!DbTreeImageList()) return -1;
     return DbExplImageCount() + 1 + int(kind <= otLast ? kind : otLast);
 }
 

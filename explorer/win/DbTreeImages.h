@@ -4,16 +4,22 @@
 #pragma once
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "explorer/DbTree.h"
 
 namespace qv {
 
-#include <commctrl.h>
-
 // Draws the picture centred in r (at least 16 pixels high and wide); dgNone draws the mark alone.
 void DrawDbTreeImage(HDC dc, const RECT& r, const TDbTreeImage& im);
 
-// The explorer's image list for the controls that show objects (one a process). Its own
+class TSharedRes;
+
+// The explorer's pictures in the shared resources: ilDBExpl's own (the error mark) and the
+// extension list's (the same-name group mark), after which the module appends the extension's
+// first picture and counts; then the object pictures. Calling it again changes nothing.
+void RegisterDbTreeImages(TSharedRes& res);
+// The shared ilDBExpl (registered on first use), for the controls that show objects. Its own
 // pictures come first: the error mark, then the extension list's first picture, the same-name
 // group mark (overlay images 1 and 2); DbExplImageCount() counts them. From that base the object
 // pictures follow: the folder of a kind's objects, then the picture of object kind t at

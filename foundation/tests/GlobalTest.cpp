@@ -154,4 +154,11 @@ TEST(ExceptionTextTest, Utf8WhenWellFormedElseAnsi) {
     EXPECT_EQ(ExceptionText(EAbort()), L"Operation aborted");
 }
 
+// A 32-bit build must name the 32-bit engine: "QuorvanePrefs.dll", never the 64-bit file.
+TEST(CoreLib, TheEngineLibraryNameFollowsThePointerSize) {
+    const std::wstring name = CoreLibName;
+    EXPECT_EQ(name, sizeof(void*) == 8 ? L"QuorvanePrefs64.dll" : L"QuorvanePrefs.dll");
+    EXPECT_EQ(name.find(L"64") != std::wstring::npos, sizeof(void*) == 8) << sizeof(void*) * 8 << "-bit";
+}
+
 } // namespace qv

@@ -284,7 +284,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
         if (refresh && am && am->trm) LogWrite(L"Dependencies: the catalogue cache is refreshed after the change");
         if (refresh && am && am->cache) am->cache->Clear(true);
     };
-    states_ = MakeCheckStateImages();
+    SharedRes().imgChBoxes.Register(FillCheckStateImages);
     statusImages_ = MakeStatusImages();
     logList->SetSmallImages(statusImages_);
     InitForm(&gDepend, L"", bfSaveState);
@@ -302,7 +302,8 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
         };
     }
     ::SetWindowSubclass(TV->Handle(), TreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
-    ::SendMessageW(TV->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states_));
+    ::SendMessageW(TV->Handle(), TVM_SETIMAGELIST, TVSIL_STATE,
+                   reinterpret_cast<LPARAM>(SharedRes().imgChBoxes.Handle()));
     Layout();
 }
 
@@ -311,7 +312,6 @@ TfmDependencies::~TfmDependencies() {
     if (TV && TV->HandleAllocated()) ::RemoveWindowSubclass(TV->Handle(), TreeSubclass, 1);
     gStates.erase(this);
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
-    if (states_) ImageList_Destroy(states_);
     if (statusImages_) ImageList_Destroy(statusImages_);
 }
 

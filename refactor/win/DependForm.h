@@ -124,7 +124,6 @@ private:
     TdbObjectRec* SelectedRec() const;
     POINT menuPoint_{};
     TTreeNode* shownNode_ = nullptr; // the node the preview shows
-    HIMAGELIST states_ = nullptr;
     HIMAGELIST statusImages_ = nullptr;
 };
 

@@ -21,12 +21,6 @@ namespace {
 
 using TUpdateTaskList = void(WINAPI*)(intptr_t command, intptr_t argument);
 
-#ifdef _WIN64
-constexpr const wchar_t* kEngine = L"QuorvanePrefs64.dll";
-#else
-constexpr const wchar_t* kEngine = L"QuorvanePrefs.dll";
-#endif
-
 class TScanManager : public TSubclass {
 public:
     explicit TScanManager(HWND w) : TSubclass(w) {
@@ -60,7 +54,8 @@ public:
 
 private:
     LRESULT Update(intptr_t command, intptr_t argument) {
-        if (!update_) update_ = reinterpret_cast<TUpdateTaskList>(GetDllProc(kEngine, GetDataDir(), "UpdateTaskList"));
+        if (!update_)
+            update_ = reinterpret_cast<TUpdateTaskList>(GetDllProc(CoreLibName, GetDataDir(), "UpdateTaskList"));
         if (!update_) {
             ShowLastError(L"Server: UpdTaskList", false);
             return 0;

@@ -30,10 +30,7 @@ HWND CreateServerWnd() {
 // Open-array exports of the core library: a pointer to the first element and the index of the last.
 using TOpenArrayFn = int(WINAPI*)(const INT_PTR* args, int high);
 
-FARPROC CoreProc(const char* name) {
-    const std::wstring lib = ServerCoreLib();
-    return GetDllProc(lib, GetDataDir(), name);
-}
+FARPROC CoreProc(const char* name) { return GetDllProc(CoreLibName, GetDataDir(), name); }
 
 } // namespace
 
@@ -49,7 +46,6 @@ UINT TaskbarCreatedMsg() {
 }
 
 std::wstring ServerHookDll() { return GetDataDir() + (sizeof(void*) == 8 ? L"Quorvane64.dll" : L"Quorvane.dll"); }
-std::wstring ServerCoreLib() { return sizeof(void*) == 8 ? L"QuorvanePrefs64.dll" : L"QuorvanePrefs.dll"; }
 
 TSrvManager::TSrvManager(const TSrvOptions& opts) : TSubclass(CreateServerWnd(), false) {
     SrvTrace(L"Create");

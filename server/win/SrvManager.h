@@ -75,6 +75,5 @@ bool Is64BitWindows();
 UINT TaskbarCreatedMsg();
 // The hook library of the server's bitness in the data folder.
 std::wstring ServerHookDll();
-std::wstring ServerCoreLib();
 
 } // namespace qv

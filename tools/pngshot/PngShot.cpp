@@ -292,6 +292,24 @@ COLORREF ScreenPixel(HWND w, int x, int y) {
     return c;
 }
 
+std::vector<COLORREF> PaintedPixels(const std::function<void(HDC dc, const RECT& r)>& paint) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    const RECT r{0, 0, 16, 16};
+    ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    paint(dc, r);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) px.push_back(::GetPixel(dc, x, y));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return px;
+}
+
 bool MovePointerTo(POINT p) {
     for (int i = 0, still = 0; i < 100; ++i) {
         POINT now{};

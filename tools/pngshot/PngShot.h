@@ -39,6 +39,9 @@ DWORD TestWaitScale();
 // The screen's pixel at the client point x, y of w (w nullptr: at the screen point x, y): what
 // the user sees there, whichever window painted it.
 COLORREF ScreenPixel(HWND w, int x, int y);
+// The 16 x 16 pixels, row by row, of what paint draws on a white memory bitmap (pictures of
+// image lists and drawn icons, compared pixel for pixel).
+std::vector<COLORREF> PaintedPixels(const std::function<void(HDC dc, const RECT& r)>& paint);
 // A window's client area as it paints itself through PrintWindow now, read pixel by pixel
 // (what the window draws, without waiting for the screen to show it).
 class TPrintedClient {

@@ -10,6 +10,12 @@ namespace qv {
 
 HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int index)>& draw) {
     HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, count, 0);
+    AddDrawnImages(list, count, draw);
+    return list;
+}
+
+void AddDrawnImages(HIMAGELIST list, int count, const std::function<void(HDC dc, int index)>& draw) {
+    if (!list) return;
     HDC screen = ::GetDC(nullptr);
     for (int i = 0; i < count; ++i) {
         HDC dc = ::CreateCompatibleDC(screen);
@@ -26,7 +32,6 @@ HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int in
         ::DeleteObject(bmp);
     }
     ::ReleaseDC(nullptr, screen);
-    return list;
 }
 
 void LoadRsrcImages(const TBmpRsrc* table, int high, HIMAGELIST images, int first, int last) {
@@ -50,8 +55,8 @@ void LoadRsrcImages(const TBmpRsrc* table, int high, HIMAGELIST images, int firs
     }
 }
 
-HIMAGELIST MakeCheckStateImages() {
-    return MakeDrawnImageList(6, [](HDC dc, int i) {
+void FillCheckStateImages(HIMAGELIST list) {
+    AddDrawnImages(list, 6, [](HDC dc, int i) {
         if (i == 0) return;
         RECT b{2, 2, 15, 15};
         const COLORREF frame = i == 4 ? RGB(200, 30, 30) : i == 5 ? RGB(210, 150, 0) : RGB(90, 90, 90);

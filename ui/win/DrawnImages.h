@@ -14,10 +14,13 @@ namespace qv {
 
 // 16 x 16 pictures, each drawn by draw on the magenta ground.
 HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int index)>& draw);
+// The same pictures appended to a 16 x 16 list.
+void AddDrawnImages(HIMAGELIST list, int count, const std::function<void(HDC dc, int index)>& draw);
 
-// The check boxes of a tree's state images: 0 none, 1 unchecked, 2 checked, 3 partly checked,
-// 4 unchecked and to be edited by hand (red), 5 unchecked and to be reviewed (amber).
-HIMAGELIST MakeCheckStateImages();
+// The check boxes of a tree's state images, appended to the list: 0 none, 1 unchecked,
+// 2 checked, 3 partly checked, 4 unchecked and to be edited by hand (red), 5 unchecked and to be
+// reviewed (amber). The filler of the shared imgChBoxes, which the trees with check boxes share.
+void FillCheckStateImages(HIMAGELIST list);
 
 // One small database picture per database kind, in TDbType order: a drum in the kind's colour.
 HIMAGELIST MakeDbTypeImages();

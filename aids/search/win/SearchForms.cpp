@@ -248,8 +248,9 @@ void AppendScanLog(TRichEdit& log, const std::wstring& text, int kind) {
 } // namespace
 
 TResultChecks::TResultChecks(TTreeView* t, TResultsTree& r) : tv(t), res(r) {
-    images_ = MakeCheckStateImages();
-    ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(images_));
+    SharedRes().imgChBoxes.Register(FillCheckStateImages);
+    ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE,
+                   reinterpret_cast<LPARAM>(SharedRes().imgChBoxes.Handle()));
     ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(ResultTreeImages()));
     ::SetWindowSubclass(tv->Handle(), ResultTreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -260,7 +261,6 @@ TResultChecks::~TResultChecks() {
         ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, 0);
         ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     }
-    ImageList_Destroy(images_);
 }
 
 void TResultChecks::Sync() {

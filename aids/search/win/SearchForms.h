@@ -59,9 +59,6 @@ public:
     void Toggle(HTREEITEM item);
     TTreeView* tv;
     TResultsTree& res;
-
-private:
-    HIMAGELIST images_ = nullptr;
 };
 
 class TfmCodeSearch : public TBaseForm {

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@
 #include "foundation/prefs/TargetPref.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/IniFile.h"
+#include "ui/MenuIcons.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/win/MenuIconsWin.h"
 #include "ui/win/BaseForm.h"
 
 namespace qv {
@@ -305,6 +310,47 @@ TEST_F(TaskManager, TheCommandOpensOnePaneAndBringsItBack) {
     QvApplication->ExecCommand(cmdTaskManager);
     EXPECT_EQ(TaskManagerPane(), p);
     EXPECT_TRUE(::IsWindowVisible(p->form->wnd));
+}
+
+TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {
+    HIMAGELIST list = nullptr;
+    {
+        TfmRunQueries& f = OpenWithWork(1);
+        list = reinterpret_cast<HIMAGELIST>(::SendMessageW(f.List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list, SharedRes().ilCmds.Handle());
+        EXPECT_EQ(ImageList_GetImageCount(list), menuIconKindCount) << "one picture per icon kind";
+        // The execute row shows its command's menu icon, at the icon kind's index.
+        const TProcInfo& row = *f.Rows()[0];
+        const int image = CommandImage(row.Cmd);
+        ASSERT_GE(image, 0);
+        EXPECT_EQ(row.ImgIdx, image + 1);
+        const int row0 = FindMenuCmd(uint32_t(row.Cmd));
+        ASSERT_GE(row0, 0);
+        EXPECT_EQ(image, MenuIconKindOf(MenuCmdItems[row0].imageName));
+        HBITMAP icon = GetMenuBitmap(image, 1);
+        BITMAP b{};
+        ::GetObjectW(icon, sizeof(b), &b);
+        const std::vector<COLORREF> listed =
+            PaintedPixels([&](HDC dc, const RECT&) { ImageList_Draw(list, image, dc, 0, 0, ILD_NORMAL); });
+        const std::vector<COLORREF> drawn = PaintedPixels([&](HDC dc, const RECT&) {
+            HDC src = ::CreateCompatibleDC(dc);
+            HGDIOBJ old = ::SelectObject(src, icon);
+            const int w = std::min<int>(b.bmWidth, 16), h = std::min<int>(b.bmHeight, 16);
+            ::BitBlt(dc, (16 - w) / 2, (16 - h) / 2, w, h, src, 0, 0, SRCCOPY);
+            ::SelectObject(src, old);
+            ::DeleteDC(src);
+        });
+        EXPECT_EQ(listed, drawn);
+        EXPECT_EQ(CommandImage(0x7FFFFFF0), -1) << "a command outside the menu table has no icon";
+        ::RedrawWindow(f.wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv-task-manager-icons.png").wstring(), f.wnd));
+        DestroyPaneWindow(TaskManagerPane());
+        PumpQueued();
+    }
+    EXPECT_EQ(ImageList_GetImageCount(list), menuIconKindCount) << "the list view leaves the shared list alone";
+    TfmRunQueries& again = *ShowTaskManager(nullptr)->form;
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(::SendMessageW(again.List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0)), list);
 }
 
 } // namespace qv

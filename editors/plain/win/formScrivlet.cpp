@@ -93,8 +93,7 @@ bool OtherWindowVisible(HWND except) {
 
 void LogOpenFailure(const std::wstring& text, const std::function<int(const std::wstring&, TMsgDlgType, TMsgDlgButtons)>& ask) {
     using TLogErrorW = void(WINAPI*)(const wchar_t*, int);
-    const wchar_t* core = sizeof(void*) == 8 ? L"QuorvanePrefs64.dll" : L"QuorvanePrefs.dll";
-    if (auto log = reinterpret_cast<TLogErrorW>(GetDllProc(core, GetDataDir(), "LogErrorW"))) {
+    if (auto log = reinterpret_cast<TLogErrorW>(GetDllProc(CoreLibName, GetDataDir(), "LogErrorW"))) {
         log(text.c_str(), 1);
         return;
     }

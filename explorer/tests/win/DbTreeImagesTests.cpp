@@ -11,36 +11,19 @@
 #include <vector>
 
 #include "explorer/win/DbTreeImages.h"
+#include "tools/pngshot/PngShot.h"
+#include "ui/synedit/win/SharedRes.h"
 
 namespace qv {
 
 namespace {
 
-// The 16 x 16 pixels of a painting on white.
-std::vector<COLORREF> Pixels(const std::function<void(HDC, const RECT&)>& paint) {
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    const RECT r{0, 0, 16, 16};
-    ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    paint(dc, r);
-    std::vector<COLORREF> px;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) px.push_back(::GetPixel(dc, x, y));
-    ::SelectObject(dc, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
-    return px;
-}
-
 std::vector<COLORREF> Listed(int index, UINT style = ILD_NORMAL) {
-    return Pixels([&](HDC dc, const RECT&) { ImageList_Draw(DbTreeImageList(), index, dc, 0, 0, style); });
+    return PaintedPixels([&](HDC dc, const RECT&) { ImageList_Draw(DbTreeImageList(), index, dc, 0, 0, style); });
 }
 
 std::vector<COLORREF> Drawn(const TDbTreeImage& im) {
-    return Pixels([&](HDC dc, const RECT& r) { DrawDbTreeImage(dc, r, im); });
+    return PaintedPixels([&](HDC dc, const RECT& r) { DrawDbTreeImage(dc, r, im); });
 }
 
 } // namespace
@@ -74,6 +57,22 @@ TEST(DbTreeImages, TheMarksComeFirstAndEachKindSitsAtTheBasePlusOnePlusItsKind) 
     // The overlay's rim is left to the list's own masking (Wine leaves a few edge pixels out).
     EXPECT_GE(shown * 10, red * 8) << shown << " of " << red;
     EXPECT_NE(marked, table);
+}
+
+TEST(DbTreeImages, TheListIsTheSharedResourcesOneAndRegisteringAgainChangesNothing) {
+    const HIMAGELIST list = DbTreeImageList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list, SharedRes().ilDBExpl.Handle());
+    EXPECT_EQ(DbExplImageCount(), SharedRes().DbExplImageCount());
+    const int count = ImageList_GetImageCount(list);
+    RegisterDbTreeImages(SharedRes());
+    EXPECT_EQ(DbTreeImageList(), list);
+    EXPECT_EQ(ImageList_GetImageCount(list), count);
+    // The extension list is shared too, and its first picture is the explorer's group mark.
+    const HIMAGELIST ext = SharedRes().ilDBExplExt.Handle();
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(PaintedPixels([&](HDC dc, const RECT&) { ImageList_Draw(ext, 0, dc, 0, 0, ILD_NORMAL); }),
+              Listed(DbExplImageCount() - 1));
 }
 
 } // namespace qv

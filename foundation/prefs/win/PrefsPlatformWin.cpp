@@ -4,6 +4,7 @@
 // through the product's registry wrapper.
 #include "foundation/prefs/PrefsPlatform.h"
 
+#include "foundation/Global.h"
 #include "foundation/win/MyRegistry.h"
 #include "foundation/TextRules.h"
 
@@ -80,12 +81,7 @@ bool PrefsUnprotect(const std::string& sealed, std::string& plain) {
 }
 
 bool PrefsCoreLibraryVersion(int& major, int& minor, int& release) {
-#ifdef _WIN64
-    const wchar_t* dll = L"QuorvanePrefs64.dll";
-#else
-    const wchar_t* dll = L"QuorvanePrefs.dll";
-#endif
-    HMODULE mod = ::GetModuleHandleW(dll);
+    HMODULE mod = ::GetModuleHandleW(CoreLibName);
     if (!mod) return false;
     wchar_t path[MAX_PATH];
     if (!::GetModuleFileNameW(mod, path, MAX_PATH)) return false;

@@ -17,6 +17,7 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "refactor/win/DependForm.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "ui/win/BaseForm.h"
 
 namespace qv {
@@ -146,7 +147,11 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_EQ(Indicator(f->rEdit, 21, int(old) + 1), 0);
     f->SetWidth(900);
     Repaint(f->Handle());
-    // The tree's checked state image is drawn: a dark pixel of the tick inside the box.
+    // The tree's check boxes are the process's shared list; its checked state image is drawn: a
+    // dark pixel of the tick inside the box.
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(::SendMessageW(f->TV->Handle(), TVM_GETIMAGELIST, TVSIL_STATE, 0)),
+              SharedRes().imgChBoxes.Handle());
+    EXPECT_EQ(ImageList_GetImageCount(SharedRes().imgChBoxes.Handle()), 6);
     RECT ir{};
     *reinterpret_cast<HTREEITEM*>(&ir) = view->ItemId();
     ASSERT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&ir)));

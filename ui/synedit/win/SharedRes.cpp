@@ -51,7 +51,12 @@ private:
     TSharedRes& FOwner;
 };
 
-TSharedRes::TSharedRes() = default;
+TSharedRes::TSharedRes() {
+    ilDBExpl.SetModuleStep([this](HIMAGELIST list) {
+        AppendImage(list, ilDBExplExt.Handle(), 0);
+        FDbExplImageCount = ::ImageList_GetImageCount(list);
+    });
+}
 TSharedRes::~TSharedRes() = default;
 
 std::wstring TSharedRes::Dir() const { return FDir.empty() ? GetUserVerDir() : FDir; }
@@ -138,6 +143,11 @@ void TSharedRes::InitEditor(HWND memo) {
     ::SendMessageW(memo, SCI_CLEARALLCMDKEYS, 0, 0);
     FMemos.push_back(std::make_unique<TMemoKeys>(memo, *this));
     ApplyMemoStyles(memo, FStyles);
+}
+
+int TSharedRes::DbExplImageCount() {
+    ilDBExpl.Handle();
+    return FDbExplImageCount;
 }
 
 TSharedRes& SharedRes() {

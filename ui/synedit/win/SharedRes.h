@@ -1,7 +1,8 @@
 // The process's shared editor resources: one SQL lexer per database kind, the common colour
 // styles and the key map loaded from the user's files ("scrivlet.clr", "scrivlet.km" in the
 // per-user, per-version folder), and the preparation of every memo the engine shows (key map,
-// find and replace, the shared context menu). GUI thread only.
+// find and replace, the shared context menu), and the image lists of the panes and trees, one
+// of each a process, filled by the folders that draw them. GUI thread only.
 #pragma once
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include "ui/synedit/KeyMap.h"
 #include "ui/synedit/SqlLexer.h"
 #include "ui/synedit/StyleFile.h"
+#include "ui/synedit/win/ImageSlot.h"
 
 namespace qv {
 
@@ -54,7 +56,28 @@ public:
     // The command a key stroke runs in a prepared memo; ecNoCommand when none.
     int CommandOfKey(WORD vkey, bool shift, bool ctrl, bool alt) const;
 
+    // The shared image lists. Each is filled by the folder that owns its pictures (the plan
+    // pane, the completion list's check boxes, source control, the command icons, the explorer,
+    // the editor, the schema compare, the grids) through Register when that folder starts;
+    // every user reads the handle here.
+    TImageSlot ilExecPlan{24, 24};
+    TImageSlot imgChBoxes{16, 16};
+    TImageSlot ilScs{16, 16};
+    TImageSlot ilCmds{16, 16};
+    // The explorer's list: its own pictures, then the first picture of ilDBExplExt appended by
+    // this module, counted as DbExplImageCount, then what the explorer appends from that base.
+    TImageSlot ilDBExpl{16, 16};
+    TImageSlot ilEditor{16, 16};
+    TImageSlot ilSchCmpObj{16, 16};
+    TImageSlot ilDBExplExt{16, 16};
+    TImageSlot ilGridToolbar{16, 16};
+    TImageSlot ilTablePan{16, 16};
+    // The images of ilDBExpl before the explorer's own run (the base of the object pictures);
+    // made with the list on first use, 0 without it.
+    int DbExplImageCount();
+
 private:
+    int FDbExplImageCount = 0;
     class TMemoKeys;
     bool FInitColors = false;
     TStyleSet FStyles = DesignSqlStyles();

@@ -22,6 +22,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/tests/SeamsGuard.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/synedit/win/SharedRes.h"
 
 #include <filesystem>
 #include <set>
@@ -445,6 +446,9 @@ TEST_F(SearchWin, AnObjectUncheckedInTheResultsIsLeftOutOfTheReplace) {
     // The unchecked row's box is empty where a checked one shows its dark tick.
     EXPECT_EQ(TickPixels(f->tvRes, view), 0);
     EXPECT_GT(TickPixels(f->tvRes, objRow(L"f_total")), 6);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(::SendMessageW(f->tvRes->Handle(), TVM_GETIMAGELIST, TVSIL_STATE, 0)),
+              SharedRes().imgChBoxes.Handle())
+        << "the check boxes are the process's shared list";
     EXPECT_TRUE(SaveWindowPng(L"code_replace_checks.png", f->Handle()));
 
     f->StartReplace();
