@@ -32,16 +32,6 @@ int IntOr(const std::wstring& s, int def) {
     return int(v);
 }
 
-std::wstring HexBytes(const std::string& b) {
-    static const wchar_t* const digits = L"0123456789ABCDEF";
-    std::wstring r;
-    for (unsigned char c : b) {
-        r += digits[c >> 4];
-        r += digits[c & 15];
-    }
-    return r;
-}
-
 template <class T>
 T* FindByCaption(TPrefGroup* g, const std::wstring& caption) {
     if (!g || caption.empty()) return nullptr;
@@ -56,41 +46,7 @@ bool IsDigits(const std::wstring& s) {
     return true;
 }
 
-bool ConnMatches(const TConnectPref& c, int kind, TDcType dcType, const std::wstring& srv, const std::wstring& db,
-                 int authType, const std::wstring& user) {
-    if (c.dbType != kind || !EqualText(c.srvName, srv) || c.authType != authType || c.dcType != dcType) return false;
-    if (!(authType == 1 && kind != dbOracle) && !EqualText(c.userName, user)) return false;
-    return EqualIdentText(c.dbName, db);
-}
-
 } // namespace
-
-void WriteManagerConnInfo(TConnInfo& out, const TConnInfoState& st, bool dispOnly, const std::wstring& dbn) {
-    if (st.hasDbm) out.Add(L"dbtype", IntText(st.dbType));
-    out.Add(L"dctype", IntText(st.dcType));
-    out.Add(L"connected", st.connected ? L"1" : L"0");
-    out.Add(L"name", st.name);
-    if (dbn == L"-") return;
-    if (dispOnly) out.Add(L"hilicolour", IntText(st.hiliColour));
-    if (!dispOnly && st.pref) {
-        const TConnectPref& c = *st.pref;
-        out.Add(L"userpsw", EncodePwd64(c.userPswd));
-        out.Add(L"srvport", c.srvPort);
-        out.Add(L"dll", c.dll);
-        out.Add(L"timeout1", IntText(c.FtimeOut1));
-        out.Add(L"timeout2", IntText(c.FtimeOut2));
-        out.Add(L"custvals", c.custVals);
-        out.Add(L"authtype", IntText(c.authType));
-        out.Add(L"encrypt", c.encrypt ? L"1" : L"0");
-        out.Add(L"color", IntText(c.hiliColor));
-    }
-    if (dispOnly) out.Add(L"server_sb", st.serverSb);
-    if (!dispOnly && !st.pref && st.viaHostAdoNet) out.Add(L"connstr", HexBytes(st.hostAdoConnStr));
-    out.Add(L"server", st.srvName);
-    out.Add(L"database", (!dbn.empty() && dbn != L"noDb") ? dbn : st.dbName);
-    out.Add(L"username", st.userName);
-    if (dispOnly && st.connected) out.Add(L"sessionid", st.sessionId);
-}
 
 void WriteTargetRules(TConnInfo& out, const TTargetPrefSel& sel) {
     if (sel.rules) out.Add(L"fmt_rules", static_cast<const TPref*>(sel.rules)->Caption());
@@ -111,15 +67,6 @@ bool IsUsableLibText(const std::wstring& dll) {
     if (!EqualAsciiText(key, L"Driver") || val.size() < 2 || val.front() != L'{' || val.back() != L'}') return false;
     const std::wstring name = val.substr(1, val.size() - 2);
     return name.find_first_of(L"{};=") == std::wstring::npos;
-}
-
-TConnectPref* FindMatchingConn(const TConnectGrPref& conns, int kind, TDcType dcType, const std::wstring& srv,
-                               const std::wstring& db, int authType, const std::wstring& user) {
-    for (int i = conns.Count() - 1; i >= 0; --i) {
-        TConnectPref* c = conns.Conn(i);
-        if (c->enabled && ConnMatches(*c, kind, dcType, srv, db, authType, user)) return c;
-    }
-    return nullptr;
 }
 
 TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& text) {
@@ -200,8 +147,8 @@ TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& text) {
         const int kind = trm.AssistDbType();
         const int authType = IntOr(info.Get(L"authtype"), 0);
         TConnectPref* c = name.empty() ? nullptr : conns->FindConn(name, k);
-        if (c && !ConnMatches(*c, kind, pref.dcType, server, database, authType, user)) c = nullptr;
-        if (!c) c = FindMatchingConn(*conns, kind, pref.dcType, server, database, authType, user);
+        if (c && !c->Describes(kind, pref.dcType, server, database, authType, user)) c = nullptr;
+        if (!c) c = conns->FindDescribing(kind, pref.dcType, server, database, authType, user);
         if (!c) {
             c = new TConnectPref(conns);
             c->isTemporary = true;

@@ -1,6 +1,7 @@
 // The connection-info string: a target's connection as one text of key=value pairs joined by
-// ";", written by the target manager for its callers and applied back to a target, where it
-// picks (or adds) the stored connection and the target's option groups.
+// ";", written by the target manager for its callers (the completion manager's part, then the
+// target's option choices) and applied back to a target, where it picks (or adds) the stored
+// connection and the target's option groups.
 #pragma once
 #include <string>
 #include <utility>
@@ -17,26 +18,6 @@ class TConnectGrPref;
 class TPrefsRoot;
 class TTargetPref;
 
-// What the completion manager knows of its connection when it writes its part of the string.
-struct TConnInfoState {
-    bool hasDbm = false; // without a database manager only dctype/connected/name
-    TDbType dbType = dbOracle;
-    TDcType dcType = dcOdbc;
-    bool connected = false;
-    std::wstring name;                      // caption of the connection preference, empty when none
-    const TConnectPref* pref = nullptr;     // its fields for the full form, nullptr when none
-    std::wstring srvName, dbName, userName; // the connection as the manager holds it
-    int hiliColour = 0;
-    std::wstring serverSb;      // server text for a status bar
-    bool viaHostAdoNet = false; // talks through the host's ADO.NET connection
-    std::string hostAdoConnStr; // that connection's string, as bytes
-    std::wstring sessionId;
-};
-
-// The manager's part: dispOnly gives the display form, else the full form (with the encoded
-// password). dbn "-" ends the string after name; a dbn other than "" and "noDb" replaces the
-// database.
-void WriteManagerConnInfo(TConnInfo& out, const TConnInfoState& st, bool dispOnly, const std::wstring& dbn);
 // The target's own option choices, for targets with their own assistance options.
 void WriteTargetRules(TConnInfo& out, const TTargetPrefSel& sel);
 
@@ -76,12 +57,6 @@ struct TSetConnInfoResult {
     bool added = false;           // conn is a new temporary entry
     std::wstring error;           // why the string was refused
 };
-
-// The stored connection that matches server, database, authentication and user (the user not
-// compared for operating-system authentication except on Oracle) for kind and client kind,
-// searched from the last to the first; nullptr when none.
-TConnectPref* FindMatchingConn(const TConnectGrPref& conns, int kind, TDcType dcType, const std::wstring& srv,
-                               const std::wstring& db, int authType, const std::wstring& user);
 
 TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& info);
 

@@ -1,6 +1,7 @@
 // The connection texts other parts read (connection information, display name), the plan-table
 // check after connecting, and the name-qualifying helpers of completion.
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/ManagerConnInfo.h"
 #include "assist/cache/SessionId.h"
 
 #include "assist/cache/NameQuote.h"
@@ -11,6 +12,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
 
 #include <algorithm>
 
@@ -135,24 +137,31 @@ std::wstring TAssistManager::GetConnName() {
     return c->isTemporary ? srv : c->Caption() + L"(" + srv + L")";
 }
 
+const TConnectPref* TAssistManager::StoredConn() const {
+    if (!dbm || !dbm->hasConn) return nullptr;
+    const TDbConnInfo& ci = dbm->dbConn;
+    // The database is left out for the manager's own entry: switching it inside the session (the
+    // context bar, USE, MySQL's current schema) keeps the connection the stored one.
+    if (connPref && connPref->Describes(ci.dbType, ci.dcType, ci.srvName, connPref->dbName, ci.authType, ci.userName))
+        return connPref;
+    const auto* root = pref ? dynamic_cast<const TPrefsRoot*>(pref->root) : nullptr;
+    if (!root || !root->conns) return nullptr;
+    return root->conns->FindDescribing(ci.dbType, ci.dcType, ci.srvName, ci.dbName, ci.authType, ci.userName);
+}
+
 std::wstring TAssistManager::GetConnInfo(bool dispOnly, const wchar_t* dbn) {
     if (!dbm) return {};
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    auto put = [&](const wchar_t* k, const std::wstring& v) {
-        if (!v.empty()) pairs.emplace_back(k, v);
-    };
-    auto done = [&] {
-        std::wstring s;
-        for (auto& p : pairs) s += (s.empty() ? L"" : L";") + p.first + L"=" + p.second;
-        return s;
-    };
-    put(L"dbtype", std::to_wstring(int(dbm->dbType)));
-    put(L"dctype", std::to_wstring(int(dbm->dcType)));
-    put(L"connected", dbm->connected ? L"1" : L"0");
-    const TConnectPref* c = dbm->hasConn ? connPref : nullptr;
-    if (c) {
-        put(L"name", c->Caption());
-        if (dbn && std::wstring(dbn) == L"-") return done();
+    TConnInfoState st;
+    st.dbType = dbm->dbType;
+    st.dcType = dbm->dcType;
+    st.connected = dbm->connected;
+    const TConnectPref* c = StoredConn();
+    st.pref = c;
+    if (c) st.name = c->Caption();
+    TConnInfo out;
+    if (dbn && std::wstring(dbn) == L"-") {
+        WriteManagerConnInfo(out, st, dispOnly, dbn);
+        return out.Text();
     }
     std::wstring server, db = dbm->dbConn.dbName, user = dbm->dbConn.userName;
     bool fromRecord = false;
@@ -176,37 +185,35 @@ std::wstring TAssistManager::GetConnInfo(bool dispOnly, const wchar_t* dbn) {
         server = dbm->dbConn.srvName;
         fromRecord = true;
     }
-    if (c) {
-        if (dispOnly)
-            put(L"hilicolour", std::to_wstring(c->hiliColor));
-        else {
-            put(L"userpsw", EncodePwd64(c->userPswd));
-            put(L"srvport", c->srvPort);
-            put(L"dll", c->dll);
-            put(L"timeout1", std::to_wstring(c->TimeOut1()));
-            put(L"timeout2", std::to_wstring(c->TimeOut2()));
-            put(L"custvals", c->custVals);
-            put(L"authtype", std::to_wstring(int(c->authType)));
-            put(L"encrypt", c->encrypt ? L"1" : L"0");
-            put(L"color", std::to_wstring(c->hiliColor));
-        }
-    }
     if (dispOnly && !server.empty()) {
-        std::wstring sb = server;
+        st.serverSb = server;
         if (fromRecord && (dbm->dbType == dbAccess || dbm->dbType == dbSqlite)) {
-            size_t bs = sb.find_last_of(L"\\/");
-            if (bs != std::wstring::npos) sb = sb.substr(bs + 1);
+            size_t bs = server.find_last_of(L"\\/");
+            if (bs != std::wstring::npos) st.serverSb = server.substr(bs + 1);
         }
-        put(L"server_sb", sb);
     }
-    if (dbn && std::wstring(dbn) != L"noDb") db = dbn;
-    std::wstring shownServer = server;
-    if (dispOnly && c && !server.empty()) shownServer = c->isTemporary ? server : c->Caption() + L"(" + server + L")";
-    put(L"server", shownServer);
-    put(L"database", db);
-    put(L"username", user);
-    if (dispOnly && dbm->connected) put(L"sessionid", RefreshSessID(*this));
-    return done();
+    st.srvName = server;
+    if (dispOnly && c && !server.empty()) st.srvName = c->isTemporary ? server : c->Caption() + L"(" + server + L")";
+    st.dbName = db;
+    st.userName = user;
+    // A connection of the manager's own (not from a stored one): the full form carries its
+    // fields, so a reader can make a stored connection of it.
+    TConnectPref own(nullptr);
+    if (!c && !dispOnly && dbm->hasConn) {
+        const TDbConnInfo& ci = dbm->dbConn;
+        own.dbType = ci.dbType;
+        own.dcType = ci.dcType;
+        own.authType = ci.authType;
+        own.userPswd = ci.userPswd;
+        own.dll = ci.dll;
+        own.FtimeOut1 = ci.FtimeOut1;
+        own.FtimeOut2 = ci.FtimeOut2;
+        if (ci.srvPort > 0) own.srvPort = std::to_wstring(ci.srvPort);
+        st.pref = &own;
+    }
+    if (dispOnly && dbm->connected) st.sessionId = RefreshSessID(*this);
+    WriteManagerConnInfo(out, st, dispOnly, dbn ? dbn : L"");
+    return out.Text();
 }
 
 const std::wstring& RefreshSessID(TAssistManager& am) {

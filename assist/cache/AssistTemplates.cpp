@@ -184,7 +184,7 @@ std::wstring ObjectTypeKeyword(TCacheObject& obj, TDbType dbType, uint32_t serve
 
 std::wstring StandaloneEditorParams(const TAssistManager& am, const std::wstring& filePath) {
     std::wstring params;
-    const TConnectPref* c = am.dbm && am.dbm->hasConn ? am.connPref : nullptr;
+    const TConnectPref* c = am.StoredConn();
     if (c && !c->isTemporary) params = L"-c:\"" + c->Caption() + L"\" ";
     return params + L"\"" + filePath + L"\"";
 }

@@ -217,6 +217,11 @@ public:
     std::wstring GetConnName();
     // The stored connection this manager connected with, when it was one.
     TConnectPref* connPref = nullptr;
+    // The stored connection the manager's connection is now: connPref while it still describes
+    // the connection record's server and login (any database), else the last enabled stored
+    // connection that describes the record (one the host's context moved elsewhere names the
+    // entry it matches); nullptr without a record or a match. What the connection info names.
+    const TConnectPref* StoredConn() const;
 
     bool PrepareHint(TAssistData& ad, TAssistHint& hint, const std::wstring& sTitle);
     // The name at pos (null: the caret). isTbl -1: its classification (table 4, view 5, function 7,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "assist/cache/ManagerConnInfo.h"
 #include "attach/ConnContext.h"
 #include "attach/ConnInfo.h"
 #include "foundation/MySysUtils.h"
@@ -138,7 +139,6 @@ void StartConn(TConnectPref& c, TCtxHost host) {
 
 std::wstring FullInfo(const TConnectPref& c, bool connected = false) {
     TConnInfoState st;
-    st.hasDbm = true;
     st.dbType = c.dbType;
     st.dcType = c.dcType;
     st.connected = connected;
@@ -317,57 +317,6 @@ TEST(ConnContext, DocumentNameSourcesAndCuts) {
 }
 
 // ---- the connection-info string ----
-
-TEST(ConnInfo, FormsKeepTheirKeysAndTheirOrder) {
-    TConnectPref c(nullptr);
-    c.FCaption = L"prod";
-    c.dbType = dbPostgre;
-    c.dcType = dcPgLib;
-    c.userPswd = L"s3cr;et\"pw";
-    c.srvPort = L"5432";
-    c.custVals = L"a;b";
-    TConnInfoState st;
-    st.hasDbm = true;
-    st.dbType = dbPostgre;
-    st.dcType = dcPgLib;
-    st.connected = true;
-    st.name = c.Caption();
-    st.pref = &c;
-    st.srvName = L"pg1";
-    st.dbName = L"app";
-    st.userName = L"me";
-    st.serverSb = L"pg1 (me)";
-    st.sessionId = L"4711";
-    st.hiliColour = 255;
-
-    TConnInfo full;
-    WriteManagerConnInfo(full, st, false, L"other");
-    std::vector<std::wstring> keys;
-    for (const auto& kv : full.Pairs()) keys.push_back(kv.first);
-    const std::vector<std::wstring> want = {L"dbtype",  L"dctype",   L"connected", L"name",     L"userpsw",
-                                            L"srvport", L"timeout1", L"timeout2",  L"custvals", L"authtype",
-                                            L"encrypt", L"color",    L"server",    L"database", L"username"};
-    EXPECT_EQ(keys, want);
-    const std::wstring text = full.Text();
-    EXPECT_EQ(text.find(L"s3cr"), std::wstring::npos); // never the password in the clear
-    const TConnInfo back = TConnInfo::Parse(text);
-    EXPECT_EQ(DecodePwd64(back.Get(L"USERPSW")), L"s3cr;et\"pw");
-    EXPECT_EQ(back.Get(L"custvals"), L"a;b");
-    EXPECT_EQ(back.Get(L"database"), L"other");
-    EXPECT_EQ(back.Get(L"missing"), L"");
-
-    TConnInfo disp;
-    WriteManagerConnInfo(disp, st, true, L"noDb");
-    const TConnInfo d = TConnInfo::Parse(disp.Text());
-    EXPECT_FALSE(d.Has(L"userpsw"));
-    EXPECT_EQ(d.Get(L"hilicolour"), L"255");
-    EXPECT_EQ(d.Get(L"sessionid"), L"4711");
-    EXPECT_EQ(d.Get(L"database"), L"app");
-
-    TConnInfo shortForm;
-    WriteManagerConnInfo(shortForm, st, false, L"-");
-    EXPECT_EQ(shortForm.Text(), L"dbtype=7;dctype=4;connected=1;name=prod");
-}
 
 TEST(ConnInfo, ApplyingChoosesNamedOrRefusesOrLeavesTheManagerAlone) {
     TPrefsRoot root(L"");

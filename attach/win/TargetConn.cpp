@@ -1,6 +1,5 @@
 // The target's connection: what the host's window says it is connected to, the window and
 // document names that go with it, and the connection-info string in both directions.
-#include "assist/cache/SessionId.h"
 #include <windows.h>
 
 #include "assist/EditUnit.h"
@@ -105,6 +104,7 @@ public:
         }
         dbm.dbConn = info;
         dbm.hasConn = true;
+        am->connPref = c;
     }
     bool DbConnect() override {
         TAssistManager* am = t_.AssistMng();
@@ -162,51 +162,13 @@ int TTargetManager::GetDbContext(TConnectPref* conn, bool checkOnly) {
 std::wstring TTargetManager::GetConnInfo(bool dispOnly, const std::wstring& dbn) {
     TAssistManager* am = AssistMng();
     if (!am) return {};
-    TConnInfoState st;
-    TConnectPref stored(nullptr);
-    if (am->dbm) {
-        const TDBManager& dbm = *am->dbm;
-        st.hasDbm = true;
-        st.dbType = dbm.dbType;
-        st.dcType = dbm.dcType;
-        st.connected = dbm.connected;
-        st.srvName = dbm.dbConn.srvName;
-        st.dbName = dbm.dbConn.dbName;
-        st.userName = dbm.dbConn.userName;
-        st.serverSb = dbm.dbConn.srvName;
-        // The stored connection the manager's connection came from.
-        if (TPrefsRoot* root = RootOf(pref); root && dbm.hasConn) {
-            const TDbConnInfo& c = dbm.dbConn;
-            for (int i = root->conns->Count() - 1; i >= 0 && !st.pref; --i) {
-                TConnectPref* p = root->conns->Conn(i);
-                if (p->enabled && p->dbType == c.dbType && p->dcType == c.dcType && EqualText(p->srvName, c.srvName) &&
-                    EqualIdentText(p->dbName, c.dbName) && p->authType == c.authType && p->userName == c.userName)
-                    st.pref = p;
-            }
-        }
-        if (st.pref) {
-            st.name = st.pref->Caption();
-        } else if (dbm.hasConn) {
-            // No stored entry: the full form carries the manager's own connection.
-            const TDbConnInfo& c = dbm.dbConn;
-            stored.dbType = c.dbType;
-            stored.dcType = c.dcType;
-            stored.authType = c.authType;
-            stored.userPswd = c.userPswd;
-            stored.dll = c.dll;
-            stored.FtimeOut1 = c.FtimeOut1;
-            stored.FtimeOut2 = c.FtimeOut2;
-            if (c.srvPort > 0) stored.srvPort = std::to_wstring(c.srvPort);
-            st.pref = &stored;
-        }
-    } else {
-        st.dcType = pref ? pref->dcType : dcOdbc;
-    }
-    if (dispOnly && st.connected) st.sessionId = RefreshSessID(*am);
-    TConnInfo out;
-    WriteManagerConnInfo(out, st, dispOnly, dbn);
-    if (pref && pref->indAssist && dbn != L"-") WriteTargetRules(out, trgPrefSel);
-    return out.Text();
+    // An empty dbn names no database: the manager then takes the one its context knows.
+    std::wstring text = am->GetConnInfo(dispOnly, dbn.empty() ? nullptr : dbn.c_str());
+    if (!pref || !pref->indAssist || dbn == L"-") return text;
+    TConnInfo rules;
+    WriteTargetRules(rules, trgPrefSel);
+    const std::wstring more = rules.Text();
+    return text.empty() || more.empty() ? text + more : text + L";" + more;
 }
 
 void TTargetManager::SetConnInfo(const std::wstring& info) {

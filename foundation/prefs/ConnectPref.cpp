@@ -116,6 +116,13 @@ bool TConnectPref::IsEqv(const TConnectPref& c) const {
 bool TConnectPref::IsDbName(const std::wstring& name) const { return EqualIdentText(dbName, name); }
 bool TConnectPref::IsUserName(const std::wstring& name) const { return PrefEqualText(userName, name); }
 
+bool TConnectPref::Describes(int kind, TDcType client, const std::wstring& srv, const std::wstring& db, int auth,
+                             const std::wstring& user) const {
+    if (dbType != kind || dcType != client || authType != auth || !EqualText(srvName, srv)) return false;
+    if (!(auth == 1 && kind != dbOracle) && !EqualText(userName, user)) return false;
+    return EqualIdentText(dbName, db);
+}
+
 void TConnectPref::Assign(const TConnectPref& o) {
     dbType = o.dbType;
     dcType = o.dcType;
@@ -282,6 +289,15 @@ TConnectPref* TConnectGrPref::FindConn(const std::wstring& caption, int dbType) 
     for (int i = 0; i < Count(); ++i) {
         TConnectPref* c = Conn(i);
         if (c->enabled && c->Caption() == caption && c->dbType == dbType) return c;
+    }
+    return nullptr;
+}
+
+TConnectPref* TConnectGrPref::FindDescribing(int kind, TDcType client, const std::wstring& srv, const std::wstring& db,
+                                             int auth, const std::wstring& user) const {
+    for (int i = Count() - 1; i >= 0; --i) {
+        TConnectPref* c = Conn(i);
+        if (c->enabled && c->Describes(kind, client, srv, db, auth, user)) return c;
     }
     return nullptr;
 }

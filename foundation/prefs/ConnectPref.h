@@ -41,6 +41,11 @@ public:
     bool IsEqv(const TConnectPref& c) const;
     bool IsDbName(const std::wstring& name) const;
     bool IsUserName(const std::wstring& name) const;
+    // This entry is the connection described: the same kind, client kind and authentication,
+    // the server and user ignoring case (the user not compared for operating-system
+    // authentication, authType 1, except on Oracle) and the database by the identifier rule.
+    bool Describes(int kind, TDcType client, const std::wstring& srv, const std::wstring& db, int auth,
+                   const std::wstring& user) const;
     void Assign(const TConnectPref& o);
     // 0 save, 1 rename, 2 add, 3 delete: straight into the stored options. True when saved.
     bool PrefSaveConnect(int oper, const std::wstring& newName = {}) const;
@@ -73,6 +78,10 @@ public:
     // True for the root's "conns" (the owner of the connections).
     bool IsConnsRoot() const { return parent == nullptr; }
     TConnectPref* FindConn(const std::wstring& caption, int dbType) const;
+    // The enabled connection that Describes the one given, searched from the last to the first;
+    // nullptr when none.
+    TConnectPref* FindDescribing(int kind, TDcType client, const std::wstring& srv, const std::wstring& db, int auth,
+                                 const std::wstring& user) const;
     bool GetAssoc(const TPref* pr) const;
     void SetAssoc(const TPref* pr, bool val);
     void SetAutoConn(TConnectPref* conn);

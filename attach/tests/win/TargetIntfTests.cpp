@@ -25,7 +25,9 @@
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
+#include "foundation/ConnInfoText.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/Win32Seams.h"
 
 namespace qv {
@@ -176,6 +178,40 @@ TEST_F(TargetIntfCatalog, KillSessionEndsTheSessionItsConnectionInformationNames
     EXPECT_TRUE(PumpUntil([&] { return sessions() == L"0"; }, 5000));
     EXPECT_TRUE(boxes.empty());
     admin->Disconnect();
+}
+
+// The full form names the stored connection the target's manager uses now: after a string
+// that makes a new one (another database), the form names that one, and applying the form
+// again selects it again instead of adding another.
+TEST_F(TargetIntfCatalog, TheFullFormNamesTheStoredConnectionInUseAndSelectsItAgain) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    TAssistManager* am = t->AssistMng();
+    ASSERT_TRUE(am && am->dbm && am->dbm->connected);
+    auto* root = dynamic_cast<TPrefsRoot*>(t->pref->root);
+    ASSERT_TRUE(root && root->conns);
+    const TDbConnInfo pg = PgConnInfo();
+    const TConnInfo first = TConnInfo::Parse(t->GetConnInfo(false, L""));
+    ASSERT_FALSE(first.Get(L"name").empty()) << EncodeUtf8(first.Text());
+    EXPECT_EQ(DecodePwd64(first.Get(L"userpsw")), pg.userPswd);
+    EXPECT_EQ(first.Get(L"database"), pg.dbName);
+
+    TConnInfo other;
+    for (const auto& [key, value] : first.Pairs())
+        if (key != L"name") other.Add(key, key == L"database" ? L"postgres" : value);
+    const int stored = root->conns->Count();
+    t->SetConnInfo(other.Text());
+    ASSERT_EQ(root->conns->Count(), stored + 1) << "a new temporary stored connection";
+    const TConnectPref* added = root->conns->Conn(stored);
+    const std::wstring second = t->GetConnInfo(false, L"");
+    const TConnInfo now = TConnInfo::Parse(second);
+    EXPECT_EQ(now.Get(L"name"), added->Caption()) << EncodeUtf8(second);
+    EXPECT_EQ(now.Get(L"database"), L"postgres");
+
+    t->SetConnInfo(second);
+    EXPECT_EQ(root->conns->Count(), stored + 1) << "the same stored connection, not one more";
+    EXPECT_EQ(am->connPref, added);
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
