@@ -101,6 +101,8 @@ void SetMemoIncrementalSearch(HWND memo, bool running);
 // A styler may post WM_QV_STYLERIDLE to a memo it styles to have Idle called from the message
 // loop (after the messages already waiting, ahead of paints and timers).
 constexpr UINT WM_QV_STYLERIDLE = 0x197C;
+// The memo posts this to itself to walk the core's gaps to a caret that went far (GapWalk.h).
+constexpr UINT WM_QV_GAPWALK = 0x197D;
 class IMemoStyler {
 public:
     virtual ~IMemoStyler() = default;
