@@ -45,7 +45,10 @@ constexpr std::ptrdiff_t kWindow = 1 << 18;    // bytes a view of the text reads
 constexpr std::ptrdiff_t kLookAhead = 1 << 16; // text past a styled span that its tokens may reach
 constexpr std::ptrdiff_t kSlice = 1 << 16;     // bytes styled between looks at the input queue
 constexpr int kScreenLines = 400;              // what one request styles at most, before its end
-constexpr std::ptrdiff_t kScanLimit = 1 << 20; // range scan an edit (or the attach) runs at once
+constexpr std::ptrdiff_t kScanLimit = 1 << 20; // range scan the attach runs at once
+// Range scan an edit runs at once: a quote typed opens a string to the next one, and the scan
+// behind it must not hold the key's paint up (256 KB: under a millisecond, many screens).
+constexpr std::ptrdiff_t kEditScanLimit = 1 << 18;
 constexpr std::ptrdiff_t kScanSlice = 1 << 19; // range scan between looks at the input queue
 constexpr auto kIdleBudget = std::chrono::milliseconds(40);
 
@@ -178,7 +181,7 @@ public:
         if (!ins && !del) return;
         const std::ptrdiff_t pos = mh.position, delta = ins ? mh.length : -mh.length;
         FStyled.Shift(pos, delta);
-        const THugeTextHighlighter::TRange span = FHl.TextChanged(TDocSource(*FDoc), pos, delta, kScanLimit);
+        const THugeTextHighlighter::TRange span = FHl.TextChanged(TDocSource(*FDoc), pos, delta, kEditScanLimit);
         // The edited lines, and what the scan says changed, are styled anew.
         Unstyle(pos, pos + std::max<std::ptrdiff_t>(delta, 0));
         if (span.end > span.start) Unstyle(span.start, span.end);
