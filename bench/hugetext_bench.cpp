@@ -5,8 +5,10 @@
 //   how long posted input waited while the background styling ran (p50/p99/max: it must not
 //   hold keys up), resident memory over the file's size (goal <= 2.5x), Ctrl+End (goal
 //   <= 50 ms; the first one, and p50/p99 of 10 more from the top), and a key typed anywhere in
-//   the file with its paint (p50/p99 of 200, goal p99 <= 16 ms), and keys where the last one
-//   went (what a key costs when the text's buffer gap need not move).
+//   the file with its paint (p50/p99 of 200, goal p99 <= 16 ms; the caret put there first and
+//   the messages that follow let through, as between a click and a key), keys where the last
+//   one went (what a key costs when the text's buffer gap need not move), and keys sent
+//   straight after the caret's move (the buffers' gaps still where the last key left them).
 // Ours opens the file as the tabbed editor does: the file read and its line breaks made CR LF
 // (LoadDocFileUtf8, the memo making room meanwhile), the text handed to the memo in one piece (SetMemoUtf8Text), the large-text
 // highlighter attached because the text outgrew the lexer; the phases are printed apart. The
@@ -147,7 +149,8 @@ struct TRun {
     const char* name;
     double load = 0, firstPaint = 0, attachPaint = 0, styled = -1, memMb = 0, ctrlEndFirst = 0;
     double read = -1, intoMemo = -1; // ours: the file read and converted, the text into the memo
-    TStats waits, ctrlEnd, keys, keysCpu, keysInPlace;
+    TStats waits, ctrlEnd, keys, keysCpu, keysInPlace, keysAtOnce;
+    TStats idleBeforeKey; // the messages let through between the caret's move and the key
     std::size_t waitCount = 0;
 };
 
@@ -233,12 +236,14 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
     // A key anywhere: the caret to a random line (not timed), then the key and its paint.
     std::mt19937 rng(3);
     const auto lines = Send(w, SCI_GETLINECOUNT);
-    std::vector<double> keys, keysCpu;
+    std::vector<double> keys, keysCpu, idle;
     for (int i = 0; i < 200; ++i) {
         Send(w, SCI_GOTOLINE, WPARAM(rng() % std::uint64_t(lines)));
         Paint(w);
         MSG msg;
+        const auto p = Clock::now();
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        idle.push_back(Ms(p, Clock::now()));
         const auto a = Clock::now();
         const double c = ThreadCpuMs();
         Send(w, WM_CHAR, i % 7 == 0 ? '\'' : 'x');
@@ -248,6 +253,24 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
     }
     r.keys = Stats(keys);
     r.keysCpu = Stats(keysCpu);
+    r.idleBeforeKey = Stats(idle);
+    // The same with the key sent straight after the caret's move, no message let through
+    // between them: what a key costs when the memo had no idle time to move the buffers' gaps
+    // to the caret first (a key typed within milliseconds of a click far away).
+    std::vector<double> keysAtOnce;
+    for (int i = 0; i < 100; ++i) {
+        Send(w, SCI_GOTOLINE, WPARAM(rng() % std::uint64_t(lines)));
+        Paint(w);
+        const auto a = Clock::now();
+        Send(w, WM_CHAR, i % 7 == 0 ? '\'' : 'x');
+        ::UpdateWindow(w);
+        keysAtOnce.push_back(Ms(a, Clock::now()));
+    }
+    r.keysAtOnce = Stats(keysAtOnce);
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    }
     // Keys where the last one was typed: the buffer's gap is already there, so this is the
     // key's cost without moving the text in memory.
     std::vector<double> inPlace;
@@ -266,10 +289,11 @@ void Print(const TRun& r, double fileMb) {
     if (r.read >= 0) std::printf("%-22s read and CR LF %7.0f ms | into the memo %7.0f ms\n", r.name, r.read, r.intoMemo);
     std::printf("%-22s load %7.0f ms | first paint %7.0f ms (%.0f ms after the load) | fully styled %7.0f ms | input waited p50/p99/max "
                 "%.1f/%.1f/%.1f ms (%zu) | memory %.0f MB = %.2fx | Ctrl+End first %.1f ms, p50/p99 %.1f/%.1f ms | key "
-                "p50/p99 %.2f/%.2f ms (thread CPU %.2f/%.2f ms; in place %.2f/%.2f ms)\n",
+                "p50/p99 %.2f/%.2f ms (thread CPU %.2f/%.2f ms; the idle work before it %.2f/%.2f ms; in place "
+                "%.2f/%.2f ms; straight after the caret's move %.2f/%.2f ms)\n",
                 r.name, r.load, r.firstPaint, r.attachPaint, r.styled, r.waits.p50, r.waits.p99, r.waits.max, r.waitCount, r.memMb,
                 r.memMb / fileMb, r.ctrlEndFirst, r.ctrlEnd.p50, r.ctrlEnd.p99, r.keys.p50, r.keys.p99, r.keysCpu.p50,
-                r.keysCpu.p99, r.keysInPlace.p50, r.keysInPlace.p99);
+                r.keysCpu.p99, r.idleBeforeKey.p50, r.idleBeforeKey.p99, r.keysInPlace.p50, r.keysInPlace.p99, r.keysAtOnce.p50, r.keysAtOnce.p99);
 }
 
 #endif

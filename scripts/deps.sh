@@ -156,31 +156,37 @@ recipe() { # recipe TRIPLET SRC_DIR [PATCH...]
 }
 stamped_as() { [ -f "$deps/$1/.$2.done" ] && [ "$(cat "$deps/$1/.$2.done")" = "$3" ]; }
 
-# Scintilla and Lexilla from the scite source package, as static libraries. The recorded patch
-# renames the window classes (QvScintilla, QvCallTip, QvListBoxX) and drops CS_GLOBALCLASS, so
-# each module registers its own local classes and never runs a host's Scintilla, nor a host
-# ours. For the tests, each build also gets the stock, unpatched Scintilla.dll under bin/stock/.
+# Scintilla and Lexilla from the scite source package, as static libraries. The recorded patches:
+# scintilla-local-classes renames the window classes (QvScintilla, QvCallTip, QvListBoxX) and
+# drops CS_GLOBALCLASS, so each module registers its own local classes and never runs a host's
+# Scintilla, nor a host ours; scintilla-gap-walk lets the memo move the text's gaps towards the
+# caret in slices while the user is not typing. The core's headers are taken from the patched
+# tree, so the memo's document watcher sees the same classes as the library. For the tests,
+# each build also gets the stock, unpatched Scintilla.dll under bin/stock/.
 build_scintilla() {
   local dir; dir=$(fetch scite)
-  local patch="$here/scripts/patches/scintilla-local-classes.patch" t pids=()
+  local patches=("$here/scripts/patches/scintilla-local-classes.patch" "$here/scripts/patches/scintilla-gap-walk.patch")
+  local t p pids=()
   for t in "${triplets[@]}"; do
-    # The core's own headers (untouched by the patch), for the memo's document watcher.
-    mkdir -p "$deps/$t/include/scintilla/internal"
-    cp "$dir/scintilla/src/"*.h "$deps/$t/include/scintilla/internal/"
-    local want; want=$(recipe "$t" "$dir" "$patch")
+    local want; want=$(recipe "$t" "$dir" "${patches[@]}")
     stamped_as "$t" scintilla "$want" && [ -f "$deps/$t/bin/stock/Scintilla.dll" ] && continue
     (
       log "building Scintilla and Lexilla for $t"
       local b="$src/scintilla-build-$t" out="$deps/$t"
       local mk=(CXX=$t-g++-posix AR=$t-ar WINDRES=$t-windres -j4)
       rm -rf "$b"; mkdir -p "$b"; cp -a "$dir/scintilla" "$dir/lexilla" "$b/"
-      (cd "$b" && patch -s -p1 < "$patch") || { log "the Scintilla patch does not apply"; exit 1; }
+      for p in "${patches[@]}"; do
+        (cd "$b" && patch -s -p1 < "$p") || { log "the Scintilla patch $(basename "$p") does not apply"; exit 1; }
+      done
       make -s -C "$b/scintilla/win32" "${mk[@]}" ../bin/libscintilla.a >"$b.log" 2>&1 &&
         make -s -C "$b/lexilla/src" "${mk[@]}" ../bin/liblexilla.a >>"$b.log" 2>&1 ||
         { log "Scintilla failed for $t:"; tail -n 20 "$b.log"; exit 1; }
       mkdir -p "$out/lib" "$out/include/scintilla" "$out/include/lexilla"
       cp "$b/scintilla/bin/libscintilla.a" "$b/lexilla/bin/liblexilla.a" "$out/lib/"
       cp "$b/scintilla/include/"*.h "$out/include/scintilla/"
+      # The core's own headers, as patched, for the memo's document watcher.
+      rm -rf "$out/include/scintilla/internal"; mkdir -p "$out/include/scintilla/internal"
+      cp "$b/scintilla/src/"*.h "$out/include/scintilla/internal/"
       cp "$b/lexilla/include/"*.h "$out/include/lexilla/"
       local s="$src/scintilla-stock-$t"
       rm -rf "$s"; mkdir -p "$s"; cp -a "$dir/scintilla" "$s/"

@@ -403,8 +403,10 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
             --s;
         }
     }
-    std::size_t keep = 0; // ranges wholly before s stay
-    while (keep < FCmts.size() && FCmts[keep].end <= s) ++keep;
+    // Ranges wholly before s stay (they are apart and in order, so their ends are in order too:
+    // a key in a large file must not walk the hundreds of thousands before it).
+    std::size_t keep = std::size_t(
+        std::partition_point(FCmts.begin(), FCmts.end(), [&](const TRange& r) { return r.end <= s; }) - FCmts.begin());
     if (keep < FCmts.size() && FCmts[keep].start < s) s = FCmts[keep].start;
     if (FOpenStart >= 0 && FOpenStart < s) s = FOpenStart;
     // So is the construct a pending scan stands in.
@@ -462,8 +464,13 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
         if (r.start >= oldEnd) r = {r.start + delta, r.end + delta};
         else r.end = r.end >= oldEnd ? r.end + delta : std::min(r.end, pos);
     }
-    FCmts.erase(FCmts.begin() + std::ptrdiff_t(keep), FCmts.begin() + std::ptrdiff_t(tail));
-    FCmts.insert(FCmts.begin() + std::ptrdiff_t(keep), found.begin(), found.end());
+    // As many found as gone (a key within code or a comment): in place, not moving the rest.
+    if (found.size() == gone.size()) {
+        std::copy(found.begin(), found.end(), FCmts.begin() + std::ptrdiff_t(keep));
+    } else {
+        FCmts.erase(FCmts.begin() + std::ptrdiff_t(keep), FCmts.begin() + std::ptrdiff_t(tail));
+        FCmts.insert(FCmts.begin() + std::ptrdiff_t(keep), found.begin(), found.end());
+    }
     for (std::size_t k = keep + found.size(); k < FCmts.size(); ++k) FCmts[k] = {FCmts[k].start + delta, FCmts[k].end + delta};
     if (oldOpen >= 0) FOpenStart = oldOpen >= oldEnd ? oldOpen + delta : oldOpen;
     if (oldScanEnd >= 0) {

@@ -48,7 +48,10 @@ constexpr std::ptrdiff_t kWindow = 1 << 18;    // bytes a view of the text reads
 constexpr std::ptrdiff_t kLookAhead = 1 << 16; // text past a styled span that its tokens may reach
 constexpr std::ptrdiff_t kSlice = 1 << 16;     // bytes styled between looks at the input queue
 constexpr int kScreenLines = 400;              // what one request styles at most, before its end
-constexpr std::ptrdiff_t kScanLimit = 1 << 20; // range scan an edit (or the attach) runs at once
+constexpr std::ptrdiff_t kScanLimit = 1 << 20; // range scan the attach runs at once
+// Range scan an edit runs at once: a quote typed opens a string to the next one, and the scan
+// behind it must not hold the key's paint up (256 KB: under a millisecond, many screens).
+constexpr std::ptrdiff_t kEditScanLimit = 1 << 18;
 constexpr std::ptrdiff_t kScanSlice = 1 << 19; // range scan between looks at the input queue
 constexpr auto kIdleBudget = std::chrono::milliseconds(6);
 // After an edit the background job waits for this long without edits before it starts again:
@@ -201,7 +204,7 @@ public:
         StopJob();
         FLastEdit = Clock::now();
         FStyled.Shift(pos, delta);
-        const THugeTextHighlighter::TRange span = FHl.TextChanged(TDocSource(*FDoc), pos, delta, kScanLimit);
+        const THugeTextHighlighter::TRange span = FHl.TextChanged(TDocSource(*FDoc), pos, delta, kEditScanLimit);
         // The edited lines, and what the scan says changed, are styled anew.
         Unstyle(pos, pos + std::max<std::ptrdiff_t>(delta, 0));
         if (span.end > span.start) Unstyle(span.start, span.end);
@@ -243,6 +246,9 @@ public:
     // The memos that show the document (to post the resuming message to).
     void AddView(HWND memo) { FViews.push_back(memo); }
     void RemoveView(HWND memo) { std::erase(FViews, memo); }
+
+    // Worker threads read the text in place while the job runs.
+    bool JobRunning() const { return FJob != nullptr; }
 
 private:
     SciDoc* FDoc;
@@ -415,6 +421,7 @@ public:
     TViewStyler& operator=(const TViewStyler&) = delete;
     void BeforePaint(HWND memo) override { FDoc->BeforePaint(memo); }
     void Idle() override { FDoc->Idle(); }
+    bool HoldsText() const override { return FDoc->JobRunning(); }
     THugeDoc& Doc() const { return *FDoc; }
 
 private:

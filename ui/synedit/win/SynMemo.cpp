@@ -40,6 +40,7 @@
 #include "Document.h"
 
 #include "foundation/MySysUtils.h"
+#include "ui/synedit/GapWalk.h"
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/SyncEdit.h"
 #include "ui/synedit/win/MemoSearch.h"
@@ -95,6 +96,11 @@ public:
         units += LineUnitsOf(std::string_view(text + last, std::size_t(doc.Length() - last)));
         FStarts.InsertText(Sci::Position(lines - 1), units - FStarts.PositionFromPartition(Sci::Position(lines)));
         FValid = true;
+    }
+    // The later lines' pending step moved to `line` ahead of a key there (a key far from it
+    // adds its length to every line start in between).
+    void SettleAt(Sci::Line line) noexcept {
+        if (FValid) FStarts.InsertText(Sci::Position(line), 0);
     }
     std::ptrdiff_t LineStart(std::ptrdiff_t line) const noexcept { return FStarts.PositionFromPartition(line); }
     std::ptrdiff_t LineFrom(std::ptrdiff_t units) const noexcept { return FStarts.PartitionFromPosition(units); }
@@ -321,6 +327,10 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     std::unique_ptr<IMemoStyler> styler;
     TSciLines lines;
     std::ptrdiff_t delUnitsPos = 0, delUnits = 0;
+    // The walk of the core's gaps to the caret: the caret last looked at, and a walk on its way
+    // (a posted message or the timer).
+    sptr_t gapCaret = -1;
+    bool gapWalkDue = false;
 
     sptr_t Sci(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return lines.Call(m, w, l); }
 
@@ -1122,6 +1132,45 @@ LRESULT SyncEditCommand(TMemo& m, WPARAM wp, LPARAM lp) {
     }
 }
 
+constexpr UINT_PTR kGapWalkTimer = 0x6757; // apart from Scintilla's own timers (1 to 7)
+constexpr UINT kGapWalkRetryMs = 100;
+
+// After a message that may have moved the caret: a walk of the gaps to it, if it went far.
+void FollowCaretWithGaps(TMemo& m) {
+    if (m.gapWalkDue || !m.doc) return;
+    const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
+    const bool walk = WantsGapWalk(caret, m.gapCaret, m.doc->GapPosition());
+    m.gapCaret = caret;
+    if (walk) m.gapWalkDue = ::PostMessageW(m.wnd, WM_QV_GAPWALK, 0, 0) != 0;
+}
+
+// Slices of the walk while nothing waits. A key that comes first finds the gaps part of the way
+// and its own insertion moves them the rest: it never waits for more than one slice.
+void WalkGaps(TMemo& m) {
+    m.gapWalkDue = false;
+    ::KillTimer(m.wnd, kGapWalkTimer);
+    if (!m.doc) return;
+    if (m.styler && m.styler->HoldsText()) {
+        // The background styling reads the text in place: the walk comes back once it ended.
+        m.gapWalkDue = ::SetTimer(m.wnd, kGapWalkTimer, kGapWalkRetryMs, nullptr) != 0;
+        return;
+    }
+    while (true) {
+        const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
+        const bool reached = m.doc->GapsTowards(caret, kGapSlice);
+        if (reached) m.lines.unitLines.SettleAt(m.doc->SciLineFromPosition(caret));
+        const DWORD waiting = HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE));
+        switch (NextGapWalk(reached, (waiting & (QS_INPUT | QS_PAINT)) != 0, waiting != 0)) {
+            case TGapWalkNext::gwDone: return;
+            case TGapWalkNext::gwSlice: continue;
+            case TGapWalkNext::gwPost: m.gapWalkDue = ::PostMessageW(m.wnd, WM_QV_GAPWALK, 0, 0) != 0; return;
+            case TGapWalkNext::gwTimer:
+                m.gapWalkDue = ::SetTimer(m.wnd, kGapWalkTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+                return;
+        }
+    }
+}
+
 LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     TMemo* m = MemoOf(wnd);
     if (!m) {
@@ -1166,6 +1215,8 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             m->Unwatch();
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
             m->Watch();
+        } else if (msg == WM_QV_GAPWALK || (msg == WM_TIMER && wp == kGapWalkTimer)) {
+            WalkGaps(*m);
         } else if (msg == WM_QV_SYNCEDIT) {
             r = SyncEditCommand(*m, wp, lp);
         } else if (m->syncEdit && SyncEditMessage(*m, msg, wp, lp)) {
@@ -1190,6 +1241,7 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (m && m->syncEdit && gDepth == 1 && !OnlyReads(msg) && msg != WM_QV_SYNCEDIT) SyncEditAfter(*m);
         if (m && m->ruler && gDepth == 1 && !OnlyReads(msg)) PaintRuler(*m);
+        if (m && gDepth == 1 && !OnlyReads(msg)) FollowCaretWithGaps(*m);
     } catch (...) {
         r = 0; // nothing leaves a window procedure
     }

@@ -104,11 +104,16 @@ void SetMemoIncrementalSearch(HWND memo, bool running);
 // A styler may post WM_QV_STYLERIDLE to a memo it styles to have Idle called from the message
 // loop (after the messages already waiting, ahead of paints and timers).
 constexpr UINT WM_QV_STYLERIDLE = 0x197C;
+// The memo posts this to itself to walk the core's gaps to a caret that went far (GapWalk.h).
+constexpr UINT WM_QV_GAPWALK = 0x197D;
 class IMemoStyler {
 public:
     virtual ~IMemoStyler() = default;
     virtual void BeforePaint(HWND memo) = 0;
     virtual void Idle() {}
+    // True while other threads read the document's text where it lies: its buffer's gap must
+    // not move (the memo's idle walk of the gaps waits).
+    virtual bool HoldsText() const { return false; }
 };
 // False when `memo` is not one of our memos (the styler is then freed).
 bool SetMemoStyler(HWND memo, std::unique_ptr<IMemoStyler> styler);

@@ -264,6 +264,83 @@ TEST(SynMemo, TwoViewsShareOneDocument) {
     EXPECT_NE(b, 6u);
 }
 
+// Lets every message through until `done` holds or `ms` passed (timers included).
+template <class Done>
+bool PumpUntil(Done&& done, int ms) {
+    const DWORD end = ::GetTickCount() + DWORD(ms);
+    while (!done()) {
+        if (int(::GetTickCount() - end) > 0) return false;
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::DispatchMessageW(&msg);
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+bool GapWalkQueued(HWND w) {
+    MSG msg;
+    return ::PeekMessageW(&msg, w, WM_QV_GAPWALK, WM_QV_GAPWALK, PM_NOREMOVE) != 0;
+}
+
+TEST(SynMemo, TheBuffersGapWalksToAFarCaretAndAKeyMayComeFirst) {
+    Window memo(L"TqvSyntaxMemo");
+    std::string text;
+    for (int i = 0; text.size() < (12u << 20); ++i) text += "select " + std::to_string(i) + " from t\r\n";
+    SetMemoUtf8Text(memo.h, text);
+    const auto gap = [&] { return Send(memo.h, SCI_GETGAPPOSITION); };
+    const LRESULT len = Send(memo.h, SCI_GETLENGTH);
+    // After the load the gap walks to the caret at the top.
+    EXPECT_TRUE(PumpUntil([&] { return gap() == 0 && !GapWalkQueued(memo.h); }, 5000));
+    Send(memo.h, SCI_GOTOPOS, WPARAM(len / 2));
+    EXPECT_TRUE(PumpUntil([&] { return !GapWalkQueued(memo.h); }, 5000));
+    // A caret near the gap is left to the next key.
+    const LRESULT start = gap();
+    EXPECT_EQ(start, len / 2);
+    Send(memo.h, SCI_GOTOPOS, WPARAM(start - 100));
+    EXPECT_FALSE(GapWalkQueued(memo.h));
+    // Far away: nothing moves until the messages after the caret's move are let through.
+    Send(memo.h, SCI_GOTOPOS, 10);
+    EXPECT_EQ(gap(), start);
+    EXPECT_TRUE(PumpUntil([&] { return gap() == 10; }, 5000));
+    EXPECT_FALSE(GapWalkQueued(memo.h));
+    // A key waiting behind the walk goes after one slice, and the gap goes the rest with it.
+    Send(memo.h, SCI_GOTOPOS, WPARAM(len - 5));
+    ::PostMessageW(memo.h, WM_CHAR, 'x', 0);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, memo.h, WM_QV_GAPWALK, WM_QV_GAPWALK, PM_REMOVE));
+    ::DispatchMessageW(&msg);
+    EXPECT_GT(gap(), 10);
+    EXPECT_LT(gap(), len - 5);
+    EXPECT_TRUE(PumpUntil([&] { return Send(memo.h, SCI_GETLENGTH) == len + 1 && !GapWalkQueued(memo.h); }, 5000));
+    EXPECT_EQ(gap(), len - 4);
+    EXPECT_EQ(Send(memo.h, SCI_GETCHARAT, WPARAM(len - 5)), 'x');
+    // Every byte kept its place through the moves.
+    text.insert(text.size() - 5, "x");
+    std::string now(text.size() + 1, '\0');
+    Send(memo.h, SCI_GETTEXT, now.size(), LPARAM(now.data()));
+    now.pop_back();
+    EXPECT_TRUE(now == text);
+}
+
+TEST(SynMemo, TwoViewsOfOneDocumentDoNotPullTheGapToAndFro) {
+    Window master(L"TqvSyntaxMemo"), slave(L"TSlaveSyntaxMemo");
+    SetMemoUtf8Text(master.h, std::string(2u << 20, 'a'));
+    ShareMemoDocument(master.h, slave.h);
+    Send(master.h, SCI_GOTOPOS, 10);
+    Send(slave.h, SCI_DOCUMENTEND);
+    const LRESULT end = Send(slave.h, SCI_GETLENGTH);
+    EXPECT_TRUE(PumpUntil([&] { return !GapWalkQueued(master.h) && !GapWalkQueued(slave.h); }, 5000));
+    EXPECT_EQ(Send(master.h, SCI_GETGAPPOSITION), end); // the view whose caret moved last
+    // Messages that leave the carets alone start no walk in either view.
+    for (HWND w : {master.h, slave.h, master.h}) {
+        Send(w, SCI_SCROLLCARET);
+        EXPECT_FALSE(GapWalkQueued(master.h) || GapWalkQueued(slave.h));
+    }
+}
+
 TEST(SynMemo, StockScintillaBesideOursRunsItsOwnCode) {
     HMODULE stock = ::LoadLibraryW(L"" QV_STOCK_SCINTILLA_DLL);
     if (!stock) { // the path is a Unix one under Wine; try its Windows form
