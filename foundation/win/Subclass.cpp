@@ -20,9 +20,7 @@ namespace {
 std::wstring MakeSuffix() {
     SYSTEMTIME t;
     ::GetLocalTime(&t);
-    wchar_t buf[16];
-    swprintf(buf, 16, L" %02u %02u%02u%02u", t.wDay, t.wHour, t.wMinute, t.wSecond);
-    return buf;
+    return ClaimSubclassSuffix(t.wDay, t.wHour * 3600u + t.wMinute * 60u + t.wSecond);
 }
 
 // The chain head's property name, made once (never destroyed, like the tables below).
@@ -166,6 +164,25 @@ void PinModule() {
 }
 
 } // namespace
+
+std::wstring ClaimSubclassSuffix(unsigned day, unsigned secondOfDay) {
+    constexpr unsigned kDay = 24 * 3600;
+    std::wstring suffix;
+    for (unsigned k = 0; k < kDay; ++k) {
+        const unsigned s = (secondOfDay + k) % kDay;
+        wchar_t buf[16];
+        swprintf(buf, 16, L" %02u %02u%02u%02u", day % 100, s / 3600, s / 60 % 60, s % 60);
+        suffix = buf;
+        // The claim is an event named for this process and the suffix, left open for the
+        // process's life: a module that comes later never takes a suffix one before it had.
+        const std::wstring name = L"Local\\QvSubclassSuffix." + std::to_wstring(::GetCurrentProcessId()) + suffix;
+        HANDLE h = ::CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        if (!h) break; // no claim possible: the time alone, as a lone module has it
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+        ::CloseHandle(h);
+    }
+    return suffix;
+}
 
 const std::wstring& SubclassSuffix() {
     static const std::wstring suffix = MakeSuffix();

@@ -12,8 +12,12 @@
 namespace qv {
 
 // A blank, the day of the month as two digits, a blank and the local time as HHmmss, taken when
-// the module was loaded: property names of two modules loaded at different seconds never meet.
+// the module was loaded: property names of two modules never meet. Each module of the process
+// claims its suffix; one loaded in a second another module already claimed (the tabbed editor
+// and the engine it loads at once) takes the next free second.
 const std::wstring& SubclassSuffix();
+// Claims the first free suffix from that second of the day on, for this process.
+std::wstring ClaimSubclassSuffix(unsigned day, unsigned secondOfDay);
 
 class TSubclass {
 public:

@@ -108,6 +108,28 @@ TEST_F(SubclassTest, ChainsUnlinkInAnyOrderAndRestoreTheWindowsOwnProcedure) {
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// Modules loaded in one second (the tabbed editor and the engine it loads at once) must not
+// share property names: each would take the other's chain for its own.
+TEST_F(SubclassTest, ModulesLoadedInOneSecondClaimDifferentSuffixes) {
+    const std::wstring& own = SubclassSuffix();
+    const unsigned day = unsigned(std::stoul(own.substr(1, 2)));
+    const unsigned h = unsigned(std::stoul(own.substr(4, 2))), m = unsigned(std::stoul(own.substr(6, 2))),
+                   sec = unsigned(std::stoul(own.substr(8, 2)));
+    // A second module loaded in this module's second takes the next one; a third the one after.
+    const std::wstring second = ClaimSubclassSuffix(day, h * 3600 + m * 60 + sec);
+    const std::wstring third = ClaimSubclassSuffix(day, h * 3600 + m * 60 + sec);
+    EXPECT_NE(second, own);
+    EXPECT_NE(third, own);
+    EXPECT_NE(third, second);
+    for (const std::wstring* s : {&second, &third}) {
+        ASSERT_EQ(s->size(), 10u);
+        EXPECT_EQ(s->substr(0, 4), own.substr(0, 4)) << "the same day";
+    }
+    // The seconds wrap at midnight and keep the format.
+    EXPECT_EQ(ClaimSubclassSuffix(7, 24 * 3600 - 1).substr(0, 4), L" 07 ");
+    EXPECT_EQ(ClaimSubclassSuffix(7, 24 * 3600 - 1), L" 07 000000");
+}
+
 TEST_F(SubclassTest, PropertiesCarryTheLoadTimeSuffixAndNamedRegistrationsAreSeparate) {
     const std::wstring& sfx = SubclassSuffix();
     ASSERT_EQ(sfx.size(), 10u);
