@@ -52,40 +52,39 @@ std::wstring Utf16Decode(const std::string& b, size_t from, bool swapped) {
     return Utf16ToWide(u.data(), u.size());
 }
 
-// Every line break becomes CR LF; the first one found tells the format. The text between
-// breaks is copied a run at a time (UTF-8 bytes take Utf8ToCrLf below, the same rule in parts).
+// The format the first line break tells (lfDefault when there is none).
 template <class Ch>
-std::basic_string<Ch> ToCrLf(std::basic_string_view<Ch> s, TLineFormat& format) {
-    std::basic_string<Ch> out;
+TLineFormat FirstBreakFormat(std::basic_string_view<Ch> s) {
+    const Ch breaks[2] = {Ch('\r'), Ch('\n')};
+    const std::size_t brk = s.find_first_of(breaks, 0, 2);
+    if (brk == std::basic_string_view<Ch>::npos) return lfDefault;
+    return s[brk] == Ch('\n') ? lfUnix : brk + 1 < s.size() && s[brk + 1] == Ch('\n') ? lfWindows : lfMac;
+}
+
+// Every line break of a decoded text becomes CR LF (UTF-8 bytes take Utf8ToCrLf below, the
+// same rule in parts). The text between breaks is copied a run at a time.
+std::wstring ToCrLf(std::wstring_view s, TLineFormat& format) {
+    std::wstring out;
     out.reserve(s.size() + s.size() / 32);
-    format = lfDefault;
-    const Ch* p = s.data();
-    const Ch* const end = p + s.size();
-    // The next CR and the next LF, each found again only once passed: in bytes through memchr
-    // (a file of one kind of break looks for the other kind once).
-    const Ch* cr = nullptr;
-    const Ch* lf = nullptr;
-    const auto next = [&](const Ch*& at, Ch c) {
-        if (at && at >= p) return;
-        if constexpr (sizeof(Ch) == 1) {
-            const void* f = std::memchr(p, c, std::size_t(end - p));
-            at = f ? static_cast<const Ch*>(f) : end;
-        } else {
-            at = std::find(p, end, c);
-        }
+    format = FirstBreakFormat(s);
+    const wchar_t* p = s.data();
+    const wchar_t* const end = p + s.size();
+    // The next CR and the next LF, each found again only once passed (a text of one kind of
+    // break looks for the other kind once).
+    const wchar_t* cr = nullptr;
+    const wchar_t* lf = nullptr;
+    const auto next = [&](const wchar_t*& at, wchar_t c) {
+        if (!at || at < p) at = std::find(p, end, c);
     };
     while (p < end) {
-        const Ch* run = p;
-        next(cr, Ch('\r'));
-        next(lf, Ch('\n'));
+        const wchar_t* run = p;
+        next(cr, L'\r');
+        next(lf, L'\n');
         p = std::min(cr, lf);
         out.append(run, p);
         if (p == end) break;
-        const bool crlf = *p == Ch('\r') && p + 1 < end && p[1] == Ch('\n');
-        if (format == lfDefault) format = *p == Ch('\n') ? lfUnix : crlf ? lfWindows : lfMac;
-        p += crlf ? 2 : 1;
-        out += Ch('\r');
-        out += Ch('\n');
+        p += *p == L'\r' && p + 1 < end && p[1] == L'\n' ? 2 : 1;
+        out += L"\r\n";
     }
     return out;
 }
@@ -216,9 +215,7 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
         p.at = size;
         size += p.added;
     }
-    format = lfDefault;
-    if (const std::size_t brk = s.find_first_of("\r\n"); brk != std::string_view::npos)
-        format = s[brk] == '\n' ? lfUnix : brk + 1 < s.size() && s[brk + 1] == '\n' ? lfWindows : lfMac;
+    format = FirstBreakFormat(s);
     out.clear();
     out.resize(s.size() + size);
     OnThreads(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); },
@@ -275,7 +272,7 @@ TDocText DecodeDocBytes(const std::string& b, int codePage) {
         d.coding = tcAnsi;
         text = Codec().decode(b, codePage);
     }
-    d.text = ToCrLf(std::wstring_view(text), d.format);
+    d.text = ToCrLf(text, d.format);
     return d;
 }
 
