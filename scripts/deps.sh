@@ -59,6 +59,10 @@ fetch() {
   echo "$dir"
 }
 
+# drop_source PKG: the unpacked source of a library whose stamp alone decides (libpq, MariaDB,
+# SQLite's own tree) is not needed once built; the server packages unpack to almost a gigabyte.
+drop_source() { rm -rf "${src:?}/$1"; }
+
 stamped() { [ -f "$deps/$1/.$2.done" ]; }
 stamp() { mkdir -p "$deps/$1"; echo "$3" > "$deps/$1/.$2.done"; }
 
@@ -89,6 +93,7 @@ build_sqlite() {
   done
   wait
   for t in "${need[@]}"; do stamped "$t" sqlite || { log "sqlite failed for $t"; return 1; }; done
+  drop_source sqlite3
 }
 
 # pugixml: one source file, built as a static library per toolchain.
@@ -126,6 +131,7 @@ build_libpq() {
   cp "$b/src/interfaces/libpq/libpq.dll" "$out/bin/"
   rm -rf "$b"
   stamp "$t" libpq "$(basename "$dir")"
+  drop_source postgresql-15
 }
 
 # MariaDB Connector/C (database layer, loaded at run time by name) from the libmariadb/ folder
@@ -145,6 +151,7 @@ build_mariadb() {
   cp "$(find "$b" -name libmariadb.dll | head -n 1)" "$out/bin/"
   rm -rf "$b"
   stamp "$t" mariadb "$(basename "$dir")"
+  drop_source mariadb
 }
 
 # What built a library, written into its stamp: the source folder, the compiler and any patch.

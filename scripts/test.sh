@@ -203,6 +203,16 @@ if [ -f scripts/servers.sh ]; then
 fi
 
 passed=0; failed=0; notes=(); failures=()
+say "free disk: $(df -h --output=avail . | tail -n 1 | tr -d ' ')"
+# QV_PRUNE_BUILDS=1 (CI's clean clone): a preset's objects, libraries and programs are deleted
+# once its tests are counted, so five builds never hold the disk at once. The secrets scanner
+# stays: the last check runs it. Left unset, builds stay for the next incremental run.
+prune_preset() {
+  [ "${QV_PRUNE_BUILDS:-}" = 1 ] || return 0
+  local d="build/$1"
+  find "$d" -path "$d/tools/secretscan" -prune -o -type f \( -name '*.o' -o -name '*.obj' -o -name '*.a' \
+    -o -name '*.exe' -o -name '*.dll' -o -name '*.so' -o \( -perm -u+x -size +1M \) \) -print0 | xargs -0 -r rm -f
+}
 # Child programs of the tests (the stand-ins of outside tools) record their command lines here
 # for the secrets check at the end.
 export QV_RECORD_DIR="$here/build/test-records"
@@ -268,7 +278,8 @@ for p in "${presets[@]}"; do
   say "configure and build $p"
   if ! { cmake --preset "$p" >"build/configure-$p.log" 2>&1 || { cat "build/configure-$p.log"; false; }; } ||
      ! cmake --build --preset "$p"; then
-    say "build of $p failed"; failed=$((failed + 1)); status=1; continue
+    say "build of $p failed (free disk: $(df -h --output=avail . | tail -n 1 | tr -d ' '))"
+    failed=$((failed + 1)); status=1; continue
   fi
   filter=; select=(); limit=600; emulated=
   if [ "$p" = win32 ]; then
@@ -335,12 +346,14 @@ for p in "${presets[@]}"; do
   fi
   run_ctest || status=1
   count_preset "$p"
+  prune_preset "$p"
 done
 if [ -n "${deferred_pid:-}" ]; then
   say "waiting for the $deferred_preset tests under emulation"
   wait "$deferred_pid" || status=1
   cat "$here/build/$deferred_preset/test-results/ctest.log"
   count_preset "$deferred_preset"
+  prune_preset "$deferred_preset"
 fi
 
 # Secrets: nothing the run wrote (logs, option and forms files, results, the Wine user's
