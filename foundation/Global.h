@@ -50,6 +50,9 @@ constexpr const wchar_t* DiagramThemesFileName = L"dbdiagram.themes";
 // The engine library of this build's bitness, the one every module of the process loads or
 // looks up: a 32-bit host loads "QuorvanePrefs.dll".
 constexpr const wchar_t* CoreLibName = sizeof(void*) == 8 ? L"QuorvanePrefs64.dll" : L"QuorvanePrefs.dll";
+// The hook library beside it, of the same bitness: the resident server maps it into GUI
+// processes, and the editors and the command-line tool load it to attach.
+constexpr const wchar_t* HookLibName = sizeof(void*) == 8 ? L"Quorvane64.dll" : L"Quorvane.dll";
 constexpr const wchar_t* EditorExeName = L"Scrivlet64.exe";
 constexpr const wchar_t* ExtIdeExeName = L"qvExtIDE.exe";
 constexpr const wchar_t* AddinSmsDll = L"Quorvane.Sms.dll";

@@ -36,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int showCmd) {
     ::OleInitialize(nullptr);
     if (!RegisterSynMemoClasses() || !TSyntEditMain::RegisterClasses(inst)) return 2;
     // Loaded for the program's life, so that the engine it brings stays mapped.
-    HMODULE hook = ::LoadLibraryW((EditorDataDir() + L"Quorvane64.dll").c_str());
+    HMODULE hook = ::LoadLibraryW((EditorDataDir() + HookLibName).c_str());
     SharedRes().LoadResources();
     std::vector<std::wstring> params;
     int argc = 0;

@@ -9,8 +9,6 @@ struct IqvApplication;
 
 namespace {
 
-constexpr const wchar_t* kHookFile = L"Quorvane64.dll";
-
 std::wstring& DataDirCell() {
     static std::wstring d;
     return d;
@@ -32,7 +30,7 @@ void SetEditorDataDir(const std::wstring& dir) { DataDirCell() = dir; }
 std::wstring EditorDataDir() { return DataDirCell().empty() ? GetDataDir() : DataDirCell(); }
 
 void CallAttachWindow(HWND wnd) {
-    if (auto f = Proc<void(WINAPI*)(HWND, const wchar_t*)>(kHookFile, "AttachWindow"))
+    if (auto f = Proc<void(WINAPI*)(HWND, const wchar_t*)>(HookLibName, "AttachWindow"))
         f(wnd, EditorTargetName().c_str());
 }
 

@@ -1,5 +1,5 @@
 // The tabbed editor's calls into the engine library (CoreLibName) and the hook
-// library ("Quorvane64.dll"), both in the data folder. Each call looks its export up anew (a
+// library (HookLibName), both in the data folder. Each call looks its export up anew (a
 // module already loaded is taken, else it is loaded from the data folder and kept) and does
 // nothing, answering the value noted, when the library or the export is missing: the editor
 // then edits and saves files alone.

@@ -5,6 +5,7 @@
 
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
+#include "foundation/TextCodec.h"
 #include "foundation/tests/SeamsGuard.h"
 
 namespace qv {
@@ -154,11 +155,14 @@ TEST(ExceptionTextTest, Utf8WhenWellFormedElseAnsi) {
     EXPECT_EQ(ExceptionText(EAbort()), L"Operation aborted");
 }
 
-// A 32-bit build must name the 32-bit engine: "QuorvanePrefs.dll", never the 64-bit file.
-TEST(CoreLib, TheEngineLibraryNameFollowsThePointerSize) {
-    const std::wstring name = CoreLibName;
-    EXPECT_EQ(name, sizeof(void*) == 8 ? L"QuorvanePrefs64.dll" : L"QuorvanePrefs.dll");
-    EXPECT_EQ(name.find(L"64") != std::wstring::npos, sizeof(void*) == 8) << sizeof(void*) * 8 << "-bit";
+// A 32-bit build must name the 32-bit engine and hook ("QuorvanePrefs.dll", "Quorvane.dll"),
+// never the 64-bit files a 32-bit process cannot load.
+TEST(CoreLib, TheEngineAndHookLibraryNamesFollowThePointerSize) {
+    const bool is64 = sizeof(void*) == 8;
+    EXPECT_EQ(std::wstring(CoreLibName), is64 ? L"QuorvanePrefs64.dll" : L"QuorvanePrefs.dll");
+    EXPECT_EQ(std::wstring(HookLibName), is64 ? L"Quorvane64.dll" : L"Quorvane.dll");
+    for (const std::wstring name : {CoreLibName, HookLibName})
+        EXPECT_EQ(name.find(L"64") != std::wstring::npos, is64) << EncodeUtf8(name) << " in a " << sizeof(void*) * 8 << "-bit build";
 }
 
 } // namespace qv

@@ -24,9 +24,8 @@ void CheckTrace(const std::wstring& text) { TraceTitled(L"Check Installation", t
 // The build's own names of the hook and core libraries (the 64-bit build installs Quorvane64.dll
 // and QuorvanePrefs64.dll in their place).
 std::wstring BuildName(const std::wstring& name) {
-    if (sizeof(void*) != 8) return name;
-    if (name == L"Quorvane.dll") return L"Quorvane64.dll";
-    if (name == L"QuorvanePrefs.dll") return L"QuorvanePrefs64.dll";
+    if (name == L"Quorvane.dll") return HookLibName;
+    if (name == L"QuorvanePrefs.dll") return CoreLibName;
     return name;
 }
 

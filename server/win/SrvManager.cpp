@@ -45,7 +45,7 @@ UINT TaskbarCreatedMsg() {
     return msg;
 }
 
-std::wstring ServerHookDll() { return GetDataDir() + (sizeof(void*) == 8 ? L"Quorvane64.dll" : L"Quorvane.dll"); }
+std::wstring ServerHookDll() { return GetDataDir() + HookLibName; }
 
 TSrvManager::TSrvManager(const TSrvOptions& opts) : TSubclass(CreateServerWnd(), false) {
     SrvTrace(L"Create");

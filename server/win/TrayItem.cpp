@@ -1,5 +1,6 @@
 #include "server/win/TrayItem.h"
 
+#include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/MySysUtilsWin.h"
@@ -142,7 +143,7 @@ void TTrayItem::StartHint() {
 void TTrayItem::ShowHint() {
     int typed = 0, added = 0;
     using TGetStat = void(WINAPI*)(int*, int*);
-    const wchar_t* hookName = sizeof(void*) == 8 ? L"Quorvane64.dll" : L"Quorvane.dll";
+    const wchar_t* hookName = HookLibName;
     if (HMODULE hook = ::GetModuleHandleW(hookName))
         if (auto get = reinterpret_cast<TGetStat>(::GetProcAddress(hook, "PrefsGetStat"))) get(&typed, &added);
     SendToServerWnd(StatHintText(typed, added, IsWin10()), prntWnd, 16);

@@ -8,8 +8,7 @@
 namespace qv {
 
 TAttachWindowProc BindAttachWindow() {
-    const wchar_t* hook = sizeof(void*) == 8 ? L"Quorvane64.dll" : L"Quorvane.dll";
-    return reinterpret_cast<TAttachWindowProc>(GetDllProc(hook, GetDataDir(), "AttachWindow"));
+    return reinterpret_cast<TAttachWindowProc>(GetDllProc(HookLibName, GetDataDir(), "AttachWindow"));
 }
 
 std::wstring ReadLaunchLines() {
