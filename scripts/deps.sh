@@ -44,6 +44,7 @@ ensure_deb_src() {
 # fetch PKG -> prints the unpacked source folder
 fetch() {
   local pkg=$1 dir
+  [ -f "$src/$pkg/.trimmed" ] && rm -rf "${src:?}/$pkg"
   dir=$(find "$src/$pkg" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -n 1)
   if [ -z "$dir" ]; then
     ensure_deb_src >&2
@@ -59,9 +60,20 @@ fetch() {
   echo "$dir"
 }
 
-# drop_source PKG: the unpacked source of a library whose stamp alone decides (libpq, MariaDB,
-# SQLite's own tree) is not needed once built; the server packages unpack to almost a gigabyte.
-drop_source() { rm -rf "${src:?}/$1"; }
+# trim_source PKG PATH...: a library whose stamp alone decides (libpq, MariaDB, SQLite's own
+# tree) needs its unpacked source no more once built, and the server packages unpack to almost
+# a gigabyte. What stays are the servers' own scripts that the formatter's and the SQL
+# reference's tests read (about a sixth). A trimmed tree is fetched again when a build needs it.
+trim_source() {
+  local pkg=$1 top p; shift
+  top=$(find "$src/$pkg" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -n 1)
+  [ -n "$top" ] && [ ! -f "$src/$pkg/.trimmed" ] || return 0
+  rm -rf "$top.keep"; mkdir -p "$top.keep"
+  for p in "$@"; do
+    [ -e "$top/$p" ] && mkdir -p "$top.keep/$(dirname "$p")" && mv "$top/$p" "$top.keep/$p"
+  done
+  rm -rf "$top"; mv "$top.keep" "$top"; touch "$src/$pkg/.trimmed"
+}
 
 stamped() { [ -f "$deps/$1/.$2.done" ]; }
 stamp() { mkdir -p "$deps/$1"; echo "$3" > "$deps/$1/.$2.done"; }
@@ -71,7 +83,7 @@ stamp() { mkdir -p "$deps/$1"; echo "$3" > "$deps/$1/.$2.done"; }
 build_sqlite() {
   local need=() t
   for t in "${triplets[@]}"; do stamped "$t" sqlite || need+=("$t"); done
-  [ ${#need[@]} -eq 0 ] && return 0
+  [ ${#need[@]} -eq 0 ] && { trim_source sqlite3 test ext; return 0; }
   local dir; dir=$(fetch sqlite3)
   local amal="$src/sqlite3-amalgamation"
   if [ ! -f "$amal/sqlite3.c" ]; then
@@ -93,7 +105,7 @@ build_sqlite() {
   done
   wait
   for t in "${need[@]}"; do stamped "$t" sqlite || { log "sqlite failed for $t"; return 1; }; done
-  drop_source sqlite3
+  trim_source sqlite3 test ext
 }
 
 # pugixml: one source file, built as a static library per toolchain.
@@ -119,7 +131,7 @@ build_pugixml() {
 # host, then only the client library's folder is made. 64-bit only: the tests run under wine64.
 build_libpq() {
   local t=x86_64-w64-mingw32
-  stamped "$t" libpq && return 0
+  stamped "$t" libpq && { trim_source postgresql-15 src/test/regress; return 0; }
   local dir; dir=$(fetch postgresql-15)
   log "building libpq.dll for $t"
   local b="$src/libpq-build-$t"
@@ -131,14 +143,14 @@ build_libpq() {
   cp "$b/src/interfaces/libpq/libpq.dll" "$out/bin/"
   rm -rf "$b"
   stamp "$t" libpq "$(basename "$dir")"
-  drop_source postgresql-15
+  trim_source postgresql-15 src/test/regress
 }
 
 # MariaDB Connector/C (database layer, loaded at run time by name) from the libmariadb/ folder
 # of the server's source package, with the Schannel TLS backend. 64-bit only, as libpq.
 build_mariadb() {
   local t=x86_64-w64-mingw32
-  stamped "$t" mariadb && return 0
+  stamped "$t" mariadb && { trim_source mariadb scripts mysql-test/main; return 0; }
   local dir; dir=$(fetch mariadb)
   log "building libmariadb.dll for $t"
   local b="$src/mariadb-build-$t"
@@ -151,7 +163,7 @@ build_mariadb() {
   cp "$(find "$b" -name libmariadb.dll | head -n 1)" "$out/bin/"
   rm -rf "$b"
   stamp "$t" mariadb "$(basename "$dir")"
-  drop_source mariadb
+  trim_source mariadb scripts mysql-test/main
 }
 
 # What built a library, written into its stamp: the source folder, the compiler and any patch.
