@@ -222,9 +222,11 @@ int TAssistPan::WantedHeight() const {
 void TAssistPan::Clear() {
     pickNotify = nullptr;
     model.isSnipPick = model.isSnipCheck = false;
+    // The rows go before the model they show: a hovered or selected row still reads its
+    // object when it is told it is no longer hovered or selected.
+    TPan::Clear();
     model.Clear();
     chBoxes.Clear();
-    TPan::Clear();
     Data = 0;
 }
 

@@ -500,6 +500,28 @@ TEST(Pane, AHintShowsTheWholeTextOfACutOffCell) {
     EXPECT_EQ(hintAt(0), L"");
 }
 
+// Clearing a list under the pointer: the hovered and selected rows are let go while the rows
+// they read still exist (the sanitizers see a read of the emptied model otherwise).
+TEST(Pane, ClearingAListWithAHoveredAndSelectedRowReadsNoFreedRow) {
+    Popup p(0);
+    int r = p.cache.AllocRaw(3, false);
+    for (int i = 0; i < 3; ++i) {
+        p.cache.raw[size_t(r)][size_t(i)].SetName(L"t" + std::to_wstring(i));
+        p.cache.raw[size_t(r)][size_t(i)].SetTyp("TA");
+    }
+    const int arr = p.cache.FillObj(r);
+    p.cache.OrderObj(arr);
+    p.schema.subId = uint16_t(arr);
+    ASSERT_TRUE(p.pan->ShowList(0, 0));
+    TAPRow* last = p.pan->RowNode(2);
+    ASSERT_NE(last, nullptr);
+    p.pan->SetNodeOver(last);
+    p.pan->SetNodeSelect(p.pan->RowNode(1));
+    p.pan->Clear();
+    EXPECT_EQ(p.pan->NodeOver(), nullptr);
+    EXPECT_EQ(p.pan->model.dataLen, 0);
+}
+
 TEST(Pane, ABrowsingListWalksTheCatalogueLevelsWithLeftAndRight) {
     Popup p(0);
     // Two schemas; the first holds a table with two columns, loaded when asked for.
