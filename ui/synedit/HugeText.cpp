@@ -112,8 +112,10 @@ std::ptrdiff_t THugeTextHighlighter::OpenAtKnownEnd(bool& comment) const noexcep
         comment = FOpenComment;
         return FOpenStart;
     }
+    // Only a construct already over a line end: one on its first line begins after the last
+    // line start the scan passed, and the tokenizer finds where it ends on that line.
     comment = InComment(FScanState.state);
-    return InConstruct(FScanState.state) ? FScanState.start : -1;
+    return FScanState.state == stBlockLines || FScanState.state == stStringLines ? FScanState.start : -1;
 }
 
 int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptrdiff_t& end) const {

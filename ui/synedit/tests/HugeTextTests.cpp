@@ -145,6 +145,16 @@ TEST(HugeText, AWindowFromInsideAConstructStylesItByItsKind) {
         EXPECT_EQ(out[0], c.want);
         EXPECT_EQ(out[1], c.want);
     }
+    // A scan that stops inside a construct on its first line leaves that line to the tokenizer.
+    const std::string text = "select 1\n/* one */ select 2\n";
+    THugeTextHighlighter h;
+    h.Init(sdTSql);
+    h.TextChanged(TStringSource(text), 0, std::ptrdiff_t(text.size()), 14); // stops in "/* one"
+    ASSERT_EQ(h.KnownTo(std::ptrdiff_t(text.size())), 14);
+    std::vector<uint8_t> out(text.size() - 9);
+    h.StyleRange(TTextView{text.data() + 9, 9, std::ptrdiff_t(text.size()) - 9}, 9, std::ptrdiff_t(text.size()), out.data());
+    EXPECT_EQ(out[0], ssComment);
+    EXPECT_EQ(out[text.find("select 2") - 9], ssKeyword);
 }
 
 // After any run of edits the kept list equals a fresh scan of the new text, and outside the
