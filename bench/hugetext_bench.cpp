@@ -7,8 +7,9 @@
 //   <= 50 ms; the first one, and p50/p99 of 10 more from the top), and a key typed anywhere in
 //   the file with its paint (p50/p99 of 200, goal p99 <= 16 ms; the caret put there first and
 //   the messages that follow let through, as between a click and a key), keys where the last
-//   one went (what a key costs when the text's buffer gap need not move), and keys sent
-//   straight after the caret's move (the buffers' gaps still where the last key left them).
+//   one went (what a key costs when the text's buffer gap need not move), keys sent
+//   straight after the caret's move (the buffers' gaps still where the last key left them),
+//   and keys after a pause of 350 ms (whatever styling the last key left is done meanwhile).
 // Ours opens the file as the tabbed editor does: the file read and its line breaks made CR LF
 // (LoadDocFileUtf8, the memo making room meanwhile), the text handed to the memo in one piece (SetMemoUtf8Text), the large-text
 // highlighter attached because the text outgrew the lexer; the phases are printed apart. The
@@ -149,7 +150,7 @@ struct TRun {
     const char* name;
     double load = 0, firstPaint = 0, attachPaint = 0, styled = -1, memMb = 0, ctrlEndFirst = 0;
     double read = -1, intoMemo = -1; // ours: the file read and converted, the text into the memo
-    TStats waits, ctrlEnd, keys, keysCpu, keysInPlace, keysAtOnce;
+    TStats waits, ctrlEnd, keys, keysCpu, keysInPlace, keysAtOnce, keysAfterPause;
     TStats idleBeforeKey; // the messages let through between the caret's move and the key
     std::size_t waitCount = 0;
 };
@@ -267,6 +268,25 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
         keysAtOnce.push_back(Ms(a, Clock::now()));
     }
     r.keysAtOnce = Stats(keysAtOnce);
+    // The same after a pause, as a user who clicked somewhere looks before typing: the quiet
+    // time after the last key passes while messages are handled, so whatever styling that key
+    // left is done before this one comes.
+    std::vector<double> keysAfterPause;
+    for (int i = 0; i < 30; ++i) {
+        Send(w, SCI_GOTOLINE, WPARAM(rng() % std::uint64_t(lines)));
+        Paint(w);
+        const auto until = Clock::now() + std::chrono::milliseconds(350);
+        while (Clock::now() < until) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            ::Sleep(1);
+        }
+        const auto a = Clock::now();
+        Send(w, WM_CHAR, i % 2 == 0 ? '\'' : 'x');
+        ::UpdateWindow(w);
+        keysAfterPause.push_back(Ms(a, Clock::now()));
+    }
+    r.keysAfterPause = Stats(keysAfterPause);
     {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
@@ -290,10 +310,11 @@ void Print(const TRun& r, double fileMb) {
     std::printf("%-22s load %7.0f ms | first paint %7.0f ms (%.0f ms after the load) | fully styled %7.0f ms | input waited p50/p99/max "
                 "%.1f/%.1f/%.1f ms (%zu) | memory %.0f MB = %.2fx | Ctrl+End first %.1f ms, p50/p99 %.1f/%.1f ms | key "
                 "p50/p99 %.2f/%.2f ms (thread CPU %.2f/%.2f ms; the idle work before it %.2f/%.2f ms; in place "
-                "%.2f/%.2f ms; straight after the caret's move %.2f/%.2f ms)\n",
+                "%.2f/%.2f ms; straight after the caret's move %.2f/%.2f ms; after a pause p50/p99/max %.2f/%.2f/%.2f ms)\n",
                 r.name, r.load, r.firstPaint, r.attachPaint, r.styled, r.waits.p50, r.waits.p99, r.waits.max, r.waitCount, r.memMb,
                 r.memMb / fileMb, r.ctrlEndFirst, r.ctrlEnd.p50, r.ctrlEnd.p99, r.keys.p50, r.keys.p99, r.keysCpu.p50,
-                r.keysCpu.p99, r.idleBeforeKey.p50, r.idleBeforeKey.p99, r.keysInPlace.p50, r.keysInPlace.p99, r.keysAtOnce.p50, r.keysAtOnce.p99);
+                r.keysCpu.p99, r.idleBeforeKey.p50, r.idleBeforeKey.p99, r.keysInPlace.p50, r.keysInPlace.p99, r.keysAtOnce.p50, r.keysAtOnce.p99,
+                r.keysAfterPause.p50, r.keysAfterPause.p99, r.keysAfterPause.max);
 }
 
 #endif

@@ -100,7 +100,7 @@ bool THugeStyleJob::Failed() const {
 
 // Chunks up to the last line start the scan has passed can be styled now.
 void THugeStyleJob::Publish(bool whole) {
-    auto snap = std::make_shared<const THugeTextHighlighter>(FScan.StylerBeforeScanEnd());
+    auto snap = std::make_shared<const THugeTextHighlighter>(FScan);
     const std::ptrdiff_t len = std::ptrdiff_t(FText.size());
     std::ptrdiff_t limit = len;
     if (!whole) {

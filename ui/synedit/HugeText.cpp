@@ -47,6 +47,8 @@ inline void FillStyle(uint8_t* d, std::size_t n, uint8_t v) noexcept {
 // Scanner states: in code, a block comment on its first line / past a line end, a string on
 // its first line / past a line end, a line comment.
 enum : int { stCode, stBlock, stBlockLines, stString, stStringLines, stLineComment, stCount };
+constexpr bool InConstruct(int state) noexcept { return state != stCode && state != stLineComment; }
+constexpr bool InComment(int state) noexcept { return state == stBlock || state == stBlockLines; }
 
 // Per state, the bytes the range scan may step over without a look (nothing they could start,
 // end or change in that state): most of a text is such bytes, so the scan runs as a plain loop
@@ -100,9 +102,20 @@ int THugeTextHighlighter::WordStyle(std::string_view upper) const {
 }
 
 std::ptrdiff_t THugeTextHighlighter::RangeAt(std::ptrdiff_t pos) const noexcept {
-    const auto it =
-        std::upper_bound(FCmts.begin(), FCmts.end(), pos, [](std::ptrdiff_t p, const TRange& r) { return p < r.start; });
+    const auto it = std::upper_bound(FCmts.begin(), FCmts.end(), pos,
+                                     [](std::ptrdiff_t p, const TConstruct& r) { return p < r.start; });
     return it == FCmts.begin() ? -1 : std::ptrdiff_t(it - FCmts.begin()) - 1;
+}
+
+std::ptrdiff_t THugeTextHighlighter::OpenAtKnownEnd(bool& comment) const noexcept {
+    if (FScanEnd < 0) {
+        comment = FOpenComment;
+        return FOpenStart;
+    }
+    // Only a construct already over a line end: one on its first line begins after the last
+    // line start the scan passed, and the tokenizer finds where it ends on that line.
+    comment = InComment(FScanState.state);
+    return FScanState.state == stBlockLines || FScanState.state == stStringLines ? FScanState.start : -1;
 }
 
 int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptrdiff_t& end) const {
@@ -209,9 +222,9 @@ bool THugeTextHighlighter::GetStyleEntry(const TTextView& text, std::ptrdiff_t t
         return true;
     }
     if (const std::ptrdiff_t r = RangeAt(pos); r >= 0 && pos < FCmts[std::size_t(r)].end) {
-        const TRange& g = FCmts[std::size_t(r)];
+        const TConstruct& g = FCmts[std::size_t(r)];
         end = g.end;
-        entry = {text.At(g.start) == '/' ? ssComment : ssString, g.start, g.end};
+        entry = {g.comment ? ssComment : ssString, g.start, g.end};
         return true;
     }
     if (pos >= text.End()) {
@@ -230,6 +243,8 @@ void THugeTextHighlighter::StyleRange(const TTextView& text, std::ptrdiff_t from
                                       uint8_t* out) const {
     std::ptrdiff_t pos = from;
     std::ptrdiff_t r = RangeAt(pos);
+    bool openComment = false;
+    const std::ptrdiff_t openStart = OpenAtKnownEnd(openComment);
     const auto fill = [&](std::ptrdiff_t a, std::ptrdiff_t b, int style) {
         a = std::max(a, from);
         b = std::min(b, to);
@@ -238,14 +253,14 @@ void THugeTextHighlighter::StyleRange(const TTextView& text, std::ptrdiff_t from
     while (pos < to) {
         while (r + 1 < std::ptrdiff_t(FCmts.size()) && FCmts[std::size_t(r + 1)].start <= pos) ++r;
         if (r >= 0 && pos < FCmts[std::size_t(r)].end) {
-            const TRange& g = FCmts[std::size_t(r)];
-            fill(pos, g.end, text.At(g.start) == '/' ? ssComment : ssString);
+            const TConstruct& g = FCmts[std::size_t(r)];
+            fill(pos, g.end, g.comment ? ssComment : ssString);
             pos = g.end;
             continue;
         }
-        if (FOpenStart >= 0 && pos >= FOpenStart) {
+        if (openStart >= 0 && pos >= openStart) {
             // The construct left open runs to the end, as its token does from its start.
-            fill(pos, to, text.At(FOpenStart) == '/' ? ssComment : ssString);
+            fill(pos, to, openComment ? ssComment : ssString);
             break;
         }
         if (pos >= text.End()) {
@@ -255,7 +270,7 @@ void THugeTextHighlighter::StyleRange(const TTextView& text, std::ptrdiff_t from
         // Tokens up to the next range (or the open construct, or the end of the view).
         std::ptrdiff_t stop = std::min(to, text.End());
         if (r + 1 < std::ptrdiff_t(FCmts.size())) stop = std::min(stop, FCmts[std::size_t(r + 1)].start);
-        if (FOpenStart >= 0) stop = std::min(stop, FOpenStart);
+        if (openStart >= 0) stop = std::min(stop, openStart);
         do {
             std::ptrdiff_t end = pos;
             const int style = Token(text, pos, end);
@@ -268,7 +283,7 @@ void THugeTextHighlighter::StyleRange(const TTextView& text, std::ptrdiff_t from
 
 template <class Agrees>
 std::ptrdiff_t THugeTextHighlighter::Scan(const ITextSource& src, std::ptrdiff_t from, TScan& st,
-                                          std::vector<TRange>& out, std::ptrdiff_t syncFrom, Agrees&& agrees,
+                                          std::vector<TConstruct>& out, std::ptrdiff_t syncFrom, Agrees&& agrees,
                                           std::ptrdiff_t stopAt, bool& synced) const {
     const std::ptrdiff_t length = src.Length();
     synced = false;
@@ -308,7 +323,7 @@ std::ptrdiff_t THugeTextHighlighter::Scan(const ITextSource& src, std::ptrdiff_t
         case stBlock:
         case stBlockLines:
             if (c == '*' && n == '/') {
-                if (st.state == stBlockLines) out.push_back({st.start, i + 2});
+                if (st.state == stBlockLines) out.push_back({st.start, i + 2, true});
                 st.state = stCode;
                 ++i;
             }
@@ -318,7 +333,7 @@ std::ptrdiff_t THugeTextHighlighter::Scan(const ITextSource& src, std::ptrdiff_t
             if (c == '\\' && n == '\'') {
                 ++i; // an escaped quote stays in the string
             } else if (c == '\'') {
-                if (st.state == stStringLines) out.push_back({st.start, i + 1});
+                if (st.state == stStringLines) out.push_back({st.start, i + 1, false});
                 st.state = stCode;
             }
             break;
@@ -353,14 +368,9 @@ bool THugeTextHighlighter::ContinueScan(const ITextSource& text, std::ptrdiff_t 
         return false;
     }
     FOpenStart = FScanState.state == stBlockLines || FScanState.state == stStringLines ? FScanState.start : -1;
+    FOpenComment = InComment(FScanState.state);
     FScanEnd = -1;
     return true;
-}
-
-THugeTextHighlighter THugeTextHighlighter::StylerBeforeScanEnd() const {
-    THugeTextHighlighter h = *this;
-    if (FScanEnd >= 0) h.FOpenStart = FScanState.state == stCode || FScanState.state == stLineComment ? -1 : FScanState.start;
-    return h;
 }
 
 void THugeTextHighlighter::Reset() noexcept {
@@ -406,12 +416,11 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
     // Ranges wholly before s stay (they are apart and in order, so their ends are in order too:
     // a key in a large file must not walk the hundreds of thousands before it).
     std::size_t keep = std::size_t(
-        std::partition_point(FCmts.begin(), FCmts.end(), [&](const TRange& r) { return r.end <= s; }) - FCmts.begin());
+        std::partition_point(FCmts.begin(), FCmts.end(), [&](const TConstruct& r) { return r.end <= s; }) - FCmts.begin());
     if (keep < FCmts.size() && FCmts[keep].start < s) s = FCmts[keep].start;
     if (FOpenStart >= 0 && FOpenStart < s) s = FOpenStart;
     // So is the construct a pending scan stands in.
-    const std::ptrdiff_t pendingOpen =
-        oldScanEnd >= 0 && FScanState.state != stCode && FScanState.state != stLineComment ? FScanState.start : -1;
+    const std::ptrdiff_t pendingOpen = oldScanEnd >= 0 && InConstruct(FScanState.state) ? FScanState.start : -1;
     if (pendingOpen >= 0 && pendingOpen < s) s = pendingOpen;
     // The old list in the new text's positions, from index `keep` on.
     const auto oldPos = [&](std::ptrdiff_t p) { return p - delta; };
@@ -423,10 +432,10 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
         if (pendingOpen >= 0 && o > pendingOpen) return false;
         if (oldScanEnd >= 0 && o >= oldScanEnd) return false;
         const auto it = std::upper_bound(FCmts.begin() + std::ptrdiff_t(keep), FCmts.end(), o,
-                                         [](std::ptrdiff_t x, const TRange& r) { return x < r.start; });
+                                         [](std::ptrdiff_t x, const TConstruct& r) { return x < r.start; });
         return it == FCmts.begin() + std::ptrdiff_t(keep) || std::prev(it)->end <= o;
     };
-    std::vector<TRange> found;
+    std::vector<TConstruct> found;
     TScan st{stCode, s};
     // The scan may stop where the old list ended (a scan was still pending there) or at the
     // limit; what follows is then left to ContinueScan.
@@ -436,7 +445,7 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
     // A line start agrees only past the new text, where the line end before it is old text too.
     const std::ptrdiff_t stop = Scan(text, s, st, found, newEnd + 1, agrees, stopAt, synced);
     TRange changed{pos, pos};
-    const auto widen = [&](const TRange& r) {
+    const auto widen = [&](const TConstruct& r) {
         changed.start = std::min(changed.start, r.start);
         changed.end = std::max(changed.end, r.end);
     };
@@ -447,6 +456,7 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
         FCmts.insert(FCmts.end(), found.begin(), found.end());
         if (stop >= length) {
             FOpenStart = st.state == stBlockLines || st.state == stStringLines ? st.start : -1;
+            FOpenComment = InComment(st.state);
             FScanEnd = -1;
         } else {
             FOpenStart = -1;
@@ -459,10 +469,14 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
     std::size_t tail = keep;
     const std::ptrdiff_t oldStop = oldPos(stop);
     while (tail < FCmts.size() && FCmts[tail].start < oldStop) ++tail;
-    std::vector<TRange> gone(FCmts.begin() + std::ptrdiff_t(keep), FCmts.begin() + std::ptrdiff_t(tail));
-    for (TRange& r : gone) {
-        if (r.start >= oldEnd) r = {r.start + delta, r.end + delta};
-        else r.end = r.end >= oldEnd ? r.end + delta : std::min(r.end, pos);
+    std::vector<TConstruct> gone(FCmts.begin() + std::ptrdiff_t(keep), FCmts.begin() + std::ptrdiff_t(tail));
+    for (TConstruct& r : gone) {
+        if (r.start >= oldEnd) {
+            r.start += delta;
+            r.end += delta;
+        } else {
+            r.end = r.end >= oldEnd ? r.end + delta : std::min(r.end, pos);
+        }
     }
     // As many found as gone (a key within code or a comment): in place, not moving the rest.
     if (found.size() == gone.size()) {
@@ -471,16 +485,19 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
         FCmts.erase(FCmts.begin() + std::ptrdiff_t(keep), FCmts.begin() + std::ptrdiff_t(tail));
         FCmts.insert(FCmts.begin() + std::ptrdiff_t(keep), found.begin(), found.end());
     }
-    for (std::size_t k = keep + found.size(); k < FCmts.size(); ++k) FCmts[k] = {FCmts[k].start + delta, FCmts[k].end + delta};
+    for (std::size_t k = keep + found.size(); k < FCmts.size(); ++k) {
+        FCmts[k].start += delta;
+        FCmts[k].end += delta;
+    }
     if (oldOpen >= 0) FOpenStart = oldOpen >= oldEnd ? oldOpen + delta : oldOpen;
     if (oldScanEnd >= 0) {
         FScanEnd = oldScanEnd + delta;
         if (FScanState.start >= oldEnd) FScanState.start += delta;
     }
     // The old and the new ranges of the rescanned span differ where they are not the same range.
-    for (const TRange& r : gone)
+    for (const TConstruct& r : gone)
         if (std::find(found.begin(), found.end(), r) == found.end()) widen(r);
-    for (const TRange& r : found)
+    for (const TConstruct& r : found)
         if (std::find(gone.begin(), gone.end(), r) == gone.end()) widen(r);
     // The tokens after a changed range's end, to the end of its line, change with it.
     if (changed.end > changed.start && changed.end < length) {

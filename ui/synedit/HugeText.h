@@ -57,6 +57,13 @@ public:
         std::ptrdiff_t start, end; // [start, end)
         bool operator==(const TRange&) const = default;
     };
+    // A recorded construct over lines. Its kind is kept with it: a view that begins inside it
+    // cannot read its first character.
+    struct TConstruct {
+        std::ptrdiff_t start, end; // [start, end)
+        bool comment;              // a block comment, else a string
+        bool operator==(const TConstruct&) const = default;
+    };
     struct TEntry {
         int style; // a TSqlStyle
         std::ptrdiff_t start, end;
@@ -77,7 +84,10 @@ public:
     bool GetStyleEntry(const TTextView& text, std::ptrdiff_t top, std::ptrdiff_t pos, std::ptrdiff_t& end,
                        TEntry& entry);
     // Styles [from, to) into out[0 .. to - from): from must be a line start (or the end of a
-    // token); blanks get ssDefault. Tokens running past `to` are cut there.
+    // token); blanks get ssDefault. Tokens running past `to` are cut there. The view need not
+    // reach back to the start of a construct holding `from`. While a scan is pending, the
+    // construct still open where it stands runs on past it (as one left open at the end does):
+    // the styles hold for spans ending at or before that position's line start.
     void StyleRange(const TTextView& text, std::ptrdiff_t from, std::ptrdiff_t to, uint8_t* out) const;
 
     // Records the constructs that span lines from `start` on, to the end; the ranges found are
@@ -87,10 +97,6 @@ public:
     bool ContinueScan(const ITextSource& text, std::ptrdiff_t bytes);
     // Up to where the list is known: the end of the text unless a scan is pending.
     std::ptrdiff_t KnownTo(std::ptrdiff_t length) const noexcept { return FScanEnd < 0 ? length : FScanEnd; }
-    // A copy that styles the text before a pending scan's position as the whole scan will:
-    // the construct still open there runs on past it (as one left open at the end does).
-    // StyleRange of the copy holds for spans ending at or before that position's line start.
-    THugeTextHighlighter StylerBeforeScanEnd() const;
     // The text changed at pos: `delta` bytes inserted (negative: deleted) there; `text` reads
     // the new text. Rescans from the start of pos's line (or of the construct holding it) and
     // stops at the first line start after the edit where it agrees with the ranges it had, or
@@ -104,7 +110,7 @@ public:
     // Forgets every range: the next TextChanged scans the whole text.
     void Reset() noexcept;
 
-    const std::vector<TRange>& Ranges() const noexcept { return FCmts; }
+    const std::vector<TConstruct>& Ranges() const noexcept { return FCmts; }
     // Where the construct that is still open at the end of the text starts; -1 when none.
     std::ptrdiff_t OpenConstruct() const noexcept { return FOpenStart; }
 
@@ -113,13 +119,14 @@ private:
         int state = 0;
         std::ptrdiff_t start = 0; // the open construct's first character
     };
-    std::vector<TRange> FCmts;
+    std::vector<TConstruct> FCmts;
     std::vector<TSqlDialect> FWords; // dialects whose words are keywords, in the order of Init
     TSqlDialect FDialect = sdTSql;
     int FDbType = -1;
     char FDelim = 0;
     bool FScanned = false;           // FCmts describes the text (else the next change scans all)
     std::ptrdiff_t FOpenStart = -1;  // the unclosed construct at the end of the last scan
+    bool FOpenComment = false;       // and its kind
     std::ptrdiff_t FScanEnd = -1;    // a pending scan's position, -1 when none
     TScan FScanState;                // and its state there
     std::ptrdiff_t FPrevNext = 0;    // end of the token styled last, and its style (-1 none)
@@ -135,7 +142,7 @@ private:
     // (`synced`) at a line start at or after `syncFrom` in code where `agrees(pos)` holds.
     // Returns where it stopped.
     template <class Agrees>
-    std::ptrdiff_t Scan(const ITextSource& text, std::ptrdiff_t from, TScan& st, std::vector<TRange>& out,
+    std::ptrdiff_t Scan(const ITextSource& text, std::ptrdiff_t from, TScan& st, std::vector<TConstruct>& out,
                         std::ptrdiff_t syncFrom, Agrees&& agrees, std::ptrdiff_t stopAt, bool& synced) const;
     // One token at pos (not inside a range): its end and style (-1: none).
     int Token(const TTextView& text, std::ptrdiff_t pos, std::ptrdiff_t& end) const;
@@ -143,6 +150,9 @@ private:
     int WordStyle(std::string_view word) const;
     // Index of the last range starting at or before pos; -1 when none.
     std::ptrdiff_t RangeAt(std::ptrdiff_t pos) const noexcept;
+    // The construct left open where what is known ends (the end of the text, or a pending
+    // scan's position): its start, -1 when none.
+    std::ptrdiff_t OpenAtKnownEnd(bool& comment) const noexcept;
 };
 
 } // namespace qv

@@ -12,6 +12,7 @@ namespace qv {
 namespace {
 
 using TRange = THugeTextHighlighter::TRange;
+using TConstruct = THugeTextHighlighter::TConstruct;
 
 // The tokens of a one-line text as "style:text" items, blanks left out.
 std::vector<std::string> Tokens(const std::string& text, TSqlDialect d) {
@@ -32,7 +33,7 @@ std::vector<std::string> Tokens(const std::string& text, TSqlDialect d) {
 
 std::string S(int style, const char* text) { return std::to_string(style) + ":" + text; }
 
-std::vector<TRange> Scanned(const std::string& text) {
+std::vector<TConstruct> Scanned(const std::string& text) {
     THugeTextHighlighter h;
     h.Init(sdTSql);
     h.ScanRanges(TStringSource(text), 0);
@@ -66,10 +67,10 @@ TEST(HugeText, TokensByDialect) {
 }
 
 TEST(HugeText, RangeScanRecordsOnlyConstructsOverLines) {
-    EXPECT_EQ(Scanned("a /* x */ b 'y'\n"), std::vector<TRange>{});
-    EXPECT_EQ(Scanned("a /* x\n y */ b"), (std::vector<TRange>{{2, 12}}));
-    EXPECT_EQ(Scanned("x N'a\nb' c"), (std::vector<TRange>{{2, 8}}));
-    EXPECT_EQ(Scanned("/* open\n to the end"), std::vector<TRange>{});
+    EXPECT_EQ(Scanned("a /* x */ b 'y'\n"), std::vector<TConstruct>{});
+    EXPECT_EQ(Scanned("a /* x\n y */ b"), (std::vector<TConstruct>{{2, 12, true}}));
+    EXPECT_EQ(Scanned("x N'a\nb' c"), (std::vector<TConstruct>{{2, 8, false}}));
+    EXPECT_EQ(Scanned("/* open\n to the end"), std::vector<TConstruct>{});
 }
 
 // A construct left open is painted to the end of the text, also from a line inside it.
@@ -87,9 +88,9 @@ TEST(HugeText, OpenConstructRunsToTheEnd) {
 
 // An apostrophe in a line comment, or an escaped quote, opens nothing.
 TEST(HugeText, RangeScanSkipsLineCommentsAndEscapedQuotes) {
-    EXPECT_EQ(Scanned("select 1 -- don't\nselect 2\nselect 'x'\n"), std::vector<TRange>{});
-    EXPECT_EQ(Scanned("select 'it\\'s\nfine' -- it's\nselect 3"), (std::vector<TRange>{{7, 19}}));
-    EXPECT_EQ(Scanned("/* -- */\nx 'a'"), std::vector<TRange>{});
+    EXPECT_EQ(Scanned("select 1 -- don't\nselect 2\nselect 'x'\n"), std::vector<TConstruct>{});
+    EXPECT_EQ(Scanned("select 'it\\'s\nfine' -- it's\nselect 3"), (std::vector<TConstruct>{{7, 19, false}}));
+    EXPECT_EQ(Scanned("/* -- */\nx 'a'"), std::vector<TConstruct>{});
 }
 
 TEST(HugeText, BlockCommentOverLinesStylesEveryLineAlsoFromItsMiddle) {
@@ -114,6 +115,48 @@ TEST(HugeText, BlockCommentOverLinesStylesEveryLineAlsoFromItsMiddle) {
     EXPECT_EQ(end, line2);
 }
 
+// The memo styles through windows of its buffer: one that begins inside a construct styles it
+// by the kind the scan recorded, also where a pending scan stands inside it.
+TEST(HugeText, AWindowFromInsideAConstructStylesItByItsKind) {
+    struct TCase {
+        const char* text;
+        std::ptrdiff_t limit; // of the first scan
+        int want;             // the style of the line "b"
+    };
+    const TCase cases[] = {
+        {"select 1\n/* a\nb\nc */ select 2\n", PTRDIFF_MAX, ssComment},
+        {"x = N'a\nb\nc' from t\n", PTRDIFF_MAX, ssString},
+        {"select 1\n/* open\nb\nmore\n", PTRDIFF_MAX, ssComment},
+        {"x = 'open\nb\nmore\n", PTRDIFF_MAX, ssString},
+        {"select 1\n/* pending\nb\nmore\nlines */ select 2\n", 24, ssComment}, // the scan stops in "more"
+        {"x = 'pending\nb\nmore\nlines' from t\n", 17, ssString},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        THugeTextHighlighter h;
+        h.Init(sdTSql);
+        h.TextChanged(TStringSource(text), 0, std::ptrdiff_t(text.size()), c.limit);
+        EXPECT_EQ(h.KnownTo(std::ptrdiff_t(text.size())) < std::ptrdiff_t(text.size()), c.limit != PTRDIFF_MAX);
+        const std::ptrdiff_t from = std::ptrdiff_t(text.find("\nb\n")) + 1;
+        const TTextView window{text.data() + from, from, std::ptrdiff_t(text.size()) - from};
+        uint8_t out[2] = {};
+        h.StyleRange(window, from, from + 2, out);
+        EXPECT_EQ(out[0], c.want);
+        EXPECT_EQ(out[1], c.want);
+    }
+    // A scan that stops inside a construct on its first line leaves that line to the tokenizer.
+    const std::string text = "select 1\n/* one */ select 2\n";
+    THugeTextHighlighter h;
+    h.Init(sdTSql);
+    h.TextChanged(TStringSource(text), 0, std::ptrdiff_t(text.size()), 14); // stops in "/* one"
+    ASSERT_EQ(h.KnownTo(std::ptrdiff_t(text.size())), 14);
+    std::vector<uint8_t> out(text.size() - 9);
+    h.StyleRange(TTextView{text.data() + 9, 9, std::ptrdiff_t(text.size()) - 9}, 9, std::ptrdiff_t(text.size()), out.data());
+    EXPECT_EQ(out[0], ssComment);
+    EXPECT_EQ(out[text.find("select 2") - 9], ssKeyword);
+}
+
 // After any run of edits the kept list equals a fresh scan of the new text, and outside the
 // edited lines and the span it reports every character keeps the style it had.
 TEST(HugeText, EditsKeepTheListAsAFreshScanWouldHaveIt) {
@@ -133,7 +176,7 @@ TEST(HugeText, EditsKeepTheListAsAFreshScanWouldHaveIt) {
         for (int edit = 0; edit < 30; ++edit) {
             const std::string was = text;
             const std::vector<uint8_t> old = styles(h, text);
-            const std::vector<TRange> oldRanges = h.Ranges();
+            const std::vector<TConstruct> oldRanges = h.Ranges();
             const std::size_t pos = rng() % (text.size() + 1);
             std::ptrdiff_t delta = 0;
             if (rng() % 2 && pos < text.size()) {
@@ -204,10 +247,10 @@ TEST(HugeText, EditAfterAMultiLineStringKeepsIt) {
     THugeTextHighlighter h;
     h.Init(sdTSql);
     h.TextChanged(TStringSource(text), 0, std::ptrdiff_t(text.size()));
-    ASSERT_EQ(h.Ranges(), (std::vector<TRange>{{4, 9}}));
+    ASSERT_EQ(h.Ranges(), (std::vector<TConstruct>{{4, 9, false}}));
     text.insert(text.size() - 1, " from t");
     h.TextChanged(TStringSource(text), std::ptrdiff_t(text.size()) - 8, 7);
-    EXPECT_EQ(h.Ranges(), (std::vector<TRange>{{4, 9}}));
+    EXPECT_EQ(h.Ranges(), (std::vector<TConstruct>{{4, 9, false}}));
     std::vector<uint8_t> out(text.size());
     h.StyleRange(TTextView::Of(text), 0, std::ptrdiff_t(text.size()), out.data());
     EXPECT_EQ(out[text.find("select")], ssKeyword);

@@ -58,6 +58,11 @@ constexpr auto kIdleBudget = std::chrono::milliseconds(6);
 // its start moves the buffer's gap to the end, which a steady run of keys should not pay.
 constexpr auto kQuietAfterEdit = std::chrono::milliseconds(250);
 constexpr int kMaxWorkers = 4;
+// Less than this left to scan and style (what an edit left) is done by the idle rounds on the
+// GUI thread, in slices that give way to input (8 MB: a quarter of a second of work at most);
+// a job would first pull the buffer's gap to the end, and the next key at the caret would pay
+// to bring it back (tens of milliseconds in a 100 MB text).
+constexpr std::ptrdiff_t kJobFrom = std::ptrdiff_t(8) << 20;
 constexpr std::ptrdiff_t kApplySlice = 1 << 17; // styles copied into the document between looks at the queue
 
 // Byte spans [a, b) in order, apart; every bound is a line start or the end of the text.
@@ -176,6 +181,14 @@ public:
         FHl.Init(dialect);
         StartIdle();
     }
+    // More left to scan and style than the GUI thread's idle rounds take on (kJobFrom).
+    bool ManyLeft() const {
+        const std::ptrdiff_t len = FDoc->Length();
+        std::ptrdiff_t left = len - std::min(len, FHl.KnownTo(len));
+        for (auto g = FStyled.FirstGap(0, len); g.first < g.second && left < kJobFrom; g = FStyled.FirstGap(g.second, len))
+            left += g.second - g.first;
+        return left >= kJobFrom;
+    }
     bool FullyStyled() const {
         if (!FDoc) return true;
         const std::ptrdiff_t len = FDoc->Length();
@@ -232,14 +245,18 @@ public:
     // the styling; after other messages, or a spent budget, a message posted to a view resumes
     // it as soon as the messages before it are handled, so a steady stream of posted messages
     // cannot hold the styling back to one slice a timer tick.
-    // The work itself is done by a background job on worker threads (started once no edit came
-    // for a moment); a round then copies the finished chunks into the document. Without worker
-    // threads the rounds style slices themselves.
+    // Once no edit came for a moment, a large rest (an open file, a comment opened near the top)
+    // is done by a background job on worker threads, and a round copies its finished chunks into
+    // the document; a small rest, and everything when no worker can start, the rounds style
+    // themselves.
     void Idle() {
         FPosted = false;
         if (!FDoc) return StopIdle();
         const auto t0 = Clock::now();
-        if (!FJob && !FNoThreads && t0 - FLastEdit >= kQuietAfterEdit && !FullyStyled()) StartJob();
+        if (!FJob && !FNoThreads && t0 - FLastEdit >= kQuietAfterEdit && !FullyStyled()) {
+            if (!ManyLeft()) return IdleHere(t0);
+            StartJob();
+        }
         if (FJob) return TakeFromJob(t0);
         if (FNoThreads) IdleHere(t0);
     }

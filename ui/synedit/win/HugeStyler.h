@@ -4,8 +4,9 @@
 // worker threads (THugeStyleJob), whose finished styles the GUI thread's idle time copies in,
 // in slices (a thread timer; a slice gives way as soon as input waits), so keys are never held
 // up by styling; an edit stops the workers first. An edit restyles its lines and whatever the
-// incremental range scan reports as changed. Memos that show one document share one
-// highlighter. GUI thread only.
+// incremental range scan reports as changed; when that rest is small the idle slices style it
+// themselves, so no job moves the text's buffer gap away from the caret. Memos that show one
+// document share one highlighter. GUI thread only.
 #pragma once
 #include <windows.h>
 

@@ -395,6 +395,12 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     void NotifyErrorOccurred(SciDoc*, void*, Scintilla::Status) override {}
 };
 
+// The core's buffers for a text of `bytes`, with room to type in: once their gap is used up, an
+// insertion copies the whole text and its styles into new memory (half a second for 100 MB
+// under Wine, on the second key typed into a file just opened). A 128th more is hours of
+// typing in a large file and costs little memory; a small text grows cheaply as it goes.
+uptr_t BufferFor(std::size_t bytes) noexcept { return uptr_t(bytes + 1 + bytes / 128); }
+
 int gStateOffset = 0;       // where our pointer sits in the window's extra bytes
 WNDPROC gSciProc = nullptr; // Scintilla's own window procedure (our build)
 
@@ -496,7 +502,7 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             const auto* text = reinterpret_cast<const std::string_view*>(lp);
             if (!text) {
                 if (m.Sci(SCI_GETLENGTH) != 0 || !wp) return 0;
-                m.Sci(SCI_ALLOCATE, wp + 1);
+                m.Sci(SCI_ALLOCATE, BufferFor(wp));
                 return TRUE;
             }
             const std::ptrdiff_t oldUnits = synedit::TotalUnits(m.lines);
@@ -505,7 +511,7 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             m.wholeSet = true;
             m.Sci(SCI_SETUNDOCOLLECTION, 0);
             m.Sci(SCI_CLEARALL);
-            m.Sci(SCI_ALLOCATE, uptr_t(text->size() + 1));
+            m.Sci(SCI_ALLOCATE, BufferFor(text->size()));
             m.Sci(SCI_APPENDTEXT, uptr_t(text->size()), reinterpret_cast<sptr_t>(text->data()));
             m.Sci(SCI_SETUNDOCOLLECTION, uptr_t(undo));
             m.Sci(SCI_EMPTYUNDOBUFFER);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,30 @@ std::string Script(int lines, int at) {
         else s += "select a, 'b' from t -- don't\n";
     }
     return s;
+}
+
+
+// Every byte of the memo carries the style a fresh highlighter gives `text` (which the memo must hold).
+void ExpectFreshStyling(const Memo& m, const std::string& text) {
+    std::string now(std::size_t(Send(m.h, SCI_GETLENGTH)), '\0');
+    Send(m.h, SCI_GETTEXT, now.size() + 1, LPARAM(now.data()));
+    ASSERT_EQ(now, text);
+    THugeTextHighlighter h;
+    h.Init(sdTSql);
+    h.ScanRanges(TStringSource(text), 0);
+    std::vector<uint8_t> want(text.size());
+    h.StyleRange(TTextView::Of(text), 0, std::ptrdiff_t(text.size()), want.data());
+    std::vector<uint8_t> got(text.size() * 2 + 2);
+    Sci_TextRangeFull tr{{0, Sci_Position(text.size())}, reinterpret_cast<char*>(got.data())};
+    Send(m.h, SCI_GETSTYLEDTEXTFULL, 0, LPARAM(&tr));
+    std::size_t wrong = 0, first = 0, last = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (got[2 * i + 1] != want[i]) {
+            if (!wrong++) first = i;
+            last = i;
+        }
+    EXPECT_EQ(wrong, 0u) << "first at " << first << " (style " << int(got[2 * first + 1]) << ", not " << int(want[first])
+                         << "), last at " << last << " of " << text.size();
 }
 
 } // namespace
@@ -113,7 +138,7 @@ TEST(HugeStyler, EditsRestyleWhatTheyChange) {
 // with the style a fresh highlighter gives the final text.
 TEST(HugeStyler, EditsDuringTheBackgroundStylingEndAsAFreshStyling) {
     Memo m;
-    std::string text = Script(150000, 120000); // 4.5 MB: several chunks
+    std::string text = Script(300000, 240000); // 9 MB: several chunks, and a job again after the comment
     m.SetText(text);
     ASSERT_TRUE(AttachHugeHighlighter(m.h, sdTSql));
     const auto pumpFor = [](int ms) {
@@ -132,22 +157,47 @@ TEST(HugeStyler, EditsDuringTheBackgroundStylingEndAsAFreshStyling) {
     Send(m.h, SCI_DELETERANGE, 40, 2);
     Send(m.h, SCI_INSERTTEXT, WPARAM(text.size() / 2), LPARAM("'"));
     ASSERT_TRUE(m.PumpUntilStyled(20000));
-    std::string now(std::size_t(Send(m.h, SCI_GETLENGTH)), '\0');
-    Send(m.h, SCI_GETTEXT, now.size() + 1, LPARAM(now.data()));
     text.insert(text.size() / 2, "'");
-    ASSERT_EQ(now, text);
-    THugeTextHighlighter h;
-    h.Init(sdTSql);
-    h.ScanRanges(TStringSource(text), 0);
-    std::vector<uint8_t> want(text.size());
-    h.StyleRange(TTextView::Of(text), 0, std::ptrdiff_t(text.size()), want.data());
-    std::vector<uint8_t> got(text.size() * 2 + 2);
-    Sci_TextRangeFull tr{{0, Sci_Position(text.size())}, reinterpret_cast<char*>(got.data())};
-    Send(m.h, SCI_GETSTYLEDTEXTFULL, 0, LPARAM(&tr));
-    std::size_t wrong = 0, first = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (got[2 * i + 1] != want[i] && !wrong++) first = i;
-    EXPECT_EQ(wrong, 0u) << "first at " << first;
+    ExpectFreshStyling(m, text);
+}
+
+// A comment opened near the end of a styled document leaves its lines and the range scan
+// after the key's own part: the idle rounds do them, with no job reading the text in place, so
+// the buffer's gap stays where the key put it (and the memo's walk of the gaps to a far caret
+// never has to wait). A view painted inside the new comment while the scan is still short of
+// the end shows it as comment too, and every byte ends as a fresh styling has it.
+TEST(HugeStyler, WhatAKeyLeavesIsStyledWithoutTheBackgroundJob) {
+    Memo m;
+    const std::string text = Script(300000, 400000); // 9 MB, no comment
+    m.SetText(text);
+    ASSERT_TRUE(AttachHugeHighlighter(m.h, sdTSql));
+    ASSERT_TRUE(m.PumpUntilStyled(20000));
+    IMemoStyler* styler = MemoStyler(m.h);
+    ASSERT_NE(styler, nullptr);
+    const LRESULT at = Send(m.h, SCI_POSITIONFROMLINE, 280000); // 600 KB before the end
+    Send(m.h, SCI_GOTOPOS, WPARAM(at));
+    Send(m.h, SCI_REPLACESEL, 0, LPARAM("/*"));
+    ASSERT_FALSE(HugeTextFullyStyled(m.h));
+    Send(m.h, SCI_SETFIRSTVISIBLELINE, 281000); // 30 KB on, within what the key's own scan read
+    m.Paint();
+    EXPECT_EQ(m.StyleAt(std::size_t(Send(m.h, SCI_POSITIONFROMLINE, 281005))), ssComment);
+    bool held = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::DispatchMessageW(&msg);
+            held = held || styler->HoldsText();
+        }
+        ::Sleep(1);
+    }
+    EXPECT_FALSE(held);
+    EXPECT_LT(std::abs(Send(m.h, SCI_GETGAPPOSITION) - (at + 2)), 1 << 20) << "the gap stays by the key";
+    ASSERT_TRUE(m.PumpUntilStyled(10000));
+    EXPECT_EQ(m.StyleAt(text.size() - 3), ssComment);
+    std::string now = text;
+    now.insert(std::size_t(at), "/*");
+    ExpectFreshStyling(m, now);
 }
 
 TEST(HugeStyler, RefusesWindowsThatAreNotMemos) {

@@ -176,7 +176,8 @@ TEST(SynMemo, LineOffsetsAfterEditsMatchTheTextGivenWhole) {
 }
 
 // Room made for a text before it is set: an empty memo grows to take it in one allocation;
-// a memo that holds text keeps it until the new text is set.
+// a memo that holds text keeps it until the new text is set. Either way the buffer has room to
+// type in: the keys that follow never move the whole text to new memory.
 TEST(SynMemo, RoomReservedForATextKeepsWhatTheMemoHolds) {
     Window empty(L"TqvSyntaxMemo"), full(L"TqvSyntaxMemo");
     ASSERT_TRUE(empty.h && full.h);
@@ -190,6 +191,10 @@ TEST(SynMemo, RoomReservedForATextKeepsWhatTheMemoHolds) {
         SetMemoUtf8Text(h, text);
         EXPECT_EQ(Send(h, WM_GETTEXTLENGTH), LRESULT(text.size()));
         EXPECT_EQ(Send(h, SCI_GETCHARAT, text.size() - 1), 'x');
+        const LRESULT first = Send(h, SCI_GETRANGEPOINTER, 0, 1);
+        Send(h, SCI_DOCUMENTEND);
+        for (int i = 0; i < 1000; ++i) Send(h, SCI_ADDTEXT, 1, LPARAM("y"));
+        EXPECT_EQ(Send(h, SCI_GETRANGEPOINTER, 0, 1), first) << "the text stays where it is while keys come";
     }
 }
 
