@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/MyFileIO.h"
+#include "foundation/RunParts.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsPlatform.h"
 
@@ -160,26 +161,6 @@ void CopyCrLf(std::string_view s, char* out) {
     std::memcpy(out, p + run, n - run);
 }
 
-// Runs body(k) for k in [0, n) on n threads, and meanwhile here(); one after another where
-// no thread can be started.
-template <class Body, class Here>
-void OnThreads(std::size_t n, Body&& body, Here&& here) {
-    if (n == 1) { // a small text: no thread
-        body(0);
-        here();
-        return;
-    }
-    std::vector<std::thread> threads;
-    std::size_t k = 0;
-    try {
-        for (; k < n; ++k) threads.emplace_back([&body, k] { body(k); });
-    } catch (const std::system_error&) {
-        for (std::size_t j = k; j < n; ++j) body(j);
-    }
-    here();
-    for (std::thread& t : threads) t.join();
-}
-
 // UTF-8 (or ASCII) bytes checked and given CR LF breaks, a large text in parts on several
 // threads. Each part but the last ends with an LF, so no CR LF pair, UTF-8 sequence or line
 // break is split between parts and each part is checked and converted on its own. False (out
@@ -201,7 +182,7 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
     };
     std::vector<TPart> info(parts);
     const auto part = [&](std::size_t k) { return s.substr(bounds[k], bounds[k + 1] - bounds[k]); };
-    OnThreads(parts, [&](std::size_t k) {
+    RunParts(parts, [&](std::size_t k) {
         const std::string_view p = part(k);
         info[k].ascii = IsAscii(p);
         info[k].valid = info[k].ascii || IsUtf8Valid(p);
@@ -218,7 +199,7 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
     format = FirstBreakFormat(s);
     out.clear();
     out.resize(s.size() + size);
-    OnThreads(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); },
+    RunParts(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); },
               [&] {
                   if (sized) sized(out.size());
               });

@@ -3,6 +3,7 @@
 
 #include "foundation/ThreadObject.h"
 #include "foundation/PtrRegistry.h"
+#include "foundation/RunParts.h"
 
 #include <commdlg.h>
 #include <richedit.h>
@@ -81,19 +82,39 @@ class TUnitLines {
 public:
     void Invalidate() noexcept { FValid = false; }
     bool Valid() const noexcept { return FValid; }
+    // One pass over the text, a part of its lines on each of a few threads (the core's line
+    // starts are only read meanwhile), and the starts handed to the index in one piece: a line
+    // at a time the index took a third of a second for a 100 MB file.
     void Build(SciDoc& doc) {
         const Sci::Line lines = doc.LinesTotal();
+        const Sci::Position length = doc.Length();
+        const char* text = doc.BufferPointer(); // the gap to the end: after a load it is there already
+        // starts[l]: line l's start in units, counted from its part's first line until the parts are joined.
+        std::vector<Sci::Position> starts(static_cast<std::size_t>(lines));
+        constexpr Sci::Line kPartLines = 1 << 16;
+        const std::size_t parts = std::size_t(std::clamp<Sci::Line>(lines / kPartLines, 1, 4));
+        std::vector<Sci::Position> partUnits(parts);
+        const auto first = [&](std::size_t k) { return Sci::Line(std::size_t(lines) * k / parts); };
+        RunParts(parts, [&](std::size_t k) {
+            std::ptrdiff_t units = 0;
+            Sci::Position b0 = doc.LineStart(first(k));
+            for (Sci::Line l = first(k), end = first(k + 1); l < end; ++l) {
+                const Sci::Position b1 = l + 1 < lines ? doc.LineStart(l + 1) : length;
+                starts[std::size_t(l)] = units;
+                units += LineUnitsOf(std::string_view(text + b0, std::size_t(b1 - b0)));
+                b0 = b1;
+            }
+            partUnits[k] = units;
+        });
+        std::ptrdiff_t units = 0;
+        for (std::size_t k = 0; k < parts; ++k) {
+            if (units)
+                for (Sci::Line l = first(k), end = first(k + 1); l < end; ++l) starts[std::size_t(l)] += units;
+            units += partUnits[k];
+        }
         FStarts.DeleteAll();
         FStarts.ReAllocate(lines + 2);
-        const char* text = doc.BufferPointer(); // the gap to the end: after a load it is there already
-        std::ptrdiff_t units = 0;
-        for (Sci::Line l = 0; l + 1 < lines; ++l) {
-            const Sci::Position b0 = doc.LineStart(l), b1 = doc.LineStart(l + 1);
-            units += LineUnitsOf(std::string_view(text + b0, std::size_t(b1 - b0)));
-            FStarts.InsertPartition(Sci::Position(l + 1), units);
-        }
-        const Sci::Position last = doc.LineStart(lines - 1);
-        units += LineUnitsOf(std::string_view(text + last, std::size_t(doc.Length() - last)));
+        if (lines > 1) FStarts.InsertPartitions(1, starts.data() + 1, std::size_t(lines - 1));
         FStarts.InsertText(Sci::Position(lines - 1), units - FStarts.PositionFromPartition(Sci::Position(lines)));
         FValid = true;
     }

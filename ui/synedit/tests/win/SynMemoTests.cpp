@@ -13,6 +13,7 @@
 #include "Scintilla.h"
 #include "GdiTally.h"
 #include "edit/win/StandardEC.h"
+#include "foundation/TextCodec.h"
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -173,6 +174,28 @@ TEST(SynMemo, LineOffsetsAfterEditsMatchTheTextGivenWhole) {
         for (LRESULT u = 0; u <= units; u += 3)
             ASSERT_EQ(Send(memo.h, EM_LINEFROMCHAR, WPARAM(u)), Send(fresh.h, EM_LINEFROMCHAR, WPARAM(u))) << u;
     }
+}
+
+// A text of many lines (its UTF-16 line starts are counted in parts side by side): each line
+// starts where the lines before it add up to, across every kind of line break and characters
+// of one to four bytes, a broken one too.
+TEST(SynMemo, LineOffsetsOfALongTextAddUpItsLines) {
+    Window memo(L"TqvSyntaxMemo");
+    ASSERT_TRUE(memo.h);
+    const char* const pieces[] = {"select a,\r\n", "\xC3\xBC\xF0\x9F\x98\x80 x\n", "b\r", "\xE2\x82\xAC\xC3\r\n", "\n", "from t\r\n"};
+    std::string text;
+    std::vector<LRESULT> starts{0};
+    for (int i = 0; i < 300000; ++i) {
+        const std::string_view line = pieces[i % std::size(pieces)];
+        text += line;
+        starts.push_back(starts.back() + LRESULT(Utf8Utf16Len(line)));
+    }
+    SetMemoUtf8Text(memo.h, text);
+    ASSERT_EQ(Send(memo.h, EM_GETLINECOUNT), LRESULT(starts.size()));
+    ASSERT_EQ(Send(memo.h, WM_GETTEXTLENGTH), starts.back());
+    for (std::size_t l = 0; l < starts.size(); l += l % 7 == 0 ? 1 : 997)
+        ASSERT_EQ(Send(memo.h, EM_LINEINDEX, WPARAM(l)), starts[l]) << l;
+    EXPECT_EQ(Send(memo.h, EM_LINEINDEX, WPARAM(starts.size() - 1)), starts.back());
 }
 
 // Room made for a text before it is set: an empty memo grows to take it in one allocation;
