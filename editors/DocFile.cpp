@@ -198,11 +198,19 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
     }
     format = FirstBreakFormat(s);
     out.clear();
-    out.resize(s.size() + size);
-    RunParts(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); },
-              [&] {
-                  if (sized) sized(out.size());
-              });
+    const std::size_t total = s.size() + size;
+    const auto make = [&] {
+        out.resize(total);
+        RunParts(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); });
+    };
+    // The memo makes room for the text (sized, on this thread: it is the memo's) while another
+    // thread makes the text: both touch fresh memory a page at a time, and for a large file that
+    // is most of their work.
+    if (sized && parts > 1) RunBeside(make, [&] { sized(total); });
+    else {
+        make();
+        if (sized) sized(total);
+    }
     return true;
 }
 
