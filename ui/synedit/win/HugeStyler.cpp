@@ -57,7 +57,7 @@ constexpr auto kIdleBudget = std::chrono::milliseconds(6);
 // After an edit the background job waits for this long without edits before it starts again:
 // its start moves the buffer's gap to the end, which a steady run of keys should not pay.
 constexpr auto kQuietAfterEdit = std::chrono::milliseconds(250);
-constexpr int kMaxWorkers = 4;
+constexpr int kMaxWorkers = 8;
 constexpr std::ptrdiff_t kApplySlice = 1 << 17; // styles copied into the document between looks at the queue
 
 // Byte spans [a, b) in order, apart; every bound is a line start or the end of the text.
