@@ -176,26 +176,35 @@ TEST(SynMemo, LineOffsetsAfterEditsMatchTheTextGivenWhole) {
     }
 }
 
-// A text of many lines (its UTF-16 line starts are counted in parts side by side): each line
-// starts where the lines before it add up to, across every kind of line break and characters
-// of one to four bytes, a broken one too.
+// A text of many lines, its UTF-16 line starts counted in parts side by side, from the text
+// while the core takes it in (set whole) or from the core's lines (set through the core): each
+// line starts where the lines before it add up to, across every kind of line break and
+// characters of one to four bytes, a broken one too.
 TEST(SynMemo, LineOffsetsOfALongTextAddUpItsLines) {
-    Window memo(L"TqvSyntaxMemo");
-    ASSERT_TRUE(memo.h);
-    const char* const pieces[] = {"select a,\r\n", "\xC3\xBC\xF0\x9F\x98\x80 x\n", "b\r", "\xE2\x82\xAC\xC3\r\n", "\n", "from t\r\n"};
+    Window whole(L"TqvSyntaxMemo"), core(L"TqvSyntaxMemo");
+    ASSERT_TRUE(whole.h && core.h);
+    const std::string wide(400, 'w');
+    const std::string_view pieces[] = {"select a,\r\n", "\xC3\xBC\xF0\x9F\x98\x80 x\n", "b\r", "\xE2\x82\xAC\xC3\r\n",
+                                       "\n", "from t\r\n", wide};
     std::string text;
-    std::vector<LRESULT> starts{0};
-    for (int i = 0; i < 300000; ++i) {
+    std::vector<LRESULT> starts{0}; // of each line; the wide piece has no line end
+    LRESULT units = 0;
+    for (int i = 0; i < 600000; ++i) { // some 37 MB: four parts each way
         const std::string_view line = pieces[i % std::size(pieces)];
         text += line;
-        starts.push_back(starts.back() + LRESULT(Utf8Utf16Len(line)));
+        units += LRESULT(Utf8Utf16Len(line));
+        if (line.back() == '\n' || line.back() == '\r') starts.push_back(units);
     }
-    SetMemoUtf8Text(memo.h, text);
-    ASSERT_EQ(Send(memo.h, EM_GETLINECOUNT), LRESULT(starts.size()));
-    ASSERT_EQ(Send(memo.h, WM_GETTEXTLENGTH), starts.back());
-    for (std::size_t l = 0; l < starts.size(); l += l % 7 == 0 ? 1 : 997)
-        ASSERT_EQ(Send(memo.h, EM_LINEINDEX, WPARAM(l)), starts[l]) << l;
-    EXPECT_EQ(Send(memo.h, EM_LINEINDEX, WPARAM(starts.size() - 1)), starts.back());
+    SetMemoUtf8Text(whole.h, text);
+    Send(core.h, SCI_SETTEXT, 0, LPARAM(text.c_str()));
+    for (HWND h : {whole.h, core.h}) {
+        SCOPED_TRACE(h == whole.h ? "set whole" : "through the core");
+        ASSERT_EQ(Send(h, EM_GETLINECOUNT), LRESULT(starts.size()));
+        ASSERT_EQ(Send(h, WM_GETTEXTLENGTH), units);
+        for (std::size_t l = 0; l < starts.size(); l += l % 7 == 0 ? 1 : 997)
+            ASSERT_EQ(Send(h, EM_LINEINDEX, WPARAM(l)), starts[l]) << l;
+        EXPECT_EQ(Send(h, EM_LINEINDEX, WPARAM(starts.size() - 1)), starts[starts.size() - 1]);
+    }
 }
 
 // Room made for a text before it is set: an empty memo grows to take it in one allocation;
