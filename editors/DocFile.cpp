@@ -167,15 +167,8 @@ void CopyCrLf(std::string_view s, char* out) {
 // untouched) when the bytes are not valid UTF-8; ascii: no byte above 127.
 bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& format,
                 const std::function<void(std::size_t)>& sized) {
-    constexpr std::size_t kPartMin = 8u << 20;
-    const std::size_t parts =
-        std::clamp<std::size_t>(s.size() / kPartMin, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
-    std::vector<std::size_t> bounds{0};
-    for (std::size_t k = 1; k < parts; ++k) {
-        const std::size_t nl = s.find('\n', std::max(bounds.back(), s.size() / parts * k));
-        bounds.push_back(nl == std::string_view::npos ? s.size() : nl + 1);
-    }
-    bounds.push_back(s.size());
+    const std::vector<std::size_t> bounds = TextParts(s);
+    const std::size_t parts = bounds.size() - 1;
     struct TPart {
         bool ascii = false, valid = false;
         std::size_t added = 0, at = 0; // breaks added, and where the part goes in out

@@ -1,9 +1,11 @@
 // The parts of one job run side by side: body(k) for each k in [0, n) on a thread of its own
 // while here() runs on the caller's thread. Where no thread can be started the parts run one
 // after another on the caller's thread; every part runs exactly once either way. Also one piece
-// of work beside the caller's (RunBeside).
+// of work beside the caller's (RunBeside), and a text cut into parts at line ends (TextParts).
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -45,6 +47,23 @@ void RunBeside(Body&& body, Here&& here) {
     }
     here();
     if (t.joinable()) t.join();
+}
+
+// The bounds of the parts a large text is worked on in: one a part of 8 MB, at most four (or
+// the processors there are); every part but the last ends after an LF, so no line, CR LF pair
+// or UTF-8 sequence is split between two. Bounds [k] to [k + 1] are part k; a text under 16 MB
+// is one part.
+inline std::vector<std::size_t> TextParts(std::string_view text) {
+    constexpr std::size_t kPartMin = 8u << 20;
+    const std::size_t parts = std::clamp<std::size_t>(text.size() / kPartMin, 1,
+                                                      std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t k = 1; k < parts; ++k) {
+        const std::size_t nl = text.find('\n', std::max(bounds.back(), text.size() / parts * k));
+        bounds.push_back(nl == std::string_view::npos ? text.size() : nl + 1);
+    }
+    bounds.push_back(text.size());
+    return bounds;
 }
 
 } // namespace qv

@@ -128,15 +128,9 @@ public:
     // the same text in. Empty when there was no memory for them.
     static std::vector<Sci::Position> CountLines(std::string_view text, std::ptrdiff_t& total) {
         total = 0;
-        constexpr std::size_t kPartMin = 8u << 20;
-        const std::size_t parts = std::clamp<std::size_t>(text.size() / kPartMin, 1, 4);
         // Each part but the last ends after an LF, which ends a line whatever comes next.
-        std::vector<std::size_t> bounds{0};
-        for (std::size_t k = 1; k < parts; ++k) {
-            const std::size_t nl = text.find('\n', std::max(bounds.back(), text.size() / parts * k));
-            bounds.push_back(nl == std::string_view::npos ? text.size() : nl + 1);
-        }
-        bounds.push_back(text.size());
+        const std::vector<std::size_t> bounds = TextParts(text);
+        const std::size_t parts = bounds.size() - 1;
         struct TPart {
             std::vector<Sci::Position> starts; // its lines' starts from its own start, in units
             std::ptrdiff_t units = 0;
