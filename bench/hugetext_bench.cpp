@@ -15,7 +15,8 @@
 // highlighter attached because the text outgrew the lexer; the phases are printed apart. The
 // stock library reads the file in 8 MB pieces without undo.
 // Windows only; natively it measures the tokenizer and the range scan alone (MB/s).
-// Arguments: the size in MB (default 100); "ours" as the second leaves the stock library out.
+// Arguments: the size in MB (default 100); "ours" as the second leaves the stock library out;
+// "open" as the third stops after the open's figures (to profile the open alone).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -171,7 +172,7 @@ void Load(HWND w, const std::wstring& file) {
     Send(w, SCI_SETSAVEPOINT);
 }
 
-TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std::size_t bytes, bool ours) {
+TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std::size_t bytes, bool ours, bool openOnly) {
     TRun r{name};
     const double base = WorkingSetMb();
     HWND w = ::CreateWindowExW(0, cls, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 720, nullptr, nullptr,
@@ -223,6 +224,10 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
     std::printf("%-22s first paint %7.0f ms | fully styled %7.0f ms | input waited p99 %.1f ms | memory %.2fx\n", name,
                 r.firstPaint, r.styled, r.waits.p99, r.memMb / (double(bytes) / (1 << 20)));
     std::fflush(stdout);
+    if (openOnly) {
+        ::DestroyWindow(w);
+        return r;
+    }
     // Ctrl+End: the command the key runs, with its paint.
     std::vector<double> ends;
     for (int i = 0; i < 11; ++i) {
@@ -305,8 +310,9 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
     return r;
 }
 
-void Print(const TRun& r, double fileMb) {
+void Print(const TRun& r, double fileMb, bool openOnly) {
     if (r.read >= 0) std::printf("%-22s read and CR LF %7.0f ms | into the memo %7.0f ms\n", r.name, r.read, r.intoMemo);
+    if (openOnly) return;
     std::printf("%-22s load %7.0f ms | first paint %7.0f ms (%.0f ms after the load) | fully styled %7.0f ms | input waited p50/p99/max "
                 "%.1f/%.1f/%.1f ms (%zu) | memory %.0f MB = %.2fx | Ctrl+End first %.1f ms, p50/p99 %.1f/%.1f ms | key "
                 "p50/p99 %.2f/%.2f ms (thread CPU %.2f/%.2f ms; the idle work before it %.2f/%.2f ms; in place "
@@ -350,10 +356,12 @@ int main(int argc, char** argv) {
         stock = ::LoadLibraryA(("Z:" + p).c_str());
     }
     if (!stock) std::printf("stock Scintilla.dll not loaded (%lu)\n", ::GetLastError());
-    const TRun ours = Measure("ours (large-text)", L"TqvSyntaxMemo", file, std::size_t(fileMb) << 20, true);
-    Print(ours, fileMb);
+    const bool openOnly = argc > 3 && std::string(argv[3]) == "open";
+    const TRun ours = Measure("ours (large-text)", L"TqvSyntaxMemo", file, std::size_t(fileMb) << 20, true, openOnly);
+    Print(ours, fileMb, openOnly);
     const bool stockToo = !(argc > 2 && std::string(argv[2]) == "ours");
-    if (stock && stockToo) Print(Measure("stock Scintilla + sql", L"Scintilla", file, std::size_t(fileMb) << 20, false), fileMb);
+    if (stock && stockToo)
+        Print(Measure("stock Scintilla + sql", L"Scintilla", file, std::size_t(fileMb) << 20, false, openOnly), fileMb, openOnly);
     ::DeleteFileW(file.c_str());
 #endif
     return 0;

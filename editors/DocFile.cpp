@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/MyFileIO.h"
+#include "foundation/RunParts.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsPlatform.h"
 
@@ -160,48 +161,21 @@ void CopyCrLf(std::string_view s, char* out) {
     std::memcpy(out, p + run, n - run);
 }
 
-// Runs body(k) for k in [0, n) on n threads, and meanwhile here(); one after another where
-// no thread can be started.
-template <class Body, class Here>
-void OnThreads(std::size_t n, Body&& body, Here&& here) {
-    if (n == 1) { // a small text: no thread
-        body(0);
-        here();
-        return;
-    }
-    std::vector<std::thread> threads;
-    std::size_t k = 0;
-    try {
-        for (; k < n; ++k) threads.emplace_back([&body, k] { body(k); });
-    } catch (const std::system_error&) {
-        for (std::size_t j = k; j < n; ++j) body(j);
-    }
-    here();
-    for (std::thread& t : threads) t.join();
-}
-
 // UTF-8 (or ASCII) bytes checked and given CR LF breaks, a large text in parts on several
 // threads. Each part but the last ends with an LF, so no CR LF pair, UTF-8 sequence or line
 // break is split between parts and each part is checked and converted on its own. False (out
 // untouched) when the bytes are not valid UTF-8; ascii: no byte above 127.
 bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& format,
                 const std::function<void(std::size_t)>& sized) {
-    constexpr std::size_t kPartMin = 8u << 20;
-    const std::size_t parts =
-        std::clamp<std::size_t>(s.size() / kPartMin, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
-    std::vector<std::size_t> bounds{0};
-    for (std::size_t k = 1; k < parts; ++k) {
-        const std::size_t nl = s.find('\n', std::max(bounds.back(), s.size() / parts * k));
-        bounds.push_back(nl == std::string_view::npos ? s.size() : nl + 1);
-    }
-    bounds.push_back(s.size());
+    const std::vector<std::size_t> bounds = TextParts(s);
+    const std::size_t parts = bounds.size() - 1;
     struct TPart {
         bool ascii = false, valid = false;
         std::size_t added = 0, at = 0; // breaks added, and where the part goes in out
     };
     std::vector<TPart> info(parts);
     const auto part = [&](std::size_t k) { return s.substr(bounds[k], bounds[k + 1] - bounds[k]); };
-    OnThreads(parts, [&](std::size_t k) {
+    RunParts(parts, [&](std::size_t k) {
         const std::string_view p = part(k);
         info[k].ascii = IsAscii(p);
         info[k].valid = info[k].ascii || IsUtf8Valid(p);
@@ -217,11 +191,19 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
     }
     format = FirstBreakFormat(s);
     out.clear();
-    out.resize(s.size() + size);
-    OnThreads(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); },
-              [&] {
-                  if (sized) sized(out.size());
-              });
+    const std::size_t total = s.size() + size;
+    const auto make = [&] {
+        out.resize(total);
+        RunParts(parts, [&](std::size_t k) { CopyCrLf(part(k), out.data() + bounds[k] + info[k].at); });
+    };
+    // The memo makes room for the text (sized, on this thread: it is the memo's) while another
+    // thread makes the text: both touch fresh memory a page at a time, and for a large file that
+    // is most of their work.
+    if (sized && parts > 1) RunBeside(make, [&] { sized(total); });
+    else {
+        make();
+        if (sized) sized(total);
+    }
     return true;
 }
 

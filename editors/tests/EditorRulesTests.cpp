@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "editors/CloseRules.h"
 #include "editors/DocFile.h"
@@ -243,7 +244,15 @@ TEST(EditorFiles, LargeFilesConvertAsTheWholeTextDoes) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string utf8;
-        const TDocText u = DecodeDocBytesUtf8(c.bytes, utf8);
+        // The room asked for the text while it is made: its size, on the caller's thread (the memo's).
+        std::size_t told = 0;
+        std::thread::id on;
+        const TDocText u = DecodeDocBytesUtf8(c.bytes, utf8, 0, [&](std::size_t n) {
+            told = n;
+            on = std::this_thread::get_id();
+        });
+        EXPECT_EQ(told, utf8.size());
+        EXPECT_EQ(on, std::this_thread::get_id());
         const TDocText d = DecodeDocBytes(c.bytes);
         EXPECT_EQ(u.coding, c.coding);
         EXPECT_EQ(u.coding, d.coding);

@@ -57,7 +57,7 @@ constexpr auto kIdleBudget = std::chrono::milliseconds(6);
 // After an edit the background job waits for this long without edits before it starts again:
 // its start moves the buffer's gap to the end, which a steady run of keys should not pay.
 constexpr auto kQuietAfterEdit = std::chrono::milliseconds(250);
-constexpr int kMaxWorkers = 4;
+constexpr int kMaxWorkers = 8;
 // Less than this left to scan and style (what an edit left) is done by the idle rounds on the
 // GUI thread, in slices that give way to input (8 MB: a quarter of a second of work at most);
 // a job would first pull the buffer's gap to the end, and the next key at the caret would pay
@@ -130,6 +130,40 @@ public:
         return {b, b};
     }
 };
+
+// The core stores styles through a call for each byte (some 10 ms a megabyte on the GUI thread:
+// the whole of the background styling's cost there). The finished chunks are copied into its
+// style buffer instead, a private member of its cell buffer, reached without changing the core:
+// an explicit instantiation may name a private member, and the function it defines hands out
+// the member's pointer.
+template <class Tag, typename Tag::type Member>
+struct TReach {
+    friend typename Tag::type Reach(Tag) noexcept { return Member; }
+};
+struct TDocCells {
+    using type = Scintilla::Internal::CellBuffer SciDoc::*;
+    friend type Reach(TDocCells) noexcept;
+};
+struct TCellStyles {
+    using type = Scintilla::Internal::SplitVector<char> Scintilla::Internal::CellBuffer::*;
+    friend type Reach(TCellStyles) noexcept;
+};
+template struct TReach<TDocCells, &SciDoc::cb>;
+template struct TReach<TCellStyles, &Scintilla::Internal::CellBuffer::style>;
+
+// styles[0 .. n) become the styles of [pos, pos + n), written on both sides of the buffer's gap
+// where it stands (the gaps stay where the memo walks them). Nothing is told: the caller tells
+// the views. False (nothing written) when the document keeps no styles for that span.
+bool CopyStyles(SciDoc& doc, std::ptrdiff_t pos, std::ptrdiff_t n, const uint8_t* styles) {
+    Scintilla::Internal::SplitVector<char>& buf = (doc.*Reach(TDocCells{})).*Reach(TCellStyles{});
+    if (pos < 0 || n <= 0 || buf.Length() < pos + n) return false;
+    const std::ptrdiff_t split = std::clamp<std::ptrdiff_t>(buf.GapPosition(), pos, pos + n);
+    // The element pointers are const for readers; the buffer itself is the document's own.
+    if (split > pos) std::memcpy(const_cast<char*>(buf.ElementPointer(pos)), styles, std::size_t(split - pos));
+    if (pos + n > split)
+        std::memcpy(const_cast<char*>(buf.ElementPointer(split)), styles + (split - pos), std::size_t(pos + n - split));
+    return true;
+}
 
 class THugeDoc;
 std::map<SciDoc*, std::weak_ptr<THugeDoc>>& Docs() {
@@ -324,17 +358,24 @@ private:
                 FJobScanTaken = true;
             }
         }
-        // A chunk is copied in slices (the copy costs several ns a byte) and counts as styled
-        // once whole, as the styled spans end at line starts.
+        // A chunk is copied into the core's style buffer whole (a tenth of a millisecond a
+        // megabyte); where the core keeps no styles it goes through the core in slices (several
+        // ns a byte). It counts as styled once whole, as the styled spans end at line starts.
         THugeStyleJob::TChunk& c = FChunk;
         while (FChunkDone < c.styles.size() || FJob->TakeChunk(c)) {
             if (FChunkDone >= c.styles.size()) FChunkDone = 0;
-            const std::size_t n = std::min(c.styles.size() - FChunkDone, std::size_t(kApplySlice));
-            const Sci::Position end = FDoc->GetEndStyled();
-            FDoc->StartStyling(c.start + std::ptrdiff_t(FChunkDone));
-            FDoc->SetStyles(std::ptrdiff_t(n), reinterpret_cast<const char*>(c.styles.data() + FChunkDone));
-            FDoc->StartStyling(end);
-            FChunkDone += n;
+            const std::ptrdiff_t at = c.start + std::ptrdiff_t(FChunkDone);
+            if (FChunkDone == 0 && CopyStyles(*FDoc, at, std::ptrdiff_t(c.styles.size()), c.styles.data())) {
+                FChunkDone = c.styles.size();
+                StylesCopied(c.start, c.start + std::ptrdiff_t(c.styles.size()));
+            } else {
+                const std::size_t n = std::min(c.styles.size() - FChunkDone, std::size_t(kApplySlice));
+                const Sci::Position end = FDoc->GetEndStyled();
+                FDoc->StartStyling(at);
+                FDoc->SetStyles(std::ptrdiff_t(n), reinterpret_cast<const char*>(c.styles.data() + FChunkDone));
+                FDoc->StartStyling(end);
+                FChunkDone += n;
+            }
             if (FChunkDone == c.styles.size()) {
                 FStyled.Add(c.start, c.start + std::ptrdiff_t(c.styles.size()));
                 FJob->GiveBack(std::move(c.styles));
@@ -345,6 +386,18 @@ private:
             if (RoundOver(t0)) return;
         }
         if (FJob->Done()) FinishJob();
+    }
+    // Styles copied past the core: the views lay their lines out again (a new style clock
+    // makes them check every line they keep laid out against the document), and a view that
+    // shows a line of [a, b) paints again (its styles there may have been provisional).
+    void StylesCopied(std::ptrdiff_t a, std::ptrdiff_t b) {
+        FDoc->IncrementStyleClock();
+        for (HWND v : FViews) {
+            const auto send = [&](UINT m, WPARAM w = 0) { return ::SendMessageW(v, m, w, 0); };
+            const auto first = Sci::Line(send(SCI_DOCLINEFROMVISIBLE, WPARAM(send(SCI_GETFIRSTVISIBLELINE))));
+            const auto count = Sci::Line(send(SCI_LINESONSCREEN)) + 2;
+            if (FDoc->LineStart(first) < b && FDoc->LineStart(first + count) > a) ::InvalidateRect(v, nullptr, FALSE);
+        }
     }
     // The job is over: what a failed one left unstyled is styled by the idle rounds here.
     void FinishJob() {

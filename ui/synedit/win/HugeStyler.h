@@ -1,12 +1,12 @@
 // The large-text highlighter on a memo: the memo's lexer is taken away and the document is
 // styled by THugeTextHighlighter instead, first what a view shows (before it paints, and what
 // Scintilla asks for, never more than a few screens at once), then the rest of the document on
-// worker threads (THugeStyleJob), whose finished styles the GUI thread's idle time copies in,
-// in slices (a thread timer; a slice gives way as soon as input waits), so keys are never held
-// up by styling; an edit stops the workers first. An edit restyles its lines and whatever the
-// incremental range scan reports as changed; when that rest is small the idle slices style it
-// themselves, so no job moves the text's buffer gap away from the caret. Memos that show one
-// document share one highlighter. GUI thread only.
+// worker threads (THugeStyleJob), whose finished styles the GUI thread's idle time copies
+// straight into the core's style buffer, a chunk at a time (a thread timer; a round gives way as
+// soon as input waits), so keys are never held up by styling; an edit stops the workers first.
+// An edit restyles its lines and whatever the incremental range scan reports as changed; when
+// that rest is small the idle rounds style it themselves, so no job moves the text's buffer gap
+// away from the caret. Memos that show one document share one highlighter. GUI thread only.
 #pragma once
 #include <windows.h>
 

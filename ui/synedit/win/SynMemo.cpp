@@ -3,6 +3,7 @@
 
 #include "foundation/ThreadObject.h"
 #include "foundation/PtrRegistry.h"
+#include "foundation/RunParts.h"
 
 #include <commdlg.h>
 #include <richedit.h>
@@ -77,25 +78,120 @@ std::ptrdiff_t LineUnitsOf(std::string_view b) noexcept {
 // lines it touched again (a change within a line of ASCII only adds or takes its length).
 // Partitioning is the core's own line-start structure: moving every later line's start costs
 // one pending step, settled as the next changes pass over it.
+// From this size a text set whole has its UTF-16 line starts counted beside the core's own
+// line scan (below it the index is built when first asked, in well under a millisecond a MB).
+constexpr std::size_t kCountBesideBytes = 8u << 20;
+
 class TUnitLines {
 public:
     void Invalidate() noexcept { FValid = false; }
     bool Valid() const noexcept { return FValid; }
+    // One pass over the text, a part of its lines on each of a few threads (the core's line
+    // starts are only read meanwhile), and the starts handed to the index in one piece: a line
+    // at a time the index took a third of a second for a 100 MB file.
     void Build(SciDoc& doc) {
         const Sci::Line lines = doc.LinesTotal();
+        const Sci::Position length = doc.Length();
+        const char* text = doc.BufferPointer(); // the gap to the end: after a load it is there already
+        // starts[l]: line l's start in units, counted from its part's first line until the parts are joined.
+        std::vector<Sci::Position> starts(static_cast<std::size_t>(lines));
+        constexpr Sci::Line kPartLines = 1 << 16;
+        const std::size_t parts = std::size_t(std::clamp<Sci::Line>(lines / kPartLines, 1, 4));
+        std::vector<Sci::Position> partUnits(parts);
+        const auto first = [&](std::size_t k) { return Sci::Line(std::size_t(lines) * k / parts); };
+        RunParts(parts, [&](std::size_t k) {
+            std::ptrdiff_t units = 0;
+            Sci::Position b0 = doc.LineStart(first(k));
+            for (Sci::Line l = first(k), end = first(k + 1); l < end; ++l) {
+                const Sci::Position b1 = l + 1 < lines ? doc.LineStart(l + 1) : length;
+                starts[std::size_t(l)] = units;
+                units += LineUnitsOf(std::string_view(text + b0, std::size_t(b1 - b0)));
+                b0 = b1;
+            }
+            partUnits[k] = units;
+        });
+        std::ptrdiff_t units = 0;
+        for (std::size_t k = 0; k < parts; ++k) {
+            if (units)
+                for (Sci::Line l = first(k), end = first(k + 1); l < end; ++l) starts[std::size_t(l)] += units;
+            units += partUnits[k];
+        }
         FStarts.DeleteAll();
         FStarts.ReAllocate(lines + 2);
-        const char* text = doc.BufferPointer(); // the gap to the end: after a load it is there already
-        std::ptrdiff_t units = 0;
-        for (Sci::Line l = 0; l + 1 < lines; ++l) {
-            const Sci::Position b0 = doc.LineStart(l), b1 = doc.LineStart(l + 1);
-            units += LineUnitsOf(std::string_view(text + b0, std::size_t(b1 - b0)));
-            FStarts.InsertPartition(Sci::Position(l + 1), units);
-        }
-        const Sci::Position last = doc.LineStart(lines - 1);
-        units += LineUnitsOf(std::string_view(text + last, std::size_t(doc.Length() - last)));
+        if (lines > 1) FStarts.InsertPartitions(1, starts.data() + 1, std::size_t(lines - 1));
         FStarts.InsertText(Sci::Position(lines - 1), units - FStarts.PositionFromPartition(Sci::Position(lines)));
         FValid = true;
+    }
+    // The UTF-16 start of each line of `text` (the first is 0) and its units in all, the lines
+    // broken as the core breaks them (after an LF, and after a CR not followed by one), counted
+    // in parts on a few threads from the text itself: the memo counts them while the core takes
+    // the same text in. Empty when there was no memory for them.
+    static std::vector<Sci::Position> CountLines(std::string_view text, std::ptrdiff_t& total) {
+        total = 0;
+        // Each part but the last ends after an LF, which ends a line whatever comes next.
+        const std::vector<std::size_t> bounds = TextParts(text);
+        const std::size_t parts = bounds.size() - 1;
+        struct TPart {
+            std::vector<Sci::Position> starts; // its lines' starts from its own start, in units
+            std::ptrdiff_t units = 0;
+        };
+        std::vector<TPart> part(parts);
+        bool failed = false;
+        RunParts(parts, [&](std::size_t k) {
+            try {
+                const char* const p = text.data();
+                const std::size_t end = bounds[k + 1];
+                std::vector<Sci::Position>& out = part[k].starts;
+                out.reserve((end - bounds[k]) / 32 + 16);
+                std::ptrdiff_t units = 0;
+                std::size_t line = bounds[k];
+                bool high = false; // the line has a byte above 127
+                out.push_back(0);
+                for (std::size_t i = line; i < end; ++i) {
+                    const auto c = static_cast<unsigned char>(p[i]);
+                    high |= c >= 0x80;
+                    if (c != '\n' && (c != '\r' || (i + 1 < text.size() && p[i + 1] == '\n'))) continue;
+                    const std::string_view bytes(p + line, i + 1 - line);
+                    units += high ? LineUnitsOf(bytes) : std::ptrdiff_t(bytes.size());
+                    out.push_back(units);
+                    line = i + 1;
+                    high = false;
+                }
+                const std::string_view rest(p + line, end - line);
+                units += high ? LineUnitsOf(rest) : std::ptrdiff_t(rest.size());
+                // The part's last entry is the next part's first line: it is that part's 0.
+                if (k + 1 < parts) out.pop_back();
+                part[k].units = units;
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        });
+        std::vector<Sci::Position> starts;
+        if (failed) return starts;
+        std::size_t lines = 0;
+        for (const TPart& t : part) lines += t.starts.size();
+        try {
+            starts.reserve(lines);
+        } catch (const std::bad_alloc&) {
+            return starts;
+        }
+        for (const TPart& t : part) {
+            for (Sci::Position u : t.starts) starts.push_back(total + u);
+            total += t.units;
+        }
+        return starts;
+    }
+    // Takes the line starts CountLines gave for the text the document holds now; false (the
+    // index left to be built when asked) when the document has another number of lines.
+    bool Adopt(const SciDoc& doc, const std::vector<Sci::Position>& starts, std::ptrdiff_t total) {
+        const Sci::Line lines = doc.LinesTotal();
+        if (starts.empty() || Sci::Line(starts.size()) != lines) return false;
+        FStarts.DeleteAll();
+        FStarts.ReAllocate(lines + 2);
+        if (lines > 1) FStarts.InsertPartitions(1, starts.data() + 1, std::size_t(lines - 1));
+        FStarts.InsertText(Sci::Position(lines - 1), total - FStarts.PositionFromPartition(Sci::Position(lines)));
+        FValid = true;
+        return true;
     }
     // The later lines' pending step moved to `line` ahead of a key there (a key far from it
     // adds its length to every line start in between).
@@ -512,11 +608,17 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             m.Sci(SCI_SETUNDOCOLLECTION, 0);
             m.Sci(SCI_CLEARALL);
             m.Sci(SCI_ALLOCATE, BufferFor(text->size()));
-            m.Sci(SCI_APPENDTEXT, uptr_t(text->size()), reinterpret_cast<sptr_t>(text->data()));
+            // A large text's UTF-16 line starts are counted beside, while the core takes it in.
+            std::vector<Sci::Position> starts;
+            std::ptrdiff_t units = 0;
+            const auto append = [&] { m.Sci(SCI_APPENDTEXT, uptr_t(text->size()), reinterpret_cast<sptr_t>(text->data())); };
+            if (text->size() >= kCountBesideBytes) RunBeside([&] { starts = TUnitLines::CountLines(*text, units); }, append);
+            else append();
             m.Sci(SCI_SETUNDOCOLLECTION, uptr_t(undo));
             m.Sci(SCI_EMPTYUNDOBUFFER);
             m.wholeSet = false;
             m.lines.DropCache();
+            if (m.lines.doc) m.lines.unitLines.Adopt(*m.lines.doc, starts, units);
             m.Queue({-1, int(synedit::TotalUnits(m.lines) - oldUnits), m.lines.LineCount() - oldLines});
             return TRUE;
         }

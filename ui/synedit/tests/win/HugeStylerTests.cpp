@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scintilla.h"
+#include "tools/pngshot/PngShot.h"
 #include "ui/synedit/HugeText.h"
 #include "ui/synedit/win/HugeStyler.h"
 #include "ui/synedit/win/SynMemo.h"
@@ -198,6 +199,46 @@ TEST(HugeStyler, WhatAKeyLeavesIsStyledWithoutTheBackgroundJob) {
     std::string now = text;
     now.insert(std::size_t(at), "/*");
     ExpectFreshStyling(m, now);
+}
+
+// The background styles are copied into the core past its calls: a view that showed its lines
+// styled as code, before the range scan reached the comment opened above them, is painted
+// again in the comment's colour once they arrive.
+TEST(HugeStyler, AViewPaintsTheBackgroundStylesOfWhatItShows) {
+    Memo m;
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += "select a, 'b' from t -- don't\n"; // 1.5 MB: past the attach's own scan
+    const int open = 50000;
+    text += "/* a comment over many lines\n";
+    for (int i = 0; i < 20000; ++i) text += "select x from y\n";
+    text += "*/ select 1;\n";
+    for (int i = 0; i < 20000; ++i) text += "select a, 'b' from t\n";
+    m.SetText(text);
+    const COLORREF keyword = RGB(0, 0, 255), comment = RGB(0, 160, 0);
+    Send(m.h, SCI_STYLESETBACK, ssKeyword, LPARAM(keyword));
+    Send(m.h, SCI_STYLESETBACK, ssComment, LPARAM(comment));
+    ASSERT_TRUE(AttachHugeHighlighter(m.h, sdTSql));
+    const int top = open + 10000;
+    Send(m.h, SCI_SETFIRSTVISIBLELINE, top);
+    m.Paint();
+    // The colour of the first character of the view's first lines, as the screen shows it (its
+    // glyph drawn over the back colour: the stronger of blue and green tells which).
+    const auto tint = [&](COLORREF p) { return GetBValue(p) > GetGValue(p) ? keyword : GetGValue(p) > GetBValue(p) ? comment : 0; };
+    const auto shown = [&](COLORREF c) {
+        int n = 0;
+        for (int k = 0; k < 5; ++k) {
+            const LRESULT pos = Send(m.h, SCI_POSITIONFROMLINE, WPARAM(top + k));
+            const int x = int(Send(m.h, SCI_POINTXFROMPOSITION, 0, pos)) + 2;
+            const int y = int(Send(m.h, SCI_POINTYFROMPOSITION, 0, pos)) + int(Send(m.h, SCI_TEXTHEIGHT, WPARAM(top + k))) / 2;
+            n += tint(ScreenPixel(m.h, x, y)) == c;
+        }
+        return n;
+    };
+    ASSERT_FALSE(HugeTextFullyStyled(m.h));
+    EXPECT_EQ(shown(keyword), 5) << "styled before the scan got there";
+    ASSERT_TRUE(m.PumpUntilStyled(20000));
+    EXPECT_TRUE(PumpUntil([&] { return shown(comment) == 5; }, 3000)) << "painted again";
+    EXPECT_EQ(m.StyleAt(std::size_t(Send(m.h, SCI_POSITIONFROMLINE, WPARAM(top)))), ssComment);
 }
 
 TEST(HugeStyler, RefusesWindowsThatAreNotMemos) {

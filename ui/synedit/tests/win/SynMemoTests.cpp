@@ -13,6 +13,7 @@
 #include "Scintilla.h"
 #include "GdiTally.h"
 #include "edit/win/StandardEC.h"
+#include "foundation/TextCodec.h"
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -172,6 +173,37 @@ TEST(SynMemo, LineOffsetsAfterEditsMatchTheTextGivenWhole) {
         for (LRESULT l = 0; l < lines; ++l) ASSERT_EQ(Send(memo.h, EM_LINEINDEX, WPARAM(l)), Send(fresh.h, EM_LINEINDEX, WPARAM(l))) << l;
         for (LRESULT u = 0; u <= units; u += 3)
             ASSERT_EQ(Send(memo.h, EM_LINEFROMCHAR, WPARAM(u)), Send(fresh.h, EM_LINEFROMCHAR, WPARAM(u))) << u;
+    }
+}
+
+// A text of many lines, its UTF-16 line starts counted in parts side by side, from the text
+// while the core takes it in (set whole) or from the core's lines (set through the core): each
+// line starts where the lines before it add up to, across every kind of line break and
+// characters of one to four bytes, a broken one too.
+TEST(SynMemo, LineOffsetsOfALongTextAddUpItsLines) {
+    Window whole(L"TqvSyntaxMemo"), core(L"TqvSyntaxMemo");
+    ASSERT_TRUE(whole.h && core.h);
+    const std::string wide(400, 'w');
+    const std::string_view pieces[] = {"select a,\r\n", "\xC3\xBC\xF0\x9F\x98\x80 x\n", "b\r", "\xE2\x82\xAC\xC3\r\n",
+                                       "\n", "from t\r\n", wide};
+    std::string text;
+    std::vector<LRESULT> starts{0}; // of each line; the wide piece has no line end
+    LRESULT units = 0;
+    for (int i = 0; i < 600000; ++i) { // some 37 MB: four parts each way
+        const std::string_view line = pieces[i % std::size(pieces)];
+        text += line;
+        units += LRESULT(Utf8Utf16Len(line));
+        if (line.back() == '\n' || line.back() == '\r') starts.push_back(units);
+    }
+    SetMemoUtf8Text(whole.h, text);
+    Send(core.h, SCI_SETTEXT, 0, LPARAM(text.c_str()));
+    for (HWND h : {whole.h, core.h}) {
+        SCOPED_TRACE(h == whole.h ? "set whole" : "through the core");
+        ASSERT_EQ(Send(h, EM_GETLINECOUNT), LRESULT(starts.size()));
+        ASSERT_EQ(Send(h, WM_GETTEXTLENGTH), units);
+        for (std::size_t l = 0; l < starts.size(); l += l % 7 == 0 ? 1 : 997)
+            ASSERT_EQ(Send(h, EM_LINEINDEX, WPARAM(l)), starts[l]) << l;
+        EXPECT_EQ(Send(h, EM_LINEINDEX, WPARAM(starts.size() - 1)), starts[starts.size() - 1]);
     }
 }
 
