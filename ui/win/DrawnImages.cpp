@@ -82,13 +82,17 @@ void FillCheckStateImages(HIMAGELIST list) {
     });
 }
 
-HIMAGELIST MakeDbTypeImages() {
+COLORREF DbTypeColour(int dbType) {
     static const COLORREF colours[kDbTypeCount] = {
         RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140),  RGB(30, 90, 170),  RGB(40, 80, 150),
         RGB(40, 110, 160), RGB(160, 40, 60),  RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
         RGB(30, 130, 90),  RGB(220, 110, 30), RGB(30, 140, 110)};
-    return MakeDrawnImageList(kDbTypeCount, [&](HDC dc, int t) {
-        HBRUSH body = ::CreateSolidBrush(colours[t]);
+    return dbType >= 0 && dbType < kDbTypeCount ? colours[dbType] : RGB(80, 80, 80);
+}
+
+void FillDbTypeImages(HIMAGELIST list) {
+    AddDrawnImages(list, kDbTypeCount, [&](HDC dc, int t) {
+    HBRUSH body = ::CreateSolidBrush(DbTypeColour(t));
         HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
         HGDIOBJ ob = ::SelectObject(dc, body), op = ::SelectObject(dc, pen);
         ::Rectangle(dc, 2, 4, 14, 13);

@@ -22,8 +22,11 @@ void AddDrawnImages(HIMAGELIST list, int count, const std::function<void(HDC dc,
 // reviewed (amber). The filler of the shared imgChBoxes, which the trees with check boxes share.
 void FillCheckStateImages(HIMAGELIST list);
 
-// One small database picture per database kind, in TDbType order: a drum in the kind's colour.
-HIMAGELIST MakeDbTypeImages();
+// The colour of a database kind's pictures (grey for a value outside TDbType).
+COLORREF DbTypeColour(int dbType);
+// One small database picture per database kind appended in TDbType order, a drum in the kind's
+// colour: the filler of the shared ilSchCmpObj, whose database kinds stand at their ordinals.
+void FillDbTypeImages(HIMAGELIST list);
 
 // Appends to images the state-0 picture (stem + "0") of the entries first to last of a bitmap
 // table (last -1: to high), white masked. An entry without a picture adds an empty image, so
