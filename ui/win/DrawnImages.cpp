@@ -34,6 +34,23 @@ void AddDrawnImages(HIMAGELIST list, int count, const std::function<void(HDC dc,
     ::ReleaseDC(nullptr, screen);
 }
 
+bool AddPixmapImages(HIMAGELIST list, int count, const std::function<const TPixmap*(int index)>& picture,
+                     TColor mask) {
+    if (!list) return false;
+    const COLORREF key = RGB(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
+    for (int i = 0; i < count; ++i) {
+        const TPixmap* pm = picture(i);
+        HBITMAP bmp = pm && !pm->Empty() ? PixmapToBitmap(*pm) : nullptr;
+        const bool added = bmp && ::ImageList_AddMasked(list, bmp, key) >= 0;
+        if (bmp) ::DeleteObject(bmp);
+        if (!added) {
+            ::ImageList_Remove(list, -1);
+            return false;
+        }
+    }
+    return true;
+}
+
 void LoadRsrcImages(const TBmpRsrc* table, int high, HIMAGELIST images, int first, int last) {
     if (!table || !images) return;
     if (last == -1 || last > high) last = high;

@@ -2,7 +2,7 @@
 
 #include "exec/plan/PlanIcons.h"
 #include "ui/synedit/win/SharedRes.h"
-#include "ui/win/GdiCanvas.h"
+#include "ui/win/DrawnImages.h"
 
 namespace qv {
 
@@ -10,21 +10,17 @@ namespace {
 
 void FillPlanImages(HIMAGELIST list) {
     constexpr int margin = (kPlanImageSize - kPlanIconSize) / 2;
-    for (int i = 0; i < kPlanIconCount; ++i) {
-        const TPixmap& icon = PlanIcon(i);
-        TPixmap cell(kPlanImageSize, kPlanImageSize, kPlanIconClear);
-        for (int y = 0; y < icon.height; ++y)
-            for (int x = 0; x < icon.width; ++x) cell.SetPixel(margin + x, margin + y, icon.Pixel(x, y));
-        HBITMAP bmp = PixmapToBitmap(cell);
-        const COLORREF clear = RGB(kPlanIconClear & 0xFF, (kPlanIconClear >> 8) & 0xFF, (kPlanIconClear >> 16) & 0xFF);
-        if (!bmp || ::ImageList_AddMasked(list, bmp, clear) < 0) {
-            // A picture that could not be added would move every later one off its index.
-            ::ImageList_Remove(list, -1);
-            if (bmp) ::DeleteObject(bmp);
-            return;
-        }
-        ::DeleteObject(bmp);
-    }
+    TPixmap cell;
+    AddPixmapImages(
+        list, kPlanIconCount,
+        [&](int i) {
+            const TPixmap& icon = PlanIcon(i);
+            cell = TPixmap(kPlanImageSize, kPlanImageSize, kPlanIconClear);
+            for (int y = 0; y < icon.height; ++y)
+                for (int x = 0; x < icon.width; ++x) cell.SetPixel(margin + x, margin + y, icon.Pixel(x, y));
+            return &cell;
+        },
+        kPlanIconClear);
 }
 
 } // namespace

@@ -2,29 +2,16 @@
 
 #include "exec/results/GridPictures.h"
 #include "ui/synedit/win/SharedRes.h"
-#include "ui/win/GdiCanvas.h"
+#include "ui/win/DrawnImages.h"
 
 namespace qv {
 
 namespace {
 
-void AddPictures(HIMAGELIST list, bool enabled) {
-    for (int i = 0; i < kTablePanImageCount; ++i) {
-        const TPixmap* pm = TablePanImage(i, enabled);
-        HBITMAP bmp = pm ? PixmapToBitmap(*pm) : nullptr;
-        if (!bmp || ::ImageList_AddMasked(list, bmp, RGB(255, 255, 255)) < 0) {
-            // A picture that could not be added would move every later one off its index.
-            ::ImageList_Remove(list, -1);
-            if (bmp) ::DeleteObject(bmp);
-            return;
-        }
-        ::DeleteObject(bmp);
-    }
-}
-
 void FillTablePanImages(HIMAGELIST list) {
-    AddPictures(list, true);
-    if (::ImageList_GetImageCount(list) == kTablePanImageCount) AddPictures(list, false);
+    for (const bool enabled : {true, false})
+        if (!AddPixmapImages(list, kTablePanImageCount, [&](int i) { return TablePanImage(i, enabled); }, clWhite))
+            return;
 }
 
 } // namespace
