@@ -26,6 +26,7 @@
 #include "ui/dbforms/win/ConnAuthForm.h"
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
+#include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/win/DrawnImages.h"
 #include "tools/adonetstandin/AdoNetStandIn.h"
@@ -450,6 +451,7 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
                 const auto shown = reinterpret_cast<HIMAGELIST>(
                     ::SendMessageW(f->lvDBs->Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
                 EXPECT_EQ(shown, SharedRes().ilSchCmpObj.Handle());
+                SaveWindowPng(L"select_db_type.png", f->Handle());
                 // Nothing selected, then Enter: the dialog stays.
                 LVITEMW it{};
                 it.stateMask = LVIS_SELECTED;
