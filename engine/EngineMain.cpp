@@ -72,6 +72,13 @@ __declspec(dllexport) void WINAPI LogErrorW(const wchar_t* text, int kind) {
     GuardBoundary([] { return std::wstring(L"LogErrorW"); }, [&] { LogErrorWText(text, kind); });
 }
 
+// The error report the product's modules find by name (the foundation's ShowError, the resident
+// server's balloon): an open array of texts and the index of its last element.
+__declspec(dllexport) int WINAPI LogError(const wchar_t* const* items, int high) {
+    return GuardBoundary<int>(
+        0, [] { return std::wstring(L"LogError"); }, [&] { return LogErrorReport(items, high); });
+}
+
 // The product's own editor frame as a child of parent; *result null when it cannot be made.
 __declspec(dllexport) void WINAPI qvCreateEditor(HWND parent, IqvEditorControl** result) {
     if (!result) return;

@@ -226,4 +226,20 @@ void LogErrorWText(const wchar_t* text, int kind) {
         ShowError(t, false);
 }
 
+int LogErrorReport(const wchar_t* const* items, int high) {
+    if (!items || high < 4) return 0;
+    auto field = [&](int i) { return std::wstring(i <= high && items[i] ? items[i] : L""); };
+    const auto* given = reinterpret_cast<const TErrorHandling*>(items[2]);
+    const TErrorHandling handling = given ? *given : ErrHandling;
+    if (handling == ehIgnore) return 0;
+    if (handling == ehSysTray) {
+        std::wstring fields = field(0);
+        for (int i : {1, 3, 4, 5, 6}) fields += L'\x01' + field(i);
+        if (SendToServerWnd(fields, nullptr, 10)) return 1;
+    }
+    if (handling == ehSilent) return 0;
+    MsgBox(MaskPasswords(field(0)), L"Quorvane - Error", mb::Ok | mb::IconError);
+    return 1;
+}
+
 } // namespace qv

@@ -16,8 +16,14 @@ namespace qv {
 // Floating-point days since 30 December 1899; the fraction is the time of day.
 using TDateTime = double;
 
-// The open array of the core library's "LogError" export: items[0..high].
-using TLogErrorProc = int (*)(const wchar_t* const* items, int high);
+// The open array of the core library's "LogError" export: items[0..high]. Exported WINAPI, as
+// every module that calls it by name declares it (on i686 that is __stdcall).
+#if defined(_WIN32) && !defined(_WIN64)
+#define QV_EXPORT_API __stdcall
+#else
+#define QV_EXPORT_API
+#endif
+using TLogErrorProc = int(QV_EXPORT_API*)(const wchar_t* const* items, int high);
 
 struct TSysSeams {
     // Text in the system ANSI code page (portable default: UTF-8).

@@ -33,7 +33,6 @@ constexpr const wchar_t* kSection = L"TfmRunQueries";
 enum : UINT { idShowDocument = 1, idCancel, idKill, idAllTools, idShowToolbar };
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 1000;
-constexpr int kIcon = 16;
 
 HWND AsWnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
 uintptr_t AsId(HWND w) { return reinterpret_cast<uintptr_t>(w); }
@@ -64,20 +63,23 @@ TTaskEditor EditorRecord(TTargetManager& t) {
     return e;
 }
 
-// The picture of a menu icon kind on white, kIcon x kIcon; nullptr when the kind has none.
-HBITMAP KindIcon(int kind) {
+// The picture of a menu icon kind on white in a w x h cell, centred across and from the top
+// down (the menu icons are 14 high; a taller one loses its bottom rows, which it leaves empty);
+// a white cell for a kind without a picture.
+HBITMAP KindIcon(int kind, int w, int h) {
     HBITMAP src = GetMenuBitmap(kind, 1);
-    if (!src) return nullptr;
     BITMAP b{};
-    ::GetObjectW(src, sizeof(b), &b);
+    if (src) ::GetObjectW(src, sizeof(b), &b);
     HDC screen = ::GetDC(nullptr);
     HDC from = ::CreateCompatibleDC(screen), to = ::CreateCompatibleDC(screen);
-    HBITMAP dst = ::CreateCompatibleBitmap(screen, kIcon, kIcon);
+    HBITMAP dst = ::CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ oldFrom = ::SelectObject(from, src), oldTo = ::SelectObject(to, dst);
-    RECT all{0, 0, kIcon, kIcon};
+    RECT all{0, 0, w, h};
     ::FillRect(to, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    const int w = b.bmWidth < kIcon ? b.bmWidth : kIcon, h = b.bmHeight < kIcon ? b.bmHeight : kIcon;
-    ::BitBlt(to, (kIcon - w) / 2, (kIcon - h) / 2, w, h, from, 0, 0, SRCCOPY);
+    if (src) {
+        const int cw = b.bmWidth < w ? b.bmWidth : w, ch = b.bmHeight < h ? b.bmHeight : h;
+        ::BitBlt(to, (w - cw) / 2, 0, cw, ch, from, 0, 0, SRCCOPY);
+    }
     ::SelectObject(from, oldFrom);
     ::SelectObject(to, oldTo);
     ::DeleteDC(from);
@@ -86,22 +88,13 @@ HBITMAP KindIcon(int kind) {
     return dst;
 }
 
-// ilCmds: image k is the menu icon of kind k, a white (fully masked) square for a kind without
+// ilCmds: image k is the menu icon of kind k, a white (fully masked) cell for a kind without
 // a picture, so that a command's image is its icon kind whatever was shown before.
 void FillCommandImages(HIMAGELIST list) {
+    int w = 0, h = 0;
+    ::ImageList_GetIconSize(list, &w, &h);
     for (int kind = 0; kind < menuIconKindCount; ++kind) {
-        HBITMAP bmp = KindIcon(kind);
-        if (!bmp) {
-            HDC screen = ::GetDC(nullptr);
-            bmp = ::CreateCompatibleBitmap(screen, kIcon, kIcon);
-            HDC dc = ::CreateCompatibleDC(screen);
-            HGDIOBJ old = ::SelectObject(dc, bmp);
-            RECT all{0, 0, kIcon, kIcon};
-            ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-            ::SelectObject(dc, old);
-            ::DeleteDC(dc);
-            ::ReleaseDC(nullptr, screen);
-        }
+        HBITMAP bmp = KindIcon(kind, w, h);
         ::ImageList_AddMasked(list, bmp, RGB(255, 255, 255));
         ::DeleteObject(bmp);
     }

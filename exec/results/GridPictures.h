@@ -11,8 +11,8 @@ const TPixmap& GridSortMark(int image);
 // The picture of a grid command (exec/results/GridLayout.h ids), greyed when disabled; null
 // for commands without one.
 const TPixmap* GridToolPicture(int cmd, bool enabled);
-// The result panes' one image list ("ilTablePan"), shared by every grid's tool strip and
-// popup, in this order: 0 Copy, 1 Save As, 2 Save As Script, 3 Open in Excel, 4 Report,
+// The pictures of the result panes' shared image list ilTablePan (made from them in
+// win/TablePanImages for every grid's tool strip and popup), in this order: 0 Copy, 1 Save As, 2 Save As Script, 3 Open in Excel, 4 Report,
 // 5 Pivot, 6 Search, 7 Search Again, 8 Edit, 9 Undo, 10 Add Row, 11 Delete Rows, 12 Paste,
 // 13 Save Changes. TGridMenuItem::image indexes it.
 constexpr int kTablePanImageCount = 14;

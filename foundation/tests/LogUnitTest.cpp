@@ -31,7 +31,7 @@ struct TReport {
 };
 std::vector<TReport> gReports;
 bool gExportStoresSilent = false;
-int FakeLogError(const wchar_t* const* items, int high) {
+int QV_EXPORT_API FakeLogError(const wchar_t* const* items, int high) {
     auto* handling = reinterpret_cast<TErrorHandling*>(const_cast<wchar_t*>(items[2]));
     gReports.push_back({{items[0], items[1], items[3], items[4]}, high, *handling});
     if (gExportStoresSilent) *handling = ehSilent;
@@ -178,6 +178,50 @@ TEST_F(LogUnitTest, ErrorReportCarriesTheUserFieldsAndMayTurnSilent) {
     EXPECT_EQ(ErrHandling, ehSilent) << "the export's 'don't ask again' reaches the process";
     SysSeams().findLogErrorProc = [](const std::wstring&) -> TLogErrorProc { return nullptr; };
     ShowError(L"no export", false); // only logged
+}
+
+// The engine's error-report export: the handling it is given (else the process's) decides
+// between the server's tray, the box and nothing.
+TEST_F(LogUnitTest, TheErrorReportExportGoesToTheTrayTheBoxOrNowhere) {
+    struct Case {
+        bool passHandling;
+        TErrorHandling handling;
+        bool server;
+        int high;
+        int result;
+        size_t boxes, sent;
+    };
+    const Case cases[] = {
+        {true, ehNormal, true, 4, 1, 1, 0},   {true, ehSysTray, true, 6, 1, 0, 1},
+        {true, ehSysTray, false, 4, 1, 1, 0}, {true, ehSilent, true, 4, 0, 0, 0},
+        {true, ehIgnore, true, 4, 0, 0, 0},   {false, ehSysTray, true, 4, 1, 0, 1},
+        {true, ehNormal, false, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.handling) << " given " << c.passHandling << " server " << c.server
+                                        << " high " << c.high);
+        gBoxes.clear();
+        gSent.clear();
+        gServer = c.server ? reinterpret_cast<HWND__*>(0x42) : nullptr;
+        TErrorHandling given = c.handling;
+        ErrHandling = c.passHandling ? ehNormal : c.handling;
+        const wchar_t* items[7] = {L"failed Pwd=s9;", L"me@example.org",
+                                   c.passHandling ? reinterpret_cast<const wchar_t*>(&given) : nullptr,
+                                   L"proxy", L"8080", L"host.exe", L"2.1"};
+        EXPECT_EQ(LogErrorReport(items, c.high), c.result);
+        ASSERT_EQ(gBoxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(gBoxes[0].text, L"failed Pwd=********;");
+            EXPECT_EQ(gBoxes[0].caption, L"Quorvane - Error");
+        }
+        ASSERT_EQ(gSent.size(), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(gSent[0].w, 10u);
+            const std::wstring program = c.high >= 6 ? L"host.exe\x01" L"2.1" : L"\x01";
+            EXPECT_EQ(gSent[0].text, L"failed Pwd=********;\x01me@example.org\x01proxy\x01" L"8080\x01" + program);
+        }
+    }
+    EXPECT_EQ(LogErrorReport(nullptr, 4), 0);
 }
 
 TEST_F(LogUnitTest, ExceptionFloodCallsTheProcOnceAndThenDropsReports) {

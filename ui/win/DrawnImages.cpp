@@ -34,6 +34,23 @@ void AddDrawnImages(HIMAGELIST list, int count, const std::function<void(HDC dc,
     ::ReleaseDC(nullptr, screen);
 }
 
+bool AddPixmapImages(HIMAGELIST list, int count, const std::function<const TPixmap*(int index)>& picture,
+                     TColor mask) {
+    if (!list) return false;
+    const COLORREF key = RGB(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
+    for (int i = 0; i < count; ++i) {
+        const TPixmap* pm = picture(i);
+        HBITMAP bmp = pm && !pm->Empty() ? PixmapToBitmap(*pm) : nullptr;
+        const bool added = bmp && ::ImageList_AddMasked(list, bmp, key) >= 0;
+        if (bmp) ::DeleteObject(bmp);
+        if (!added) {
+            ::ImageList_Remove(list, -1);
+            return false;
+        }
+    }
+    return true;
+}
+
 void LoadRsrcImages(const TBmpRsrc* table, int high, HIMAGELIST images, int first, int last) {
     if (!table || !images) return;
     if (last == -1 || last > high) last = high;
@@ -82,13 +99,17 @@ void FillCheckStateImages(HIMAGELIST list) {
     });
 }
 
-HIMAGELIST MakeDbTypeImages() {
+COLORREF DbTypeColour(int dbType) {
     static const COLORREF colours[kDbTypeCount] = {
         RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140),  RGB(30, 90, 170),  RGB(40, 80, 150),
         RGB(40, 110, 160), RGB(160, 40, 60),  RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
         RGB(30, 130, 90),  RGB(220, 110, 30), RGB(30, 140, 110)};
-    return MakeDrawnImageList(kDbTypeCount, [&](HDC dc, int t) {
-        HBRUSH body = ::CreateSolidBrush(colours[t]);
+    return dbType >= 0 && dbType < kDbTypeCount ? colours[dbType] : RGB(80, 80, 80);
+}
+
+void FillDbTypeImages(HIMAGELIST list) {
+    AddDrawnImages(list, kDbTypeCount, [&](HDC dc, int t) {
+    HBRUSH body = ::CreateSolidBrush(DbTypeColour(t));
         HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
         HGDIOBJ ob = ::SelectObject(dc, body), op = ::SelectObject(dc, pen);
         ::Rectangle(dc, 2, 4, 14, 13);

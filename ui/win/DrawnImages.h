@@ -17,13 +17,22 @@ HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int in
 // The same pictures appended to a 16 x 16 list.
 void AddDrawnImages(HIMAGELIST list, int count, const std::function<void(HDC dc, int index)>& draw);
 
+// The pictures picture(0) .. picture(count - 1) appended to the list, each masked on its colour
+// `mask`. When one is missing or cannot be added the list is emptied, so that no picture ever
+// stands at another's index; false then.
+bool AddPixmapImages(HIMAGELIST list, int count, const std::function<const TPixmap*(int index)>& picture,
+                     TColor mask);
+
 // The check boxes of a tree's state images, appended to the list: 0 none, 1 unchecked,
 // 2 checked, 3 partly checked, 4 unchecked and to be edited by hand (red), 5 unchecked and to be
 // reviewed (amber). The filler of the shared imgChBoxes, which the trees with check boxes share.
 void FillCheckStateImages(HIMAGELIST list);
 
-// One small database picture per database kind, in TDbType order: a drum in the kind's colour.
-HIMAGELIST MakeDbTypeImages();
+// The colour of a database kind's pictures (grey for a value outside TDbType).
+COLORREF DbTypeColour(int dbType);
+// One small database picture per database kind appended in TDbType order, a drum in the kind's
+// colour: the filler of the shared ilSchCmpObj, whose database kinds stand at their ordinals.
+void FillDbTypeImages(HIMAGELIST list);
 
 // Appends to images the state-0 picture (stem + "0") of the entries first to last of a bitmap
 // table (last -1: to high), white masked. An entry without a picture adds an empty image, so

@@ -57,8 +57,13 @@ constexpr int kResFirstObjImage = kDbTypeCount + int(otServer);
 
 HIMAGELIST ResultTreeImages() {
     static const HIMAGELIST list = [] {
-        HIMAGELIST il = MakeDbTypeImages();
-        if (!il || !DbTreeImageList()) return il;
+        SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
+        HIMAGELIST kinds = SharedRes().ilSchCmpObj.Handle();
+        if (!kinds) return HIMAGELIST(nullptr);
+        HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, kDbTypeCount + otLast + 1, 4);
+        if (!il) return il;
+        for (int t = 0; t < kDbTypeCount; ++t) AppendImage(il, kinds, t);
+        if (!DbTreeImageList()) return il;
         for (int t = otNone; t <= otLast; ++t) {
             HICON icon = ImageList_GetIcon(DbTreeImageList(), DbTreeKindImage(TObjType(t)), ILD_NORMAL);
             ImageList_ReplaceIcon(il, -1, icon);

@@ -206,8 +206,21 @@ TEST(HostProcess, TheEngineExportsEveryEntryByItsPlainName) {
     HMODULE engine = ::LoadLibraryExW(WinPath(QV_ENGINE_DLL).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
     ASSERT_NE(engine, nullptr);
     for (const char* name : {"PrefsInit", "AttachWindow", "DetachWindow", "WPFFrameEvent", "GetAppIntf", "LogErrorW",
-                             "SetASE", "qvCreateEditor", "ShowMdiTabs"})
+                             "LogError", "SetASE", "qvCreateEditor", "ShowMdiTabs"})
         EXPECT_NE(::GetProcAddress(engine, name), nullptr) << name;
+    ::FreeLibrary(engine);
+}
+
+// The foundation's error report looks the engine's export up by the name the engine gives it.
+TEST(HostProcess, TheErrorReportLookupFindsTheEnginesOwnExport) {
+    HMODULE engine = ::LoadLibraryExW(WinPath(QV_ENGINE_DLL).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(engine, nullptr);
+    // A copy the process loaded before from another folder would be the one found: the same file.
+    HMODULE loaded = ::GetModuleHandleW(CoreLibName);
+    ASSERT_NE(loaded, nullptr) << "the engine's file is the core library's name";
+    const TLogErrorProc found = Win32SysSeams().findLogErrorProc(L"Z:\\nowhere-qv\\");
+    EXPECT_NE(found, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(found), reinterpret_cast<void*>(::GetProcAddress(loaded, "LogError")));
     ::FreeLibrary(engine);
 }
 

@@ -328,16 +328,21 @@ TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {
         const int row0 = FindMenuCmd(uint32_t(row.Cmd));
         ASSERT_GE(row0, 0);
         EXPECT_EQ(image, MenuIconKindOf(MenuCmdItems[row0].imageName));
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(list, &cx, &cy);
+        EXPECT_EQ(cx, 16);
+        EXPECT_EQ(cy, 14) << "the menu icons' own height";
         HBITMAP icon = GetMenuBitmap(image, 1);
         BITMAP b{};
         ::GetObjectW(icon, sizeof(b), &b);
+        EXPECT_EQ(b.bmHeight, 14);
         const std::vector<COLORREF> listed =
             PaintedPixels([&](HDC dc, const RECT&) { ImageList_Draw(list, image, dc, 0, 0, ILD_NORMAL); });
         const std::vector<COLORREF> drawn = PaintedPixels([&](HDC dc, const RECT&) {
             HDC src = ::CreateCompatibleDC(dc);
             HGDIOBJ old = ::SelectObject(src, icon);
-            const int w = std::min<int>(b.bmWidth, 16), h = std::min<int>(b.bmHeight, 16);
-            ::BitBlt(dc, (16 - w) / 2, (16 - h) / 2, w, h, src, 0, 0, SRCCOPY);
+            const int w = std::min<int>(b.bmWidth, 16), h = std::min<int>(b.bmHeight, 14);
+            ::BitBlt(dc, (16 - w) / 2, 0, w, h, src, 0, 0, SRCCOPY);
             ::SelectObject(src, old);
             ::DeleteDC(src);
         });

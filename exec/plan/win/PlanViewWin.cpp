@@ -6,14 +6,15 @@
 
 #include "db/TableData.h"
 #include "exec/plan/PlanIcons.h"
+#include "exec/plan/win/PlanImages.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/SysSeams.h"
 #include "ui/Docking.h"
 #include "ui/PanMenu.h"
-#include "ui/win/GdiCanvas.h"
 #include "ui/win/PanWnd.h"
+#include "ui/synedit/win/SharedRes.h"
 
 namespace qv {
 
@@ -47,11 +48,6 @@ HBITMAP PixmapBitmap(const TPixmap& p) {
     return bmp;
 }
 
-TGdiCanvas& IconCanvas() {
-    static TGdiCanvas canvas; // window thread; keeps the icons' device bitmaps
-    return canvas;
-}
-
 } // namespace
 
 std::function<void(HWND, const TPlanTextPane&)>& PlanTextViewer() {
@@ -70,7 +66,8 @@ TExplainPlanView::TExplainPlanView(TComponent* owner, TDbType dbType) : TMyVirtu
     LiveViews().insert(this);
     FColor = TColor(kCream);
     FDefaultNodeHeight = 25;
-    FImageWidth = kPlanIconSize;
+    RegisterPlanImages(SharedRes());
+    FImageWidth = kPlanImageSize;
     FHintHideMs = 30000;
     Font()->SetName(L"Courier New");
     for (const TPlanColumn& c : data_.Columns()) AddColumn(c.caption, c.visible ? c.width : 0, c.alignRight);
@@ -106,11 +103,8 @@ TExplainPlanView::TExplainPlanView(TComponent* owner, TDbType dbType) : TMyVirtu
     OnDrawImage = [this](TVirtualStringTree&, HDC dc, PVirtualNode node, const RECT& r) {
         TepNode* n = GetNode(node);
         if (!n) return;
-        TGdiCanvas& c = IconCanvas();
-        c.SetDC(dc);
-        c.DrawTransparent(r.left, r.top + (r.bottom - r.top - kPlanIconSize) / 2, PlanIcon(n->imageIndex),
-                          kPlanIconClear);
-        c.SetDC(nullptr);
+        ::ImageList_Draw(PlanImages(), PlanImageIndex(n->imageIndex), dc, r.left,
+                         r.top + (r.bottom - r.top - kPlanImageSize) / 2, ILD_TRANSPARENT);
     };
     OnHeaderClick = [this](TVirtualStringTree&, int col) {
         if (col >= 2 && col <= 7) PlanMenuClick(col);

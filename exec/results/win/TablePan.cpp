@@ -9,6 +9,7 @@
 #include "exec/results/GridPictures.h"
 #include "exec/results/GridSort.h"
 #include "exec/results/GridTarget.h"
+#include "exec/results/win/TablePanImages.h"
 #include "exec/results/win/TablePanNodes.h"
 #include "exec/results/win/TextPreviewForm.h"
 #include "foundation/CommandTable.h"
@@ -24,6 +25,7 @@
 #include "ui/win/GdiCanvas.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
+#include "ui/synedit/win/SharedRes.h"
 
 namespace qv {
 
@@ -120,25 +122,11 @@ std::vector<std::wstring> NameParts(const std::wstring& name) {
 
 } // namespace
 
-HBITMAP TablePanImageBitmap(int image, bool enabled) {
-    static HBITMAP made[kTablePanImageCount][2] = {};
-    const TPixmap* pm = TablePanImage(image, enabled);
-    if (!pm) return nullptr;
-    HBITMAP& h = made[image][enabled ? 1 : 0];
-    if (!h) {
-        TPixmap p = *pm;
-        const COLORREF back = ::GetSysColor(COLOR_MENU);
-        for (TColor& c : p.px)
-            if (c == clWhite) c = TColor(back);
-        h = PixmapToBitmap(p);
-    }
-    return h;
-}
-
 std::uint8_t (*TTablePan::modsNow)() = ModsFromKeyboard;
 
 TTablePan::TTablePan(std::uintptr_t code, TPanSite* site, std::intptr_t data)
     : TDockableDataPan(code, site, data), tblSel(std::make_unique<TTableSel>()) {
+    RegisterTablePanImages(SharedRes());
     isFocus = 2;
     charSize.y += 3;
     root->Move(2, 1);
@@ -931,7 +919,11 @@ public:
             cv.penColor = RGBColor(0x7A, 0x9C, 0xD0);
             cv.Polyline({{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}, {r.left, r.top}});
         }
-        if (const TPixmap* pm = GridToolPicture(menuId, is_enable)) cv.DrawTransparent(r.left + 2, r.top + 2, *pm, clWhite);
+        // The window's canvas is GDI's; the picture comes from the shared list.
+        auto* gdi = dynamic_cast<TGdiCanvas*>(&cv);
+        const int image = TablePanCommandImage(menuId, is_enable);
+        if (gdi && gdi->DC() && image >= 0)
+            ::ImageList_Draw(TablePanImages(), image, gdi->DC(), r.left + 2, r.top + 2, ILD_TRANSPARENT);
     }
     void SetMouseOver(bool val) override {
         is_mOver = val;

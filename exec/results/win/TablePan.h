@@ -245,11 +245,6 @@ private:
     bool dbSwitched_ = false;
 };
 
-// The bitmap of the shared image list's picture image (exec/results/GridPictures.h) for menu
-// items, its white in the menu's colour; made once per process and never freed by callers.
-// Null outside the list.
-HBITMAP TablePanImageBitmap(int image, bool enabled);
-
 // A table pane client-aligned on parent showing td, sized and painted; null when no pane could
 // be made (td is then freed).
 TTablePan* CreateTablePan(std::unique_ptr<TTableData> td, HWND parent);

@@ -45,15 +45,14 @@ protected:
             gBoxes.emplace_back(text, flags);
             return IDOK;
         };
-        SysSeams().findLogErrorProc = [](const std::wstring&) -> TLogErrorProc {
-            return [](const wchar_t* const*, int) {
-                ++reports;
-                return 0;
-            };
-        };
+        SysSeams().findLogErrorProc = [](const std::wstring&) -> TLogErrorProc { return CountReport; };
         reports = 0;
     }
     static inline int reports = 0;
+    static int QV_EXPORT_API CountReport(const wchar_t* const*, int) {
+        ++reports;
+        return 0;
+    }
     TSeamsGuard guard_;
     TTempLog log_{"win"};
 };

@@ -15,6 +15,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
+#include "ui/win/DrawnImages.h"
 
 namespace qv {
 
@@ -118,11 +119,7 @@ void PaintDbTypeImage(TImage* image, TDbType dbType) {
     ::ReleaseDC(nullptr, screen);
     HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
     // A band from the kind's colour to white, a database drum and the kind's name.
-    static const COLORREF colours[kDbTypeCount] = {
-        RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140),  RGB(30, 90, 170),  RGB(40, 80, 150),
-        RGB(40, 110, 160), RGB(160, 40, 60),  RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
-        RGB(30, 130, 90),  RGB(220, 110, 30), RGB(30, 140, 110)};
-    const COLORREF c = dbType < kDbTypeCount ? colours[dbType] : RGB(80, 80, 80);
+    const COLORREF c = DbTypeColour(dbType);
     for (int x = 0; x < w; ++x) {
         const int t = x * 255 / w;
         const COLORREF col =

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "foundation/Kinds.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "ui/win/DrawnImages.h"
 
 namespace qv {
@@ -49,7 +50,6 @@ TfmSelectDBType::TfmSelectDBType(TComponent* owner) : TBaseForm(owner) {
 
 TfmSelectDBType::~TfmSelectDBType() {
     if (gSelectForm == this) gSelectForm = nullptr;
-    if (FImages) ImageList_Destroy(FImages);
 }
 
 TfmSelectDBType* OpenSelectDbTypeDialog() { return gSelectForm; }
@@ -57,9 +57,10 @@ TfmSelectDBType* OpenSelectDbTypeDialog() { return gSelectForm; }
 bool SelectDbType(TDbType& dbType, std::wstring& name) {
     auto* form = new TfmSelectDBType(nullptr);
     gSelectForm = form;
-    form->FImages = MakeDbTypeImages();
+    // The kinds' pictures are the process's (the list view shares, never frees, its lists).
+    SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
     HWND lv = form->lvDBs->Handle();
-    ::SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(form->FImages));
+    ::SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(SharedRes().ilSchCmpObj.Handle()));
     for (int t = 0; t < kDbTypeCount; ++t) {
         LVITEMW it{};
         it.mask = LVIF_IMAGE;

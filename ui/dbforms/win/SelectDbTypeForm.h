@@ -18,7 +18,6 @@ public:
     TListView* lvDBs;
     TButton* btnOK;
     TButton* btnClose;
-    HIMAGELIST FImages = nullptr; // the kinds' pictures, owned
 };
 
 // The dialog with dbType's item selected and name in the edit box; on OK true with the chosen

@@ -63,14 +63,16 @@ public:
     TImageSlot ilExecPlan{24, 24};
     TImageSlot imgChBoxes{16, 16};
     TImageSlot ilScs{16, 16};
-    TImageSlot ilCmds{16, 16};
+    // The menu icons, 16 x 14 as the menus draw them.
+    TImageSlot ilCmds{16, 14};
     // The explorer's list: its own pictures, then the first picture of ilDBExplExt appended by
     // this module, counted as DbExplImageCount, then what the explorer appends from that base.
     TImageSlot ilDBExpl{16, 16};
     TImageSlot ilEditor{16, 16};
     TImageSlot ilSchCmpObj{16, 16};
     TImageSlot ilDBExplExt{16, 16};
-    TImageSlot ilGridToolbar{16, 16};
+    // Each image the enabled and the disabled 14 x 14 glyph side by side.
+    TImageSlot ilGridToolbar{28, 14};
     TImageSlot ilTablePan{16, 16};
     // The images of ilDBExpl before the explorer's own run (the base of the object pictures);
     // made with the list on first use, 0 without it.

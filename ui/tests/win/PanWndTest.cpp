@@ -446,6 +446,26 @@ TEST(PaneWindowRoutines, RsrcImagesKeepTheirPlacesWithMissingOrSmallPictures) {
     ImageList_Destroy(part);
 }
 
+// Pictures held as pixels go into a list masked on their clear colour, all or none: a missing
+// one empties the list rather than move the later ones onto its index.
+TEST(PaneWindowRoutines, PixmapImagesGoInWholeOrNotAtAll) {
+    TPixmap red(16, 16, RGBColor(0xFF, 0x00, 0xFF));
+    red.Fill(4, 4, 8, 8, RGBColor(0xC0, 0x20, 0x20));
+    TPixmap blue = red;
+    blue.Fill(4, 4, 8, 8, RGBColor(0x20, 0x20, 0xC0));
+    const TPixmap* pictures[] = {&red, &blue, nullptr};
+    HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4);
+    EXPECT_TRUE(AddPixmapImages(il, 2, [&](int i) { return pictures[i]; }, RGBColor(0xFF, 0x00, 0xFF)));
+    ASSERT_EQ(ImageList_GetImageCount(il), 2);
+    const std::vector<COLORREF> px = PaintedPixels([&](HDC dc, const RECT&) { ImageList_Draw(il, 1, dc, 0, 0, ILD_TRANSPARENT); });
+    EXPECT_EQ(px[8 * 16 + 8], RGB(0x20, 0x20, 0xC0)) << "the picture";
+    EXPECT_EQ(px[1 * 16 + 1], RGB(255, 255, 255)) << "its clear colour is the mask";
+    EXPECT_FALSE(AddPixmapImages(il, 3, [&](int i) { return pictures[i]; }, RGBColor(0xFF, 0x00, 0xFF)));
+    EXPECT_EQ(ImageList_GetImageCount(il), 0);
+    EXPECT_FALSE(AddPixmapImages(nullptr, 1, [&](int i) { return pictures[i]; }, clWhite));
+    ImageList_Destroy(il);
+}
+
 struct THostProcess {
     PROCESS_INFORMATION pi{};
     HWND main = nullptr, edit = nullptr;

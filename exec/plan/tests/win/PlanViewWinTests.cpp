@@ -8,7 +8,10 @@
 
 #include <filesystem>
 
+#include "exec/plan/PlanIcons.h"
+#include "exec/plan/win/PlanImages.h"
 #include "exec/plan/win/PlanViewWin.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "foundation/tests/TestFiles.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/DockPan.h"
@@ -16,6 +19,8 @@
 
 namespace qv {
 namespace {
+
+constexpr COLORREF kMarkedRow = RGB(0xDF, 0xEF, 0xFF);
 
 struct PlanPane : ::testing::Test {
     std::filesystem::path ini = std::filesystem::temp_directory_path() / "qv_plan_forms.ini";
@@ -83,10 +88,28 @@ TEST_F(PlanPane, ShowsLevelsHighlightsTooltipsAndShowXml) {
     ASSERT_GE(top, 1) << "a plain row above it in view";
     const int y = v.HeaderHeight() + top * v.FDefaultNodeHeight + 3;
     const COLORREF row = ScreenPixel(v.Handle(), 600, y);
-    EXPECT_EQ(row, RGB(0xDF, 0xEF, 0xFF)) << std::hex << row;
+    EXPECT_EQ(row, kMarkedRow) << std::hex << row;
     const COLORREF plain = ScreenPixel(v.Handle(), 600, y - v.FDefaultNodeHeight);
     EXPECT_EQ(plain, RGB(0xFF, 0xFB, 0xF0)) << std::hex << plain;
     SaveWindowPng(L"plan_pane_highlight.png", v.Handle());
+    // The node's picture comes from the shared list: the 16-pixel picture in the middle of its
+    // 24-pixel cell, its clear colour showing the row.
+    const TepNode* node = v.GetNode(marked);
+    const TPixmap& icon = PlanIcon(PlanImageIndex(node->imageIndex));
+    const int ix = int(marked->Level() + 1) * v.FIndent - m.OffsetX() + (kPlanImageSize - kPlanIconSize) / 2;
+    const int iy = v.HeaderHeight() + top * v.FDefaultNodeHeight + (v.FDefaultNodeHeight - kPlanImageSize) / 2 +
+                   (kPlanImageSize - kPlanIconSize) / 2;
+    int drawn = 0, clear = 0;
+    for (int py = 0; py < kPlanIconSize; py += 3)
+        for (int px = 0; px < kPlanIconSize; px += 3) {
+            SCOPED_TRACE(testing::Message() << px << "," << py);
+            const TColor c = icon.Pixel(px, py);
+            const COLORREF want = c == kPlanIconClear ? kMarkedRow : RGB(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            EXPECT_EQ(ScreenPixel(v.Handle(), ix + px, iy + py), want);
+            (c == kPlanIconClear ? clear : drawn)++;
+        }
+    EXPECT_GT(drawn, 3);
+    EXPECT_GT(clear, 3);
     // The header toggles it off again.
     v.PlanMenuClick(3);
     EXPECT_EQ(v.ColumnImage(3), -1);
@@ -110,6 +133,37 @@ TEST_F(PlanPane, ShowsLevelsHighlightsTooltipsAndShowXml) {
     CloseDockPans(editor, false);
     PumpQueued();
     EXPECT_EQ(PlanViewOfWindow(wnd), nullptr);
+}
+
+// The plan's pictures are one shared list of 24 x 24 cells, in their index order.
+TEST(PlanImages, OneSharedListOfTheOperatorPicturesInTheirCells) {
+    HIMAGELIST list = PlanImages();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list, SharedRes().ilExecPlan.Handle());
+    EXPECT_EQ(PlanImages(), list) << "made once";
+    EXPECT_EQ(ImageList_GetImageCount(list), kPlanIconCount);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    EXPECT_EQ(cx, kPlanImageSize);
+    EXPECT_EQ(cy, kPlanImageSize);
+    EXPECT_EQ(PlanImageIndex(kPlanIconCount), 0) << "outside the list: the generic picture";
+    EXPECT_EQ(PlanImageIndex(-1), 0);
+    for (int image : {0, 6, 58}) {
+        SCOPED_TRACE(image);
+        const std::vector<COLORREF> px = PaintedPixels([&](HDC dc, const RECT& r) {
+            HBRUSH grey = ::CreateSolidBrush(RGB(128, 128, 128));
+            ::FillRect(dc, &r, grey);
+            ::DeleteObject(grey);
+            ImageList_Draw(list, image, dc, -4, -4, ILD_TRANSPARENT);
+        });
+        const TPixmap& icon = PlanIcon(image);
+        for (int y = 0; y < kPlanIconSize; ++y)
+            for (int x = 0; x < kPlanIconSize; ++x) {
+                const TColor c = icon.Pixel(x, y);
+                const COLORREF want = c == kPlanIconClear ? RGB(128, 128, 128) : RGB(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+                ASSERT_EQ(px[size_t(y * 16 + x)], want) << x << "," << y;
+            }
+    }
 }
 
 } // namespace

@@ -13,11 +13,14 @@
 #include "exec/results/GridTarget.h"
 #include "exec/results/tests/GridFixture.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TablePanImages.h"
 #include "exec/results/win/TablePanNodes.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/PanBmp.h"
 #include "ui/PanMenu.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
+#include "ui/synedit/win/SharedRes.h"
 
 namespace qv {
 namespace {
@@ -440,6 +443,57 @@ TEST(TablePanWin, ThePopupShowsTheSharedImagesBesideItsItems) {
         }
     EXPECT_GT(drawn, 20);
     ::DestroyMenu(h);
+    TPanWnd::Free(p);
+}
+
+// The grids' pictures are one shared list: the enabled run, then the greyed one; the tool strip
+// draws each button's picture from it (the Copy button's page outline, the greyed Paste).
+TEST(TablePanWin, TheToolStripDrawsTheSharedListsPictures) {
+    HIMAGELIST list = TablePanImages();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list, SharedRes().ilTablePan.Handle()) << "one list a process";
+    EXPECT_EQ(ImageList_GetImageCount(list), 2 * kTablePanImageCount);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    EXPECT_EQ(cx, kToolPicSize);
+    EXPECT_EQ(cy, kToolPicSize);
+    EXPECT_EQ(TablePanCommandImage(gcPaste, false), kTablePanImageCount + 12);
+    EXPECT_EQ(TablePanCommandImage(gcRefresh, true), -1) << "a command without a picture";
+
+    THost host;
+    TTablePan* p = CreateTablePan(SmallResult(9), host.frame);
+    ASSERT_NE(p, nullptr);
+    // As a result pane is made: the strip first, then the rows below it.
+    p->CreateToolbar();
+    p->SetTbl(SmallResult(9));
+    PumpQueued();
+    std::map<int, TPanNode*> button;
+    for (int i = 0; i < p->toolbar->KidCount(); ++i)
+        if (p->toolbar->Kid(i)->code == pnGridTool && p->toolbar->Kid(i)->Width > 8)
+            button[static_cast<TPNBmpNode*>(p->toolbar->Kid(i))->menuId] = p->toolbar->Kid(i);
+    ASSERT_TRUE(button.count(gcCopy) && button.count(gcSaveAs));
+    ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, MAKELPARAM(p->PanelWidth() / 2, p->PanelHeight() - 5));
+    SaveWindowPng(L"grid_tool_strip.png", host.frame);
+    struct Case {
+        int cmd, x, y;
+    };
+    // Pixels of the pictures in the button's state: a page's outline and lines, a disk's body.
+    const Case cases[] = {{gcCopy, 1, 1}, {gcCopy, 4, 6}, {gcSaveAs, 2, 10}, {gcSaveAs, 1, 1}};
+    for (const Case& c : cases) {
+        const bool enabled = p->CommandEnabled(c.cmd);
+        SCOPED_TRACE(testing::Message() << c.cmd << (enabled ? " on" : " off") << " at " << c.x << "," << c.y);
+        const int image = TablePanCommandImage(c.cmd, true);
+        ASSERT_GE(image, 0);
+        const TColor want = TablePanImage(image, enabled)->Pixel(c.x, c.y);
+        ASSERT_NE(want, clWhite) << "a drawn pixel of the picture";
+        TPanNode* b = button[c.cmd];
+        const COLORREF got = Pixel(p, b->left + 2 + c.x, b->top + 2 + c.y);
+        EXPECT_TRUE(Near(got, want, 2)) << std::hex << got << " want " << want;
+    }
+    // The picture's white is the mask: the strip's own colour shows through.
+    TPanNode* copy = button[gcCopy];
+    ASSERT_EQ(TablePanImage(0, true)->Pixel(2, 2), clWhite);
+    EXPECT_TRUE(Near(Pixel(p, copy->left + 2 + 2, copy->top + 2 + 2), p->pnlColor, 2));
     TPanWnd::Free(p);
 }
 

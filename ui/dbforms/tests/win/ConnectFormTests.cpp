@@ -26,6 +26,9 @@
 #include "ui/dbforms/win/ConnAuthForm.h"
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
+#include "tools/pngshot/PngShot.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/win/DrawnImages.h"
 #include "tools/adonetstandin/AdoNetStandIn.h"
 #include "foundation/tests/TestFiles.h"
 
@@ -444,6 +447,11 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
             [] {
                 TfmSelectDBType* f = OpenSelectDbTypeDialog();
                 EXPECT_EQ(f->lvDBs->ItemIndex(), dbSqlServer); // preselected
+                // The kinds' pictures are the process's shared list, a kind at its ordinal.
+                const auto shown = reinterpret_cast<HIMAGELIST>(
+                    ::SendMessageW(f->lvDBs->Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+                EXPECT_EQ(shown, SharedRes().ilSchCmpObj.Handle());
+                SaveWindowPng(L"select_db_type.png", f->Handle());
                 // Nothing selected, then Enter: the dialog stays.
                 LVITEMW it{};
                 it.stateMask = LVIS_SELECTED;
@@ -479,6 +487,26 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
     }
     EXPECT_EQ(t, dbPostgre);
     EXPECT_EQ(name, L"other");
+    // Both dialogs are gone; the shared list stays whole for its other users.
+    HIMAGELIST kinds = SharedRes().ilSchCmpObj.Handle();
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_EQ(ImageList_GetImageCount(kinds), kDbTypeCount);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    for (int kind : {int(dbOracle), int(dbPostgre), kDbTypeCount - 1}) {
+        SCOPED_TRACE(kind);
+        const RECT all{0, 0, 16, 16};
+        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ImageList_Draw(kinds, kind, dc, 0, 0, ILD_TRANSPARENT);
+        EXPECT_EQ(::GetPixel(dc, 8, 8), DbTypeColour(kind)) << "the drum's body in the kind's colour";
+        EXPECT_EQ(::GetPixel(dc, 0, 0), RGB(255, 255, 255)) << "the ground is the mask";
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
 }
 
 } // namespace

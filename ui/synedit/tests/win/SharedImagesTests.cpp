@@ -90,15 +90,27 @@ TEST(SharedImages, AListIsMadeOnceForEveryReaderAndFreedWithTheResources) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(first, &cx, &cy);
     EXPECT_EQ(cx, 16);
-    EXPECT_EQ(cy, 16);
+    EXPECT_EQ(cy, 14) << "the command icons are 14 high";
     EXPECT_EQ(Sample(first, 2).inside, RGB(200, 0, 0));
     EXPECT_EQ(Sample(first, 2).corner, RGB(128, 128, 128));
     EXPECT_FALSE(res->ilTablePan.Made()) << "a list nobody read is never made";
-    // The plan pane's list has its own size.
-    EXPECT_TRUE(res->ilExecPlan.Register(ThreeReds));
-    ImageList_GetIconSize(res->ilExecPlan.Handle(), &cx, &cy);
-    EXPECT_EQ(cx, 24);
-    EXPECT_EQ(cy, 24);
+    // Lists of other sizes: the plan's cells, the command icons, the grid toolbar's glyph pairs.
+    struct Sized {
+        const char* name;
+        TImageSlot& slot;
+        int width, height;
+    };
+    const Sized sized[] = {{"ilExecPlan", res->ilExecPlan, 24, 24},
+                           {"ilGridToolbar", res->ilGridToolbar, 28, 14},
+                           {"ilTablePan", res->ilTablePan, 16, 16},
+                           {"ilSchCmpObj", res->ilSchCmpObj, 16, 16}};
+    for (const Sized& s : sized) {
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(s.slot.Register(ThreeReds));
+        ImageList_GetIconSize(s.slot.Handle(), &cx, &cy);
+        EXPECT_EQ(cx, s.width);
+        EXPECT_EQ(cy, s.height);
+    }
     // Freeing the resources frees the lists: their bitmaps leave the GDI table.
     IMAGEINFO info{};
     ASSERT_TRUE(ImageList_GetImageInfo(first, 0, &info));
