@@ -50,6 +50,7 @@ bool TAssistManager::DbConnect(TAssistTarget* t, bool interceptOnly, bool autoCo
     if (!t) return false;
     const bool wasConnected = dbm && dbm->connected;
     const std::wstring oldKey = GetConnKey();
+    const std::wstring oldPlace = ConnPlace();
     TConnectPref* stored = t->AutoConn();
     if (!dbm || (!dbm->connected && stored && (dbm->dbType != stored->dbType || dbm->dcType != stored->dcType)))
         dbm = stored ? CreateDBManager(stored->dbType, stored->dcType)
@@ -65,7 +66,10 @@ bool TAssistManager::DbConnect(TAssistTarget* t, bool interceptOnly, bool autoCo
     if (result && !wasConnected && am->dbm && (am->dbm->dbType == dbOracle || am->dbm->dbType == dbDB2) && am->pref &&
         (am->pref->paFlags & 4))
         result = am->CheckPlanTables() && result;
-    if (wasConnected != result || forceChange) t->NotifyCtxChanged();
+    // Connected before and after, but elsewhere now (the host's context moved the document to
+    // another server or database): the captions, titles and object trees on it refresh too.
+    const bool moved = wasConnected && result && am->ConnPlace() != oldPlace;
+    if (wasConnected != result || forceChange || moved) t->NotifyCtxChanged();
     return result;
 }
 

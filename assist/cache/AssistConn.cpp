@@ -25,6 +25,12 @@ std::vector<std::wstring> planCheckedSchemas;
 
 bool IsFuncKind(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc; }
 
+// The server as the user reads it: "caption(server)" for a stored connection that is not a
+// temporary one, the bare server otherwise.
+std::wstring ShownServerName(const TConnectPref* c, const std::wstring& server) {
+    return c && !c->isTemporary ? c->Caption() + L"(" + server + L")" : server;
+}
+
 } // namespace
 
 std::wstring QuoteObjName(const TAssistData& ad, wchar_t addDelim, const std::wstring& name) {
@@ -125,7 +131,6 @@ std::wstring TAssistManager::GetConnName() {
         srv = cache->obj[1][size_t(srvCtxId)].server();
         if (EqualText(srv, L"noSrv")) srv.clear();
     }
-    const TConnectPref* c = connPref;
     if (srv.empty() && dbm && dbm->hasConn) {
         const std::wstring& dll = dbm->dbConn.dll;
         if (dbm->dcType == dcOdbc && StartsAsciiText(dll, L"DSN="))
@@ -133,8 +138,9 @@ std::wstring TAssistManager::GetConnName() {
         else
             srv = dbm->dbConn.srvName;
     }
-    if (!c) return srv;
-    return c->isTemporary ? srv : c->Caption() + L"(" + srv + L")";
+    // The stored connection the connection is now, as the connection information names it: a
+    // document the host moved to another server no longer carries the caption it started with.
+    return ShownServerName(StoredConn(), srv);
 }
 
 const TConnectPref* TAssistManager::StoredConn() const {
@@ -193,7 +199,7 @@ std::wstring TAssistManager::GetConnInfo(bool dispOnly, const wchar_t* dbn) {
         }
     }
     st.srvName = server;
-    if (dispOnly && c && !server.empty()) st.srvName = c->isTemporary ? server : c->Caption() + L"(" + server + L")";
+    if (dispOnly && !server.empty()) st.srvName = ShownServerName(c, server);
     st.dbName = db;
     st.userName = user;
     // A connection of the manager's own (not from a stored one): the full form carries its

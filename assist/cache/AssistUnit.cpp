@@ -194,6 +194,11 @@ std::wstring TAssistManager::GetConnKey() const {
     return std::to_wstring(int(dbm->dbType)) + L"." + body;
 }
 
+std::wstring TAssistManager::ConnPlace() const {
+    const std::wstring key = GetConnKey();
+    return key.empty() ? key : key + L"\n" + (dbm->hasConn ? dbm->dbConn.dbName : std::wstring());
+}
+
 void TAssistManager::RebindCache(const std::wstring& oldKey) {
     if (privateCache_) return; // a worker keeps its own cache
     std::wstring key = GetConnKey();

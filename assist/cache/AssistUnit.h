@@ -108,6 +108,9 @@ public:
     void DbDisconnect();
     void SelectVersionQueries();
     std::wstring GetConnKey() const;
+    // Where the connection is: its key and database, empty while disconnected. A different place
+    // after connecting means the connection moved (another server, login or database).
+    std::wstring ConnPlace() const;
     // A manager on its own session of the same connection. forThread: with a private cache.
     std::unique_ptr<TAssistManager> Clone(bool forThread);
 
@@ -214,6 +217,8 @@ public:
 
     // ";"-separated key=value pairs describing the connection; dbn "-" stops after the name.
     std::wstring GetConnInfo(bool dispOnly, const wchar_t* dbn);
+    // The connection as captions show it: "caption(server)" of the stored connection the
+    // connection is now (StoredConn), the bare server without one or for a temporary one.
     std::wstring GetConnName();
     // The stored connection this manager connected with, when it was one.
     TConnectPref* connPref = nullptr;

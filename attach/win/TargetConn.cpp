@@ -174,9 +174,16 @@ std::wstring TTargetManager::GetConnInfo(bool dispOnly, const std::wstring& dbn)
 void TTargetManager::SetConnInfo(const std::wstring& info) {
     TPrefsRoot* root = RootOf(pref);
     if (!root) return;
+    TAssistManager* am = AssistMng();
+    const std::wstring before = am ? am->ConnPlace() : std::wstring();
     TTargetConnInfo t(*this, *root);
     const TSetConnInfoResult r = qv::SetConnInfo(t, info);
     if (!r.error.empty()) Trace(L"SetConnInfo: " + r.error, 2);
+    // The host moved the document to another connection: what shows the old one refreshes, as
+    // after any other change of the connection (the kind may have chosen another manager).
+    am = AssistMng();
+    if ((am ? am->ConnPlace() : std::wstring()) != before && ::IsWindow(wnd))
+        ::PostMessageW(wnd, WM_APP_CONNCHANGED, 0, 0);
 }
 
 bool TTargetManager::SetHostConnection(UINT_PTR handle, int dbKind, unsigned kind) {

@@ -15,6 +15,7 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "explorer/DbTree.h"
+#include "explorer/win/DBExplorerPan.h"
 #include "attach/KeyRules.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetHilite.h"
@@ -359,6 +360,9 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
             // The connection or its cache changed: every object tree still on it refills; the
             // editor's own handlers see the message too.
             TDbTreeModel::CheckDbTreeCaches();
+            // The explorer names the connection in its caption while it floats or sits at the
+            // main window.
+            if (TDBExplorerPan* p = GetDBExplorerPan(wnd)) p->UpdateCaption();
             return false;
         case WM_APP_COMMANDSTATE:
             res = PopupGetState(static_cast<int>(wParam), true) + 1;

@@ -667,7 +667,6 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     EditorHookOnMacroRecording([this](bool recording) { RecordingChanged(recording); });
     RecordingChanged(EditorHookRecordingMacro());
     Layout();
-    ::ShowWindow(FWnd, FSettings.Get(L"WindowState") == L"wsMaximized" ? SW_SHOWMAXIMIZED : showCmd);
     ::DragAcceptFiles(FWnd, TRUE);
     // Tabs by default; the settings may ask for overlapping windows.
     SetMDIView(false);
@@ -675,6 +674,12 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     CallAttachWindow(FWnd);
     ProcessCommandLine(rest);
     RebuildReopenMenu();
+    // Shown once the command line's documents are open and connected. Opening one activates it,
+    // and messages of other threads and processes are handled while they open (every wait for
+    // another thread's reply lets them in): a window shown earlier took input meanwhile, and the
+    // document the user picked lost the activation to the next one opened, a command given then
+    // running there.
+    ::ShowWindow(FWnd, FSettings.Get(L"WindowState") == L"wsMaximized" ? SW_SHOWMAXIMIZED : showCmd);
     ::PostMessageW(FWnd, WM_USER_DEFERREDSTART, 0, 0);
     ::SetTimer(FWnd, kTimerCheck, 1000, nullptr);
     return true;

@@ -266,7 +266,10 @@ LRESULT TMdiClient::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const LRESULT res = WndProcPrev(msg, wParam, lParam);
     switch (msg) {
         case WM_NCCALCSIZE:
-            if (tabs->PnlVisible()) {
+            // The strip's own flag, not whether it can be seen: a frame that makes its documents
+            // before it shows itself (the tabbed editor opening its command line's files) lays the
+            // client out while hidden, and showing the frame calculates nothing again.
+            if (::GetWindowLongW(PanWindow(tabs), GWL_STYLE) & WS_VISIBLE) {
                 RECT* r =
                     wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
                 const int h = tabs->PanelHeight();

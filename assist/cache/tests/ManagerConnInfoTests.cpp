@@ -149,6 +149,7 @@ TEST(ManagerConnInfo, TheManagerResolvesItsNamesAndQuotesWhatItWrites) {
 // A manager whose connection the host's context moved (the host's editor names another server)
 // names the stored connection that connection now is, found among the stored ones, not the
 // target's own entry it started from; a database switched on the same server keeps the entry.
+// The display name of the connection says the same.
 TEST(ManagerConnInfo, AConnectionTakenFromTheHostsContextNamesTheStoredOneItMatches) {
     // Connecting records the connection, as the client managers do.
     struct TRecordingDbm : TFakeDbm {
@@ -163,7 +164,11 @@ TEST(ManagerConnInfo, AConnectionTakenFromTheHostsContextNamesTheStoredOneItMatc
         TConnectPref* own = nullptr;
         std::wstring srv, db;
         int change = 2;
+        int notified = 0;
+        TAssistManager* mng = nullptr;
         TEditManager* EditMng() override { return nullptr; }
+        TAssistManager* AssistMng() override { return mng; }
+        void NotifyCtxChanged() override { ++notified; }
         int GetDbContext(TDbConnInfo& conn, bool) override {
             conn.srvName = srv;
             conn.dbName = db;
@@ -195,13 +200,15 @@ TEST(ManagerConnInfo, AConnectionTakenFromTheHostsContextNamesTheStoredOneItMatc
         int change;
         const wchar_t *srv, *db;
         const wchar_t* name; // nullptr: none
+        bool moved;          // the change is told (WM_APP_CONNCHANGED to the target's window)
     };
     const Case cases[] = {
-        {"another server that a stored connection describes: the last of them", 2, L"PG2", L"Sales", L"reports again"},
-        {"another server that no stored connection describes", 2, L"pg3", L"app", nullptr},
-        {"a disabled stored connection is not taken", 2, L"pg4", L"app", nullptr},
-        {"back on the target's own server", 2, L"pg1", L"app", L"prod"},
-        {"the database switched on the target's own server", 1, L"pg1", L"sales", L"prod"},
+        {"another server that a stored connection describes: the last of them", 2, L"PG2", L"Sales", L"reports again",
+         true},
+        {"another server that no stored connection describes", 2, L"pg3", L"app", nullptr, true},
+        {"a disabled stored connection is not taken", 2, L"pg4", L"app", nullptr, true},
+        {"back on the target's own server", 2, L"pg1", L"app", L"prod", false},
+        {"the database switched on the target's own server", 1, L"pg1", L"sales", L"prod", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -219,8 +226,10 @@ TEST(ManagerConnInfo, AConnectionTakenFromTheHostsContextNamesTheStoredOneItMatc
         t.srv = k.srv;
         t.db = k.db;
         t.change = k.change;
+        t.mng = &am;
         ASSERT_TRUE(am.DbConnect(&t, false, false, false));
         ASSERT_EQ(am.dbm->dbConn.srvName, k.srv) << "the manager is on the host's connection";
+        EXPECT_EQ(t.notified, k.moved ? 1 : 0) << "connected before and after: told only when it moved";
         const TConnInfo full = TConnInfo::Parse(am.GetConnInfo(false, nullptr));
         const std::wstring params = StandaloneEditorParams(am, L"C:\\tmp\\a.sql");
         if (k.name) {
@@ -233,6 +242,9 @@ TEST(ManagerConnInfo, AConnectionTakenFromTheHostsContextNamesTheStoredOneItMatc
         }
         EXPECT_EQ(full.Get(L"server"), k.srv);
         EXPECT_EQ(full.Get(L"database"), k.db);
+        // The name the panes' captions show follows the connection too.
+        EXPECT_EQ(am.GetConnName(), k.name ? std::wstring(k.name) + L"(" + k.srv + L")" : std::wstring(k.srv));
+        EXPECT_EQ(TConnInfo::Parse(am.GetConnInfo(true, nullptr)).Get(L"server"), am.GetConnName());
         EXPECT_EQ(am.GetConnInfo(false, L"-"),
                   std::wstring(L"dbtype=7;dctype=4;connected=1") + (k.name ? L";name=" + std::wstring(k.name) : L""));
     }

@@ -17,6 +17,11 @@
 #include "attach/win/TargetManager.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "db/tests/DbTestEnv.h"
+#include "explorer/win/DBExplorerPan.h"
+#include "foundation/CommandTable.h"
+#include "foundation/win/MySysUtilsWin.h"
+#include "ui/Docking.h"
+#include "ui/win/FloatingHost.h"
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "foundation/MySysUtils.h"
@@ -211,6 +216,43 @@ TEST_F(TargetIntfCatalog, TheFullFormNamesTheStoredConnectionInUseAndSelectsItAg
     t->SetConnInfo(second);
     EXPECT_EQ(root->conns->Count(), stored + 1) << "the same stored connection, not one more";
     EXPECT_EQ(am->connPref, added);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A host that moves a document to another connection (here: the full form with another
+// database, which makes a temporary stored connection) tells the target's window so, and a
+// floating explorer names the connection the document is on now.
+TEST_F(TargetIntfCatalog, MovedToAnotherConnectionTheFloatingExplorerNamesTheConnectionItIsOnNow) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    TAssistManager* am = t->AssistMng();
+    ASSERT_TRUE(am && am->dbm && am->dbm->connected);
+    EXPECT_EQ(t->DoCmd(cmdDatabaseExplorer, 0), 1);
+    TDBExplorerPan* p = GetDBExplorerPan(edit);
+    ASSERT_NE(p, nullptr);
+    p->SetDocked(dcFloating);
+    ASSERT_EQ(p->Docked(), dcFloating);
+    ASSERT_NE(p->FloatForm(), nullptr);
+    HWND form = FloatingHostWnd(p->FloatForm());
+    const auto endsWith = [](const std::wstring& s, const std::wstring& end) {
+        return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    };
+    const std::wstring before = am->GetConnName();
+    EXPECT_TRUE(endsWith(GetWndText(form), L" - " + before)) << EncodeUtf8(GetWndText(form));
+
+    const TConnInfo first = TConnInfo::Parse(t->GetConnInfo(false, L""));
+    TConnInfo other;
+    for (const auto& [key, value] : first.Pairs())
+        if (key != L"name") other.Add(key, key == L"database" ? L"postgres" : value);
+    t->SetConnInfo(other.Text());
+    ASSERT_EQ(am->dbm->dbConn.dbName, L"postgres");
+    const std::wstring after = am->GetConnName();
+    ASSERT_NE(after, before) << "a temporary stored connection shows the bare server";
+    PumpQueued();
+    const std::wstring caption = GetWndText(form);
+    EXPECT_TRUE(endsWith(caption, L" - " + after)) << EncodeUtf8(caption);
+    EXPECT_EQ(caption.find(before), std::wstring::npos) << EncodeUtf8(caption);
+    DestroyPaneWindow(p);
     EXPECT_TRUE(boxes.empty());
 }
 

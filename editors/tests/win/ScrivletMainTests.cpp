@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "Scintilla.h"
 #include "editors/EditorRules.h"
@@ -97,6 +98,45 @@ TEST_F(TEditorFixture, StartsWithOneNewDocumentAndNumbersNewOnes) {
     PumpQueued();
     ASSERT_EQ(main->FrameCount(), 1);
     EXPECT_EQ(main->CreateFrame(L"")->FileName(), L"SQLQuery1.sql") << "the first free number again";
+}
+
+// A user who acts at the first sight of the window (here: picks the first document, as the
+// main job's player does) acts on the documents the command line opens, and the pick stays: no
+// document opened afterwards takes the activation from it.
+HHOOK showHook = nullptr;
+int docsAtShow = -1;
+LRESULT CALLBACK PickFirstDocumentOnShow(int code, WPARAM w, LPARAM l) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+    wchar_t cls[32] = {};
+    if (code == HC_ACTION && m->message == WM_SHOWWINDOW && m->wParam && docsAtShow < 0 &&
+        ::GetClassNameW(m->hwnd, cls, 32) && std::wstring(cls) == L"TSyntEditMain") {
+        HWND client = ::FindWindowExW(m->hwnd, nullptr, L"MDIClient", nullptr);
+        std::vector<HWND> docs;
+        for (HWND c = client ? ::GetWindow(client, GW_CHILD) : nullptr; c; c = ::GetWindow(c, GW_HWNDNEXT))
+            docs.push_back(c);
+        std::sort(docs.begin(), docs.end(), [](HWND a, HWND b) { return ::GetDlgCtrlID(a) < ::GetDlgCtrlID(b); });
+        docsAtShow = int(docs.size());
+        if (!docs.empty()) ::SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(docs.front()), 0);
+    }
+    return ::CallNextHookEx(showHook, code, w, l);
+}
+
+TEST_F(TEditorFixture, TheWindowShowsWithTheCommandLinesDocumentsAndTheUsersFirstPickStays) {
+    main.reset();
+    const std::vector<std::wstring> files = {File("one.sql", "select 1;\n"), File("two.sql", "select 2;\n"),
+                                             File("three.sql", "select 3;\n")};
+    docsAtShow = -1;
+    showHook = ::SetWindowsHookExW(WH_CALLWNDPROC, PickFirstDocumentOnShow, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(showHook, nullptr);
+    main = std::make_unique<TSyntEditMain>(L"");
+    const bool shown = main->Show(files, SW_SHOWNOACTIVATE);
+    ::UnhookWindowsHookEx(showHook);
+    ASSERT_TRUE(shown);
+    PumpQueued();
+    EXPECT_EQ(docsAtShow, 3) << "every document of the command line is open when the window shows";
+    ASSERT_EQ(main->FrameCount(), 3);
+    ASSERT_NE(main->CurrentFrame(), nullptr);
+    EXPECT_EQ(main->CurrentFrame()->FileName(), files[0]) << "the document picked at first sight stays the current one";
 }
 
 TEST_F(TEditorFixture, OpeningReusesTheEmptyDocumentAndAsksBeforeReloading) {

@@ -66,7 +66,7 @@ LRESULT CALLBACK DocProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 struct TMdiFrame {
     HWND frame = nullptr, client = nullptr;
-    TMdiFrame() {
+    explicit TMdiFrame(bool show = true) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = FrameProc;
         wc.hInstance = ::GetModuleHandleW(nullptr);
@@ -82,7 +82,7 @@ struct TMdiFrame {
         frame = ::CreateWindowExW(0, wc.lpszClassName, L"MDI frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 30, 30, 640,
                                   480, nullptr, nullptr, wc.hInstance, nullptr);
         client = ::GetDlgItem(frame, 103);
-        ::ShowWindow(frame, SW_SHOW);
+        if (show) ::ShowWindow(frame, SW_SHOW);
         PumpQueued();
     }
     ~TMdiFrame() {
@@ -203,6 +203,31 @@ TEST(MdiTabStrip, TabsFollowTheDocumentsWhichStayMaximized) {
     BOOL max = TRUE;
     ::SendMessageW(f.client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&max));
     EXPECT_FALSE(max) << "restore works again";
+}
+
+// A program that makes its documents and the strip before it shows its frame (the tabbed editor
+// opening its command line's files): the strip holds its place at the client's top all the same.
+TEST(MdiTabStrip, AStripMadeWhileTheFrameIsHiddenTakesItsRoomWhenTheFrameShows) {
+    TMdiFrame f(false);
+    // Laid out while hidden, as such a program does: showing the frame moves nothing.
+    RECT fr{};
+    ::GetClientRect(f.frame, &fr);
+    ::MoveWindow(f.client, 0, 0, fr.right, fr.bottom, TRUE);
+    HWND strip = ShowMdiTabsImpl(f.client, true);
+    ASSERT_NE(strip, nullptr);
+    f.NewDoc(L"Query1.sql");
+    f.NewDoc(L"Query2.sql");
+    ::ShowWindow(f.frame, SW_SHOW);
+    PumpQueued();
+    ASSERT_TRUE(::IsWindowVisible(strip));
+    RECT sr{}, cr{};
+    ::GetWindowRect(strip, &sr);
+    ::GetWindowRect(f.client, &cr);
+    const int edge = ::GetSystemMetrics(SM_CYEDGE);
+    EXPECT_EQ(f.ClientArea().bottom, cr.bottom - cr.top - 2 * edge - (MdiStripHeight() - 1))
+        << "the strip takes the client's top";
+    EXPECT_EQ(sr.top, cr.top + edge) << "inside the client's edge";
+    EXPECT_EQ(sr.right - sr.left, f.ClientArea().right) << "as wide as the client";
 }
 
 TEST(MdiTabStrip, ActiveTabPaintsOverTheDocumentsEdge) {
