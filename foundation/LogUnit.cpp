@@ -237,9 +237,9 @@ int LogErrorReport(const wchar_t* const* items, int high) {
         for (int i : {1, 3, 4, 5, 6}) fields += L'\x01' + field(i);
         if (SendToServerWnd(fields, nullptr, 10)) return 1;
     }
-    if (handling == ehSilent) return 0;
-    MsgBox(MaskPasswords(field(0)), L"Quorvane - Error", mb::Ok | mb::IconError);
-    return 1;
+    // Without the tray the error stays in the log its caller wrote: a report that only a box
+    // could show would hold a crashing process open until someone closed it.
+    return 0;
 }
 
 } // namespace qv

@@ -181,8 +181,8 @@ TEST_F(LogUnitTest, ErrorReportCarriesTheUserFieldsAndMayTurnSilent) {
 }
 
 // The engine's error-report export: the handling it is given (else the process's) decides
-// between the server's tray, the box and nothing.
-TEST_F(LogUnitTest, TheErrorReportExportGoesToTheTrayTheBoxOrNowhere) {
+// between the server's tray and nothing; it never opens a box (a crash must end unattended).
+TEST_F(LogUnitTest, TheErrorReportExportGoesToTheTrayOrNowhere) {
     struct Case {
         bool passHandling;
         TErrorHandling handling;
@@ -192,8 +192,8 @@ TEST_F(LogUnitTest, TheErrorReportExportGoesToTheTrayTheBoxOrNowhere) {
         size_t boxes, sent;
     };
     const Case cases[] = {
-        {true, ehNormal, true, 4, 1, 1, 0},   {true, ehSysTray, true, 6, 1, 0, 1},
-        {true, ehSysTray, false, 4, 1, 1, 0}, {true, ehSilent, true, 4, 0, 0, 0},
+        {true, ehNormal, true, 4, 0, 0, 0},   {true, ehSysTray, true, 6, 1, 0, 1},
+        {true, ehSysTray, false, 4, 0, 0, 0}, {true, ehSilent, true, 4, 0, 0, 0},
         {true, ehIgnore, true, 4, 0, 0, 0},   {false, ehSysTray, true, 4, 1, 0, 1},
         {true, ehNormal, false, 3, 0, 0, 0},
     };
