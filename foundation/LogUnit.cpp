@@ -231,15 +231,12 @@ int LogErrorReport(const wchar_t* const* items, int high) {
     auto field = [&](int i) { return std::wstring(i <= high && items[i] ? items[i] : L""); };
     const auto* given = reinterpret_cast<const TErrorHandling*>(items[2]);
     const TErrorHandling handling = given ? *given : ErrHandling;
-    if (handling == ehIgnore) return 0;
-    if (handling == ehSysTray) {
-        std::wstring fields = field(0);
-        for (int i : {1, 3, 4, 5, 6}) fields += L'\x01' + field(i);
-        if (SendToServerWnd(fields, nullptr, 10)) return 1;
-    }
-    // Without the tray the error stays in the log its caller wrote: a report that only a box
-    // could show would hold a crashing process open until someone closed it.
-    return 0;
+    // Only the tray takes a report: otherwise the error stays in the log its caller wrote (a
+    // report that only a box could show would hold a crashing process open until it was closed).
+    if (handling != ehSysTray) return 0;
+    std::wstring fields = field(0);
+    for (int i : {1, 3, 4, 5, 6}) fields += L'\x01' + field(i);
+    return SendToServerWnd(fields, nullptr, 10) ? 1 : 0;
 }
 
 } // namespace qv
