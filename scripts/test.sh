@@ -203,6 +203,9 @@ if [ -f scripts/servers.sh ]; then
 fi
 
 passed=0; failed=0; notes=(); failures=()
+# Where the time went, printed at the end beside the total: set-up, then each preset's build
+# and its tests.
+times=("set-up $(( $(date +%s) - t0 )) s")
 say "free disk: $(df -h --output=avail . | tail -n 1 | tr -d ' ')"
 # QV_PRUNE_BUILDS=1 (CI's clean clone): a preset's objects, libraries and programs are deleted
 # once its tests are counted, so five builds never hold the disk at once. The secrets scanner
@@ -276,11 +279,13 @@ kEmulatedLeftOut="CrashHook.RealUnhandledExceptionsAreLoggedAndEndTheProcessSile
 kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
 for p in "${presets[@]}"; do
   say "configure and build $p"
+  tb=$(date +%s)
   if ! { cmake --preset "$p" >"build/configure-$p.log" 2>&1 || { cat "build/configure-$p.log"; false; }; } ||
      ! cmake --build --preset "$p"; then
     say "build of $p failed (free disk: $(df -h --output=avail . | tail -n 1 | tr -d ' '))"
     failed=$((failed + 1)); status=1; continue
   fi
+  times+=("$p build $(( $(date +%s) - tb )) s")
   filter=; select=(); limit=600; emulated=
   if [ "$p" = win32 ]; then
     # The 32-bit tests are counted like the others: where no 32-bit program can start (the
@@ -341,16 +346,20 @@ for p in "${presets[@]}"; do
     # they run beside the presets that follow (none of which uses Wine), and are counted at the
     # end. Their output goes to a file of their own, printed when they end.
     run_ctest >"$results/ctest.log" 2>&1 &
-    deferred_pid=$!; deferred_preset=$p; started+=("ctest32:$deferred_pid")
+    deferred_pid=$!; deferred_preset=$p; deferred_t0=$(date +%s); started+=("ctest32:$deferred_pid")
     continue
   fi
+  tt=$(date +%s)
   run_ctest || status=1
+  times+=("$p tests $(( $(date +%s) - tt )) s")
   count_preset "$p"
   prune_preset "$p"
 done
 if [ -n "${deferred_pid:-}" ]; then
   say "waiting for the $deferred_preset tests under emulation"
+  tw=$(date +%s)
   wait "$deferred_pid" || status=1
+  times+=("$deferred_preset tests $(( $(date +%s) - deferred_t0 )) s (waited $(( $(date +%s) - tw )) s after the rest)")
   cat "$here/build/$deferred_preset/test-results/ctest.log"
   count_preset "$deferred_preset"
   prune_preset "$deferred_preset"
@@ -406,7 +415,7 @@ fi
 
 for n in "${notes[@]}"; do say "$n"; done
 for n in "${failures[@]}"; do say "failed: $n"; done
-say "took $(( $(date +%s) - t0 )) s"
+say "took $(( $(date +%s) - t0 )) s: $(IFS=';'; echo "${times[*]}" | sed 's/;/; /g')"
 [ $failed -gt 0 ] && status=1
 echo "$passed passed, $failed failed"
 exit $status

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestEquipment.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -71,10 +72,13 @@ TEST(ExecConsoleProcess, TimeoutMeasuresSilenceNotTheWholeRun) {
     EXPECT_EQ(out.find(L"line 5"), out.size() - 8) << "a talkative run longer than the timeout ends normally";
     EXPECT_GE(talkative.Ms(), 2800);
 
+    // Silence counts from the start too, and under emulation a start alone can outlast 600 ms:
+    // the wait before the first line grows with the run's wait scale.
+    const DWORD scale = TestWaitScale();
     TStopwatch silent;
-    EXPECT_EQ(ExecConsoleProcess(Child(L"out a sleep 20000 out b"), 600, &out, nullptr, {}, nullptr, nullptr, 1),
+    EXPECT_EQ(ExecConsoleProcess(Child(L"out a sleep 60000 out b"), 600 * scale, &out, nullptr, {}, nullptr, nullptr, 1),
               ecpSilent);
-    EXPECT_LT(silent.Ms(), 10000) << "the hung program was terminated";
+    EXPECT_LT(silent.Ms(), 50000) << "the hung program was terminated before its minute of sleep ended";
     EXPECT_EQ(out, L"a\r\n");
 }
 
