@@ -9,6 +9,7 @@
 #include "foundation/win/Subclass.h"
 #include "ui/PanBmp.h"
 #include "ui/PanCanvas.h"
+#include "ui/synedit/win/EditorPictures.h"
 #include "ui/win/DrawnImages.h"
 
 namespace qv {
@@ -58,79 +59,23 @@ LRESULT CALLBACK BandProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// Pictures of 16 by 16 pixels in plain strokes.
-struct TPen {
-    HDC dc;
-    HGDIOBJ oldPen, oldBrush;
-    TPen(HDC d, COLORREF line, COLORREF fill) : dc(d) {
-        oldPen = ::SelectObject(dc, ::CreatePen(PS_SOLID, 1, line));
-        oldBrush = ::SelectObject(dc, fill == CLR_NONE ? ::GetStockObject(NULL_BRUSH) : ::CreateSolidBrush(fill));
-        brushOwned = fill != CLR_NONE;
-    }
-    ~TPen() {
-        ::DeleteObject(::SelectObject(dc, oldPen));
-        HGDIOBJ b = ::SelectObject(dc, oldBrush);
-        if (brushOwned) ::DeleteObject(b);
-    }
-    bool brushOwned;
-};
-
-void Line(HDC dc, int x1, int y1, int x2, int y2) {
-    ::MoveToEx(dc, x1, y1, nullptr);
-    ::LineTo(dc, x2, y2);
-}
-
-void Page(HDC dc, int l, int t, int r, int b, COLORREF fill = RGB(255, 255, 255)) {
-    TPen p(dc, RGB(70, 80, 110), fill);
-    POINT pts[] = {{l, t}, {r - 4, t}, {r, t + 4}, {r, b}, {l, b}};
-    ::Polygon(dc, pts, 5);
-    Line(dc, r - 4, t, r - 4, t + 4);
-    ::LineTo(dc, r, t + 4);
-}
-
-void TextLines(HDC dc, int l, int t, int r, int n, COLORREF c = RGB(120, 130, 160)) {
-    TPen p(dc, c, CLR_NONE);
-    for (int i = 0; i < n; ++i) Line(dc, l, t + i * 2, r, t + i * 2);
-}
-
-void Arrow(HDC dc, bool left, int y, COLORREF c) {
-    TPen p(dc, c, c);
-    if (left) {
-        POINT pts[] = {{1, y}, {6, y - 5}, {6, y + 5}};
-        ::Polygon(dc, pts, 3);
-        ::Rectangle(dc, 6, y - 2, 12, y + 3);
-        ::Rectangle(dc, 10, y - 2, 13, y + 8);
-    } else {
-        POINT pts[] = {{14, y}, {9, y - 5}, {9, y + 5}};
-        ::Polygon(dc, pts, 3);
-        ::Rectangle(dc, 3, y - 2, 10, y + 3);
-        ::Rectangle(dc, 2, y - 2, 5, y + 8);
-    }
-}
-
-void Lens(HDC dc, int x, int y) {
-    TPen p(dc, RGB(40, 50, 80), RGB(200, 225, 250));
-    ::Ellipse(dc, x, y, x + 9, y + 9);
-    TPen h(dc, RGB(120, 80, 30), CLR_NONE);
-    for (int d = 0; d < 2; ++d) Line(dc, x + 7 + d, y + 8, x + 11 + d, y + 12);
-}
-
+// The editing actions' pictures are the memos' own; the rest are drawn with the same strokes.
 void DrawPicture(HDC dc, int i) {
     const COLORREF blue = RGB(40, 90, 190), green = RGB(30, 140, 60), red = RGB(200, 40, 40);
     switch (i) {
         case epNew:
-            Page(dc, 3, 1, 13, 15);
+            StrokePage(dc, 3, 1, 13, 15);
             {
-                TPen p(dc, RGB(230, 170, 0), CLR_NONE);
-                Line(dc, 11, 9, 11, 15);
-                Line(dc, 8, 12, 15, 12);
+                TStrokePen p(dc, RGB(230, 170, 0), CLR_NONE);
+                StrokeLine(dc, 11, 9, 11, 15);
+                StrokeLine(dc, 8, 12, 15, 12);
             }
             break;
         case epOpen: {
-            TPen p(dc, RGB(150, 110, 20), RGB(250, 210, 90));
+            TStrokePen p(dc, RGB(150, 110, 20), RGB(250, 210, 90));
             POINT back[] = {{1, 3}, {6, 3}, {7, 5}, {13, 5}, {13, 13}, {1, 13}};
             ::Polygon(dc, back, 6);
-            TPen f(dc, RGB(150, 110, 20), RGB(255, 235, 150));
+            TStrokePen f(dc, RGB(150, 110, 20), RGB(255, 235, 150));
             POINT front[] = {{3, 7}, {15, 7}, {13, 13}, {1, 13}};
             ::Polygon(dc, front, 4);
             break;
@@ -139,166 +84,104 @@ void DrawPicture(HDC dc, int i) {
         case epSaveAll: {
             const int o = i == epSaveAll ? 2 : 0;
             if (o) {
-                TPen p(dc, RGB(40, 60, 120), RGB(120, 150, 210));
+                TStrokePen p(dc, RGB(40, 60, 120), RGB(120, 150, 210));
                 ::Rectangle(dc, 4, 0, 16, 12);
             }
-            TPen p(dc, RGB(30, 50, 110), RGB(70, 110, 200));
+            TStrokePen p(dc, RGB(30, 50, 110), RGB(70, 110, 200));
             ::Rectangle(dc, 1, 2 + o, 14 - o, 15);
-            TPen w(dc, RGB(30, 50, 110), RGB(255, 255, 255));
+            TStrokePen w(dc, RGB(30, 50, 110), RGB(255, 255, 255));
             ::Rectangle(dc, 3, 2 + o, 12 - o, 7 + o);
-            TPen s(dc, RGB(30, 50, 110), RGB(200, 200, 200));
+            TStrokePen s(dc, RGB(30, 50, 110), RGB(200, 200, 200));
             ::Rectangle(dc, 4, 10, 11 - o, 15);
             break;
         }
-        case epUndo: Arrow(dc, true, 6, blue); break;
-        case epRedo: Arrow(dc, false, 6, blue); break;
-        case epCopy:
-            Page(dc, 1, 1, 10, 11);
-            Page(dc, 6, 5, 15, 15);
-            TextLines(dc, 8, 9, 13, 3);
-            break;
-        case epCut: {
-            TPen p(dc, RGB(60, 60, 60), CLR_NONE);
-            Line(dc, 4, 1, 10, 10);
-            Line(dc, 11, 1, 5, 10);
-            TPen h(dc, red, CLR_NONE);
-            ::Ellipse(dc, 1, 9, 7, 15);
-            ::Ellipse(dc, 9, 9, 15, 15);
-            break;
-        }
-        case epPaste: {
-            TPen p(dc, RGB(120, 80, 30), RGB(200, 150, 80));
-            ::Rectangle(dc, 1, 2, 12, 15);
-            TPen c(dc, RGB(80, 80, 80), RGB(190, 190, 190));
-            ::Rectangle(dc, 4, 1, 9, 4);
-            Page(dc, 7, 6, 15, 15);
-            break;
-        }
-        case epDelete: {
-            TPen p(dc, red, CLR_NONE);
-            for (int d = 0; d < 2; ++d) {
-                Line(dc, 3 + d, 3, 13 + d, 13);
-                Line(dc, 12 + d, 3, 2 + d, 13);
-            }
-            break;
-        }
-        case epUnindent:
-        case epIndent: {
-            TextLines(dc, 7, 2, 15, 1);
-            TextLines(dc, 7, 6, 15, 1);
-            TextLines(dc, 7, 10, 15, 1);
-            TextLines(dc, 1, 14, 15, 1);
-            TPen p(dc, blue, blue);
-            POINT r[] = {{1, 4}, {5, 7}, {1, 10}};
-            POINT l[] = {{5, 4}, {1, 7}, {5, 10}};
-            ::Polygon(dc, i == epIndent ? r : l, 3);
-            break;
-        }
-        case epWordWrap: {
-            TextLines(dc, 1, 3, 14, 1);
-            TextLines(dc, 1, 12, 8, 1);
-            TPen p(dc, blue, CLR_NONE);
-            Line(dc, 1, 7, 12, 7);
-            ::Arc(dc, 9, 7, 15, 13, 12, 7, 12, 13);
-            Line(dc, 12, 12, 9, 12);
-            Line(dc, 10, 10, 8, 12);
-            Line(dc, 8, 12, 11, 14);
-            break;
-        }
-        case epControlChars: {
-            HFONT f = ::CreateFontW(-15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
-                                    L"Arial");
-            HGDIOBJ old = ::SelectObject(dc, f);
-            ::SetBkMode(dc, TRANSPARENT);
-            ::SetTextColor(dc, blue);
-            ::TextOutW(dc, 3, 0, L"\u00B6", 1);
-            ::DeleteObject(::SelectObject(dc, old));
-            break;
-        }
+        case epUndo: DrawEditorActionPicture(dc, eaUndo); break;
+        case epRedo: DrawEditorActionPicture(dc, eaRedo); break;
+        case epCopy: DrawEditorActionPicture(dc, eaCopy); break;
+        case epCut: DrawEditorActionPicture(dc, eaCut); break;
+        case epPaste: DrawEditorActionPicture(dc, eaPaste); break;
+        case epDelete: DrawEditorActionPicture(dc, eaDelete); break;
+        case epUnindent: DrawEditorActionPicture(dc, eaUnindent); break;
+        case epIndent: DrawEditorActionPicture(dc, eaIndent); break;
+        case epWordWrap: DrawEditorActionPicture(dc, eaWordWrap); break;
+        case epControlChars: DrawEditorActionPicture(dc, eaControlChars); break;
         case epFolding: {
-            TPen p(dc, RGB(80, 80, 80), RGB(255, 255, 255));
+            TStrokePen p(dc, RGB(80, 80, 80), RGB(255, 255, 255));
             ::Rectangle(dc, 1, 2, 8, 9);
-            Line(dc, 3, 5, 6, 5);
-            Line(dc, 4, 9, 4, 15);
-            Line(dc, 4, 14, 7, 14);
-            TextLines(dc, 9, 5, 15, 1);
-            TextLines(dc, 9, 10, 15, 1);
-            TextLines(dc, 9, 14, 15, 1);
+            StrokeLine(dc, 3, 5, 6, 5);
+            StrokeLine(dc, 4, 9, 4, 15);
+            StrokeLine(dc, 4, 14, 7, 14);
+            StrokeTextLines(dc, 9, 5, 15, 1);
+            StrokeTextLines(dc, 9, 10, 15, 1);
+            StrokeTextLines(dc, 9, 14, 15, 1);
             break;
         }
-        case epFind: Lens(dc, 1, 1); break;
+        case epFind: DrawEditorActionPicture(dc, eaFind); break;
         case epFindAgain:
-            Lens(dc, 1, 1);
+            StrokeLens(dc, 1, 1);
             {
-                TPen p(dc, green, green);
+                TStrokePen p(dc, green, green);
                 POINT pts[] = {{10, 1}, {15, 4}, {10, 7}};
                 ::Polygon(dc, pts, 3);
             }
             break;
-        case epReplace:
-            Lens(dc, 0, 0);
-            {
-                TPen p(dc, red, CLR_NONE);
-                Line(dc, 9, 12, 15, 12);
-                Line(dc, 9, 14, 15, 14);
-            }
-            break;
+        case epReplace: DrawEditorActionPicture(dc, eaReplace); break;
         case epWordNext:
         case epWordPrior: {
-            TPen p(dc, RGB(40, 50, 80), RGB(255, 240, 160));
+            TStrokePen p(dc, RGB(40, 50, 80), RGB(255, 240, 160));
             ::Rectangle(dc, 3, 4, 13, 12);
-            TextLines(dc, 5, 7, 11, 2, RGB(40, 50, 80));
-            TPen a(dc, green, green);
+            StrokeTextLines(dc, 5, 7, 11, 2, RGB(40, 50, 80));
+            TStrokePen a(dc, green, green);
             POINT r[] = {{13, 0}, {16, 3}, {13, 6}};
             POINT l[] = {{3, 0}, {0, 3}, {3, 6}};
             ::Polygon(dc, i == epWordNext ? r : l, 3);
             break;
         }
         case epSplit: {
-            TPen p(dc, RGB(70, 80, 110), RGB(255, 255, 255));
+            TStrokePen p(dc, RGB(70, 80, 110), RGB(255, 255, 255));
             ::Rectangle(dc, 1, 1, 15, 15);
-            TPen s(dc, blue, blue);
+            TStrokePen s(dc, blue, blue);
             ::Rectangle(dc, 1, 7, 15, 9);
-            TextLines(dc, 3, 3, 12, 2);
-            TextLines(dc, 3, 11, 12, 2);
+            StrokeTextLines(dc, 3, 3, 12, 2);
+            StrokeTextLines(dc, 3, 11, 12, 2);
             break;
         }
         case epPrint:
         case epPreview: {
-            TPen p(dc, RGB(60, 60, 60), RGB(190, 190, 200));
+            TStrokePen p(dc, RGB(60, 60, 60), RGB(190, 190, 200));
             ::Rectangle(dc, 1, 6, 15, 12);
-            Page(dc, 4, 1, 12, 7);
-            Page(dc, 4, 10, 12, 15);
-            if (i == epPreview) Lens(dc, 6, 5);
+            StrokePage(dc, 4, 1, 12, 7);
+            StrokePage(dc, 4, 10, 12, 15);
+            if (i == epPreview) StrokeLens(dc, 6, 5);
             break;
         }
         case epPlay: {
-            TPen p(dc, green, green);
+            TStrokePen p(dc, green, green);
             const POINT tri[3] = {{4, 2}, {13, 8}, {4, 14}};
             ::Polygon(dc, tri, 3);
             break;
         }
         case epRecord: {
-            TPen p(dc, red, red);
+            TStrokePen p(dc, red, red);
             ::Ellipse(dc, 3, 3, 14, 14);
             break;
         }
         case epStop: {
-            TPen p(dc, RGB(60, 60, 60), RGB(90, 90, 90));
+            TStrokePen p(dc, RGB(60, 60, 60), RGB(90, 90, 90));
             ::Rectangle(dc, 4, 4, 13, 13);
             break;
         }
         case epCancel: {
-            TPen p(dc, red, CLR_NONE);
+            TStrokePen p(dc, red, CLR_NONE);
             for (int d = 0; d < 2; ++d) {
-                Line(dc, 3 + d, 3, 13 + d, 13);
-                Line(dc, 13 + d, 3, 3 + d, 13);
+                StrokeLine(dc, 3 + d, 3, 13 + d, 13);
+                StrokeLine(dc, 13 + d, 3, 3 + d, 13);
             }
             break;
         }
         case epSyncEdit: { // two words of a group, linked
-            TextLines(dc, 9, 3, 14, 3);
-            TPen p(dc, blue, RGB(210, 225, 255));
+            StrokeTextLines(dc, 9, 3, 14, 3);
+            TStrokePen p(dc, blue, RGB(210, 225, 255));
             ::Rectangle(dc, 1, 1, 8, 6);
             ::Rectangle(dc, 1, 10, 8, 15);
             ::MoveToEx(dc, 4, 6, nullptr);

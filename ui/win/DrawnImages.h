@@ -1,6 +1,5 @@
-// Image lists of pictures drawn in code: pictures painted on a magenta ground, which becomes the
-// mask, and the module's bitmap resources masked on white. The caller owns a list it makes
-// (ImageList_Destroy).
+// The product's pictures in image lists: pixmaps, pictures painted on a magenta ground (made
+// by ui/vcl/win/ImgList.h) and the module's bitmap resources masked on white.
 #pragma once
 #include <windows.h>
 
@@ -9,13 +8,9 @@
 #include <functional>
 
 #include "ui/PanBmp.h"
+#include "ui/vcl/win/ImgList.h"
 
 namespace qv {
-
-// 16 x 16 pictures, each drawn by draw on the magenta ground.
-HIMAGELIST MakeDrawnImageList(int count, const std::function<void(HDC dc, int index)>& draw);
-// The same pictures appended to a 16 x 16 list.
-void AddDrawnImages(HIMAGELIST list, int count, const std::function<void(HDC dc, int index)>& draw);
 
 // The pictures picture(0) .. picture(count - 1) appended to the list, each masked on its colour
 // `mask`. When one is missing or cannot be added the list is emptied, so that no picture ever

@@ -6,6 +6,7 @@
 #include "Scintilla.h"
 #include "foundation/Errors.h"
 #include "ui/synedit/KeyMap.h"
+#include "ui/synedit/win/EditorPictures.h"
 #include "ui/synedit/win/MemoCommands.h"
 #include "ui/vcl/win/Menus.h"
 
@@ -23,27 +24,28 @@ struct TItemDef {
     const wchar_t* caption;
     int command;
     bool (*checked)(HWND memo); // a checked item: whether its mode is on
+    int picture = -1;           // the action's picture in the shared ilEditor
 };
 
 const TItemDef kItems[] = {
-    {L"Copy", ecCopy, nullptr},
-    {L"Cut", ecCut, nullptr},
-    {L"Paste", ecPaste, nullptr},
-    {L"Delete", ecDeleteChar, nullptr},
-    {L"Select All", ecSelectAll, nullptr},
+    {L"Copy", ecCopy, nullptr, eaCopy},
+    {L"Cut", ecCut, nullptr, eaCut},
+    {L"Paste", ecPaste, nullptr, eaPaste},
+    {L"Delete", ecDeleteChar, nullptr, eaDelete},
+    {L"Select All", ecSelectAll, nullptr, eaSelectAll},
     {L"-", ecNoCommand, nullptr},
-    {L"Undo", ecUndo, nullptr},
-    {L"Redo", ecRedo, nullptr},
+    {L"Undo", ecUndo, nullptr, eaUndo},
+    {L"Redo", ecRedo, nullptr, eaRedo},
     {L"-", ecNoCommand, nullptr},
-    {L"Indent", ecIndent, nullptr},
-    {L"Unindent", ecUnindent, nullptr},
+    {L"Indent", ecIndent, nullptr, eaIndent},
+    {L"Unindent", ecUnindent, nullptr, eaUnindent},
     {L"-", ecNoCommand, nullptr},
-    {L"Find", ecFind, nullptr},
-    {L"Replace", ecReplace, nullptr},
+    {L"Find", ecFind, nullptr, eaFind},
+    {L"Replace", ecReplace, nullptr, eaReplace},
     {L"-", ecNoCommand, nullptr},
     {L"Show Control Characters", ecToggleControlChars,
-     [](HWND w) { return Sci(w, SCI_GETVIEWWS) != SCWS_INVISIBLE || Sci(w, SCI_GETVIEWEOL) != 0; }},
-    {L"Word Wrap", ecToggleWordWrap, [](HWND w) { return Sci(w, SCI_GETWRAPMODE) != SC_WRAP_NONE; }},
+     [](HWND w) { return Sci(w, SCI_GETVIEWWS) != SCWS_INVISIBLE || Sci(w, SCI_GETVIEWEOL) != 0; }, eaControlChars},
+    {L"Word Wrap", ecToggleWordWrap, [](HWND w) { return Sci(w, SCI_GETWRAPMODE) != SC_WRAP_NONE; }, eaWordWrap},
 };
 
 LRESULT CALLBACK MemoProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -79,6 +81,7 @@ TEditorMenu::TEditorMenu() : FMenu(std::make_unique<TPopupMenu>(nullptr)) {
     for (const TItemDef& d : kItems) {
         auto* item = new TMenuItem(FMenu.get());
         item->FCaption = d.caption;
+        item->FImageIndex = d.picture;
         const TItemDef* def = &d;
         if (d.command != ecNoCommand) {
             item->OnClick = [this, def](TObject*) {

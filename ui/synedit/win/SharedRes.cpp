@@ -9,6 +9,8 @@
 #include "foundation/TextCodec.h"
 #include "foundation/win/Subclass.h"
 #include "ui/synedit/win/EditorMenu.h"
+#include "ui/synedit/win/EditorPictures.h"
+#include "ui/vcl/win/Menus.h"
 #include "ui/synedit/win/MemoCommands.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -56,6 +58,8 @@ TSharedRes::TSharedRes() {
         AppendImage(list, ilDBExplExt.Handle(), 0);
         FDbExplImageCount = ::ImageList_GetImageCount(list);
     });
+    // The memos' action pictures are this module's own.
+    ilEditor.Register(FillEditorImages);
 }
 TSharedRes::~TSharedRes() = default;
 
@@ -138,7 +142,9 @@ void TSharedRes::InitEditor(HWND memo) {
     std::erase_if(FMemos, [](const auto& m) { return m->dead; });
     for (const auto& m : FMemos)
         if (m->wnd == memo) return;
-    SharedEditorMenu().InitEditor(memo);
+    TEditorMenu& menu = SharedEditorMenu();
+    menu.Menu()->FImages = ilEditor.Handle();
+    menu.InitEditor(memo);
     // The key map replaces the memo's own key bindings.
     ::SendMessageW(memo, SCI_CLEARALLCMDKEYS, 0, 0);
     FMemos.push_back(std::make_unique<TMemoKeys>(memo, *this));

@@ -8,6 +8,7 @@
 #include "foundation/Errors.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/vcl/win/Hints.h"
+#include "ui/vcl/win/ImgList.h"
 #include "ui/vcl/win/VclModule.h"
 
 namespace qv {
@@ -655,6 +656,10 @@ void TWinControl::WndProc(TMessage& m) {
             break;
         }
         case WM_DRAWITEM: {
+            if (MenuPictureMessage(m.Msg, m.LParam)) { // a menu item's picture
+                m.Result = TRUE;
+                return;
+            }
             // Owner-drawn controls draw themselves (reflected like the notifications).
             auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
             if (dis->CtlType != ODT_MENU)
@@ -666,6 +671,10 @@ void TWinControl::WndProc(TMessage& m) {
             break;
         }
         case WM_MEASUREITEM: {
+            if (MenuPictureMessage(m.Msg, m.LParam)) {
+                m.Result = TRUE;
+                return;
+            }
             auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
             if (mis->CtlType == ODT_COMBOBOX || mis->CtlType == ODT_LISTBOX) {
                 // The control may not exist as an object yet (sent during its creation).

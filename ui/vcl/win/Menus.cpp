@@ -1,6 +1,8 @@
 #include "ui/vcl/win/Menus.h"
 
 #include <algorithm>
+
+#include "ui/vcl/win/ImgList.h"
 #include <set>
 
 namespace qv {
@@ -61,6 +63,7 @@ void TMenuItem::DefineProps(TClassBuilder<TMenuItem>& b) {
     b.Prop(L"Checked", &TMenuItem::FChecked).Default(false);
     b.Prop(L"Default", &TMenuItem::FDefault).Default(false);
     b.Prop(L"Enabled", &TMenuItem::FEnabled).Default(true);
+    b.Prop(L"ImageIndex", &TMenuItem::FImageIndex).Default(-1);
     b.Prop(L"ShortCut", &TMenuItem::FShortCut).Default(0);
     b.Prop(L"Visible", &TMenuItem::FVisible).Default(true);
     b.Prop(L"OnClick", &TMenuItem::OnClick);
@@ -108,7 +111,8 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut sc) {
     return nullptr;
 }
 
-HMENU TMenuItem::BuildPopup() {
+HMENU TMenuItem::BuildPopup(HIMAGELIST images) {
+    if (FSubMenuImages) images = FSubMenuImages;
     HMENU m = ::CreatePopupMenu();
     for (TMenuItem* i : FItems) {
         if (!i->FVisible) continue;
@@ -118,12 +122,18 @@ HMENU TMenuItem::BuildPopup() {
         }
         std::wstring text = i->FCaption;
         if (i->FShortCut) text += L"\t" + ShortCutToText(i->FShortCut);
-        UINT flags = MF_STRING | (i->FEnabled ? 0 : MF_GRAYED) | (i->FChecked ? MF_CHECKED : 0);
-        if (i->Count())
-            ::AppendMenuW(m, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(i->BuildPopup()), text.c_str());
-        else
-            ::AppendMenuW(m, flags, i->FCommand, text.c_str());
-        if (i->FDefault) ::SetMenuDefaultItem(m, i->FCommand, FALSE);
+        MENUITEMINFOW mi{sizeof(mi)};
+        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+        mi.fType = MFT_STRING;
+        mi.fState = (i->FEnabled ? 0 : MFS_GRAYED) | (i->FChecked ? MFS_CHECKED : 0) | (i->FDefault ? MFS_DEFAULT : 0);
+        mi.wID = i->FCommand;
+        mi.dwTypeData = text.data();
+        if (i->Count()) {
+            mi.fMask |= MIIM_SUBMENU;
+            mi.hSubMenu = i->BuildPopup(images);
+        }
+        if (i->FImageIndex >= 0) SetMenuItemPicture(mi, images, i->FImageIndex);
+        ::InsertMenuItemW(m, UINT(::GetMenuItemCount(m)), TRUE, &mi);
     }
     return m;
 }
@@ -184,14 +194,14 @@ QV_IMPLEMENT_CLASS(TMainMenu);
 void TMainMenu::DefineProps(TClassBuilder<TMainMenu>&) {}
 
 HMENU TMainMenu::BuildMenuBar() {
-    HMENU popup = FItems->BuildPopup();
+    HMENU popup = FItems->BuildPopup(FImages);
     HMENU bar = ::CreateMenu();
     // Move the pop-up's entries onto a bar: same texts, commands and sub-menus.
     const int n = ::GetMenuItemCount(popup);
     for (int i = 0; i < n; ++i) {
         wchar_t text[256]{};
         MENUITEMINFOW mi{sizeof(mi)};
-        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING | MIIM_BITMAP;
         mi.dwTypeData = text;
         mi.cch = 255;
         ::GetMenuItemInfoW(popup, i, TRUE, &mi);
@@ -208,8 +218,8 @@ void TPopupMenu::DefineProps(TClassBuilder<TPopupMenu>& b) { b.Prop(L"OnPopup", 
 
 void TPopupMenu::Popup(int x, int y, HWND owner) {
     if (OnPopup) OnPopup(this);
-    HMENU m = FItems->BuildPopup();
-    const UINT id = ::TrackPopupMenu(m, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr);
+    HMENU m = FItems->BuildPopup(FImages);
+    const UINT id = TrackMenuWithPictures(m, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, owner);
     ::DestroyMenu(m);
     if (id) DispatchCommand(id);
 }

@@ -2,6 +2,10 @@
 // hook gives a form's shortcuts to its main menu and to the pop-up menus it owns, since the
 // host's loop knows no accelerator table of ours.
 #pragma once
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <vector>
 
 #include "ui/vcl/win/Controls.h"
@@ -25,6 +29,11 @@ public:
     bool FEnabled = true;
     bool FVisible = true;
     bool FDefault = false;
+    // The item's picture in the image list of its level (-1 none).
+    int FImageIndex = -1;
+    // The images of this item's children (a sub-menu with pictures of its own); null: the
+    // images of the level above.
+    HIMAGELIST FSubMenuImages = nullptr;
     TNotifyEvent OnClick;
     int Count() const { return static_cast<int>(FItems.size()); }
     TMenuItem* Items(int i) const { return FItems.at(static_cast<std::size_t>(i)); }
@@ -39,7 +48,8 @@ public:
     TMenuItem* FindShortCut(TShortCut sc);
     UINT Command() const { return FCommand; }
     // A system menu of the children (a pop-up menu), rebuilt on each call; the caller owns it.
-    HMENU BuildPopup();
+    // The children's pictures come from images (or this item's own sub-menu images).
+    HMENU BuildPopup(HIMAGELIST images = nullptr);
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* parent) override;
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
@@ -56,6 +66,8 @@ public:
     explicit TMenu(TComponent* owner);
     ~TMenu() override;
     TMenuItem* Items() const { return FItems; }
+    // The pictures of the items (FImageIndex); null: none.
+    HIMAGELIST FImages = nullptr;
     // Clicks the enabled, visible item with that shortcut: true when one was found.
     bool IsShortCut(TShortCut sc);
     bool DispatchCommand(UINT id);

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
 
+#include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/EditorMenu.h"
+#include "ui/synedit/win/EditorPictures.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "ui/vcl/win/ImgList.h"
 #include "ui/vcl/win/Menus.h"
 
 namespace qv {
@@ -80,6 +85,40 @@ TEST(EditorMenu, ADestroyedMemoIsNoLongerTheTarget) {
     }
     EXPECT_EQ(menu.Target(), nullptr);
     Click(menu, L"Select All"); // no memo: nothing happens
+}
+
+// The shared menu of a memo the resources prepared shows each action's picture from ilEditor,
+// greyed where the memo's state disables the action.
+TEST(EditorMenu, TheSharedMenuShowsTheActionsPictures) {
+    Memo a(L"select 1");
+    ASSERT_TRUE(a.h);
+    TSharedRes& res = SharedRes();
+    res.InitEditor(a.h);
+    HIMAGELIST list = res.ilEditor.Handle();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(::ImageList_GetImageCount(list), eaCount);
+    TEditorMenu& menu = SharedEditorMenu();
+    ::SendMessageW(a.h, EM_SETSEL, 0, 6);
+    menu.PrepareFor(a.h);
+    ASSERT_FALSE(menu.Item(L"Undo")->FEnabled);
+    HMENU m = menu.Menu()->Items()->BuildPopup(menu.Menu()->FImages);
+    // Every item but the separators has its action's picture, each a different one.
+    std::set<ULONG_PTR> pictures;
+    for (int i = 0; i < ::GetMenuItemCount(m); ++i) {
+        MENUITEMINFOW mi{sizeof(mi)};
+        mi.fMask = MIIM_BITMAP | MIIM_FTYPE | MIIM_DATA;
+        ASSERT_TRUE(::GetMenuItemInfoW(m, UINT(i), TRUE, &mi));
+        if (mi.fType & MFT_SEPARATOR) continue;
+        EXPECT_EQ(mi.hbmpItem, HBMMENU_CALLBACK) << "item " << i;
+        pictures.insert(mi.dwItemData);
+    }
+    EXPECT_EQ(pictures.size(), size_t(eaCount));
+    ::DestroyMenu(m);
+
+    ::ShowWindow(a.h, SW_SHOW);
+    EXPECT_EQ(MenuShot(L"editor_context_menu.png", a.h, {VK_DOWN, VK_DOWN},
+                       [&] { ::SendMessageW(a.h, WM_CONTEXTMENU, WPARAM(a.h), MAKELPARAM(40, 40)); }),
+              1);
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@
 
 #include "foundation/Errors.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/vcl/win/ImgList.h"
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vcl/win/VclModule.h"
 
@@ -380,6 +381,87 @@ TEST(Menus, ShortCutsAndCommandsClickTheItems) {
     ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(save->Command(), 0), 0);
     EXPECT_EQ(clicked.size(), 3u);
     EXPECT_EQ(ShortCutToText(scCtrl | scShift | 'F'), L"Ctrl+Shift+F");
+}
+
+namespace {
+// What an item's picture draws at (x, y) of a 24 x 24 cell on a ground of `ground`, drawn as
+// its owner window draws it when the menu shows; 0x12345678 when the item has no picture.
+COLORREF DrawnItemPicture(HMENU m, int pos, COLORREF ground, int x, int y, bool selected = false) {
+    MENUITEMINFOW mi{sizeof(mi)};
+    mi.fMask = MIIM_BITMAP | MIIM_DATA | MIIM_STATE | MIIM_ID;
+    if (!::GetMenuItemInfoW(m, UINT(pos), TRUE, &mi) || mi.hbmpItem != HBMMENU_CALLBACK) return 0x12345678;
+    MEASUREITEMSTRUCT mis{ODT_MENU, 0, mi.wID, 0, 0, mi.dwItemData};
+    if (!MenuPictureMessage(WM_MEASUREITEM, reinterpret_cast<LPARAM>(&mis)) || mis.itemWidth != 16) return 0x12345678;
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP cell = ::CreateCompatibleBitmap(screen, 24, 24);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, cell);
+    const RECT all{0, 0, 24, 24};
+    HBRUSH b = ::CreateSolidBrush(ground);
+    ::FillRect(dc, &all, b);
+    ::DeleteObject(b);
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, mi.wID, ODA_DRAWENTIRE, 0, nullptr, dc, all, mi.dwItemData};
+    dis.itemState = (mi.fState & MFS_GRAYED ? ODS_GRAYED : 0) | (selected ? ODS_SELECTED : 0);
+    const bool drawn = MenuPictureMessage(WM_DRAWITEM, reinterpret_cast<LPARAM>(&dis));
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(cell);
+    ::DeleteDC(dc);
+    return drawn ? c : 0x12345678;
+}
+} // namespace
+
+// Items show the picture of their level's images: the menu's, or a sub-menu's own, drawn by
+// the owner on the item's ground (highlighted or not), greyed when the item is disabled. An
+// item without an index, or with one past the list, has none.
+TEST(Menus, ItemsShowTheirLevelsPicturesGreyedWhenDisabled) {
+    const auto squares = [](COLORREF c) {
+        return MakeDrawnImageList(2, [c](HDC dc, int i) {
+            HBRUSH b = ::CreateSolidBrush(i == 0 ? c : RGB(0, 0, 200));
+            const RECT r{4, 4, 12, 12};
+            ::FillRect(dc, &r, b);
+            ::DeleteObject(b);
+        });
+    };
+    HIMAGELIST own = squares(RGB(220, 0, 0)), sub = squares(RGB(0, 160, 0));
+    TPopupMenu menu(nullptr);
+    menu.FImages = own;
+    const auto add = [](TMenuItem* parent, const wchar_t* caption, int image, bool enabled = true) {
+        auto* i = new TMenuItem(nullptr);
+        i->FCaption = caption;
+        i->FImageIndex = image;
+        i->FEnabled = enabled;
+        parent->Add(i);
+        return i;
+    };
+    add(menu.Items(), L"Red", 0);
+    add(menu.Items(), L"Blue, disabled", 1, false);
+    add(menu.Items(), L"None", -1);
+    add(menu.Items(), L"Past the end", 7);
+    TMenuItem* more = add(menu.Items(), L"More", -1);
+    more->FSubMenuImages = sub;
+    add(more, L"Green", 0);
+
+    HMENU m = menu.Items()->BuildPopup(menu.FImages);
+    const COLORREF light = RGB(240, 240, 240), hilite = RGB(50, 100, 200);
+    // The picture is centred in the cell: its square covers 8..15 of the 24 pixels.
+    EXPECT_EQ(DrawnItemPicture(m, 0, light, 12, 12), RGB(220, 0, 0));
+    EXPECT_EQ(DrawnItemPicture(m, 0, light, 5, 5), light) << "the ground is transparent";
+    EXPECT_EQ(DrawnItemPicture(m, 0, hilite, 5, 5, true), hilite) << "also on a highlighted item";
+    const COLORREF grey = DrawnItemPicture(m, 1, light, 12, 12);
+    EXPECT_TRUE(GetRValue(grey) == GetBValue(grey) && GetGValue(grey) == GetBValue(grey) && grey != light)
+        << std::hex << grey;
+    EXPECT_EQ(DrawnItemPicture(m, 2, light, 12, 12), 0x12345678u);
+    EXPECT_EQ(DrawnItemPicture(m, 3, light, 12, 12), 0x12345678u);
+    EXPECT_EQ(DrawnItemPicture(::GetSubMenu(m, 4), 0, light, 12, 12), RGB(0, 160, 0));
+    ::DestroyMenu(m);
+    MEASUREITEMSTRUCT other{ODT_MENU, 0, 1, 0, 0, 12345};
+    EXPECT_FALSE(MenuPictureMessage(WM_MEASUREITEM, reinterpret_cast<LPARAM>(&other))) << "another's item";
+    ForgetMenuImageBitmaps(own);
+    ForgetMenuImageBitmaps(sub);
+    ImageList_Destroy(own);
+    ImageList_Destroy(sub);
 }
 
 // A control's hint shows after the pause (not before) near the pointer, and goes when the
