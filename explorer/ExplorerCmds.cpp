@@ -9,6 +9,7 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "ui/MenuIcons.h"
 
 #include <algorithm>
 
@@ -132,7 +133,7 @@ public:
         it.caption = caption;
         it.id = id;
         it.shortcut = shortcut;
-        it.image = id > 0 ? FindMenuCmd(uint32_t(id)) : -1;
+        it.image = id > 0 ? CommandTableIconKind(uint32_t(id)) : -1;
         if (shortcut == L"Ins") it.image = 62;
         if (shortcut == L"Del") it.image = 63;
         if (id == cmdExplEdit) it.image = 64;
@@ -335,6 +336,7 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
     b.Add(search.sub, L"Code Search && Replace (Multi-Server)...", cmdCodeSearch);
     b.Add(search.sub, L"Data Search && Replace (Multi-Server)...", cmdDataSearch);
     TOEMenuItem& scs = b.Sub(m, L"Source Control");
+    scs.scsImages = true;
     b.Add(scs.sub, L"Repository Browser...", cmdRepositoryBrowser).image = 12;
     TMenuBuilder::Sep(scs.sub);
     if (t == otTable || t == otView || t == otMView || t == otProc || t == otFunc) {

@@ -69,10 +69,11 @@ std::wstring OETypeWord(TObjType t, bool synonym);
 struct TOEMenuItem {
     std::wstring caption; // "-" a separator
     int id = 0;           // 0 for a separator or a submenu
-    int image = -1;
+    int image = -1;        // in the shared command pictures (ilCmds), or see scsImages
     std::wstring shortcut; // "F2", "Del", "Ins" or empty
     bool checked = false, enabled = true, isDefault = false;
     std::vector<TOEMenuItem> sub;
+    bool scsImages = false; // the entries of sub index the source-control pictures (ilScs)
 };
 struct TOEMenuInput {
     TOESelection sel;

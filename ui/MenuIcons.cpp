@@ -54,6 +54,11 @@ void SetMenuIconLookup(TMenuIconLookup lookup) { iconLookup = lookup; }
 
 int MenuIconKindOfCmd(std::uint32_t cmd) { return iconLookup ? MenuIconKindOf(iconLookup(cmd)) : -1; }
 
+int CommandTableIconKind(std::uint32_t cmd) {
+    const int row = cmd ? FindMenuCmd(cmd) : -1;
+    return row < 0 ? -1 : MenuIconKindOf(MenuCmdItems[row].imageName);
+}
+
 int MenuIconState(std::uint32_t cmd, bool enabled, const std::wstring& caption) {
     if (!enabled) return 0;
     switch (cmd) {

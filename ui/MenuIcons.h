@@ -32,6 +32,9 @@ using TMenuIconLookup = const wchar_t* (*)(std::uint32_t cmd);
 void SetMenuIconLookup(TMenuIconLookup lookup);
 // The icon kind of a command, -1 when it has none.
 int MenuIconKindOfCmd(std::uint32_t cmd);
+// The icon kind of the command's first row in the product's menu table, -1 when it has none:
+// the command's picture in the shared command pictures (ilCmds), whose image k is kind k.
+int CommandTableIconKind(std::uint32_t cmd);
 // The state picture an item shows (0 disabled or fixed, 1 enabled, 2 the alternate caption).
 int MenuIconState(std::uint32_t cmd, bool enabled, const std::wstring& caption);
 

@@ -63,43 +63,6 @@ TTaskEditor EditorRecord(TTargetManager& t) {
     return e;
 }
 
-// The picture of a menu icon kind on white in a w x h cell, centred across and from the top
-// down (the menu icons are 14 high; a taller one loses its bottom rows, which it leaves empty);
-// a white cell for a kind without a picture.
-HBITMAP KindIcon(int kind, int w, int h) {
-    HBITMAP src = GetMenuBitmap(kind, 1);
-    BITMAP b{};
-    if (src) ::GetObjectW(src, sizeof(b), &b);
-    HDC screen = ::GetDC(nullptr);
-    HDC from = ::CreateCompatibleDC(screen), to = ::CreateCompatibleDC(screen);
-    HBITMAP dst = ::CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ oldFrom = ::SelectObject(from, src), oldTo = ::SelectObject(to, dst);
-    RECT all{0, 0, w, h};
-    ::FillRect(to, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    if (src) {
-        const int cw = b.bmWidth < w ? b.bmWidth : w, ch = b.bmHeight < h ? b.bmHeight : h;
-        ::BitBlt(to, (w - cw) / 2, 0, cw, ch, from, 0, 0, SRCCOPY);
-    }
-    ::SelectObject(from, oldFrom);
-    ::SelectObject(to, oldTo);
-    ::DeleteDC(from);
-    ::DeleteDC(to);
-    ::ReleaseDC(nullptr, screen);
-    return dst;
-}
-
-// ilCmds: image k is the menu icon of kind k, a white (fully masked) cell for a kind without
-// a picture, so that a command's image is its icon kind whatever was shown before.
-void FillCommandImages(HIMAGELIST list) {
-    int w = 0, h = 0;
-    ::ImageList_GetIconSize(list, &w, &h);
-    for (int kind = 0; kind < menuIconKindCount; ++kind) {
-        HBITMAP bmp = KindIcon(kind, w, h);
-        ::ImageList_AddMasked(list, bmp, RGB(255, 255, 255));
-        ::DeleteObject(bmp);
-    }
-}
-
 } // namespace
 
 TTaskStatusSource& TaskMessagesStatus() {
@@ -195,9 +158,7 @@ void TfmRunQueries::Select(int row) {
 void RegisterCommandImages(TSharedRes& res) { res.ilCmds.Register(FillCommandImages); }
 
 int CommandImage(int32_t cmd) {
-    const int row = FindMenuCmd(uint32_t(cmd));
-    if (row < 0 || !MenuCmdItems[row].imageName) return -1;
-    const int kind = MenuIconKindOf(MenuCmdItems[row].imageName);
+    const int kind = CommandTableIconKind(uint32_t(cmd));
     if (kind < 0 || !GetMenuBitmap(kind, 1) || !SharedRes().ilCmds.Handle()) return -1;
     return kind;
 }

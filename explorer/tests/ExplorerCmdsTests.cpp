@@ -5,6 +5,7 @@
 #include "edit/MemEditCtrl.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
+#include "ui/MenuIcons.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,13 @@ TEST(ExplorerMenu, ATableOffersItsSectionWithTheProductIdsAndShortcuts) {
     // The source-control submenu has the object entries for a table.
     EXPECT_NE(Child(Top(m, L"Source Control"), L"3-way Merge..."), nullptr);
     EXPECT_EQ(m.back().caption, L"Hide/Show");
+    // Pictures: a command's is its icon kind in the command pictures (not its row of the
+    // menu table); the source-control entries index the source-control pictures.
+    EXPECT_EQ(Top(m, L"Script Data...")->image, MenuIconKindOf(L"bmpMenuExport"));
+    EXPECT_GE(Top(m, L"Script Data...")->image, 0);
+    EXPECT_TRUE(Top(m, L"Source Control")->scsImages);
+    EXPECT_FALSE(Top(m, L"Safe Refactoring")->scsImages);
+    EXPECT_EQ(Child(Top(m, L"Source Control"), L"Repository Browser...")->image, 12);
 }
 
 TEST(ExplorerMenu, SectionsFollowTheSelection) {

@@ -10,6 +10,9 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/vcl/win/ImgList.h"
+#include "ui/win/MenuIconsWin.h"
 
 namespace qv {
 
@@ -31,7 +34,9 @@ void Refresh(TVirtualStringTree* t) {
     if (t && t->HandleAllocated()) ::SendMessageW(t->Handle(), WM_NULL, 0, 0);
 }
 
-HMENU MakeMenu(const std::vector<TOEMenuItem>& items) {
+// The popup of the entries: their pictures are the shared command pictures, in the
+// source-control submenu the source-control ones.
+HMENU MakeMenu(const std::vector<TOEMenuItem>& items, HIMAGELIST images, HIMAGELIST scsImages) {
     HMENU h = ::CreatePopupMenu();
     for (const TOEMenuItem& it : items) {
         if (it.caption == L"-") {
@@ -40,13 +45,18 @@ HMENU MakeMenu(const std::vector<TOEMenuItem>& items) {
         }
         std::wstring text = it.caption;
         if (!it.shortcut.empty()) text += L"\t" + it.shortcut;
-        UINT flags = MF_STRING | (it.enabled ? 0 : MF_GRAYED) | (it.checked ? MF_CHECKED : 0);
+        MENUITEMINFOW mi{sizeof(mi)};
+        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+        mi.fType = MFT_STRING;
+        mi.fState = (it.enabled ? 0 : MFS_GRAYED) | (it.checked ? MFS_CHECKED : 0) | (it.isDefault ? MFS_DEFAULT : 0);
+        mi.wID = UINT(it.id);
+        mi.dwTypeData = text.data();
         if (!it.sub.empty()) {
-            ::AppendMenuW(h, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(MakeMenu(it.sub)), text.c_str());
-            continue;
+            mi.fMask |= MIIM_SUBMENU;
+            mi.hSubMenu = MakeMenu(it.sub, it.scsImages ? scsImages : images, scsImages);
         }
-        ::AppendMenuW(h, flags, UINT_PTR(it.id), text.c_str());
-        if (it.isDefault) ::SetMenuDefaultItem(h, UINT(it.id), FALSE);
+        if (it.image >= 0) SetMenuItemPicture(mi, images, it.image);
+        ::InsertMenuItemW(h, UINT(::GetMenuItemCount(h)), TRUE, &mi);
     }
     return h;
 }
@@ -242,8 +252,10 @@ std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
 void TDBExplorerPan::ShowMenu(int x, int y) {
     const std::vector<TOEMenuItem> items = MenuItems();
     if (items.empty()) return;
-    HMENU h = MakeMenu(items);
-    const int id = int(::TrackPopupMenu(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, tree->Handle(), nullptr));
+    TSharedRes& res = SharedRes();
+    res.ilCmds.Register(FillCommandImages);
+    HMENU h = MakeMenu(items, res.ilCmds.Handle(), res.ilScs.Handle());
+    const int id = int(TrackMenuWithPictures(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, tree->Handle()));
     ::DestroyMenu(h);
     if (id > 0) PopupOnClick(id);
 }

@@ -131,25 +131,46 @@ HBITMAP GetMenuBitmap(int kind, int state) {
     return cache[kind][state];
 }
 
-HBITMAP MenuIconOnWhite(int kind, int top) {
+HBITMAP MenuIconOnWhite(int kind, int top, int w, int h) {
     HBITMAP icon = GetMenuBitmap(kind, 1);
     if (!icon) icon = GetMenuBitmap(kind, 0);
     if (!icon) return nullptr;
     HDC screen = ::GetDC(nullptr);
-    HBITMAP out = ::CreateCompatibleBitmap(screen, 16, 16);
+    HBITMAP out = ::CreateCompatibleBitmap(screen, w, h);
     HDC dst = ::CreateCompatibleDC(screen), src = ::CreateCompatibleDC(screen);
     ::ReleaseDC(nullptr, screen);
     HGDIOBJ o1 = ::SelectObject(dst, out), o2 = ::SelectObject(src, icon);
-    RECT rc{0, 0, 16, 16};
+    RECT rc{0, 0, w, h};
     ::FillRect(dst, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     BITMAP b{};
     ::GetObjectW(icon, sizeof(b), &b);
-    ::BitBlt(dst, 0, top, std::min<int>(b.bmWidth, 16), std::min<int>(b.bmHeight, 16 - top), src, 0, 0, SRCCOPY);
+    const int cw = std::min<int>(b.bmWidth, w);
+    ::BitBlt(dst, (w - cw) / 2, top, cw, std::min<int>(b.bmHeight, h - top), src, 0, 0, SRCCOPY);
     ::SelectObject(dst, o1);
     ::SelectObject(src, o2);
     ::DeleteDC(dst);
     ::DeleteDC(src);
     return out;
+}
+
+void FillCommandImages(HIMAGELIST list) {
+    int w = 0, h = 0;
+    ::ImageList_GetIconSize(list, &w, &h);
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP blank = ::CreateCompatibleBitmap(screen, w, h);
+    HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, blank);
+    const RECT all{0, 0, w, h};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    for (int kind = 0; kind < menuIconKindCount; ++kind) {
+        HBITMAP bmp = MenuIconOnWhite(kind, 0, w, h);
+        ::ImageList_AddMasked(list, bmp ? bmp : blank, RGB(255, 255, 255));
+        if (bmp) ::DeleteObject(bmp);
+    }
+    ::DeleteObject(blank);
 }
 
 void FreeMenuBitmaps() {

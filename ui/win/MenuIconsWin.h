@@ -3,15 +3,21 @@
 #pragma once
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "foundation/win/Subclass.h"
 
 namespace qv {
 
 // The cached picture of an icon kind in a state, made on first use; nullptr when missing.
 HBITMAP GetMenuBitmap(int kind, int state);
-// A 16 x 16 copy of an icon kind's enabled picture (else its only one) on white, drawn top
-// pixels down, for tool bars that mask white; nullptr without one. The caller frees it.
-HBITMAP MenuIconOnWhite(int kind, int top);
+// A w x h copy of an icon kind's enabled picture (else its only one) on white, centred across
+// and drawn top pixels down (a taller one loses its bottom rows, which the icons leave empty),
+// for lists and tool bars that mask white; nullptr without one. The caller frees it.
+HBITMAP MenuIconOnWhite(int kind, int top, int w = 16, int h = 16);
+// The filler of the shared command pictures ilCmds: image k is the menu icon of kind k, a white
+// (fully masked) cell for a kind without a picture, so that a command's image is its icon kind.
+void FillCommandImages(HIMAGELIST list);
 void FreeMenuBitmaps();
 // Makes the item owner-drawn as the icons mode says, then inserts it at the position
 // (insert) or updates the item there.

@@ -423,6 +423,13 @@ TEST_F(DBExplorerPanWin, MenuCommandsReachTheTargetAndTheExportDialogGetsTheSele
     ASSERT_NE(FindOEMenuItem(menu, cmdObjectInfo), nullptr);
     EXPECT_EQ(FindOEMenuItem(menu, cmdObjectInfo)->caption, L"Show Info");
     EXPECT_NE(FindOEMenuItem(menu, kCopySqlBit + cskDelete), nullptr);
+    // The menu as the user sees it, with the source-control submenu open: the command and the
+    // source-control pictures beside the entries.
+    RECT tr{};
+    ::GetWindowRect(p->Tree()->Handle(), &tr);
+    EXPECT_EQ(MenuShot(L"explorer_table_menu.png", p->Tree()->Handle(), {VK_UP, VK_UP, VK_RIGHT},
+                       [&] { p->ShowMenu(tr.left + 40, tr.top + 60); }),
+              2);
     p->PopupOnClick(cmdObjectInfo);
     EXPECT_EQ(target->info, std::vector<std::wstring>{L"orders"});
     // Two tables selected: the export dialog opens with both checked.
