@@ -973,15 +973,23 @@ void TSyntEditMain::UpdateStatusBar(bool ctxInfo) {
     }
     for (int i = 0; i < 8; ++i) {
         if (i == 3 || i == 4) continue;
-        // The connection label is drawn in its highlight colour when it has one.
-        const bool own = i == 5 && FConnColour != 0;
-        ::SendMessageW(FStatus, SB_SETTEXTW, own ? (5 | SBT_OWNERDRAW) : i, reinterpret_cast<LPARAM>(FTexts[i].c_str()));
+        // The connection label is drawn in its highlight colour when it has one, and the
+        // database (a file's path for SQLite) loses the middle of its path, not its end.
+        const bool own = (i == 5 && FConnColour != 0) || i == 6;
+        ::SendMessageW(FStatus, SB_SETTEXTW, own ? (i | SBT_OWNERDRAW) : i, reinterpret_cast<LPARAM>(FTexts[i].c_str()));
     }
     ::InvalidateRect(FStatus, nullptr, FALSE);
 }
 
-void TSyntEditMain::DrawConnLabel(const DRAWITEMSTRUCT& di) {
+void TSyntEditMain::DrawStatusPart(const DRAWITEMSTRUCT& di) {
     RECT r = di.rcItem;
+    if (di.itemID == 6) {
+        ::SetBkMode(di.hDC, TRANSPARENT);
+        ::SetTextColor(di.hDC, ::GetSysColor(COLOR_BTNTEXT));
+        r.left += 2;
+        ::DrawTextW(di.hDC, FTexts[6].c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+        return;
+    }
     const bool coloured = FConnColour != 0;
     if (coloured) {
         HBRUSH b = ::CreateSolidBrush(static_cast<COLORREF>(FConnColour));
@@ -1403,8 +1411,8 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_DRAWITEM: {
             const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (di->hwndItem == FStatus && di->itemID == 5) {
-                DrawConnLabel(*di);
+            if (di->hwndItem == FStatus && (di->itemID == 5 || di->itemID == 6)) {
+                DrawStatusPart(*di);
                 return TRUE;
             }
             break;

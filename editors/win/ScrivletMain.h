@@ -165,7 +165,8 @@ private:
     void SetLineFormat(int format);
     void ClearStatus();
     void RecordingChanged(bool recording);
-    void DrawConnLabel(const DRAWITEMSTRUCT& di);
+    // The status parts drawn here: the connection label in its colour, the database path.
+    void DrawStatusPart(const DRAWITEMSTRUCT& di);
     void AddToMRU(const std::wstring& path);
 
     // TCloseHost
