@@ -53,6 +53,7 @@ TPanMenuItem* FindIn(std::vector<std::unique_ptr<TPanMenuItem>>& list, std::uint
 void ClearBitmaps(std::vector<std::unique_ptr<TPanMenuItem>>& list) {
     for (auto& it : list) {
         it->bitmap = 0;
+        it->imageIndex = -1;
         ClearBitmaps(it->items);
     }
 }

@@ -34,6 +34,10 @@ public:
     bool enabled = true;
     bool checked = false;
     std::uintptr_t bitmap = 0; // a picture lent by its owner (never deleted by the menu)
+    // Or image imageIndex of an image list (its handle), drawn on the item's own ground and
+    // greyed while the item is disabled.
+    std::uintptr_t images = 0;
+    int imageIndex = -1;
     std::vector<std::unique_ptr<TPanMenuItem>> items;
 };
 

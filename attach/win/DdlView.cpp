@@ -21,6 +21,7 @@
 #include "ui/PanMenu.h"
 #include "ui/win/PanWnd.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "ui/vcl/win/ImgList.h"
 
 namespace qv {
 
@@ -223,7 +224,7 @@ void TPlainTextView::ShowPopup(int x, int y) {
     menu.AddItem(2, L"Select All\tCtrl+A");
     AddCustomCommands(menu, L"", true, false);
     HMENU h = BuildPanMenu(menu);
-    const int code = int(::TrackPopupMenu(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, memo, nullptr));
+    const int code = int(TrackMenuWithPictures(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, memo));
     ::DestroyMenu(h);
     if (code <= 0) return;
     if (RunCustomCommandItem(code)) return;

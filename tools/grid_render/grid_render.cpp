@@ -13,6 +13,7 @@
 #include "exec/results/win/TablePan.h"
 #include "exec/results/win/TablePanNodes.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/vcl/win/ImgList.h"
 #include "ui/win/PanWnd.h"
 
 using namespace qv;
@@ -126,7 +127,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         g_popupShot = outDir + L"\\popup.png";
         g_popupFrame = frame;
         ::SetTimer(nullptr, 0, 400, ShootPopup);
-        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, fr.left + 160, fr.top + 90, 0, frame, nullptr);
+        TrackMenuWithPictures(menu, TPM_RETURNCMD | TPM_NONOTIFY, fr.left + 160, fr.top + 90, frame);
         ::DestroyMenu(menu);
     }
     TPanWnd::Free(p);

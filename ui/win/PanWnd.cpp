@@ -9,6 +9,7 @@
 #include "ui/PanSplit.h"
 #include "ui/win/PanFilterCombo.h"
 #include "ui/win/PanHint.h"
+#include "ui/vcl/win/ImgList.h"
 #include "ui/vcl/win/StdCtrls.h"
 
 namespace qv {
@@ -83,14 +84,16 @@ static HMENU BuildMenu(const std::vector<std::unique_ptr<TPanMenuItem>>& items, 
                           it->caption.c_str());
         else
             ::AppendMenuW(m, flags, it->code, it->caption.c_str());
-        if (it->bitmap) {
-            // The item's picture beside its caption (lent by the menu's owner).
-            MENUITEMINFOW mi{};
-            mi.cbSize = sizeof(mi);
+        // The item's picture beside its caption (lent by the menu's owner, or from a list).
+        MENUITEMINFOW mi{};
+        mi.cbSize = sizeof(mi);
+        if (it->images && it->imageIndex >= 0)
+            SetMenuItemPicture(mi, reinterpret_cast<HIMAGELIST>(it->images), it->imageIndex);
+        else if (it->bitmap) {
             mi.fMask = MIIM_BITMAP;
             mi.hbmpItem = reinterpret_cast<HBITMAP>(it->bitmap);
-            ::SetMenuItemInfoW(m, UINT(::GetMenuItemCount(m) - 1), TRUE, &mi);
         }
+        if (mi.fMask) ::SetMenuItemInfoW(m, UINT(::GetMenuItemCount(m) - 1), TRUE, &mi);
     }
     return m;
 }
@@ -321,8 +324,7 @@ int TPanWnd::TrackPopup(TPanMenu& menu, TPoint pt) {
     HMENU m = BuildPanMenu(menu);
     POINT sp{pt.x, pt.y};
     ::ClientToScreen(wnd, &sp);
-    const int code = static_cast<int>(
-        ::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, sp.x, sp.y, 0, wnd, nullptr));
+    const int code = static_cast<int>(TrackMenuWithPictures(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, sp.x, sp.y, wnd));
     ::DestroyMenu(m);
     return code;
 }

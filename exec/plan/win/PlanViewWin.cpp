@@ -15,6 +15,7 @@
 #include "ui/PanMenu.h"
 #include "ui/win/PanWnd.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/vcl/win/ImgList.h"
 
 namespace qv {
 
@@ -220,7 +221,7 @@ void TExplainPlanView::ShowPopup(int x, int y) {
     }
     if (pane) pane->AddCustomCommands(menu, L"", true, false);
     HMENU h = BuildPanMenu(menu);
-    const int code = int(::TrackPopupMenu(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, Handle(), nullptr));
+    const int code = int(TrackMenuWithPictures(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, Handle()));
     ::DestroyMenu(h);
     if (code <= 0 || code == kHiliParent) return;
     if (pane && pane->RunCustomCommandItem(code)) return;

@@ -781,7 +781,10 @@ void TTablePan::PopupOnShow() {
         std::wstring cap = m.caption;
         if (m.shortcut) cap += std::wstring(L"\t") + m.shortcut;
         TPanMenuItem* item = popup->AddItem(std::uint32_t(m.id), cap);
-        if (m.image >= 0) item->bitmap = reinterpret_cast<std::uintptr_t>(TablePanImageBitmap(m.image, CommandEnabled(m.id)));
+        if (m.image >= 0) {
+            item->images = reinterpret_cast<std::uintptr_t>(TablePanImages());
+            item->imageIndex = TablePanImageIndex(m.image, true);
+        }
         if (m.id == gcSort)
             for (const TGridMenuItem& s : gridSortItems) popup->AddSubItem(std::uint32_t(gcSort), std::uint32_t(s.id), s.caption);
     }

@@ -35,25 +35,4 @@ int TablePanCommandImage(int cmd, bool enabled) {
     return -1;
 }
 
-HBITMAP TablePanImageBitmap(int image, bool enabled) {
-    static HBITMAP made[2 * kTablePanImageCount] = {};
-    const int index = TablePanImageIndex(image, enabled);
-    HIMAGELIST list = TablePanImages();
-    if (index < 0 || !list || index >= ::ImageList_GetImageCount(list)) return nullptr;
-    HBITMAP& h = made[index];
-    if (!h) {
-        HDC screen = ::GetDC(nullptr);
-        HDC dc = ::CreateCompatibleDC(screen);
-        h = ::CreateCompatibleBitmap(screen, kToolPicSize, kToolPicSize);
-        HGDIOBJ old = ::SelectObject(dc, h);
-        const RECT all{0, 0, kToolPicSize, kToolPicSize};
-        ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_MENU));
-        ::ImageList_Draw(list, index, dc, 0, 0, ILD_TRANSPARENT);
-        ::SelectObject(dc, old);
-        ::DeleteDC(dc);
-        ::ReleaseDC(nullptr, screen);
-    }
-    return h;
-}
-
 } // namespace qv

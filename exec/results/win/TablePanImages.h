@@ -1,5 +1,5 @@
 // The result grids' pictures in the process's shared image list ilTablePan: the grid's tool
-// strip draws from it and its popup's items show bitmaps made from it.
+// strip draws from it and its popup's items show its pictures.
 #pragma once
 #include <windows.h>
 
@@ -20,8 +20,5 @@ int TablePanImageIndex(int image, bool enabled);
 // The image of a grid command (exec/results/GridLayout.h ids) in the given state; -1 for a
 // command without a picture.
 int TablePanCommandImage(int cmd, bool enabled);
-// A menu bitmap of image `image` drawn from the list on the menu's colour, made once per process
-// (the menu borrows it, no caller frees it). Null outside the list.
-HBITMAP TablePanImageBitmap(int image, bool enabled);
 
 } // namespace qv

@@ -21,6 +21,7 @@
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/vcl/win/ImgList.h"
 
 namespace qv {
 namespace {
@@ -395,53 +396,72 @@ TEST(TablePanWin, ThePopupShowsTheSharedImagesBesideItsItems) {
     THost host;
     TTablePan* p = CreateTablePan(SmallResult(9), host.frame);
     ASSERT_NE(p, nullptr);
+    // Copy has its section (so it is enabled); Paste waits for edit mode.
+    TTablePanSections& sections = TablePanSections();
+    const auto copyBefore = sections.copyToClipboard;
+    sections.copyToClipboard = [](TTablePan&) {};
     PumpQueued();
     p->PopupOnShow();
     ASSERT_TRUE(p->popup);
     HMENU h = BuildPanMenu(*p->popup);
-    std::map<UINT, HBITMAP> pic;
+    std::map<UINT, MENUITEMINFOW> items;
     for (int i = 0; i < ::GetMenuItemCount(h); ++i) {
         MENUITEMINFOW mi{};
         mi.cbSize = sizeof(mi);
-        mi.fMask = MIIM_BITMAP | MIIM_ID;
+        mi.fMask = MIIM_BITMAP | MIIM_ID | MIIM_DATA | MIIM_STATE;
         ASSERT_TRUE(::GetMenuItemInfoW(h, UINT(i), TRUE, &mi));
-        pic[mi.wID] = mi.hbmpItem;
+        items[mi.wID] = mi;
     }
-    // Each item shows its picture in the state the item has (greyed when disabled).
-    EXPECT_EQ(pic[gcCopy], TablePanImageBitmap(0, p->CommandEnabled(gcCopy)));
-    EXPECT_EQ(pic[gcSearchAgain], TablePanImageBitmap(7, p->CommandEnabled(gcSearchAgain)));
+    for (int cmd : {gcCopy, gcSearchAgain, gcPaste, gcSaveChanges}) EXPECT_EQ(items[UINT(cmd)].hbmpItem, HBMMENU_CALLBACK) << cmd;
+    EXPECT_EQ(items[gcSelectAll].hbmpItem, nullptr);
+    EXPECT_EQ(items[gcRefresh].hbmpItem, nullptr);
+    EXPECT_TRUE(p->CommandEnabled(gcCopy));
     EXPECT_FALSE(p->CommandEnabled(gcPaste));
-    EXPECT_EQ(pic[gcPaste], TablePanImageBitmap(12, false)) << "a disabled item shows the greyed picture";
-    EXPECT_EQ(pic[gcSaveChanges], TablePanImageBitmap(13, false));
-    EXPECT_NE(TablePanImageBitmap(12, true), TablePanImageBitmap(12, false));
-    EXPECT_EQ(pic[gcSelectAll], nullptr);
-    EXPECT_EQ(pic[gcRefresh], nullptr);
-    // The list's bitmap holds the drawn picture, its white in the menu's colour.
-    HBITMAP copy = TablePanImageBitmap(0, true);
-    ASSERT_NE(copy, nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = kToolPicSize;
-    bi.bmiHeader.biHeight = -kToolPicSize;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> bits(size_t(kToolPicSize * kToolPicSize));
-    HDC dc = ::GetDC(nullptr);
-    ASSERT_EQ(::GetDIBits(dc, copy, 0, kToolPicSize, bits.data(), &bi, DIB_RGB_COLORS), kToolPicSize);
-    ::ReleaseDC(nullptr, dc);
+
+    // What the menu's owner draws for an item: the list's picture on the item's ground, greyed
+    // for a disabled one.
+    const COLORREF ground = ::GetSysColor(COLOR_MENU);
+    const auto drawn = [&](int cmd) {
+        const MENUITEMINFOW& mi = items[UINT(cmd)];
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP cell = ::CreateCompatibleBitmap(screen, kToolPicSize, kToolPicSize);
+        ::ReleaseDC(nullptr, screen);
+        HGDIOBJ old = ::SelectObject(dc, cell);
+        const RECT all{0, 0, kToolPicSize, kToolPicSize};
+        HBRUSH b = ::CreateSolidBrush(ground);
+        ::FillRect(dc, &all, b);
+        ::DeleteObject(b);
+        DRAWITEMSTRUCT dis{ODT_MENU, 0, mi.wID, ODA_DRAWENTIRE, UINT(mi.fState & MFS_GRAYED ? ODS_GRAYED : 0),
+                           nullptr, dc, all, mi.dwItemData};
+        EXPECT_TRUE(MenuPictureMessage(WM_DRAWITEM, reinterpret_cast<LPARAM>(&dis)));
+        std::vector<COLORREF> px;
+        for (int y = 0; y < kToolPicSize; ++y)
+            for (int x = 0; x < kToolPicSize; ++x) px.push_back(::GetPixel(dc, x, y));
+        ::SelectObject(dc, old);
+        ::DeleteObject(cell);
+        ::DeleteDC(dc);
+        return px;
+    };
+    const std::vector<COLORREF> copy = drawn(gcCopy);
     const TPixmap& want = *TablePanImage(0, true);
-    const COLORREF menu = ::GetSysColor(COLOR_MENU);
-    int drawn = 0;
+    int shown = 0;
     for (int y = 0; y < kToolPicSize; ++y)
         for (int x = 0; x < kToolPicSize; ++x) {
-            const std::uint32_t b = bits[size_t(y * kToolPicSize + x)];
-            const TColor got = RGBColor(std::uint8_t(b >> 16), std::uint8_t(b >> 8), std::uint8_t(b));
             const TColor c = want.Pixel(x, y);
-            EXPECT_EQ(got, c == clWhite ? TColor(menu) : c) << x << "," << y;
-            drawn += c != clWhite;
+            const COLORREF got = copy[size_t(y * kToolPicSize + x)];
+            EXPECT_EQ(got, c == clWhite ? ground : COLORREF(c)) << x << "," << y;
+            shown += c != clWhite;
         }
-    EXPECT_GT(drawn, 20);
+    EXPECT_GT(shown, 20);
+    int greyed = 0;
+    for (COLORREF c : drawn(gcPaste))
+        if (c != ground) {
+            EXPECT_TRUE(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c)) << std::hex << c;
+            ++greyed;
+        }
+    EXPECT_GT(greyed, 20) << "a disabled item shows the greyed picture";
+    sections.copyToClipboard = copyBefore;
     ::DestroyMenu(h);
     TPanWnd::Free(p);
 }
