@@ -1,7 +1,5 @@
 #include "ui/GridToolbarPictures.h"
 
-#include <array>
-
 #include "ui/PixelArt.h"
 
 namespace qv {
@@ -43,13 +41,6 @@ TPixmap Image(int index) {
 
 } // namespace
 
-const TPixmap* GridToolbarImage(int index) {
-    static const std::array<TPixmap, kGridToolbarImageCount> images = [] {
-        std::array<TPixmap, kGridToolbarImageCount> a;
-        for (int i = 0; i < kGridToolbarImageCount; ++i) a[size_t(i)] = Image(i);
-        return a;
-    }();
-    return index >= 0 && index < kGridToolbarImageCount ? &images[size_t(index)] : nullptr;
-}
+const TPixmap* GridToolbarImage(int index) { return pix::DrawnOnce<Image, kGridToolbarImageCount>(index); }
 
 } // namespace qv

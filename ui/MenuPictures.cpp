@@ -1,7 +1,5 @@
 #include "ui/MenuPictures.h"
 
-#include <array>
-
 #include "ui/PixelArt.h"
 
 namespace qv {
@@ -88,13 +86,6 @@ TPixmap Draw(int index) {
 
 } // namespace
 
-const TPixmap* CmdsOwnPicture(int i) {
-    static const std::array<TPixmap, kCmdsOwnCount> pictures = [] {
-        std::array<TPixmap, kCmdsOwnCount> a;
-        for (int k = 0; k < kCmdsOwnCount; ++k) a[size_t(k)] = Draw(k);
-        return a;
-    }();
-    return i >= 0 && i < kCmdsOwnCount ? &pictures[size_t(i)] : nullptr;
-}
+const TPixmap* CmdsOwnPicture(int i) { return pix::DrawnOnce<Draw, kCmdsOwnCount>(i); }
 
 } // namespace qv

@@ -2,6 +2,9 @@
 // (the grid's, the plan's, the menus', the image lists'), so each shape has one home.
 // Coordinates are the picture's pixels; whatever falls outside the picture is left out.
 #pragma once
+#include <array>
+#include <cstddef>
+
 #include "ui/PanCanvas.h"
 
 namespace qv::pix {
@@ -37,5 +40,17 @@ inline void Drum(TPixmap& p, int x, int y, int w, int h, TColor body, TColor edg
 // The disabled form of a picture: every pixel but the ground's becomes a light grey of its
 // brightness (150..235), so the glyph keeps its shape but loses its colour.
 TPixmap Greyed(const TPixmap& src, TColor ground = clWhite);
+
+// Picture index of the set Draw(0) .. Draw(Count - 1), the whole set drawn once at the first
+// call (thread-safe, as every static); null outside the set.
+template <TPixmap (*Draw)(int), int Count>
+const TPixmap* DrawnOnce(int index) {
+    static const std::array<TPixmap, Count> pictures = [] {
+        std::array<TPixmap, Count> a;
+        for (int i = 0; i < Count; ++i) a[std::size_t(i)] = Draw(i);
+        return a;
+    }();
+    return index >= 0 && index < Count ? &pictures[std::size_t(index)] : nullptr;
+}
 
 } // namespace qv::pix

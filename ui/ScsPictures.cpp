@@ -1,7 +1,5 @@
 #include "ui/ScsPictures.h"
 
-#include <array>
-
 #include "ui/PixelArt.h"
 
 namespace qv {
@@ -131,13 +129,6 @@ TPixmap Draw(int index) {
 
 } // namespace
 
-const TPixmap* ScsPicture(int index) {
-    static const std::array<TPixmap, kScsImageCount> pictures = [] {
-        std::array<TPixmap, kScsImageCount> a;
-        for (int i = 0; i < kScsImageCount; ++i) a[size_t(i)] = Draw(i);
-        return a;
-    }();
-    return index >= 0 && index < kScsImageCount ? &pictures[size_t(index)] : nullptr;
-}
+const TPixmap* ScsPicture(int index) { return pix::DrawnOnce<Draw, kScsImageCount>(index); }
 
 } // namespace qv

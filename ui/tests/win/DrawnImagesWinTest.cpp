@@ -13,42 +13,12 @@
 #include "ui/GridToolbarPictures.h"
 #include "ui/MenuPictures.h"
 #include "ui/ScsPictures.h"
+#include "ui/tests/win/MemoryDib.h"
 #include "ui/win/DrawnImages.h"
 
 namespace qv {
 
 namespace {
-
-// A top-down 32-bit picture selected into a memory DC.
-struct TDib {
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
-    TDib(int w, int h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bmp = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc = ::CreateCompatibleDC(nullptr);
-        old = ::SelectObject(dc, bmp);
-    }
-    ~TDib() {
-        ::SelectObject(dc, old);
-        ::DeleteObject(bmp);
-        ::DeleteDC(dc);
-    }
-    void Clear(int w, int h, COLORREF c) {
-        HBRUSH b = ::CreateSolidBrush(c);
-        const RECT r{0, 0, w, h};
-        ::FillRect(dc, &r, b);
-        ::DeleteObject(b);
-    }
-};
 
 struct TList {
     HIMAGELIST h;
@@ -81,10 +51,10 @@ TEST(DrawnImageLists, EachFillerAddsOneImagePerPictureWithItsGroundMaskedOut) {
         ASSERT_NE(list.h, nullptr);
         f.fill(list.h);
         ASSERT_EQ(::ImageList_GetImageCount(list.h), f.count) << "one image per picture, however wide";
-        TDib d(f.width, f.height);
+        TMemoryDib d(f.width, f.height);
         for (int i = 0; i < f.count; ++i) {
             SCOPED_TRACE(i);
-            d.Clear(f.width, f.height, back);
+            d.Clear(back);
             ASSERT_TRUE(::ImageList_Draw(list.h, i, d.dc, 0, 0, ILD_TRANSPARENT));
             const TPixmap& p = *f.picture(i);
             int wrong = 0;
@@ -103,8 +73,8 @@ TEST(DrawnImageLists, EachFillerAddsOneImagePerPictureWithItsGroundMaskedOut) {
 TEST(DrawnImageLists, LeavesTheListsEnlargedToLookAt) {
     // At their own size, row by row (the database kinds' drums last), then three times larger.
     const int w = 4 + 13 * 20, h = 4 + 20 + 18 + 18 + 20, scale = 3;
-    TDib small(w, h), large(w * scale, h * scale);
-    small.Clear(w, h, RGB(0xE0, 0xE0, 0xE0));
+    TMemoryDib small(w, h), large(w * scale, h * scale);
+    small.Clear(RGB(0xE0, 0xE0, 0xE0));
     int y = 4;
     for (const TFilled& f : filled) {
         TList list(f.width, f.height);
