@@ -19,23 +19,22 @@ void VLine(TPixmap& p, int x, int y, int h, TColor c) { p.Fill(x, y, 1, h, c); }
 
 void Line(TPixmap& p, int x0, int y0, int x1, int y1, TColor c) {
     const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int i = 0; i <= n; ++i)
-        p.SetPixel(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
+    for (int i = 0; i <= n; ++i) p.SetPixel(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
 }
 
 void Page(TPixmap& p, int x, int y, int w, int h, TColor paper) {
     Rect(p, x, y, w, h, RGBColor(0x50, 0x50, 0x50), paper);
-    for (int j = y + 3; j < y + h - 2; j += 2) HLine(p, x + 2, j, w - 4, RGBColor(0x90, 0xA0, 0xC0));
+    for (int j = y + 3; j < y + h - 2; j += 2) HLine(p, x + 2, j, w - 4, kTextLine);
 }
 
 void Pencil(TPixmap& p, int x, int y, int length) {
-    const TColor dark = RGBColor(0x30, 0x30, 0x30), wood = RGBColor(0xE0, 0xA0, 0x20);
+    const TColor wood = RGBColor(0xE0, 0xA0, 0x20);
     for (int i = 0; i < length; ++i) {
         p.Fill(x + 2 + i, y - 1 - i, 3, 1, wood);
-        p.SetPixel(x + 2 + i, y - 2 - i, dark);
-        p.SetPixel(x + 4 + i, y - i, dark);
+        p.SetPixel(x + 2 + i, y - 2 - i, kInk);
+        p.SetPixel(x + 4 + i, y - i, kInk);
     }
-    p.Fill(x, y, 2, 2, dark);
+    p.Fill(x, y, 2, 2, kInk);
 }
 
 void Plus(TPixmap& p, int x, int y, int size, int thick) {
@@ -54,10 +53,18 @@ void Arrow(TPixmap& p, int x, int y, int length, int half, TArrowDir dir, TColor
     // Drawn along the axis: `along` counts from the tail, `across` from the axis.
     auto dot = [&](int along, int across) {
         switch (dir) {
-        case adLeft: p.SetPixel(x - along, y + across, c); break;
-        case adRight: p.SetPixel(x + along, y + across, c); break;
-        case adUp: p.SetPixel(x + across, y - along, c); break;
-        case adDown: p.SetPixel(x + across, y + along, c); break;
+            case adLeft:
+                p.SetPixel(x - along, y + across, c);
+                break;
+            case adRight:
+                p.SetPixel(x + along, y + across, c);
+                break;
+            case adUp:
+                p.SetPixel(x + across, y - along, c);
+                break;
+            case adDown:
+                p.SetPixel(x + across, y + along, c);
+                break;
         }
     };
     const int shaft = half < 3 ? 0 : 1, head = length - 1 - half;

@@ -10,9 +10,10 @@
 namespace qv::pix {
 
 // The outline ink of the pictures; paper that stays opaque where white is the transparent
-// colour; the green of adding and the red of removing.
+// colour; the lines of text on it; the green of adding and the red of removing.
 constexpr TColor kInk = RGBColor(0x30, 0x30, 0x30), kPaper = RGBColor(0xFC, 0xFC, 0xFC),
-                 kAddGreen = RGBColor(0x20, 0xA0, 0x20), kRemoveRed = RGBColor(0xD0, 0x20, 0x20);
+                 kTextLine = RGBColor(0x90, 0xA0, 0xC0), kAddGreen = RGBColor(0x20, 0xA0, 0x20),
+                 kRemoveRed = RGBColor(0xD0, 0x20, 0x20);
 
 // A w x h rectangle: its one-pixel outline in line, the inside in fill.
 void Rect(TPixmap& p, int x, int y, int w, int h, TColor line, TColor fill);
@@ -36,7 +37,9 @@ void Arrow(TPixmap& p, int x, int y, int length, int half, TArrowDir dir, TColor
 // A database drum filling the w x h box: the lid's ellipse (its face in lid) over the body and
 // the bottom's curve, outlined in edge, the lid's front rim too.
 void Drum(TPixmap& p, int x, int y, int w, int h, TColor body, TColor edge, TColor lid);
-inline void Drum(TPixmap& p, int x, int y, int w, int h, TColor body, TColor edge) { Drum(p, x, y, w, h, body, edge, body); }
+inline void Drum(TPixmap& p, int x, int y, int w, int h, TColor body, TColor edge) {
+    Drum(p, x, y, w, h, body, edge, body);
+}
 // The disabled form of a picture: every pixel but the ground's becomes a light grey of its
 // brightness (150..235), so the glyph keeps its shape but loses its colour.
 TPixmap Greyed(const TPixmap& src, TColor ground = clWhite);

@@ -58,7 +58,7 @@ void Magnifier(TPixmap& p) {
 
 TPixmap Draw(int cmd) {
     TPixmap p(kToolPicSize, kToolPicSize, clWhite);
-    const TColor dark = RGBColor(0x30, 0x30, 0x30);
+    const TColor dark = pix::kInk;
     switch (cmd) {
     case gcCopy:
         Page(p, 1, 1, 9, 11);

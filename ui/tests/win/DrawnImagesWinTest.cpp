@@ -63,7 +63,8 @@ TEST(DrawnImageLists, EachFillerAddsOneImagePerPictureWithItsGroundMaskedOut) {
                     const TColor c = p.Pixel(x, y);
                     const COLORREF want = c == clWhite ? back : RGB(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
                     const COLORREF got = ::GetPixel(d.dc, x, y);
-                    if (got != want && wrong++ < 3) ADD_FAILURE() << x << ", " << y << ": " << std::hex << got << " for " << want;
+                    if (got != want && wrong++ < 3)
+                        ADD_FAILURE() << x << ", " << y << ": " << std::hex << got << " for " << want;
                 }
             EXPECT_EQ(wrong, 0);
         }
@@ -79,7 +80,8 @@ TEST(DrawnImageLists, LeavesTheListsEnlargedToLookAt) {
     for (const TFilled& f : filled) {
         TList list(f.width, f.height);
         f.fill(list.h);
-        for (int i = 0; i < f.count; ++i) ::ImageList_Draw(list.h, i, small.dc, 4 + i * (f.width + 4), y, ILD_TRANSPARENT);
+        for (int i = 0; i < f.count; ++i)
+            ::ImageList_Draw(list.h, i, small.dc, 4 + i * (f.width + 4), y, ILD_TRANSPARENT);
         y += f.height + 4;
     }
     TList kinds(16, 16);
