@@ -1,11 +1,11 @@
 #include "ui/MenuIcons.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "foundation/MySysUtils.h"
 #include "foundation/CommandTable.h"
 #include "foundation/TextRules.h"
+#include "ui/PixelArt.h"
 
 namespace qv {
 
@@ -195,10 +195,7 @@ struct Pen {
         V(x2, y1, y2);
     }
     void Fill(int x1, int y1, int x2, int y2) { p.Fill(x1, y1, x2 - x1 + 1, y2 - y1 + 1, c); }
-    void Line(int x1, int y1, int x2, int y2) {
-        const int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
-        for (int i = 0; i <= n; ++i) Dot(x1 + (x2 - x1) * i / std::max(1, n), y1 + (y2 - y1) * i / std::max(1, n));
-    }
+    void Line(int x1, int y1, int x2, int y2) { pix::Line(p, x1, y1, x2, y2, c); }
     void Circle(int cx, int cy, int r) {
         for (int y = -r; y <= r; ++y)
             for (int x = -r; x <= r; ++x) {

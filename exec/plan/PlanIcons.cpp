@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
+
+#include "ui/PixelArt.h"
 
 namespace qv {
 
@@ -83,11 +84,7 @@ const TIconDef kDefs[58] = {
     {fFunction, kRemote},  // 57 UDX
 };
 
-void Line(TPixmap& p, int x0, int y0, int x1, int y1, TColor c) {
-    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int i = 0; i <= n; ++i)
-        p.SetPixel(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
-}
+using pix::Line;
 
 void Frame(TPixmap& p, int x, int y, int w, int h, TColor c) {
     Line(p, x, y, x + w - 1, y, c);

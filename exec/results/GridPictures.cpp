@@ -4,6 +4,7 @@
 #include <map>
 
 #include "exec/results/GridLayout.h"
+#include "ui/PixelArt.h"
 
 namespace qv {
 namespace {
@@ -30,19 +31,9 @@ std::array<TPixmap, 4> MakeSortMarks() {
     return m;
 }
 
-void Rect(TPixmap& p, int x, int y, int w, int h, TColor line, TColor fill) {
-    p.Fill(x, y, w, h, fill);
-    for (int i = x; i < x + w; ++i) {
-        p.SetPixel(i, y, line);
-        p.SetPixel(i, y + h - 1, line);
-    }
-    for (int j = y; j < y + h; ++j) {
-        p.SetPixel(x, j, line);
-        p.SetPixel(x + w - 1, j, line);
-    }
-}
-
-void HLine(TPixmap& p, int x, int y, int w, TColor c) { p.Fill(x, y, w, 1, c); }
+using pix::HLine;
+using pix::Page;
+using pix::Rect;
 
 void Disk(TPixmap& p, TColor body) {
     Rect(p, 1, 1, 14, 14, RGBColor(0x20, 0x30, 0x60), body);
@@ -65,14 +56,9 @@ void Magnifier(TPixmap& p) {
     }
 }
 
-void Page(TPixmap& p, int x, int y, int w, int h) {
-    Rect(p, x, y, w, h, RGBColor(0x50, 0x50, 0x50), clWhite);
-    for (int j = y + 3; j < y + h - 2; j += 2) HLine(p, x + 2, j, w - 4, RGBColor(0x90, 0xA0, 0xC0));
-}
-
 TPixmap Draw(int cmd) {
     TPixmap p(kToolPicSize, kToolPicSize, clWhite);
-    const TColor dark = RGBColor(0x30, 0x30, 0x30);
+    const TColor dark = pix::kInk;
     switch (cmd) {
     case gcCopy:
         Page(p, 1, 1, 9, 11);
@@ -113,12 +99,7 @@ TPixmap Draw(int cmd) {
         for (int i = 0; i < 4; ++i) p.Fill(12 - i, 1 + i, 1 + 2 * i, 1, RGBColor(0x20, 0x80, 0x20));
         break;
     case gcEdit:
-        for (int i = 0; i < 10; ++i) {
-            p.Fill(3 + i, 12 - i, 3, 1, RGBColor(0xE0, 0xA0, 0x20));
-            p.SetPixel(3 + i, 11 - i, dark);
-            p.SetPixel(5 + i, 13 - i, dark);
-        }
-        p.Fill(1, 13, 2, 2, dark);
+        pix::Pencil(p, 1, 13, 10);
         break;
     case gcUndo:
         for (int y = 0; y < 16; ++y)
@@ -135,10 +116,7 @@ TPixmap Draw(int cmd) {
         break;
     case gcDeleteRows:
         Rect(p, 1, 4, 14, 5, dark, clWhite);
-        for (int i = 0; i < 6; ++i) {
-            p.Fill(7 + i, 9 + i, 2, 1, RGBColor(0xD0, 0x20, 0x20));
-            p.Fill(12 - i, 9 + i, 2, 1, RGBColor(0xD0, 0x20, 0x20));
-        }
+        pix::Cross(p, 7, 9, 6);
         break;
     case gcPaste:
         Rect(p, 2, 2, 11, 13, RGBColor(0x70, 0x50, 0x20), RGBColor(0xC8, 0x9A, 0x50));
@@ -147,17 +125,6 @@ TPixmap Draw(int cmd) {
         break;
     default:
         return TPixmap();
-    }
-    return p;
-}
-
-TPixmap Greyed(const TPixmap& src) {
-    TPixmap p = src;
-    for (TColor& c : p.px) {
-        if (c == clWhite) continue;
-        const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-        const int l = 150 + (r * 30 + g * 59 + b * 11) / 100 / 3;
-        c = RGBColor(std::uint8_t(l), std::uint8_t(l), std::uint8_t(l));
     }
     return p;
 }
@@ -174,7 +141,7 @@ const TPixmap* GridToolPicture(int cmd, bool enabled) {
     auto it = cache.find(cmd);
     if (it == cache.end()) {
         TPixmap p = Draw(cmd);
-        TPixmap g = Greyed(p);
+        TPixmap g = pix::Greyed(p);
         it = cache.emplace(cmd, std::make_pair(std::move(p), std::move(g))).first;
     }
     const TPixmap& pm = enabled ? it->second.first : it->second.second;

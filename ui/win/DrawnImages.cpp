@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "foundation/Kinds.h"
+#include "ui/GridToolbarPictures.h"
+#include "ui/PixelArt.h"
+#include "ui/ScsPictures.h"
 #include "ui/win/GdiCanvas.h"
 
 namespace qv {
@@ -82,18 +86,19 @@ COLORREF DbTypeColour(int dbType) {
 }
 
 void FillDbTypeImages(HIMAGELIST list) {
-    AddDrawnImages(list, kDbTypeCount, [&](HDC dc, int t) {
-    HBRUSH body = ::CreateSolidBrush(DbTypeColour(t));
-        HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
-        HGDIOBJ ob = ::SelectObject(dc, body), op = ::SelectObject(dc, pen);
-        ::Rectangle(dc, 2, 4, 14, 13);
-        ::Ellipse(dc, 2, 10, 14, 15);
-        ::Ellipse(dc, 2, 1, 14, 7);
-        ::SelectObject(dc, ob);
-        ::SelectObject(dc, op);
-        ::DeleteObject(body);
-        ::DeleteObject(pen);
-    });
+    std::vector<TPixmap> kinds;
+    for (int t = 0; t < kDbTypeCount; ++t) {
+        const COLORREF c = DbTypeColour(t);
+        TPixmap& p = kinds.emplace_back(16, 16, clWhite);
+        pix::Drum(p, 2, 1, 12, 14, RGBColor(GetRValue(c), GetGValue(c), GetBValue(c)), RGBColor(40, 40, 40));
+    }
+    AddPixmapImages(list, kDbTypeCount, [&](int t) { return &kinds[size_t(t)]; }, clWhite);
+}
+
+void FillScsImages(HIMAGELIST list) { AddPixmapImages(list, kScsImageCount, ScsPicture, clWhite); }
+
+void FillGridToolbarImages(HIMAGELIST list) {
+    AddPixmapImages(list, kGridToolbarImageCount, GridToolbarImage, clWhite);
 }
 
 } // namespace qv

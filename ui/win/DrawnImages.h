@@ -25,9 +25,15 @@ void FillCheckStateImages(HIMAGELIST list);
 
 // The colour of a database kind's pictures (grey for a value outside TDbType).
 COLORREF DbTypeColour(int dbType);
-// One small database picture per database kind appended in TDbType order, a drum in the kind's
-// colour: the filler of the shared ilSchCmpObj, whose database kinds stand at their ordinals.
+// One small database picture per database kind appended in TDbType order, a drum (ui/PixelArt)
+// in the kind's colour: the filler of the shared ilSchCmpObj, whose database kinds stand at their ordinals.
 void FillDbTypeImages(HIMAGELIST list);
+
+// The source-control pictures (ui/ScsPictures) in their order: the filler of the shared ilScs.
+void FillScsImages(HIMAGELIST list);
+// The grid toolbar's six 28 x 14 images (ui/GridToolbarPictures), one image each, its enabled
+// and disabled glyph side by side: the filler of the shared ilGridToolbar.
+void FillGridToolbarImages(HIMAGELIST list);
 
 // Appends to images the state-0 picture (stem + "0") of the entries first to last of a bitmap
 // table (last -1: to high), white masked. An entry without a picture adds an empty image, so

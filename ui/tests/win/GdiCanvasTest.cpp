@@ -4,49 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "ui/tests/win/MemoryDib.h"
 #include "ui/win/GdiCanvas.h"
 
 namespace qv {
 
-namespace {
-
-// A 16 x 16 top-down 32-bit picture selected into a memory DC, its pixels readable.
-struct TDib {
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
-    std::uint32_t* px = nullptr;
-    TDib() {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = 16;
-        bi.bmiHeader.biHeight = -16;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bmp = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        px = static_cast<std::uint32_t*>(bits);
-        dc = ::CreateCompatibleDC(nullptr);
-        old = ::SelectObject(dc, bmp);
-    }
-    ~TDib() {
-        ::SelectObject(dc, old);
-        ::DeleteObject(bmp);
-        ::DeleteDC(dc);
-    }
-    // As a TColor (0x00BBGGRR).
-    TColor At(int x, int y) const {
-        ::GdiFlush();
-        const std::uint32_t v = px[y * 16 + x];
-        return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-    }
-};
-
-} // namespace
-
 TEST(GdiCanvas, TransparentPicturesKeepTheBackgroundUnderTheirTransparentPixelsOnly) {
-    TDib d;
+    TMemoryDib d;
     TGdiCanvas cv;
     cv.SetDC(d.dc);
     const TColor back = RGBColor(0x12, 0x34, 0x56), ink = RGBColor(0xC8, 0x10, 0x7F), half = RGBColor(0x80, 0x80, 0x80);
@@ -76,7 +40,7 @@ TEST(GdiCanvas, TransparentPicturesKeepTheBackgroundUnderTheirTransparentPixelsO
 }
 
 TEST(GdiCanvas, LinesOfSeveralColoursEachKeepTheirColour) {
-    TDib d;
+    TMemoryDib d;
     TGdiCanvas cv;
     cv.SetDC(d.dc);
     cv.brushColor = clWhite;
