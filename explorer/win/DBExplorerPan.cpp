@@ -12,6 +12,7 @@
 #include "foundation/MyFileIO.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/ImgList.h"
+#include "ui/win/DrawnImages.h"
 #include "ui/win/MenuIconsWin.h"
 
 namespace qv {
@@ -254,6 +255,7 @@ void TDBExplorerPan::ShowMenu(int x, int y) {
     if (items.empty()) return;
     TSharedRes& res = SharedRes();
     res.ilCmds.Register(FillCommandImages);
+    res.ilScs.Register(FillScsImages);
     HMENU h = MakeMenu(items, res.ilCmds.Handle(), res.ilScs.Handle());
     const int id = int(TrackMenuWithPictures(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, tree->Handle()));
     ::DestroyMenu(h);

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "ui/MenuIcons.h"
+#include "ui/MenuPictures.h"
 #include "ui/PanBmp.h"
+#include "ui/win/DrawnImages.h"
 #include "ui/win/GdiCanvas.h"
 
 namespace qv {
@@ -171,6 +173,8 @@ void FillCommandImages(HIMAGELIST list) {
         if (bmp) ::DeleteObject(bmp);
     }
     ::DeleteObject(blank);
+    // Then the list's own pictures (insert, delete, edit, properties, new, rename).
+    AddPixmapImages(list, kCmdsOwnCount, CmdsOwnPicture, clWhite);
 }
 
 void FreeMenuBitmaps() {

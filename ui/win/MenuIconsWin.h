@@ -16,7 +16,8 @@ HBITMAP GetMenuBitmap(int kind, int state);
 // for lists and tool bars that mask white; nullptr without one. The caller frees it.
 HBITMAP MenuIconOnWhite(int kind, int top, int w = 16, int h = 16);
 // The filler of the shared command pictures ilCmds: image k is the menu icon of kind k, a white
-// (fully masked) cell for a kind without a picture, so that a command's image is its icon kind.
+// (fully masked) cell for a kind without a picture, so that a command's image is its icon kind;
+// then the list's own pictures from kCmdsOwnFirst on (ui/MenuPictures.h).
 void FillCommandImages(HIMAGELIST list);
 void FreeMenuBitmaps();
 // Makes the item owner-drawn as the icons mode says, then inserts it at the position

@@ -24,6 +24,7 @@
 #include "tools/pngshot/PngShot.h"
 #include "ui/IniFile.h"
 #include "ui/MenuIcons.h"
+#include "ui/MenuPictures.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/win/MenuIconsWin.h"
 #include "ui/win/BaseForm.h"
@@ -319,7 +320,8 @@ TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {
         list = reinterpret_cast<HIMAGELIST>(::SendMessageW(f.List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list, SharedRes().ilCmds.Handle());
-        EXPECT_EQ(ImageList_GetImageCount(list), menuIconKindCount) << "one picture per icon kind";
+        EXPECT_EQ(ImageList_GetImageCount(list), kCmdsOwnFirst + kCmdsOwnCount)
+            << "one picture per icon kind, then the list's own";
         // The execute row shows its command's menu icon, at the icon kind's index.
         const TProcInfo& row = *f.Rows()[0];
         const int image = CommandImage(row.Cmd);
@@ -353,7 +355,7 @@ TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {
         DestroyPaneWindow(TaskManagerPane());
         PumpQueued();
     }
-    EXPECT_EQ(ImageList_GetImageCount(list), menuIconKindCount) << "the list view leaves the shared list alone";
+    EXPECT_EQ(ImageList_GetImageCount(list), kCmdsOwnFirst + kCmdsOwnCount) << "the list view leaves the shared list alone";
     TfmRunQueries& again = *ShowTaskManager(nullptr)->form;
     EXPECT_EQ(reinterpret_cast<HIMAGELIST>(::SendMessageW(again.List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0)), list);
 }
