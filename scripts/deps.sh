@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the third-party libraries of the Windows build from Debian's source packages with
 # the MinGW toolchains, into build/deps/<triplet>/{bin,include,lib}. Idempotent: a library
-# whose stamp exists is not fetched or built again, so a warm run takes well under a second.
+# whose stamp exists is not fetched or built again, so a warm run takes a few seconds (most of
+# them reading the package lists for the cache key below).
 #   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb scintilla
 #                                     pcre2 zlib libxlsxwriter hunspell)
 #
@@ -329,9 +330,56 @@ build_hunspell() {
   done
 }
 
+# The built libraries are also kept outside the clone, keyed by what built them: this script,
+# its patches, the two compilers and the versions of the source packages. A fresh clone on a
+# machine that built them before copies them instead of building them again (most of half an
+# hour on two cores); a fresh machine builds everything. Only a run of every library keeps or
+# takes them. QV_DEPS_CACHE=DIR puts the cache elsewhere, QV_DEPS_CACHE=off leaves it alone.
+cache_key() {
+  {
+    cat "$0" "$here"/scripts/patches/*.patch
+    local t
+    for t in "${triplets[@]}"; do "$t-g++-posix" -dumpfullversion 2>/dev/null || echo "no $t compiler"; done
+    # One look-up for all (each reads the package lists): the source files' names and versions.
+    apt-get source --print-uris -q sqlite3 pugixml postgresql-15 mariadb scite pcre2 zlib libxlsxwriter hunspell \
+      2>&1 | grep -o "[^/' ]*\.dsc" || echo "no source packages"
+  } | sha256sum | cut -c1-16
+}
+
 all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
+key=
+if [ $# -eq 0 ] && [ "${QV_DEPS_CACHE:-}" != off ]; then
+  cache_root=${QV_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane-deps}
+  ensure_deb_src >&2
+  key=$(cache_key)
+  if [ "$(cat "$deps/.cache-key" 2>/dev/null)" != "$key" ] && [ -f "$cache_root/$key/.complete" ]; then
+    log "taking the libraries built before from $cache_root/$key"
+    rm -rf "$deps.tmp"
+    if cp -a "$cache_root/$key" "$deps.tmp"; then
+      rm -f "$deps.tmp/.complete"; rm -rf "$deps"; mv "$deps.tmp" "$deps"
+    else
+      rm -rf "$deps.tmp"; log "copying them failed: building instead"
+    fi
+    mkdir -p "$src"
+  fi
+fi
 for lib in "${want[@]}"; do
   declare -F "build_$lib" >/dev/null || { log "unknown library '$lib'"; exit 2; }
   "build_$lib"
 done
+if [ -n "$key" ]; then
+  echo "$key" >"$deps/.cache-key"
+  if [ ! -f "$cache_root/$key/.complete" ]; then
+    # A full copy first, then its mark: a copy cut short is never taken. Older keys go.
+    mkdir -p "$cache_root"; rm -rf "$cache_root/$key.tmp"
+    if cp -a "$deps" "$cache_root/$key.tmp" 2>/dev/null; then
+      touch "$cache_root/$key.tmp/.complete"
+      rm -rf "${cache_root:?}/$key"; mv "$cache_root/$key.tmp" "$cache_root/$key"
+      for d in "$cache_root"/*; do [ "$d" = "$cache_root/$key" ] || rm -rf "$d"; done
+      log "kept the libraries in $cache_root/$key"
+    else
+      rm -rf "$cache_root/$key.tmp"; log "keeping the libraries in $cache_root failed (disk?): no harm, the next clone builds them"
+    fi
+  fi
+fi
