@@ -366,7 +366,9 @@ if [ $# -eq 0 ] && [ "${QV_DEPS_CACHE:-}" != off ]; then
 fi
 for lib in "${want[@]}"; do
   declare -F "build_$lib" >/dev/null || { log "unknown library '$lib'"; exit 2; }
+  t0=$SECONDS
   "build_$lib"
+  [ $((SECONDS - t0)) -gt 2 ] && log "$lib took $((SECONDS - t0)) s"
 done
 if [ -n "$key" ]; then
   echo "$key" >"$deps/.cache-key"
