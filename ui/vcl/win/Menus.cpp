@@ -201,7 +201,7 @@ HMENU TMainMenu::BuildMenuBar() {
     for (int i = 0; i < n; ++i) {
         wchar_t text[256]{};
         MENUITEMINFOW mi{sizeof(mi)};
-        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING | MIIM_BITMAP;
+        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING | MIIM_BITMAP | MIIM_DATA;
         mi.dwTypeData = text;
         mi.cch = 255;
         ::GetMenuItemInfoW(popup, i, TRUE, &mi);
