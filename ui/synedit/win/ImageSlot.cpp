@@ -3,11 +3,15 @@
 #include <string>
 
 #include "foundation/LogUnit.h"
+#include "ui/vcl/win/ImgList.h"
 
 namespace qv {
 
 TImageSlot::~TImageSlot() {
-    if (FList) ::ImageList_Destroy(FList);
+    if (!FList) return;
+    // Menus' pictures made from the list go with it: a later list may get the same handle.
+    ForgetMenuImageBitmaps(FList);
+    ::ImageList_Destroy(FList);
 }
 
 bool TImageSlot::Register(TFiller fill, TFiller more) noexcept {
