@@ -42,10 +42,14 @@ void AddDrawnImages(HIMAGELIST list, int count, const std::function<void(HDC dc,
 namespace {
 
 using TKey = std::tuple<HIMAGELIST, int, bool>;
+// Set once the cache is gone at the module's end: a list destroyed after it (a shared list
+// of a static freed later) has nothing left to forget.
+bool gMenuBitmapsGone = false;
 struct TMenuBitmaps {
     std::map<TKey, HBITMAP> made;
     ~TMenuBitmaps() {
         for (auto& [k, h] : made) ::DeleteObject(h);
+        gMenuBitmapsGone = true;
     }
 };
 TMenuBitmaps& MenuBitmaps() {
@@ -103,7 +107,7 @@ bool ReadImage(HIMAGELIST list, int index, int w, int h, std::vector<std::uint32
 } // namespace
 
 HBITMAP MenuImageBitmap(HIMAGELIST list, int index, bool enabled) {
-    if (!list || index < 0 || index >= ::ImageList_GetImageCount(list)) return nullptr;
+    if (gMenuBitmapsGone || !list || index < 0 || index >= ::ImageList_GetImageCount(list)) return nullptr;
     TMenuBitmaps& cache = MenuBitmaps();
     const TKey key{list, index, enabled};
     if (auto it = cache.made.find(key); it != cache.made.end()) return it->second;
@@ -130,6 +134,7 @@ HBITMAP MenuImageBitmap(HIMAGELIST list, int index, bool enabled) {
 }
 
 void ForgetMenuImageBitmaps(HIMAGELIST list) {
+    if (gMenuBitmapsGone) return;
     TMenuBitmaps& cache = MenuBitmaps();
     for (auto it = cache.made.begin(); it != cache.made.end();)
         if (std::get<0>(it->first) == list) {
