@@ -334,7 +334,8 @@ build_hunspell() {
 # its patches, the two compilers and the versions of the source packages. A fresh clone on a
 # machine that built them before copies them instead of building them again (most of half an
 # hour on two cores); a fresh machine builds everything. Only a run of every library keeps or
-# takes them. QV_DEPS_CACHE=DIR puts the cache elsewhere, QV_DEPS_CACHE=off leaves it alone.
+# takes them. QV_DEPS_CACHE=DIR puts the cache elsewhere, QV_DEPS_CACHE=off leaves it alone. A
+# cache that cannot be written only costs the next clone the build.
 cache_key() {
   {
     cat "$0" "$here"/scripts/patches/*.patch
@@ -349,8 +350,10 @@ cache_key() {
 all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
 key=
-if [ $# -eq 0 ] && [ "${QV_DEPS_CACHE:-}" != off ]; then
-  cache_root=${QV_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane-deps}
+cache_root=${QV_DEPS_CACHE:-${XDG_CACHE_HOME:-${HOME:-}/.cache}/quorvane-deps}
+# Without a home folder or a named place there is no cache.
+[ -z "${QV_DEPS_CACHE:-}${XDG_CACHE_HOME:-}${HOME:-}" ] && cache_root=off
+if [ $# -eq 0 ] && [ "$cache_root" != off ]; then
   ensure_deb_src >&2
   key=$(cache_key)
   if [ "$(cat "$deps/.cache-key" 2>/dev/null)" != "$key" ] && [ -f "$cache_root/$key/.complete" ]; then
@@ -374,8 +377,7 @@ if [ -n "$key" ]; then
   echo "$key" >"$deps/.cache-key"
   if [ ! -f "$cache_root/$key/.complete" ]; then
     # A full copy first, then its mark: a copy cut short is never taken. Older keys go.
-    mkdir -p "$cache_root"; rm -rf "$cache_root/$key.tmp"
-    if cp -a "$deps" "$cache_root/$key.tmp" 2>/dev/null; then
+    if mkdir -p "$cache_root" 2>/dev/null && rm -rf "$cache_root/$key.tmp" && cp -a "$deps" "$cache_root/$key.tmp" 2>/dev/null; then
       touch "$cache_root/$key.tmp/.complete"
       rm -rf "${cache_root:?}/$key"; mv "$cache_root/$key.tmp" "$cache_root/$key"
       for d in "$cache_root"/*; do [ "$d" = "$cache_root/$key" ] || rm -rf "$d"; done
