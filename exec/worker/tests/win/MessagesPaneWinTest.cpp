@@ -408,11 +408,12 @@ TEST(MessagesPaneWin, TheMenuOffersTheUsersCommandsForMessagesPanesAndRunsThem) 
 
 // The rows of a COPY ... FROM STDIN are typed into the editable text preview, captioned with the
 // statement; what the user saves goes to the server.
-void CALLBACK TypeCopyRows(HWND, UINT, UINT_PTR id, DWORD) {
+// Each tick while the preview waits: the rows once, then Save, again on a later tick should
+// the form not have closed; the test kills the timer once the run returns.
+void CALLBACK TypeCopyRows(HWND, UINT, UINT_PTR, DWORD) {
     TfmTextPrv* f = OpenTextPreview();
     if (!f || !f->Modal()) return;
-    ::KillTimer(nullptr, id);
-    ::SendMessageW(f->Memo, EM_REPLACESEL, 0, LPARAM(L"1\tone\n2\ttwo\n"));
+    if (f->MemoText().empty()) ::SendMessageW(f->Memo, EM_REPLACESEL, 0, LPARAM(L"1\tone\n2\ttwo\n"));
     f->btnSave->Click();
 }
 
@@ -421,6 +422,8 @@ TEST(MessagesPaneWin, CopyFromStdinTakesTheRowsTypedIntoTheTextPreview) {
     InstallExecDisplayWin();
     TPGNative m{dbPostgre};
     ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    // A statement kept waiting (a lock another session holds) ends with an error, not a hang.
+    ASSERT_TRUE(m.ExecNonQuery(L"set statement_timeout = '60s'"));
     ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_copyin; create table qv_copyin(id int, t text)"));
     auto ts = TTableShow::ShowBegin(nullptr, true, nullptr, true);
     ts->editorWnd = host.editor;
