@@ -12,6 +12,7 @@
 #include "foundation/MyFileIO.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/ImgList.h"
+#include "ui/vcl/win/Menus.h"
 #include "ui/win/DrawnImages.h"
 #include "ui/win/MenuIconsWin.h"
 
@@ -46,18 +47,8 @@ HMENU MakeMenu(const std::vector<TOEMenuItem>& items, HIMAGELIST images, HIMAGEL
         }
         std::wstring text = it.caption;
         if (!it.shortcut.empty()) text += L"\t" + it.shortcut;
-        MENUITEMINFOW mi{sizeof(mi)};
-        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
-        mi.fType = MFT_STRING;
-        mi.fState = (it.enabled ? 0 : MFS_GRAYED) | (it.checked ? MFS_CHECKED : 0) | (it.isDefault ? MFS_DEFAULT : 0);
-        mi.wID = UINT(it.id);
-        mi.dwTypeData = text.data();
-        if (!it.sub.empty()) {
-            mi.fMask |= MIIM_SUBMENU;
-            mi.hSubMenu = MakeMenu(it.sub, it.scsImages ? scsImages : images, scsImages);
-        }
-        if (it.image >= 0) SetMenuItemPicture(mi, images, it.image);
-        ::InsertMenuItemW(h, UINT(::GetMenuItemCount(h)), TRUE, &mi);
+        HMENU sub = it.sub.empty() ? nullptr : MakeMenu(it.sub, it.scsImages ? scsImages : images, scsImages);
+        AppendMenuEntry(h, std::move(text), UINT(it.id), it.enabled, it.checked, it.isDefault, sub, images, it.image);
     }
     return h;
 }

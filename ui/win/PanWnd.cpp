@@ -10,6 +10,7 @@
 #include "ui/win/PanFilterCombo.h"
 #include "ui/win/PanHint.h"
 #include "ui/vcl/win/ImgList.h"
+#include "ui/vcl/win/Menus.h"
 #include "ui/vcl/win/StdCtrls.h"
 
 namespace qv {
@@ -78,22 +79,18 @@ static HMENU BuildMenu(const std::vector<std::unique_ptr<TPanMenuItem>>& items, 
             ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        UINT flags = MF_STRING | (it->enabled ? 0 : MF_GRAYED) | (it->checked ? MF_CHECKED : 0);
-        if (!it->items.empty())
-            ::AppendMenuW(m, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildMenu(it->items, true)),
-                          it->caption.c_str());
-        else
-            ::AppendMenuW(m, flags, it->code, it->caption.c_str());
-        // The item's picture beside its caption (lent by the menu's owner, or from a list).
-        MENUITEMINFOW mi{};
-        mi.cbSize = sizeof(mi);
-        if (it->images && it->imageIndex >= 0)
-            SetMenuItemPicture(mi, reinterpret_cast<HIMAGELIST>(it->images), it->imageIndex);
-        else if (it->bitmap) {
+        // The item's picture beside its caption: from a list, or a bitmap lent by the menu's owner.
+        const bool listed = it->images && it->imageIndex >= 0;
+        AppendMenuEntry(m, it->caption, it->code, it->enabled, it->checked, false,
+                        it->items.empty() ? nullptr : BuildMenu(it->items, true),
+                        listed ? reinterpret_cast<HIMAGELIST>(it->images) : nullptr, listed ? it->imageIndex : -1);
+        if (!listed && it->bitmap) {
+            MENUITEMINFOW mi{};
+            mi.cbSize = sizeof(mi);
             mi.fMask = MIIM_BITMAP;
             mi.hbmpItem = reinterpret_cast<HBITMAP>(it->bitmap);
+            ::SetMenuItemInfoW(m, UINT(::GetMenuItemCount(m) - 1), TRUE, &mi);
         }
-        if (mi.fMask) ::SetMenuItemInfoW(m, UINT(::GetMenuItemCount(m) - 1), TRUE, &mi);
     }
     return m;
 }

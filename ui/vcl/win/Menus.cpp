@@ -1,9 +1,9 @@
 #include "ui/vcl/win/Menus.h"
 
 #include <algorithm>
+#include <set>
 
 #include "ui/vcl/win/ImgList.h"
-#include <set>
 
 namespace qv {
 
@@ -47,6 +47,22 @@ std::wstring ShortCutToText(TShortCut sc) {
     else
         s += static_cast<wchar_t>(vk);
     return s;
+}
+
+void AppendMenuEntry(HMENU menu, std::wstring text, UINT id, bool enabled, bool checked, bool isDefault,
+                     HMENU sub, HIMAGELIST images, int image) {
+    MENUITEMINFOW mi{sizeof(mi)};
+    mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+    mi.fType = MFT_STRING;
+    mi.fState = (enabled ? 0 : MFS_GRAYED) | (checked ? MFS_CHECKED : 0) | (isDefault ? MFS_DEFAULT : 0);
+    mi.wID = id;
+    mi.dwTypeData = text.data();
+    if (sub) {
+        mi.fMask |= MIIM_SUBMENU;
+        mi.hSubMenu = sub;
+    }
+    if (image >= 0) SetMenuItemPicture(mi, images, image);
+    ::InsertMenuItemW(menu, UINT(::GetMenuItemCount(menu)), TRUE, &mi);
 }
 
 TShortCut ShortCutOfKey(WORD key) {
@@ -122,18 +138,8 @@ HMENU TMenuItem::BuildPopup(HIMAGELIST images) {
         }
         std::wstring text = i->FCaption;
         if (i->FShortCut) text += L"\t" + ShortCutToText(i->FShortCut);
-        MENUITEMINFOW mi{sizeof(mi)};
-        mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
-        mi.fType = MFT_STRING;
-        mi.fState = (i->FEnabled ? 0 : MFS_GRAYED) | (i->FChecked ? MFS_CHECKED : 0) | (i->FDefault ? MFS_DEFAULT : 0);
-        mi.wID = i->FCommand;
-        mi.dwTypeData = text.data();
-        if (i->Count()) {
-            mi.fMask |= MIIM_SUBMENU;
-            mi.hSubMenu = i->BuildPopup(images);
-        }
-        if (i->FImageIndex >= 0) SetMenuItemPicture(mi, images, i->FImageIndex);
-        ::InsertMenuItemW(m, UINT(::GetMenuItemCount(m)), TRUE, &mi);
+        AppendMenuEntry(m, std::move(text), i->FCommand, i->FEnabled, i->FChecked, i->FDefault,
+                        i->Count() ? i->BuildPopup(images) : nullptr, images, i->FImageIndex);
     }
     return m;
 }
