@@ -147,6 +147,8 @@ void ForgetMenuImageBitmaps(HIMAGELIST list) {
 
 namespace {
 
+constexpr int kMenuPictureGap = 2;
+
 // What an item's data points to: one per list and image, kept for the process, so that a menu
 // built once and shown later still finds it.
 struct TMenuPicture {
@@ -191,7 +193,8 @@ bool MenuPictureMessage(UINT msg, LPARAM lParam) {
         const auto& pic = *reinterpret_cast<const TMenuPicture*>(mis.itemData);
         int w = 16, h = 16;
         ::ImageList_GetIconSize(pic.list, &w, &h);
-        mis.itemWidth = UINT(w);
+        // Room on both sides, so the picture never touches the caption; drawn centred.
+        mis.itemWidth = UINT(w + 2 * kMenuPictureGap);
         mis.itemHeight = UINT(h);
         return true;
     }

@@ -391,7 +391,7 @@ COLORREF DrawnItemPicture(HMENU m, int pos, COLORREF ground, int x, int y, bool 
     mi.fMask = MIIM_BITMAP | MIIM_DATA | MIIM_STATE | MIIM_ID;
     if (!::GetMenuItemInfoW(m, UINT(pos), TRUE, &mi) || mi.hbmpItem != HBMMENU_CALLBACK) return 0x12345678;
     MEASUREITEMSTRUCT mis{ODT_MENU, 0, mi.wID, 0, 0, mi.dwItemData};
-    if (!MenuPictureMessage(WM_MEASUREITEM, reinterpret_cast<LPARAM>(&mis)) || mis.itemWidth != 16) return 0x12345678;
+    if (!MenuPictureMessage(WM_MEASUREITEM, reinterpret_cast<LPARAM>(&mis)) || mis.itemWidth < 16) return 0x12345678;
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     HBITMAP cell = ::CreateCompatibleBitmap(screen, 24, 24);
