@@ -24,8 +24,7 @@ int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
 // Adds a row's pixels to the column sums, red and blue packed in rb. Four columns a step: at
 // -O2 the compiler makes vector code of a loop whose count is a multiple of its width only.
-void AddColumns(const TColor* __restrict row, std::uint32_t* __restrict rb, std::uint32_t* __restrict g,
-                size_t cols) {
+void AddColumns(const TColor* __restrict row, std::uint32_t* __restrict rb, std::uint32_t* __restrict g, size_t cols) {
     size_t x = 0;
     for (; x + 4 <= cols; x += 4) {
         rb[x] += std::uint32_t(row[x]) & 0xFF00FFu, rb[x + 1] += std::uint32_t(row[x + 1]) & 0xFF00FFu;

@@ -31,7 +31,8 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH);
 // (large pages where the system gives them), kept across rebuilds while it is large enough.
 class TBirdPicture {
 public:
-    explicit TBirdPicture(int stripeH, TColor brush) : FStripeH(stripeH > 0 ? stripeH : 2000), FBrush(brush & 0xFFFFFF) {}
+    explicit TBirdPicture(int stripeH, TColor brush)
+        : FStripeH(stripeH > 0 ? stripeH : 2000), FBrush(brush & 0xFFFFFF) {}
     int Width() const { return FW; }
     int Height() const { return FH; }
     int StripeCount() const { return int(FStripes.size()); }
@@ -77,8 +78,8 @@ struct TBirdFrame {
 // What one capture of the visible page takes and where it goes; empty when the text has no height.
 struct TBirdCapture {
     bool empty = true;
-    TRect area;      // the text area of the editor's client (gutter and syntax bar left out, buffer-sized)
-    int textH = 0;   // the whole text's height in pixels
+    TRect area;    // the text area of the editor's client (gutter and syntax bar left out, buffer-sized)
+    int textH = 0; // the whole text's height in pixels
     int picW = 0, picH = 0;
     TBirdFrame frame;
 };

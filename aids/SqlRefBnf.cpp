@@ -38,7 +38,8 @@ std::wstring DecodeEntities(std::wstring w) {
     static const struct {
         const wchar_t* name;
         wchar_t ch;
-    } ents[] = {{L"bs", L'|'}, {L"bl", L'['}, {L"br", L']'}, {L"fl", L'{'}, {L"fr", L'}'}, {L"lt", L'<'}, {L"gt", L'>'}};
+    } ents[] = {{L"bs", L'|'}, {L"bl", L'['}, {L"br", L']'}, {L"fl", L'{'},
+                {L"fr", L'}'}, {L"lt", L'<'}, {L"gt", L'>'}};
     for (size_t i = w.size(); i-- > 0;) {
         if (w[i] != L'&' || i + 3 >= w.size() || w[i + 3] != L';') continue;
         const std::wstring nm = w.substr(i + 1, 2);
@@ -152,7 +153,8 @@ public:
                 const bool whole = !result && !group && i == 0 && end == e.size();
                 if (whole) {
                     const int32_t code = c == L'<' ? rcRepeat : c == L'[' ? rcOptional : rcChoice;
-                    return BracketGroup(code, e, e.substr(1, (end == e.size() && e.back() == Closer(c) ? end - 1 : end) - 1));
+                    return BracketGroup(code, e,
+                                        e.substr(1, (end == e.size() && e.back() == Closer(c) ? end - 1 : end) - 1));
                 }
                 if (!group) {
                     group = MakeGroup(rcSequence, e);

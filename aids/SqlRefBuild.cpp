@@ -34,14 +34,18 @@ void MarkChosen(TPNWord& n) {
 
 void Collect(const TPNWord& n, std::vector<const TPNWord*>& out) {
     switch (n.code) {
-    case dnKeyword:
-    case dnUserText:
-    case dnSymbol:
-    case dnSeparator:
-    case dnRefName: out.push_back(&n); return;
-    case dnBypass:
-    case dnPlainSep: return;
-    default: break;
+        case dnKeyword:
+        case dnUserText:
+        case dnSymbol:
+        case dnSeparator:
+        case dnRefName:
+            out.push_back(&n);
+            return;
+        case dnBypass:
+        case dnPlainSep:
+            return;
+        default:
+            break;
     }
     if (!IsGroupCode(n.code)) return;
     const auto& g = static_cast<const TPNWordGroup&>(n);
@@ -95,20 +99,30 @@ bool BlankWanted(const TPNWord& prev, const TPNWord& word) {
     const wchar_t w0 = word.txt.empty() ? L' ' : word.txt[0];
     bool wanted = false;
     switch (prev.code) {
-    case dnKeyword:
-    case dnUserText:
-    case dnRefName: wanted = true; break;
-    case dnSymbol:
-    case dnSeparator: wanted = !Separates(p0) || p0 == L')' || p0 == L']'; break;
-    default: break;
+        case dnKeyword:
+        case dnUserText:
+        case dnRefName:
+            wanted = true;
+            break;
+        case dnSymbol:
+        case dnSeparator:
+            wanted = !Separates(p0) || p0 == L')' || p0 == L']';
+            break;
+        default:
+            break;
     }
     switch (word.code) {
-    case dnKeyword: return true;
-    case dnUserText:
-    case dnRefName: return wanted;
-    case dnSymbol: return (wanted && !Separates(w0)) || w0 == L'@' || (prev.code == dnKeyword && word.txt != L";");
-    case dnSeparator: return wanted && !Separates(w0);
-    default: return false;
+        case dnKeyword:
+            return true;
+        case dnUserText:
+        case dnRefName:
+            return wanted;
+        case dnSymbol:
+            return (wanted && !Separates(w0)) || w0 == L'@' || (prev.code == dnKeyword && word.txt != L";");
+        case dnSeparator:
+            return wanted && !Separates(w0);
+        default:
+            return false;
     }
 }
 

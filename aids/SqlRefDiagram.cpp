@@ -54,19 +54,28 @@ void TPNWord::CalcRect() {
         Width = w + 12;
     };
     switch (code) {
-    case dnKeyword: distH = 4, Width = w + 8; break;
-    case dnUserText: asUserText(); break;
-    case dnSymbol: asSymbol(); break;
-    case dnRefName: distH = 8, Width = w + 16; break;
-    case dnSeparator:
-        if (txt.empty())
-            code = dnPlainSep;
-        else if (txt.size() < 2)
-            asSymbol();
-        else
+        case dnKeyword:
+            distH = 4, Width = w + 8;
+            break;
+        case dnUserText:
             asUserText();
-        break;
-    default: break;
+            break;
+        case dnSymbol:
+            asSymbol();
+            break;
+        case dnRefName:
+            distH = 8, Width = w + 16;
+            break;
+        case dnSeparator:
+            if (txt.empty())
+                code = dnPlainSep;
+            else if (txt.size() < 2)
+                asSymbol();
+            else
+                asUserText();
+            break;
+        default:
+            break;
     }
 }
 
@@ -109,58 +118,59 @@ void TPNWord::PaintWord(TPaintCanvas& cv) {
     const TColor back = pan ? pan->pnlColor : refPanColor;
     cv.brushClear = false;
     switch (code) {
-    case dnKeyword:
-    case dnUserText:
-    case dnSymbol:
-    case dnRefName: {
-        cv.brushColor = is_mOver ? clrWordHot : clrWordBack;
-        cv.penColor = sel ? clrLineSel : clrLine;
-        if (code == dnRefName) {
-            cv.fontColor = clrLink;
-            cv.fontUnderline = true;
-        } else {
-            cv.fontColor = code == dnUserText ? clrUserText : sel ? clrTextSel : clrText;
+        case dnKeyword:
+        case dnUserText:
+        case dnSymbol:
+        case dnRefName: {
+            cv.brushColor = is_mOver ? clrWordHot : clrWordBack;
+            cv.penColor = sel ? clrLineSel : clrLine;
+            if (code == dnRefName) {
+                cv.fontColor = clrLink;
+                cv.fontUnderline = true;
+            } else {
+                cv.fontColor = code == dnUserText ? clrUserText : sel ? clrTextSel : clrText;
+            }
+            if (code == dnKeyword || code == dnRefName)
+                cv.RoundRect(r, 0, 0);
+            else if (code == dnUserText)
+                cv.RoundRect(r, Height, 2 * Height);
+            else
+                cv.RoundRect(r, Width, Height);
+            cv.TextOut(left + distH, top + distV, txt);
+            if (code == dnRefName) {
+                const int e = distH / 2;
+                cv.Line(left + e, top, left + e, Bottom());
+                cv.Line(Right() - 1 - e, top, Right() - 1 - e, Bottom());
+                cv.fontUnderline = false;
+            }
+            break;
         }
-        if (code == dnKeyword || code == dnRefName)
-            cv.RoundRect(r, 0, 0);
-        else if (code == dnUserText)
+        case dnBypass:
+            cv.brushColor = is_mOver ? clrWordHot : back;
+            cv.FillRect(r);
+            cv.penColor = sel ? clrLineSel : clrLine;
+            cv.Line(left, mid, Right(), mid);
+            PaintArrow(cv, left + Width / 2, mid, 1);
+            break;
+        case dnSeparator:
+            cv.penColor = clrLine;
+            cv.Line(left, mid, Right(), mid);
+            cv.brushColor = is_mOver ? clrWordHot : clrWordBack;
+            cv.fontColor = clrText;
             cv.RoundRect(r, Height, 2 * Height);
-        else
-            cv.RoundRect(r, Width, Height);
-        cv.TextOut(left + distH, top + distV, txt);
-        if (code == dnRefName) {
-            const int e = distH / 2;
-            cv.Line(left + e, top, left + e, Bottom());
-            cv.Line(Right() - 1 - e, top, Right() - 1 - e, Bottom());
-            cv.fontUnderline = false;
+            cv.TextOut(left + distH, top + distV, txt);
+            PaintArrow(cv, Right(), mid, 2);
+            break;
+        case dnPlainSep: {
+            cv.brushColor = is_mOver ? clrWordHot : back;
+            cv.FillRect({left + 10, mid - 3, Right() - 10, mid + 4});
+            cv.penColor = clrLine;
+            cv.Line(left, mid, Right(), mid);
+            PaintArrow(cv, left + Width / 2, mid, 2);
+            break;
         }
-        break;
-    }
-    case dnBypass:
-        cv.brushColor = is_mOver ? clrWordHot : back;
-        cv.FillRect(r);
-        cv.penColor = sel ? clrLineSel : clrLine;
-        cv.Line(left, mid, Right(), mid);
-        PaintArrow(cv, left + Width / 2, mid, 1);
-        break;
-    case dnSeparator:
-        cv.penColor = clrLine;
-        cv.Line(left, mid, Right(), mid);
-        cv.brushColor = is_mOver ? clrWordHot : clrWordBack;
-        cv.fontColor = clrText;
-        cv.RoundRect(r, Height, 2 * Height);
-        cv.TextOut(left + distH, top + distV, txt);
-        PaintArrow(cv, Right(), mid, 2);
-        break;
-    case dnPlainSep: {
-        cv.brushColor = is_mOver ? clrWordHot : back;
-        cv.FillRect({left + 10, mid - 3, Right() - 10, mid + 4});
-        cv.penColor = clrLine;
-        cv.Line(left, mid, Right(), mid);
-        PaintArrow(cv, left + Width / 2, mid, 2);
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
 }
 
@@ -173,10 +183,17 @@ void TPNWord::_Paint(TPaintData&) {
 TPNWordGroup::TPNWordGroup(std::uint32_t code_, TPNGroup* parent_, const std::wstring& text)
     : TPNWord(code_, parent_, text) {
     switch (code) {
-    case dnSequence: distH = 3, distV = 0; break;
-    case dnOptional: distH = 3, distV = 4; break;
-    case dnChoice: distH = 0, distV = 4; break;
-    default: break;
+        case dnSequence:
+            distH = 3, distV = 0;
+            break;
+        case dnOptional:
+            distH = 3, distV = 4;
+            break;
+        case dnChoice:
+            distH = 0, distV = 4;
+            break;
+        default:
+            break;
     }
 }
 

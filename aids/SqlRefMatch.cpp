@@ -188,8 +188,8 @@ bool MatchGuardEnter(const TRNToken* tkn, const TRNode* group) {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g.reset).count();
         if (ms >= MatchGuardLimits().millis) g.millisOut = true;
-        if (g.searching && std::chrono::steady_clock::now() - g.searchStart >=
-                               std::chrono::milliseconds(MatchGuardLimits().millis))
+        if (g.searching &&
+            std::chrono::steady_clock::now() - g.searchStart >= std::chrono::milliseconds(MatchGuardLimits().millis))
             g.millisOut = true;
     }
     refuse = refuse || g.millisOut;
@@ -218,8 +218,6 @@ TMatchGuardSearch::TMatchGuardSearch() {
 }
 
 TMatchGuardSearch::~TMatchGuardSearch() { Guard().searching = false; }
-
-
 
 namespace {
 struct TGuardScope {
@@ -313,8 +311,8 @@ bool MayStart(const TRNode* n, TRNToken* tkn, TDir dir) {
     if (f.nullable) return true;
     TRNToken* test = tkn->rNode ? tkn->GetNext(*c.srm, dir) : tkn;
     if (!test) return false;
-    const bool special =
-        test->isKW || (test->txt.size() == 1 && std::wstring_view(L"(),.;").find(test->txt[0]) != std::wstring_view::npos);
+    const bool special = test->isKW || (test->txt.size() == 1 &&
+                                        std::wstring_view(L"(),.;").find(test->txt[0]) != std::wstring_view::npos);
     if (f.placeholder && !special) return true;
     return std::binary_search(f.texts.begin(), f.texts.end(), test->Hash());
 }
@@ -353,8 +351,8 @@ bool TRNode::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
     if (!test) return false;
     bool ok;
     if (code == rcPlaceholder) {
-        const bool special = test->isKW || (test->txt.size() == 1 && std::wstring_view(L"(),.;").find(test->txt[0]) !=
-                                                                          std::wstring_view::npos);
+        const bool special = test->isKW || (test->txt.size() == 1 &&
+                                            std::wstring_view(L"(),.;").find(test->txt[0]) != std::wstring_view::npos);
         ok = !special || EqualAsciiText(test->txt, txt);
     } else {
         ok = EqualAsciiText(test->txt, txt);
@@ -391,90 +389,93 @@ bool TRNGroup::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
     bool res = false;
     if (kids.empty()) return after ? ContinueOutward(tkn, dir) : false;
     switch (code) {
-    case rcRule:
-    case rcStatement:
-    case rcCategory: res = CheckBody(tkn, dir, after); break;
-    case rcSequence: {
-        int i = -1;
-        if (after) {
-            for (size_t k = 0; k < kids.size(); ++k)
-                if (kids[k] == after) i = int(k);
-        } else {
-            i = dir == toRight ? -1 : int(kids.size());
-        }
-        const int step = dir == toRight ? 1 : -1;
-        TRNToken* t = tkn;
-        for (int k = i + step; k >= 0 && k < int(kids.size()); k += step)
-            if (!kids[size_t(k)]->CheckToken(t, dir, nullptr)) return false;
-        tkn = t;
-        res = !after;
-        break;
-    }
-    case rcOptional:
-    case rcChoice:
-        if (after) break;
-        for (TRNode* k : kids) {
-            TRNToken* t = tkn;
-            if (!k->CheckToken(t, dir, nullptr)) continue;
-            if (t == tkn) {
-                // An empty alternative only counts when what follows the group matches.
-                TRNToken* look = tkn;
-                if (!ContinueOutward(look, dir)) continue;
+        case rcRule:
+        case rcStatement:
+        case rcCategory:
+            res = CheckBody(tkn, dir, after);
+            break;
+        case rcSequence: {
+            int i = -1;
+            if (after) {
+                for (size_t k = 0; k < kids.size(); ++k)
+                    if (kids[k] == after) i = int(k);
+            } else {
+                i = dir == toRight ? -1 : int(kids.size());
             }
+            const int step = dir == toRight ? 1 : -1;
+            TRNToken* t = tkn;
+            for (int k = i + step; k >= 0 && k < int(kids.size()); k += step)
+                if (!kids[size_t(k)]->CheckToken(t, dir, nullptr)) return false;
             tkn = t;
-            res = true;
+            res = !after;
             break;
         }
-        if (code == rcOptional) res = true;
-        break;
-    case rcRepeat: {
-        TGuardScope g(tkn, this);
-        if (!g.in) return false;
-        if (!after) {
-            for (int pass = 0;; ++pass) {
+        case rcOptional:
+        case rcChoice:
+            if (after) break;
+            for (TRNode* k : kids) {
                 TRNToken* t = tkn;
-                bool ok = true;
-                if (dir == toRight) {
-                    for (size_t k = 1; ok && k < kids.size(); ++k) ok = kids[k]->CheckToken(t, dir, nullptr);
-                } else {
-                    for (size_t k = kids.size(); ok && k-- > 1;) ok = kids[k]->CheckToken(t, dir, nullptr);
-                }
-                if (!ok) {
-                    res = pass > 0;
-                    break;
-                }
+                if (!k->CheckToken(t, dir, nullptr)) continue;
                 if (t == tkn) {
-                    res = false;
-                    break;
+                    // An empty alternative only counts when what follows the group matches.
+                    TRNToken* look = tkn;
+                    if (!ContinueOutward(look, dir)) continue;
                 }
                 tkn = t;
-                if (dir == toRight && !tkn->GetNext(*c.srm, toRight)) {
-                    res = true;
-                    break;
-                }
-                TRNToken* s = tkn;
-                if (!kids.front()->CheckToken(s, dir, nullptr)) {
-                    res = true;
-                    break;
-                }
-                if (s == tkn && kids.front()->txt.empty() && pass > 256) {
-                    res = true;
-                    break;
-                }
-                tkn = s;
+                res = true;
+                break;
             }
-        } else {
-            // Behind one element: another separator and element may follow before the match goes on.
-            TRNToken* t = tkn;
-            TRNToken* s = t;
-            if (!kids.front()->txt.empty() && kids.front()->CheckToken(s, dir, nullptr) && s != t) {
-                TRNToken* r = s;
-                if (CheckToken(r, dir, nullptr)) tkn = r;
+            if (code == rcOptional) res = true;
+            break;
+        case rcRepeat: {
+            TGuardScope g(tkn, this);
+            if (!g.in) return false;
+            if (!after) {
+                for (int pass = 0;; ++pass) {
+                    TRNToken* t = tkn;
+                    bool ok = true;
+                    if (dir == toRight) {
+                        for (size_t k = 1; ok && k < kids.size(); ++k) ok = kids[k]->CheckToken(t, dir, nullptr);
+                    } else {
+                        for (size_t k = kids.size(); ok && k-- > 1;) ok = kids[k]->CheckToken(t, dir, nullptr);
+                    }
+                    if (!ok) {
+                        res = pass > 0;
+                        break;
+                    }
+                    if (t == tkn) {
+                        res = false;
+                        break;
+                    }
+                    tkn = t;
+                    if (dir == toRight && !tkn->GetNext(*c.srm, toRight)) {
+                        res = true;
+                        break;
+                    }
+                    TRNToken* s = tkn;
+                    if (!kids.front()->CheckToken(s, dir, nullptr)) {
+                        res = true;
+                        break;
+                    }
+                    if (s == tkn && kids.front()->txt.empty() && pass > 256) {
+                        res = true;
+                        break;
+                    }
+                    tkn = s;
+                }
+            } else {
+                // Behind one element: another separator and element may follow before the match goes on.
+                TRNToken* t = tkn;
+                TRNToken* s = t;
+                if (!kids.front()->txt.empty() && kids.front()->CheckToken(s, dir, nullptr) && s != t) {
+                    TRNToken* r = s;
+                    if (CheckToken(r, dir, nullptr)) tkn = r;
+                }
             }
+            break;
         }
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     if (!res && after) return ContinueOutward(tkn, dir);
     return res;
@@ -584,8 +585,8 @@ TRNode* FindRuleNodeAtCaret(TRNToken*& tkn, TRefTokenReader& rd, bool atCaretOnl
         bool qualifier = false;
         if (t->txt.size() > 1) {
             TRNToken* r = t->GetNext(rd, toRight);
-            qualifier = r && r->pos.sPos == t->pos.ePos && r->pos.sLine == t->pos.eLine && !r->txt.empty() &&
-                        r->txt[0] == L'.';
+            qualifier =
+                r && r->pos.sPos == t->pos.ePos && r->pos.sLine == t->pos.eLine && !r->txt.empty() && r->txt[0] == L'.';
         }
         if (!qualifier) {
             TRNode* n = rules->list[1].FindNode(AsciiUpperStr(t->txt));

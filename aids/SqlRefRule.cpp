@@ -137,8 +137,8 @@ int TRuleNodeList::FindKey(uint32_t key, int lo, int hi, int& insertAt) const {
 TRNode* TRuleNodeList::FindNode(const std::wstring& text) const {
     const uint32_t k = TxtToKey(EncodeUtf8(text));
     int at = 0;
-    for (int i = FindKey(k, 0, int(items.size()) - 1, at); i >= 0 && i < int(items.size()) && items[size_t(i)]->key == k;
-         ++i)
+    for (int i = FindKey(k, 0, int(items.size()) - 1, at);
+         i >= 0 && i < int(items.size()) && items[size_t(i)]->key == k; ++i)
         if (items[size_t(i)]->txt == text) return items[size_t(i)];
     return nullptr;
 }
@@ -151,8 +151,8 @@ TRNode* TRuleNodeList::FindTxt(const std::wstring& text) const {
 
 void TRuleNodeList::InsertByKey(TRNode* n) {
     // After the last node of an equal key: the upper bound.
-    auto it = std::upper_bound(items.begin(), items.end(), n->key,
-                               [](uint32_t k, const TRNode* x) { return k < x->key; });
+    auto it =
+        std::upper_bound(items.begin(), items.end(), n->key, [](uint32_t k, const TRNode* x) { return k < x->key; });
     items.insert(it, n);
 }
 
@@ -211,7 +211,9 @@ private:
     size_t pos = 0;
 };
 
-bool HasText(int32_t code) { return (code >= rcRule && code <= rcCategory) || (code >= rcKeyword && code <= rcSeparator); }
+bool HasText(int32_t code) {
+    return (code >= rcRule && code <= rcCategory) || (code >= rcKeyword && code <= rcSeparator);
+}
 
 } // namespace
 
@@ -226,7 +228,10 @@ int TRules::GetItemBNOIndex(const TRNode* n) const {
     const TRNode* m = n->src ? n->src : n;
     const int at = list[li].IndexOf(m);
     if (at < 0)
-        throw ESqlRefError(std::string("Item of class ") + (li == 0 ? "TRule" : li == 2 ? "TRNGroup" : "TRNode") +
+        throw ESqlRefError(std::string("Item of class ") +
+                           (li == 0   ? "TRule"
+                            : li == 2 ? "TRNGroup"
+                                      : "TRNode") +
                            " is not found in list #" + std::to_string(li));
     int idx = at;
     for (int i = 0; i < li; ++i) idx += int(list[i].size());
@@ -249,7 +254,8 @@ std::string TRules::SaveToBytes() const {
                 // A separator of no text is stored as the blank it was written as.
                 if (code == rcSeparator && t.empty()) t = " ";
                 if (t.size() > 255)
-                    throw ESqlRefError("The text \"" + t.substr(0, 40) + "...\" is longer than 255 bytes, which a rule file cannot hold.");
+                    throw ESqlRefError("The text \"" + t.substr(0, 40) +
+                                       "...\" is longer than 255 bytes, which a rule file cannot hold.");
                 out.push_back(char(uint8_t(t.size()) ^ kBnoScrambleKey));
                 ScrambleText(t, kBnoScrambleKey);
                 out += t;
@@ -363,11 +369,20 @@ bool TRules::SortRules(const TRNode* a, const TRNode* b) { return CompareAsciiTe
 void TRNode::Show(TRefShowSink& sink, void* parNode) const {
     int pc = 0;
     switch (code) {
-    case rcKeyword: pc = 43; break;
-    case rcPlaceholder: pc = 44; break;
-    case rcSymbol: pc = 45; break;
-    case rcSeparator: pc = 48; break;
-    default: return;
+        case rcKeyword:
+            pc = 43;
+            break;
+        case rcPlaceholder:
+            pc = 44;
+            break;
+        case rcSymbol:
+            pc = 45;
+            break;
+        case rcSeparator:
+            pc = 48;
+            break;
+        default:
+            return;
     }
     sink.Add(parNode, pc, txt, this);
 }

@@ -78,7 +78,7 @@ public:
     uint32_t key = 0;
     std::wstring txt;
     TRNGroup* parent = nullptr;
-    const TRNode* src = nullptr;               // the node copied; null for a master
+    const TRNode* src = nullptr;                 // the node copied; null for a master
     std::vector<std::unique_ptr<TRNode>> clones; // copies made of this master (owned)
     TRNode* cloneOf = nullptr;
     std::unique_ptr<TRefFirst> first[2]; // by direction (toLeft, toRight); see TRefFirst
@@ -123,7 +123,10 @@ public:
     void ShowRule(TRefShowSink& sink, void* parNode, TDir dir) const override;
     std::wstring ToString() const override;
     void GetPath(std::wstring& str) const override;
-    void Add(TRNode* n) { n->parent = this; kids.push_back(n); }
+    void Add(TRNode* n) {
+        n->parent = this;
+        kids.push_back(n);
+    }
 
 protected:
     TRNode* MakeCopy() const override;

@@ -18,26 +18,62 @@ struct TKwWord {
     K kind;
 };
 const TKwWord kStmtWords[] = {
-    {L"'", K::kwQuote},      {L"(", K::kwBrL},          {L")", K::kwBrR},          {L",", K::kwComma},
-    {L".", K::kwDot},        {L";", K::kwSemicolon},    {L"as", K::kwAs},          {L"do", K::kwDo},
-    {L"go", K::kwGo},        {L"if", K::kwIf},          {L"is", K::kwIs},          {L"to", K::kwTo},
-    {L"end", K::kwEnd},      {L"for", K::kwFor},        {L"use", K::kwUse},        {L"call", K::kwCall},
-    {L"case", K::kwCase},    {L"deny", K::kwDeny},      {L"drop", K::kwDrop},      {L"else", K::kwElse},
-    {L"exec", K::kwExec},    {L"loop", K::kwLoop},      {L"then", K::kwThen},      {L"view", K::kwView},
-    {L"with", K::kwWith},    {L"alter", K::kwAlter},    {L"begin", K::kwBegin},    {L"elsif", K::kwElsIf},
-    {L"grant", K::kwGrant},  {L"minus", K::kwUnion},    {L"union", K::kwUnion},    {L"while", K::kwWhile},
-    {L"create", K::kwCreate}, {L"delete", K::kwDelete}, {L"elseif", K::kwElsIf},   {L"exists", K::kwExists},
-    {L"insert", K::kwInsert}, {L"repeat", K::kwRepeat}, {L"revoke", K::kwRevoke},  {L"select", K::kwSelect},
-    {L"update", K::kwUpdate}, {L"values", K::kwValues}, {L"execute", K::kwExec},   {L"package", K::kwPack},
-    {L"trigger", K::kwProc}, {L"function", K::kwFunc},  {L"truncate", K::kwTruncate}, {L"intersect", K::kwUnion},
+    {L"'", K::kwQuote},
+    {L"(", K::kwBrL},
+    {L")", K::kwBrR},
+    {L",", K::kwComma},
+    {L".", K::kwDot},
+    {L";", K::kwSemicolon},
+    {L"as", K::kwAs},
+    {L"do", K::kwDo},
+    {L"go", K::kwGo},
+    {L"if", K::kwIf},
+    {L"is", K::kwIs},
+    {L"to", K::kwTo},
+    {L"end", K::kwEnd},
+    {L"for", K::kwFor},
+    {L"use", K::kwUse},
+    {L"call", K::kwCall},
+    {L"case", K::kwCase},
+    {L"deny", K::kwDeny},
+    {L"drop", K::kwDrop},
+    {L"else", K::kwElse},
+    {L"exec", K::kwExec},
+    {L"loop", K::kwLoop},
+    {L"then", K::kwThen},
+    {L"view", K::kwView},
+    {L"with", K::kwWith},
+    {L"alter", K::kwAlter},
+    {L"begin", K::kwBegin},
+    {L"elsif", K::kwElsIf},
+    {L"grant", K::kwGrant},
+    {L"minus", K::kwUnion},
+    {L"union", K::kwUnion},
+    {L"while", K::kwWhile},
+    {L"create", K::kwCreate},
+    {L"delete", K::kwDelete},
+    {L"elseif", K::kwElsIf},
+    {L"exists", K::kwExists},
+    {L"insert", K::kwInsert},
+    {L"repeat", K::kwRepeat},
+    {L"revoke", K::kwRevoke},
+    {L"select", K::kwSelect},
+    {L"update", K::kwUpdate},
+    {L"values", K::kwValues},
+    {L"execute", K::kwExec},
+    {L"package", K::kwPack},
+    {L"trigger", K::kwProc},
+    {L"function", K::kwFunc},
+    {L"truncate", K::kwTruncate},
+    {L"intersect", K::kwUnion},
     {L"procedure", K::kwProc},
 };
 const wchar_t* const kAfterBegin[] = {L"tran", L"dialog", L"distributed", L"transaction", L"conversation"};
-const TKwWord kAfterEnd[] = {{L"if", K::kwEndIf},         {L"for", K::kwEndFor},     {L"loop", K::kwEndLoop},
-                             {L"while", K::kwEndWhile},   {L"repeat", K::kwEndRepeat}, {L"conversation", K::kwUnknown}};
-const wchar_t* const kTSqlWords[] = {L"set",    L"dbcc",    L"goto",    L"kill",     L"open",     L"break",
-                                     L"close",  L"fetch",   L"grant",   L"print",    L"backup",   L"commit",
-                                     L"cursor", L"rename",  L"return",  L"revoke",   L"declare",  L"restore",
+const TKwWord kAfterEnd[] = {{L"if", K::kwEndIf},       {L"for", K::kwEndFor},       {L"loop", K::kwEndLoop},
+                             {L"while", K::kwEndWhile}, {L"repeat", K::kwEndRepeat}, {L"conversation", K::kwUnknown}};
+const wchar_t* const kTSqlWords[] = {L"set",     L"dbcc",     L"goto",     L"kill",     L"open",    L"break",
+                                     L"close",   L"fetch",    L"grant",    L"print",    L"backup",  L"commit",
+                                     L"cursor",  L"rename",   L"return",   L"revoke",   L"declare", L"restore",
                                      L"waitfor", L"continue", L"rollback", L"raiserror"};
 
 K LookUp(const std::wstring& s) {
@@ -50,12 +86,18 @@ bool InRange(K k, K lo, K hi) { return k >= lo && k <= hi; }
 
 K BlockEnd(K k) {
     switch (k) {
-    case K::kwIf: return K::kwEndIf;
-    case K::kwLoop: return K::kwEndLoop;
-    case K::kwFor: return K::kwEndFor;
-    case K::kwRepeat: return K::kwEndRepeat;
-    case K::kwWhile: return K::kwEndWhile;
-    default: return K::kwNone;
+        case K::kwIf:
+            return K::kwEndIf;
+        case K::kwLoop:
+            return K::kwEndLoop;
+        case K::kwFor:
+            return K::kwEndFor;
+        case K::kwRepeat:
+            return K::kwEndRepeat;
+        case K::kwWhile:
+            return K::kwEndWhile;
+        default:
+            return K::kwNone;
     }
 }
 
@@ -82,8 +124,10 @@ TSqlKwType TSqlStructParser::IsKW(TEditToken& token) {
     K kind = LookUp(text);
     if (kind == K::kwUnknown && text.size() == 1) {
         if (text[0] == L'-' && (lineChar(at - 1) == L'-' || lineChar(at + 1) == L'-')) {
-            if (lineChar(at - 1) == L'-') token.pos.sPos -= 1;
-            else token.pos.ePos += 1;
+            if (lineChar(at - 1) == L'-')
+                token.pos.sPos -= 1;
+            else
+                token.pos.ePos += 1;
             return K::kwCommLine;
         }
         if (text[0] == L'/' && lineChar(at - 1) == L'*') {
@@ -117,7 +161,8 @@ TSqlKwType TSqlStructParser::IsKW(TEditToken& token) {
                 }
                 TEditToken after = n;
                 K k2 = GetKwR(after, K::kwNone, false);
-                if (k2 == K::kwUnknown && a.kind == K::kwEndLoop) k2 = GetKwR(after, K::kwNone, false); // END LOOP label;
+                if (k2 == K::kwUnknown && a.kind == K::kwEndLoop)
+                    k2 = GetKwR(after, K::kwNone, false); // END LOOP label;
                 if (k2 == K::kwSemicolon) {
                     token.pos.ePos = after.pos.sPos;
                     return a.kind;
@@ -137,13 +182,20 @@ TSqlKwType TSqlStructParser::GetKwR(TEditToken& token, TSqlKwType kwFind, bool s
         if (kind == kwFind) return kind;
         K sub = K::kwNone;
         if (kind != K::kwUnknown && !raw) {
-            if (kind == K::kwBrL && skipBr) sub = K::kwBrR;
-            else if (kind == K::kwQuote) sub = K::kwQuote;
-            else if (kind == K::kwCommL) sub = K::kwCommR;
-            else if (kind == K::kwCommLine) sub = K::kwEol;
-            else if (IsBlock(kind) && BlockEnd(kind) == kwFind) sub = kwFind;
-            else if ((kind == K::kwBegin || kind == K::kwCase) && kwFind == K::kwEnd) sub = K::kwEnd;
-            else if ((kind == K::kwElse || kind == K::kwEndIf) && kwFind == K::kwElsIf) return kind;
+            if (kind == K::kwBrL && skipBr)
+                sub = K::kwBrR;
+            else if (kind == K::kwQuote)
+                sub = K::kwQuote;
+            else if (kind == K::kwCommL)
+                sub = K::kwCommR;
+            else if (kind == K::kwCommLine)
+                sub = K::kwEol;
+            else if (IsBlock(kind) && BlockEnd(kind) == kwFind)
+                sub = kwFind;
+            else if ((kind == K::kwBegin || kind == K::kwCase) && kwFind == K::kwEnd)
+                sub = K::kwEnd;
+            else if ((kind == K::kwElse || kind == K::kwEndIf) && kwFind == K::kwElsIf)
+                return kind;
         }
         if (sub != K::kwNone) {
             if (GetKwR(token, sub, skipBr) == K::kwNone) return K::kwNone;
@@ -208,8 +260,10 @@ void TSqlStructParser::ParseR(TIdxEntry& entry) {
     auto isCreateOrAlter = [&] { return ce && (ce->kw == K::kwCreate || ce->kw == K::kwAlter); };
     auto start = [&](K kind) {
         if (tsql && cur == K::kwIf && !ifDone && !(kind == K::kwElse && ifStmts == 0)) {
-            if (kind == K::kwIf) ++ifStmts;
-            else if (kind == K::kwElse) --ifStmts;
+            if (kind == K::kwIf)
+                ++ifStmts;
+            else if (kind == K::kwElse)
+                --ifStmts;
             else if (ifStmts == 0) {
                 ifDone = true;
                 cur = kind;
@@ -246,225 +300,243 @@ void TSqlStructParser::ParseR(TIdxEntry& entry) {
                 if (EqualAsciiText(w, t) && !(EqualAsciiText(w, L"set") && cur == K::kwUpdate)) kind = K::kwNoname;
         }
         switch (kind) {
-        case K::kwNone: finished = true; break;
-        case K::kwNoname:
-        case K::kwInsert:
-        case K::kwUpdate:
-        case K::kwDelete:
-        case K::kwUse:
-            if (grantToPack()) break;
-            if (cur == K::kwWith) cur = kind;
-            else start(kind);
-            if (kind == K::kwNoname && nodeKind == K::kwIf && depth == 0) finished = true;
-            break;
-        case K::kwSemicolon:
-            if (cur == K::kwAlter || cur == K::kwCreate || cur == K::kwProc || cur == K::kwFunc || cur == K::kwPack) {
-                if (tsql || !(ce && ce->kw == K::kwAlter)) break;
-            }
-            cur = K::kwNone;
-            closeAt();
-            break;
-        case K::kwSelect:
-            if (cur == K::kwInsert || cur == K::kwView || (prev == K::kwAs && cur != K::kwFunc && nodeKind != K::kwWith))
-                cur = K::kwSelect;
-            else if (!grantToPack() && cur != K::kwUnion)
-                start(kind);
-            break;
-        case K::kwAlter:
-        case K::kwCreate:
-        case K::kwDrop:
-        case K::kwTruncate:
-        case K::kwGrant:
-        case K::kwDeny:
-        case K::kwRevoke:
-            if (tsql && (cur == K::kwProc || nodeKind == K::kwProc || inBlock)) {
-                if (expanding) {
-                    start(kind);
-                    cur = K::kwNone;
-                }
-            } else if (!(cur == K::kwAlter && (kind == K::kwAlter || kind == K::kwDrop))) {
-                if (expanding) {
-                    if (depth == 0) finished = true;
-                    else start(kind);
-                } else if (depth == 0) {
-                    start(kind);
-                }
-            }
-            break;
-        case K::kwProc:
-        case K::kwFunc:
-        case K::kwPack:
-            if ((nodeKind == K::kwProc || nodeKind == K::kwFunc) && (kind == K::kwProc || kind == K::kwFunc) &&
-                depth == 0 && pending == 0) {
+            case K::kwNone:
                 finished = true;
-            } else if (isCreateOrAlter()) {
-                if (ce->kw == K::kwCreate || tsql) ce->expandable = true;
-                cur = kind;
-                header = true;
-            } else if (expanding && !(ce && ce->kw == K::kwDrop)) {
-                if (pending <= 1) {
+                break;
+            case K::kwNoname:
+            case K::kwInsert:
+            case K::kwUpdate:
+            case K::kwDelete:
+            case K::kwUse:
+                if (grantToPack()) break;
+                if (cur == K::kwWith)
+                    cur = kind;
+                else
+                    start(kind);
+                if (kind == K::kwNoname && nodeKind == K::kwIf && depth == 0) finished = true;
+                break;
+            case K::kwSemicolon:
+                if (cur == K::kwAlter || cur == K::kwCreate || cur == K::kwProc || cur == K::kwFunc ||
+                    cur == K::kwPack) {
+                    if (tsql || !(ce && ce->kw == K::kwAlter)) break;
+                }
+                cur = K::kwNone;
+                closeAt();
+                break;
+            case K::kwSelect:
+                if (cur == K::kwInsert || cur == K::kwView ||
+                    (prev == K::kwAs && cur != K::kwFunc && nodeKind != K::kwWith))
+                    cur = K::kwSelect;
+                else if (!grantToPack() && cur != K::kwUnion)
+                    start(kind);
+                break;
+            case K::kwAlter:
+            case K::kwCreate:
+            case K::kwDrop:
+            case K::kwTruncate:
+            case K::kwGrant:
+            case K::kwDeny:
+            case K::kwRevoke:
+                if (tsql && (cur == K::kwProc || nodeKind == K::kwProc || inBlock)) {
+                    if (expanding) {
+                        start(kind);
+                        cur = K::kwNone;
+                    }
+                } else if (!(cur == K::kwAlter && (kind == K::kwAlter || kind == K::kwDrop))) {
+                    if (expanding) {
+                        if (depth == 0)
+                            finished = true;
+                        else
+                            start(kind);
+                    } else if (depth == 0) {
+                        start(kind);
+                    }
+                }
+                break;
+            case K::kwProc:
+            case K::kwFunc:
+            case K::kwPack:
+                if ((nodeKind == K::kwProc || nodeKind == K::kwFunc) && (kind == K::kwProc || kind == K::kwFunc) &&
+                    depth == 0 && pending == 0) {
+                    finished = true;
+                } else if (isCreateOrAlter()) {
+                    if (ce->kw == K::kwCreate || tsql) ce->expandable = true;
+                    cur = kind;
+                    header = true;
+                } else if (expanding && !(ce && ce->kw == K::kwDrop)) {
+                    if (pending <= 1) {
+                        start(kind);
+                        if (ce) ce->expandable = true;
+                    }
+                    header = true;
+                }
+                break;
+            case K::kwExec:
+                if (cur == K::kwInsert) {
+                    cur = K::kwExec;
+                    if (ce) ce->kw = K::kwExec;
+                } else if (!grantToPack() && NextKind(token, true) != K::kwAs) {
+                    start(kind);
+                }
+                break;
+            case K::kwCall:
+                if (!tsql && !grantToPack()) start(kind);
+                break;
+            case K::kwIf:
+            case K::kwWhile:
+                if ((cur == K::kwCreate || cur == K::kwDrop) && NextKind(token, true) == K::kwExists) break;
+                if (cur == K::kwProc || cur == K::kwFunc || cur == K::kwPack)
+                    saved = kind;
+                else
+                    start(kind);
+                break;
+            case K::kwLoop:
+                if (cur == K::kwFor || cur == K::kwWhile) {
+                    if (ce) ce->expandable = true;
+                    cur = GetKwR(token, K::kwEndLoop, true);
+                } else if (!(inBlock || InRange(cur, K::kwProc, K::kwPack) || tsql || prev == K::kwEnd)) {
                     start(kind);
                     if (ce) ce->expandable = true;
+                    cur = GetKwR(token, K::kwEndLoop, true);
                 }
-                header = true;
-            }
-            break;
-        case K::kwExec:
-            if (cur == K::kwInsert) {
-                cur = K::kwExec;
-                if (ce) ce->kw = K::kwExec;
-            } else if (!grantToPack() && NextKind(token, true) != K::kwAs) {
-                start(kind);
-            }
-            break;
-        case K::kwCall:
-            if (!tsql && !grantToPack()) start(kind);
-            break;
-        case K::kwIf:
-        case K::kwWhile:
-            if ((cur == K::kwCreate || cur == K::kwDrop) && NextKind(token, true) == K::kwExists) break;
-            if (cur == K::kwProc || cur == K::kwFunc || cur == K::kwPack) saved = kind;
-            else start(kind);
-            break;
-        case K::kwLoop:
-            if (cur == K::kwFor || cur == K::kwWhile) {
-                if (ce) ce->expandable = true;
-                cur = GetKwR(token, K::kwEndLoop, true);
-            } else if (!(inBlock || InRange(cur, K::kwProc, K::kwPack) || tsql || prev == K::kwEnd)) {
-                start(kind);
-                if (ce) ce->expandable = true;
-                cur = GetKwR(token, K::kwEndLoop, true);
-            }
-            break;
-        case K::kwFor:
-            if ((prev == K::kwSemicolon || prev == K::kwLoop || prev == K::kwBegin || prev == K::kwEnd ||
-                 prev == K::kwThen || prev == K::kwElse || prev == K::kwElsIf || prev == K::kwCase || prev == K::kwDo) &&
-                !InRange(cur, K::kwProc, K::kwPack))
-                start(kind);
-            break;
-        case K::kwRepeat:
-            if (!InRange(cur, K::kwProc, K::kwPack)) {
-                start(kind);
-                if (ce) ce->expandable = true;
-                cur = GetKwR(token, K::kwEndRepeat, true);
-            }
-            break;
-        case K::kwGo:
-            if (expanding) {
-                finished = true;
-            } else {
-                cur = K::kwNone;
-                tsql = true;
-                closeBefore();
-            }
-            break;
-        case K::kwValues:
-            if (cur == K::kwInsert) cur = K::kwNone;
-            break;
-        case K::kwAs:
-        case K::kwIs:
-            if (depth == 0 && header) {
-                ++pending;
-                header = false;
-            }
-            break;
-        case K::kwUnion:
-            if (cur == K::kwSelect) cur = K::kwUnion;
-            break;
-        case K::kwTo:
-            if (cur == K::kwGrant || cur == K::kwDeny || cur == K::kwRevoke) cur = K::kwTo;
-            break;
-        case K::kwBegin:
-            if (cur == K::kwIf || cur == K::kwWhile) {
-                if (ce) {
-                    ce->expandable = true;
-                    if (ce->expCnt > 0) ++ce->expCnt;
+                break;
+            case K::kwFor:
+                if ((prev == K::kwSemicolon || prev == K::kwLoop || prev == K::kwBegin || prev == K::kwEnd ||
+                     prev == K::kwThen || prev == K::kwElse || prev == K::kwElsIf || prev == K::kwCase ||
+                     prev == K::kwDo) &&
+                    !InRange(cur, K::kwProc, K::kwPack))
+                    start(kind);
+                break;
+            case K::kwRepeat:
+                if (!InRange(cur, K::kwProc, K::kwPack)) {
+                    start(kind);
+                    if (ce) ce->expandable = true;
+                    cur = GetKwR(token, K::kwEndRepeat, true);
                 }
-                cur = GetKwR(token, K::kwEnd, true);
-                if (budget > 0 && --budget == 0) finished = true;
-            } else if (saved == K::kwIf || saved == K::kwWhile) {
-                GetKwR(token, K::kwEnd, true);
-                saved = K::kwNone;
-            } else {
-                if (depth == 0 && pending > 0) {
-                    --pending;
-                    if (expanding && pending == 0) {
+                break;
+            case K::kwGo:
+                if (expanding) {
+                    finished = true;
+                } else {
+                    cur = K::kwNone;
+                    tsql = true;
+                    closeBefore();
+                }
+                break;
+            case K::kwValues:
+                if (cur == K::kwInsert) cur = K::kwNone;
+                break;
+            case K::kwAs:
+            case K::kwIs:
+                if (depth == 0 && header) {
+                    ++pending;
+                    header = false;
+                }
+                break;
+            case K::kwUnion:
+                if (cur == K::kwSelect) cur = K::kwUnion;
+                break;
+            case K::kwTo:
+                if (cur == K::kwGrant || cur == K::kwDeny || cur == K::kwRevoke) cur = K::kwTo;
+                break;
+            case K::kwBegin:
+                if (cur == K::kwIf || cur == K::kwWhile) {
+                    if (ce) {
+                        ce->expandable = true;
+                        if (ce->expCnt > 0) ++ce->expCnt;
+                    }
+                    cur = GetKwR(token, K::kwEnd, true);
+                    if (budget > 0 && --budget == 0) finished = true;
+                } else if (saved == K::kwIf || saved == K::kwWhile) {
+                    GetKwR(token, K::kwEnd, true);
+                    saved = K::kwNone;
+                } else {
+                    if (depth == 0 && pending > 0) {
+                        --pending;
+                        if (expanding && pending == 0) {
+                            cur = K::kwNone;
+                            closeBefore();
+                        }
+                    }
+                    ++depth;
+                }
+                break;
+            case K::kwEnd:
+                if (caseDepth > 0) {
+                    --caseDepth;
+                    break;
+                }
+                if (!(cur == K::kwNone || InRange(cur, K::kwProc, K::kwPack) || IsBlock(cur))) {
+                    cur = K::kwNone;
+                    closeBefore();
+                }
+                if (inBlock) {
+                    finished = true;
+                    break;
+                }
+                if (depth > 0) {
+                    --depth;
+                    saved = K::kwNone;
+                    if (depth == 0 && pending == 0) {
+                        if (expanding && nodeKind != K::kwPack)
+                            finished = true;
+                        else {
+                            cur = K::kwNone;
+                            closeAt();
+                        }
+                    }
+                } else if (nodeKind == K::kwPack) {
+                    finished = true;
+                }
+                break;
+            case K::kwThen:
+                if (cur == K::kwIf) {
+                    if (ce) ce->expandable = true;
+                    const K k = GetKwR(token, K::kwElsIf, true);
+                    if (k == K::kwElse || k == K::kwElsIf)
+                        start(K::kwIf);
+                    else {
                         cur = K::kwNone;
                         closeBefore();
                     }
                 }
-                ++depth;
-            }
-            break;
-        case K::kwEnd:
-            if (caseDepth > 0) {
-                --caseDepth;
                 break;
-            }
-            if (!(cur == K::kwNone || InRange(cur, K::kwProc, K::kwPack) || IsBlock(cur))) {
-                cur = K::kwNone;
-                closeBefore();
-            }
-            if (inBlock) {
-                finished = true;
+            case K::kwElse:
+                if (cur == K::kwIf || cur == K::kwEnd || (ce && ce->expCnt > 0))
+                    start(K::kwIf);
+                else if (inBlock)
+                    finished = true;
                 break;
-            }
-            if (depth > 0) {
-                --depth;
-                saved = K::kwNone;
-                if (depth == 0 && pending == 0) {
-                    if (expanding && nodeKind != K::kwPack) finished = true;
-                    else {
-                        cur = K::kwNone;
-                        closeAt();
+            case K::kwCase:
+                ++caseDepth;
+                break;
+            case K::kwDo:
+                if (cur == K::kwFor || cur == K::kwWhile) {
+                    if (ce) ce->expandable = true;
+                    cur = GetKwR(token, BlockEnd(cur), true);
+                }
+                break;
+            case K::kwView:
+                if (cur == K::kwAlter || cur == K::kwCreate) cur = K::kwView;
+                break;
+            case K::kwEndIf:
+            case K::kwEndLoop:
+            case K::kwEndFor:
+            case K::kwEndRepeat:
+            case K::kwEndWhile:
+                if (inBlock) finished = true;
+                break;
+            case K::kwWith:
+                if (!(cur == K::kwAlter || cur == K::kwCreate || grantToPack())) {
+                    start(kind);
+                    if (ce) {
+                        ce->expandable = true;
+                        ce->expCnt = 1;
                     }
                 }
-            } else if (nodeKind == K::kwPack) {
-                finished = true;
-            }
-            break;
-        case K::kwThen:
-            if (cur == K::kwIf) {
-                if (ce) ce->expandable = true;
-                const K k = GetKwR(token, K::kwElsIf, true);
-                if (k == K::kwElse || k == K::kwElsIf) start(K::kwIf);
-                else {
-                    cur = K::kwNone;
-                    closeBefore();
-                }
-            }
-            break;
-        case K::kwElse:
-            if (cur == K::kwIf || cur == K::kwEnd || (ce && ce->expCnt > 0)) start(K::kwIf);
-            else if (inBlock) finished = true;
-            break;
-        case K::kwCase: ++caseDepth; break;
-        case K::kwDo:
-            if (cur == K::kwFor || cur == K::kwWhile) {
-                if (ce) ce->expandable = true;
-                cur = GetKwR(token, BlockEnd(cur), true);
-            }
-            break;
-        case K::kwView:
-            if (cur == K::kwAlter || cur == K::kwCreate) cur = K::kwView;
-            break;
-        case K::kwEndIf:
-        case K::kwEndLoop:
-        case K::kwEndFor:
-        case K::kwEndRepeat:
-        case K::kwEndWhile:
-            if (inBlock) finished = true;
-            break;
-        case K::kwWith:
-            if (!(cur == K::kwAlter || cur == K::kwCreate || grantToPack())) {
-                start(kind);
-                if (ce) {
-                    ce->expandable = true;
-                    ce->expCnt = 1;
-                }
-            }
-            break;
-        default: break;
+                break;
+            default:
+                break;
         }
     }
     // At the end of the text the last entry ends at the last token read, not past the blanks.

@@ -21,8 +21,8 @@ bool ValidDate(int d) {
     return y >= 1900 && y <= 9999 && m >= 1 && m <= 12 && day >= 1 && day <= 31;
 }
 
-const wchar_t* const kDayNames[] = {L"Sunday", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday",
-                                    L"Saturday"};
+const wchar_t* const kDayNames[] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
+                                    L"Thursday", L"Friday", L"Saturday"};
 const wchar_t* const kMonthNames[] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
                                       L"July",    L"August",   L"September", L"October", L"November", L"December"};
 
@@ -77,12 +77,12 @@ std::wstring ScheduleTaskXml(const TSchedulePars& p, const std::wstring& program
         }
     }
     const std::wstring trigger = p.kind == skOnce ? L"TimeTrigger" : L"CalendarTrigger";
-    std::wstring x = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
-                     L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
-                     L"<RegistrationInfo><Description>" +
-                     XmlText(p.taskName) + L"</Description></RegistrationInfo><Triggers><" + trigger +
-                     L"><StartBoundary>" + start + L"</StartBoundary><Enabled>true</Enabled>" + sched + L"</" +
-                     trigger + L"></Triggers>";
+    std::wstring x =
+        L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+        L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
+        L"<RegistrationInfo><Description>" +
+        XmlText(p.taskName) + L"</Description></RegistrationInfo><Triggers><" + trigger + L"><StartBoundary>" + start +
+        L"</StartBoundary><Enabled>true</Enabled>" + sched + L"</" + trigger + L"></Triggers>";
     // The interactive user's own logon: the scheduler needs no stored password.
     x += L"<Principals><Principal id=\"Author\">";
     if (!p.userName.empty()) x += L"<UserId>" + XmlText(p.userName) + L"</UserId>";

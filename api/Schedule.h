@@ -11,11 +11,11 @@ enum TScheduleKind { skOnce, skDaily, skWeekly, skMonthly };
 
 struct TSchedulePars {
     TScheduleKind kind = skDaily;
-    int modifier = 1;     // every modifier days (daily) or weeks (weekly)
-    int days = 0;         // weekly: bit 0 Sunday .. bit 6 Saturday; monthly: bit 0 day 1 .. bit 30 day 31
-    int months = 0;       // monthly: bit 0 January .. bit 11 December (none: every month)
-    int startDate = 0;    // yyyymmdd; 0: today
-    int startTime = 900;  // hhmm
+    int modifier = 1;    // every modifier days (daily) or weeks (weekly)
+    int days = 0;        // weekly: bit 0 Sunday .. bit 6 Saturday; monthly: bit 0 day 1 .. bit 30 day 31
+    int months = 0;      // monthly: bit 0 January .. bit 11 December (none: every month)
+    int startDate = 0;   // yyyymmdd; 0: today
+    int startTime = 900; // hhmm
     std::wstring taskName, userName, userPass, connName, outFile;
     bool connAll = true;
     bool initialized = false;

@@ -74,7 +74,7 @@ struct TScanPoint {
     // index's order (the name is the first one's, folded again on restore).
     std::vector<int> index;
     TLC walked, scan;
-    std::vector<TPend> pending; // spans found and not passed
+    std::vector<TPend> pending;        // spans found and not passed
     TSessionQuoting quoting{dbOracle}; // the pass's reading of quotes at scan
     size_t stmtWords = 0;
 };
@@ -318,7 +318,8 @@ public:
                 // one under standard_conforming_strings off, MySQL's NO_BACKSLASH_ESCAPES): the
                 // walk steps over it whole.
                 const size_t q = body.find(L'\'');
-                if (q != body.npos && body.size() >= q + 2) quoting.StringValue(body.substr(q + 1, body.size() - q - 2));
+                if (q != body.npos && body.size() >= q + 2)
+                    quoting.StringValue(body.substr(q + 1, body.size() - q - 2));
                 if (body.find(L'\\') != body.npos) spans.push_back({i, end, 0});
             } else if (sp == ssBlockComment && !(flags & sdNestedComments) && body.find(L"/*", 2) != body.npos) {
                 spans.push_back({i, end, 0});
@@ -916,7 +917,9 @@ public:
     // most four times what restoring the point copies.
     static constexpr long kStepsPerSavedEntry = 4;
     long stepsSinceSave = 0;
-    long SaveCost() const { return long(vars.count()) + long(index.size()) + long(spans.size() > spanIdx ? spans.size() - spanIdx : 0); }
+    long SaveCost() const {
+        return long(vars.count()) + long(index.size()) + long(spans.size() > spanIdx ? spans.size() - spanIdx : 0);
+    }
 
     using TLC = TScanPoint::TLC;
     TLC ToLC(size_t off) const {
@@ -1043,7 +1046,8 @@ public:
         int nextSave = from ? from->t.pos.eLine + cache->spacing : 0;
         for (;;) {
             ++stepsSinceSave;
-            if (cache && !ownPlace && t.pos.eLine >= nextSave && t.len > 0 && stepsSinceSave >= kStepsPerSavedEntry * SaveCost()) {
+            if (cache && !ownPlace && t.pos.eLine >= nextSave && t.len > 0 &&
+                stepsSinceSave >= kStepsPerSavedEntry * SaveCost()) {
                 Save();
                 nextSave = t.pos.eLine + cache->spacing;
                 stepsSinceSave = 0;

@@ -18,7 +18,8 @@ constexpr unsigned Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control
                    Multiply = 0x6A, F1 = 0x70, F3 = 0x72, F5 = 0x74, F12 = 0x7B, F24 = 0x87;
 }
 
-constexpr int kExecSlot = 8, kBmAddSlot = 20, kBmJumpSlot = 21, kSearchWebSlot = 25, kClosePanesSlot = 35, kTargetSlot = 36;
+constexpr int kExecSlot = 8, kBmAddSlot = 20, kBmJumpSlot = 21, kSearchWebSlot = 25, kClosePanesSlot = 35,
+              kTargetSlot = 36;
 
 enum class TKeyUpAction : uint8_t {
     None,      // nothing for the product; the host sees the key

@@ -55,8 +55,8 @@ void TMultiConnCore::PrepareConn(TConnInfo& info) {
         PrepareEntry(info);
         info.prepared = true;
     } catch (const std::exception& e) {
-        TraceTitled(L"MultiConnManager", L"PrepareConn " + (info.pref ? info.pref->Caption() : std::wstring()) + L": " +
-                                             ExceptionText(e));
+        TraceTitled(L"MultiConnManager",
+                    L"PrepareConn " + (info.pref ? info.pref->Caption() : std::wstring()) + L": " + ExceptionText(e));
         ReleaseEntry(info);
         info.fm = nullptr;
         info.am = nullptr;

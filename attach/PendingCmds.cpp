@@ -21,7 +21,6 @@ int StateDocManager(const TCmdStateInput& in, uint32_t) {
 }
 int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
 
-
 // Rows: ids, what is not available, preparations, state, context, handler (none).
 const TCmdRow kRows[] = {
     {cmdFormatStyleDialog, cmdFormatStyleDialog, L"formatting with a chosen style", 0, StateFormatWithStyle, nullptr,

@@ -277,7 +277,8 @@ const TCmdRow kRows[] = {
     {cmdTaskListOptions, cmdTaskListRefresh, L"task list", 0, StateActive, nullptr, RunTaskListCmd},
     {cmdContextSearch, cmdContextSearch, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
     {cmdContextSearchPane, cmdContextSearchPane, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
-    {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr, RunContextSearch},
+    {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr,
+     RunContextSearch},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
     {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <vector>
 
-
 #include "aids/BirdView.h"
 #include "bench/ColdFigures.h"
 
@@ -77,9 +76,10 @@ int main() {
         rebuild.push_back(total);
         cpus.push_back(cpu);
         drawing.push_back(draw);
-        std::printf("run %d: %d pages, rebuild %.1f ms (%.1f ms of this thread's CPU, %ld page faults), drawing the "
-                    "pages %.1f ms (picture %d x %d)\n",
-                    run, pages, total, cpu, faults, draw, pic.Width(), pic.Height());
+        std::printf(
+            "run %d: %d pages, rebuild %.1f ms (%.1f ms of this thread's CPU, %ld page faults), drawing the "
+            "pages %.1f ms (picture %d x %d)\n",
+            run, pages, total, cpu, faults, draw, pic.Width(), pic.Height());
     }
     std::printf("cold first rebuild: wall %.1f ms, thread CPU %.1f ms (goal <= 200 ms); load average %.2f\n",
                 rebuild.front(), cpus.front(), LoadAverage());

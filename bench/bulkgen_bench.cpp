@@ -34,7 +34,8 @@ public:
         return true;
     }
     std::wstring ObjectDdl(const TBulkObject& o) override {
-        return L"CREATE TABLE public.\"" + o.name + L"\" (id integer PRIMARY KEY, name varchar(40) NOT NULL, "
+        return L"CREATE TABLE public.\"" + o.name +
+               L"\" (id integer PRIMARY KEY, name varchar(40) NOT NULL, "
                L"note text DEFAULT 'it''s')";
     }
     void Log(const std::wstring&, TBulkLog) override {}
@@ -52,10 +53,11 @@ int Main() {
     g.name = L"Bench";
     g.dbType = dbPostgre;
     g.vars = {{L"ROLE"}};
-    g.templates = {{L"begin", L"BEGIN;", 1, 1, true, true},
-                   {L"grant", L"GRANT SELECT ON $REFACTORING_SCHEMA$.$REFACTORING_OBJECT$ TO $ROLE$;", 0, 1, true, true},
-                   {L"comment", L"COMMENT ON TABLE $OBJECT(t)$ IS $REFACTORING_OBJECT_DDL$;", 0, 1, true, true},
-                   {L"end", L"COMMIT;", 2, 1, true, true}};
+    g.templates = {
+        {L"begin", L"BEGIN;", 1, 1, true, true},
+        {L"grant", L"GRANT SELECT ON $REFACTORING_SCHEMA$.$REFACTORING_OBJECT$ TO $ROLE$;", 0, 1, true, true},
+        {L"comment", L"COMMENT ON TABLE $OBJECT(t)$ IS $REFACTORING_OBJECT_DDL$;", 0, 1, true, true},
+        {L"end", L"COMMIT;", 2, 1, true, true}};
     std::vector<TBulkObject> objs;
     for (int i = 0; i < 1000; ++i) {
         const std::wstring n = L"table \"" + std::to_wstring(i) + L"\" it's";
@@ -84,7 +86,8 @@ int Main() {
         fs::create_directories(pdir);
         const std::string text(size_t(bytes), 'x');
         const auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < 1000; ++i) std::ofstream(pdir / ("f" + std::to_string(i) + ".sql"), std::ios::binary) << text;
+        for (int i = 0; i < 1000; ++i)
+            std::ofstream(pdir / ("f" + std::to_string(i) + ".sql"), std::ios::binary) << text;
         plain.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
     }
     fs::remove_all(dir);

@@ -137,13 +137,13 @@ int main(int argc, char** argv) {
     std::vector<double> one, oneCpu;
     for (int i = 0; i < 101; ++i) {
         const std::wstring name = L"s" + std::to_wstring(i % 100) + L"_p" + std::to_wstring(i);
-        const std::string key = EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"bench", L"db", L"s" + std::to_wstring(i % 100),
-                                                             otFunc, name));
+        const std::string key =
+            EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"bench", L"db", L"s" + std::to_wstring(i % 100), otFunc, name));
         TRepoFillResult w;
         auto a = Clock::now();
         const double ca = CpuMs();
-        StoreRepoObjects(db, {{key, EncodeUtf8(CodeRepoTimeText(46000)), EncodeUtf8(cat.Code(name) + L" -- changed"), false}},
-                         w);
+        StoreRepoObjects(
+            db, {{key, EncodeUtf8(CodeRepoTimeText(46000)), EncodeUtf8(cat.Code(name) + L" -- changed"), false}}, w);
         one.push_back(Ms(a, Clock::now()));
         oneCpu.push_back(CpuMs() - ca);
     }
@@ -173,9 +173,10 @@ int main(int argc, char** argv) {
         peer.ExecSQL("INSERT INTO QV_CODE_DUMP(QV_CODE_DUMP) VALUES('optimize')");
         std::printf("merging an index of %d objects into one segment: %.0f ms, CPU %.0f ms\n", r.indexed,
                     Ms(m0, Clock::now()), CpuMs() - mc0);
-        std::printf("index %d objects: %.0f ms, CPU %.0f ms (goal <= 5000); engine bulk insert %.0f ms, CPU %.0f ms; "
-                    "ratio %.2f, CPU ratio %.2f\n",
-                    r.indexed, indexMs, indexCpu, peerMs, peerCpu, indexMs / peerMs, indexCpu / peerCpu);
+        std::printf(
+            "index %d objects: %.0f ms, CPU %.0f ms (goal <= 5000); engine bulk insert %.0f ms, CPU %.0f ms; "
+            "ratio %.2f, CPU ratio %.2f\n",
+            r.indexed, indexMs, indexCpu, peerMs, peerCpu, indexMs / peerMs, indexCpu / peerCpu);
     }
 
     {
@@ -221,16 +222,18 @@ int main(int argc, char** argv) {
         first.push_back(Ms(a, Clock::now()));
         firstCpu.push_back(CpuMs() - ca);
     }
-    std::printf("first ranked search of a new connection: p50 %.2f ms, max %.2f ms (goal <= 20); CPU p50 %.2f ms, "
-                "max %.2f ms\n",
-                Percentile(first, 0.5), Percentile(first, 1.0), Percentile(firstCpu, 0.5), Percentile(firstCpu, 1.0));
+    std::printf(
+        "first ranked search of a new connection: p50 %.2f ms, max %.2f ms (goal <= 20); CPU p50 %.2f ms, "
+        "max %.2f ms\n",
+        Percentile(first, 0.5), Percentile(first, 1.0), Percentile(firstCpu, 0.5), Percentile(firstCpu, 1.0));
     auto searchDb = OpenSearchConnection(CodeRepositoryFile());
     TSQLiteDatabase& search = *searchDb;
     const int hits = int(search.GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ?", {word}));
     std::vector<double> top, ranked, like;
     for (int i = 0; i < 51; ++i) {
         auto a = Clock::now();
-        auto t = search.GetTable("SELECT DOCID, OBJNAME, OBJTIME FROM QV_CODE_DUMP WHERE OBJCODE MATCH ? LIMIT 100", {word});
+        auto t =
+            search.GetTable("SELECT DOCID, OBJNAME, OBJTIME FROM QV_CODE_DUMP WHERE OBJCODE MATCH ? LIMIT 100", {word});
         TFoundList l;
         for (; !t->EOF_(); t->Next()) l.push_back(ReadFoundObj(*t));
         top.push_back(Ms(a, Clock::now()));
@@ -252,11 +255,12 @@ int main(int argc, char** argv) {
     // The first search of a connection reads its pages from the file; the thread keeps its
     // connection, so the later ones are what the user waits for while typing.
     const std::vector<double> warm(ranked.begin() + 1, ranked.end());
-    std::printf("word held by %d objects: top 100 p50 %.2f ms p99 %.2f ms (goal <= 5); fully ranked p50 %.2f ms p99 "
-                "%.2f ms (goal <= 20), first on a new connection %.2f ms, p99 of the later ones %.2f ms; LIKE scan "
-                "top 100 p50 %.2f ms; ratio top/LIKE %.3f\n",
-                hits, Percentile(top, 0.5), Percentile(top, 0.99), Percentile(ranked, 0.5), Percentile(ranked, 0.99),
-                ranked[0], Percentile(warm, 0.99), Percentile(like, 0.5), Percentile(top, 0.5) / Percentile(like, 0.5));
+    std::printf(
+        "word held by %d objects: top 100 p50 %.2f ms p99 %.2f ms (goal <= 5); fully ranked p50 %.2f ms p99 "
+        "%.2f ms (goal <= 20), first on a new connection %.2f ms, p99 of the later ones %.2f ms; LIKE scan "
+        "top 100 p50 %.2f ms; ratio top/LIKE %.3f\n",
+        hits, Percentile(top, 0.5), Percentile(top, 0.99), Percentile(ranked, 0.5), Percentile(ranked, 0.99), ranked[0],
+        Percentile(warm, 0.99), Percentile(like, 0.5), Percentile(top, 0.5) / Percentile(like, 0.5));
     std::printf("load average: %s\n", LoadAverage().c_str());
     CloseCodeRepository();
     return 0;

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-
 using namespace qv;
 using qv::bench::LoadAverage;
 using qv::bench::MinorFaults;
@@ -65,10 +64,11 @@ std::wstring Env(const char* n) {
 // True when the schema holds the tables (made now when it does not).
 bool EnsureSchema(TDBManager& db) {
     bool ok = true;
-    const std::wstring have = ExecQueryText(db,
-                                            L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-                                            L" WHERE n.nspname = 'qv_tree_bench' AND c.relkind = 'r'",
-                                            &ok);
+    const std::wstring have =
+        ExecQueryText(db,
+                      L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                      L" WHERE n.nspname = 'qv_tree_bench' AND c.relkind = 'r'",
+                      &ok);
     if (TrimStr(have) == std::to_wstring(kTables + 1)) return true;
     std::printf("generating %d tables and a table of %d columns in qv_tree_bench...\n", kTables, kWideColumns);
     auto t0 = Clock::now();
@@ -220,13 +220,15 @@ int main() {
     }
     std::printf("%zu objects in the schema level, %u columns in the wide table\n", tables, wideColumns);
     std::printf("%-34s p50 %9.2f ms  p99 %9.2f ms\n", "peer: plain walk over the level", walk.At(0.5), walk.At(0.99));
-    std::printf("cold: the first tree's first 50 nodes: wall %.2f ms, thread CPU %.2f ms, %ld page faults "
-                "(goal <= 100 ms); load average %.2f\n",
-                coldWall, coldCpu, coldFaults, LoadAverage());
+    std::printf(
+        "cold: the first tree's first 50 nodes: wall %.2f ms, thread CPU %.2f ms, %ld page faults "
+        "(goal <= 100 ms); load average %.2f\n",
+        coldWall, coldCpu, coldFaults, LoadAverage());
     Print("first 50 nodes of the folder", first50, 100);
     Print("whole level (100,000 nodes)", level, 1000);
     Print("filter per keystroke", keystroke, 50);
     Print("1,024-column table expanded", wideOpen, 100);
-    std::printf("%-34s p50 %9.2f ms  p99 %9.2f ms\n", "refill keeping the open folder", refill.At(0.5), refill.At(0.99));
+    std::printf("%-34s p50 %9.2f ms  p99 %9.2f ms\n", "refill keeping the open folder", refill.At(0.5),
+                refill.At(0.99));
     return 0;
 }

@@ -111,9 +111,10 @@ void StopTimes(const char* name, TDBManager& dbm, const std::wstring& sleep10, i
         backMs.push_back(Ms(t0));
         if (TTableShow* ts = w.CurrentDisplay()) w.EndBgExecute(trm, ts);
     }
-    std::printf("%-10s Stop returns: p50 %.1f ms, p99 %.1f ms; control back (job ended): p50 %.1f ms, p99 %.1f ms "
-                "(%d stops)\n",
-                name, Pct(stopMs, 0.5), Pct(stopMs, 0.99), Pct(backMs, 0.5), Pct(backMs, 0.99), n);
+    std::printf(
+        "%-10s Stop returns: p50 %.1f ms, p99 %.1f ms; control back (job ended): p50 %.1f ms, p99 %.1f ms "
+        "(%d stops)\n",
+        name, Pct(stopMs, 0.5), Pct(stopMs, 0.99), Pct(backMs, 0.5), Pct(backMs, 0.99), n);
 }
 
 } // namespace
@@ -132,9 +133,9 @@ int main() {
     // The script: a table, then small inserts and queries, one a line.
     std::wstring script = L"DROP TABLE IF EXISTS qv_bench_w;\nCREATE TABLE qv_bench_w (id INT, name TEXT);\n";
     for (int i = 2; i < kStatements; ++i)
-        script += i % 2 ? L"SELECT id FROM qv_bench_w WHERE id = " + std::to_wstring(i - 1) + L";\n"
-                        : L"INSERT INTO qv_bench_w VALUES (" + std::to_wstring(i) + L", 'n" + std::to_wstring(i) +
-                              L"');\n";
+        script +=
+            i % 2 ? L"SELECT id FROM qv_bench_w WHERE id = " + std::to_wstring(i - 1) + L";\n"
+                  : L"INSERT INTO qv_bench_w VALUES (" + std::to_wstring(i) + L", 'n" + std::to_wstring(i) + L"');\n";
     const std::string file = "/tmp/qv_exec_worker_bench_" + std::to_string(::getpid()) + ".sql";
     std::ofstream(file, std::ios::binary) << EncodeUtf8(script);
 

@@ -67,8 +67,7 @@ int main() {
     TTableData t(&m);
     if (!t.PrepareFetch()) return 1;
     t.fetchCnt = 10000;
-    while (t.Fetch() > 0) {
-    }
+    while (t.Fetch() > 0) {}
     const double fetchSec = Seconds(t0);
     if (t.fetchFailed || t.RowsCnt() != 1000000) {
         std::fprintf(stderr, "fetch failed (%d rows)\n", t.RowsCnt());

@@ -180,8 +180,8 @@ int main() {
             firstTab.push_back(Ms(first, tabAt));
             wholeFetch.push_back(Ms(first, doneAt));
             paintCpu.push_back(cpuFrom >= 0 && cpuTo >= cpuFrom ? cpuTo - cpuFrom : 0);
-            std::printf("run %d: first paint %.1f ms, thread free %.1f ms, fetch ended %.1f ms\n", run, firstPaint.back(),
-                        firstTab.back(), wholeFetch.back());
+            std::printf("run %d: first paint %.1f ms, thread free %.1f ms, fetch ended %.1f ms\n", run,
+                        firstPaint.back(), firstTab.back(), wholeFetch.back());
             std::fflush(stdout);
         }
         ClosePanes(IsPaneOf<TTablePan>, target, L"");

@@ -38,9 +38,11 @@ std::wstring MakeScript(size_t chars) {
         const std::wstring n = std::to_wstring(i);
         if (i % 50 == 7 && procs < 200) {
             ++procs;
-            s += L"create function f" + n + L"(a integer, b text) returns integer language plpgsql as $$\n"
+            s += L"create function f" + n +
+                 L"(a integer, b text) returns integer language plpgsql as $$\n"
                  L"declare x integer := 0;\nbegin\n  select count(*) into x from t where t.b = b and t.a > a;\n"
-                 L"  return x + " + n + L";\nend $$;\n\n";
+                 L"  return x + " +
+                 n + L";\nend $$;\n\n";
             continue;
         }
         switch (i % 4) {
@@ -55,15 +57,18 @@ std::wstring MakeScript(size_t chars) {
                 s += L"with recent as (select customer_id, sum(amount) as total from orders where created > now() - "
                      L"interval '30 days' group by customer_id) select c.name, r.total, rank() over (partition by "
                      L"c.region order by r.total desc) as rnk from customers c join recent r on r.customer_id = c.id "
-                     L"where c.active and r.total > " + n + L" order by rnk;\n";
+                     L"where c.active and r.total > " +
+                     n + L" order by rnk;\n";
                 break;
             case 2:
                 s += L"select id, case when price > 10 then 'high' when price > 5 then 'mid' else 'low' end as band, "
-                     L"-- a comment\n  name from docs where id between 1 and " + n + L";\n";
+                     L"-- a comment\n  name from docs where id between 1 and " +
+                     n + L";\n";
                 break;
             default:
                 s += L"update docs set price = price * 1.1, name = upper(name) where id in (select doc_id from sales "
-                     L"where qty > " + n + L");\n";
+                     L"where qty > " +
+                     n + L");\n";
                 break;
         }
     }
@@ -87,9 +92,13 @@ double RunPeer(const std::string& cmd) {
 }
 
 void PrintPeer(const char* name, double t, double ours) {
-    if (t == -2) std::printf("        %s: stopped after %d s, ours more than %.0fx its throughput\n", name, PeerLimit, PeerLimit / ours);
-    else if (t < 0) std::printf("        %s: failed\n", name);
-    else std::printf("        %s: %.3f s, ours %.1fx its throughput\n", name, t, t / ours);
+    if (t == -2)
+        std::printf("        %s: stopped after %d s, ours more than %.0fx its throughput\n", name, PeerLimit,
+                    PeerLimit / ours);
+    else if (t < 0)
+        std::printf("        %s: failed\n", name);
+    else
+        std::printf("        %s: %.3f s, ours %.1fx its throughput\n", name, t, t / ours);
 }
 
 } // namespace
@@ -103,11 +112,16 @@ int main(int argc, char** argv) {
     bool peers10 = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--sql-formatter" && i + 1 < argc) sqlFormatter = argv[++i];
-        else if (a == "--pg-format" && i + 1 < argc) pgFormat = argv[++i];
-        else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
-        else if (a == "--peers-10mb") peers10 = true;
-        else if (a == "--peer-limit" && i + 1 < argc) PeerLimit = std::atoi(argv[++i]);
+        if (a == "--sql-formatter" && i + 1 < argc)
+            sqlFormatter = argv[++i];
+        else if (a == "--pg-format" && i + 1 < argc)
+            pgFormat = argv[++i];
+        else if (a == "--dir" && i + 1 < argc)
+            dir = argv[++i];
+        else if (a == "--peers-10mb")
+            peers10 = true;
+        else if (a == "--peer-limit" && i + 1 < argc)
+            PeerLimit = std::atoi(argv[++i]);
     }
     TKwSnips kw(kKw, toUpper);
     TFormatOptions opt;
@@ -176,9 +190,10 @@ int main(int argc, char** argv) {
             }
         std::sort(t.begin(), t.end());
         // The first key's comment test walks the whole document once to build the kept state.
-        std::printf("keyword case as you type in a 1 MB document: p50 %.3f ms, p99 %.3f ms per key, max %.1f ms "
-                    "(%zu keys)\n",
-                    t[t.size() / 2], t[t.size() * 99 / 100], t.back(), t.size());
+        std::printf(
+            "keyword case as you type in a 1 MB document: p50 %.3f ms, p99 %.3f ms per key, max %.1f ms "
+            "(%zu keys)\n",
+            t[t.size() / 2], t[t.size() * 99 / 100], t.back(), t.size());
     }
     return 0;
 }

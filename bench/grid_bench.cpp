@@ -68,7 +68,8 @@ std::unique_ptr<TTableData> Result(int rows) {
     GridAddCol(*t, L"created", rsDATETIME, L"timestamp", true);
     for (int i = 0; i < rows; ++i)
         GridAddRow(*t, {TVariant(std::int32_t(i + 1)), TVariant(L"customer " + std::to_wstring(i % 977)),
-                        i % 11 ? TVariant(i * 1.25) : TVariant(), i % 3 ? TVariant(std::wstring(L"a note of some length")) : TVariant(),
+                        i % 11 ? TVariant(i * 1.25) : TVariant(),
+                        i % 3 ? TVariant(std::wstring(L"a note of some length")) : TVariant(),
                         TVariant::DateTime(40000.0 + i / 1000.0)});
     return t;
 }

@@ -81,8 +81,8 @@ void Portable(const std::string& text) {
     h.StyleRange(TTextView::Of(text), 0, std::ptrdiff_t(text.size()), styles.data());
     auto t2 = Clock::now();
     const double mb = double(text.size()) / (1 << 20);
-    std::printf("range scan: %.0f MB/s (%zu ranges); tokenizer: %.0f MB/s\n", mb / (Ms(t0, t1) / 1000), h.Ranges().size(),
-                mb / (Ms(t1, t2) / 1000));
+    std::printf("range scan: %.0f MB/s (%zu ranges); tokenizer: %.0f MB/s\n", mb / (Ms(t0, t1) / 1000),
+                h.Ranges().size(), mb / (Ms(t1, t2) / 1000));
 }
 
 #ifdef _WIN32
@@ -119,8 +119,9 @@ bool PumpUntil(Done&& done, int timeoutMs, std::vector<double>& waits) {
     std::atomic<bool> stop{false};
     std::thread poster([&] {
         while (!stop) {
-            ::PostThreadMessageW(gui, WM_APP + 77, 0, LPARAM(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                                 Clock::now() - start).count()));
+            ::PostThreadMessageW(
+                gui, WM_APP + 77, 0,
+                LPARAM(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count()));
             ::Sleep(5);
         }
     });
@@ -133,7 +134,8 @@ bool PumpUntil(Done&& done, int timeoutMs, std::vector<double>& waits) {
         MSG msg;
         if (!::GetMessageW(&msg, nullptr, 0, 0)) break;
         if (msg.message == WM_APP + 77 && !msg.hwnd) {
-            const double now = double(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+            const double now =
+                double(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
             waits.push_back((now - double(msg.lParam)) / 1000);
             continue;
         }
@@ -142,8 +144,7 @@ bool PumpUntil(Done&& done, int timeoutMs, std::vector<double>& waits) {
     stop = true;
     poster.join();
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, WM_APP + 77, WM_APP + 77, PM_REMOVE)) {
-    }
+    while (::PeekMessageW(&msg, nullptr, WM_APP + 77, WM_APP + 77, PM_REMOVE)) {}
     return ok;
 }
 
@@ -165,14 +166,16 @@ void Load(HWND w, const std::wstring& file) {
     Send(w, SCI_ALLOCATE, WPARAM(size.QuadPart + 1));
     std::vector<char> buf(8 << 20);
     DWORD got = 0;
-    while (::ReadFile(f, buf.data(), DWORD(buf.size()), &got, nullptr) && got) Send(w, SCI_APPENDTEXT, got, LPARAM(buf.data()));
+    while (::ReadFile(f, buf.data(), DWORD(buf.size()), &got, nullptr) && got)
+        Send(w, SCI_APPENDTEXT, got, LPARAM(buf.data()));
     ::CloseHandle(f);
     Send(w, SCI_SETUNDOCOLLECTION, 1);
     Send(w, SCI_EMPTYUNDOBUFFER);
     Send(w, SCI_SETSAVEPOINT);
 }
 
-TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std::size_t bytes, bool ours, bool openOnly) {
+TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std::size_t bytes, bool ours,
+             bool openOnly) {
     TRun r{name};
     const double base = WorkingSetMb();
     HWND w = ::CreateWindowExW(0, cls, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 720, nullptr, nullptr,
@@ -184,7 +187,8 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
     Send(w, SCI_STYLESETFONT, STYLE_DEFAULT, LPARAM("Courier New"));
     Send(w, SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
     Send(w, SCI_STYLECLEARALL);
-    for (int s = 1; s < 16; ++s) Send(w, SCI_STYLESETFORE, WPARAM(s), LPARAM(RGB(s * 40 % 256, s * 90 % 256, s * 20 % 256)));
+    for (int s = 1; s < 16; ++s)
+        Send(w, SCI_STYLESETFORE, WPARAM(s), LPARAM(RGB(s * 40 % 256, s * 90 % 256, s * 20 % 256)));
     std::vector<double> waits;
     const auto t0 = Clock::now();
     if (!ours) {
@@ -311,16 +315,19 @@ TRun Measure(const char* name, const wchar_t* cls, const std::wstring& file, std
 }
 
 void Print(const TRun& r, double fileMb, bool openOnly) {
-    if (r.read >= 0) std::printf("%-22s read and CR LF %7.0f ms | into the memo %7.0f ms\n", r.name, r.read, r.intoMemo);
+    if (r.read >= 0)
+        std::printf("%-22s read and CR LF %7.0f ms | into the memo %7.0f ms\n", r.name, r.read, r.intoMemo);
     if (openOnly) return;
-    std::printf("%-22s load %7.0f ms | first paint %7.0f ms (%.0f ms after the load) | fully styled %7.0f ms | input waited p50/p99/max "
-                "%.1f/%.1f/%.1f ms (%zu) | memory %.0f MB = %.2fx | Ctrl+End first %.1f ms, p50/p99 %.1f/%.1f ms | key "
-                "p50/p99 %.2f/%.2f ms (thread CPU %.2f/%.2f ms; the idle work before it %.2f/%.2f ms; in place "
-                "%.2f/%.2f ms; straight after the caret's move %.2f/%.2f ms; after a pause p50/p99/max %.2f/%.2f/%.2f ms)\n",
-                r.name, r.load, r.firstPaint, r.attachPaint, r.styled, r.waits.p50, r.waits.p99, r.waits.max, r.waitCount, r.memMb,
-                r.memMb / fileMb, r.ctrlEndFirst, r.ctrlEnd.p50, r.ctrlEnd.p99, r.keys.p50, r.keys.p99, r.keysCpu.p50,
-                r.keysCpu.p99, r.idleBeforeKey.p50, r.idleBeforeKey.p99, r.keysInPlace.p50, r.keysInPlace.p99, r.keysAtOnce.p50, r.keysAtOnce.p99,
-                r.keysAfterPause.p50, r.keysAfterPause.p99, r.keysAfterPause.max);
+    std::printf(
+        "%-22s load %7.0f ms | first paint %7.0f ms (%.0f ms after the load) | fully styled %7.0f ms | input waited "
+        "p50/p99/max "
+        "%.1f/%.1f/%.1f ms (%zu) | memory %.0f MB = %.2fx | Ctrl+End first %.1f ms, p50/p99 %.1f/%.1f ms | key "
+        "p50/p99 %.2f/%.2f ms (thread CPU %.2f/%.2f ms; the idle work before it %.2f/%.2f ms; in place "
+        "%.2f/%.2f ms; straight after the caret's move %.2f/%.2f ms; after a pause p50/p99/max %.2f/%.2f/%.2f ms)\n",
+        r.name, r.load, r.firstPaint, r.attachPaint, r.styled, r.waits.p50, r.waits.p99, r.waits.max, r.waitCount,
+        r.memMb, r.memMb / fileMb, r.ctrlEndFirst, r.ctrlEnd.p50, r.ctrlEnd.p99, r.keys.p50, r.keys.p99, r.keysCpu.p50,
+        r.keysCpu.p99, r.idleBeforeKey.p50, r.idleBeforeKey.p99, r.keysInPlace.p50, r.keysInPlace.p99, r.keysAtOnce.p50,
+        r.keysAtOnce.p99, r.keysAfterPause.p50, r.keysAfterPause.p99, r.keysAfterPause.max);
 }
 
 #endif
@@ -361,7 +368,8 @@ int main(int argc, char** argv) {
     Print(ours, fileMb, openOnly);
     const bool stockToo = !(argc > 2 && std::string(argv[2]) == "ours");
     if (stock && stockToo)
-        Print(Measure("stock Scintilla + sql", L"Scintilla", file, std::size_t(fileMb) << 20, false, openOnly), fileMb, openOnly);
+        Print(Measure("stock Scintilla + sql", L"Scintilla", file, std::size_t(fileMb) << 20, false, openOnly), fileMb,
+              openOnly);
     ::DeleteFileW(file.c_str());
 #endif
     return 0;

@@ -49,13 +49,15 @@ void Measure(const char* what, int runs, double goal, const std::function<void()
 
 bool EnsureSchema(TDBManager& db) {
     bool ok = true;
-    const std::wstring have = ExecQueryText(db,
-                                            L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-                                            L" WHERE n.nspname = 'qv_refs_bench' AND c.relkind = 'r'",
-                                            &ok);
+    const std::wstring have =
+        ExecQueryText(db,
+                      L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                      L" WHERE n.nspname = 'qv_refs_bench' AND c.relkind = 'r'",
+                      &ok);
     if (TrimStr(have) == std::to_wstring(kTables)) return true;
     std::printf("generating %d tables joined by foreign keys in qv_refs_bench...\n", kTables);
-    if (!db.ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_refs_bench CASCADE") || !db.ExecNonQuery(L"CREATE SCHEMA qv_refs_bench"))
+    if (!db.ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_refs_bench CASCADE") ||
+        !db.ExecNonQuery(L"CREATE SCHEMA qv_refs_bench"))
         return false;
     // A thousand tables per transaction: one for all runs out of lock slots.
     for (int from = 1; from <= kTables; from += 1000) {
@@ -140,19 +142,20 @@ int main() {
             rows.push_back(r);
         }
     }
-    Measure("  of which the model (rows to layout)", 5, 0,
-            [&] {
-                TObjRefScan s;
-                TObjData& root = s.Cache.GetObject(L"", conn.dbName, L"qv_refs_bench", L"t1");
-                s.BuildReferences(rows, root, 1);
-                auto tree = BuildRefTree(root);
-                const size_t n = CountNodes(*tree);
-                std::vector<TLayoutBox> boxes(n, TLayoutBox{120, 20});
-                std::vector<TLayoutLink> links;
-                for (size_t i = 1; i < n; ++i) links.push_back({int(i / 10), int(i)});
-                (void)LayOut(boxes, links);
-            },
-            &model);
+    Measure(
+        "  of which the model (rows to layout)", 5, 0,
+        [&] {
+            TObjRefScan s;
+            TObjData& root = s.Cache.GetObject(L"", conn.dbName, L"qv_refs_bench", L"t1");
+            s.BuildReferences(rows, root, 1);
+            auto tree = BuildRefTree(root);
+            const size_t n = CountNodes(*tree);
+            std::vector<TLayoutBox> boxes(n, TLayoutBox{120, 20});
+            std::vector<TLayoutLink> links;
+            for (size_t i = 1; i < n; ++i) links.push_back({int(i / 10), int(i)});
+            (void)LayOut(boxes, links);
+        },
+        &model);
     if (whole > 0) std::printf("  model / whole: %.2f\n", model / whole);
 
     // Sessions.
@@ -176,13 +179,17 @@ int main() {
     char what[96];
     std::snprintf(what, sizeof what, "session monitor refresh, %zu extra sessions", sessions.size());
     double refresh = 0, bare = 0;
-    Measure(what, 20, 200, [&] {
-        mon->RefreshMonitor();
-        listed = mon->result ? mon->result->RowsCnt() : 0;
-    }, &refresh);
+    Measure(
+        what, 20, 200,
+        [&] {
+            mon->RefreshMonitor();
+            listed = mon->result ? mon->result->RowsCnt() : 0;
+        },
+        &refresh);
     std::printf("  rows listed %d (asked for 200; max_connections %d)\n", listed, maxConn);
     const std::wstring q = SessionQueryText(mon->query, 0);
-    Measure("  bare query through the same connection", 20, 0, [&] { (void)ExecQueryTable(*mon->am->dbm, q, 0); }, &bare);
+    Measure(
+        "  bare query through the same connection", 20, 0, [&] { (void)ExecQueryTable(*mon->am->dbm, q, 0); }, &bare);
     if (bare > 0) std::printf("  monitor / bare query: %.2f\n", refresh / bare);
     return 0;
 }

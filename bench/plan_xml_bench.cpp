@@ -20,21 +20,25 @@ using namespace qv;
 
 namespace {
 
-const wchar_t* const kOps[] = {L"Hash Match", L"Nested Loops", L"Clustered Index Scan", L"Index Seek", L"Sort",
-                               L"Compute Scalar", L"Stream Aggregate", L"Parallelism"};
+const wchar_t* const kOps[] = {L"Hash Match", L"Nested Loops",   L"Clustered Index Scan", L"Index Seek",
+                               L"Sort",       L"Compute Scalar", L"Stream Aggregate",     L"Parallelism"};
 
 void AddRelOp(std::wstring& x, int& id, int depth) {
     const int me = id++;
-    x += L"<RelOp NodeId=\"" + std::to_wstring(me) + L"\" PhysicalOp=\"" + kOps[me % 8] + L"\" LogicalOp=\"Inner Join\""
+    x += L"<RelOp NodeId=\"" + std::to_wstring(me) + L"\" PhysicalOp=\"" + kOps[me % 8] +
+         L"\" LogicalOp=\"Inner Join\""
          L" EstimateRows=\"1234.5\" EstimateIO=\"0.003125\" EstimateCPU=\"0.0001581\" AvgRowSize=\"47\""
-         L" EstimatedTotalSubtreeCost=\"" + std::to_wstring(depth * 0.125 + 0.01) + L"\" Parallel=\"0\""
+         L" EstimatedTotalSubtreeCost=\"" +
+         std::to_wstring(depth * 0.125 + 0.01) +
+         L"\" Parallel=\"0\""
          L" EstimateRebinds=\"0\" EstimateRewinds=\"0\" TableCardinality=\"100000\"><OutputList>";
     for (int c = 0; c < 3; ++c)
         x += L"<ColumnReference Database=\"[shop]\" Schema=\"[dbo]\" Table=\"[orders]\" Alias=\"[o]\" Column=\"col" +
              std::to_wstring(c) + L"\" />";
-    x += L"</OutputList><IndexScan Ordered=\"1\"><Object Database=\"[shop]\" Schema=\"[dbo]\" Table=\"[orders]\""
-         L" Index=\"[PK_orders]\" Alias=\"[o]\" /><SeekPredicates><ScalarOperator ScalarString=\"[o].[id]=[c].[oid]\" />"
-         L"</SeekPredicates>";
+    x +=
+        L"</OutputList><IndexScan Ordered=\"1\"><Object Database=\"[shop]\" Schema=\"[dbo]\" Table=\"[orders]\""
+        L" Index=\"[PK_orders]\" Alias=\"[o]\" /><SeekPredicates><ScalarOperator ScalarString=\"[o].[id]=[c].[oid]\" />"
+        L"</SeekPredicates>";
     if (depth < 6) {
         AddRelOp(x, id, depth + 1);
         AddRelOp(x, id, depth + 1);
@@ -43,11 +47,14 @@ void AddRelOp(std::wstring& x, int& id, int depth) {
 }
 
 std::wstring Plan(size_t targetBytes) {
-    std::wstring x = L"<?xml version=\"1.0\" encoding=\"utf-16\"?><ShowPlanXML xmlns=\"http://schemas.microsoft.com/"
-                     L"sqlserver/2004/07/showplan\" Version=\"1.5\"><BatchSequence><Batch><Statements>";
+    std::wstring x =
+        L"<?xml version=\"1.0\" encoding=\"utf-16\"?><ShowPlanXML xmlns=\"http://schemas.microsoft.com/"
+        L"sqlserver/2004/07/showplan\" Version=\"1.5\"><BatchSequence><Batch><Statements>";
     for (int s = 1; x.size() < targetBytes; ++s) {
         x += L"<StmtSimple StatementText=\"select o.id, c.name from orders o join customers c on c.id = o.cid\""
-             L" StatementId=\"" + std::to_wstring(s) + L"\" StatementType=\"SELECT\" StatementSubTreeCost=\"12.5\""
+             L" StatementId=\"" +
+             std::to_wstring(s) +
+             L"\" StatementType=\"SELECT\" StatementSubTreeCost=\"12.5\""
              L" StatementEstRows=\"1000\"><QueryPlan>";
         int id = 0;
         AddRelOp(x, id, 1);
@@ -107,9 +114,10 @@ int main(int argc, char** argv) {
         parse.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
     std::printf("plan XML: %.1f MB (UTF-8), %zu nodes, %d runs\n", double(utf8.size()) / (1 << 20), nodes, runs);
-    std::printf("load into plan tree: p50 %.1f ms, p99 %.1f ms (goal <= 200 ms); the first run, on memory the\n"
-                "process had not touched yet: %.1f ms\n",
-                Pct(load, 0.5), Pct(load, 0.99), load[0]);
+    std::printf(
+        "load into plan tree: p50 %.1f ms, p99 %.1f ms (goal <= 200 ms); the first run, on memory the\n"
+        "process had not touched yet: %.1f ms\n",
+        Pct(load, 0.5), Pct(load, 0.99), load[0]);
     std::printf("CPU time of a load: first %.1f ms, p50 %.1f ms; page faults: first %ld, then %ld\n", cpu[0],
                 Pct(cpu, 0.5), faults[0], faults.back());
     std::printf("bare parse of the same bytes: p50 %.1f ms, p99 %.1f ms\n", Pct(parse, 0.5), Pct(parse, 0.99));

@@ -91,8 +91,7 @@ TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes, 
     TTableData t(&m);
     if (!t.PrepareFetch()) std::exit(1);
     t.fetchCnt = 10000;
-    while (t.Fetch() > 0) {
-    }
+    while (t.Fetch() > 0) {}
     r.sec = Seconds(t0);
     r.cpu = CpuSeconds() - c0;
     if (t.fetchFailed) {
@@ -108,7 +107,8 @@ TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes, 
             size_t n = 0;
             const uint8_t* row = t.RowData(i, &n);
             r.storeBytes += n;
-            for (int c = 0; c < t.ColsCnt(); ++c) r.dataBytes += size_t(std::max(0, TBaseTableData::CellLen(t.FindCell(row, c))));
+            for (int c = 0; c < t.ColsCnt(); ++c)
+                r.dataBytes += size_t(std::max(0, TBaseTableData::CellLen(t.FindCell(row, c))));
         }
     }
     if (walk) {
@@ -121,7 +121,8 @@ TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes, 
         size_t sum = 0;
         for (int i = 0; i < t.RowsCnt(); ++i) {
             const uint8_t* row = t.RowData(i);
-            for (int c = 0; c < t.ColsCnt(); ++c) sum += size_t(std::max(0, TBaseTableData::CellLen(t.FindCell(row, c))));
+            for (int c = 0; c < t.ColsCnt(); ++c)
+                sum += size_t(std::max(0, TBaseTableData::CellLen(t.FindCell(row, c))));
         }
         r.rssWalked = StatusMb("VmRSS:");
         r.peakWalked = PeakRssMb();
@@ -231,8 +232,8 @@ int main(int argc, char** argv) {
         toBare.push_back(r.sec / bareSec);
         toPsql.push_back(r.sec / psqlSec);
         cpuToBare.push_back(r.cpu / cpu);
-        std::printf("round %d: store %.2f s (CPU %.2f s), bare libpq %.2f s (CPU %.2f s), psql %.2f s\n", run + 1, r.sec,
-                    r.cpu, bareSec, cpu, psqlSec);
+        std::printf("round %d: store %.2f s (CPU %.2f s), bare libpq %.2f s (CPU %.2f s), psql %.2f s\n", run + 1,
+                    r.sec, r.cpu, bareSec, cpu, psqlSec);
     }
     const double s = Median(store), b = Median(bare), p = Median(ps);
     std::printf("store fetch    : %ld rows x 7 columns in %.2f s = %.0f rows/s (data file: %s)\n", first.rows, s,
@@ -240,13 +241,15 @@ int main(int argc, char** argv) {
     std::printf("bare libpq loop: %ld rows in %.2f s = %.0f rows/s (%s mode)\n", bareRows, b, double(bareRows) / b,
                 m.client->PQsetChunkedRowsMode ? "chunked" : "single-row");
     std::printf("psql -At       : 1000000 rows in %.2f s\n", p);
-    std::printf("client CPU     : store fetch %.2f s, bare libpq loop %.2f s (ratio per round, median %.2f; the wall"
-                " clock follows the server, the CPU time this client's own work)\n",
-                Median(storeCpu), Median(bareCpu), Median(cpuToBare));
-    std::printf("ratio store/psql time: %.2f (goal <= 1.00); store/bare libpq time: %.2f (goal <= 1.10); medians of"
-                " %d rounds' ratios, the worst %.2f and %.2f\n",
-                Median(toPsql), Median(toBare), kRounds, *std::max_element(toPsql.begin(), toPsql.end()),
-                *std::max_element(toBare.begin(), toBare.end()));
+    std::printf(
+        "client CPU     : store fetch %.2f s, bare libpq loop %.2f s (ratio per round, median %.2f; the wall"
+        " clock follows the server, the CPU time this client's own work)\n",
+        Median(storeCpu), Median(bareCpu), Median(cpuToBare));
+    std::printf(
+        "ratio store/psql time: %.2f (goal <= 1.00); store/bare libpq time: %.2f (goal <= 1.10); medians of"
+        " %d rounds' ratios, the worst %.2f and %.2f\n",
+        Median(toPsql), Median(toBare), kRounds, *std::max_element(toPsql.begin(), toPsql.end()),
+        *std::max_element(toBare.begin(), toBare.end()));
     std::printf("store bytes %.1f MB, packed cell data %.1f MB: ratio %.2f (goal <= 1.30)\n", first.storeBytes / 1e6,
                 first.dataBytes / 1e6, double(first.storeBytes) / double(first.dataBytes));
 
@@ -255,15 +258,18 @@ int main(int argc, char** argv) {
     const bool reset = ResetPeakRss();
     const double base = StatusMb("VmRSS:");
     TStoreRun big = FetchIntoStore(m, Query(bigRows), false, true);
-    std::printf("%ld rows: fetched in %.1f s, peak resident %.0f MB (goal <= 300 MB; data file: %s; peak before: %.0f MB,"
-                " %s at %.0f MB resident)\n",
-                big.rows, big.sec, big.peakFetched, big.spilled ? "yes" : "no", before,
-                reset ? "peak counted anew" : "peak NOT reset", base);
-    std::printf("  after the fetch: resident %.0f MB = row index %.0f MB + display rows %.0f MB + the rest"
-                " (libraries, client buffers); data file %.0f MB on disk\n",
-                big.rssFetched, big.indexBytes / 1048576.0, big.displayBytes / 1048576.0, big.fileBytes / 1048576.0);
-    std::printf("  after reading every cell once: resident %.0f MB, peak %.0f MB (mapped pages beyond the latest"
-                " windows released)\n",
-                big.rssWalked, big.peakWalked);
+    std::printf(
+        "%ld rows: fetched in %.1f s, peak resident %.0f MB (goal <= 300 MB; data file: %s; peak before: %.0f MB,"
+        " %s at %.0f MB resident)\n",
+        big.rows, big.sec, big.peakFetched, big.spilled ? "yes" : "no", before,
+        reset ? "peak counted anew" : "peak NOT reset", base);
+    std::printf(
+        "  after the fetch: resident %.0f MB = row index %.0f MB + display rows %.0f MB + the rest"
+        " (libraries, client buffers); data file %.0f MB on disk\n",
+        big.rssFetched, big.indexBytes / 1048576.0, big.displayBytes / 1048576.0, big.fileBytes / 1048576.0);
+    std::printf(
+        "  after reading every cell once: resident %.0f MB, peak %.0f MB (mapped pages beyond the latest"
+        " windows released)\n",
+        big.rssWalked, big.peakWalked);
     return first.rows == 1000000 && big.rows == bigRows ? 0 : 1;
 }

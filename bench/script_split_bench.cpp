@@ -59,7 +59,8 @@ struct TTimes {
 
 // Runs of fn over the text: the median and the slowest (the p99 of so few runs). after runs
 // untimed after each: freeing what a run made is not part of it.
-template <class Fn, class After> TTimes Time(int runs, Fn fn, After after) {
+template <class Fn, class After>
+TTimes Time(int runs, Fn fn, After after) {
     std::vector<double> t;
     size_t stmts = 0;
     for (int run = 0; run < runs; ++run) {

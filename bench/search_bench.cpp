@@ -36,7 +36,9 @@ struct TCountSink : IScanSink {
         }
     }
     void ScanMessage(TScanObject*, const std::wstring&, int) override {}
-    void ScanError(const std::wstring& text) override { std::fprintf(stderr, "scan error: %s\n", EncodeUtf8(text).c_str()); }
+    void ScanError(const std::wstring& text) override {
+        std::fprintf(stderr, "scan error: %s\n", EncodeUtf8(text).c_str());
+    }
 };
 
 double Ms(std::chrono::steady_clock::time_point a) {
@@ -95,7 +97,8 @@ int main() {
                                 0);
         if (!t) return 1;
         for (int r = 0; r < t->RowsCnt(); ++r) {
-            std::ofstream(dir / (EncodeUtf8(t->GetCell(0, r)) + ".sql"), std::ios::binary) << EncodeUtf8(t->GetCell(1, r));
+            std::ofstream(dir / (EncodeUtf8(t->GetCell(0, r)) + ".sql"), std::ios::binary)
+                << EncodeUtf8(t->GetCell(1, r));
         }
     }
     TAssistPref pref(nullptr);
@@ -132,9 +135,10 @@ int main() {
         hits = sink.hits;
     }
     const TStat so = Stats(ours), sg = Stats(grep);
-    std::printf("code search, %d routines, %d with hits: p50 %.1f ms p99 %.1f ms; grep -ril over the dump p50 %.1f ms "
-                "p99 %.1f ms; ratio %.2f (goal <= 2)\n",
-                kRoutines, hits, so.p50, so.p99, sg.p50, sg.p99, so.p50 / sg.p50);
+    std::printf(
+        "code search, %d routines, %d with hits: p50 %.1f ms p99 %.1f ms; grep -ril over the dump p50 %.1f ms "
+        "p99 %.1f ms; ratio %.2f (goal <= 2)\n",
+        kRoutines, hits, so.p50, so.p99, sg.p50, sg.p99, so.p50 / sg.p50);
     std::filesystem::remove_all(dir);
     Exec(*am.dbm, L"DROP SCHEMA qv_bench_cs CASCADE");
 
@@ -145,10 +149,13 @@ int main() {
     auto tg = std::chrono::steady_clock::now();
     for (int t = 1; t <= kTables; ++t) {
         const std::wstring n = L"qv_bench_ds.t" + std::to_wstring(t);
-        if (!Exec(d, L"CREATE TABLE " + n + L" (id int PRIMARY KEY, name text, city varchar(40), note text, amount int)") ||
-            !Exec(d, L"INSERT INTO " + n + L" SELECT g, 'name ' || g, 'city ' || (g % 500), CASE WHEN g % 25000 = 7 "
-                                          L"THEN 'a needle here' ELSE 'note ' || md5(g::text) END, g FROM "
-                                          L"generate_series(1, " + std::to_wstring(kRows) + L") g"))
+        if (!Exec(d, L"CREATE TABLE " + n +
+                         L" (id int PRIMARY KEY, name text, city varchar(40), note text, amount int)") ||
+            !Exec(d, L"INSERT INTO " + n +
+                         L" SELECT g, 'name ' || g, 'city ' || (g % 500), CASE WHEN g % 25000 = 7 "
+                         L"THEN 'a needle here' ELSE 'note ' || md5(g::text) END, g FROM "
+                         L"generate_series(1, " +
+                         std::to_wstring(kRows) + L") g"))
             return 1;
     }
     Exec(d, L"ANALYZE");
@@ -196,9 +203,10 @@ int main() {
         server.push_back(Ms(t0));
     }
     const TStat sr = Stats(runs), ss = Stats(server);
-    std::printf("data search, %d tables x %d rows, every text column, one scan a table, %d rows found: p50 %.0f ms "
-                "p99 %.0f ms (%.1f ms a table); the server counting the same WHERE p50 %.0f ms; ratio %.2f\n",
-                kTables, kRows, rows, sr.p50, sr.p99, sr.p50 / kTables, ss.p50, sr.p50 / ss.p50);
+    std::printf(
+        "data search, %d tables x %d rows, every text column, one scan a table, %d rows found: p50 %.0f ms "
+        "p99 %.0f ms (%.1f ms a table); the server counting the same WHERE p50 %.0f ms; ratio %.2f\n",
+        kTables, kRows, rows, sr.p50, sr.p99, sr.p50 / kTables, ss.p50, sr.p50 / ss.p50);
     tables.clear();
     Exec(d, L"DROP SCHEMA qv_bench_ds CASCADE");
     return 0;

@@ -17,7 +17,9 @@
 using namespace qv;
 using Clock = std::chrono::steady_clock;
 
-static double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+static double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : QV_SQLREF_DIR;
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
     const auto c0 = Clock::now();
     for (const char* d : dialects) {
         const auto t = Clock::now();
-        all.push_back(TRules::CreateFromBNF(0, L"bench", std::wstring(dir.begin(), dir.end()) + L"/" + std::wstring(d, d + std::strlen(d))));
+        all.push_back(TRules::CreateFromBNF(
+            0, L"bench", std::wstring(dir.begin(), dir.end()) + L"/" + std::wstring(d, d + std::strlen(d))));
         const std::string bytes = all.back()->SaveToBytes();
         std::printf("compile %-11s %7.2f ms  %6zu bytes\n", d, Ms(t, Clock::now()), bytes.size());
     }
@@ -34,11 +37,15 @@ int main(int argc, char** argv) {
 
     // A 10,000-line script of the statements a PostgreSQL user writes, two lines each.
     const wchar_t* stmts[] = {
-        L"select a.id, b.name, count(*) over (partition by b.kind order by a.id)\n  from orders a join items b on b.order_id = a.id where a.total > 10;\n",
+        L"select a.id, b.name, count(*) over (partition by b.kind order by a.id)\n  from orders a join items b on "
+        L"b.order_id = a.id where a.total > 10;\n",
         L"insert into orders (id, total, note)\n  values (1, 20, 'first') on conflict (id) do update set total = 20;\n",
-        L"update orders set total = total + 1, note = 'x'\n  where id in (select order_id from items where kind = 3);\n",
-        L"create table if not exists audit (id bigint primary key, at timestamp not null,\n  what text references orders (note) on delete cascade);\n",
-        L"with recent as (select * from orders where total > 5)\n  select id from recent union all select id from orders order by 1 limit 10;\n",
+        L"update orders set total = total + 1, note = 'x'\n  where id in (select order_id from items where kind = "
+        L"3);\n",
+        L"create table if not exists audit (id bigint primary key, at timestamp not null,\n  what text references "
+        L"orders (note) on delete cascade);\n",
+        L"with recent as (select * from orders where total > 5)\n  select id from recent union all select id from "
+        L"orders order by 1 limit 10;\n",
     };
     std::wstring text;
     for (int i = 0; i < 5000; ++i) text += stmts[i % 5];
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
         walkFound += !r.statements.empty();
     }
     report("rule at the caret, 10,000 lines, arrow keys through 2,000 lines", walk, walkFound);
-    std::printf("  the statement found last reused on %.1f%% of the moves\n", 100.0 * double(hits) / double(walk.size()));
+    std::printf("  the statement found last reused on %.1f%% of the moves\n",
+                100.0 * double(hits) / double(walk.size()));
     return 0;
 }

@@ -43,8 +43,8 @@ double PsqlRead(const TDbConnInfo& c) {
     if (pid == 0) {
         setenv("PGPASSWORD", EncodeUtf8(c.userPswd).c_str(), 1);
         const std::string bin = Env("QV_PG_BIN") + "/psql", port = std::to_string(c.srvPort);
-        execl(bin.c_str(), bin.c_str(), "-X", "-q", "-At", "-h", EncodeUtf8(c.srvName).c_str(), "-p", port.c_str(), "-U",
-              EncodeUtf8(c.userName).c_str(), "-d", EncodeUtf8(c.dbName).c_str(), "-o", "/dev/null", "-c",
+        execl(bin.c_str(), bin.c_str(), "-X", "-q", "-At", "-h", EncodeUtf8(c.srvName).c_str(), "-p", port.c_str(),
+              "-U", EncodeUtf8(c.userName).c_str(), "-d", EncodeUtf8(c.dbName).c_str(), "-o", "/dev/null", "-c",
               "SELECT pg_get_functiondef(p.oid) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
               "WHERE n.nspname = 'zq_tlbench'",
               static_cast<char*>(nullptr));
@@ -65,7 +65,8 @@ int main() {
     if (!bm.Connect(QV_QUERY_DIR, conn)) return 2;
     TAssistManager& am = *bm.am;
     // One statement makes the 1,000 routines.
-    if (!am.dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_tlbench CASCADE") || !am.dbm->ExecNonQuery(L"CREATE SCHEMA zq_tlbench") ||
+    if (!am.dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_tlbench CASCADE") ||
+        !am.dbm->ExecNonQuery(L"CREATE SCHEMA zq_tlbench") ||
         !am.dbm->ExecNonQuery(
             L"DO $d$ BEGIN FOR i IN 1..1000 LOOP EXECUTE format('CREATE FUNCTION zq_tlbench.f%s(a int) RETURNS int "
             L"LANGUAGE plpgsql AS $f$ BEGIN\n  -- the routine''s body\n  %s\n  RETURN a + %s;\nEND $f$', i, "
@@ -78,8 +79,8 @@ int main() {
     auto pass = [&](TFileIndex& idx, const std::wstring& dir, int& parsed) {
         TScanSettings s;
         s.entries.push_back({entry, false});
-        TTaskObjPass p(s, idx, dir, [&](const std::wstring&) { return AssistTaskCatalogue(am); }, 1, {}, {},
-                       TaskNowStamp());
+        TTaskObjPass p(
+            s, idx, dir, [&](const std::wstring&) { return AssistTaskCatalogue(am); }, 1, {}, {}, TaskNowStamp());
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = p.Run();
         const double ms = Ms(std::chrono::steady_clock::now() - t0);

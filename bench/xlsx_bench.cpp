@@ -50,9 +50,8 @@ std::unique_ptr<TTableData> Block(int rows) {
         c[1] = L"customer " + std::to_wstring(r);
         c[6] = r % 10 == 0 ? TCellText() : TCellText(L"note with some words " + std::to_wstring(r * 7));
     }
-    auto t = MakeTextTable({L"id", L"name", L"amount", L"price", L"born_on", L"seen_at", L"note", L"ok", L"big_id",
-                            L"ratio"},
-                           cells);
+    auto t = MakeTextTable(
+        {L"id", L"name", L"amount", L"price", L"born_on", L"seen_at", L"note", L"ok", L"big_id", L"ratio"}, cells);
     std::vector<TVariant> id, amount, price, born, seen, ok, big, ratio;
     for (int r = 0; r < rows; ++r) {
         id.push_back(int32_t(r));

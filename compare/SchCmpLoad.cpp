@@ -58,9 +58,9 @@ void TSchemaCompare::LoadTree(TSchCmpItem* root, int side) {
 // columns are not read from it yet.
 void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side) {
     TSchCmpSide& s = objInfo[side];
-    const int ctxLevel = kind == qtDatabases ? 0
-                         : kind == qtSchemas ? 1
-                         : kind == qtObjects ? 2
+    const int ctxLevel = kind == qtDatabases                   ? 0
+                         : kind == qtSchemas                   ? 1
+                         : kind == qtObjects                   ? 2
                          : kind == qtColumns || kind == qtArgs ? 3
                                                                : -1;
     if (ctxLevel < 0) return;
@@ -163,8 +163,8 @@ void TSchemaCompare::LoadLevel(TSchCmpItem* node, int level, bool batch, int sid
     // Rules that load children of their own type would nest without end.
     constexpr int kMaxDepth = 12;
     if (level > kMaxDepth) {
-        AddOnce(ruleErrors, L"objects nest deeper than " + std::to_wstring(kMaxDepth) + L" levels at " +
-                                node->objType + L" " + node->objName);
+        AddOnce(ruleErrors, L"objects nest deeper than " + std::to_wstring(kMaxDepth) + L" levels at " + node->objType +
+                                L" " + node->objName);
         return;
     }
     for (int i = 0; i < s.pref->Count(); ++i) {
@@ -200,8 +200,10 @@ bool TSchemaCompare::RunRule(const TSchemaCompareQueryPref& rule, const std::wst
         }
     }
     if (!TrimStr(rule.nameColumn).empty()) return LoadNameColumns(rule, node, *t, level, side);
-    if (rule.qType == 1) LoadObjectRows(rule, node, *t, level, side);
-    else if (rule.qType == 0) LoadAttributeRows(rule, node, *t, side);
+    if (rule.qType == 1)
+        LoadObjectRows(rule, node, *t, level, side);
+    else if (rule.qType == 0)
+        LoadAttributeRows(rule, node, *t, side);
     return true;
 }
 
@@ -265,8 +267,8 @@ void TSchemaCompare::LoadAttributeRows(const TSchemaCompareQueryPref& rule, TSch
         TSchCmpItem* n = FindPathParent(rule, node, t, row, batch);
         if (!n) continue;
         for (int c = p; c < t.ColsCnt(); ++c)
-            AddAttribute(n, t.cols[static_cast<std::size_t>(c)].colName, t.CellIsNull(c, row) ? std::wstring() : t.GetCell(c, row),
-                         &rule, side);
+            AddAttribute(n, t.cols[static_cast<std::size_t>(c)].colName,
+                         t.CellIsNull(c, row) ? std::wstring() : t.GetCell(c, row), &rule, side);
     }
 }
 
@@ -303,9 +305,10 @@ bool TSchemaCompare::LoadNameColumns(const TSchemaCompareQueryPref& rule, TSchCm
         start = trailing ? sep + 1 : spec.size();
         std::size_t typeEnd = types.find(L',', typeStart);
         TEntry e;
-        e.type = typeStart <= types.size()
-                     ? TrimStr(types.substr(typeStart, (typeEnd == std::wstring::npos ? types.size() : typeEnd) - typeStart))
-                     : std::wstring();
+        e.type =
+            typeStart <= types.size()
+                ? TrimStr(types.substr(typeStart, (typeEnd == std::wstring::npos ? types.size() : typeEnd) - typeStart))
+                : std::wstring();
         typeStart = typeEnd == std::wstring::npos ? types.size() + 1 : typeEnd + 1;
         if (e.type.empty()) e.type = L"Object";
         if (WhollyIgnored(e.type)) return true;
@@ -328,7 +331,8 @@ bool TSchemaCompare::LoadNameColumns(const TSchemaCompareQueryPref& rule, TSchCm
         if (parts.size() > 1) e.value = column(parts[1]);
         for (std::size_t k = 2; k < parts.size(); ++k)
             if (int c = column(parts[k]); c >= 0) e.attrs.push_back(c);
-        for (int c : {e.name, e.value}) if (c >= 0) named[static_cast<std::size_t>(c)] = true;
+        for (int c : {e.name, e.value})
+            if (c >= 0) named[static_cast<std::size_t>(c)] = true;
         for (int c : e.attrs) named[static_cast<std::size_t>(c)] = true;
         entries.push_back(std::move(e));
     }
@@ -384,12 +388,18 @@ void TSchemaCompare::AddAttribute(TSchCmpItem* node, const std::wstring& column,
     std::wstring name = column;
     for (bool more = true; more;) {
         more = true;
-        if (CutSuffix(name, L"__DONT_COMPARE") || CutSuffix(name, L"__DC")) noCompare = true;
-        else if (CutSuffix(name, L"__NAME_REFERENCE") || CutSuffix(name, L"__NR")) hasNames = true;
-        else if (CutSuffix(name, L"__HIDDEN")) hidden = true;
-        else if (CutSuffix(name, L"__SQL")) isCode = true;
-        else if (CutSuffix(name, L"__AGG")) agg = true;
-        else more = false;
+        if (CutSuffix(name, L"__DONT_COMPARE") || CutSuffix(name, L"__DC"))
+            noCompare = true;
+        else if (CutSuffix(name, L"__NAME_REFERENCE") || CutSuffix(name, L"__NR"))
+            hasNames = true;
+        else if (CutSuffix(name, L"__HIDDEN"))
+            hidden = true;
+        else if (CutSuffix(name, L"__SQL"))
+            isCode = true;
+        else if (CutSuffix(name, L"__AGG"))
+            agg = true;
+        else
+            more = false;
     }
     if (agg && text.empty()) return;
     std::wstring value = text;

@@ -130,8 +130,8 @@ bool TSchemaCompare::IsRuleApplicable(const TSchemaCompareQueryPref& rule, int s
     auto basic = [&](const TSchemaCompareQueryPref& r) {
         if (!r.enabled || (r.qType == 3) != templ || IsBatchRule(r) != batch) return false;
         if (!templKind.empty() && !EqualText(TrimStr(r.templType), templKind)) return false;
-        if (batch && !(r.pathNameCnt > rootLevel - 2 ||
-                       (r.pathNameCnt == rootLevel - 2 && ListHas(r.loadedObj, parentType))))
+        if (batch &&
+            !(r.pathNameCnt > rootLevel - 2 || (r.pathNameCnt == rootLevel - 2 && ListHas(r.loadedObj, parentType))))
             return false;
         if (!batch && !parentType.empty() && !ListHas(r.oType, parentType)) return false;
         if (!TrimStr(r.loadedObj).empty()) {
@@ -176,7 +176,8 @@ const TSchemaCompareQueryPref* TSchemaCompare::FindRule(TSchCmpItem* node, int s
             applies = EqualText(r->Caption(), caption) && IsRuleApplicable(*r, side, L"", L"", true, false);
         } else {
             // "Object" stands for any node at the level of schema objects.
-            const std::wstring t = EqualText(TrimStr(r->oType), L"Object") && node && DbLevel(node) == 3 ? L"Object" : type;
+            const std::wstring t =
+                EqualText(TrimStr(r->oType), L"Object") && node && DbLevel(node) == 3 ? L"Object" : type;
             applies = IsRuleApplicable(*r, side, t, templKind, true, false);
         }
         if (!applies || !EvalCondition(node, *r, srcIdx)) continue;
@@ -221,9 +222,7 @@ bool TSchemaCompare::EvalCondition(TSchCmpItem* node, const TSchemaCompareQueryP
             for (wchar_t c : states) t |= n->state == kStates[std::wcschr(L"=+-*", c) - L"=+-*"];
         } else if (n) {
             const std::wstring want = TrimStr(term.substr(cmp + (unequal ? 2 : 1)));
-            auto sideValue = [&](int s) {
-                return EqualText(name, L"DDL") ? n->DDL[s] : n->ValueText(s);
-            };
+            auto sideValue = [&](int s) { return EqualText(name, L"DDL") ? n->DDL[s] : n->ValueText(s); };
             auto holds = [&](int s) { return EqualText(TrimStr(sideValue(s)), want) != unequal; };
             const bool plain = states.empty() || states.find_first_of(L"=*") != std::wstring::npos;
             const bool src = (plain && srcIdx == 0) || states.find(L'+') != std::wstring::npos;
@@ -264,10 +263,14 @@ std::wstring TSchemaCompare::ExpandText(TExpand& x, const std::wstring& text, TS
                 continue;
             }
             const wchar_t c = s[++k];
-            if (c == L'b') out += batchDelim;
-            else if (c == L'n') out += L"\r\n";
-            else if (c == L't') out += L'\t';
-            else out += c;
+            if (c == L'b')
+                out += batchDelim;
+            else if (c == L'n')
+                out += L"\r\n";
+            else if (c == L't')
+                out += L'\t';
+            else
+                out += c;
         }
         return out;
     };
@@ -296,14 +299,18 @@ std::wstring TSchemaCompare::ExpandText(TExpand& x, const std::wstring& text, TS
         // prefix{name}suffix;alternative, or a list: separator|entries in the name's place.
         std::wstring prefix, name, suffix, alt;
         bool braced = false, list = false;
-        int part = 1;                 // 0 prefix (moved at "{"), 1 name, 2 suffix, 3 alternative
-        std::size_t partStart = 0;    // where the current part began
+        int part = 1;              // 0 prefix (moved at "{"), 1 name, 2 suffix, 3 alternative
+        std::size_t partStart = 0; // where the current part began
         std::size_t altAt = std::wstring::npos;
         for (std::size_t k = 0; k < body.size(); ++k) {
-            if (body[k] == L'\\') ++k;
-            else if (body[k] == L'{' && !braced) braced = true, partStart = k + 1;
-            else if (body[k] == L'}' && braced) partStart = k + 1;
-            else if (body[k] == L';' && k >= partStart) altAt = k;
+            if (body[k] == L'\\')
+                ++k;
+            else if (body[k] == L'{' && !braced)
+                braced = true, partStart = k + 1;
+            else if (body[k] == L'}' && braced)
+                partStart = k + 1;
+            else if (body[k] == L';' && k >= partStart)
+                altAt = k;
         }
         const std::wstring head = body.substr(0, altAt);
         if (altAt != std::wstring::npos) alt = body.substr(altAt + 1);
@@ -348,9 +355,12 @@ std::wstring TSchemaCompare::ExpandText(TExpand& x, const std::wstring& text, TS
             bool fixed = false, prev = false;
             for (bool again = true; again;) {
                 again = false;
-                if (CutTail(name, L".TRG")) b = 1, fixed = again = true;
-                else if (CutTail(name, L".SRC")) b = 0, fixed = again = true;
-                else if (CutTail(name, L".PREV")) prev = again = true;
+                if (CutTail(name, L".TRG"))
+                    b = 1, fixed = again = true;
+                else if (CutTail(name, L".SRC"))
+                    b = 0, fixed = again = true;
+                else if (CutTail(name, L".PREV"))
+                    prev = again = true;
             }
             if (prev && at) {
                 TSchCmpItem* p = at->parent;
@@ -416,7 +426,8 @@ std::wstring TSchemaCompare::ResolveMacro(TExpand& x, const std::wstring& name, 
         std::wstring ddl = node->DDL[b];
         if (alter && !ddl.empty()) {
             const TDbType db = s.am && s.am->dbm ? s.am->dbm->dbType : dbPostgre;
-            ddl = MakeAlterCode(ddl, db, EqualText(node->objType, L"Package") || EqualText(node->objType, L"Object Type"));
+            ddl = MakeAlterCode(ddl, db,
+                                EqualText(node->objType, L"Package") || EqualText(node->objType, L"Object Type"));
         }
         return ddl;
     }
@@ -435,8 +446,8 @@ std::wstring TSchemaCompare::ResolveMacro(TExpand& x, const std::wstring& name, 
     return {};
 }
 
-std::wstring TSchemaCompare::ListMacro(TExpand& x, const std::wstring& sep, const std::wstring& spec,
-                                       TSchCmpItem* node, TSourceIndex srcIdx) {
+std::wstring TSchemaCompare::ListMacro(TExpand& x, const std::wstring& sep, const std::wstring& spec, TSchCmpItem* node,
+                                       TSourceIndex srcIdx) {
     if (!node || x.depth > 16) return {};
     std::wstring out;
     auto append = [&](const std::wstring& t) {
@@ -446,10 +457,12 @@ std::wstring TSchemaCompare::ListMacro(TExpand& x, const std::wstring& sep, cons
     };
     auto compose = [&](TSchCmpItem* it, int b, const std::wstring& caption) {
         std::wstring kind = x.rule ? TrimStr(x.rule->templType) : std::wstring();
-        if (EqualText(kind, L"ALTER") && it->state == coNewInSource) kind = L"CREATE";
-        else if (EqualText(kind, L"ALTER") && it->state == coNewInTarget) kind = L"DROP";
-        const TSchemaCompareQueryPref* r =
-            caption.empty() ? FindRule(it, x.side, b, L"", it->objType, kind) : FindRule(it, x.side, b, caption, L"", L"");
+        if (EqualText(kind, L"ALTER") && it->state == coNewInSource)
+            kind = L"CREATE";
+        else if (EqualText(kind, L"ALTER") && it->state == coNewInTarget)
+            kind = L"DROP";
+        const TSchemaCompareQueryPref* r = caption.empty() ? FindRule(it, x.side, b, L"", it->objType, kind)
+                                                           : FindRule(it, x.side, b, caption, L"", L"");
         if (!r) return std::wstring();
         TExpand inner = x;
         inner.rule = r;
@@ -481,8 +494,10 @@ std::wstring TSchemaCompare::ListMacro(TExpand& x, const std::wstring& sep, cons
         std::vector<TSchCmpItem*> kids;
         std::function<void(TSchCmpItem*)> collect = [&](TSchCmpItem* n) {
             for (auto& c : n->items) {
-                if (c->IsFolder()) collect(c.get());
-                else if (EqualText(c->objType, entry)) kids.push_back(c.get());
+                if (c->IsFolder())
+                    collect(c.get());
+                else if (EqualText(c->objType, entry))
+                    kids.push_back(c.get());
             }
         };
         collect(node);
@@ -492,31 +507,42 @@ std::wstring TSchemaCompare::ListMacro(TExpand& x, const std::wstring& sep, cons
             int b = srcIdx;
             bool take;
             if (!x.useTarget) {
-                if (c->state == coNewInSource) take = srcIdx == 0 && (x.include || sel);
-                else if (c->state == coNewInTarget) take = srcIdx == 1 && (x.include || sel);
-                else take = true;
+                if (c->state == coNewInSource)
+                    take = srcIdx == 0 && (x.include || sel);
+                else if (c->state == coNewInTarget)
+                    take = srcIdx == 1 && (x.include || sel);
+                else
+                    take = true;
             } else if (mode.empty()) {
                 take = (c->state == coNewInSource || c->state == coDifferent) && sel;
             } else if (EqualText(mode, L"only_new")) {
                 take = c->state == coNewInSource && sel;
             } else {
                 const bool onlyTarget = EqualText(mode, L"target_only");
-                if (c->state == coNewInSource) take = EqualText(mode, L"target") && sel;
-                else if (c->state == coNewInTarget) take = onlyTarget || !sel;
-                else take = true;
-                if (c->state == coDifferent) b = onlyTarget || !sel ? 1 : 0;
-                else if (onlyTarget) b = 1;
+                if (c->state == coNewInSource)
+                    take = EqualText(mode, L"target") && sel;
+                else if (c->state == coNewInTarget)
+                    take = onlyTarget || !sel;
+                else
+                    take = true;
+                if (c->state == coDifferent)
+                    b = onlyTarget || !sel ? 1 : 0;
+                else if (onlyTarget)
+                    b = 1;
             }
             if (!take) continue;
-            if (sel && c->state == coNewInSource) b = 0;
-            else if (sel && c->state == coNewInTarget) b = 1;
+            if (sel && c->state == coNewInSource)
+                b = 0;
+            else if (sel && c->state == coNewInTarget)
+                b = 1;
             append(compose(c, b, caption));
         }
     }
     return out;
 }
 
-std::wstring TSchemaCompare::ComposeFromTemplate(TSchCmpItem* item, const std::wstring& templKind, TSourceIndex srcIdx) {
+std::wstring TSchemaCompare::ComposeFromTemplate(TSchCmpItem* item, const std::wstring& templKind,
+                                                 TSourceIndex srcIdx) {
     if (!item) return {};
     const TSchemaCompareQueryPref* r = FindRule(item, srcIdx, srcIdx, L"", item->objType, templKind);
     return r ? ExpandTemplate(*r, item, srcIdx, srcIdx, false, true) : std::wstring();

@@ -14,17 +14,22 @@ namespace {
 // The context level of a catalogue query kind: what a compared context of that kind fixes.
 int ContextLevel(TQueryType q) {
     switch (q) {
-        case qtDatabases: return 0;
-        case qtSchemas: return 1;
-        case qtObjects: return 2;
+        case qtDatabases:
+            return 0;
+        case qtSchemas:
+            return 1;
+        case qtObjects:
+            return 2;
         case qtColumns:
         case qtArgs:
         case qtPackage:
         case qtDDL:
         case qtSynonym:
         case qtObjType:
-        case qtObjArgs: return 3;
-        default: return 0;
+        case qtObjArgs:
+            return 3;
+        default:
+            return 0;
     }
 }
 

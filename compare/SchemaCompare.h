@@ -41,12 +41,12 @@ constexpr int32_t kIgnoreDelimiters = 256; // d
 
 // One side of a compare.
 struct TSchCmpSide {
-    TAssistManager* am = nullptr;      // not owned
-    TAssistData ad;                    // the compared context: levels 1..rootLevel, query kind
+    TAssistManager* am = nullptr;       // not owned
+    TAssistData ad;                     // the compared context: levels 1..rootLevel, query kind
     TSchemaComparePref* pref = nullptr; // the side's rules; not owned; null: the cache only
-    uint32_t srvVer = 0;               // major in the high word
+    uint32_t srvVer = 0;                // major in the high word
     std::unique_ptr<TSchCmpItem> root;
-    std::wstring rootName;             // "schema db.s on <connection>"
+    std::wstring rootName; // "schema db.s on <connection>"
 };
 
 // An entry of the ignore list: a type left out wholly, or only the named attributes of it
@@ -68,9 +68,9 @@ public:
     int32_t ignoreFlags = 0;
     std::vector<TSchCmpIgnore> ignoreTypes;
     TSchCmpProgress progressProc;
-    std::wstring loadErrors; // captions of the rules whose queries failed, quoted, ", "-separated
-    std::wstring genErrors;  // unresolved macros of the last expansions: "caption" [macro], ...
-    std::wstring ruleErrors; // rules that cannot be read: unclosed macros, broken conditions
+    std::wstring loadErrors;    // captions of the rules whose queries failed, quoted, ", "-separated
+    std::wstring genErrors;     // unresolved macros of the last expansions: "caption" [macro], ...
+    std::wstring ruleErrors;    // rules that cannot be read: unclosed macros, broken conditions
     std::wstring lastLoadError; // the server's message of the last failed rule query
     int32_t diffCount = 0;
 
@@ -97,8 +97,8 @@ public:
                                             const std::wstring& templKind);
     // A broken condition counts as false and is reported in ruleErrors.
     bool EvalCondition(TSchCmpItem* node, const TSchemaCompareQueryPref& rule, TSourceIndex srcIdx);
-    std::wstring ExpandTemplate(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, int side,
-                                TSourceIndex srcIdx, bool useTargetForUnselected, bool includeUnselected);
+    std::wstring ExpandTemplate(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, int side, TSourceIndex srcIdx,
+                                bool useTargetForUnselected, bool includeUnselected);
     // The node's text of the template kind from the rules of side srcIdx; empty when none applies.
     std::wstring ComposeFromTemplate(TSchCmpItem* item, const std::wstring& templKind, TSourceIndex srcIdx = 0);
     // The name at a level of the node's path: context levels up to rootLevel, then the path.
@@ -124,7 +124,7 @@ private:
     void StoreDDL(TSchCmpItem* node, int side, const std::wstring& text);
     void RuleFault(const TSchemaCompareQueryPref& rule, const std::wstring& what);
     std::wstring ResolveMacro(TExpand& x, const std::wstring& name, TSchCmpItem* node, int b, bool fixed, bool& isName,
-                             const std::wstring& written);
+                              const std::wstring& written);
     std::wstring ExpandText(TExpand& x, const std::wstring& text, TSchCmpItem* node, TSourceIndex srcIdx);
     std::wstring ListMacro(TExpand& x, const std::wstring& sep, const std::wstring& spec, TSchCmpItem* node,
                            TSourceIndex srcIdx);

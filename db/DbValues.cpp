@@ -253,7 +253,8 @@ std::wstring TSQLDateTime::ToString() const {
         }
         wchar_t b[4];
         int n = 0;
-        do b[n++] = wchar_t(L'0' + v % 10); while ((v /= 10) > 0);
+        do b[n++] = wchar_t(L'0' + v % 10);
+        while ((v /= 10) > 0);
         for (int k = n; k < width; ++k) r += L'0';
         while (n > 0) r += b[--n];
     };

@@ -45,7 +45,8 @@ void OpenDefaults(TExportFormat& f, TDbType dbType, std::vector<std::wstring>* p
     if (f.timeFmt.empty()) f.timeFmt = L"HH:mm:ss";
     if (!IsFolder(f.defDir)) {
         if (!f.defDir.empty() && problems)
-            problems->push_back(L"the export folder \"" + f.defDir + L"\" does not exist; the documents folder is used");
+            problems->push_back(L"the export folder \"" + f.defDir +
+                                L"\" does not exist; the documents folder is used");
         f.defDir = DefaultExportDir();
     }
     if (f.valueSep == 0) {
@@ -182,8 +183,7 @@ TExportFormat ExportFormatFromText(const std::wstring& text, TDbType dbType, std
         lines[count] = text.substr(from, end - from);
         from = end + 1;
     }
-    if (from <= text.size())
-        note(17, L"the text has more than 16 lines; \"" + text.substr(from) + L"\" is ignored");
+    if (from <= text.size()) note(17, L"the text has more than 16 lines; \"" + text.substr(from) + L"\" is ignored");
     // A flag that is neither Y nor N reads as readsAs (the comparisons are exact).
     auto flagLine = [&](int i, const wchar_t* readsAs) {
         const std::wstring& v = lines[i];

@@ -16,22 +16,22 @@ enum TExportFileFormat : uint8_t { efCSV, efTXT, efTBL, efXLS, efXML, efJSON };
 
 struct TExportFormat {
     std::wstring dateFmt = L"yyyy-MM-dd", timeFmt = L"HH:mm:ss"; // patterns of SysTimeToText
-    int timeFFF = 0;                // 1-based position of "fff" in timeFmt; not stored
-    bool binAsHex = false;          // data scripts write binary as 0x...; else NULL
-    bool insertBatchDel = false;    // data scripts end a batch after every batchRows rows
-    bool addProgress = false;       // data scripts say how many rows were inserted so far
+    int timeFFF = 0;                                             // 1-based position of "fff" in timeFmt; not stored
+    bool binAsHex = false;                                       // data scripts write binary as 0x...; else NULL
+    bool insertBatchDel = false;                                 // data scripts end a batch after every batchRows rows
+    bool addProgress = false;                                    // data scripts say how many rows were inserted so far
     int batchRows = 1000;
-    bool saveLog = false;           // a log file beside the output
-    std::wstring defDir;            // output folder with a trailing backslash
-    bool outToPane = false;         // scripts go to a new code pane (script and DDL commands)
-    std::uint32_t codePage = 0;     // of written text: 0 the system ANSI code page; not stored
-    TDbType dstDBType = dbOracle;   // dialect of the data scripts; not stored
-    wchar_t valueSep = L',';        // CSV value separator (0: a comma)
-    wchar_t valueDel = L'"';        // CSV value delimiter (quote); 0: none
+    bool saveLog = false;         // a log file beside the output
+    std::wstring defDir;          // output folder with a trailing backslash
+    bool outToPane = false;       // scripts go to a new code pane (script and DDL commands)
+    std::uint32_t codePage = 0;   // of written text: 0 the system ANSI code page; not stored
+    TDbType dstDBType = dbOracle; // dialect of the data scripts; not stored
+    wchar_t valueSep = L',';      // CSV value separator (0: a comma)
+    wchar_t valueDel = L'"';      // CSV value delimiter (quote); 0: none
     bool incHeader = false;
-    std::wstring nullVlaue;         // written for NULL cells
+    std::wstring nullVlaue; // written for NULL cells
     TExportFileFormat outputFmt = efCSV;
-    bool singleFile = true;         // every object into one output; not stored
+    bool singleFile = true; // every object into one output; not stored
 };
 
 // "csv", "txt", "tbl", "xls", "xml", "json".

@@ -82,21 +82,21 @@ void TExportWriter::WriteBuf(const void* data, size_t bytes) {
 
 void TExportWriter::WriteWideStr(const std::wstring& s) {
     switch (cp) {
-    case 1200:
-    case 1201: {
-        const std::string b = Utf16Bytes(WideToUtf16(s), cp == 1201);
-        Raw(b.data(), b.size());
-        break;
-    }
-    case 65001: {
-        const std::string b = EncodeUtf8(s);
-        Raw(b.data(), b.size());
-        break;
-    }
-    default: { // 0: the system ANSI code page
-        const std::string b = WideToCodePage(s, unsigned(cp));
-        Raw(b.data(), b.size());
-    }
+        case 1200:
+        case 1201: {
+            const std::string b = Utf16Bytes(WideToUtf16(s), cp == 1201);
+            Raw(b.data(), b.size());
+            break;
+        }
+        case 65001: {
+            const std::string b = EncodeUtf8(s);
+            Raw(b.data(), b.size());
+            break;
+        }
+        default: { // 0: the system ANSI code page
+            const std::string b = WideToCodePage(s, unsigned(cp));
+            Raw(b.data(), b.size());
+        }
     }
 }
 
@@ -147,10 +147,17 @@ void TExportWriter::Open(const std::wstring& fileName) {
         std::setvbuf(file_, nullptr, _IOFBF, size_t(1) << 18);
         hasStream_ = true;
         switch (cp) {
-        case 1200: Raw("\xFF\xFE", 2), sgn = 2; break;
-        case 1201: Raw("\xFE\xFF", 2), sgn = 2; break;
-        case 65001: Raw("\xEF\xBB\xBF", 3), sgn = 3; break;
-        default: break;
+            case 1200:
+                Raw("\xFF\xFE", 2), sgn = 2;
+                break;
+            case 1201:
+                Raw("\xFE\xFF", 2), sgn = 2;
+                break;
+            case 65001:
+                Raw("\xEF\xBB\xBF", 3), sgn = 3;
+                break;
+            default:
+                break;
         }
     } else {
         hasStream_ = true;

@@ -73,8 +73,18 @@ public:
     enum : int { optConnectTimeout = 0, optReadTimeout = 11, optWriteTimeout = 12 };
     // Rows of the checked calls in table.
     enum : int {
-        rowConnect = 4, rowRealQuery = 5, rowStmtInit = 16, rowPrepare = 17, rowExecute = 18, rowBindParam = 21,
-        rowBindResult = 22, rowFetch = 23, rowStore = 24, rowMeta = 25, rowFetchColumn = 29, rowFetchRow = 35
+        rowConnect = 4,
+        rowRealQuery = 5,
+        rowStmtInit = 16,
+        rowPrepare = 17,
+        rowExecute = 18,
+        rowBindParam = 21,
+        rowBindResult = 22,
+        rowFetch = 23,
+        rowStore = 24,
+        rowMeta = 25,
+        rowFetchColumn = 29,
+        rowFetchRow = 35
     };
     // The checked calls, through their table rows.
     template <class Rt, class... P, class... A>

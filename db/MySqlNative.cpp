@@ -831,7 +831,9 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     // A failed description answers false, without a log entry.
     (void)Guarded(nullptr, false, [&] {
         auto& my = client->my;
-        const auto affected = [&] { return (long long)(stmt ? stmt->GetAffectedRows() : my.mysql_affected_rows(Conn())); };
+        const auto affected = [&] {
+            return (long long)(stmt ? stmt->GetAffectedRows() : my.mysql_affected_rows(Conn()));
+        };
         st_mysql_res* res = stmt ? stmt->GetResultSet() : nullptr;
         if (!res) {
             // A statement without a result set: its rows affected are its message.
@@ -887,8 +889,7 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
         ok = n > 0;
         if (descType == 1 && errs) {
             std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
-            if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
-                AddRowsAffected(*errs, affected(), 0);
+            if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT") AddRowsAffected(*errs, affected(), 0);
         }
         return ok;
     });

@@ -90,7 +90,9 @@ void TMySqlStmt::Prepare(const std::string& utf8) {
     client.Chk(TMySqlClient::rowPrepare, client.my.mysql_stmt_prepare, stmt, utf8.c_str(), (unsigned long)utf8.size());
 }
 
-void TMySqlStmt::Bind(void* binds) { client.Chk(TMySqlClient::rowBindParam, client.my.mysql_stmt_bind_param, stmt, binds); }
+void TMySqlStmt::Bind(void* binds) {
+    client.Chk(TMySqlClient::rowBindParam, client.my.mysql_stmt_bind_param, stmt, binds);
+}
 
 void TMySqlStmt::Define(void* defs) {
     if (!IsReal()) client.Chk(TMySqlClient::rowBindResult, client.my.mysql_stmt_bind_result, stmt, defs);

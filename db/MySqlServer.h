@@ -92,7 +92,7 @@ public:
     char** NextRealRow(unsigned long*& lens);
     // Appends the next plain row as length-prefixed cells (NULL apart from ''); false at the end.
     bool FetchRealRow(TRawData& data);
-    bool FetchFailed() const; // a streamed result ended by an error, not by its last row
+    bool FetchFailed() const;                      // a streamed result ended by an error, not by its last row
     void FetchColumn(void* bind, unsigned colIdx); // from offset 0 into one MYSQL_BIND record
     // Of the connection after a plain query (with or without rows), else of the statement.
     unsigned long long GetAffectedRows();
@@ -115,8 +115,8 @@ public:
     unsigned numFields = 0;                // of sqlRes
     st_mysql* mysql = nullptr;             // the session's handle when the statement was made
     st_mysql_stmt* stmt = nullptr;
-    bool streaming = false;                // sqlRes reads its rows from the server
-    bool ranPlain = false;                 // the last execution was a plain query
+    bool streaming = false;                   // sqlRes reads its rows from the server
+    bool ranPlain = false;                    // the last execution was a plain query
     long long stmtRows = -1, stmtFetched = 0; // the prepared result's stored rows, -1 unknown
 };
 

@@ -48,7 +48,8 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
             try {
                 for (uint16_t dir = first;; dir = kFetchNext) {
                     name[0] = 0;
-                    const int16_t rc = c.Chk(row, list, env, dir, name, int16_t(512), &nameLen, desc, int16_t(1024), &descLen);
+                    const int16_t rc =
+                        c.Chk(row, list, env, dir, name, int16_t(512), &nameLen, desc, int16_t(1024), &descLen);
                     if (rc != 0 && rc != 1) break;
                     out.push_back(pre + Utf16ToWide(name, std::u16string_view(name).size()) + post);
                 }

@@ -765,8 +765,8 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
             std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
             for (;;) {
                 intptr_t ind = 0;
-                int16_t rc = client->Chk(odGetData, client->od.SQLGetData, Hstmt(), uint16_t(colnum), cType, chunk.data(),
-                                         kChunk, &ind);
+                int16_t rc = client->Chk(odGetData, client->od.SQLGetData, Hstmt(), uint16_t(colnum), cType,
+                                         chunk.data(), kChunk, &ind);
                 if (rc == 100) break;
                 if (ind < 0 && ind != -4) break; // NULL
                 intptr_t n = ind;
@@ -829,7 +829,8 @@ bool TMsSqlDBM::Intercept(TTargetManager* trm, bool noConnect) {
         bool warn = false;
         void* h = DbQueryAnalyzerHandle(t->Window(), warn);
         t->SetConnHandle(reinterpret_cast<uintptr_t>(h));
-        if (warn && DbUiHooks().showWarning) DbUiHooks().showWarning(L"MS Query Analyzer can't restore own connection.");
+        if (warn && DbUiHooks().showWarning)
+            DbUiHooks().showWarning(L"MS Query Analyzer can't restore own connection.");
     }
     return TOdbcDBM::Intercept(trm, noConnect);
 }

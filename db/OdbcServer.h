@@ -73,9 +73,9 @@ public:
 
     TOdbcClient& client;
     void* hEnv = nullptr;
-    TOdbcSessList sess;          // owns every session made here
-    TOdbcSession* ses = nullptr; // the current one, listed in sess, or none
-    int timeLogin = 0, timeQuery = 0;  // seconds + 1; 0 leaves the driver's default
+    TOdbcSessList sess;               // owns every session made here
+    TOdbcSession* ses = nullptr;      // the current one, listed in sess, or none
+    int timeLogin = 0, timeQuery = 0; // seconds + 1; 0 leaves the driver's default
 
 private:
     std::wstring InfoText(uint16_t info);

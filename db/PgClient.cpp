@@ -249,9 +249,9 @@ pg_result* TPgSQLStmt::GetResult() {
     if (timeout > 0 && client.PQisBusy && client.PQconsumeInput && client.PQsocket) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
         while (client.PQisBusy(conn)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
             const int sock = client.PQsocket(conn);
             if (sock < 0) break; // the connection is gone: PQgetResult says so at once
             if (left <= 0 || !DbWaitReadable(sock, int(left))) {
@@ -493,8 +493,8 @@ bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
         if (!pq.PQsendQuery(conn, stmt_text.c_str()))
             throw EPgConnError(rowSendQueryPrepared, ConnMessage(client, conn));
     } else if (once) {
-        if (!pq.PQsendQueryParams(conn, stmt_text.c_str(), parCnt, parTypes.data(), parValues.data(),
-                                  parLengths.data(), parFormats.data(), 0))
+        if (!pq.PQsendQueryParams(conn, stmt_text.c_str(), parCnt, parTypes.data(), parValues.data(), parLengths.data(),
+                                  parFormats.data(), 0))
             throw EPgConnError(rowSendQueryParams, ConnMessage(client, conn));
     } else if (!pq.PQsendQueryPrepared(conn, "", parCnt, parValues.data(), parLengths.data(), parFormats.data(), 0)) {
         throw EPgSqlError(rowSendQueryPrepared, ConnMessage(client, conn));
@@ -584,7 +584,8 @@ void TPgSQLStmt::RaiseStreamError() {
     ClearRes();
     while ((res = GetResult()) != nullptr) ClearRes();
     curRow = rowCnt = fldCnt = 0;
-    if (client.pq.PQstatus(conn) != 0) throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
+    if (client.pq.PQstatus(conn) != 0)
+        throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
     throw e;
 }
 
@@ -900,7 +901,8 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
                 }
             } catch (const EDbValueError&) {
                 // infinity, BC dates: no stored form holds them, and a cell is never guessed.
-                throw std::runtime_error("The date/time value '" + asText() + "' cannot be stored as a date/time cell.");
+                throw std::runtime_error("The date/time value '" + asText() +
+                                         "' cannot be stored as a date/time cell.");
             }
             // Written in place at the end of the row.
             const int32_t n = dt.GetStoreSize();

@@ -86,7 +86,13 @@ public:
 
 // PGRES_* result statuses used here.
 enum {
-    pgEmpty = 0, pgCommandOk = 1, pgTuplesOk = 2, pgCopyOut = 3, pgCopyIn = 4, pgFatal = 7, pgSingleTuple = 9,
+    pgEmpty = 0,
+    pgCommandOk = 1,
+    pgTuplesOk = 2,
+    pgCopyOut = 3,
+    pgCopyIn = 4,
+    pgFatal = 7,
+    pgSingleTuple = 9,
     pgTuplesChunk = 12
 };
 // Rows per result of the chunked mode: small enough that the first rows show at once.

@@ -240,7 +240,6 @@ unsigned TPGNative::RawIdFromStorageId(TRawStorage st) {
     }
 }
 
-
 bool TPGNative::Bind(void* bindData) {
     return Guarded(L"Bind", [&]() -> bool {
         TDbLock lock(*this);
@@ -442,10 +441,14 @@ void TPGNative::GetExecMessages(TExecMsgArr& errs) {
 TPGNative::TTxState TPGNative::TransactionState() const {
     if (!server || !server->conn || !client || !client->PQtransactionStatus) return tsUnknown;
     switch (client->PQtransactionStatus(server->conn)) {
-        case 0: return tsIdle;
-        case 2: return tsInBlock;
-        case 3: return tsFailed;
-        default: return tsUnknown; // 1 a command running, 4 a broken connection
+        case 0:
+            return tsIdle;
+        case 2:
+            return tsInBlock;
+        case 3:
+            return tsFailed;
+        default:
+            return tsUnknown; // 1 a command running, 4 a broken connection
     }
 }
 

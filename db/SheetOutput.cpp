@@ -94,9 +94,11 @@ TVariant SheetCellValue(TBaseTableData& td, int nCol, int nRow) {
     }
     TVariant v = td.GetCellValue(nCol, nRow, false);
     switch (v.Kind()) {
-        case vkEmpty: return v;
+        case vkEmpty:
+            return v;
         case vkString:
-        case vkWideString: return SheetTextOf(v, SheetText);
+        case vkWideString:
+            return SheetTextOf(v, SheetText);
         case vkInt64: {
             // Compared as integers: 2^53 + 1 rounds to 2^53 as a double.
             const int64_t i = v.ToInt64();
@@ -110,7 +112,8 @@ TVariant SheetCellValue(TBaseTableData& td, int nCol, int nRow) {
         case vkDouble:
             if (!std::isfinite(v.ToDouble())) return SheetText(v.ToText());
             return v;
-        default: return v;
+        default:
+            return v;
     }
 }
 

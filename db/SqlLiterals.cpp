@@ -171,14 +171,23 @@ private:
 
     void ControlUnit(std::size_t i, unsigned u) {
         if (db_ == dbMySql) {
-            const wchar_t* e = u == 0 ? L"\\0" : u == 8 ? L"\\b" : u == 9 ? L"\\t" : u == 10 ? L"\\n" : u == 13 ? L"\\r"
-                             : u == 26 ? L"\\Z" : nullptr;
+            const wchar_t* e = u == 0    ? L"\\0"
+                               : u == 8  ? L"\\b"
+                               : u == 9  ? L"\\t"
+                               : u == 10 ? L"\\n"
+                               : u == 13 ? L"\\r"
+                               : u == 26 ? L"\\Z"
+                                         : nullptr;
             if (e) return Escape(i, 1, e);
         } else if (db_ == dbSybASA) {
             return Escape(i, 1, u == 10 ? std::wstring(L"\\n") : L"\\x" + Hex(u, 2));
         } else if (IsPgFamily(db_) && (db_ == dbRedshift || prefix_ == L"E" || unitSize_ == 2)) {
-            const wchar_t* e = u == 8 ? L"\\b" : u == 9 ? L"\\t" : u == 10 ? L"\\n" : u == 12 ? L"\\f" : u == 13 ? L"\\r"
-                                                                                                           : nullptr;
+            const wchar_t* e = u == 8    ? L"\\b"
+                               : u == 9  ? L"\\t"
+                               : u == 10 ? L"\\n"
+                               : u == 12 ? L"\\f"
+                               : u == 13 ? L"\\r"
+                                         : nullptr;
             if (e) return Escape(i, 1, e);
             return Escape(i, 1, unitSize_ == 1 ? L"\\x" + Hex(u, 2) : L"\\" + Hex(u, 4));
         }

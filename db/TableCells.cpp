@@ -113,30 +113,43 @@ std::string Text8(const TVariant& v) {
 // A number as one comparable value: long double holds every 64-bit integer exactly.
 long double NumberOfCell(TRawStorage kind, const uint8_t* data, int32_t len) {
     switch (kind) {
-        case rsINT8: return LoadCell<int8_t>(data, len);
-        case rsUINT8: return LoadCell<uint8_t>(data, len);
-        case rsINT16: return LoadCell<int16_t>(data, len);
-        case rsUINT16: return LoadCell<uint16_t>(data, len);
-        case rsINT32: return LoadCell<int32_t>(data, len);
-        case rsUINT32: return LoadCell<uint32_t>(data, len);
-        case rsINT64: return LoadCell<int64_t>(data, len);
-        case rsUINT64: return LoadCell<uint64_t>(data, len);
-        case rsFLOAT: return LoadCell<float>(data, len);
-        case rsDOUBLE: return LoadCell<double>(data, len);
+        case rsINT8:
+            return LoadCell<int8_t>(data, len);
+        case rsUINT8:
+            return LoadCell<uint8_t>(data, len);
+        case rsINT16:
+            return LoadCell<int16_t>(data, len);
+        case rsUINT16:
+            return LoadCell<uint16_t>(data, len);
+        case rsINT32:
+            return LoadCell<int32_t>(data, len);
+        case rsUINT32:
+            return LoadCell<uint32_t>(data, len);
+        case rsINT64:
+            return LoadCell<int64_t>(data, len);
+        case rsUINT64:
+            return LoadCell<uint64_t>(data, len);
+        case rsFLOAT:
+            return LoadCell<float>(data, len);
+        case rsDOUBLE:
+            return LoadCell<double>(data, len);
         case rsBIT:
-        case rsBOOL: return LoadCell<uint8_t>(data, len);
+        case rsBOOL:
+            return LoadCell<uint8_t>(data, len);
         case rsBITSTR: {
             const int n = std::min<int32_t>(len, 8);
             return static_cast<long double>(static_cast<uint64_t>(BytesToInt64(data + (len - n), n)));
         }
-        case rsINTERVALYM: return LoadCell<int32_t>(data, len);
+        case rsINTERVALYM:
+            return LoadCell<int32_t>(data, len);
         case rsDECIMALSTR: {
             const std::string s(reinterpret_cast<const char*>(data), std::size_t(len));
             char* end = nullptr;
             const long double d = std::strtold(s.c_str(), &end);
             return end && *end == 0 ? d : std::numeric_limits<long double>::quiet_NaN();
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -251,22 +264,39 @@ bool TBaseTableData::AppendCellAt(int nCol, const uint8_t* cell, std::wstring& o
             out.append(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + len);
             return true;
         }
-        case rsINT8: return integer(int(LoadCell<int8_t>(data, len)));
-        case rsUINT8: return integer(unsigned(LoadCell<uint8_t>(data, len)));
-        case rsINT16: return integer(LoadCell<int16_t>(data, len));
-        case rsUINT16: return integer(LoadCell<uint16_t>(data, len));
-        case rsINT32: return integer(LoadCell<int32_t>(data, len));
-        case rsUINT32: return integer(LoadCell<uint32_t>(data, len));
-        case rsINT64: return integer(LoadCell<int64_t>(data, len));
-        case rsUINT64: return integer(LoadCell<uint64_t>(data, len));
-        case rsBOOL: out += LoadCell<uint8_t>(data, len) ? L"True" : L"False"; return true;
-        case rsFLOAT: out += SqlFloatText(double(LoadCell<float>(data, len))); return true;
-        case rsDOUBLE: out += SqlFloatText(LoadCell<double>(data, len)); return true;
+        case rsINT8:
+            return integer(int(LoadCell<int8_t>(data, len)));
+        case rsUINT8:
+            return integer(unsigned(LoadCell<uint8_t>(data, len)));
+        case rsINT16:
+            return integer(LoadCell<int16_t>(data, len));
+        case rsUINT16:
+            return integer(LoadCell<uint16_t>(data, len));
+        case rsINT32:
+            return integer(LoadCell<int32_t>(data, len));
+        case rsUINT32:
+            return integer(LoadCell<uint32_t>(data, len));
+        case rsINT64:
+            return integer(LoadCell<int64_t>(data, len));
+        case rsUINT64:
+            return integer(LoadCell<uint64_t>(data, len));
+        case rsBOOL:
+            out += LoadCell<uint8_t>(data, len) ? L"True" : L"False";
+            return true;
+        case rsFLOAT:
+            out += SqlFloatText(double(LoadCell<float>(data, len)));
+            return true;
+        case rsDOUBLE:
+            out += SqlFloatText(LoadCell<double>(data, len));
+            return true;
         case rsDATE:
         case rsTIME:
         case rsDATETIME:
-        case rsDATETIMETZ: out += DateOfCell(data, len).ToString(); return true;
-        default: return asText();
+        case rsDATETIMETZ:
+            out += DateOfCell(data, len).ToString();
+            return true;
+        default:
+            return asText();
     }
 }
 
@@ -282,19 +312,32 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
     switch (col.rawStorage) {
         case rsCHAR:
         case rsTEXTBINARY:
-        case rsINTERVALSTR: return TVariant(std::string(chars, std::size_t(len)));
-        case rsWCHAR: return TVariant(WideOf(data, len));
-        case rsBINARY: return TVariant(len == 0 ? std::string() : "0x" + HexText(data, std::size_t(len)));
-        case rsINT8: return TVariant(LoadCell<int8_t>(data, len));
-        case rsUINT8: return TVariant(LoadCell<uint8_t>(data, len));
-        case rsINT16: return TVariant(LoadCell<int16_t>(data, len));
-        case rsUINT16: return TVariant(LoadCell<uint16_t>(data, len));
-        case rsINT32: return TVariant(LoadCell<int32_t>(data, len));
-        case rsUINT32: return TVariant(LoadCell<uint32_t>(data, len));
-        case rsINT64: return TVariant(LoadCell<int64_t>(data, len));
-        case rsUINT64: return TVariant(LoadCell<uint64_t>(data, len));
-        case rsFLOAT: return TVariant(double(LoadCell<float>(data, len)));
-        case rsDOUBLE: return TVariant(LoadCell<double>(data, len));
+        case rsINTERVALSTR:
+            return TVariant(std::string(chars, std::size_t(len)));
+        case rsWCHAR:
+            return TVariant(WideOf(data, len));
+        case rsBINARY:
+            return TVariant(len == 0 ? std::string() : "0x" + HexText(data, std::size_t(len)));
+        case rsINT8:
+            return TVariant(LoadCell<int8_t>(data, len));
+        case rsUINT8:
+            return TVariant(LoadCell<uint8_t>(data, len));
+        case rsINT16:
+            return TVariant(LoadCell<int16_t>(data, len));
+        case rsUINT16:
+            return TVariant(LoadCell<uint16_t>(data, len));
+        case rsINT32:
+            return TVariant(LoadCell<int32_t>(data, len));
+        case rsUINT32:
+            return TVariant(LoadCell<uint32_t>(data, len));
+        case rsINT64:
+            return TVariant(LoadCell<int64_t>(data, len));
+        case rsUINT64:
+            return TVariant(LoadCell<uint64_t>(data, len));
+        case rsFLOAT:
+            return TVariant(double(LoadCell<float>(data, len)));
+        case rsDOUBLE:
+            return TVariant(LoadCell<double>(data, len));
         case rsBIT:
             if (preferString) return TVariant(std::string(LoadCell<uint8_t>(data, len) ? "1" : "0"));
             return TVariant(int8_t(LoadCell<uint8_t>(data, len) ? 1 : 0));
@@ -302,7 +345,8 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
             const int n = std::min<int32_t>(len, 8);
             return TVariant(BytesToInt64(data + (len - n), n));
         }
-        case rsBOOL: return TVariant(LoadCell<uint8_t>(data, len) != 0);
+        case rsBOOL:
+            return TVariant(LoadCell<uint8_t>(data, len) != 0);
         case rsDATE:
         case rsTIME:
         case rsDATETIME:
@@ -333,7 +377,8 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
             if (const auto d = ParseDecimal(text)) return TVariant(*d);
             return TVariant();
         }
-        default: Unsupported(col.rawStorage);
+        default:
+            Unsupported(col.rawStorage);
     }
 }
 
@@ -365,7 +410,8 @@ const void* TBaseTableData::GetCellData(int nCol, int nRow, TFetchDataType& data
             dataType = fdChar;
             dataLen = len;
             return data;
-        default: break;
+        default:
+            break;
     }
     std::wstring text;
     switch (col.rawStorage) {
@@ -375,15 +421,24 @@ const void* TBaseTableData::GetCellData(int nCol, int nRow, TFetchDataType& data
         case rsDATE:
         case rsTIME:
         case rsDATETIME:
-        case rsDATETIMETZ: text = CellValue(col, data, len, true).ToText(); break;
-        case rsBIT: text = LoadCell<uint8_t>(data, len) ? L"1" : L"0"; break;
-        case rsBOOL: text = LoadCell<uint8_t>(data, len) ? L"TRUE" : L"FALSE"; break;
-        case rsBITSTR: text = BitsToStr(data, len, col.colLen > 0 ? std::min(col.colLen, len * 8) : len * 8); break;
+        case rsDATETIMETZ:
+            text = CellValue(col, data, len, true).ToText();
+            break;
+        case rsBIT:
+            text = LoadCell<uint8_t>(data, len) ? L"1" : L"0";
+            break;
+        case rsBOOL:
+            text = LoadCell<uint8_t>(data, len) ? L"TRUE" : L"FALSE";
+            break;
+        case rsBITSTR:
+            text = BitsToStr(data, len, col.colLen > 0 ? std::min(col.colLen, len * 8) : len * 8);
+            break;
         case rsINTERVAL:
         case rsINTERVALYM:
         case rsINTERVALDS:
-            text = IntervalToStr(IntervalOfCell(col.rawStorage, data, len),
-                                 col.rawStorage == rsINTERVAL ? 0 : col.rawStorage == rsINTERVALYM ? 1 : 2);
+            text = IntervalToStr(IntervalOfCell(col.rawStorage, data, len), col.rawStorage == rsINTERVAL     ? 0
+                                                                            : col.rawStorage == rsINTERVALYM ? 1
+                                                                                                             : 2);
             break;
         default:
             if (IsIntKind(col.rawStorage)) {
@@ -461,13 +516,15 @@ TVariant TBaseTableData::NormalizeValue(const TVariant& v, TRawStorage kind) {
         case rsGUID:
             if (const auto g = ParseGuid(s)) return TVariant(GuidToText(*g));
             return v;
-        default: return v;
+        default:
+            return v;
     }
 }
 
 uint8_t* TBaseTableData::ResizeCell(TRawData& row, std::size_t cell, int32_t n, const void* source) {
     // The old prefix and data make way for the new ones, whose prefix may differ in size.
-    const std::size_t oldSize = RawCellHead(row.data() + cell) + std::size_t(std::max<int32_t>(CellLen(row.data() + cell), 0));
+    const std::size_t oldSize =
+        RawCellHead(row.data() + cell) + std::size_t(std::max<int32_t>(CellLen(row.data() + cell), 0));
     const std::size_t newLen = std::size_t(std::max<int32_t>(n, 0)), dataPos = cell + RawCellHeadSize(n);
     const std::size_t newSize = dataPos - cell + newLen;
     if (newSize > oldSize)
@@ -574,14 +631,23 @@ void TBaseTableData::SetCell(int nCol, int nRow, const TVariant& value, TRawData
             break;
         }
         case rsINT8:
-        case rsUINT8: storeInt(IntValue(v), 1); break;
+        case rsUINT8:
+            storeInt(IntValue(v), 1);
+            break;
         case rsINT16:
-        case rsUINT16: storeInt(IntValue(v), 2); break;
+        case rsUINT16:
+            storeInt(IntValue(v), 2);
+            break;
         case rsINT32:
-        case rsUINT32: storeInt(IntValue(v), 4); break;
-        case rsINT64: storeInt(IntValue(v), 8); break;
+        case rsUINT32:
+            storeInt(IntValue(v), 4);
+            break;
+        case rsINT64:
+            storeInt(IntValue(v), 8);
+            break;
         case rsUINT64: {
-            const uint64_t u = v.Kind() == vkUInt64 ? static_cast<uint64_t>(v.ToInt64()) : static_cast<uint64_t>(IntValue(v));
+            const uint64_t u =
+                v.Kind() == vkUInt64 ? static_cast<uint64_t>(v.ToInt64()) : static_cast<uint64_t>(IntValue(v));
             store(&u, 8);
             break;
         }
@@ -612,8 +678,7 @@ void TBaseTableData::SetCell(int nCol, int nRow, const TVariant& value, TRawData
             break;
         }
         case rsBITSTR: {
-            if (col.colLen < 1 || col.colLen > 64)
-                Fail(L"Invalid bit-string length: " + std::to_wstring(col.colLen));
+            if (col.colLen < 1 || col.colLen > 64) Fail(L"Invalid bit-string length: " + std::to_wstring(col.colLen));
             const int bytes = (col.colLen + 7) / 8;
             uint8_t b[8] = {};
             if (v.IsOrdinal()) {
@@ -656,7 +721,8 @@ void TBaseTableData::SetCell(int nCol, int nRow, const TVariant& value, TRawData
             int64_t months;
             if (v.IsOrdinal()) {
                 months = v.ToInt64();
-            } else if (const auto n = ParseInteger(v.ToText()); n && v.ToText().find_first_of(L".,eE") == std::wstring::npos) {
+            } else if (const auto n = ParseInteger(v.ToText());
+                       n && v.ToText().find_first_of(L".,eE") == std::wstring::npos) {
                 months = *n;
             } else {
                 TSQLInterval iv;
@@ -664,8 +730,7 @@ void TBaseTableData::SetCell(int nCol, int nRow, const TVariant& value, TRawData
                 months = int64_t(iv.year) * 12 + iv.month;
                 if (iv.negative) months = -months;
             }
-            if (months < INT32_MIN || months > INT32_MAX)
-                Fail(L"Value " + v.ToText() + L" is out of range.");
+            if (months < INT32_MIN || months > INT32_MAX) Fail(L"Value " + v.ToText() + L" is out of range.");
             const int32_t m = int32_t(months);
             store(&m, 4);
             break;
@@ -697,7 +762,8 @@ void TBaseTableData::SetCell(int nCol, int nRow, const TVariant& value, TRawData
             store(t.data(), t.size());
             break;
         }
-        default: Unsupported(kind);
+        default:
+            Unsupported(kind);
     }
     put(int32_t(bytes.size()));
 }
@@ -738,9 +804,13 @@ void TBaseTableData::CheckCell(int nCol, int nRow, const TVariant& value) {
             if (x < -lim || x >= lim) outOfRange();
             break;
         }
-        case rsINT64: IntValue(v); break;
+        case rsINT64:
+            IntValue(v);
+            break;
         case rsFLOAT:
-        case rsDOUBLE: DoubleValue(v); break;
+        case rsDOUBLE:
+            DoubleValue(v);
+            break;
         case rsDECIMALSTR:
             if (!v.IsNumeric() || v.IsString()) {
                 if (!IsSqlNumberText(Text8(v))) Fail(L"Value " + text + L" is not a number.");
@@ -749,8 +819,7 @@ void TBaseTableData::CheckCell(int nCol, int nRow, const TVariant& value) {
         case rsBITSTR:
             if (!v.IsOrdinal()) {
                 const std::wstring b = v.ToText();
-                if (int(b.size()) > col.colLen)
-                    Fail(L"Bit string length is greater " + std::to_wstring(col.colLen));
+                if (int(b.size()) > col.colLen) Fail(L"Bit string length is greater " + std::to_wstring(col.colLen));
                 if (b.find_first_not_of(L"01") != std::wstring::npos)
                     Fail(L"Bit string may contain only '0' or '1' characters.");
             }
@@ -809,10 +878,13 @@ int TBaseTableData::CompareCells(int nCol, int nRow, TBaseTableData& other, int 
         return OrderOf(noCase ? CompareIdentText(x, y) : x.compare(y));
     }
     if (IsByteTextKind(ka) && IsByteTextKind(kb)) {
-        std::string_view x(reinterpret_cast<const char*>(a), std::size_t(la)), y(reinterpret_cast<const char*>(b), std::size_t(lb));
+        std::string_view x(reinterpret_cast<const char*>(a), std::size_t(la)),
+            y(reinterpret_cast<const char*>(b), std::size_t(lb));
         if (noTrail && ka != rsBINARY && kb != rsBINARY) {
-            while (!x.empty() && (x.back() == ' ' || x.back() == '\t' || x.back() == '\n' || x.back() == '\r')) x.remove_suffix(1);
-            while (!y.empty() && (y.back() == ' ' || y.back() == '\t' || y.back() == '\n' || y.back() == '\r')) y.remove_suffix(1);
+            while (!x.empty() && (x.back() == ' ' || x.back() == '\t' || x.back() == '\n' || x.back() == '\r'))
+                x.remove_suffix(1);
+            while (!y.empty() && (y.back() == ' ' || y.back() == '\t' || y.back() == '\n' || y.back() == '\r'))
+                y.remove_suffix(1);
         }
         if (lenDiffers && x.size() != y.size()) return 3;
         if (!noCase) {
@@ -866,7 +938,9 @@ void TBaseTableData::GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType d
     const TDescRec& col = cols[std::size_t(nCol)];
     switch (col.rawStorage) {
         case rsCHAR:
-        case rsINTERVALSTR: WriteStringLiteral(exp, dstDB, data, std::size_t(len), 1, L""); return;
+        case rsINTERVALSTR:
+            WriteStringLiteral(exp, dstDB, data, std::size_t(len), 1, L"");
+            return;
         case rsWCHAR:
             if (dstDB == dbMySql && !exp.IsUnicode()) {
                 // _utf8mb4, not _utf8: the three-byte set of MySQL cannot hold non-BMP text.
@@ -877,9 +951,15 @@ void TBaseTableData::GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType d
             }
             return;
         case rsBINARY:
-        case rsTEXTBINARY: exp.WriteWideStr(BinaryLiteral(dstDB, data, std::size_t(len))); return;
-        case rsFLOAT: exp.WriteWideStr(SingleLiteral(LoadCell<float>(data, len))); return;
-        case rsDOUBLE: exp.WriteWideStr(FloatLiteral(LoadCell<double>(data, len))); return;
+        case rsTEXTBINARY:
+            exp.WriteWideStr(BinaryLiteral(dstDB, data, std::size_t(len)));
+            return;
+        case rsFLOAT:
+            exp.WriteWideStr(SingleLiteral(LoadCell<float>(data, len)));
+            return;
+        case rsDOUBLE:
+            exp.WriteWideStr(FloatLiteral(LoadCell<double>(data, len)));
+            return;
         case rsBIT:
             // PostgreSQL takes an integer neither into bit(1) nor into boolean; a quoted '1' it
             // reads as either (and as an integer).
@@ -898,14 +978,21 @@ void TBaseTableData::GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType d
                 exp.WriteWideStr(std::to_wstring(static_cast<uint64_t>(BytesToInt64(data, len))));
             }
             return;
-        case rsBOOL: exp.WriteWideStr(BoolLiteral(dstDB, LoadCell<uint8_t>(data, len) != 0)); return;
+        case rsBOOL:
+            exp.WriteWideStr(BoolLiteral(dstDB, LoadCell<uint8_t>(data, len) != 0));
+            return;
         case rsDATE:
         case rsTIME:
         case rsDATETIME:
-        case rsDATETIMETZ: exp.WriteWideStr(DateTimeLiteral(dstDB, DateOfCell(data, len))); return;
+        case rsDATETIMETZ:
+            exp.WriteWideStr(DateTimeLiteral(dstDB, DateOfCell(data, len)));
+            return;
         case rsINTERVAL:
         case rsINTERVALDS:
-            exp.WriteWideStr(L"'" + IntervalToStr(IntervalOfCell(col.rawStorage, data, len), col.rawStorage == rsINTERVALDS ? 2 : 0) + L"'");
+            exp.WriteWideStr(
+                L"'" +
+                IntervalToStr(IntervalOfCell(col.rawStorage, data, len), col.rawStorage == rsINTERVALDS ? 2 : 0) +
+                L"'");
             return;
         case rsINTERVALYM:
             exp.WriteWideStr(L"'" + IntervalToStr(IntervalOfCell(rsINTERVALYM, data, len), 1) + L"'");

@@ -41,7 +41,9 @@ bool ExcludedForExec(const TDescRec& c, TDbType connType) {
     if (f == L'D' || f == L'L') return true;
     return f == L'A' && !(PgKind(connType) || connType == dbSqlite);
 }
-bool ExcludedForScript(const TDescRec& c) { return c.col_isnull == L'A' || c.col_isnull == L'D' || c.col_isnull == L'L'; }
+bool ExcludedForScript(const TDescRec& c) {
+    return c.col_isnull == L'A' || c.col_isnull == L'D' || c.col_isnull == L'L';
+}
 
 int32_t HeaderOf(const TRawData& r) {
     int32_t h = 0;
@@ -183,7 +185,8 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
                     own(std::string(reinterpret_cast<const char*>(timeBuf), size_t(size)));
                 } else if (oci && c.colKind == 2 && OciDescriptorType(c.rawTypeId) != 0 && ora) {
                     // A 7-byte date would lose the fraction and the zone.
-                    if (!BindDescriptor(dbm, [&] { ora->OCIDateTimeFromSQL(newDescriptor(OciDescriptorType(c.rawTypeId)), dt); }))
+                    if (!BindDescriptor(
+                            dbm, [&] { ora->OCIDateTimeFromSQL(newDescriptor(OciDescriptorType(c.rawTypeId)), dt); }))
                         return false;
                     ociDescSqlt = uint16_t(c.rawTypeId);
                 } else if (oci) {
@@ -231,7 +234,8 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
                     std::memcpy(&cell, data, std::min(sizeof cell, size_t(len)));
                     TSQLInterval iv;
                     OdbcToInterval(iv, cell);
-                    if (!BindDescriptor(dbm, [&] { ora->OCIIntervalFromSQL(newDescriptor(63), 190, iv); })) return false;
+                    if (!BindDescriptor(dbm, [&] { ora->OCIIntervalFromSQL(newDescriptor(63), 190, iv); }))
+                        return false;
                     ociDescSqlt = 190;
                 } else if (pgClient || mysqlClient) {
                     // Neither client binds an interval record: its text, which both servers read.
@@ -274,8 +278,10 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
         r.placeh_len = int32_t(ociNames.back().size());
         r.dty = dcType == dcOci ? uint16_t(c.rawTypeId) : TOciDBM::RawIdFromStorageId(st);
         if (st == rsDATE || st == rsDATETIME || st == rsTIME || st == rsDATETIMETZ) r.dty = 12; // 7-byte date
-        if (ociDescSqlt) r.dty = ociDescSqlt;
-        else if (isNull && c.colKind == 2 && OciDescriptorType(c.rawTypeId) != 0) r.dty = uint16_t(c.rawTypeId);
+        if (ociDescSqlt)
+            r.dty = ociDescSqlt;
+        else if (isNull && c.colKind == 2 && OciDescriptorType(c.rawTypeId) != 0)
+            r.dty = uint16_t(c.rawTypeId);
         r.valuep = const_cast<void*>(value);
         r.value_sz = int32_t(bytes);
         // A zero-terminated string type counts its terminator (the copy above has one).
@@ -573,7 +579,9 @@ void TTableData::AcceptSaved(const TDMLOutcome& o, std::vector<std::unique_ptr<T
                 const int32_t id = int32_t(raw.size() + k);
                 std::memcpy(raw_new[k].data(), &id, 4);
             }
-            auto map = [&](int id) { return id >= fetched && size_t(id - fetched) < newId.size() ? newId[size_t(id - fetched)] : id; };
+            auto map = [&](int id) {
+                return id >= fetched && size_t(id - fetched) < newId.size() ? newId[size_t(id - fetched)] : id;
+            };
             for (auto& r : rows) r = map(r);
             if (editData)
                 for (auto& e : *editData)
@@ -608,10 +616,10 @@ int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, 
     const uint32_t vsn = dbm.ServerVsn ? dbm.ServerVsn : dbm.GetServerVsn();
     const uint32_t major = vsn >> 16, minor = vsn & 0xFFFF;
     const bool oracle = t == dbOracle;
-    const bool unionForm = insKind == ikValuesBatch &&
-                           (t == dbAccess || t == dbSybASE || t == dbNetezza || t == dbTeradata ||
-                            (t == dbSqlServer && major < 10) || (t == dbSybASA && major < 12) ||
-                            (t == dbPostgre && (major < 8 || (major == 8 && minor < 2))));
+    const bool unionForm =
+        insKind == ikValuesBatch &&
+        (t == dbAccess || t == dbSybASE || t == dbNetezza || t == dbTeradata || (t == dbSqlServer && major < 10) ||
+         (t == dbSybASA && major < 12) || (t == dbPostgre && (major < 8 || (major == 8 && minor < 2))));
     const int nc = ColsCnt();
     std::wstring names;
     for (int k = 0; k < nc; ++k) names += (k ? L"," : L"") + DelimName(cols[size_t(k)].colName, t);
@@ -624,8 +632,7 @@ int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, 
     }
     int64_t limit = 0;
     const bool limited = insKind == ikValuesBatch && maxSqlSize >= 1;
-    if (limited)
-        limit = int64_t(maxSqlSize) * 512 - int64_t(head.size()) - (unionForm ? 22 : oracle ? 38 : 13);
+    if (limited) limit = int64_t(maxSqlSize) * 512 - int64_t(head.size()) - (unionForm ? 22 : oracle ? 38 : 13);
 
     int committed = 0, pending = 0, batchCnt = 0;
     bool prepared = false, stop = false, needBreak = false;
@@ -781,7 +788,8 @@ int TTableData::MakeUpdateScript(IExportWriter& exp, TDbType dstDB, TLogMsgProc 
         exp.WriteWideStr(L"WHERE ");
         for (size_t j = 0; j < keys.size(); ++j) {
             const int k = keys[j];
-            exp.WriteWideStr(std::wstring(j ? L" AND " : L"") + L"(" + DelimName(cols[size_t(k)].colName, dstDB) + L" = ");
+            exp.WriteWideStr(std::wstring(j ? L" AND " : L"") + L"(" + DelimName(cols[size_t(k)].colName, dstDB) +
+                             L" = ");
             literal(k, first[size_t(k)] ? scratch.data() : row);
             exp.WriteWideStr(L")");
         }

@@ -49,7 +49,8 @@ int TBaseTableData::FindColumn(const std::wstring& colName) const {
 void TBaseTableData::CheckIndex(int nCol, int nRow) const {
     if (nCol < 0 || nCol >= ColsCnt())
         throw ETableDataError("Column index " + std::to_string(nCol) + " is out of bounds.");
-    if (nRow < 0 || nRow >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
+    if (nRow < 0 || nRow >= RowsCnt())
+        throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
 }
 
 TRawData& TBaseTableData::NewRaw(size_t size) { return AppendRaw(raw, size); }
@@ -92,7 +93,8 @@ bool TBaseTableData::DropPendingRaw(int rawId) {
 }
 
 const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
-    if (rawId < 0 || rawId >= RawsCnt()) throw ETableDataError("Raw id " + std::to_string(rawId) + " is out of bounds.");
+    if (rawId < 0 || rawId >= RawsCnt())
+        throw ETableDataError("Raw id " + std::to_string(rawId) + " is out of bounds.");
     if (TRawData* p = PendingRaw(rawId)) {
         if (size) *size = p->size();
         return p->data();
@@ -127,12 +129,14 @@ const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
 }
 
 const uint8_t* TBaseTableData::RowData(int nRow, size_t* size) {
-    if (nRow < 0 || nRow >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
+    if (nRow < 0 || nRow >= RowsCnt())
+        throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
     return RawData(rows[size_t(nRow)], size);
 }
 
 TRawData& TBaseTableData::EditRaw(int nRow) {
-    if (nRow < 0 || nRow >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
+    if (nRow < 0 || nRow >= RowsCnt())
+        throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
     const int rawId = rows[size_t(nRow)];
     if (TRawData* p = PendingRaw(rawId)) return *p;
     size_t bytes = 0;
@@ -167,7 +171,8 @@ int TBaseTableData::AddRow() {
 }
 
 void TBaseTableData::DeleteRow(int nRow, bool freeMem) {
-    if (nRow < 0 || nRow >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
+    if (nRow < 0 || nRow >= RowsCnt())
+        throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
     const int rawId = rows[size_t(nRow)];
     const int fetched = FetchedCnt();
     if (rawId < fetched) {
@@ -266,7 +271,8 @@ bool TBaseTableData::AppendRowsToFile(const TRawData& block, const std::vector<u
     std::vector<size_t> starts(sizes.size());
     for (size_t i = 1; i < sizes.size(); ++i) starts[i] = starts[i - 1] + sizes[i - 1];
     return WriteFileRows(
-        sizes.size(), [&](size_t i) { return std::make_pair(block.data() + starts[i], size_t(sizes[i])); }, block.data());
+        sizes.size(), [&](size_t i) { return std::make_pair(block.data() + starts[i], size_t(sizes[i])); },
+        block.data());
 }
 
 bool TBaseTableData::WriteFileRows(size_t n, const std::function<std::pair<const uint8_t*, size_t>(size_t)>& rowAt,
@@ -346,8 +352,7 @@ void TBaseTableData::NoteViewRead(int64_t offset) {
     if (at == kViewWindows) {
         // A window not among the latest: the oldest leaves the resident set.
         at = kViewWindows - 1;
-        if (viewWindows[at] >= 0)
-            dataFileObj->Release(viewWindows[at] << viewWindowBits, size_t(1) << viewWindowBits);
+        if (viewWindows[at] >= 0) dataFileObj->Release(viewWindows[at] << viewWindowBits, size_t(1) << viewWindowBits);
     }
     for (; at > 0; --at) viewWindows[at] = viewWindows[at - 1];
     viewWindows[0] = w;

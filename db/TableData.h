@@ -79,7 +79,7 @@ public:
     int FetchedCnt() const { return int(dataFileObj ? rawOffs.size() : raw.size()); }
     int RawsCnt() const { return FetchedCnt() + RowsAdded(); }
     int RawIdOfRow(int nRow) const { return rows[size_t(nRow)]; } // no bounds check
-    int RowForRawId(int rawId) const; // the first display row showing it; -1 when none
+    int RowForRawId(int rawId) const;                             // the first display row showing it; -1 when none
     // The first column whose name equals colName ignoring case; -1 when none.
     int FindColumn(const std::wstring& colName) const;
     bool IsAddedRawId(int rawId) const { return rawId >= FetchedCnt() && rawId < RawsCnt(); }
@@ -188,10 +188,10 @@ public:
     static uint8_t* ResizeCell(TRawData& row, size_t cell, int32_t n, const void* source);
 
     // ---- fields (store) ---------------------------------------------------------------------
-    std::u16string cellBuf;        // scratch text of the last cell converted by GetCellData
-    std::vector<int32_t> rows;     // display row i shows raw id rows[i]
-    std::vector<TRawData> raw;     // fetched rows in memory, by raw id (empty with a data file)
-    std::vector<TRawData> raw_new; // added rows, in order of addition
+    std::u16string cellBuf;         // scratch text of the last cell converted by GetCellData
+    std::vector<int32_t> rows;      // display row i shows raw id rows[i]
+    std::vector<TRawData> raw;      // fetched rows in memory, by raw id (empty with a data file)
+    std::vector<TRawData> raw_new;  // added rows, in order of addition
     std::vector<TRawData> raw_edit; // copies of edited or deleted fetched rows
     struct {
         std::vector<int32_t> rows;
@@ -199,7 +199,7 @@ public:
         bool open = false; // a bracket is open (also over a store without rows)
     } upd_data;
     TRowFileIndex rawOffs; // with a data file: each fetched row's offset (-1 write failed) and size
-    std::wstring dataFile;          // path of the data file; empty without one
+    std::wstring dataFile; // path of the data file; empty without one
     std::unique_ptr<ITempDataFile> dataFileObj; // the open data file (holds handle and mapping)
     const uint8_t* pFileData = nullptr;         // the mapped view's start
     TRawData rawBuf;                            // the last row read without a mapping
@@ -212,7 +212,7 @@ public:
     static constexpr size_t kViewWindows = 4;
     int viewWindowBits = 24;
     int64_t viewWindows[kViewWindows] = {-1, -1, -1, -1};
-    std::wstring spillError;                    // why the last SpillToFile returned false
+    std::wstring spillError; // why the last SpillToFile returned false
     TDescArr cols;
 
 private:
@@ -289,7 +289,7 @@ public:
     // Runs the allocation and filling of an Oracle descriptor for a bound value; a failure
     // becomes dbm's lastError and false.
     bool BindDescriptor(TDBManager& dbm, const std::function<void()>& fill);
-    std::deque<intptr_t> bindInd;       // length words of the bound values (-1 NULL)
+    std::deque<intptr_t> bindInd;        // length words of the bound values (-1 NULL)
     std::deque<std::u16string> ociNames; // Oracle placeholder names of the bound values
 
 private:
@@ -299,7 +299,6 @@ private:
                      const std::function<bool()>& rowStillThere = nullptr);
 
 public:
-
     // ---- fields (store) ---------------------------------------------------------------------
     std::vector<std::string> bindbuf; // buffers of the values bound by the last DML statement
     struct TOciObj {

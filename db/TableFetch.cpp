@@ -27,7 +27,6 @@ namespace {
 
 bool IsTimeKind(TRawStorage st) { return st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ; }
 
-
 void PutHeader(TRawData& row, int32_t id) {
     if (row.size() >= 4) std::memcpy(row.data(), &id, 4);
 }
@@ -133,16 +132,21 @@ std::wstring StorageTypeName(const TDescRec& c, TDbType dst) {
                pg = dst == dbPostgre || dst == dbRedshift || dst == dbGreenplum, my = dst == dbMySql;
     const int len = c.colLen > 0 ? c.colLen : c.colSize > 0 ? c.colSize : 0;
     auto sized = [&](const wchar_t* name, const wchar_t* unbounded) {
-        return len > 0 && len <= 4000 ? std::wstring(name) + L"(" + std::to_wstring(len) + L")" : std::wstring(unbounded);
+        return len > 0 && len <= 4000 ? std::wstring(name) + L"(" + std::to_wstring(len) + L")"
+                                      : std::wstring(unbounded);
     };
     switch (c.rawStorage) {
         case rsCHAR:
         case rsINTERVALSTR:
-            return ora ? sized(L"VARCHAR2", L"CLOB") : ms ? sized(L"varchar", L"varchar(max)") : pg ? sized(L"varchar", L"text")
-                                                                                                      : sized(L"varchar", L"text");
+            return ora  ? sized(L"VARCHAR2", L"CLOB")
+                   : ms ? sized(L"varchar", L"varchar(max)")
+                   : pg ? sized(L"varchar", L"text")
+                        : sized(L"varchar", L"text");
         case rsWCHAR:
-            return ora ? sized(L"NVARCHAR2", L"NCLOB") : ms ? sized(L"nvarchar", L"nvarchar(max)")
-                                                            : pg ? sized(L"varchar", L"text") : sized(L"varchar", L"longtext");
+            return ora  ? sized(L"NVARCHAR2", L"NCLOB")
+                   : ms ? sized(L"nvarchar", L"nvarchar(max)")
+                   : pg ? sized(L"varchar", L"text")
+                        : sized(L"varchar", L"longtext");
         case rsBINARY:
         case rsTEXTBINARY:
             return ora ? std::wstring(L"BLOB") : ms ? L"varbinary(max)" : pg ? L"bytea" : L"longblob";
@@ -165,8 +169,9 @@ std::wstring StorageTypeName(const TDescRec& c, TDbType dst) {
         case rsBOOL:
             return ora ? L"NUMBER(1)" : ms ? L"bit" : pg ? L"boolean" : my ? L"tinyint(1)" : L"smallint";
         case rsBITSTR:
-            return ora ? L"RAW(" + std::to_wstring(std::max(1, (len + 7) / 8)) + L")"
-                       : pg || my ? L"bit(" + std::to_wstring(std::max(1, len)) + L")" : std::wstring(L"varbinary(8000)");
+            return ora        ? L"RAW(" + std::to_wstring(std::max(1, (len + 7) / 8)) + L")"
+                   : pg || my ? L"bit(" + std::to_wstring(std::max(1, len)) + L")"
+                              : std::wstring(L"varbinary(8000)");
         case rsDATE:
             return ora ? L"DATE" : L"date";
         case rsTIME:
@@ -185,7 +190,8 @@ std::wstring StorageTypeName(const TDescRec& c, TDbType dst) {
         case rsDECIMALSTR: {
             std::wstring t = ora ? L"NUMBER" : L"numeric";
             if (c.precision > 0)
-                t += L"(" + std::to_wstring(c.precision) + (c.decimals > 0 ? L"," + std::to_wstring(c.decimals) : L"") + L")";
+                t += L"(" + std::to_wstring(c.precision) + (c.decimals > 0 ? L"," + std::to_wstring(c.decimals) : L"") +
+                     L")";
             return t;
         }
     }
@@ -228,8 +234,7 @@ bool TTableData::FetchAll(int maxCnt) {
     if (maxCnt > 0)
         Fetch();
     else
-        while (Fetch() > 0) {
-        }
+        while (Fetch() > 0) {}
     return true;
 }
 
@@ -254,7 +259,8 @@ bool KeepBlock(TTableData& t, size_t from) {
             // Room for the rows up to the move to the file, at the size a row took so far:
             // raw grows once instead of doubling (and copying) its way there. The display rows
             // grow by push_back: a reserve of exactly one block more would copy them per block.
-            if (from == 0) t.raw.reserve(std::min<size_t>(TBaseTableData::kSpillBytes / (t.fetchedBytes / n + 1) + 1, 1u << 22));
+            if (from == 0)
+                t.raw.reserve(std::min<size_t>(TBaseTableData::kSpillBytes / (t.fetchedBytes / n + 1) + 1, 1u << 22));
             for (size_t i = from; i < n; ++i) {
                 PutHeader(t.raw[i], int32_t(i));
                 t.rows.push_back(int32_t(i));
@@ -344,11 +350,13 @@ int TTableData::Fetch() {
                     }
                     TRawData& row = NewRaw(4);
                     int rc = 0;
-                    for (size_t k = 0; k < cols.size() && rc == 0; ++k) rc = od->GetColumnData(int(k + 1), cols[k], row);
+                    for (size_t k = 0; k < cols.size() && rc == 0; ++k)
+                        rc = od->GetColumnData(int(k + 1), cols[k], row);
                     if (rc != 0) {
                         raw.pop_back();
                         result = i;
-                        FailFetch(*this, rc == 2 ? std::wstring(L"Out of memory while fetching the rows.") : clientError());
+                        FailFetch(*this,
+                                  rc == 2 ? std::wstring(L"Out of memory while fetching the rows.") : clientError());
                         break;
                     }
                 }
@@ -368,7 +376,7 @@ int TTableData::Fetch() {
                         result = i;
                         if (rc != 1 || !clientError().empty())
                             FailFetch(*this, rc == 2 ? std::wstring(L"Out of memory while fetching the rows.")
-                                              : clientError());
+                                                     : clientError());
                         break;
                     }
                     TRawData& row = NewRaw(4);
@@ -407,7 +415,7 @@ int TTableData::Fetch() {
                         result = i;
                         if (rc != 1 || !clientError().empty())
                             FailFetch(*this, rc == 2 ? std::wstring(L"Out of memory while fetching the rows.")
-                                              : clientError());
+                                                     : clientError());
                         break;
                     }
                     lastSize = row.size() + 16;

@@ -499,8 +499,7 @@ void TakeStaged(TTableData& stage, std::vector<TRawData>& out) {
 
 int TTableShow::FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int preview, int curLine,
                          std::atomic<bool>& brk,
-                         const std::function<void(std::unique_ptr<TTableData>, uint64_t)>& queueTable,
-                         bool& failed) {
+                         const std::function<void(std::unique_ptr<TTableData>, uint64_t)>& queueTable, bool& failed) {
     using clock = std::chrono::steady_clock;
     const bool stream = isScreen && preview <= 0 && !excelSheet && host_ && host_->Streams(*this);
     td->fetchCnt = preview > 0 || excelSheet ? kPreviewRows : stream ? kFirstRound : kBlockRows;
@@ -577,7 +576,8 @@ int TTableShow::FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int p
                     }
                 } else {
                     TakeStaged(*stage, pending);
-                    if (pending.size() >= size_t(kBlockRows) || now - handed >= kStreamWait) queueRows(false, false, {});
+                    if (pending.size() >= size_t(kBlockRows) || now - handed >= kStreamWait)
+                        queueRows(false, false, {});
                 }
             }
             if (stage && StreamGone(id)) break; // its tab was closed: nobody reads the rest
@@ -608,9 +608,7 @@ int TTableShow::FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int p
     return total;
 }
 
-void TTableShow::PGgetStdoutFile() {
-    pgCopyData = host_ ? host_->CopyFileDialog(*this) : std::wstring();
-}
+void TTableShow::PGgetStdoutFile() { pgCopyData = host_ ? host_->CopyFileDialog(*this) : std::wstring(); }
 
 void TTableShow::PGgetInput() {
     std::wstring stmt = pgCopyData;

@@ -69,9 +69,9 @@ struct TTableShowTbl {
     TDBManager* dbm = nullptr; // not owned
     std::wstring stmText;      // as executed, before the preview limit
     std::wstring tabCapt;
-    std::wstring tableName;    // the source table (preview mode 1, refresh panes)
-    TObjType iconTyp = otNone; // otTable gives the table icon
-    int preview = 0;           // 0 a result, 1 a table's data preview, other > 0 another preview
+    std::wstring tableName;     // the source table (preview mode 1, refresh panes)
+    TObjType iconTyp = otNone;  // otTable gives the table icon
+    int preview = 0;            // 0 a result, 1 a table's data preview, other > 0 another preview
     void* refreshPan = nullptr; // a result pane to refill (checked live before use), or null
     uint64_t stream = 0;        // non-zero: the first rows only; TTableShowRows of it follow
     TTableShowTbl();
@@ -176,7 +176,7 @@ public:
               std::atomic<bool>* pBreak = nullptr, TSyntaxCheckRec* pSyntaxCh = nullptr, int dstDb = -1);
     // Any thread. errPos: the message's column on its editor line (-1 none), errLen its extent.
     void AddMsg(int errLine, const std::wstring& errMsg, int iconId, int errPos = -1, int errLen = 0);
-    void EnableAsyncMessages();                                       // window thread
+    void EnableAsyncMessages(); // window thread
     // Worker: the window thread shows the queue (cmdShowResults, sent), or ShowResults at once.
     void SyncShowResults();
     void ShowResults(bool lastShow, bool showStatus); // window thread
@@ -205,7 +205,7 @@ public:
     std::atomic<bool> LastShowSuc{false};
     std::atomic<int> rowsCnt{0}, stmtCnt{0}, tblsCnt{0};
     std::atomic<int> cLine{0};
-    int wasDDL = 0; // 0 no refresh, 2 refresh after DDL wanted, 1 refresh due
+    int wasDDL = 0;   // 0 no refresh, 2 refresh after DDL wanted, 1 refresh due
     double bMark = 0; // ms spent in the statements (worker writes, window thread reads at the end)
     HWND threadWnd = nullptr;
     HWND editorWnd = nullptr; // where the panes dock: thrWnd unless the owner says otherwise
@@ -242,9 +242,9 @@ private:
     int FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int preview, int curLine, std::atomic<bool>& brk,
                  const std::function<void(std::unique_ptr<TTableData>, uint64_t stream)>& queueTable, bool& failed);
     void Queue(TItem&& item);
-    bool ShowOne(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt,
-                 const std::wstring& tableName, int preview, int curLine, int iconTyp, void* refreshPan,
-                 std::atomic<bool>& brk, TSyntaxCheckRec* pSyntaxCh);
+    bool ShowOne(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt, const std::wstring& tableName,
+                 int preview, int curLine, int iconTyp, void* refreshPan, std::atomic<bool>& brk,
+                 TSyntaxCheckRec* pSyntaxCh);
     bool StartDbmsOutput(TDBManager& dbm);
     void AddServerWarnings(TDBManager& dbm);
     void CopyExchange(TDBManager& dbm, bool& failed);
@@ -259,11 +259,11 @@ private:
     std::deque<TItem> results_;
     std::unique_ptr<ITableShowHost> host_;
     bool clear_ = false;
-    bool paneCleared_ = false; // a preview's pane was cleared before its first messages
-    std::atomic<bool> asyncMsgs_{false}; // EnableAsyncMessages ran
-    std::atomic<uint64_t> goneStream_{0};  // the latest stream whose tab had gone
-    std::atomic<bool> showPosted_{false};  // a PostShow is on its way to the window thread
-    uint64_t nextStream_ = 0;              // worker: the last stream id given
+    bool paneCleared_ = false;            // a preview's pane was cleared before its first messages
+    std::atomic<bool> asyncMsgs_{false};  // EnableAsyncMessages ran
+    std::atomic<uint64_t> goneStream_{0}; // the latest stream whose tab had gone
+    std::atomic<bool> showPosted_{false}; // a PostShow is on its way to the window thread
+    uint64_t nextStream_ = 0;             // worker: the last stream id given
 };
 
 } // namespace qv

@@ -175,12 +175,15 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
     };
     std::vector<TPart> info(parts);
     const auto part = [&](std::size_t k) { return s.substr(bounds[k], bounds[k + 1] - bounds[k]); };
-    RunParts(parts, [&](std::size_t k) {
-        const std::string_view p = part(k);
-        info[k].ascii = IsAscii(p);
-        info[k].valid = info[k].ascii || IsUtf8Valid(p);
-        if (info[k].valid) info[k].added = AddedBreaks(p);
-    }, [] {});
+    RunParts(
+        parts,
+        [&](std::size_t k) {
+            const std::string_view p = part(k);
+            info[k].ascii = IsAscii(p);
+            info[k].valid = info[k].ascii || IsUtf8Valid(p);
+            if (info[k].valid) info[k].added = AddedBreaks(p);
+        },
+        [] {});
     std::size_t size = 0;
     ascii = true;
     for (TPart& p : info) {
@@ -199,14 +202,14 @@ bool Utf8ToCrLf(std::string_view s, bool& ascii, std::string& out, TLineFormat& 
     // The memo makes room for the text (sized, on this thread: it is the memo's) while another
     // thread makes the text: both touch fresh memory a page at a time, and for a large file that
     // is most of their work.
-    if (sized && parts > 1) RunBeside(make, [&] { sized(total); });
+    if (sized && parts > 1)
+        RunBeside(make, [&] { sized(total); });
     else {
         make();
         if (sized) sized(total);
     }
     return true;
 }
-
 
 std::wstring FromCrLf(const std::wstring& s, TLineFormat format) {
     if (format == lfDefault || format == lfWindows) return s;
@@ -316,8 +319,8 @@ bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& erro
     return true;
 }
 
-bool LoadDocFileUtf8(const std::wstring& fileName, TDocText& doc, std::string& utf8, std::wstring& error,
-                     int codePage, const std::function<void(std::size_t)>& sized) {
+bool LoadDocFileUtf8(const std::wstring& fileName, TDocText& doc, std::string& utf8, std::wstring& error, int codePage,
+                     const std::function<void(std::size_t)>& sized) {
     std::string bytes;
     if (!ReadDocBytes(fileName, bytes, error)) return false;
     doc = DecodeDocBytesUtf8(bytes, utf8, codePage, sized);
@@ -330,8 +333,10 @@ bool SaveDocFile(const std::wstring& fileName, const TDocText& doc, std::wstring
     if (lossy) {
         // Saving would replace characters the code page cannot hold: refused, nothing lost.
         const std::wstring page = doc.codePage ? L"code page " + std::to_wstring(doc.codePage) : L"ANSI code page";
-        error = L"The text holds characters that the " + page + L" cannot store; choose UTF-8 or Unicode "
-                L"in File Encoding (or another code page) to save " + fileName + L".";
+        error = L"The text holds characters that the " + page +
+                L" cannot store; choose UTF-8 or Unicode "
+                L"in File Encoding (or another code page) to save " +
+                fileName + L".";
         return false;
     }
     const std::string failed = SaveFileWhole(fileName, bytes);

@@ -25,9 +25,9 @@ void SetAnsiCodec(const TAnsiCodec& codec);
 struct TDocText {
     std::wstring text; // CR LF line breaks
     TTextCoding coding = tcUtf8;
-    bool bom = false;  // UTF-8 only: write the byte-order mark
+    bool bom = false; // UTF-8 only: write the byte-order mark
     TLineFormat format = lfDefault;
-    int codePage = 0;  // ANSI only: the code page the text is read and written in (0: the system's)
+    int codePage = 0; // ANSI only: the code page the text is read and written in (0: the system's)
 };
 
 // A BOM decides; else text that is valid UTF-8 with a non-ASCII byte is UTF-8; else ANSI. The

@@ -78,7 +78,9 @@ bool IsNewDocumentName(const std::wstring& fileName) {
 TDocTitle DocTitle(const std::wstring& fileName, const TConnInfo& conn, bool modified) {
     TDocTitle t;
     const size_t cut = fileName.find_last_of(L"\\/");
-    t.title = fileName.empty() ? std::wstring(L"Untitled") : cut == std::wstring::npos ? fileName : fileName.substr(cut + 1);
+    t.title = fileName.empty()            ? std::wstring(L"Untitled")
+              : cut == std::wstring::npos ? fileName
+                                          : fileName.substr(cut + 1);
     t.hint = fileName;
     if (conn.Get(L"connected") != L"1") {
         t.title += L" - Not connected";
@@ -149,8 +151,19 @@ TCmdState TargetCommandState(std::intptr_t r, int tag, TExecState state) {
         case 3:
             st.enabled = state == estNone;
             break;
-        case 6: case 7: case 28: case 54: case 100: case 101: case 103: case 105: case 121: case 141: case 143:
-        case 151: case 186:
+        case 6:
+        case 7:
+        case 28:
+        case 54:
+        case 100:
+        case 101:
+        case 103:
+        case 105:
+        case 121:
+        case 141:
+        case 143:
+        case 151:
+        case 186:
             st.enabled = state == estNone || state == estSynCheck;
             break;
         case 149:
@@ -166,12 +179,18 @@ TCmdState AppCommandState(int r) { return {(r & 3) == 0, (r & 8) != 0}; }
 
 std::wstring ExecStateCaption(TExecState state) {
     switch (state) {
-        case estExecute: return L"Executing queries";
-        case estSynCheck: return L"Syntax check";
-        case estExecPlan: return L"Query execution plan";
-        case estCancel: return L"Canceling active queries";
-        case estDataPreview: return L"Preview Data";
-        default: return {};
+        case estExecute:
+            return L"Executing queries";
+        case estSynCheck:
+            return L"Syntax check";
+        case estExecPlan:
+            return L"Query execution plan";
+        case estCancel:
+            return L"Canceling active queries";
+        case estDataPreview:
+            return L"Preview Data";
+        default:
+            return {};
     }
 }
 
@@ -215,7 +234,8 @@ std::wstring PrintFieldValue(const std::wstring& name, const TPrintContext& ctx,
     if (!ctx.hasDocument) return {};
     if (fileField) {
         const size_t cut = ctx.fileName.find_last_of(L"\\/");
-        if (EqualAsciiText(name, L"FILENAME")) return cut == std::wstring::npos ? ctx.fileName : ctx.fileName.substr(cut + 1);
+        if (EqualAsciiText(name, L"FILENAME"))
+            return cut == std::wstring::npos ? ctx.fileName : ctx.fileName.substr(cut + 1);
         return cut == std::wstring::npos ? std::wstring() : ctx.fileName.substr(0, cut);
     }
     const std::wstring server = ctx.conn.Get(L"server"), db = ctx.conn.Get(L"database"),

@@ -110,13 +110,14 @@ void TEditorSettings::SetTexts(const std::wstring& key, const std::vector<std::w
 namespace {
 
 constexpr const wchar_t* kOptionNames[soOptionCount] = {
-    L"soGroupUndo", L"soGroupRedo", L"soUndoAfterSave", L"soSmartCaret", L"soKeepCaretInText",
-    L"soFixedColumnMove", L"soBreakOnRightMargin", L"soHideCursorOnType", L"soFloatMarkers", L"soCopyAsRTF",
-    L"soScrollLastLine", L"soVariableHorzScrollBar", L"soDragText", L"soCallapseEmptyLines",
-    L"soKeepTrailingBlanks", L"soPersistentBlocks", L"soOverwriteBlocks", L"soDrawCurLineFocus",
-    L"soEnableBlockSel", L"soHideSelection", L"soGreedySelect", L"soKeepSelMode", L"soDoubleClickLine",
-    L"soAutoIndentMode", L"soBackUnindent", L"soHideDynamic", L"soDisableSelection", L"soAlwaysShowCaret",
-    L"soOptimalFill", L"soUnindentKeepAlign", L"soAutoSelect", L"soFixedLineHeight",
+    L"soGroupUndo",       L"soGroupRedo",          L"soUndoAfterSave",      L"soSmartCaret",
+    L"soKeepCaretInText", L"soFixedColumnMove",    L"soBreakOnRightMargin", L"soHideCursorOnType",
+    L"soFloatMarkers",    L"soCopyAsRTF",          L"soScrollLastLine",     L"soVariableHorzScrollBar",
+    L"soDragText",        L"soCallapseEmptyLines", L"soKeepTrailingBlanks", L"soPersistentBlocks",
+    L"soOverwriteBlocks", L"soDrawCurLineFocus",   L"soEnableBlockSel",     L"soHideSelection",
+    L"soGreedySelect",    L"soKeepSelMode",        L"soDoubleClickLine",    L"soAutoIndentMode",
+    L"soBackUnindent",    L"soHideDynamic",        L"soDisableSelection",   L"soAlwaysShowCaret",
+    L"soOptimalFill",     L"soUnindentKeepAlign",  L"soAutoSelect",         L"soFixedLineHeight",
 };
 
 std::wstring FontText(const std::wstring& name, int size) { return name + L"," + std::to_wstring(size); }
@@ -182,7 +183,8 @@ TMemoSettings LoadMemoSettings(const TEditorSettings& from, const TMemoSettings&
     s.color = static_cast<uint32_t>(intIn(L"Color", static_cast<int>(s.color), 0, 0xFFFFFF));
     s.tabMode = intIn(L"TabMode", s.tabMode, tmTabChar, tmSmartTab);
     s.rightMarginShown = flag(L"ShowRightMargin", s.rightMarginShown);
-    s.rightMarginColor = static_cast<uint32_t>(intIn(L"RightMarginColor", static_cast<int>(s.rightMarginColor), 0, 0xFFFFFF));
+    s.rightMarginColor =
+        static_cast<uint32_t>(intIn(L"RightMarginColor", static_cast<int>(s.rightMarginColor), 0, 0xFFFFFF));
     s.rightMargin = intIn(L"RightMargin", s.rightMargin, 0, 1024);
     s.blockIndent = intIn(L"BlockIndent", s.blockIndent, 1, 1000);
     ParseFont(from.Get(L"Font"), s.font, s.fontSize);
@@ -206,9 +208,12 @@ std::wstring JoinLines(const std::vector<std::wstring>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) out += L"\\n";
         for (wchar_t c : lines[i]) {
-            if (c == L'\\') out += L"\\\\";
-            else if (c == L'\t') out += L"\\t";
-            else if (c != L'\r' && c != L'\n') out += c;
+            if (c == L'\\')
+                out += L"\\\\";
+            else if (c == L'\t')
+                out += L"\\t";
+            else if (c != L'\r' && c != L'\n')
+                out += c;
         }
     }
     return out;
@@ -219,8 +224,10 @@ std::vector<std::wstring> SplitLines(const std::wstring& v) {
     for (size_t i = 0; i < v.size(); ++i) {
         if (v[i] == L'\\' && i + 1 < v.size()) {
             const wchar_t n = v[++i];
-            if (n == L'n') lines.emplace_back();
-            else lines.back() += n == L't' ? L'\t' : n;
+            if (n == L'n')
+                lines.emplace_back();
+            else
+                lines.back() += n == L't' ? L'\t' : n;
         } else {
             lines.back() += v[i];
         }

@@ -97,11 +97,12 @@ extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
 // The task-list scanner program hands every accepted request here (command, argument as the
 // task list's scanner commands define them).
 extern "C" __declspec(dllexport) void WINAPI UpdateTaskList(intptr_t command, intptr_t argument) {
-    GuardBoundary([&] { return L"UpdateTaskList(" + std::to_wstring(command) + L"," + std::to_wstring(argument) + L")"; },
-                  [&] {
-                      qv::InstallTaskScannerConnections();
-                      qv::TaskListCommand(command, argument);
-                  });
+    GuardBoundary(
+        [&] { return L"UpdateTaskList(" + std::to_wstring(command) + L"," + std::to_wstring(argument) + L")"; },
+        [&] {
+            qv::InstallTaskScannerConnections();
+            qv::TaskListCommand(command, argument);
+        });
 }
 // Formats a script file in place with the formatting style named profile: 0 formatted, 1 no
 // such style, 2 not read, 3 not written; 10 when the engine failed on the way.
@@ -139,11 +140,13 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
                 ::ShellExecuteW(parent, L"open", L"notepad.exe", file.c_str(), nullptr, SW_SHOWNORMAL);
             } else if (mode == 1) {
                 HMODULE self = nullptr;
-                ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                     reinterpret_cast<LPCWSTR>(&PrefsShow), &self);
+                ::GetModuleHandleExW(
+                    GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                    reinterpret_cast<LPCWSTR>(&PrefsShow), &self);
                 ShowInfo(L"Quorvane " + ModuleVerStr(self));
             } else {
-                TraceTitled(L"PrefsShow", L"mode " + std::to_wstring(mode) + L": the options dialog is not part of this build");
+                TraceTitled(L"PrefsShow",
+                            L"mode " + std::to_wstring(mode) + L": the options dialog is not part of this build");
             }
             return 0;
         });

@@ -118,14 +118,30 @@ std::wstring PutNameMacros(const std::wstring& text, const TBulkObject* o, TDbTy
                 v = q ? Doubled(qn, q) : qn;
                 break;
             }
-            case nmDatabase: v = o->database.empty() ? L"" : name(o->database); break;
-            case nmSchema: v = o->schema.empty() ? L"" : name(o->schema); break;
-            case nmName: v = name(o->name); break;
-            case nmProto: v = q ? Doubled(o->proto, q) : o->proto; break;
-            case nmId: v = std::to_wstring(o->id); break;
-            case nmType: v = o->typeName; break;
-            case nmDdl: v = q ? Doubled(ddl, q) : QuotedSqlStr(ddl, db); break;
-            default: v = text.substr(i, 2); break;
+            case nmDatabase:
+                v = o->database.empty() ? L"" : name(o->database);
+                break;
+            case nmSchema:
+                v = o->schema.empty() ? L"" : name(o->schema);
+                break;
+            case nmName:
+                v = name(o->name);
+                break;
+            case nmProto:
+                v = q ? Doubled(o->proto, q) : o->proto;
+                break;
+            case nmId:
+                v = std::to_wstring(o->id);
+                break;
+            case nmType:
+                v = o->typeName;
+                break;
+            case nmDdl:
+                v = q ? Doubled(ddl, q) : QuotedSqlStr(ddl, db);
+                break;
+            default:
+                v = text.substr(i, 2);
+                break;
         }
         out += v;
         ++i;
@@ -252,13 +268,14 @@ std::wstring BulkResolve(TDBManager& dbm, const TBulkVariable& v, const std::wst
     return r;
 }
 
-std::wstring BulkTemplateText(TBulkSite& site, const TBulkGenerator& g, const TBulkTemplate& t,
-                              const TBulkObject* obj, const std::vector<std::wstring>& varValues, bool& ok) {
+std::wstring BulkTemplateText(TBulkSite& site, const TBulkGenerator& g, const TBulkTemplate& t, const TBulkObject* obj,
+                              const std::vector<std::wstring>& varValues, bool& ok) {
     std::vector<std::wstring> names;
     for (const TBulkVariable& v : g.vars) names.push_back(v.name);
     std::wstring expanded;
-    ok = site.Expand(MarkNameMacros(t.body), names,
-                     [&](size_t i) { return i < varValues.size() ? varValues[i] : std::wstring(); }, expanded);
+    ok = site.Expand(
+        MarkNameMacros(t.body), names, [&](size_t i) { return i < varValues.size() ? varValues[i] : std::wstring(); },
+        expanded);
     const std::wstring ddl = obj && HasMacro(t.body, nmDdl) ? site.ObjectDdl(*obj) : std::wstring();
     const std::wstring text = PutNameMacros(expanded, obj, g.dbType, ddl);
     if (TrimStr(text).empty()) ok = false;

@@ -81,9 +81,9 @@ struct TBulkObject {
     std::wstring qualName; // as the tree names it (the database part first where there is one)
     std::wstring database, schema, name;
     TObjType kind = otNone;
-    int64_t id = 0;         // the catalogue id, 0 when not cached
-    std::wstring typeName;  // the kind's SQL keyword
-    std::wstring proto;     // PostgreSQL's argument list of a function
+    int64_t id = 0;        // the catalogue id, 0 when not cached
+    std::wstring typeName; // the kind's SQL keyword
+    std::wstring proto;    // PostgreSQL's argument list of a function
 };
 
 // Log colours.
@@ -112,7 +112,7 @@ public:
 
 struct TBulkRunOptions {
     bool asScript = false;
-    std::wstring delim;      // the batch delimiter (a script's empty one becomes ";")
+    std::wstring delim; // the batch delimiter (a script's empty one becomes ";")
     bool abortOnError = false;
     std::wstring scriptFile; // the script (asScript)
     // With a script: each object's per-object code goes to a file of its own beside the script,
@@ -129,8 +129,8 @@ struct TBulkRunResult {
 
 // The text of a template for one object: the body expanded, the catalogue macros put in by
 // their context. ok false when the expansion failed or gave nothing.
-std::wstring BulkTemplateText(TBulkSite& site, const TBulkGenerator& g, const TBulkTemplate& t,
-                              const TBulkObject* obj, const std::vector<std::wstring>& varValues, bool& ok);
+std::wstring BulkTemplateText(TBulkSite& site, const TBulkGenerator& g, const TBulkTemplate& t, const TBulkObject* obj,
+                              const std::vector<std::wstring>& varValues, bool& ok);
 
 // Runs the ticked templates over the objects (in order). Before/after lists run once per
 // database block for kinds with a database part in names, once around everything otherwise;

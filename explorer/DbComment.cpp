@@ -18,8 +18,9 @@ bool Pg(TDbType t) { return t == dbPostgre || t == dbGreenplum; }
 
 bool CanCommentKind(TDbType dbType, TObjType kind, bool column) {
     const bool tableLike = kind == otTable || kind == otView || kind == otMView;
-    if (column) return tableLike && (Pg(dbType) || dbType == dbOracle || dbType == dbDB2 || dbType == dbSqlServer ||
-                                     dbType == dbSybASA);
+    if (column)
+        return tableLike &&
+               (Pg(dbType) || dbType == dbOracle || dbType == dbDB2 || dbType == dbSqlServer || dbType == dbSybASA);
     switch (dbType) {
         case dbPostgre:
         case dbGreenplum:
@@ -52,14 +53,16 @@ std::wstring CommentStatement(const TCommentTarget& t, const std::wstring& comme
     }
     if (t.dbType == dbSqlServer) {
         std::wstring s = comment.empty() ? L"EXECUTE sys.sp_dropextendedproperty @name = N'MS_Description'"
-                         : t.hasComment ? L"EXECUTE sys.sp_updateextendedproperty @name = N'MS_Description', @value = " + m
-                                        : L"EXECUTE sys.sp_addextendedproperty @name = N'MS_Description', @value = " + m;
+                         : t.hasComment
+                             ? L"EXECUTE sys.sp_updateextendedproperty @name = N'MS_Description', @value = " + m
+                             : L"EXECUTE sys.sp_addextendedproperty @name = N'MS_Description', @value = " + m;
         s += L", @level0type = N'SCHEMA', @level0name = " + Literal(t.schema, t.dbType);
         if (t.kind == otSchema) return s;
-        const wchar_t* l1 = t.kind == otTable ? L"TABLE" : t.kind == otView || t.kind == otMView ? L"VIEW"
-                            : t.kind == otProc                                                  ? L"PROCEDURE"
-                            : t.kind == otSynonym                                               ? L"SYNONYM"
-                                                                                                : L"FUNCTION";
+        const wchar_t* l1 = t.kind == otTable                       ? L"TABLE"
+                            : t.kind == otView || t.kind == otMView ? L"VIEW"
+                            : t.kind == otProc                      ? L"PROCEDURE"
+                            : t.kind == otSynonym                   ? L"SYNONYM"
+                                                                    : L"FUNCTION";
         s += std::wstring(L", @level1type = N'") + l1 + L"', @level1name = " + Literal(t.object, t.dbType);
         if (!t.column.empty()) s += L", @level2type = N'COLUMN', @level2name = " + Literal(t.column, t.dbType);
         return s;

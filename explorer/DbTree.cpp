@@ -28,8 +28,8 @@ std::vector<TDbTreeModel*>& LiveTrees() {
 }
 
 // The options whose change changes what the levels hold.
-constexpr TqvDBTreeOptions kShapeOptions = DtoBit(dtoShowSystem) | DtoBit(dtoFolders) | DtoBit(dtoComments) |
-                                           DtoBit(dtoFiles) | DtoBit(dtoAdvObjects);
+constexpr TqvDBTreeOptions kShapeOptions =
+    DtoBit(dtoShowSystem) | DtoBit(dtoFolders) | DtoBit(dtoComments) | DtoBit(dtoFiles) | DtoBit(dtoAdvObjects);
 
 } // namespace
 
@@ -97,8 +97,10 @@ void TDbTreeModel::BindTree() {
             d.type = it.errType;
         } else if (it.nodeType == dbeObject) {
             d.name = it.obj->name();
-            if (d.name.empty()) d.name = L"return";
-            else if (d.type == otSchema && EqualIdentText(d.name, L"noSchema")) d.name = L"Schema";
+            if (d.name.empty())
+                d.name = L"return";
+            else if (d.type == otSchema && EqualIdentText(d.name, L"noSchema"))
+                d.name = L"Schema";
         } else if (it.nodeType == dbeConnection) {
             d.name = it.conn >= 0 && size_t(it.conn) < FConns.size() ? FConns[size_t(it.conn)].caption : std::wstring();
         } else if (it.nodeType == dbeTblObject) {
@@ -108,12 +110,13 @@ void TDbTreeModel::BindTree() {
         } else if (it.fldIdx == fldObjTypeGroup) {
             // The extended objects of one type: the type's plural, each word capitalised.
             const TDbTreeItem* first = it.members && !it.members->empty() ? &it.members->front() : nullptr;
-            d.name = first && first->obj ? PluralOf(CapitalizeWords(AsciiLowerStr(first->obj->GetObjTypeName(
-                                                   FAm ? FAm->pref->dbType : dbPostgre))))
+            d.name = first && first->obj ? PluralOf(CapitalizeWords(AsciiLowerStr(
+                                               first->obj->GetObjTypeName(FAm ? FAm->pref->dbType : dbPostgre))))
                                          : std::wstring(L"Objects");
         } else if (it.fldIdx == fldSameName && it.members && !it.members->empty()) {
             const std::size_t n = it.members->size();
-            d.name = it.members->front().obj->name() + L" (" + CountNoun(static_cast<std::int64_t>(n), L" overload") + L")";
+            d.name =
+                it.members->front().obj->name() + L" (" + CountNoun(static_cast<std::int64_t>(n), L" overload") + L")";
         } else if (it.fldIdx < fldCount) {
             d.name = kDbTreeFolders[it.fldIdx].caption;
             if (it.fldNum && it.fldIdx != fldSameName) d.name += L" " + std::to_wstring(it.fldNum);
@@ -123,12 +126,11 @@ void TDbTreeModel::BindTree() {
             const bool object = (it.nodeType == dbeObject || it.nodeType == dbeErrorObj) &&
                                 (DbTreeFilterableKind(d.type) || (SchemasOnly() && d.type == otSchema));
             // Containers of objects: databases, schemas and the folders of a schema.
-            const bool container = !SchemasOnly() &&
-                                   (it.nodeType == dbeConnection ||
-                                    ((it.nodeType == dbeObject || it.nodeType == dbeErrorObj) &&
-                                     (d.type == otDatabase || d.type == otSchema)) ||
-                                    (it.nodeType == dbeFolder && it.fldIdx < fldColumns) ||
-                                    (it.nodeType == dbeFolder && it.fldIdx == fldTriggerFunctions));
+            const bool container = !SchemasOnly() && (it.nodeType == dbeConnection ||
+                                                      ((it.nodeType == dbeObject || it.nodeType == dbeErrorObj) &&
+                                                       (d.type == otDatabase || d.type == otSchema)) ||
+                                                      (it.nodeType == dbeFolder && it.fldIdx < fldColumns) ||
+                                                      (it.nodeType == dbeFolder && it.fldIdx == fldTriggerFunctions));
             init.checkType = object ? ctCheckBox : container ? ctTriStateCheckBox : ctNone;
         }
         node->Data = std::move(d);
@@ -585,7 +587,7 @@ bool TDbTreeModel::FilterNode(PVirtualNode node) {
 
 void TDbTreeModel::FilterChildren(PVirtualNode node) {
     for (unsigned i = 0, n = node ? static_cast<unsigned>(FTree.ChildrenCreated(node) ? FTree.ChildCount(node) : 0)
-                                 : FTree.ChildCount(nullptr);
+                                  : FTree.ChildCount(nullptr);
          i < n; ++i) {
         PVirtualNode k = FTree.Child(node, i);
         if (!FilterNode(k) || !FTree.ChildrenCreated(k)) continue;
@@ -967,7 +969,8 @@ int TDbTreeModel::CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind
 void TDbTreeModel::UncheckAll() {
     FCheckItems.clear();
     for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n))
-        if (FTree.IsInitialized(n) && FTree.CheckState(n) != csUncheckedNormal) FTree.SetCheckState(n, csUncheckedNormal);
+        if (FTree.IsInitialized(n) && FTree.CheckState(n) != csUncheckedNormal)
+            FTree.SetCheckState(n, csUncheckedNormal);
 }
 
 void TDbTreeModel::LoadBelow(PVirtualNode node) {

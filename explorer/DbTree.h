@@ -104,12 +104,12 @@ struct TDbTreeItem {
 struct TDbTreeNode {
     TdbeNodeType nodeType = dbeObject;
     uint16_t fldIdx = 0, fldNum = 0;
-    PCacheObject obj = nullptr; // its cache entry (objects); not owned
-    TObjType type = otNone;     // the object's kind (otNone for folders)
-    std::wstring name;          // what the main column shows
+    PCacheObject obj = nullptr;    // its cache entry (objects); not owned
+    TObjType type = otNone;        // the object's kind (otNone for folders)
+    std::wstring name;             // what the main column shows
     std::vector<TDbTreeItem> kids; // the loaded level
     std::shared_ptr<std::vector<TDbTreeItem>> members;
-    std::wstring file; // a linked file's full path
+    std::wstring file;                  // a linked file's full path
     TTableObjectData* tblObj = nullptr; // a table sub-object (key, index, trigger ...); the cache's
     int conn = -1;                      // a connection node's entry (several connections)
 };

@@ -10,28 +10,42 @@ namespace qv {
 
 TDbTreeGlyph DbTreeKindGlyph(TObjType t) {
     switch (t) {
-        case otDatabase: return dgDatabase;
-        case otSchema: return dgSchema;
+        case otDatabase:
+            return dgDatabase;
+        case otSchema:
+            return dgSchema;
         case otRole:
-        case otLogin: return dgUser;
+        case otLogin:
+            return dgUser;
         case otTable:
-        case otJoinTbl: return dgTable;
-        case otView: return dgView;
-        case otMView: return dgMView;
-        case otProc: return dgProc;
+        case otJoinTbl:
+            return dgTable;
+        case otView:
+            return dgView;
+        case otMView:
+            return dgMView;
+        case otProc:
+            return dgProc;
         case otFunc:
         case otTblFunc:
-        case otBuiltFunc: return dgFunc;
+        case otBuiltFunc:
+            return dgFunc;
         case otSynonym:
-        case otSynPublic: return dgSynonym;
-        case otSequence: return dgSequence;
+        case otSynPublic:
+            return dgSynonym;
+        case otSequence:
+            return dgSequence;
         case otObjType:
         case otPackType:
         case otPackSubtype:
-        case otPackRec: return dgType;
-        case otPackage: return dgPackage;
-        case otTrigger: return dgTrigger;
-        default: return t >= odtStr && t <= odtLast ? dgColumn : dgOther;
+        case otPackRec:
+            return dgType;
+        case otPackage:
+            return dgPackage;
+        case otTrigger:
+            return dgTrigger;
+        default:
+            return t >= odtStr && t <= odtLast ? dgColumn : dgOther;
     }
 }
 
@@ -41,13 +55,20 @@ TDbTreeGlyph TableObjectGlyph(TTblObjType t) {
     switch (t) {
         case totPrimaryKey:
         case totForeignKey:
-        case totUniqueKey: return dgKey;
-        case totIndex: return dgIndex;
-        case totCheck: return dgCheck;
-        case totDefault: return dgDefault;
-        case totStatistic: return dgStatistic;
-        case totTrigger: return dgTrigger;
-        default: return dgOther;
+        case totUniqueKey:
+            return dgKey;
+        case totIndex:
+            return dgIndex;
+        case totCheck:
+            return dgCheck;
+        case totDefault:
+            return dgDefault;
+        case totStatistic:
+            return dgStatistic;
+        case totTrigger:
+            return dgTrigger;
+        default:
+            return dgOther;
     }
 }
 
@@ -72,14 +93,19 @@ TDbTreeImage TDbTreeModel::NodeImage(PVirtualNode node) const {
         case dbeTblObject:
             im.glyph = d->tblObj ? TableObjectGlyph(d->tblObj->OType()) : dgOther;
             return im;
-        case dbeFile: im.glyph = dgFile; return im;
-        case dbeConnection: im.glyph = dgConnection; return im;
+        case dbeFile:
+            im.glyph = dgFile;
+            return im;
+        case dbeConnection:
+            im.glyph = dgConnection;
+            return im;
         case dbeErrorObj:
             im.kind = d->type;
             im.glyph = DbTreeKindGlyph(d->type);
             im.mark = dmError;
             return im;
-        case dbeObject: break;
+        case dbeObject:
+            break;
     }
     if (!d->obj) return im;
     im.kind = d->obj->OType();
@@ -99,9 +125,9 @@ TDbTreeImage TDbTreeModel::NodeImage(PVirtualNode node) const {
     im.glyph = argument ? dgArgument : dgColumn;
     if (argument || !d->obj->raw) return im;
     const char key = AsciiUpper(d->obj->raw->col_key);
-    im.mark = key == 'P'                ? dmPrimaryKey
-              : key == 'F' || key == 'R' ? dmForeignKey
-              : key == 'U'               ? dmUniqueKey
+    im.mark = key == 'P'                                  ? dmPrimaryKey
+              : key == 'F' || key == 'R'                  ? dmForeignKey
+              : key == 'U'                                ? dmUniqueKey
               : AsciiUpper(d->obj->raw->col_index) == 'I' ? dmIndex
                                                           : dmNone;
     return im;
@@ -115,7 +141,10 @@ TDbTreeCellStyle TDbTreeModel::CellStyle(PVirtualNode node, int column) const {
     const TDbTreeImage im = NodeImage(node);
     if (im.glyph == dgColumn || im.glyph == dgArgument) {
         const bool nullable = im.glyph == dgColumn && d->obj && d->obj->raw && d->obj->raw->col_isnull == 'Y';
-        st.color = column <= 0 ? KindColor(im.kind) : column == 1 ? kDarkGrey : column == 2 ? (nullable ? kSilver : kDarkGrey) : kBlack;
+        st.color = column <= 0   ? KindColor(im.kind)
+                   : column == 1 ? kDarkGrey
+                   : column == 2 ? (nullable ? kSilver : kDarkGrey)
+                                 : kBlack;
         return st;
     }
     st.color = KindColor(im.kind);

@@ -11,11 +11,11 @@ namespace qv {
 // The name-matching methods of the filter box, by value; the frame's menu offers them in the
 // order 0, 1, 3, 2, 4.
 enum TDbTreeFilterStyle {
-    dfsStartsWith = 0,     // "Name Starts with Key String"
-    dfsContains = 1,       // "Name Contains Key String, Order Alphabetically"
-    dfsAbbrev = 2,         // "Name Contains Characters from Key String, Order Alphabetically"
-    dfsContainsBest = 3,   // "Name Contains Key String, Order by Best Match"
-    dfsAbbrevBest = 4,     // "Name Contains Characters from Key String, Order by Best Match"
+    dfsStartsWith = 0,   // "Name Starts with Key String"
+    dfsContains = 1,     // "Name Contains Key String, Order Alphabetically"
+    dfsAbbrev = 2,       // "Name Contains Characters from Key String, Order Alphabetically"
+    dfsContainsBest = 3, // "Name Contains Key String, Order by Best Match"
+    dfsAbbrevBest = 4,   // "Name Contains Characters from Key String, Order by Best Match"
 };
 constexpr int kDbTreeFilterStyles = 5;
 // The caption of a method for the menu; empty for a value outside the table.

@@ -151,8 +151,8 @@ void TDbTreeModel::AddRows(const std::vector<PCacheObject>& rows, std::vector<TD
         if (sameNames && (k == otProc || k == otFunc || k == otTblFunc) && !into->empty()) {
             TDbTreeItem& last = into->back();
             const bool lastIsObj = last.nodeType == dbeObject && last.obj;
-            const bool lastIsGroup = last.nodeType == dbeFolder && last.fldIdx == fldSameName && last.members &&
-                                     !last.members->empty();
+            const bool lastIsGroup =
+                last.nodeType == dbeFolder && last.fldIdx == fldSameName && last.members && !last.members->empty();
             if (lastIsObj && EqualIdentText(last.obj->name(), o->name())) {
                 TDbTreeItem g;
                 g.nodeType = dbeFolder;

@@ -32,26 +32,33 @@ std::optional<TDdlPage> TDdlHistory::Go(int d, const TDdlPage& shown) {
 
 int DdlIconOf(TObjType kind) {
     switch (kind) {
-        case otNone: return tiError;
-        case otTable: return tiTableDDL;
+        case otNone:
+            return tiError;
+        case otTable:
+            return tiTableDDL;
         case otView:
-        case otMView: return tiViewDDL;
+        case otMView:
+            return tiViewDDL;
         case otFunc:
-        case otTblFunc: return tiFunc;
+        case otTblFunc:
+            return tiFunc;
         case otSynonym:
-        case otSynPublic: return tiSyn;
-        case otSequence: return tiSequence;
-        case otPackage: return tiPack;
-        default: return tiProc;
+        case otSynPublic:
+            return tiSyn;
+        case otSequence:
+            return tiSequence;
+        case otPackage:
+            return tiPack;
+        default:
+            return tiProc;
     }
 }
 
 std::wstring DdlHintOf(const std::wstring& caption) { return L"SQL code for " + caption; }
 
 const wchar_t* DdlButtonHint(int button) {
-    static const wchar_t* const hints[] = {L"",          L"Go Back",        L"Go Forward",
-                                           L"Copy All",  L"Copy to Editor", L"Compare with Editor",
-                                           L"Compare with File"};
+    static const wchar_t* const hints[] = {
+        L"", L"Go Back", L"Go Forward", L"Copy All", L"Copy to Editor", L"Compare with Editor", L"Compare with File"};
     return button >= 1 && button <= 6 ? hints[button] : L"";
 }
 

@@ -38,9 +38,7 @@ public:
 
 // The tab icons, by index: error, procedure, function, package, synonym, view DDL, table DDL,
 // sequence, information, plan.
-enum : int {
-    tiError = 0, tiProc, tiFunc, tiPack, tiSyn, tiViewDDL, tiTableDDL, tiSequence, tiInfo, tiExecPlan
-};
+enum : int { tiError = 0, tiProc, tiFunc, tiPack, tiSyn, tiViewDDL, tiTableDDL, tiSequence, tiInfo, tiExecPlan };
 int DdlIconOf(TObjType kind);
 // The hint and the text of the tab of a DDL page.
 std::wstring DdlHintOf(const std::wstring& caption);

@@ -69,11 +69,14 @@ TExecHistCard ExecHistCardOf(const TExecHistItem& item) {
             c.status = L"canceled";
             c.statusColor = 0x000080;
             break;
-        case ehExternal: c.status = L"N/A; external execution"; break;
-        default: c.status = L"not executed"; break;
+        case ehExternal:
+            c.status = L"N/A; external execution";
+            break;
+        default:
+            c.status = L"not executed";
+            break;
     }
-    c.codeSize = std::to_wstring(item.text.size()) + L" (" +
-                 CountNoun(LineCount(item.text.c_str()), L"line") + L")";
+    c.codeSize = std::to_wstring(item.text.size()) + L" (" + CountNoun(LineCount(item.text.c_str()), L"line") + L")";
     size_t b = 0;
     while (b < item.text.size() && c.preview.size() < 3) {
         size_t e = item.text.find_first_of(L"\r\n", b);

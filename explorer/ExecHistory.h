@@ -19,7 +19,7 @@ enum : int32_t {
 
 struct TExecHistItem {
     std::wstring text;
-    double time = 0;    // local time when started (days, the clock's scale)
+    double time = 0; // local time when started (days, the clock's scale)
     int32_t status = ehNotExecuted;
     uint32_t duration = 0; // milliseconds; meaningful for statuses 1 to 3
     uint32_t id = 0;       // unique within its history, for a pane that points at it

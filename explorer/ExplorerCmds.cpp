@@ -43,15 +43,24 @@ PVirtualNode ObjectNodeAbove(TDbTreeModel& tree, PVirtualNode node) {
 
 int ExplOptionBit(int id) {
     switch (id) {
-        case cmdExplShowSystem: return dtoShowSystem;
-        case cmdExplShowHints: return dtoShowHints;
-        case cmdExplShowScsStatus: return dtoSyncSCS;
-        case cmdExplShowFolders: return dtoFolders;
-        case cmdExplShowTypes: return dtoShowTypes;
-        case cmdExplShowFiles: return dtoFiles;
-        case cmdExplShowExtProps: return dtoComments;
-        case cmdExplShowAdvObjects: return dtoAdvObjects;
-        default: return -1;
+        case cmdExplShowSystem:
+            return dtoShowSystem;
+        case cmdExplShowHints:
+            return dtoShowHints;
+        case cmdExplShowScsStatus:
+            return dtoSyncSCS;
+        case cmdExplShowFolders:
+            return dtoFolders;
+        case cmdExplShowTypes:
+            return dtoShowTypes;
+        case cmdExplShowFiles:
+            return dtoFiles;
+        case cmdExplShowExtProps:
+            return dtoComments;
+        case cmdExplShowAdvObjects:
+            return dtoAdvObjects;
+        default:
+            return -1;
     }
 }
 
@@ -76,8 +85,12 @@ TOESelection ClassifyOESelection(TDbTreeModel& tree, PVirtualNode node) {
     s.nodeKind = d->nodeType;
     TAssistManager* am = tree.NodeManager(node);
     switch (d->nodeType) {
-        case dbeFolder: s.folder = d->fldIdx; break;
-        case dbeFile: s.folder = fldFiles; break;
+        case dbeFolder:
+            s.folder = d->fldIdx;
+            break;
+        case dbeFile:
+            s.folder = fldFiles;
+            break;
         case dbeTblObject:
             if (d->tblObj && d->tblObj->OType() == totTrigger) s.type = otTrigger;
             break;
@@ -113,7 +126,8 @@ TOESelection ClassifyOESelection(TDbTreeModel& tree, PVirtualNode node) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     s.typeWord = OETypeWord(s.type, s.synonym);
     return s;
@@ -189,13 +203,26 @@ void SafeRefactoring(TMenuBuilder& b, TMenuBuilder::TItems& m, const TOESelectio
     if (s.synonym) return;
     for (int id : extra) {
         switch (id) {
-            case cmdRenameColumn: b.Add(sr.sub, L"Rename Column...", id); break;
-            case cmdDropColumn: b.Add(sr.sub, L"Drop Column...", id); break;
-            case cmdAddColumn: b.Add(sr.sub, L"Add Column...", id, L"Ins"); break;
-            case cmdRenameParameter: b.Add(sr.sub, L"Rename Parameter...", id); break;
-            case cmdDropParameter: b.Add(sr.sub, L"Drop Parameter...", id); break;
-            case cmdAddParameter: b.Add(sr.sub, L"Add Parameter...", id, L"Ins"); break;
-            default: break;
+            case cmdRenameColumn:
+                b.Add(sr.sub, L"Rename Column...", id);
+                break;
+            case cmdDropColumn:
+                b.Add(sr.sub, L"Drop Column...", id);
+                break;
+            case cmdAddColumn:
+                b.Add(sr.sub, L"Add Column...", id, L"Ins");
+                break;
+            case cmdRenameParameter:
+                b.Add(sr.sub, L"Rename Parameter...", id);
+                break;
+            case cmdDropParameter:
+                b.Add(sr.sub, L"Drop Parameter...", id);
+                break;
+            case cmdAddParameter:
+                b.Add(sr.sub, L"Add Parameter...", id, L"Ins");
+                break;
+            default:
+                break;
         }
     }
 }
@@ -442,8 +469,8 @@ bool DropAtCaret(TEditCtrl& ec, const std::function<std::wstring(bool qualify)>&
     const std::wstring body = text(!plan.replaceNamePart);
     if (body.empty()) return false;
     if (plan.replaceWord || plan.replaceNamePart) {
-        static const TCharSet word = MakeCharSet(
-            L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@#$\"`[].");
+        static const TCharSet word =
+            MakeCharSet(L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@#$\"`[].");
         static const TCharSet part =
             MakeCharSet(L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@#$\"`[]");
         // The name part beside a dot: only the side away from the dot goes.
@@ -475,9 +502,9 @@ std::wstring ExplorerDropText(TDbTreeModel& tree, PVirtualNode node, bool qualif
         const TDbTreeNode* od = owner ? tree.NodeData(owner) : nullptr;
         if (od && od->obj && od->obj->OType() == otPackage) return QuoteObjName(ad, delim, od->obj->name()) + L"." + s;
         static const TObjSet qualified = ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otProc) |
-                                         ObjBit(otFunc) | ObjBit(otTblFunc) | ObjBit(otBuiltFunc) |
-                                         ObjBit(otSynonym) | ObjBit(otSynPublic) | ObjBit(otSequence) |
-                                         ObjBit(otPackage) | ObjBit(otTrigger);
+                                         ObjBit(otFunc) | ObjBit(otTblFunc) | ObjBit(otBuiltFunc) | ObjBit(otSynonym) |
+                                         ObjBit(otSynPublic) | ObjBit(otSequence) | ObjBit(otPackage) |
+                                         ObjBit(otTrigger);
         std::wstring q;
         if (t < 64 && (qualified & ObjBit(t)) && am->GetQuery(qtSchemas, q) && !q.empty()) {
             const int def = am->pref ? int(am->pref->addSchema) : 0;
@@ -486,8 +513,10 @@ std::wstring ExplorerDropText(TDbTreeModel& tree, PVirtualNode node, bool qualif
         return s;
     };
     switch (d->nodeType) {
-        case dbeObject: return d->obj ? objectText(d->obj, node) : d->name;
-        case dbeTblObject: return d->tblObj ? d->tblObj->name : d->name;
+        case dbeObject:
+            return d->obj ? objectText(d->obj, node) : d->name;
+        case dbeTblObject:
+            return d->tblObj ? d->tblObj->name : d->name;
         case dbeFile: {
             std::wstring text;
             return LoadFileText(d->file, text) ? text : std::wstring();
@@ -504,7 +533,8 @@ std::wstring ExplorerDropText(TDbTreeModel& tree, PVirtualNode node, bool qualif
             }
             return s;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -538,7 +568,7 @@ int TOECommand::GetName(int index, std::wstring& name) {
         return 0;
     }
     if (index == 5) {
-        static const wchar_t* words[] = {L"table",   L"view",     L"func", L"proc",   L"synonym",
+        static const wchar_t* words[] = {L"table",    L"view",    L"func", L"proc",   L"synonym",
                                          L"sequence", L"package", L"type", L"trigger"};
         if (iFolder < 9) name = words[iFolder];
         return 0;
@@ -556,9 +586,7 @@ int TOECommand::ShowResult(const std::wstring& text, bool) {
     return 0;
 }
 
-int TOECommand::OpenFile(const std::wstring& path) {
-    return am && am->trm && am->trm->OpenFileDocument(path) ? 0 : 1;
-}
+int TOECommand::OpenFile(const std::wstring& path) { return am && am->trm && am->trm->OpenFileDocument(path) ? 0 : 1; }
 
 bool ExecOECommand(TOECommand& c, std::wstring* errorText) {
     int id = 0;

@@ -51,14 +51,14 @@ int ExplOptionBit(int id);
 
 // ---- The selection as the menu sees it ----
 struct TOESelection {
-    bool any = false;              // a node is selected
+    bool any = false; // a node is selected
     TdbeNodeType nodeKind = dbeFolder;
-    uint32_t folder = kNoFolder;   // a folder node's index; 19 with nothing or a file selected
-    TObjType type = otNone;        // a synonym resolved to its target's kind; a table trigger otTrigger
-    bool synonym = false;          // type comes from a synonym's referenced object
-    bool packageMember = false;    // an Oracle routine inside a package
-    TObjType ownerType = otNone;   // a column's or parameter's owner (type is then a data type)
-    std::wstring typeWord;         // "Synonym", else the kind's name with its first letter upper-cased
+    uint32_t folder = kNoFolder; // a folder node's index; 19 with nothing or a file selected
+    TObjType type = otNone;      // a synonym resolved to its target's kind; a table trigger otTrigger
+    bool synonym = false;        // type comes from a synonym's referenced object
+    bool packageMember = false;  // an Oracle routine inside a package
+    TObjType ownerType = otNone; // a column's or parameter's owner (type is then a data type)
+    std::wstring typeWord;       // "Synonym", else the kind's name with its first letter upper-cased
 };
 // Classifies the first selected node of the tree. The synonym lookup uses the manager's cache.
 TOESelection ClassifyOESelection(TDbTreeModel& tree, PVirtualNode node);
@@ -67,8 +67,8 @@ std::wstring OETypeWord(TObjType t, bool synonym);
 
 // ---- The popup menu ----
 struct TOEMenuItem {
-    std::wstring caption; // "-" a separator
-    int id = 0;           // 0 for a separator or a submenu
+    std::wstring caption;  // "-" a separator
+    int id = 0;            // 0 for a separator or a submenu
     int image = -1;        // in the shared command pictures (ilCmds), or see scsImages
     std::wstring shortcut; // "F2", "Del", "Ins" or empty
     bool checked = false, enabled = true, isDefault = false;

@@ -57,8 +57,10 @@ bool TFileAssocManager::Load() {
         if (!fs::is_regular_file(FFile, ec) || !LoadFileBytes(FFile.wstring(), bytes)) return false;
         std::wstring text;
         LoadFileText(FFile.wstring(), text);
-        if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) FEncoding = encUtf8;
-        else if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') FEncoding = encUtf16;
+        if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            FEncoding = encUtf8;
+        else if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+            FEncoding = encUtf16;
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find_first_of(L"\r\n", start);
@@ -101,8 +103,7 @@ bool TFileAssocManager::Save() {
     fs::create_directories(FFile.parent_path(), ec);
     fs::path tmp = FFile;
     tmp += L".tmp";
-    const bool written =
-        FEncoding == encAnsi ? SaveFileText(tmp.wstring(), text) : SaveFileBytes(tmp.wstring(), bytes);
+    const bool written = FEncoding == encAnsi ? SaveFileText(tmp.wstring(), text) : SaveFileBytes(tmp.wstring(), bytes);
     if (!written) {
         fs::remove(tmp, ec);
         return false;

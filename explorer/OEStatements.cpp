@@ -115,9 +115,12 @@ TOEDropStatement OEDropStatement(const TOEDropTarget& t) {
         const std::wstring alterDrop = L"ALTER TABLE " + D + T + L" DROP CONSTRAINT " + N;
         switch (t.tblKind) {
             case totDefault:
-                if (k == dbMySql || k == dbDB2 || Pg(k)) r.sql = L"ALTER TABLE " + T + L" ALTER COLUMN " + N + L" DROP DEFAULT";
-                else if (k == dbSybASA) r.sql = L"ALTER TABLE " + T + L" ALTER " + N + L" DROP DEFAULT";
-                else if (k != dbSqlite) r.sql = alterDrop;
+                if (k == dbMySql || k == dbDB2 || Pg(k))
+                    r.sql = L"ALTER TABLE " + T + L" ALTER COLUMN " + N + L" DROP DEFAULT";
+                else if (k == dbSybASA)
+                    r.sql = L"ALTER TABLE " + T + L" ALTER " + N + L" DROP DEFAULT";
+                else if (k != dbSqlite)
+                    r.sql = alterDrop;
                 break;
             case totCheck:
                 if (k != dbMySql && k != dbSqlite) r.sql = alterDrop;
@@ -129,17 +132,24 @@ TOEDropStatement OEDropStatement(const TOEDropTarget& t) {
                                       : L"DROP TRIGGER " + S + L"." + N;
                 break;
             case totPrimaryKey:
-                if (k == dbMySql || k == dbSybASA) r.sql = L"ALTER TABLE " + T + L" DROP PRIMARY KEY";
-                else if (k != dbSqlite) r.sql = alterDrop;
+                if (k == dbMySql || k == dbSybASA)
+                    r.sql = L"ALTER TABLE " + T + L" DROP PRIMARY KEY";
+                else if (k != dbSqlite)
+                    r.sql = alterDrop;
                 break;
             case totUniqueKey:
-                if (k == dbMySql) r.sql = L"ALTER TABLE " + T + L" DROP KEY " + N;
-                else if (k == dbSybASA) r.sql = L"DROP INDEX " + T + L"." + N;
-                else if (k != dbSqlite) r.sql = alterDrop;
+                if (k == dbMySql)
+                    r.sql = L"ALTER TABLE " + T + L" DROP KEY " + N;
+                else if (k == dbSybASA)
+                    r.sql = L"DROP INDEX " + T + L"." + N;
+                else if (k != dbSqlite)
+                    r.sql = alterDrop;
                 break;
             case totForeignKey:
-                if (k == dbMySql || k == dbSybASA) r.sql = L"ALTER TABLE " + T + L" DROP FOREIGN KEY " + N;
-                else if (k != dbSqlite) r.sql = alterDrop;
+                if (k == dbMySql || k == dbSybASA)
+                    r.sql = L"ALTER TABLE " + T + L" DROP FOREIGN KEY " + N;
+                else if (k != dbSqlite)
+                    r.sql = alterDrop;
                 break;
             case totIndex:
                 if (k == dbSqlServer || k == dbMySql) {
@@ -163,7 +173,9 @@ TOEDropStatement OEDropStatement(const TOEDropTarget& t) {
         if (r.sql.empty()) r = {};
         return r;
     }
-    auto ask = [&](const wchar_t* what) { r.question = std::wstring(L"Are you sure you want to drop ") + what + L" " + N + L"?"; };
+    auto ask = [&](const wchar_t* what) {
+        r.question = std::wstring(L"Are you sure you want to drop ") + what + L" " + N + L"?";
+    };
     switch (t.kind) {
         case otDatabase:
             if (k == dbSqlite || k == dbOracle) break; // a file, an instance: not dropped by a statement
@@ -173,8 +185,8 @@ TOEDropStatement OEDropStatement(const TOEDropTarget& t) {
             break;
         case otSchema:
             ask(L"schema");
-            r.sql = k == dbOracle ? L"DROP USER " + N + L" CASCADE"
-                    : k == dbDB2  ? L"DROP SCHEMA " + N + L" RESTRICT"
+            r.sql = k == dbOracle   ? L"DROP USER " + N + L" CASCADE"
+                    : k == dbDB2    ? L"DROP SCHEMA " + N + L" RESTRICT"
                     : k == dbSqlite ? L""
                                     : L"DROP SCHEMA " + N;
             r.switchDb = r.notifyTarget = true;
@@ -291,13 +303,16 @@ std::wstring OEGenerateStatement(const TOEGenTarget& t, int k, const std::vector
     auto col = [&t, &q](const std::wstring& n) { return t.quoteColumn ? t.quoteColumn(n) : q(n); };
     auto skipped = [](const TOEGenColumn& c) { return c.isNull == L'A' || c.isNull == L'D' || c.isNull == L'L'; };
     auto value = [](const TOEGenColumn& c) {
-        return c.hasDefault ? c.defaultDef : c.isNull == L'Y' ? std::wstring(L"NULL") : L"/*{ " + CommentSafe(c.name) + L" }*/";
+        return c.hasDefault       ? c.defaultDef
+               : c.isNull == L'Y' ? std::wstring(L"NULL")
+                                  : L"/*{ " + CommentSafe(c.name) + L" }*/";
     };
     switch (k) {
         case oskSelect: {
             if (cols.empty()) return {};
             std::wstring s = L"SELECT";
-            for (std::size_t i = 0; i < cols.size(); ++i) s += (i ? L"," : L"") + std::wstring(L"\r\n\t") + col(cols[i].name);
+            for (std::size_t i = 0; i < cols.size(); ++i)
+                s += (i ? L"," : L"") + std::wstring(L"\r\n\t") + col(cols[i].name);
             return s + L"\r\nFROM\r\n\t" + Q;
         }
         case oskInsert: {
@@ -473,14 +488,15 @@ std::wstring OEGenerateForNode(TDbTreeModel& model, PVirtualNode node, int k, wc
 
 namespace {
 
-#define QV_ORA_ANALYZE                                                                                               \
-    L"BEGIN DBMS_STATS.GATHER_TABLE_STATS (ownname => '$SCHEMA_NAME$' , tabname => '$OBJECT_NAME$', cascade => "     \
+#define QV_ORA_ANALYZE                                                                                              \
+    L"BEGIN DBMS_STATS.GATHER_TABLE_STATS (ownname => '$SCHEMA_NAME$' , tabname => '$OBJECT_NAME$', cascade => "    \
     L"TRUE, estimate_percent => DBMS_STATS.AUTO_SAMPLE_SIZE, method_opt=>'FOR ALL COLUMNS SIZE AUTO', granularity " \
     L"=> 'ALL', degree => 1); END;"
 
 const TUpdateStatRow kStatRows[] = {
     {dbPostgre, L"ANALYZE table", L"ANALYZE \"$SCHEMA_NAME$\".\"$OBJECT_NAME$\""},
-    {dbPostgre, L"VACUUM (reclaim free space) and ANALYZE table", L"VACUUM ANALYZE \"$SCHEMA_NAME$\".\"$OBJECT_NAME$\""},
+    {dbPostgre, L"VACUUM (reclaim free space) and ANALYZE table",
+     L"VACUUM ANALYZE \"$SCHEMA_NAME$\".\"$OBJECT_NAME$\""},
     {dbPostgre, L"VACUUM FULL (full rebuild) and ANALYZE table",
      L"VACUUM FULL ANALYZE \"$SCHEMA_NAME$\".\"$OBJECT_NAME$\""},
     {dbOracle, L"ANALYZE table", QV_ORA_ANALYZE},
@@ -501,7 +517,8 @@ const TUpdateStatRow kStatRows[] = {
     {dbSybASE, L"UPDATE STATISTICS for table", L"UPDATE ALL STATISTICS [$SCHEMA_NAME$].[$OBJECT_NAME$]"},
     {dbSybASE, L"SHRINK (reclaim free space) and then UPDATE STATISTICS for table",
      L"REORG COMPACT [$SCHEMA_NAME$].[$OBJECT_NAME$]; UPDATE ALL STATISTICS [$SCHEMA_NAME$].[$OBJECT_NAME$]"},
-    {dbSybASE, L"SHRINK (full rebuild) and UPDATE STATISTICS for table", L"REORG REBUILD [$SCHEMA_NAME$].[$OBJECT_NAME$]"},
+    {dbSybASE, L"SHRINK (full rebuild) and UPDATE STATISTICS for table",
+     L"REORG REBUILD [$SCHEMA_NAME$].[$OBJECT_NAME$]"},
     {dbNetezza, L"UPDATE STATISTICS for table", L"GENERATE STATISTICS ON \"$SCHEMA_NAME$\".\"$OBJECT_NAME$\""},
     {dbNetezza, L"SHRINK (reclaim free space) and then UPDATE STATISTICS for table",
      L"GROOM TABLE \"$SCHEMA_NAME$\".\"$OBJECT_NAME$\" RECORDS ALL; GENERATE STATISTICS ON "
@@ -520,9 +537,7 @@ const TUpdateStatRow kStatRows[] = {
 #undef QV_ORA_ANALYZE
 
 // The kinds whose statistics statements name the database part of a table.
-bool NamesDatabase(TDbType t) {
-    return t != dbOracle && t != dbMySql && t != dbDB2 && t != dbAccess && t != dbSqlite;
-}
+bool NamesDatabase(TDbType t) { return t != dbOracle && t != dbMySql && t != dbDB2 && t != dbAccess && t != dbSqlite; }
 
 } // namespace
 
@@ -594,9 +609,8 @@ std::wstring UpdateStatStatement(const std::wstring& templ, TDbType dbType, cons
 
 int UpdateStatSample(int64_t rows) { return rows > 1000000 ? 5 : 20; }
 
-bool RunUpdateStatistics(TAssistManager& am, const TAssistData& request, const TUpdateStatRow& row,
-                         const TStatLog& log, const std::function<void(int, int)>& progress,
-                         const std::atomic<bool>* stop) {
+bool RunUpdateStatistics(TAssistManager& am, const TAssistData& request, const TUpdateStatRow& row, const TStatLog& log,
+                         const std::function<void(int, int)>& progress, const std::atomic<bool>* stop) {
     if (!am.dbm || !request.pobj[2]) {
         log(L"There is no connection or schema to run on", slError);
         return false;
@@ -637,8 +651,10 @@ bool RunUpdateStatistics(TAssistManager& am, const TAssistData& request, const T
         if (id >= 2)
             for (auto& o : am.cache->obj[static_cast<std::size_t>(id)])
                 if (o.OType() == otTable && !IsSystemObjectName(o.name(), k)) tables.push_back(&o);
-        if (tables.empty()) log(L"No tables found", slNotice);
-        else if (progress) progress(0, static_cast<int>(tables.size()));
+        if (tables.empty())
+            log(L"No tables found", slNotice);
+        else if (progress)
+            progress(0, static_cast<int>(tables.size()));
         for (std::size_t i = 0; i < tables.size(); ++i) {
             if (stop && stop->load()) break;
             runTable(tables[i]);

@@ -41,14 +41,14 @@ struct TOEDropTarget {
     bool tableObject = false;
     TTblObjType tblKind = totUnknown;
     std::wstring database, schema, table, name;
-    bool indexHasColumns = true; // SQLite: an index the catalogue lists columns for
+    bool indexHasColumns = true;  // SQLite: an index the catalogue lists columns for
     TAssistManager* am = nullptr; // the object's connection (nullptr: the tree's)
 };
 
 struct TOEDropStatement {
-    std::wstring sql;      // empty: this node cannot be dropped here
-    std::wstring question; // asked before it runs
-    bool switchDb = false; // run with the connection switched to the object's database
+    std::wstring sql;          // empty: this node cannot be dropped here
+    std::wstring question;     // asked before it runs
+    bool switchDb = false;     // run with the connection switched to the object's database
     bool notifyTarget = false; // the target is told its connection's catalogue changed
 };
 
@@ -81,8 +81,8 @@ enum TOEStmtKind { oskSelect = 256, oskInsert = 512, oskUpdate = 768, oskDelete 
 
 struct TOEGenColumn {
     std::wstring name, type;
-    wchar_t isNull = L'N';     // "Y" nullable; "A", "D", "L" left out of INSERT and UPDATE
-    std::wstring defaultDef;   // the definition of the column's listed default
+    wchar_t isNull = L'N';   // "Y" nullable; "A", "D", "L" left out of INSERT and UPDATE
+    std::wstring defaultDef; // the definition of the column's listed default
     bool hasDefault = false;
 };
 struct TOEGenArg {
@@ -141,8 +141,7 @@ using TStatLog = std::function<void(const std::wstring& text, TStatLogKind kind)
 // a schema; stop is read
 // between tables. Switches the database for the kinds that name it and back. True when every
 // table succeeded.
-bool RunUpdateStatistics(TAssistManager& am, const TAssistData& request, const TUpdateStatRow& row,
-                         const TStatLog& log, const std::function<void(int, int)>& progress,
-                         const std::atomic<bool>* stop);
+bool RunUpdateStatistics(TAssistManager& am, const TAssistData& request, const TUpdateStatRow& row, const TStatLog& log,
+                         const std::function<void(int, int)>& progress, const std::atomic<bool>* stop);
 
 } // namespace qv

@@ -18,9 +18,18 @@
 namespace qv {
 
 const wchar_t* const kRefColumns[12] = {
-    L"level",           L"referencing_database", L"referencing_schema",     L"referencing_object_name",
-    L"referenced_server", L"referenced_database", L"referenced_schema",     L"referenced_object_name",
-    L"referenced_object_type", L"status",        L"is_ambiguous",           L"referenced_object_id",
+    L"level",
+    L"referencing_database",
+    L"referencing_schema",
+    L"referencing_object_name",
+    L"referenced_server",
+    L"referenced_database",
+    L"referenced_schema",
+    L"referenced_object_name",
+    L"referenced_object_type",
+    L"status",
+    L"is_ambiguous",
+    L"referenced_object_id",
 };
 const wchar_t* const kRefColumnsOptional = L"referenced_columns";
 const wchar_t* const kScanObjectCode = L"#SCAN OBJECT CODE;";
@@ -29,9 +38,7 @@ const wchar_t* const kReferencedByTemplate = L"(referenced by)";
 
 // ---- objects ----
 
-std::wstring TObjData::GetFullName() const {
-    return (DbName.empty() ? L"" : DbName + L".") + SchName + L"." + ObjName;
-}
+std::wstring TObjData::GetFullName() const { return (DbName.empty() ? L"" : DbName + L".") + SchName + L"." + ObjName; }
 
 std::wstring TObjData::GetDDLError() const {
     switch (DDLStatus) {
@@ -68,8 +75,8 @@ bool TObjData::LoadDDL(TAssistManager* am) {
         if (!found) pObj = nullptr;
     } else {
         const TDbType k = ad.dbType;
-        const std::wstring name = (DbName.empty() ? L"" : DelimName(DbName, k) + L".") + DelimName(SchName, k) + L"." +
-                                  DelimName(ObjName, k);
+        const std::wstring name =
+            (DbName.empty() ? L"" : DelimName(DbName, k) + L".") + DelimName(SchName, k) + L"." + DelimName(ObjName, k);
         found = am->FindObject(name, ad, 0, 2) && ad.pobj[3];
     }
     if (!found) {
@@ -160,16 +167,16 @@ std::wstring ExpandRefMacros(const std::wstring& body, const TObjData& obj, TDbT
     };
     const std::wstring id = std::to_wstring(obj.ObjID);
     const TMacro macros[] = {
-        {L"$REFACTORING_DATABASE$", &obj.DbName, false}, {L"$REFACTORING_SCHEMA$", &obj.SchName, false},
-        {L"$REFACTORING_OBJECT$", &obj.ObjName, false},  {L"$REFACTORING_OLD_NAME$", &obj.ObjName, false},
-        {L"$REFACTORING_NEW_NAME$", &obj.ObjName, false}, {L"$REFACTORING_OBJECT_ID$", &id, true},
+        {L"$REFACTORING_DATABASE$", &obj.DbName, false},    {L"$REFACTORING_SCHEMA$", &obj.SchName, false},
+        {L"$REFACTORING_OBJECT$", &obj.ObjName, false},     {L"$REFACTORING_OLD_NAME$", &obj.ObjName, false},
+        {L"$REFACTORING_NEW_NAME$", &obj.ObjName, false},   {L"$REFACTORING_OBJECT_ID$", &id, true},
         {L"$REFACTORING_OBJECT_TYPE$", &typeKeyword, true},
     };
     const bool brackets = dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA || dbType == dbAccess;
     std::wstring out;
     out.reserve(body.size());
-    wchar_t inside = 0;      // the closing quote of the quoted text the scan is in
-    int comment = 0;         // 1 a line comment, 2 a block comment
+    wchar_t inside = 0; // the closing quote of the quoted text the scan is in
+    int comment = 0;    // 1 a line comment, 2 a block comment
     for (size_t i = 0; i < body.size();) {
         const wchar_t c = body[i];
         if (c == L'$') {
@@ -295,12 +302,12 @@ bool TObjRefScan::RunReferencesQuery(TObjData& obj) {
     if (!am || !am->dbm) {
         failed_ = true;
         scanState = ssIdle;
-        if (ui.showError) ui.showError(L"Error while executing \"" + templateName + L"\" query:\r\nConnection failed.", true);
+        if (ui.showError)
+            ui.showError(L"Error while executing \"" + templateName + L"\" query:\r\nConnection failed.", true);
         return false;
     }
     const TDbType k = am->pref ? am->pref->dbType : am->dbm->dbType;
-    const std::wstring kind =
-        obj.pObj ? ObjectTypeKeyword(*obj.pObj, k, am->dbm->ServerVsn) : ObjTypeName(obj.ObjType);
+    const std::wstring kind = obj.pObj ? ObjectTypeKeyword(*obj.pObj, k, am->dbm->ServerVsn) : ObjTypeName(obj.ObjType);
     resSQL = ExpandRefMacros(templateBody, obj, k, kind);
     if (TrimStr(resSQL).empty()) return true;
 
@@ -370,9 +377,8 @@ bool TObjRefScan::RunReferencesQuery(TObjData& obj) {
     if (!gotResult) {
         failed_ = true;
         scanState = ssIdle;
-        const std::wstring text = error.empty()
-                                      ? L"No result set after executing \"" + templateName + L"\" query."
-                                      : L"Error while executing \"" + templateName + L"\" query:\r\n" + error;
+        const std::wstring text = error.empty() ? L"No result set after executing \"" + templateName + L"\" query."
+                                                : L"Error while executing \"" + templateName + L"\" query:\r\n" + error;
         if (ui.showError) ui.showError(text, true);
         return false;
     }
@@ -518,9 +524,7 @@ bool TObjRefScan::ScanObjectCode(TObjData& obj, std::vector<TRefRow>& rows) {
         if (m.type == L"trigger") out.insert(FoldIdent(m.table));
         return out;
     };
-    auto code = [](const std::wstring& type) {
-        return type == L"view" ? L"VI" : type == L"trigger" ? L"TR" : L"TA";
-    };
+    auto code = [](const std::wstring& type) { return type == L"view" ? L"VI" : type == L"trigger" ? L"TR" : L"TA"; };
     const bool reverse = EqualAsciiText(templateName, kReferencedByTemplate);
     const TMaster* self = nullptr;
     for (const auto& m : master)

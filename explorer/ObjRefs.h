@@ -37,8 +37,8 @@ class TObjData {
 public:
     std::wstring ObjName, SchName, DbName, SrvName;
     int64_t ObjID = 0;
-    TObjType ObjType = otLast; // otLast: the kind code was not recognised
-    PCacheObject pObj = nullptr; // the catalogue cache's object when known; not owned
+    TObjType ObjType = otLast;                   // otLast: the kind code was not recognised
+    PCacheObject pObj = nullptr;                 // the catalogue cache's object when known; not owned
     std::unique_ptr<std::vector<TObjRef>> Items; // null until its references were read
     std::wstring DDL;
     TDDLStatus DDLStatus = dsNotLoaded;
@@ -71,7 +71,7 @@ private:
 extern const wchar_t* const kRefColumns[12];
 extern const wchar_t* const kRefColumnsOptional; // "referenced_columns"
 // A template body that is this directive (blanks and case aside) asks for the scanner's answer.
-extern const wchar_t* const kScanObjectCode; // "#SCAN OBJECT CODE;"
+extern const wchar_t* const kScanObjectCode;       // "#SCAN OBJECT CODE;"
 extern const wchar_t* const kReferencesTemplate;   // "(references)"
 extern const wchar_t* const kReferencedByTemplate; // "(referenced by)"
 
@@ -150,7 +150,7 @@ struct TRefNode {
     TObjData* obj = nullptr;
     TObjRefType refType = rtUnknown; // of the parent's reference to it
     std::wstring columns;
-    int depth = 1; // roots 1
+    int depth = 1;            // roots 1
     bool closesCycle = false; // its object is its own parent's or an ancestor's: not expanded
     TRefNode* parent = nullptr;
     std::vector<std::unique_ptr<TRefNode>> kids;

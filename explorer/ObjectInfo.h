@@ -29,8 +29,8 @@ enum : uint16_t {
 struct TInfoCell {
     uint16_t code = oiLine;
     std::wstring text;
-    bool line = false;   // a header after the first row: a separator above it
-    char keyLetter = 0;  // oiColKey: "P", "U" or "F" for a key icon, else the index letter "I"
+    bool line = false;  // a header after the first row: a separator above it
+    char keyLetter = 0; // oiColKey: "P", "U" or "F" for a key icon, else the index letter "I"
 };
 // A row: one cell (a line or a header) or a group of fields side by side.
 struct TInfoRow {

@@ -199,7 +199,8 @@ bool TSessionMonitor::Kill(const std::vector<std::wstring>& ids, const TSessionM
     if (ids.empty() || !am || !am->dbm) return false;
     for (const auto& id : ids)
         if (!IsSessionNumber(id)) {
-            if (ui.showError) ui.showError(L"Failed to kill session " + id + L"\r\nError: the session id is not a number.");
+            if (ui.showError)
+                ui.showError(L"Failed to kill session " + id + L"\r\nError: the session id is not a number.");
             return false;
         }
     if (!ui.ask || !ui.ask(KillQuestionText(ids))) return false;

@@ -34,8 +34,7 @@ struct TAutoValue {
     TAutoValue(TVariant v) : value(std::move(v)) {}
     TAutoValue(PAutoObject o) : object(std::move(o)) {}
     template <class T>
-        requires std::is_constructible_v<TVariant, T>
-    TAutoValue(T v) : value(TVariant(v)) {}
+    requires std::is_constructible_v<TVariant, T> TAutoValue(T v) : value(TVariant(v)) {}
     static TAutoValue Missing() {
         TAutoValue a;
         a.missing = true;

@@ -818,8 +818,8 @@ std::wstring XmlTextEscape(const std::wstring& s, bool asciiOnly) {
             default:
                 break;
         }
-        const bool allowed = cp == '\t' || cp == '\n' || (cp >= 0x20 && cp < 0xD800) || (cp >= 0xE000 && cp <= 0xFFFD) ||
-                             (cp >= 0x10000 && cp <= 0x10FFFF);
+        const bool allowed = cp == '\t' || cp == '\n' || (cp >= 0x20 && cp < 0xD800) ||
+                             (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
         if (!allowed) continue;
         if (cp < 128 || !asciiOnly)
             r.append(s, i - adv, adv);

@@ -192,8 +192,9 @@ void DecodeDateTime(TDateTime dt, int& y, int& m, int& d, int& h, int& n, int& s
 }
 
 std::wstring FormatDateTimeText(TDateTime dt, const std::wstring& pattern) {
-    static const wchar_t* const months[12] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
-                                              L"July",    L"August",   L"September", L"October", L"November", L"December"};
+    static const wchar_t* const months[12] = {L"January",   L"February", L"March",    L"April",
+                                              L"May",       L"June",     L"July",     L"August",
+                                              L"September", L"October",  L"November", L"December"};
     static const wchar_t* const days[7] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                                            L"Thursday", L"Friday", L"Saturday"};
     int y, mo, d, h, n, sec, ms;
@@ -224,10 +225,16 @@ std::wstring FormatDateTimeText(TDateTime dt, const std::wstring& pattern) {
                 r += run >= 3 ? num(y) : two(y % 100);
                 break;
             case L'M':
-                r += run >= 4 ? months[mo - 1] : run == 3 ? std::wstring(months[mo - 1]).substr(0, 3) : run == 2 ? two(mo) : num(mo);
+                r += run >= 4   ? months[mo - 1]
+                     : run == 3 ? std::wstring(months[mo - 1]).substr(0, 3)
+                     : run == 2 ? two(mo)
+                                : num(mo);
                 break;
             case L'd':
-                r += run >= 4 ? days[weekDay] : run == 3 ? std::wstring(days[weekDay]).substr(0, 3) : run == 2 ? two(d) : num(d);
+                r += run >= 4   ? days[weekDay]
+                     : run == 3 ? std::wstring(days[weekDay]).substr(0, 3)
+                     : run == 2 ? two(d)
+                                : num(d);
                 break;
             case L'H':
                 r += run >= 2 ? two(h) : num(h);

@@ -26,7 +26,7 @@ enum class TPtrKind : uint8_t {
     EditorLine,
     WorkerRecord,
     ResultPane,
-    PlanFeed,  // a plan lent to the window thread for its plan pane (exec/worker/PlanRun.h)
+    PlanFeed, // a plan lent to the window thread for its plan pane (exec/worker/PlanRun.h)
     PivotGrid // WM_APP_PIVOTREPORT: the pivot grid a pivot view asks its results pane to report
 };
 

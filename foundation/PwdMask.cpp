@@ -56,8 +56,7 @@ size_t MaskValueAt(std::wstring& s, size_t i, bool endsAtBlank) {
         to = j;
     } else {
         size_t j = i;
-        while (j < n && s[j] != L';' && static_cast<unsigned>(s[j]) >= 32 && !(endsAtBlank && IsSpaceOrTab(s[j])))
-            ++j;
+        while (j < n && s[j] != L';' && static_cast<unsigned>(s[j]) >= 32 && !(endsAtBlank && IsSpaceOrTab(s[j]))) ++j;
         to = j;
     }
     if (to == from) return closed ? to + 1 : to; // nothing to hide

@@ -121,20 +121,34 @@ TVariant TVariant::DateTime(TDateTime dt) {
 
 std::wstring TVariant::ToText() const {
     switch (Kind()) {
-    case vkEmpty: return {};
-    case vkBool: return std::get<bool>(v_) ? L"True" : L"False";
-    case vkInt8: return std::to_wstring(int(std::get<int8_t>(v_)));
-    case vkUInt8: return std::to_wstring(unsigned(std::get<uint8_t>(v_)));
-    case vkInt16: return std::to_wstring(std::get<int16_t>(v_));
-    case vkUInt16: return std::to_wstring(std::get<uint16_t>(v_));
-    case vkInt32: return std::to_wstring(std::get<int32_t>(v_));
-    case vkUInt32: return std::to_wstring(std::get<uint32_t>(v_));
-    case vkInt64: return std::to_wstring(std::get<int64_t>(v_));
-    case vkUInt64: return std::to_wstring(std::get<uint64_t>(v_));
-    case vkDouble: return SqlFloatText(std::get<double>(v_));
-    case vkDateTime: return DateTimeText(std::get<TDt>(v_).value);
-    case vkString: return SysSeams().ansiToWide(std::get<std::string>(v_));
-    case vkWideString: return std::get<std::wstring>(v_);
+        case vkEmpty:
+            return {};
+        case vkBool:
+            return std::get<bool>(v_) ? L"True" : L"False";
+        case vkInt8:
+            return std::to_wstring(int(std::get<int8_t>(v_)));
+        case vkUInt8:
+            return std::to_wstring(unsigned(std::get<uint8_t>(v_)));
+        case vkInt16:
+            return std::to_wstring(std::get<int16_t>(v_));
+        case vkUInt16:
+            return std::to_wstring(std::get<uint16_t>(v_));
+        case vkInt32:
+            return std::to_wstring(std::get<int32_t>(v_));
+        case vkUInt32:
+            return std::to_wstring(std::get<uint32_t>(v_));
+        case vkInt64:
+            return std::to_wstring(std::get<int64_t>(v_));
+        case vkUInt64:
+            return std::to_wstring(std::get<uint64_t>(v_));
+        case vkDouble:
+            return SqlFloatText(std::get<double>(v_));
+        case vkDateTime:
+            return DateTimeText(std::get<TDt>(v_).value);
+        case vkString:
+            return SysSeams().ansiToWide(std::get<std::string>(v_));
+        case vkWideString:
+            return std::get<std::wstring>(v_);
     }
     return {};
 }
@@ -146,33 +160,52 @@ std::string TVariant::ToAnsi() const {
 
 int64_t TVariant::ToInt64() const {
     switch (Kind()) {
-    case vkEmpty: throw std::invalid_argument("Empty value");
-    case vkBool: return std::get<bool>(v_) ? 1 : 0;
-    case vkInt8: return std::get<int8_t>(v_);
-    case vkUInt8: return std::get<uint8_t>(v_);
-    case vkInt16: return std::get<int16_t>(v_);
-    case vkUInt16: return std::get<uint16_t>(v_);
-    case vkInt32: return std::get<int32_t>(v_);
-    case vkUInt32: return std::get<uint32_t>(v_);
-    case vkInt64: return std::get<int64_t>(v_);
-    case vkUInt64: return int64_t(std::get<uint64_t>(v_));
-    case vkDouble: return RoundEven(std::get<double>(v_));
-    case vkDateTime: return RoundEven(std::get<TDt>(v_).value);
-    case vkString:
-    case vkWideString: return ParseInt(ToText());
+        case vkEmpty:
+            throw std::invalid_argument("Empty value");
+        case vkBool:
+            return std::get<bool>(v_) ? 1 : 0;
+        case vkInt8:
+            return std::get<int8_t>(v_);
+        case vkUInt8:
+            return std::get<uint8_t>(v_);
+        case vkInt16:
+            return std::get<int16_t>(v_);
+        case vkUInt16:
+            return std::get<uint16_t>(v_);
+        case vkInt32:
+            return std::get<int32_t>(v_);
+        case vkUInt32:
+            return std::get<uint32_t>(v_);
+        case vkInt64:
+            return std::get<int64_t>(v_);
+        case vkUInt64:
+            return int64_t(std::get<uint64_t>(v_));
+        case vkDouble:
+            return RoundEven(std::get<double>(v_));
+        case vkDateTime:
+            return RoundEven(std::get<TDt>(v_).value);
+        case vkString:
+        case vkWideString:
+            return ParseInt(ToText());
     }
     return 0;
 }
 
 double TVariant::ToDouble() const {
     switch (Kind()) {
-    case vkEmpty: throw std::invalid_argument("Empty value");
-    case vkDouble: return std::get<double>(v_);
-    case vkDateTime: return std::get<TDt>(v_).value;
-    case vkUInt64: return double(std::get<uint64_t>(v_));
-    case vkString:
-    case vkWideString: return ParseFloat(ToText());
-    default: return double(ToInt64());
+        case vkEmpty:
+            throw std::invalid_argument("Empty value");
+        case vkDouble:
+            return std::get<double>(v_);
+        case vkDateTime:
+            return std::get<TDt>(v_).value;
+        case vkUInt64:
+            return double(std::get<uint64_t>(v_));
+        case vkString:
+        case vkWideString:
+            return ParseFloat(ToText());
+        default:
+            return double(ToInt64());
     }
 }
 

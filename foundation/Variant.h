@@ -35,18 +35,25 @@ public:
     TVariant(bool v) : v_(v) {}
     // Any integer type: the kind of its width and signedness (long, long long, size_t alike).
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    TVariant(T v) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) TVariant(T v) {
         if constexpr (std::is_signed_v<T>) {
-            if constexpr (sizeof(T) == 1) v_ = int8_t(v);
-            else if constexpr (sizeof(T) == 2) v_ = int16_t(v);
-            else if constexpr (sizeof(T) == 4) v_ = int32_t(v);
-            else v_ = int64_t(v);
+            if constexpr (sizeof(T) == 1)
+                v_ = int8_t(v);
+            else if constexpr (sizeof(T) == 2)
+                v_ = int16_t(v);
+            else if constexpr (sizeof(T) == 4)
+                v_ = int32_t(v);
+            else
+                v_ = int64_t(v);
         } else {
-            if constexpr (sizeof(T) == 1) v_ = uint8_t(v);
-            else if constexpr (sizeof(T) == 2) v_ = uint16_t(v);
-            else if constexpr (sizeof(T) == 4) v_ = uint32_t(v);
-            else v_ = uint64_t(v);
+            if constexpr (sizeof(T) == 1)
+                v_ = uint8_t(v);
+            else if constexpr (sizeof(T) == 2)
+                v_ = uint16_t(v);
+            else if constexpr (sizeof(T) == 4)
+                v_ = uint32_t(v);
+            else
+                v_ = uint64_t(v);
         }
     }
     TVariant(double v) : v_(v) {}

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     // One scratch folder per fuzzing process, removed when the process ends.
     static const struct TScratch {
-        std::string dir = (std::filesystem::temp_directory_path() / ("qv-fuzz-prefs-" + std::to_string(getpid()))).string();
+        std::string dir =
+            (std::filesystem::temp_directory_path() / ("qv-fuzz-prefs-" + std::to_string(getpid()))).string();
         TScratch() { std::filesystem::create_directories(dir); }
         ~TScratch() {
             std::error_code ec;

@@ -15,10 +15,12 @@ namespace qv {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One scratch folder per fuzzing process, removed when the process ends.
     static const struct TScratch {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv_fuzz_tns_" + std::to_string(::getpid()));
+        std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("qv_fuzz_tns_" + std::to_string(::getpid()));
         TScratch() {
             std::filesystem::create_directories(dir);
-            std::ofstream(dir / "inc.ora") << "INC_NAME = (DESCRIPTION = (ADDRESS = (HOST = h)))\nIFILE = tnsnames.ora\n";
+            std::ofstream(dir / "inc.ora")
+                << "INC_NAME = (DESCRIPTION = (ADDRESS = (HOST = h)))\nIFILE = tnsnames.ora\n";
         }
         ~TScratch() {
             std::error_code ec;

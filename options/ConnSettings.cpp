@@ -22,12 +22,18 @@ bool TimeoutText(const std::wstring& s, int32_t& value) {
 
 const wchar_t* TConnSettings::Label(TField f) {
     switch (f) {
-        case cfServer: return L"Server";
-        case cfPort: return L"Port";
-        case cfDatabase: return L"Database";
-        case cfUser: return L"User Name";
-        case cfTimeout: return L"Connection Timeout";
-        case cfCount: break;
+        case cfServer:
+            return L"Server";
+        case cfPort:
+            return L"Port";
+        case cfDatabase:
+            return L"Database";
+        case cfUser:
+            return L"User Name";
+        case cfTimeout:
+            return L"Connection Timeout";
+        case cfCount:
+            break;
     }
     return L"";
 }
@@ -45,12 +51,18 @@ TConnSettings::TConnSettings(TPrefsRoot& prefs, const std::wstring& caption) {
 std::wstring TConnSettings::Get(TField f) const {
     if (!conn_) return {};
     switch (f) {
-        case cfServer: return conn_->srvName;
-        case cfPort: return conn_->srvPort;
-        case cfDatabase: return conn_->dbName;
-        case cfUser: return conn_->userName;
-        case cfTimeout: return std::to_wstring(conn_->TimeOut1());
-        case cfCount: break;
+        case cfServer:
+            return conn_->srvName;
+        case cfPort:
+            return conn_->srvPort;
+        case cfDatabase:
+            return conn_->dbName;
+        case cfUser:
+            return conn_->userName;
+        case cfTimeout:
+            return std::to_wstring(conn_->TimeOut1());
+        case cfCount:
+            break;
     }
     return {};
 }

@@ -43,8 +43,8 @@ static const wchar_t* SkipDefiner(const wchar_t* p) {
 
 // The words MySQL and MariaDB write between CREATE and the object's kind.
 static bool IsMySqlHeaderOption(std::wstring_view w) {
-    for (const wchar_t* k : {L"algorithm", L"undefined", L"merge", L"temptable", L"sql", L"security", L"definer",
-                             L"invoker"})
+    for (const wchar_t* k :
+         {L"algorithm", L"undefined", L"merge", L"temptable", L"sql", L"security", L"definer", L"invoker"})
         if (EqualText(std::wstring(w), k)) return true;
     return false;
 }

@@ -19,10 +19,31 @@ bool PgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGr
 
 bool IsStatementKw(TKwType k) {
     switch (k) {
-        case kwAlien: case kwSelect: case kwInsert: case kwUpdate: case kwMerge: case kwDelete: case kwFrom:
-        case kwWhere: case kwGroup: case kwHaving: case kwOrder: case kwJoin: case kwExec: case kwCall: case kwUse:
-        case kwDeclare: case kwAlter: case kwCreate: case kwDrop: case kwTruncate: case kwGrant: case kwDeny:
-        case kwRevoke: case kwBegin: case kwInto:
+        case kwAlien:
+        case kwSelect:
+        case kwInsert:
+        case kwUpdate:
+        case kwMerge:
+        case kwDelete:
+        case kwFrom:
+        case kwWhere:
+        case kwGroup:
+        case kwHaving:
+        case kwOrder:
+        case kwJoin:
+        case kwExec:
+        case kwCall:
+        case kwUse:
+        case kwDeclare:
+        case kwAlter:
+        case kwCreate:
+        case kwDrop:
+        case kwTruncate:
+        case kwGrant:
+        case kwDeny:
+        case kwRevoke:
+        case kwBegin:
+        case kwInto:
             return true;
         default:
             return false;
@@ -68,18 +89,25 @@ struct TDependencies::TScan {
     TTokenType tt = ttEof, prevTt = ttEof;
     // Argument tracking of a parameter list or a call (offsets into rec.DDL).
     int argStart = 0, argIdx = 0, argDepth = 0, insForm = 0;
-    int argFirst = -1;       // the current argument's first token, -1 before it
+    int argFirst = -1; // the current argument's first token, -1 before it
     std::wstring argFirstText;
     bool namedArg = false, targetSeen = false, argParens = false, nameTaken = false, argDone = false;
-    int callEntry = -1;      // the found position of the call being read, -1 when none was recorded
-    int prevEnd = 0;         // where the previous token other than a comment ends
+    int callEntry = -1; // the found position of the call being read, -1 when none was recorded
+    int prevEnd = 0;    // where the previous token other than a comment ends
     bool pgParamByPosition = false;
     bool atEof = false;
     int Here() const { return atEof ? Offset(text.c_str() + text.size()) : Offset(tok.p); }
 
     TScan(TDependencies& wz, TdbObjectRec& r, const std::wstring& t, int b)
-        : w(wz), rec(r), text(t), base(b), flags(SqlDialectFlags(wz.dbType)), ctxDb(r.db), ctxSchema(r.schema),
-          inTargetDb(EqualText(r.db, wz.names[1])), target(wz.oldName),
+        : w(wz),
+          rec(r),
+          text(t),
+          base(b),
+          flags(SqlDialectFlags(wz.dbType)),
+          ctxDb(r.db),
+          ctxSchema(r.schema),
+          inTargetDb(EqualText(r.db, wz.names[1])),
+          target(wz.oldName),
           pgParamByPosition(r.isRenamed && PgFamily(wz.dbType) &&
                             (wz.ScanObjType == soArgDel || (wz.ScanObjType == soArg && !wz.AllowRename))) {}
 
@@ -106,10 +134,20 @@ struct TDependencies::TScan {
     uint16_t KindTyp(TScanObjType k) const {
         (void)k;
         switch (w.ScanObjType) {
-            case soColumnAdd: case soColumnDel: case soArgAdd: case soArgDel: return 2;
-            case soDropProc: case soDropTable: case soDropSequence: case soDropSynonym: return 1;
-            case soCode: return 3;
-            default: return 0;
+            case soColumnAdd:
+            case soColumnDel:
+            case soArgAdd:
+            case soArgDel:
+                return 2;
+            case soDropProc:
+            case soDropTable:
+            case soDropSequence:
+            case soDropSynonym:
+                return 1;
+            case soCode:
+                return 3;
+            default:
+                return 0;
         }
     }
     void Record(int pos, int len, uint16_t typ, uint16_t flag) {
@@ -329,11 +367,18 @@ struct TDependencies::TScan {
             if (Matches(parts[nParts - 1], w.names[3]) && QualifierMatch(3, nParts - 1)) rec.isRenamed = true;
         }
         switch (kind) {
-            case soArg: Params(); break;
+            case soArg:
+                Params();
+                break;
             case soColumn:
-            case soColumnDel: Columns(kind); break;
-            case soCode: break;
-            default: Generic(kind, KindTyp(kind)); break;
+            case soColumnDel:
+                Columns(kind);
+                break;
+            case soCode:
+                break;
+            default:
+                Generic(kind, KindTyp(kind));
+                break;
         }
         nParts = keepParts;
     }
@@ -343,8 +388,8 @@ struct TDependencies::TScan {
         int reach = 4 - level;
         if (kind == soColumnAdd || kind == soArgAdd || kind == soArgDel) reach = 1;
         const TKwType inner = Innermost();
-        const bool objectKinds = kind == soTable || kind == soColumnAdd || kind == soDropTable ||
-                                 kind == soSequence || kind == soDropSequence;
+        const bool objectKinds = kind == soTable || kind == soColumnAdd || kind == soDropTable || kind == soSequence ||
+                                 kind == soDropSequence;
         if (objectKinds) {
             if ((inner == kwAlter || inner == kwCreate) && kwStack.back() == kwNone && kwStack.size() > 1) return;
             if (inner != kwSelect && inner != kwWhere && inner != kwGroup && inner != kwHaving && inner != kwOrder)
@@ -423,9 +468,12 @@ struct TDependencies::TScan {
             const std::wstring word = last.Text();
             aliasFlag = nParts == 1 && !last.quoted && EqualText(word, L"AS");
             if (rec.isRenamed && !last.quoted && nParts == 1) {
-                if (EqualText(word, L"SELECT") && selState == 0) selState = 1;
-                else if (EqualText(word, L"FROM") && selState == 1) selState = 2;
-                else if (EqualText(word, L"UNION") && selState < 3) selState = 0;
+                if (EqualText(word, L"SELECT") && selState == 0)
+                    selState = 1;
+                else if (EqualText(word, L"FROM") && selState == 1)
+                    selState = 2;
+                else if (EqualText(word, L"UNION") && selState < 3)
+                    selState = 0;
             }
             return;
         }
@@ -438,9 +486,9 @@ struct TDependencies::TScan {
         }
         if (!rec.isRenamed) {
             // A dependent's reference counts only where its statement reads the target table.
-            const bool reads = nParts >= 3 ? QualifierMatch(3, nParts - 2)
-                                           : StatementRefersToTable(parts[0].p, nParts == 2 ? parts[0].Text()
-                                                                                            : std::wstring()) == 2;
+            const bool reads =
+                nParts >= 3 ? QualifierMatch(3, nParts - 2)
+                            : StatementRefersToTable(parts[0].p, nParts == 2 ? parts[0].Text() : std::wstring()) == 2;
             if (!reads) {
                 aliasFlag = false;
                 return;
@@ -469,7 +517,6 @@ struct TDependencies::TScan {
         aliasFlag = false;
     }
 
-
     // ---- Parameter lists and calls ----
     bool Sym(wchar_t c) const { return tt == ttSymbol && tok.len == 1 && *tok.p == c; }
 
@@ -489,8 +536,10 @@ struct TDependencies::TScan {
         if (argDepth < 1 || ends) {
             const bool comma = Sym(L',');
             if (w.ScanObjType == soArgAdd) {
-                if (ends) Record(prevEnd, 0, 0, static_cast<uint16_t>(0xFF00 + insForm));
-                else insForm = 1;
+                if (ends)
+                    Record(prevEnd, 0, 0, static_cast<uint16_t>(0xFF00 + insForm));
+                else
+                    insForm = 1;
             } else if (RemovesArgument() && !argDone) {
                 if (!targetSeen) {
                     if (comma) {
@@ -545,17 +594,22 @@ struct TDependencies::TScan {
         if (RemovesArgument()) {
             if (!(targetSeen || (!namedArg && hasArg && argIdx == w.ArgIdx))) return;
             int to = Here();
-            if (!atEnd && argIdx == 0) to = SkipBlanks(to + 1);
-            else if (atEnd && (atEof || !Sym(L')'))) to = TrimBlanksBack(argStart, to);
+            if (!atEnd && argIdx == 0)
+                to = SkipBlanks(to + 1);
+            else if (atEnd && (atEof || !Sym(L')')))
+                to = TrimBlanksBack(argStart, to);
             e = {argStart, to - argStart, 0, 0};
             posState = 10;
             callEntry = -1;
         } else if (w.ScanObjType == soArgAdd && atEnd) {
             const int args = argIdx + (hasArg ? 1 : 0);
             uint16_t flag = 0;
-            if (namedArg) flag = 0xFE00;
-            else if (w.ArgIdx - args > 0) flag = static_cast<uint16_t>(w.ArgIdx - args);
-            else if (w.ArgIdx <= 0 && w.dbType == dbMySql && !argParens) flag = 0xFC00;
+            if (namedArg)
+                flag = 0xFE00;
+            else if (w.ArgIdx - args > 0)
+                flag = static_cast<uint16_t>(w.ArgIdx - args);
+            else if (w.ArgIdx <= 0 && w.dbType == dbMySql && !argParens)
+                flag = 0xFC00;
             // Without arguments and parentheses the value follows the name after a blank.
             if (!argParens && args == 0 && flag < 0xFC00) flag = static_cast<uint16_t>(0xFD00 | flag);
             e = {prevEnd, 0, 0, flag};
@@ -606,11 +660,14 @@ struct TDependencies::TScan {
             posState = 16;
         } else if (tt == ttSymbol) {
             const bool arrow = tok.IsEqv(L"=>");
-            if (Sym(L',') && argDepth == 0) posState = 15;
-            else if (Sym(L'(')) ++argDepth;
+            if (Sym(L',') && argDepth == 0)
+                posState = 15;
+            else if (Sym(L'('))
+                ++argDepth;
             else if (Sym(L')')) {
                 if (--argDepth < 0) posState = 16;
-            } else if (Sym(L';')) posState = 16;
+            } else if (Sym(L';'))
+                posState = 16;
             else if ((Sym(L'=') || arrow) && posState == 13) {
                 const bool tsql = w.dbType == dbSqlServer || w.dbType == dbSybASE || w.dbType == dbSybASA;
                 const bool oraArrow = arrow || (tok.pEnd()[0] == L'>');
@@ -654,8 +711,10 @@ struct TDependencies::TScan {
             if (tt == ttIdent || tt == ttDelimIdent) {
                 const bool plain = tt == ttIdent;
                 if (prevIsUse) {
-                    if (w.dbType == dbMySql) ctxSchema = tok.Text();
-                    else ctxDb = tok.Text();
+                    if (w.dbType == dbMySql)
+                        ctxSchema = tok.Text();
+                    else
+                        ctxDb = tok.Text();
                     prevIsUse = false;
                     return;
                 }

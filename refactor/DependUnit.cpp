@@ -240,7 +240,9 @@ void TDependencies::ChooseTemplates() {
             searchSQL = objectSearch(L"table search");
             renameSQL = pick({table || (dbType == dbDB2 && objType == otMView) ? L"table drop" : L"view drop"});
             break;
-        case soCode: searchSQL = pick({L"code search"}); break;
+        case soCode:
+            searchSQL = pick({L"code search"});
+            break;
         case soSchema:
             searchSQL = pick({L"schema search", L"search"});
             renameSQL = pick({L"schema rename"});
@@ -261,7 +263,8 @@ void TDependencies::ChooseTemplates() {
             searchSQL = objectSearch(L"synonym search");
             renameSQL = pick({L"synonym drop"});
             break;
-        default: break;
+        default:
+            break;
     }
     grantsSQL = pick({L"copy grants"});
     // A template without text is no template.
@@ -342,7 +345,8 @@ std::wstring TDependencies::RunTemplateQuery(const TrfRulePref& t, bool& failed)
     }
     const std::wstring sql = ExpandTemplate(t.body);
     std::wstring res;
-    failed = !ExecuteTemplate(*am, sql, &res, [this](int id, std::wstring& v) { GetMacroValue(id, v); }, true) ||
+    failed = !ExecuteTemplate(
+                 *am, sql, &res, [this](int id, std::wstring& v) { GetMacroValue(id, v); }, true) ||
              !am->dbm->lastError.empty();
     return res;
 }
@@ -433,7 +437,8 @@ void TDependencies::SetNewName(const std::wstring& typed) {
             bool upper = false, lower = false;
             for (wchar_t c : n) {
                 const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= 0x402 && c <= 0x44F);
-                if (!letter && !(c >= L'0' && c <= L'9') && c != L'_' && c != L'#' && c != L'@' && c != L'$') quote = true;
+                if (!letter && !(c >= L'0' && c <= L'9') && c != L'_' && c != L'#' && c != L'@' && c != L'$')
+                    quote = true;
                 if ((c == L'#' || c == L'@') && dbType == dbMySql) quote = true;
                 if (c == L'$' && (dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA)) quote = true;
                 if ((c >= L'a' && c <= L'z') || (c >= 0x430 && c <= 0x44F)) lower = true;
@@ -441,8 +446,8 @@ void TDependencies::SetNewName(const std::wstring& typed) {
             }
             if (quote || (upper && lower)) n = Q(n);
         }
-    } else if ((k == soArg || k == soArgAdd) &&
-               (dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA) && !n.empty() && n[0] != L'@') {
+    } else if ((k == soArg || k == soArgAdd) && (dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA) &&
+               !n.empty() && n[0] != L'@') {
         n = L"@" + n;
     }
     newName = n;
@@ -474,15 +479,32 @@ TdbObjectRec* TDependencies::FindTargetRecord() {
 void TDependencies::GetMacroValue(int macroId, std::wstring& value) {
     TdbObjectRec* r = CurDBObject;
     switch (macroId) {
-        case 41: value = r ? r->db : names[1]; break;
-        case 42: value = r ? r->schema : names[2]; break;
-        case 43: value = r ? r->name : names[3]; break;
-        case 44: value = r ? r->name : oldName; break;
-        case 45: value = r ? r->name : Unquoted(LastNamePart(newName)); break;
-        case 46: value = PgArgs(nullptr); break;
-        case 47: value = levels[3] && levels[3]->raw ? std::to_wstring(levels[3]->raw->objId) : L"0"; break;
-        case 48: value = levels[3] ? levels[3]->GetObjTypeName(dbType) : L""; break;
-        default: break;
+        case 41:
+            value = r ? r->db : names[1];
+            break;
+        case 42:
+            value = r ? r->schema : names[2];
+            break;
+        case 43:
+            value = r ? r->name : names[3];
+            break;
+        case 44:
+            value = r ? r->name : oldName;
+            break;
+        case 45:
+            value = r ? r->name : Unquoted(LastNamePart(newName));
+            break;
+        case 46:
+            value = PgArgs(nullptr);
+            break;
+        case 47:
+            value = levels[3] && levels[3]->raw ? std::to_wstring(levels[3]->raw->objId) : L"0";
+            break;
+        case 48:
+            value = levels[3] ? levels[3]->GetObjTypeName(dbType) : L"";
+            break;
+        default:
+            break;
     }
 }
 
@@ -499,9 +521,12 @@ std::wstring TDependencies::ExpandTemplate(const std::wstring& body) {
                 std::wstring v;
                 GetMacroValue(kFirstBindableMacro + m, v);
                 const int id = kFirstBindableMacro + m;
-                if (id <= 45) out += Q(v);
-                else if (id == 47) out += std::to_wstring(std::wcstoll(v.c_str(), nullptr, 10));
-                else out += v;
+                if (id <= 45)
+                    out += Q(v);
+                else if (id == 47)
+                    out += std::to_wstring(std::wcstoll(v.c_str(), nullptr, 10));
+                else
+                    out += v;
                 i += name.size();
                 done = true;
             }
@@ -550,7 +575,8 @@ std::wstring TDependencies::RenameTemplate() const {
     const std::wstring tbl = L"$REFACTORING_SCHEMA$.$REFACTORING_OBJECT$";
     const bool pg = PgFamily(dbType);
     const bool mysql8 = dbType == dbMySql && (serverVsn >> 16) >= 8; // MySQL 8, MariaDB 10.5 and later
-    const bool mariaRename = dbType == dbMySql && ((serverVsn >> 16) > 10 || ((serverVsn >> 16) == 10 && ((serverVsn >> 8) & 0xFF) >= 5));
+    const bool mariaRename =
+        dbType == dbMySql && ((serverVsn >> 16) > 10 || ((serverVsn >> 16) == 10 && ((serverVsn >> 8) & 0xFF) >= 5));
     switch (ScanObjType) {
         case soColumn:
             if (objType == otTable && (pg || dbType == dbSqlite || mysql8 || mariaRename))
@@ -559,12 +585,17 @@ std::wstring TDependencies::RenameTemplate() const {
                 return L"ALTER VIEW " + tbl + L" RENAME COLUMN $REFACTORING_OLD_NAME$ TO $REFACTORING_NEW_NAME$";
             return {};
         case soTable:
-            if (pg) return std::wstring(objType == otView ? L"ALTER VIEW " : L"ALTER TABLE ") + tbl + L" RENAME TO $REFACTORING_NEW_NAME$";
+            if (pg)
+                return std::wstring(objType == otView ? L"ALTER VIEW " : L"ALTER TABLE ") + tbl +
+                       L" RENAME TO $REFACTORING_NEW_NAME$";
             if (dbType == dbMySql) return L"RENAME TABLE " + tbl + L" TO $REFACTORING_SCHEMA$.$REFACTORING_NEW_NAME$";
-            if (dbType == dbSqlite && objType == otTable) return L"ALTER TABLE " + tbl + L" RENAME TO $REFACTORING_NEW_NAME$";
+            if (dbType == dbSqlite && objType == otTable)
+                return L"ALTER TABLE " + tbl + L" RENAME TO $REFACTORING_NEW_NAME$";
             return {};
         case soProc:
-            if (pg) return L"ALTER $REFACTORING_OBJECT_TYPE$ " + tbl + L"($REFACTORING_PROTO$) RENAME TO $REFACTORING_NEW_NAME$";
+            if (pg)
+                return L"ALTER $REFACTORING_OBJECT_TYPE$ " + tbl +
+                       L"($REFACTORING_PROTO$) RENAME TO $REFACTORING_NEW_NAME$";
             return {};
         case soSchema:
             if (pg) return L"ALTER SCHEMA $REFACTORING_OLD_NAME$ RENAME TO $REFACTORING_NEW_NAME$";
@@ -606,7 +637,10 @@ std::wstring TDependencies::QueryText(const std::wstring& sql) {
 std::wstring TDependencies::MySqlShowCreate(TObjType t, const std::wstring& schema, const std::wstring& name) {
     // The catalogue's DDL query covers views; routines and triggers come from SHOW CREATE, whose
     // third column is the statement (the columns after it are character sets, without tabs).
-    const wchar_t* word = t == otProc ? L"PROCEDURE" : t == otFunc ? L"FUNCTION" : t == otTrigger ? L"TRIGGER" : nullptr;
+    const wchar_t* word = t == otProc      ? L"PROCEDURE"
+                          : t == otFunc    ? L"FUNCTION"
+                          : t == otTrigger ? L"TRIGGER"
+                                           : nullptr;
     if (!word) return {};
     const std::wstring res = QueryText(std::wstring(L"SHOW CREATE ") + word + L" " + Q(schema) + L"." + Q(name));
     size_t a = res.find(L'\t');
@@ -639,14 +673,21 @@ std::wstring TDependencies::MakeObjectScript(bool quoteBinds) {
             if (dbType == dbMySql && objType == otTable) {
                 const std::wstring def = MySqlColumnLine();
                 if (def.empty()) return {};
-                return L"ALTER TABLE " + tbl + L" CHANGE COLUMN " + Q(names[4]) + L" " + Q(Unquoted(newName)) + L" " + def;
+                return L"ALTER TABLE " + tbl + L" CHANGE COLUMN " + Q(names[4]) + L" " + Q(Unquoted(newName)) + L" " +
+                       def;
             }
             return {};
-        case soColumnAdd: return L"ALTER TABLE " + tbl + L" ADD " + newName;
-        case soColumnDel: return L"ALTER TABLE " + tbl + L" DROP COLUMN " + Q(oldName);
-        case soDropProc: case soDropTable: case soDropSequence: case soDropSynonym:
+        case soColumnAdd:
+            return L"ALTER TABLE " + tbl + L" ADD " + newName;
+        case soColumnDel:
+            return L"ALTER TABLE " + tbl + L" DROP COLUMN " + Q(oldName);
+        case soDropProc:
+        case soDropTable:
+        case soDropSequence:
+        case soDropSynonym:
             return DropStatement(objType, names[2], names[3], PgArgs(nullptr));
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -665,15 +706,22 @@ std::wstring TDependencies::MakeInverseScript() {
             std::wstring type = levels[4] && levels[4]->raw ? levels[4]->raw->ColumnType() : L"";
             return L"ALTER TABLE " + tbl + L" ADD " + Q(oldName) + L" " + type;
         }
-        case soColumn: case soTable: case soProc: case soSchema: case soSequence: {
+        case soColumn:
+        case soTable:
+        case soProc:
+        case soSchema:
+        case soSequence: {
             std::swap(oldName, newName);
             std::wstring keep3 = names[3], keep4 = names[4], keep2 = names[2];
             const std::wstring oldUnq = Unquoted(LastNamePart(oldName));
             const std::wstring newUnq = Unquoted(LastNamePart(newName));
             // The object now has the new name: the undo renames it back.
-            if (ScanObjType == soColumn) names[4] = oldUnq;
-            else if (ScanObjType == soSchema) names[2] = oldUnq;
-            else names[3] = oldUnq;
+            if (ScanObjType == soColumn)
+                names[4] = oldUnq;
+            else if (ScanObjType == soSchema)
+                names[2] = oldUnq;
+            else
+                names[3] = oldUnq;
             const std::wstring oldName0 = oldName;
             oldName = oldUnq;
             std::wstring s;
@@ -685,7 +733,8 @@ std::wstring TDependencies::MakeInverseScript() {
             (void)newUnq;
             return s;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -693,16 +742,36 @@ std::wstring TDependencies::DropStatement(TObjType t, const std::wstring& schema
                                           const std::wstring& pgArgs) const {
     std::wstring word;
     switch (t) {
-        case otTable: word = L"TABLE"; break;
-        case otView: word = L"VIEW"; break;
-        case otMView: word = dbType == dbDB2 ? L"TABLE" : L"MATERIALIZED VIEW"; break;
-        case otProc: word = PgFamily(dbType) ? L"FUNCTION" : L"PROCEDURE"; break;
-        case otFunc: case otTblFunc: word = L"FUNCTION"; break;
-        case otSynonym: word = L"SYNONYM"; break;
-        case otSynPublic: word = L"PUBLIC SYNONYM"; break;
-        case otSequence: word = L"SEQUENCE"; break;
-        case otTrigger: word = L"TRIGGER"; break;
-        default: return {};
+        case otTable:
+            word = L"TABLE";
+            break;
+        case otView:
+            word = L"VIEW";
+            break;
+        case otMView:
+            word = dbType == dbDB2 ? L"TABLE" : L"MATERIALIZED VIEW";
+            break;
+        case otProc:
+            word = PgFamily(dbType) ? L"FUNCTION" : L"PROCEDURE";
+            break;
+        case otFunc:
+        case otTblFunc:
+            word = L"FUNCTION";
+            break;
+        case otSynonym:
+            word = L"SYNONYM";
+            break;
+        case otSynPublic:
+            word = L"PUBLIC SYNONYM";
+            break;
+        case otSequence:
+            word = L"SEQUENCE";
+            break;
+        case otTrigger:
+            word = L"TRIGGER";
+            break;
+        default:
+            return {};
     }
     if (PgFamily(dbType) && t == otProc && serverVsn >= 0xB0000 && levels[3] && levels[3]->raw &&
         levels[3]->raw->typ[0] == 'P' && levels[3]->raw->typ[1] == 0)
@@ -718,11 +787,16 @@ std::wstring TDependencies::DropStatement(TObjType t, const std::wstring& schema
 
 std::wstring TDependencies::ReplacementText(uint16_t flag) const {
     switch (ScanObjType) {
-        case soColumnAdd: return L",\r\n\tNULL";
-        case soColumnDel: return L"NULL AS ";
-        case soArgDel: return {};
-        case soArgAdd: return flag >= 0xFF00 ? newName : L"NULL";
-        default: return flag == kAppendAlias ? L" AS " + newName : newName;
+        case soColumnAdd:
+            return L",\r\n\tNULL";
+        case soColumnDel:
+            return L"NULL AS ";
+        case soArgDel:
+            return {};
+        case soArgAdd:
+            return flag >= 0xFF00 ? newName : L"NULL";
+        default:
+            return flag == kAppendAlias ? L" AS " + newName : newName;
     }
 }
 
@@ -794,9 +868,9 @@ std::wstring TDependencies::MakeNewDDL(TdbObjectRec& rec, bool headerChange) {
         t.len = static_cast<int>(rep.size());
     }
     if (ScanObjType == soArgDel)
-        rec.foundPos.erase(std::remove_if(rec.foundPos.begin(), rec.foundPos.end(),
-                                          [](const TTokenInfo& t) { return t.typ == 0; }),
-                           rec.foundPos.end());
+        rec.foundPos.erase(
+            std::remove_if(rec.foundPos.begin(), rec.foundPos.end(), [](const TTokenInfo& t) { return t.typ == 0; }),
+            rec.foundPos.end());
     if (headerChange && !rec.name.empty()) r = ChangeHeader(r, rec);
     return r;
 }
@@ -807,15 +881,13 @@ bool TDependencies::CancelCheck() {
     if (ui.processMessages) ui.processMessages();
     if (!StopScan) return false;
     InProcess = false;
-    if (ui.progress)
-        ui.progress(L"References scan is cancelled, " + CountNoun(scannedCount, L"object") + L" scanned");
+    if (ui.progress) ui.progress(L"References scan is cancelled, " + CountNoun(scannedCount, L"object") + L" scanned");
     return true;
 }
 
 void TDependencies::AddRecord(std::unique_ptr<TdbObjectRec> rec) {
     const bool manualKind = IsDropKind(ScanObjType) || ScanObjType == soColumnAdd || ScanObjType == soColumnDel;
-    if (manualKind && !rec->isRenamed && !rec->name.empty() &&
-        (IsDropKind(ScanObjType) || !rec->HasAutoReplace())) {
+    if (manualKind && !rec->isRenamed && !rec->name.empty() && (IsDropKind(ScanObjType) || !rec->HasAutoReplace())) {
         rec->svDDL = rec->DDL;
         rec->DDL = ChangeHeader(rec->DDL, *rec);
     }
@@ -963,7 +1035,9 @@ void TDependencies::LogLine(int kind, const std::wstring& caption, const std::ws
                             const std::wstring& longText) {
     TLogLine l{kind, caption, text, longText};
     if (logF_) {
-        std::wstring line = text.empty() ? caption + (kind == 0 ? L"  ...  OK" : kind == 1 ? L"  ...  FAILED" : L"")
+        std::wstring line = text.empty() ? caption + (kind == 0   ? L"  ...  OK"
+                                                      : kind == 1 ? L"  ...  FAILED"
+                                                                  : L"")
                                          : caption + L": " + (kind == 2 && !longText.empty() ? longText : text);
         if (!line.empty()) line[0] = TextUpper(line[0]);
         const std::string bytes = EncodeUtf8(line + L"\r\n");
@@ -1090,9 +1164,10 @@ std::wstring TDependencies::PgTriggerStateStatement(TdbObjectRec& rec, std::wstr
     if (tab == std::wstring::npos) return {};
     const std::wstring state = TrimStr(line.substr(0, tab));
     table = TrimStr(line.substr(tab + 1));
-    const wchar_t* how = state == L"D" ? L" DISABLE TRIGGER " : state == L"R" ? L" ENABLE REPLICA TRIGGER "
-                         : state == L"A"                       ? L" ENABLE ALWAYS TRIGGER "
-                                                               : nullptr;
+    const wchar_t* how = state == L"D"   ? L" DISABLE TRIGGER "
+                         : state == L"R" ? L" ENABLE REPLICA TRIGGER "
+                         : state == L"A" ? L" ENABLE ALWAYS TRIGGER "
+                                         : nullptr;
     if (!how) return {};
     return L"ALTER TABLE " + Q(rec.schema) + L"." + Q(table) + how + Q(rec.name);
 }
@@ -1266,7 +1341,10 @@ bool TDependencies::ApplyChanges() {
     if (CompletionStatus == 1) {
         bool ok = true;
         switch (ScanObjType) {
-            case soProc: case soTable: case soSequence: case soSynonym:
+            case soProc:
+            case soTable:
+            case soSequence:
+            case soSynonym:
                 if (!RenameTemplate().empty()) {
                     ok = RunMainChange();
                     if (ok && own) {
@@ -1275,8 +1353,9 @@ bool TDependencies::ApplyChanges() {
                         ++updated;
                     }
                 } else if (!own || !(own->compl_ & 1)) {
-                    LogLine(1, L"Status", objType == otTable ? L"Table can not be renamed. No changes made."
-                                                             : L"No objects selected in the dependencies tree. No changes made.");
+                    LogLine(1, L"Status",
+                            objType == otTable ? L"Table can not be renamed. No changes made."
+                                               : L"No objects selected in the dependencies tree. No changes made.");
                     ok = false;
                 } else {
                     // Created under the new name, then the old one dropped.
@@ -1300,22 +1379,28 @@ bool TDependencies::ApplyChanges() {
                     const std::wstring drop = DropStatement(own->otype, own->schema, own->name, PgArgs(own));
                     const bool dropped = Exec(drop);
                     LogLine(dropped ? 0 : 1, L"Drop object " + own->name);
-                    BackupStatement(DropStatement(own->otype, own->schema, Unquoted(LastNamePart(newName)), PgArgs(own)));
+                    BackupStatement(
+                        DropStatement(own->otype, own->schema, Unquoted(LastNamePart(newName)), PgArgs(own)));
                     mainStatement = code;
-                    inverseStatement = DropStatement(own->otype, own->schema, Unquoted(LastNamePart(newName)), PgArgs(own)) +
-                                       L"; " + oldCode;
+                    inverseStatement =
+                        DropStatement(own->otype, own->schema, Unquoted(LastNamePart(newName)), PgArgs(own)) + L"; " +
+                        oldCode;
                     ownFirst();
                 }
                 break;
             case soColumn:
                 if (objType == otTable || objType == otTblFunc) {
-                    if (objType == otTable) ok = RunMainChange();
-                    else ownFirst();
+                    if (objType == otTable)
+                        ok = RunMainChange();
+                    else
+                        ownFirst();
                 } else {
                     if (!RenameTemplate().empty()) ok = RunMainChange();
                     if (ok && !own) {
-                        if (!mainStatement.empty()) ReportMainDone(L"No view selected in the code dependencies tree.");
-                        else LogLine(1, L"Status", L"No view selected in the code dependencies tree.");
+                        if (!mainStatement.empty())
+                            ReportMainDone(L"No view selected in the code dependencies tree.");
+                        else
+                            LogLine(1, L"Status", L"No view selected in the code dependencies tree.");
                         if (!mainStatement.empty()) CompletionStatus = 2;
                         return finish(false);
                     }
@@ -1333,7 +1418,8 @@ bool TDependencies::ApplyChanges() {
                 }
                 ownFirst();
                 break;
-            case soArgAdd: case soArgDel:
+            case soArgAdd:
+            case soArgDel:
                 if (!own) {
                     LogLine(1, L"Status", L"Updated procedure/function not found. No changes made.");
                     ok = false;
@@ -1354,7 +1440,8 @@ bool TDependencies::ApplyChanges() {
                     for (auto& r : DepObjs)
                         if (EqualText(r->schema, oldName)) r->schema = Unquoted(newName);
                 break;
-            default: break;
+            default:
+                break;
         }
         if (!ok) return finish(false);
         CompletionStatus = 2;
@@ -1388,8 +1475,10 @@ bool TDependencies::ApplyChanges() {
             else
                 BackupStatement(L"/* Error: source code of object " + names[2] + L"." + names[3] + L" not found.*/");
         }
-        if (RunMainChange()) ++updated;
-        else ++failed;
+        if (RunMainChange())
+            ++updated;
+        else
+            ++failed;
     }
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (updated || failed) {
@@ -1416,21 +1505,30 @@ TScanObjType ScanKindOfCommand(int cmd, TObjType t, bool subObject) {
             if (t == otSequence) return soSequence;
             if (t == otSchema) return soSchema;
             return soCount;
-        case cmdRenameSchema: return soSchema;
-        case cmdRenameColumn: return soColumn;
-        case cmdRenameParameter: return soArg;
-        case cmdAddColumn: return soColumnAdd;
-        case cmdDropColumn: return soColumnDel;
-        case cmdAddParameter: return soArgAdd;
-        case cmdDropParameter: return soArgDel;
+        case cmdRenameSchema:
+            return soSchema;
+        case cmdRenameColumn:
+            return soColumn;
+        case cmdRenameParameter:
+            return soArg;
+        case cmdAddColumn:
+            return soColumnAdd;
+        case cmdDropColumn:
+            return soColumnDel;
+        case cmdAddParameter:
+            return soArgAdd;
+        case cmdDropParameter:
+            return soArgDel;
         case cmdDropObject:
             if (t == otTable || t == otView || t == otMView) return soDropTable;
             if (routine) return soDropProc;
             if (t == otSynonym || t == otSynPublic) return soDropSynonym;
             if (t == otSequence) return soDropSequence;
             return soCount;
-        case cmdQuickObjectSearch: return soCode;
-        default: return soCount;
+        case cmdQuickObjectSearch:
+            return soCode;
+        default:
+            return soCount;
     }
 }
 

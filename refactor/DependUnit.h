@@ -144,8 +144,8 @@ public:
     std::wstring oldName, newName; // unquoted old name; new name or column/parameter definition as normalised
     std::wstring names[5];         // the request's level names, unquoted ("noDB" read as empty)
     PCacheObject levels[5] = {};
-    TObjType objType = otNone;    // the level 3 object's type
-    int ArgIdx = -1; // the parameter's 0-based place (soArg, soArgDel); the number of parameters (soArgAdd)
+    TObjType objType = otNone; // the level 3 object's type
+    int ArgIdx = -1;           // the parameter's 0-based place (soArg, soArgDel); the number of parameters (soArgAdd)
     std::vector<std::unique_ptr<TdbObjectRec>> DepObjs;
     bool StopScan = false, InProcess = false;
     int CompletionStatus = 0; // 0 no Refactor, 1 main change pending, 2 main change done

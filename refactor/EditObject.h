@@ -10,7 +10,6 @@ namespace qv {
 
 class TAssistManager;
 
-
 struct TObjectEdit {
     std::wstring text;     // the editable code; empty when there is none
     std::wstring fileName; // named after the deepest level of the request

@@ -91,8 +91,8 @@ std::wstring FormatSqlTextWith(TFormatManager& m, const std::wstring& sql, const
     return PrefixLines(m.FormatText(sql, run), linePrefix);
 }
 
-bool FormatWithStyle(TPrefRoot* root, const std::wstring& caption, const std::wstring& batchDelim,
-                     std::wstring& text, TFormatManager* own) {
+bool FormatWithStyle(TPrefRoot* root, const std::wstring& caption, const std::wstring& batchDelim, std::wstring& text,
+                     TFormatManager* own) {
     TFormatRulesPref* style = FindFormatStyle(root, caption);
     if (!style) return false;
     std::unique_ptr<TFormatManager> made;

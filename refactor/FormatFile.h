@@ -22,8 +22,8 @@ std::wstring FormatSqlTextWith(TFormatManager& m, const std::wstring& sql, const
 // header and with batchDelim between batches; the text keeps its kind of line ends. `own` is
 // a manager already made for one style, used when it is that style (its keyword list is then
 // not made again). False, the text unchanged, when no style has that caption.
-bool FormatWithStyle(TPrefRoot* root, const std::wstring& caption, const std::wstring& batchDelim,
-                     std::wstring& text, TFormatManager* own = nullptr);
+bool FormatWithStyle(TPrefRoot* root, const std::wstring& caption, const std::wstring& batchDelim, std::wstring& text,
+                     TFormatManager* own = nullptr);
 // The lines of text (CR LF or LF ended) as FormatSqlTextWith gives them back.
 std::wstring PrefixLines(const std::wstring& text, const wchar_t* linePrefix);
 

@@ -43,8 +43,9 @@ TFormatManager::~TFormatManager() = default;
 void TFormatManager::MakeKwSnips() {
     TFormatPref* fmt = FormatGroupOf(rules);
     const TKwConvert conv = rules ? rules->kwConvert : toNone;
-    snipsKw_ = std::make_unique<TKwSnips>(fmt ? fmt->kwList : std::wstring(), conv,
-                                          conv == toUpperNoFuncs ? BuiltInFunctionNames(funcs_) : std::vector<std::wstring>{});
+    snipsKw_ =
+        std::make_unique<TKwSnips>(fmt ? fmt->kwList : std::wstring(), conv,
+                                   conv == toUpperNoFuncs ? BuiltInFunctionNames(funcs_) : std::vector<std::wstring>{});
     isKwSnips_ = !snipsKw_->Empty() && conv != toNone;
 }
 
@@ -207,8 +208,9 @@ bool SetCommasPos(std::wstring& text, TCommasPosType pos, bool oper) {
                     size_t k = ls;
                     while (k < ph && IsRuleBlank(text[k])) ++k;
                     const std::wstring_view rest = std::wstring_view(text).substr(k);
-                    const bool opLine = (rest.size() > 3 && FmtEqWord(rest.substr(0, 3), L"AND") && FmtIsSep(rest[3])) ||
-                                        (rest.size() > 2 && FmtEqWord(rest.substr(0, 2), L"OR") && FmtIsSep(rest[2]));
+                    const bool opLine =
+                        (rest.size() > 3 && FmtEqWord(rest.substr(0, 3), L"AND") && FmtIsSep(rest[3])) ||
+                        (rest.size() > 2 && FmtEqWord(rest.substr(0, 2), L"OR") && FmtIsSep(rest[2]));
                     if (!opLine || ls == 0) break;
                     size_t prev = text.rfind(L'\n', ls >= 2 ? ls - 2 : 0);
                     ls = prev == std::wstring::npos ? 0 : prev + 1;

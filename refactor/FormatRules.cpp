@@ -23,10 +23,14 @@ std::wstring ExpandLeadingTabs(const std::wstring& s, int width) {
     std::wstring out;
     bool lead = true;
     for (wchar_t c : s) {
-        if (c == L'\n') lead = true;
-        else if (c != L'\t' && c != L' ' && c != L'\r') lead = false;
-        if (c == L'\t' && lead) out.append(size_t(width), L' ');
-        else out += c;
+        if (c == L'\n')
+            lead = true;
+        else if (c != L'\t' && c != L' ' && c != L'\r')
+            lead = false;
+        if (c == L'\t' && lead)
+            out.append(size_t(width), L' ');
+        else
+            out += c;
     }
     return out;
 }
@@ -124,11 +128,13 @@ void TFormatRule::AddItem(TRuleItem it, bool bracketed, const TKwSnips* kw) {
     const std::wstring& w = it.word;
     bool sub;
     if (w.size() == 1) {
-        if (w == L"(") sub = !items.empty() && items.back().size() > 1;
+        if (w == L"(")
+            sub = !items.empty() && items.back().size() > 1;
         else if (w == L")")
             sub = !items.empty() && std::any_of(items.back().begin() + 1, items.back().end(),
                                                 [](const TRuleItem& x) { return x.word == L"("; });
-        else sub = w != L";";
+        else
+            sub = w != L";";
     } else if (bracketed) {
         sub = true;
     } else if (FmtInList(w, {L"AS", L"BY", L"ON", L"OR", L"AND", L"JOIN", L"THEN", L"WHEN", L"ELSIF", L"ELSEIF"})) {
@@ -231,8 +237,7 @@ TFormatRules::TFormatRules(TFormatRulesPref* _pref, const TKwSnips* kw, int tabW
             continue;
         }
         any = true;
-        if (r->enabled && !r->body.empty())
-            Add(tabWidth > 0 ? ExpandLeadingTabs(r->body, tabWidth) : r->body, kw, r);
+        if (r->enabled && !r->body.empty()) Add(tabWidth > 0 ? ExpandLeadingTabs(r->body, tabWidth) : r->body, kw, r);
     }
     if (!any) {
         const int db = pref ? pref->DbType() : -1;
@@ -312,24 +317,29 @@ std::vector<std::wstring> FactoryRuleTexts(TDbType dbType) {
             return r;
         case dbMySql:
             r.insert(r.end(), {
-                L"IF ... THEN\r\n    <stmtList>\r\nELSEIF ... THEN\r\n    <stmtList>\r\nELSE\r\n    <stmtList>\r\nEND IF",
-                L"WHILE ... DO\r\n    <stmtList>\r\nEND WHILE",
-                L"REPEAT\r\n    <stmtList>\r\nUNTIL ...\r\nEND REPEAT",
-            });
+                                  L"IF ... THEN\r\n    <stmtList>\r\nELSEIF ... THEN\r\n    <stmtList>\r\nELSE\r\n    "
+                                  L"<stmtList>\r\nEND IF",
+                                  L"WHILE ... DO\r\n    <stmtList>\r\nEND WHILE",
+                                  L"REPEAT\r\n    <stmtList>\r\nUNTIL ...\r\nEND REPEAT",
+                              });
             break;
         case dbSqlite:
             break;
         default:
-            r.insert(r.end(), {
-                L"IF ... THEN\r\n    <stmtList>\r\nELSIF ... THEN\r\n    <stmtList>\r\nELSE\r\n    <stmtList>\r\nEND IF",
-                L"WHILE ... LOOP\r\n    <stmtList>\r\nEND LOOP",
-                L"FOR ... IN ... LOOP\r\n    <stmtList>\r\nEND LOOP",
-                L"BEGIN\r\n    <stmtList>\r\nEXCEPTION\r\n...\r\n    WHEN ... THEN\r\n        <stmtList>\r\nEND",
-            });
+            r.insert(
+                r.end(),
+                {
+                    L"IF ... THEN\r\n    <stmtList>\r\nELSIF ... THEN\r\n    <stmtList>\r\nELSE\r\n    "
+                    L"<stmtList>\r\nEND IF",
+                    L"WHILE ... LOOP\r\n    <stmtList>\r\nEND LOOP",
+                    L"FOR ... IN ... LOOP\r\n    <stmtList>\r\nEND LOOP",
+                    L"BEGIN\r\n    <stmtList>\r\nEXCEPTION\r\n...\r\n    WHEN ... THEN\r\n        <stmtList>\r\nEND",
+                });
             // An anonymous block's or a body's declarations (in PostgreSQL only inside PL/pgSQL).
             if (dbType == dbOracle || dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum)
-                r.push_back(L"DECLARE\r\n    <stmtList>\r\nBEGIN\r\n    <stmtList>\r\nEXCEPTION\r\n...\r\n    WHEN ... THEN\r\n"
-                            L"        <stmtList>\r\nEND");
+                r.push_back(
+                    L"DECLARE\r\n    <stmtList>\r\nBEGIN\r\n    <stmtList>\r\nEXCEPTION\r\n...\r\n    WHEN ... THEN\r\n"
+                    L"        <stmtList>\r\nEND");
             break;
     }
     if (dbType != dbOracle && dbType != dbPostgre && dbType != dbRedshift && dbType != dbGreenplum && dbType != dbDB2)

@@ -21,16 +21,16 @@ class TKwSnips;
 
 // One item of a rule. Positions are 0-based offsets into the rule's text.
 struct TRuleItem {
-    int txt[2] = {0, 0}; // the item's own word; the start of its span
-    int len[2] = {0, 0}; // the word's length; the span's length
-    uint8_t eolFlags = 0; // 1: the example breaks the line before the item; 2: after it
+    int txt[2] = {0, 0};     // the item's own word; the start of its span
+    int len[2] = {0, 0};     // the word's length; the span's length
+    uint8_t eolFlags = 0;    // 1: the example breaks the line before the item; 2: after it
     bool isKw = false;       // on an anchor: the group is a barrier
     bool inGroup = false;    // on an anchor: chained to the next group ("END IF", "CREATE TABLE")
     bool isCompound = false; // on an anchor: a statement list follows the group
     int itemPos[2] = {0, 0}; // group index, item index in the group
-    int brIndent = 0;  // "(" followed by a deeper-indented line: where the extra indentation begins in the span
-    int eolIndent = 0; // with a line break: the characters after the span's last line break
-    std::wstring word; // the word as the formatter writes it (the keyword list's spelling)
+    int brIndent = 0;        // "(" followed by a deeper-indented line: where the extra indentation begins in the span
+    int eolIndent = 0;       // with a line break: the characters after the span's last line break
+    std::wstring word;       // the word as the formatter writes it (the keyword list's spelling)
 };
 using TRuleItemArr = std::vector<TRuleItem>;
 
@@ -43,7 +43,9 @@ public:
     std::vector<TRuleItemArr> items; // groups in text order; [g][0] is the anchor
 
     const std::wstring& Anchor(int group) const { return items[size_t(group)][0].word; }
-    std::wstring_view Span(const TRuleItem& it) const { return std::wstring_view(text).substr(size_t(it.txt[1]), size_t(it.len[1])); }
+    std::wstring_view Span(const TRuleItem& it) const {
+        return std::wstring_view(text).substr(size_t(it.txt[1]), size_t(it.len[1]));
+    }
     // The item the token matches from group `item` on (advanced on a match; -1 when the rule is
     // complete); topOnly leaves the current group's sub-items out. Null when none.
     const TRuleItem* FindItem(std::wstring_view token, int& item, bool topOnly) const;

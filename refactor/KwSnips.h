@@ -50,7 +50,7 @@ public:
 private:
     TTargetKeywords list_;
     std::vector<const TAssistCache::TKwItem*> sorted_; // by upper-case spelling
-    std::vector<std::wstring> keys_;                    // upper-case spellings, in sorted_ order
+    std::vector<std::wstring> keys_;                   // upper-case spellings, in sorted_ order
     int kwPrefCnt_ = 0;
 };
 

@@ -15,17 +15,14 @@ namespace qv {
 namespace {
 
 struct TCiLess {
-    bool operator()(const std::wstring& a, const std::wstring& b) const {
-        return CompareIdentText(a, b) < 0;
-    }
+    bool operator()(const std::wstring& a, const std::wstring& b) const { return CompareIdentText(a, b) < 0; }
 };
 
 // Words of a select list that are never column names.
 const std::set<std::wstring, TCiLess>& SelectWords() {
-    static const std::set<std::wstring, TCiLess> w{L"ALL",  L"ASC",     L"AVG",  L"BY",   L"CASE", L"CAST",
-                                                   L"COMPUTE", L"COUNT", L"DESC", L"DISTINCT", L"ELSE",
-                                                   L"END",  L"MAX",     L"MIN",  L"OPTION", L"PERCENT",
-                                                   L"SUM",  L"TIES",    L"THEN", L"TOP",  L"WITH", L"WHEN"};
+    static const std::set<std::wstring, TCiLess> w{
+        L"ALL", L"ASC", L"AVG", L"BY",     L"CASE",    L"CAST", L"COMPUTE", L"COUNT", L"DESC", L"DISTINCT", L"ELSE",
+        L"END", L"MAX", L"MIN", L"OPTION", L"PERCENT", L"SUM",  L"TIES",    L"THEN",  L"TOP",  L"WITH",     L"WHEN"};
     return w;
 }
 
@@ -409,8 +406,10 @@ bool TQualifier::Qualify(TNameKind k, int level) {
                         atStart = false;
                     }
                     Read();
-                    if (kw_ == kwUnknown) f.alias = tok_.Text();
-                    else pushBack_ = true;
+                    if (kw_ == kwUnknown)
+                        f.alias = tok_.Text();
+                    else
+                        pushBack_ = true;
                 } else {
                     pushBack_ = true;
                 }
@@ -448,8 +447,8 @@ bool TQualifier::Qualify(TNameKind k, int level) {
     // Schema prefix.
     const bool schemaKind = k != nkSchema && (k != nkColumn || colSchema_);
     int left = n;
-    if (schemaKind && (mode_ == qwSchema || mode_ == qwDb ||
-                       (mode_ == qwSchemaUdf && (k == nkRoutine || k == nkCalled)))) {
+    if (schemaKind &&
+        (mode_ == qwSchema || mode_ == qwDb || (mode_ == qwSchemaUdf && (k == nkRoutine || k == nkCalled)))) {
         --left;
         if (left < 1) {
             const std::wstring s = r.pobj[2] ? r.pobj[2]->name() : curSchema_;
@@ -785,8 +784,10 @@ void TQualifier::CreateWalk() {
 void TQualifier::DropWalk() {
     stmtKw_ = kwDrop;
     Read();
-    if (db_ == dbMySql && Is(L"IF")) SkipWords({L"EXISTS"});
-    else if (Is(L"IF")) SkipWords({L"EXISTS"});
+    if (db_ == dbMySql && Is(L"IF"))
+        SkipWords({L"EXISTS"});
+    else if (Is(L"IF"))
+        SkipWords({L"EXISTS"});
     switch (kw_) {
         case kwTable:
         case kwView:
@@ -826,7 +827,8 @@ std::vector<TInsPos> TQualifier::Run() {
         if (dbs > 1) {
             ctx_.pobj[1] = am_->cache->FindObjIn(dbs, d, ObjBit(otDatabase));
             // One database level for the whole server (MySQL's schemas are its databases).
-            if (!ctx_.pobj[1] && am_->cache->obj[size_t(dbs)].size() == 1) ctx_.pobj[1] = &am_->cache->obj[size_t(dbs)][0];
+            if (!ctx_.pobj[1] && am_->cache->obj[size_t(dbs)].size() == 1)
+                ctx_.pobj[1] = &am_->cache->obj[size_t(dbs)][0];
         }
         curDb_ = d;
         curSchema_ = s;
@@ -857,8 +859,10 @@ std::vector<TInsPos> TQualifier::Run() {
                 break;
             case kwTruncate:
                 Read();
-                if (kw_ == kwTable) NextName(nkTable);
-                else pushBack_ = true;
+                if (kw_ == kwTable)
+                    NextName(nkTable);
+                else
+                    pushBack_ = true;
                 break;
             case kwInto:
                 NextName(nkTable);
@@ -888,14 +892,18 @@ std::vector<TInsPos> TQualifier::Run() {
             }
             case kwWith:
                 Read();
-                if (kw_ == kwUnknown) cte_.insert(tok_.Text());
-                else pushBack_ = true;
+                if (kw_ == kwUnknown)
+                    cte_.insert(tok_.Text());
+                else
+                    pushBack_ = true;
                 break;
             case kwUnknown:
                 if (Is(L"BULK")) {
                     Read();
-                    if (kw_ == kwInsert) NextName(nkTable);
-                    else pushBack_ = true;
+                    if (kw_ == kwInsert)
+                        NextName(nkTable);
+                    else
+                        pushBack_ = true;
                 } else if (Is(L"LOCK")) {
                     SkipWords({L"TABLE"});
                     Qualify(nkOther, 0);
@@ -905,14 +913,17 @@ std::vector<TInsPos> TQualifier::Run() {
                     Qualify(nkTable, 0);
                 } else if (db_ == dbOracle && Is(L"PURGE")) {
                     Read();
-                    if (kw_ == kwTable) NextName(nkTable);
-                    else pushBack_ = true;
+                    if (kw_ == kwTable)
+                        NextName(nkTable);
+                    else
+                        pushBack_ = true;
                 } else if (db_ == dbOracle && Is(L"COMMENT")) {
                     Read();
                     if (kw_ == kwOn) {
                         Read();
                         if (Is(L"MATERIALIZED")) SkipWords({L"VIEW"});
-                        if (Is(L"COLUMN")) NextName(nkColumn);
+                        if (Is(L"COLUMN"))
+                            NextName(nkColumn);
                         else {
                             if (kw_ == kwTable || kw_ == kwView) Read();
                             Qualify(nkTable, 0);
@@ -934,8 +945,9 @@ std::vector<TInsPos> TQualifier::Run() {
 
 } // namespace
 
-int QualifyNames(TAssistManager* am, TDbType dbType, TQualifyType mode, wchar_t addDelim, const std::wstring& batchDelim,
-                 const std::wstring& text, std::wstring& result, std::vector<TInsPos>* insertions) {
+int QualifyNames(TAssistManager* am, TDbType dbType, TQualifyType mode, wchar_t addDelim,
+                 const std::wstring& batchDelim, const std::wstring& text, std::wstring& result,
+                 std::vector<TInsPos>* insertions) {
     TQualifier q(am, dbType, mode, addDelim, batchDelim, text);
     const std::vector<TInsPos> ins = q.Run();
     if (insertions) *insertions = ins;

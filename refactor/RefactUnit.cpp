@@ -64,7 +64,8 @@ std::wstring ReplaceObjName(const std::wstring& code, const std::wstring& oldNam
     auto word = [](wchar_t c) { return c == L'_' || c == L'$' || c == L'#' || c == L'@' || iswalnum(c); };
     for (size_t p = 0; (p = s.find(oldName, p)) != std::wstring::npos;) {
         const size_t e = p + oldName.size();
-        if ((p > 0 && word(s[p - 1]) && word(oldName.front())) || (e < s.size() && word(s[e]) && word(oldName.back()))) {
+        if ((p > 0 && word(s[p - 1]) && word(oldName.front())) ||
+            (e < s.size() && word(s[e]) && word(oldName.back()))) {
             p = e;
             continue;
         }
@@ -83,7 +84,9 @@ std::wstring FactoryRefactorTemplate(TDbType db, const std::wstring& name) {
         case dbSqlServer:
         case dbSybASE:
         case dbSybASA:
-            if (proc) return L"CREATE PROCEDURE $REFACTORING_OBJ_NAME$\r\n$REFACTORING_ARGS+TYPES$\r\nAS\r\n$REFACTORING_CODE$";
+            if (proc)
+                return L"CREATE PROCEDURE "
+                       L"$REFACTORING_OBJ_NAME$\r\n$REFACTORING_ARGS+TYPES$\r\nAS\r\n$REFACTORING_CODE$";
             if (procCall) return L"EXEC $REFACTORING_OBJ_NAME$ $REFACTORING_ARGS$";
             break;
         case dbMySql:
@@ -311,9 +314,10 @@ bool TExtractView::CheckSelection() {
     for (size_t i = 1; i + 1 < sel.size(); ++i) {
         if (sel[i] == L'@' && IsSeparStd(sel[i - 1], false) && !IsSeparStd(sel[i + 1], false)) {
             if (ui.error)
-                ui.error(L"The selected query contains variables and cannot be extracted to a view.\r\n"
-                         L"Consider extracting it to a stored procedure with parameters",
-                         true);
+                ui.error(
+                    L"The selected query contains variables and cannot be extracted to a view.\r\n"
+                    L"Consider extracting it to a stored procedure with parameters",
+                    true);
             return false;
         }
     }

@@ -32,17 +32,18 @@ struct TInsPos {
 // prefixes come from the current names (none: nothing but table prefixes of columns is added).
 // Returns the number of insertions; result is written only when it is above 0. insertions, when
 // given, receives them in text order.
-int QualifyNames(TAssistManager* am, TDbType dbType, TQualifyType mode, wchar_t addDelim, const std::wstring& batchDelim,
-                 const std::wstring& text, std::wstring& result, std::vector<TInsPos>* insertions = nullptr);
+int QualifyNames(TAssistManager* am, TDbType dbType, TQualifyType mode, wchar_t addDelim,
+                 const std::wstring& batchDelim, const std::wstring& text, std::wstring& result,
+                 std::vector<TInsPos>* insertions = nullptr);
 
 // What a refactoring asks of the user and of the target it runs in; the Win32 layer fills it
 // with dialogs, the tests with answers.
 struct TRefactorUi {
-    std::function<void(const std::wstring&)> info;             // an information message
-    std::function<void(const std::wstring&, bool box)> error;  // an error; box: in a message box
+    std::function<void(const std::wstring&)> info;            // an information message
+    std::function<void(const std::wstring&, bool box)> error; // an error; box: in a message box
     std::function<bool(const std::wstring& caption, const std::wstring& prompt, std::wstring& value)> prompt;
     std::function<std::wstring(const std::wstring& sql)> formatSql; // the kind's first style; none: as is
-    std::function<void()> refreshCache;                              // "Refresh Cache" of the target
+    std::function<void()> refreshCache;                             // "Refresh Cache" of the target
 };
 
 // Renames the variable, parameter or cursor whose name the token covers in em's text: every

@@ -29,8 +29,8 @@ TFormatOptions TFormatOptions::Of(const TFormatRulesPref& s) {
 }
 
 std::wstring ExpandHeaderMacros(const std::wstring& header, const TFormatRun& run) {
-    static const wchar_t* const names[] = {L"$DATE$",    L"$TIME$",    L"$SERVER$",  L"$LOGIN$",      L"$DB$",
-                                           L"$USER$",    L"$OSUSER$",  L"$MACHINE$", L"$QV_TARGET$",  L"$QV_VERSION$"};
+    static const wchar_t* const names[] = {L"$DATE$", L"$TIME$",   L"$SERVER$",  L"$LOGIN$",     L"$DB$",
+                                           L"$USER$", L"$OSUSER$", L"$MACHINE$", L"$QV_TARGET$", L"$QV_VERSION$"};
     std::wstring s = header;
     for (const wchar_t* n : names) {
         const size_t at = s.find(n);
@@ -50,13 +50,14 @@ bool IsBlockFamily(TDbType db) { return db == dbOracle || db == dbPostgre || db 
 // A statement keyword of the dialect: one that starts a statement only at a statement start.
 bool IsStmtKeyword(std::wstring_view w, TDbType db) {
     if (w.size() < 2) return false;
-    if (FmtInList(w, {L"if", L"set", L"drop", L"exec", L"goto", L"open", L"alter", L"close", L"fetch", L"grant",
-                   L"while", L"commit", L"create", L"cursor", L"delete", L"insert", L"rename", L"return", L"revoke",
-                   L"select", L"update", L"declare", L"execute", L"rollback", L"truncate"}))
+    if (FmtInList(
+            w, {L"if",     L"set",    L"drop",   L"exec",    L"goto",    L"open",     L"alter",   L"close",  L"fetch",
+                L"grant",  L"while",  L"commit", L"create",  L"cursor",  L"delete",   L"insert",  L"rename", L"return",
+                L"revoke", L"select", L"update", L"declare", L"execute", L"rollback", L"truncate"}))
         return true;
     if (IsTSql(db))
         return FmtInList(w, {L"go", L"end", L"dbcc", L"kill", L"begin", L"break", L"print", L"backup", L"restore",
-                          L"waitfor", L"continue", L"raiserror", L"use"});
+                             L"waitfor", L"continue", L"raiserror", L"use"});
     if (FmtInList(w, {L"for", L"call", L"exit", L"lock", L"audit", L"raise", L"repeat", L"analyze", L"savepoint"}))
         return true;
     switch (db) {
@@ -64,10 +65,10 @@ bool IsStmtKeyword(std::wstring_view w, TDbType db) {
             return FmtInList(w, {L"use", L"show", L"handler", L"replace", L"flush"});
         case dbOracle:
             return FmtInList(w, {L"type", L"purge", L"forall", L"pragma", L"merge", L"comment", L"connect", L"explain",
-                              L"associate", L"flashback"});
+                                 L"associate", L"flashback"});
         case dbDB2:
             return FmtInList(w, {L"flush", L"merge", L"comment", L"connect", L"explain", L"associate", L"flashback",
-                              L"allocate", L"disconnect"});
+                                 L"allocate", L"disconnect"});
         default:
             return false;
     }
@@ -80,11 +81,12 @@ bool StartsStatementsAfter(std::wstring_view w) {
 
 // Words that follow a name as a clause of the statement, never as its alias.
 bool IsClauseWord(std::wstring_view w) {
-    return FmtInList(w, {L"from", L"join", L"on", L"inner", L"left", L"right", L"full", L"cross", L"natural",
-                         L"outer", L"where", L"group", L"order", L"having", L"into", L"union", L"intersect",
-                         L"except", L"minus", L"limit", L"offset", L"fetch", L"using", L"window", L"for", L"when",
-                         L"then", L"else", L"end", L"and", L"or", L"not", L"is", L"in", L"like", L"between",
-                         L"over", L"values", L"set", L"returning", L"collate", L"escape"});
+    return FmtInList(
+        w, {L"from",  L"join",   L"on",     L"inner",     L"left",    L"right",  L"full",  L"cross",     L"natural",
+            L"outer", L"where",  L"group",  L"order",     L"having",  L"into",   L"union", L"intersect", L"except",
+            L"minus", L"limit",  L"offset", L"fetch",     L"using",   L"window", L"for",   L"when",      L"then",
+            L"else",  L"end",    L"and",    L"or",        L"not",     L"is",     L"in",    L"like",      L"between",
+            L"over",  L"values", L"set",    L"returning", L"collate", L"escape"});
 }
 
 // 16 bytes: a 10 MB script has about two million of them.
@@ -111,7 +113,8 @@ bool CopyFromStdin(const std::vector<TTok>& toks, const wchar_t* base) {
         const std::wstring_view w = text(t);
         if (w == L";") return false;
         if (FmtEqWord(w, L"stdin")) stdinSeen = k > 0 && FmtEqWord(text(toks[k - 1]), L"from");
-        if (FmtEqWord(w, L"copy")) return stdinSeen && (k == 0 || text(toks[k - 1]) == L";" || toks[k - 1].tt == ttComment);
+        if (FmtEqWord(w, L"copy"))
+            return stdinSeen && (k == 0 || text(toks[k - 1]) == L";" || toks[k - 1].tt == ttComment);
     }
     return false;
 }
@@ -211,8 +214,8 @@ struct TRuleInfo {
     const TFormatRule* rule = nullptr;
     int itemId = 0;
     std::wstring indentInt, indentExt, indentBrc;
-    int brace = 0;   // brackets open inside the rule
-    int itemBr = 0;  // of them, the rule's own "(" items
+    int brace = 0;  // brackets open inside the rule
+    int itemBr = 0; // of them, the rule's own "(" items
     int braceCur = 0;
     std::vector<size_t> brStack;
     size_t startPos = 0;
@@ -265,17 +268,17 @@ private:
     size_t i_ = 0;
     bool stmtStart_ = true;
     bool afterUnion_ = false;
-    int pendingNl_ = 0; // line breaks owed before the next token
+    int pendingNl_ = 0;  // line breaks owed before the next token
     size_t stmtOut_ = 0; // output position where the current statement began
     bool started_ = false;
-    int plainBr_ = 0;     // brackets open while no rule is open
-    bool stmtWith_ = false; // the statement began with WITH: its main statement follows the CTEs
-    bool joinLead_ = false; // INNER, LEFT ... wrote the JOIN item's lead; JOIN writes its word only
-    std::wstring delim_;    // the terminator a DELIMITER line named
+    int plainBr_ = 0;                       // brackets open while no rule is open
+    bool stmtWith_ = false;                 // the statement began with WITH: its main statement follows the CTEs
+    bool joinLead_ = false;                 // INNER, LEFT ... wrote the JOIN item's lead; JOIN writes its word only
+    std::wstring delim_;                    // the terminator a DELIMITER line named
     size_t declMark_ = std::wstring::npos;  // declarations from here wait for their types to be aligned
     size_t blockMark_ = std::wstring::npos; // block family: the declarations of a routine begin here
-    bool createStmt_ = false; // the statement began with CREATE
-    bool routineStmt_ = false; // ... and creates a routine, whose AS or IS opens its declarations
+    bool createStmt_ = false;               // the statement began with CREATE
+    bool routineStmt_ = false;              // ... and creates a routine, whose AS or IS opens its declarations
 
     std::wstring_view Text(const TTok& t) const { return std::wstring_view(src_).substr(t.s, t.e - t.s); }
     std::wstring_view Text(size_t k) const { return k < toks_.size() ? Text(toks_[k]) : std::wstring_view(); }
@@ -320,8 +323,10 @@ private:
             out_ += Indent();
             return;
         }
-        if (AtLineStart()) TrimToStack();
-        else NewLine();
+        if (AtLineStart())
+            TrimToStack();
+        else
+            NewLine();
     }
     // Removes a line break that ends the output (with the blanks around it), never one that
     // ends a line comment.
@@ -460,7 +465,8 @@ private:
     }
     bool IsPgOps() const { return opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum; }
     bool IsAttributePercent(size_t k) const {
-        if (k + 1 >= toks_.size() || k == 0 || Text(k) != L"%" || toks_[k].gapBefore || toks_[k + 1].gapBefore) return false;
+        if (k + 1 >= toks_.size() || k == 0 || Text(k) != L"%" || toks_[k].gapBefore || toks_[k + 1].gapBefore)
+            return false;
         return FmtInList(Text(k + 1), {L"type", L"rowtype", L"rowcount", L"found", L"notfound", L"isopen",
                                        L"bulk_rowcount", L"bulk_exceptions"});
     }
@@ -474,7 +480,8 @@ private:
         // ("json#>array" is read as a word "json#" before ">"), and psql's "\;".
         if (IsPgOps() && adjacent && pv && !ptxt.empty() && !txt.empty()) {
             if (t.tt == ttSymbol && (ptxt.back() == L'#' || ptxt.back() == L'@' || ptxt == L"\\")) return;
-            if ((txt[0] == L'#' || txt[0] == L'@') && pv->tt == ttSymbol && ptxt != L")" && ptxt != L"," && ptxt != L"(")
+            if ((txt[0] == L'#' || txt[0] == L'@') && pv->tt == ttSymbol && ptxt != L")" && ptxt != L"," &&
+                ptxt != L"(")
                 return;
         }
         if (IsPgOps() && txt == L"#") {
@@ -489,7 +496,8 @@ private:
         }
         if (LastIsBlank()) {
             // the rule's span already spaced the token; a "(" or "." of the user is not followed by one
-            if (out_.size() >= 2 && (out_[out_.size() - 2] == L'(' || out_[out_.size() - 2] == L'.') && t.tt != ttComment)
+            if (out_.size() >= 2 && (out_[out_.size() - 2] == L'(' || out_[out_.size() - 2] == L'.') &&
+                t.tt != ttComment)
                 TrimTrailing();
             return;
         }
@@ -550,14 +558,16 @@ private:
         const size_t lf = own.find(L'\n');
         if (lf != std::wstring_view::npos) return lf;
         size_t e = toks_[k].e;
-        for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"." && !toks_[j].gapBefore; j += 2) e = toks_[j + 1].e;
+        for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"." && !toks_[j].gapBefore; j += 2)
+            e = toks_[j + 1].e;
         return e - toks_[k].s;
     }
     void Wrap(const TTok& t) {
         if (opt_.maxLineLen <= 0 || AtLineStart() || t.tt == ttComment) return;
         const std::wstring_view txt = Text(t);
         // nor before a cast ("::int") or a subscript: they belong to what stands before them
-        if (txt == L"." || txt == L"," || txt == L";" || txt == L")" || txt == L"::" || txt == L":" || txt == L"[") return;
+        if (txt == L"." || txt == L"," || txt == L";" || txt == L")" || txt == L"::" || txt == L":" || txt == L"[")
+            return;
         const TTok* pv = Prev();
         if (pv && (Text(*pv) == L"." || Text(*pv) == L"@" || Text(*pv) == L"::" || Text(*pv) == L":")) return;
         if (!out_.empty() && (out_.back() == L'.')) return;
@@ -570,15 +580,17 @@ private:
         std::wstring_view txt = Text(t);
         // a word after AS is the name given there ("count(*) AS count"), spelled as the user did
         const TTok* pv = Prev();
-        const bool named = pv && pv->tt == ttIdent && FmtEqWord(Text(*pv), L"as") && !FmtIsSep(Text(t)[0]) &&
-                           !IsStmtKeyword(Text(t), opt_.dbType) &&
-                           !FmtInList(Text(t), {L"select", L"with", L"values", L"table", L"begin", L"not", L"materialized",
-                                               L"identity", L"row", L"restrict", L"cascade", L"enum", L"range",
-                                               L"on", L"implicit", L"assignment", L"permissive", L"restrictive",
-                                               L"integer", L"int", L"varchar", L"char", L"text", L"date", L"numeric",
-                                               L"decimal", L"bigint", L"smallint", L"double", L"real", L"boolean",
-                                               L"timestamp", L"time", L"interval", L"json", L"jsonb", L"signed",
-                                               L"unsigned", L"binary", L"datetime", L"float", L"nchar"});
+        const bool named =
+            pv && pv->tt == ttIdent && FmtEqWord(Text(*pv), L"as") && !FmtIsSep(Text(t)[0]) &&
+            !IsStmtKeyword(Text(t), opt_.dbType) &&
+            !FmtInList(
+                Text(t),
+                {L"select",   L"with",       L"values",     L"table",       L"begin",    L"not",      L"materialized",
+                 L"identity", L"row",        L"restrict",   L"cascade",     L"enum",     L"range",    L"on",
+                 L"implicit", L"assignment", L"permissive", L"restrictive", L"integer",  L"int",      L"varchar",
+                 L"char",     L"text",       L"date",       L"numeric",     L"decimal",  L"bigint",   L"smallint",
+                 L"double",   L"real",       L"boolean",    L"timestamp",   L"time",     L"interval", L"json",
+                 L"jsonb",    L"signed",     L"unsigned",   L"binary",      L"datetime", L"float",    L"nchar"});
         if (kw_ && t.tt == ttIdent && !IsQualifiedPart() && !named && !IsListedName(t)) {
             if (const auto* k = kw_->FindKw(txt)) {
                 if (k->body.size() == txt.size()) txt = k->body;
@@ -629,9 +641,9 @@ private:
         if (!pv || n >= toks_.size()) return false;
         const std::wstring_view a = Text(*pv), b = Text(n);
         if (!((a == L"(" || a == L",") && (b == L"," || b == L")"))) return false;
-        return !FmtInList(Text(t), {L"null", L"default", L"true", L"false", L"unknown", L"current_timestamp",
-                                    L"current_date", L"current_time", L"current_user", L"asc", L"desc", L"all",
-                                    L"distinct"});
+        return !FmtInList(Text(t),
+                          {L"null", L"default", L"true", L"false", L"unknown", L"current_timestamp", L"current_date",
+                           L"current_time", L"current_user", L"asc", L"desc", L"all", L"distinct"});
     }
     bool IsQualifiedPart() const {
         const TTok* pv = Prev();
@@ -752,7 +764,7 @@ private:
         std::wstring indent; // of the frame's own keyword line
     };
     std::vector<TCtl> ctl_;
-    std::wstring ctlIndent_; // indentation of the statements at the current place
+    std::wstring ctlIndent_;   // indentation of the statements at the current place
     bool tsqlNoSplit_ = false; // the plain statement under way takes statement keywords as words
 
     void CtlIndent() {
@@ -791,7 +803,8 @@ private:
         EnsureLineStart();
     }
     bool NoRuleOrBracketOpen() const {
-        return plainBr_ == 0 && std::all_of(stack_.begin(), stack_.end(), [](const TRuleInfo& r) { return r.brace == 0; });
+        return plainBr_ == 0 &&
+               std::all_of(stack_.begin(), stack_.end(), [](const TRuleInfo& r) { return r.brace == 0; });
     }
 
     // A statement keyword at the token: whether it begins a statement of its own.
@@ -804,9 +817,10 @@ private:
         if (stmtStart_) return true;
         if (tsqlNoSplit_ || FmtEqWord(w, L"cursor")) return false;
         const TTok* pv = Prev();
-        if (pv && FmtInList(Text(*pv), {L"grant", L"revoke", L"deny", L",", L"for", L"after", L"of", L"into", L"exists",
-                                  L"not", L"(", L"with", L"as", L"to", L"on", L"from", L"insert", L"open", L"close",
-                                  L"fetch", L"deallocate", L"cursor", L"=", L"then", L"and", L"or"}))
+        if (pv && FmtInList(Text(*pv), {L"grant",  L"revoke", L"deny",   L",",    L"for",   L"after", L"of",
+                                        L"into",   L"exists", L"not",    L"(",    L"with",  L"as",    L"to",
+                                        L"on",     L"from",   L"insert", L"open", L"close", L"fetch", L"deallocate",
+                                        L"cursor", L"=",      L"then",   L"and",  L"or"}))
             return false;
         // "UPDATE(col)" in a trigger's IF is a function
         if (FmtEqWord(w, L"update") && i_ + 1 < toks_.size() && Text(i_ + 1) == L"(" && !toks_[i_ + 1].gapBefore)
@@ -823,9 +837,8 @@ private:
         const bool isElse = FmtEqWord(w, L"else");
         const bool isEnd = FmtEqWord(w, L"end") && !FmtEqWord(nw, L"conversation") &&
                            std::any_of(ctl_.begin(), ctl_.end(), [](const TCtl& c) { return c.kind == TCtl::cBlock; });
-        const bool isBegin = FmtEqWord(w, L"begin") &&
-                             !FmtInList(nw, {L"tran", L"work", L"dialog", L"distributed", L"transaction",
-                                             L"conversation", L";"});
+        const bool isBegin = FmtEqWord(w, L"begin") && !FmtInList(nw, {L"tran", L"work", L"dialog", L"distributed",
+                                                                       L"transaction", L"conversation", L";"});
         const bool stmt = IsStmtKeyword(w, opt_.dbType) && TSqlStatementStarts(w);
         if (!isElse && !isEnd && !stmt && !isBegin) return false;
         // the statement before ends here
@@ -878,8 +891,8 @@ private:
             return true;
         }
         // A statement begins: the bodies it ends go, the body it starts is indented.
-        const bool elseIf = !ctl_.empty() && ctl_.back().kind == TCtl::cElse && ctl_.back().state == TCtl::sCond &&
-                            FmtEqWord(w, L"if");
+        const bool elseIf =
+            !ctl_.empty() && ctl_.back().kind == TCtl::cElse && ctl_.back().state == TCtl::sCond && FmtEqWord(w, L"if");
         if (!elseIf) {
             CtlPopDone(false);
             if (!ctl_.empty() && ctl_.back().state == TCtl::sCond) {
@@ -899,7 +912,9 @@ private:
             } else {
                 Breaks(t, true);
                 CtlLine();
-                ctl_.push_back({isBegin ? TCtl::cBlock : FmtEqWord(w, L"if") ? TCtl::cIf : TCtl::cWhile,
+                ctl_.push_back({isBegin               ? TCtl::cBlock
+                                : FmtEqWord(w, L"if") ? TCtl::cIf
+                                                      : TCtl::cWhile,
                                 isBegin ? TCtl::sBlockBody : TCtl::sCond, ctlIndent_});
             }
             stmtOut_ = out_.size();
@@ -955,14 +970,18 @@ private:
         t.word = true;
         const wchar_t c = o[p];
         wchar_t close = 0;
-        if (c == L'\'' || c == L'"' || c == L'`') close = c;
-        else if (c == L'[' && IsTSql(opt_.dbType)) close = L']';
+        if (c == L'\'' || c == L'"' || c == L'`')
+            close = c;
+        else if (c == L'[' && IsTSql(opt_.dbType))
+            close = L']';
         if (close) {
             size_t k = p + 1;
             for (; k < n; ++k)
                 if (o[k] == close) {
-                    if (k + 1 < n && o[k + 1] == close && close != L']') ++k;
-                    else break;
+                    if (k + 1 < n && o[k + 1] == close && close != L']')
+                        ++k;
+                    else
+                        break;
                 }
             p = std::min(n, k + 1);
         } else if (c == L'$' && IsBlockFamily(opt_.dbType)) {
@@ -976,7 +995,8 @@ private:
             } else {
                 p = k;
             }
-        } else if (!FmtIsSep(c) || c > 127 || ((c == L'@' || c == L':') && p + 1 < n && (!FmtIsSep(o[p + 1]) || o[p + 1] == L'@'))) {
+        } else if (!FmtIsSep(c) || c > 127 ||
+                   ((c == L'@' || c == L':') && p + 1 < n && (!FmtIsSep(o[p + 1]) || o[p + 1] == L'@'))) {
             size_t k = p + 1;
             while (k < n && (!FmtIsSep(o[k]) || o[k] == L'@')) ++k;
             p = k;
@@ -1006,7 +1026,7 @@ private:
         if (start >= out_.size()) return;
         if (mode == amBrackets && out_[start] != L'(') return;
         static const std::initializer_list<const wchar_t*> notAligned = {L"MEMBER",  L"STATIC",  L"UNIQUE",
-                                                                          L"FOREIGN", L"PRIMARY", L"CONSTRAINT"};
+                                                                         L"FOREIGN", L"PRIMARY", L"CONSTRAINT"};
         struct TEntry {
             size_t pos, col;
             bool as;
@@ -1079,8 +1099,8 @@ private:
                 }
                 if (mode != amTypes && FmtInList(w, notAligned)) continue;
                 // a block's cursors, types and routines are declarations without a data type
-                if (mode == amTypes && FmtInList(w, {L"cursor", L"type", L"subtype", L"pragma", L"procedure",
-                                                     L"function", L"exception"}))
+                if (mode == amTypes &&
+                    FmtInList(w, {L"cursor", L"type", L"subtype", L"pragma", L"procedure", L"function", L"exception"}))
                     continue;
                 if (mode == amAlias) {
                     seek = true;
@@ -1216,10 +1236,10 @@ private:
         if (IsStmtKeyword(w, opt_.dbType) && !stmtStart_) {
             const TTok* pv = Prev();
             const std::wstring_view pw = pv ? Text(*pv) : std::wstring_view();
-            const bool ok = (FmtEqWord(w, L"select") &&
-                             (afterUnion_ || FmtInList(pw, {L"as", L"(", L"for", L"all", L"is"}) ||
-                              (!stack_.empty() && stack_.back().IsAnchored(L"INSERT")))) ||
-                            (stmtWith_ && stack_.empty() && plainBr_ == 0 && pw == L")");
+            const bool ok =
+                (FmtEqWord(w, L"select") && (afterUnion_ || FmtInList(pw, {L"as", L"(", L"for", L"all", L"is"}) ||
+                                             (!stack_.empty() && stack_.back().IsAnchored(L"INSERT")))) ||
+                (stmtWith_ && stack_.empty() && plainBr_ == 0 && pw == L")");
             if (!ok) return false;
         }
         if (IsPrefixed()) return false;
@@ -1235,8 +1255,7 @@ private:
             Space(t);
             const size_t base = run_.baseIndent.size() + ctlIndent_.size();
             ri.indentExt.assign(Col() > base ? Col() - base : 0, L' ');
-        } else if (stack_.back().CurCompound() ||
-                   (FmtEqWord(w, L"select") && stack_.back().IsAnchored(L"INSERT"))) {
+        } else if (stack_.back().CurCompound() || (FmtEqWord(w, L"select") && stack_.back().IsAnchored(L"INSERT"))) {
             if (!stack_.back().CurCompound()) stack_.back().indentInt.clear();
             Breaks(t, true);
             EnsureLineStart();
@@ -1428,7 +1447,8 @@ private:
         // line is kept as it stands.
         // It is the client's command, at the start of its line, whatever went before ("END$$" is one word).
         if (t.tt == ttIdent &&
-            ((opt_.dbType == dbMySql && FmtEqWord(w, L"delimiter")) || (opt_.dbType == dbDB2 && FmtEqWord(w, L"terminator"))) &&
+            ((opt_.dbType == dbMySql && FmtEqWord(w, L"delimiter")) ||
+             (opt_.dbType == dbDB2 && FmtEqWord(w, L"terminator"))) &&
             ((stmtStart_ && stack_.empty()) || ((t.nlBefore > 0 || i_ == 0) && IsClientCommandLine(t)))) {
             if (!stmtStart_) EndStatement(true);
             CloseAll();
@@ -1454,11 +1474,14 @@ private:
         }
         // A terminator of more than one token ("//", "$$"): written as it stands.
         if (!delim_.empty() && delim_ != L";" && src_.size() - t.s >= delim_.size() &&
-            FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) && !(w == delim_ && t.tt == ttSymbol && w == L";")) {
+            FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) &&
+            !(w == delim_ && t.tt == ttSymbol && w == L";")) {
             if (!t.gapBefore) pendingNl_ = 0; // "END$$" stays as written
             Breaks(t, false);
-            if (t.gapBefore) Space(t);
-            else TrimTrailing();
+            if (t.gapBefore)
+                Space(t);
+            else
+                TrimTrailing();
             PutRaw(std::wstring_view(src_).substr(t.s, delim_.size()));
             while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + delim_.size()) ++i_;
             EndStatement(true);
@@ -1467,8 +1490,8 @@ private:
             return;
         }
         const bool go = IsTSql(opt_.dbType) && t.tt == ttIdent && FmtEqWord(w, L"go") && !IsPrefixed();
-        const bool delim = go || (t.tt == ttSymbol && w == L";") ||
-                           (!run_.batchDelim.empty() && FmtEqWord(w, run_.batchDelim));
+        const bool delim =
+            go || (t.tt == ttSymbol && w == L";") || (!run_.batchDelim.empty() && FmtEqWord(w, run_.batchDelim));
         if (delim) {
             if (w == L";") {
                 // A terminator on a line of its own stands at the statement's indentation.
@@ -1515,8 +1538,10 @@ private:
                 MatchOpen(t))
                 return;
             while (!stack_.empty() && stack_.back().brace == 0 && !stack_.back().CurCompound()) CloseRule();
-            if (!stack_.empty() && stack_.back().brace > 0) --stack_.back().brace;
-            else if (stack_.empty() && plainBr_ > 0) --plainBr_;
+            if (!stack_.empty() && stack_.back().brace > 0)
+                --stack_.back().brace;
+            else if (stack_.empty() && plainBr_ > 0)
+                --plainBr_;
             Breaks(t, true);
             WritePlain(t);
             return;
@@ -1525,8 +1550,10 @@ private:
         if (t.tt == ttSymbol && (w == L"[" || w == L"]")) {
             int& depth = stack_.empty() ? plainBr_ : stack_.back().brace;
             const int floor = stack_.empty() ? 0 : stack_.back().itemBr;
-            if (w == L"[") ++depth;
-            else if (depth > floor) --depth;
+            if (w == L"[")
+                ++depth;
+            else if (depth > floor)
+                --depth;
             Breaks(t, true);
             WritePlain(t);
             stmtStart_ = false;
@@ -1534,8 +1561,10 @@ private:
         }
         if (!stack_.empty() && MatchOpen(t)) return;
         if (t.tt == ttSymbol && w == L"(") {
-            if (stack_.empty()) ++plainBr_;
-            else ++stack_.back().brace;
+            if (stack_.empty())
+                ++plainBr_;
+            else
+                ++stack_.back().brace;
             Breaks(t, true);
             WritePlain(t);
             stmtStart_ = false;
@@ -1551,8 +1580,10 @@ private:
         if (stmtStart_ && (stack_.empty() || stack_.back().CurCompound()) && plainBr_ == 0 && !FmtEqWord(w, L"end"))
             stmtOut_ = out_.size();
         WritePlain(t);
-        if (t.tt == ttIdent) stmtStart_ = StartsStatementsAfter(w) || bodyAs_;
-        else stmtStart_ = false;
+        if (t.tt == ttIdent)
+            stmtStart_ = StartsStatementsAfter(w) || bodyAs_;
+        else
+            stmtStart_ = false;
         bodyAs_ = false;
         if (stack_.empty() && !stmtStart_) {
             // a statement without a rule: it began here when nothing was open

@@ -19,8 +19,8 @@ class TKwSnips;
 // What the engine reads of a style.
 struct TFormatOptions {
     TDbType dbType = dbOracle;
-    int maxLineLen = 80;  // wrap column; <= 0 no wrapping
-    int maxBrkLen = 40;   // longest bracket contents of a rule joined onto one line; <= 0 never
+    int maxLineLen = 80; // wrap column; <= 0 no wrapping
+    int maxBrkLen = 40;  // longest bracket contents of a rule joined onto one line; <= 0 never
     TSpacePosType spaceBr = spCompact, spaceOper = spBoth;
     TSeparateSql separate = seMulti;
     // Names lined up into one column: data types of declarations and column definitions,

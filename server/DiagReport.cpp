@@ -23,8 +23,8 @@ const TDiagComRow kComRows[] = {
     {L"Quorvane.Sms.dll", L"Quorvane.CSmsAddin", L"{6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A102}", L"SSMS/VS", 0},
     {L"Quorvane.DocMng.dll", L"Quorvane.CSmsAddin10", L"{6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A110}",
      L"SSMS/VS(2010 and later)", 1},
-    {L"Quorvane.DocMng.dll", L"Quorvane.DTEInit", L"{6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A111}",
-     L"SSMS/VS(2015 and later)", 1},
+    {L"Quorvane.DocMng.dll", L"Quorvane.DTEInit", L"{6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A111}", L"SSMS/VS(2015 and later)",
+     1},
     {L"Quorvane.mwb.dll", L"Quorvane.MySQLWBAddin", L"{6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A112}",
      L"MySQL Workbench (before 5.2.33)", 0},
     {L"Quorvane.mwb4.dll", L"Quorvane.MySQLWBAddin4", L"{6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A113}",
@@ -41,10 +41,9 @@ const TDiagComRow kComRows[] = {
     {L"Quorvane.Ase4.dll", L"Quorvane.Ase.ToadDocumentManager", L"{6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A119}", L"Toad", 1},
 };
 
-const wchar_t* const kDelphiLabels[14] = {L"Delphi 2005",  L"Delphi 2006",  L"Delphi 2007",  L"Delphi 2009",
-                                          L"Delphi 2010",  L"Delphi XE",    L"Delphi XE 2",  L"Delphi XE 3",
-                                          L"Delphi XE 4",  L"Delphi XE 5",  L"Delphi XE 6",  L"Delphi XE 7",
-                                          L"Delphi XE 8",  L"Delphi XE 10"};
+const wchar_t* const kDelphiLabels[14] = {
+    L"Delphi 2005", L"Delphi 2006", L"Delphi 2007", L"Delphi 2009", L"Delphi 2010", L"Delphi XE",   L"Delphi XE 2",
+    L"Delphi XE 3", L"Delphi XE 4", L"Delphi XE 5", L"Delphi XE 6", L"Delphi XE 7", L"Delphi XE 8", L"Delphi XE 10"};
 } // namespace
 
 std::wstring VersionText3(uint32_t hi, uint32_t lo) {
@@ -155,9 +154,10 @@ void TDiagReport::ComSection() {
     for (const TDiagComRow& r : kComRows) {
         bool registered = false;
         std::wstring problem;
-        const uint32_t hr = src_.CreateComClass(installDir + L"\\data\\" + r.assembly, r.progId, r.clsId, r.kind,
-                                                registered, problem);
-        if (!registered) problem = L"Class " + std::wstring(r.progId) + L" " + r.clsId + L" is not correctly registered";
+        const uint32_t hr =
+            src_.CreateComClass(installDir + L"\\data\\" + r.assembly, r.progId, r.clsId, r.kind, registered, problem);
+        if (!registered)
+            problem = L"Class " + std::wstring(r.progId) + L" " + r.clsId + L" is not correctly registered";
         const std::wstring loading = L"Loading " + std::wstring(r.progId) + L"... ";
         if (registered && hr == 0) {
             Line(loading + L"OK");
@@ -210,11 +210,11 @@ void TDiagReport::Full() {
                              L"Quorvane.SSMS2008.dll", L"Quorvane.SSMS2008R2.dll", L"Quorvane.SSMS2012.dll",
                              L"Quorvane.SSMS2014.dll", L"Quorvane.SSMS2016.dll", L"Quorvane.SSMS2017.dll"})
         Version(n, true);
-    for (const wchar_t* n : {L"QV_SqlEdit.dll", L"QV_VizUvoz9.bpl", L"QV_RurOruv10.bpl", L"QV_RorOzar11.bpl",
-                             L"QV_DarUvud12.bpl", L"QV_ZozOdod14.bpl", L"QV_VozOrar15.bpl", L"QV_VarAvir16.bpl",
-                             L"QV_RarIzez17.bpl", L"QV_DodIvur18.bpl", L"QV_ZirErev19.bpl", L"QV_ZuvOzor20.bpl",
-                             L"QV_VavOdiz21.bpl", L"QV_VuvUrod22.bpl", L"QV_VavOroz23.bpl", L"sqlite3.dll",
-                             L"git-credential-winstore.exe"})
+    for (const wchar_t* n :
+         {L"QV_SqlEdit.dll", L"QV_VizUvoz9.bpl", L"QV_RurOruv10.bpl", L"QV_RorOzar11.bpl", L"QV_DarUvud12.bpl",
+          L"QV_ZozOdod14.bpl", L"QV_VozOrar15.bpl", L"QV_VarAvir16.bpl", L"QV_RarIzez17.bpl", L"QV_DodIvur18.bpl",
+          L"QV_ZirErev19.bpl", L"QV_ZuvOzor20.bpl", L"QV_VavOdiz21.bpl", L"QV_VuvUrod22.bpl", L"QV_VavOroz23.bpl",
+          L"sqlite3.dll", L"git-credential-winstore.exe"})
         Presence(n, true);
 
     // User registration
@@ -227,10 +227,10 @@ void TDiagReport::Full() {
         src_.RegDword(drLocalMachine, policies, L"EnableLUA", lua);
         src_.RegDword(drLocalMachine, policies, L"ConsentPromptBehaviorAdmin", consent);
         src_.RegDword(drLocalMachine, policies, L"PromptOnSecureDesktop", secure);
-        Line(std::wstring(L"UAC Level: ") + (lua == 0         ? L"DISABLED (0)"
-                                              : consent == 2   ? L"ALWAYS NOTIFY (3)"
-                                              : secure == 1    ? L"DEFAULT NOTIFICATION (2)"
-                                                               : L"NOTIFY WITHOUT DIMMING DESKTOP (1)"));
+        Line(std::wstring(L"UAC Level: ") + (lua == 0       ? L"DISABLED (0)"
+                                             : consent == 2 ? L"ALWAYS NOTIFY (3)"
+                                             : secure == 1  ? L"DEFAULT NOTIFICATION (2)"
+                                                            : L"NOTIFY WITHOUT DIMMING DESKTOP (1)"));
     }
     std::wstring au;
     const std::wstring major = productVersion.substr(0, productVersion.find(L'.'));
@@ -244,11 +244,15 @@ void TDiagReport::Full() {
 
 void TDiagReport::AddonSection() {
     Heading(L"Quorvane Add-ons", false);
-    AddinState(L"SSMS 2005", ComKeyFlags(L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\90\\Tools\\Shell\\AddIns\\Quorvane.CSmsAddin"));
-    AddinState(L"SSMS 2008", ComKeyFlags(L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\100\\Tools\\Shell\\AddIns\\Quorvane.CSmsAddin"));
-    AddinState(L"SSMS 2012, 2014, 2016 COM Add-on", AddInFileFlags(L"Microsoft\\MSEnvShared\\Addins\\QuorvaneSSMS.AddIn"));
-    const wchar_t* const ssms[4][3] = {{L"2012", L"11.0", L"110"}, {L"2014", L"12.0", L"120"}, {L"2016", L"13.0", L"130"},
-                                       {L"2017", L"14.0", L"140"}};
+    AddinState(L"SSMS 2005",
+               ComKeyFlags(L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\90\\Tools\\Shell\\AddIns\\Quorvane.CSmsAddin"));
+    AddinState(
+        L"SSMS 2008",
+        ComKeyFlags(L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\100\\Tools\\Shell\\AddIns\\Quorvane.CSmsAddin"));
+    AddinState(L"SSMS 2012, 2014, 2016 COM Add-on",
+               AddInFileFlags(L"Microsoft\\MSEnvShared\\Addins\\QuorvaneSSMS.AddIn"));
+    const wchar_t* const ssms[4][3] = {
+        {L"2012", L"11.0", L"110"}, {L"2014", L"12.0", L"120"}, {L"2016", L"13.0", L"130"}, {L"2017", L"14.0", L"140"}};
     for (const auto& v : ssms)
         AddinState(std::wstring(L"SSMS ") + v[0] + L" MEF",
                    MefFlags(std::wstring(L"Software\\Microsoft\\SQL Server Management Studio\\") + v[1] +
@@ -260,11 +264,13 @@ void TDiagReport::AddonSection() {
     Line(L"");
     AddinState(L"VS 2005", ComKeyFlags(L"SOFTWARE\\Microsoft\\VisualStudio\\8.0\\AddIns\\Quorvane.CSmsAddin"));
     AddinState(L"VS 2008", ComKeyFlags(L"SOFTWARE\\Microsoft\\VisualStudio\\9.0\\AddIns\\Quorvane.CSmsAddin"));
-    AddinState(L"VS 2010, 2012, 2013, 2015 COM Add-on", AddInFileFlags(L"Microsoft\\MSEnvShared\\Addins\\Quorvane.AddIn"));
+    AddinState(L"VS 2010, 2012, 2013, 2015 COM Add-on",
+               AddInFileFlags(L"Microsoft\\MSEnvShared\\Addins\\Quorvane.AddIn"));
     const wchar_t* const vs[4][2] = {{L"2010", L"10.0"}, {L"2012", L"11.0"}, {L"2013", L"12.0"}, {L"2015", L"14.0"}};
     for (const auto& v : vs)
         AddinState(std::wstring(L"VS ") + v[0] + L" MEF",
-                   MefFlags(std::wstring(L"Software\\Microsoft\\VisualStudio\\") + v[1] + L"\\ExtensionManager\\EnabledExtensions",
+                   MefFlags(std::wstring(L"Software\\Microsoft\\VisualStudio\\") + v[1] +
+                                L"\\ExtensionManager\\EnabledExtensions",
                             std::wstring(L"Microsoft\\VisualStudio\\") + v[1] +
                                 L"\\Extensions\\Fenwarden Technologies\\Quorvane.vs\\1.0\\",
                             std::wstring(L"Software\\Microsoft\\VisualStudio\\") + v[1], L"InstallDir",

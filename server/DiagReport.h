@@ -40,7 +40,7 @@ public:
 struct TDiagLine {
     std::wstring text;
     bool error = false;
-    bool good = false;     // the final "NO ERRORS"
+    bool good = false;      // the final "NO ERRORS"
     bool noNewline = false; // the completion line's first part
 };
 

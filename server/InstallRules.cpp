@@ -106,16 +106,22 @@ bool CheckDataFile(const std::wstring& factory, const std::wstring& user, const 
     const bool userExists = std::filesystem::exists(user, ec);
     const int uv = userExists ? GetXmlVersion(user, um) : 0;
     switch (DataFileAction(fv, userExists, uv, um)) {
-        case TDataFileAction::Keep: return true;
+        case TDataFileAction::Keep:
+            return true;
         case TDataFileAction::Copy:
-        case TDataFileAction::BackupAndCopy: return ReplaceWithFactory(factory, user);
+        case TDataFileAction::BackupAndCopy:
+            return ReplaceWithFactory(factory, user);
         case TDataFileAction::Ask:
             switch (ask(description + L" file " + name +
                         L" is outdated, but it was modified by you.\r\nDo you want to replace that file with "
                         L"factory-default version?")) {
-                case 'c': return false;
-                case 'y': return ReplaceWithFactory(factory, user);
-                default: StampXmlVersion(user, serverVersion); return true;
+                case 'c':
+                    return false;
+                case 'y':
+                    return ReplaceWithFactory(factory, user);
+                default:
+                    StampXmlVersion(user, serverVersion);
+                    return true;
             }
     }
     return true;
@@ -188,7 +194,9 @@ const wchar_t* const kChangedFile = L"Extensions\\extensions.configurationchange
 
 // The text in the encoding named by the byte-order mark the file had (none: ANSI).
 std::string EncodeLike(const std::string& original, const std::wstring& text) {
-    auto starts = [&](const char* bom, size_t n) { return original.size() >= n && original.compare(0, n, bom, n) == 0; };
+    auto starts = [&](const char* bom, size_t n) {
+        return original.size() >= n && original.compare(0, n, bom, n) == 0;
+    };
     if (starts("\xEF\xBB\xBF", 3)) return "\xEF\xBB\xBF" + EncodeUtf8(text);
     const bool le = starts("\xFF\xFE", 2), be = starts("\xFE\xFF", 2);
     if (!le && !be) return AnsiEncode(text);
@@ -246,15 +254,17 @@ std::vector<TAddinManifest> AddinManifestFiles(IDiagSource& src, bool allUsers) 
     };
     if (allUsers) {
         for (const wchar_t* n : {L"11", L"12", L"13"}) {
-            const std::wstring root = hostDir(std::wstring(L"Software\\Microsoft\\Microsoft SQL Server\\") + n + L"0",
-                                              L"VerSpecificRootDir");
+            const std::wstring root =
+                hostDir(std::wstring(L"Software\\Microsoft\\Microsoft SQL Server\\") + n + L"0", L"VerSpecificRootDir");
             if (root.empty()) continue;
             const std::wstring studio = root + L"Tools\\Binn\\ManagementStudio\\";
             files.push_back({studio + kMefSub, L"MefComponent", studio + kChangedFile});
         }
-        files.push_back({src.CommonAppData() + L"Microsoft\\MSEnvShared\\Addins\\QuorvaneSSMS.AddIn", L"Assembly", L""});
+        files.push_back(
+            {src.CommonAppData() + L"Microsoft\\MSEnvShared\\Addins\\QuorvaneSSMS.AddIn", L"Assembly", L""});
         for (const wchar_t* n : {L"10", L"11", L"12", L"14"}) {
-            const std::wstring dir = hostDir(std::wstring(L"Software\\Microsoft\\VisualStudio\\") + n + L".0", L"InstallDir");
+            const std::wstring dir =
+                hostDir(std::wstring(L"Software\\Microsoft\\VisualStudio\\") + n + L".0", L"InstallDir");
             if (!dir.empty()) files.push_back({dir + kMefSub, L"MefComponent", dir + kChangedFile});
         }
         files.push_back({src.CommonAppData() + L"Microsoft\\MSEnvShared\\Addins\\Quorvane.AddIn", L"Assembly", L""});
@@ -262,7 +272,8 @@ std::vector<TAddinManifest> AddinManifestFiles(IDiagSource& src, bool allUsers) 
     }
     const std::wstring local = src.LocalAppData();
     for (const wchar_t* v : {L"11.0", L"12.0", L"13.0"})
-        files.push_back({local + L"Microsoft\\SQL Server Management Studio\\" + v + L"\\" + kMefSub, L"MefComponent", L""});
+        files.push_back(
+            {local + L"Microsoft\\SQL Server Management Studio\\" + v + L"\\" + kMefSub, L"MefComponent", L""});
     for (const wchar_t* v : {L"10.0", L"11.0", L"12.0", L"14.0"})
         files.push_back({local + L"Microsoft\\VisualStudio\\" + v + L"\\" + kMefSub, L"MefComponent", L""});
     for (const wchar_t* f : {L"QuorvaneSSMS.AddIn", L"Quorvane.AddIn"})

@@ -26,8 +26,8 @@ std::vector<std::wstring> QvCmdBanner(const std::wstring& versionText);
 std::vector<std::wstring> QvCmdUsage();
 
 // Exit codes of the utility beyond those of the command language.
-constexpr int kCmdUnreadableJob = 2;   // "Invalid file": the job file cannot be read
-constexpr int kCmdNoLibrary = 100;     // the core library or its export cannot be found
+constexpr int kCmdUnreadableJob = 2;    // "Invalid file": the job file cannot be read
+constexpr int kCmdNoLibrary = 100;      // the core library or its export cannot be found
 constexpr int kCmdSecretArgument = 101; // a password was given as a process argument
 
 } // namespace qv

@@ -32,7 +32,8 @@ std::wstring SrvUsageText(bool vista) {
     const std::wstring pad1 = vista ? L"                        " : L"\t\t\t";
     const std::wstring pad2 = vista ? L"     " : L"\t";
     const std::wstring ind = vista ? L"                              " : L"\t\t\t\t";
-    return L"Usage:\n\n/? or /help" + pad1 + L"- Show this message.\n\n"
+    return L"Usage:\n\n/? or /help" + pad1 +
+           L"- Show this message.\n\n"
            L"/QV:TraceLogLevel:<X> - Turn on QV logging (<X>=1..9).\n" +
            ind + L"'QV:TraceLogLevel:<X>' can be used as\n" + ind +
            L"command-line parameter in any target process.\n\n/launch:<cmd-line>" + pad2 +

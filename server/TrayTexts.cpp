@@ -58,13 +58,20 @@ TBalloon NotifyBalloon(int kind, const std::wstring& text, bool win10) {
 
 TBalloonClick BalloonClickOf(int kind) {
     switch (kind) {
-        case 3: return TBalloonClick::UpdateDownload;
-        case 5: return TBalloonClick::PrefsMode15;
-        case 6: return TBalloonClick::PrefsMode16;
-        case 7: return TBalloonClick::TargetConnect;
-        case 10: return TBalloonClick::ShowError;
-        case 12: return TBalloonClick::TargetSlowWarningOff;
-        default: return TBalloonClick::None;
+        case 3:
+            return TBalloonClick::UpdateDownload;
+        case 5:
+            return TBalloonClick::PrefsMode15;
+        case 6:
+            return TBalloonClick::PrefsMode16;
+        case 7:
+            return TBalloonClick::TargetConnect;
+        case 10:
+            return TBalloonClick::ShowError;
+        case 12:
+            return TBalloonClick::TargetSlowWarningOff;
+        default:
+            return TBalloonClick::None;
     }
 }
 

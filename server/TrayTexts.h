@@ -21,7 +21,15 @@ struct TBalloon {
 // The balloon of a notification kind other than 10 (the error report, ErrorBalloonText).
 TBalloon NotifyBalloon(int kind, const std::wstring& text, bool win10);
 
-enum class TBalloonClick { None, UpdateDownload, PrefsMode15, PrefsMode16, TargetConnect, ShowError, TargetSlowWarningOff };
+enum class TBalloonClick {
+    None,
+    UpdateDownload,
+    PrefsMode15,
+    PrefsMode16,
+    TargetConnect,
+    ShowError,
+    TargetSlowWarningOff
+};
 TBalloonClick BalloonClickOf(int kind);
 
 // Kind 10: the first field (up to the character 1) cut to 60 characters, "..." when the cut

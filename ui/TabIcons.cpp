@@ -40,8 +40,10 @@ TPixmap ErrorSign() {
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const double d = std::hypot(x + 0.5 - 8.0, y + 0.5 - 8.0);
-            if (d <= 6.2) p.SetPixel(x, y, fill);
-            else if (d <= 7.0) p.SetPixel(x, y, edge);
+            if (d <= 6.2)
+                p.SetPixel(x, y, fill);
+            else if (d <= 7.0)
+                p.SetPixel(x, y, edge);
         }
     for (int i = 0; i < 6; ++i) {
         p.Fill(5 + i, 5 + i, 1, 1, clWhite);

@@ -46,11 +46,10 @@ void Say(bool show, const wchar_t* text) {
     if (show) ShowError(text, false);
 }
 
-
 } // namespace
 
-std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db,
-                               const std::wstring& sch, TObjType objType, const std::wstring& name) {
+std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db, const std::wstring& sch,
+                               TObjType objType, const std::wstring& name) {
     // Appended in place, the numbers through to_chars (std::to_wstring formats through
     // swprintf): a refresh makes the key of every object it reads.
     std::wstring key;
@@ -83,15 +82,16 @@ public:
     void Start(const std::string& file) {
         Wait();
         thread_ = std::thread([file] {
-            GuardBoundary([] { return std::wstring(L"CodeRepo: copying the log back"); }, [&] {
-                try {
-                    TSQLiteDatabase db(file);
-                    db.GetTable("PRAGMA wal_checkpoint(PASSIVE)");
-                } catch (const ESQLiteException& e) {
-                    // The log stays; the next writer's checkpoint copies it.
-                    TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
-                }
-            });
+            GuardBoundary([] { return std::wstring(L"CodeRepo: copying the log back"); },
+                          [&] {
+                              try {
+                                  TSQLiteDatabase db(file);
+                                  db.GetTable("PRAGMA wal_checkpoint(PASSIVE)");
+                              } catch (const ESQLiteException& e) {
+                                  // The log stays; the next writer's checkpoint copies it.
+                                  TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+                              }
+                          });
         });
     }
     void Wait() {
@@ -136,15 +136,17 @@ void PrepareKeyTable(TSQLiteDatabase& db) {
             db.ExecSQL(kKeyTableSql);
             // A file written before the key table: its rows get their keys (the first row of a
             // key that was stored twice keeps it).
-            db.ExecSQL("INSERT OR IGNORE INTO QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) SELECT DOCID, OBJNAME, OBJTIME "
-                       "FROM QV_CODE_DUMP ORDER BY DOCID");
+            db.ExecSQL(
+                "INSERT OR IGNORE INTO QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) SELECT DOCID, OBJNAME, OBJTIME "
+                "FROM QV_CODE_DUMP ORDER BY DOCID");
         } else if (!KeyTableHasTimes(db)) {
             // A key table of names and rows only: rebuilt with the times of the rows its keys
             // point to, every key keeping its row.
             db.ExecSQL("ALTER TABLE QV_CODE_KEYS RENAME TO QV_CODE_KEYS_OLD");
             db.ExecSQL(kKeyTableSql);
-            db.ExecSQL("INSERT OR IGNORE INTO QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) SELECT k.DOCID, k.OBJNAME, "
-                       "QV_CODE_DUMP.OBJTIME FROM QV_CODE_KEYS_OLD k JOIN QV_CODE_DUMP ON QV_CODE_DUMP.DOCID = k.DOCID");
+            db.ExecSQL(
+                "INSERT OR IGNORE INTO QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) SELECT k.DOCID, k.OBJNAME, "
+                "QV_CODE_DUMP.OBJTIME FROM QV_CODE_KEYS_OLD k JOIN QV_CODE_DUMP ON QV_CODE_DUMP.DOCID = k.DOCID");
             db.ExecSQL("DROP TABLE QV_CODE_KEYS_OLD");
         }
         db.ExecSQL("COMMIT");
@@ -286,7 +288,8 @@ bool ResetCodeRepository() {
 bool RestrictToUser(const std::wstring& path, bool isDir) {
     std::error_code ec;
     using std::filesystem::perms;
-    std::filesystem::permissions(std::filesystem::path(path), isDir ? perms::owner_all : perms::owner_read | perms::owner_write,
+    std::filesystem::permissions(std::filesystem::path(path),
+                                 isDir ? perms::owner_all : perms::owner_read | perms::owner_write,
                                  std::filesystem::perm_options::replace, ec);
     return !ec;
 }
@@ -439,7 +442,8 @@ bool JoinShards(TSQLiteDatabase& db, TRepoShards& shards, const std::vector<TRep
             if (joined) {
                 bi = bu = shards.Count();
             } else {
-                TraceTitled(L"CodeRepo", L"the repository was written meanwhile: the new objects are written one by one");
+                TraceTitled(L"CodeRepo",
+                            L"the repository was written meanwhile: the new objects are written one by one");
                 for (const TRepoWrite& w : shards.Objects()) WriteOne(db, w, bi, bu);
             }
             for (const TRepoWrite& w : changed) WriteOne(db, w, bi, bu);
@@ -516,7 +520,8 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
     db.Lock();
     try {
         auto t = db.GetTable("SELECT OBJNAME, OBJTIME FROM QV_CODE_KEYS");
-        for (; !t->EOF_(); t->Next()) held[FoldedKey(DecodeUtf8(t->FieldAsString(0)))] = DecodeUtf8(t->FieldAsString(1));
+        for (; !t->EOF_(); t->Next())
+            held[FoldedKey(DecodeUtf8(t->FieldAsString(0)))] = DecodeUtf8(t->FieldAsString(1));
     } catch (...) {
         db.Unlock();
         throw;
@@ -537,7 +542,8 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
     auto flushIfDue = [&](bool now) {
         if (pending.empty()) return;
         if (pending.size() == 1) batchStart = std::chrono::steady_clock::now();
-        if (!now && pending.size() < 16384 && std::chrono::steady_clock::now() - batchStart < std::chrono::milliseconds(500))
+        if (!now && pending.size() < 16384 &&
+            std::chrono::steady_clock::now() - batchStart < std::chrono::milliseconds(500))
             return;
         StoreRepoObjects(db, pending, r);
         pending.clear();
@@ -613,8 +619,8 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     auto it = held.find(folded);
                     const bool isNew = it == held.end();
                     if (!isNew && !time.empty() && it->second == time) continue;
-                    const std::wstring say = std::wstring(isNew ? L"Adding" : L"Updating") + L" object " + where +
-                                             L".\"" + row.name + L"\"";
+                    const std::wstring say =
+                        std::wstring(isNew ? L"Adding" : L"Updating") + L" object " + where + L".\"" + row.name + L"\"";
                     const int pc = r.total ? RoundEven(10 + 90.0 * r.processed / r.total) : 100;
                     if (stopNow(&say, pc)) break;
                     const std::wstring ddl = cat.ObjectDDL(d, s, row);
@@ -673,9 +679,7 @@ public:
                 out.push_back(o->name());
         return out;
     }
-    size_t ObjectCount(const std::wstring& db, const std::wstring& sch) override {
-        return Objs(db, sch).size();
-    }
+    size_t ObjectCount(const std::wstring& db, const std::wstring& sch) override { return Objs(db, sch).size(); }
     std::vector<TRepoObjectRow> Objects(const std::wstring& db, const std::wstring& sch) override {
         std::vector<TRepoObjectRow> out;
         TAssistData ad = ad_;

@@ -22,8 +22,8 @@ constexpr const char* kCodeRepoFileName = "qvCodeRepo.db";
 constexpr const char* kCodeRepoEngineName = "sqlite3x64.dll";
 
 // "%d.\"%s\".\"%s\".\"%s\".%d.\"%s\"": kind, server, database, schema, object kind, name.
-std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db,
-                               const std::wstring& sch, TObjType objType, const std::wstring& name);
+std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db, const std::wstring& sch,
+                               TObjType objType, const std::wstring& name);
 // "yyyyMMdd HHmmss"; empty for a time the catalogue does not know (0).
 std::wstring CodeRepoTimeText(double dateTime);
 
@@ -94,7 +94,7 @@ public:
     virtual bool Init() = 0;
     // Raised whenever the cache was reset: a running refresh stops then.
     virtual int InitCount() const = 0;
-    virtual std::vector<std::wstring> Databases() = 0;                 // not the system ones
+    virtual std::vector<std::wstring> Databases() = 0;                     // not the system ones
     virtual std::vector<std::wstring> Schemas(const std::wstring& db) = 0; // not the system ones
     virtual size_t ObjectCount(const std::wstring& db, const std::wstring& sch) = 0;
     virtual std::vector<TRepoObjectRow> Objects(const std::wstring& db, const std::wstring& sch) = 0;

@@ -64,8 +64,8 @@ std::unique_ptr<TFoundObjInfo> ReadFoundObj(const TSQLiteTable& t) {
     if (EqualAsciiText(o->dbName, L"nodb")) o->dbName.clear();
     const std::wstring tm = DecodeUtf8(t.FieldAsString(2));
     if (tm.size() >= 15)
-        o->objTime = tm.substr(0, 4) + L"/" + tm.substr(4, 2) + L"/" + tm.substr(6, 2) + L" " + tm.substr(9, 2) +
-                     L":" + tm.substr(11, 2) + L":" + tm.substr(13, 2);
+        o->objTime = tm.substr(0, 4) + L"/" + tm.substr(4, 2) + L"/" + tm.substr(6, 2) + L" " + tm.substr(9, 2) + L":" +
+                     tm.substr(11, 2) + L":" + tm.substr(13, 2);
     else
         o->objTime = tm;
     return o;
@@ -95,8 +95,8 @@ void TFoundObjInfo::SetCode(const std::string& code8, const std::string& offsets
     std::vector<int> unitAt(code8.size() + 1, 0);
     int units = 0;
     for (size_t i = 0; i < code8.size();) {
-        const int len = std::max(1, std::min<int>(Utf8SeqLen(static_cast<unsigned char>(code8[i])),
-                                                  int(code8.size() - i)));
+        const int len =
+            std::max(1, std::min<int>(Utf8SeqLen(static_cast<unsigned char>(code8[i])), int(code8.size() - i)));
         for (int k = 0; k < len; ++k) unitAt[i + size_t(k)] = units;
         units += (sizeof(wchar_t) == 2 && len == 4) ? 2 : 1;
         i += size_t(len);

@@ -21,7 +21,7 @@
 namespace qv {
 
 struct TFoundObjInfo {
-    std::string docId;    // DOCID as decimal text
+    std::string docId;     // DOCID as decimal text
     std::wstring fullName; // the object key
     std::wstring objName, schName, dbName, srvName;
     std::wstring objTime; // yyyy/MM/dd HH:mm:ss

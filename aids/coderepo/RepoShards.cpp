@@ -124,19 +124,19 @@ struct TRepoShards::TShard {
         segments = int(s.GetTableValue("SELECT count(*) FROM QV_CODE_DUMP_segdir"));
     }
     void Run() {
-        const bool ran = GuardBoundary([this] { return L"CodeRepo: indexing into " + DecodeUtf8(file); }, [this] {
-            try {
-                Index();
-            } catch (const ESQLiteException& e) {
-                error = e.what();
-            }
-        });
+        const bool ran = GuardBoundary([this] { return L"CodeRepo: indexing into " + DecodeUtf8(file); },
+                                       [this] {
+                                           try {
+                                               Index();
+                                           } catch (const ESQLiteException& e) {
+                                               error = e.what();
+                                           }
+                                       });
         if (!ran && error.empty()) error = "the indexing thread of " + file + " stopped";
         if (error.empty()) return;
         // What is still handed over is dropped, so that Add never waits for this thread.
         std::pair<int64_t, std::vector<TRepoWrite>> b;
-        while (Take(b)) {
-        }
+        while (Take(b)) {}
     }
     void Close() {
         {
@@ -245,21 +245,30 @@ bool TRepoShards::Join(TSQLiteDatabase& db) {
         const TShard& s = *shards_[k];
         const std::string from = Schema(k) + ".QV_CODE_DUMP_";
         // The rows keep their DOCIDs, the blocks their ids; only a segment's place in its level is new.
-        db.ExecScript("INSERT INTO main.QV_CODE_DUMP_content SELECT * FROM " + from + "content;"
-                      "INSERT INTO main.QV_CODE_DUMP_docsize SELECT * FROM " + from + "docsize;"
-                      "INSERT INTO main.QV_CODE_DUMP_segments SELECT * FROM " + from + "segments WHERE blockid > " +
-                      std::to_string(s.blockFloor) + ";"
-                      "INSERT INTO main.QV_CODE_DUMP_segdir SELECT " + std::to_string(level) + ", " +
-                      std::to_string(idx) + " + row_number() OVER (ORDER BY level, idx) - 1, start_block, "
-                      "leaves_end_block, end_block, root FROM " + from + "segdir;"
-                      "INSERT INTO main.QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) SELECT docid, c0OBJNAME, c1OBJTIME FROM " +
-                      from + "content");
+        db.ExecScript(
+            "INSERT INTO main.QV_CODE_DUMP_content SELECT * FROM " + from +
+            "content;"
+            "INSERT INTO main.QV_CODE_DUMP_docsize SELECT * FROM " +
+            from +
+            "docsize;"
+            "INSERT INTO main.QV_CODE_DUMP_segments SELECT * FROM " +
+            from + "segments WHERE blockid > " + std::to_string(s.blockFloor) +
+            ";"
+            "INSERT INTO main.QV_CODE_DUMP_segdir SELECT " +
+            std::to_string(level) + ", " + std::to_string(idx) +
+            " + row_number() OVER (ORDER BY level, idx) - 1, start_block, "
+            "leaves_end_block, end_block, root FROM " +
+            from +
+            "segdir;"
+            "INSERT INTO main.QV_CODE_KEYS(DOCID, OBJNAME, OBJTIME) SELECT docid, c0OBJNAME, c1OBJTIME FROM " +
+            from + "content");
         idx += s.segments;
         const std::vector<uint64_t> add = DecodeTotals(s.totals);
         if (totals.size() < add.size()) totals.resize(add.size());
         for (size_t i = 0; i < add.size(); ++i) totals[i] += add[i];
     }
-    if (!totals.empty()) db.UpdateBlob("INSERT OR REPLACE INTO QV_CODE_DUMP_stat(id, value) VALUES(0, ?)", EncodeTotals(totals));
+    if (!totals.empty())
+        db.UpdateBlob("INSERT OR REPLACE INTO QV_CODE_DUMP_stat(id, value) VALUES(0, ?)", EncodeTotals(totals));
     return true;
 }
 
@@ -269,7 +278,8 @@ std::vector<TRepoWrite> TRepoShards::Objects() {
         TSQLiteDatabase part(s->file);
         auto t = part.GetTable("SELECT docid, c0OBJNAME, c1OBJTIME, c2OBJCODE FROM QV_CODE_DUMP_content");
         for (; !t->EOF_(); t->Next())
-            rows.push_back({t->FieldAsInteger(0), {t->FieldAsString(1), t->FieldAsString(2), t->FieldAsString(3), true}});
+            rows.push_back(
+                {t->FieldAsInteger(0), {t->FieldAsString(1), t->FieldAsString(2), t->FieldAsString(3), true}});
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TRepoWrite> out;

@@ -59,16 +59,41 @@ struct TSqliteApi {
     int (*bind_int)(sqlite3_stmt*, int, int);
     int (*register_qv_api)(sqlite3*);
 };
-const char* const kNames[] = {
-    "sqlite3_open",         "sqlite3_close",           "sqlite3_exec",          "sqlite3_libversion",
-    "sqlite3_errmsg",       "sqlite3_errcode",         "sqlite3_free",          "sqlite3_get_table",
-    "sqlite3_free_table",   "sqlite3_complete",        "sqlite3_last_insert_rowid", "sqlite3_interrupt",
-    "sqlite3_busy_handler", "sqlite3_busy_timeout",    "sqlite3_changes",       "sqlite3_total_changes",
-    "sqlite3_prepare_v2",   "sqlite3_column_count",    "sqlite3_column_name",   "sqlite3_column_decltype",
-    "sqlite3_step",         "sqlite3_data_count",      "sqlite3_column_blob",   "sqlite3_column_bytes",
-    "sqlite3_column_double", "sqlite3_column_int",     "sqlite3_column_text",   "sqlite3_column_type",
-    "sqlite3_column_int64", "sqlite3_finalize",        "sqlite3_reset",         "sqlite3_bind_blob",
-    "sqlite3_bind_text",    "sqlite3_bind_int",        "sqlite3_register_qv_api"};
+const char* const kNames[] = {"sqlite3_open",
+                              "sqlite3_close",
+                              "sqlite3_exec",
+                              "sqlite3_libversion",
+                              "sqlite3_errmsg",
+                              "sqlite3_errcode",
+                              "sqlite3_free",
+                              "sqlite3_get_table",
+                              "sqlite3_free_table",
+                              "sqlite3_complete",
+                              "sqlite3_last_insert_rowid",
+                              "sqlite3_interrupt",
+                              "sqlite3_busy_handler",
+                              "sqlite3_busy_timeout",
+                              "sqlite3_changes",
+                              "sqlite3_total_changes",
+                              "sqlite3_prepare_v2",
+                              "sqlite3_column_count",
+                              "sqlite3_column_name",
+                              "sqlite3_column_decltype",
+                              "sqlite3_step",
+                              "sqlite3_data_count",
+                              "sqlite3_column_blob",
+                              "sqlite3_column_bytes",
+                              "sqlite3_column_double",
+                              "sqlite3_column_int",
+                              "sqlite3_column_text",
+                              "sqlite3_column_type",
+                              "sqlite3_column_int64",
+                              "sqlite3_finalize",
+                              "sqlite3_reset",
+                              "sqlite3_bind_blob",
+                              "sqlite3_bind_text",
+                              "sqlite3_bind_int",
+                              "sqlite3_register_qv_api"};
 constexpr size_t kEntries = sizeof(kNames) / sizeof(kNames[0]);
 static_assert(kEntries == 35 && sizeof(TSqliteApi) == kEntries * sizeof(void*));
 
@@ -83,7 +108,6 @@ std::string Upper(std::string s) {
     for (char& c : s) c = AsciiUpper(c);
     return s;
 }
-
 
 std::string Fmt(const char* f, const std::string& a, const std::string& b) {
     std::string out = f;
@@ -112,7 +136,8 @@ struct TSQLiteDatabase::TStmt {
             h = static_cast<sqlite3_stmt*>(cached->h);
             return;
         }
-        if (api.prepare_v2(db.fDB, sql.c_str(), -1, &h, nullptr) != kOk) db.RaiseEngineError("Error executing SQL", sql);
+        if (api.prepare_v2(db.fDB, sql.c_str(), -1, &h, nullptr) != kOk)
+            db.RaiseEngineError("Error executing SQL", sql);
         if (!h) db.RaiseEngineError("Could not prepare SQL statement", sql);
         // A statement running as part of another's rows (the same text busy), or past the
         // cache's size, is finalized after its run.
@@ -315,10 +340,10 @@ TSQLiteTable::TSQLiteTable(TSQLiteDatabase& db, const std::string& sql, const TS
                     kind = api.column_type(st.h, int(c));
                 } else {
                     const std::string t = dt;
-                    kind = t == "INTEGER" || t == "BOOLEAN"                                ? kInteger
+                    kind = t == "INTEGER" || t == "BOOLEAN"                                 ? kInteger
                            : t == "NUMERIC" || t == "FLOAT" || t == "DOUBLE" || t == "REAL" ? kFloat
-                           : t == "BLOB"                                                     ? kBlob
-                                                                                             : kText;
+                           : t == "BLOB"                                                    ? kBlob
+                                                                                            : kText;
                 }
                 fColTypes.push_back(kind);
             }

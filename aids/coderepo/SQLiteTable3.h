@@ -48,7 +48,7 @@ struct TSqlParam {
     std::string text;
     std::optional<int64_t> num;
     TSqlParam(std::string t) : text(std::move(t)) {} // NOLINT: texts read as parameters
-    TSqlParam(const char* t) : text(t) {}           // NOLINT
+    TSqlParam(const char* t) : text(t) {}            // NOLINT
     TSqlParam(int64_t n) : num(n) {}                 // NOLINT
 };
 using TSqlParams = std::vector<TSqlParam>;
@@ -91,7 +91,9 @@ public:
     // Binds the bytes as blob parameter 1 of a statement with one "?" and runs it.
     void UpdateBlob(const std::string& sql, const std::string& bytes);
 
-    struct sqlite3* DB() const { return fDB; }
+    struct sqlite3* DB() const {
+        return fDB;
+    }
     bool isTransactionOpen() const { return fInTrans; }
     const std::string& FileName() const { return fFileName; }
 

@@ -9,7 +9,7 @@
 namespace qv {
 
 struct TBulbKeys {
-    std::wstring keys;     // each key in double quotes, in text order, joined by " OR "
+    std::wstring keys; // each key in double quotes, in text order, joined by " OR "
     int count = 0;
     std::wstring paneWord; // the last whole word before the caret, for the pane's Auto mode
 };
@@ -38,7 +38,6 @@ std::wstring LikeLiteral(const std::wstring& text);
 // option aiKind: 1 none (empty); 2 the keys of the database kind; 3 also the connection's
 // current database db (with schemaToo, as on Oracle and MySQL, its current schema sch),
 // whatever the server; 3 without a current database is 2.
-std::wstring ReuseObjectFilter(int aiKind, int dbKind, const std::wstring& db, const std::wstring& sch,
-                               bool schemaToo);
+std::wstring ReuseObjectFilter(int aiKind, int dbKind, const std::wstring& db, const std::wstring& sch, bool schemaToo);
 
 } // namespace qv

@@ -17,8 +17,9 @@ static std::wstring UpperIdentText(std::wstring s) {
     return s;
 }
 
-std::vector<TCodePoint> FindCodeMatches(const std::wstring& ddl, TDbType dbType, TObjType type, const std::wstring& text,
-                                        TRegExpr* re, bool protectNames, TCodePoint& createPos) {
+std::vector<TCodePoint> FindCodeMatches(const std::wstring& ddl, TDbType dbType, TObjType type,
+                                        const std::wstring& text, TRegExpr* re, bool protectNames,
+                                        TCodePoint& createPos) {
     std::vector<TCodePoint> found;
     std::unique_ptr<THeaderCodeAnalyzer> an;
     if (dbType == dbOracle && (type == otObjType || type == otPackage))
@@ -107,10 +108,13 @@ const std::map<std::wstring, std::wstring>* TCodeScanThread::SchemaCode(TCodeSca
     const std::wstring sch = QuotedSqlStr(obj.schema, dbm.dbType);
     const std::wstring sql =
         L"SELECT p.proname, pg_get_functiondef(p.oid) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-        L"WHERE n.nspname = " + sch + L" AND p.prokind IN ('f', 'p') "
+        L"WHERE n.nspname = " +
+        sch +
+        L" AND p.prokind IN ('f', 'p') "
         L"UNION ALL SELECT c.relname, 'CREATE OR REPLACE VIEW ' || quote_ident(n.nspname) || '.' || "
         L"quote_ident(c.relname) || E' AS\\n' || pg_get_viewdef(c.oid) FROM pg_class c JOIN pg_namespace n ON "
-        L"n.oid = c.relnamespace WHERE n.nspname = " + sch + L" AND c.relkind = 'v'";
+        L"n.oid = c.relnamespace WHERE n.nspname = " +
+        sch + L" AND c.relkind = 'v'";
     std::unique_ptr<TTableData> t;
     {
         TDbLock lock(dbm);
@@ -140,25 +144,30 @@ std::wstring TCodeScanThread::FetchCode(TCodeScanObject& obj) {
         // The catalogue's own statement gives a routine's whole code.
         TDBManager& dbm = ConnFor(obj);
         const std::wstring kind = obj.type == otFunc ? L"FUNCTION" : obj.type == otProc ? L"PROCEDURE" : L"TRIGGER";
-        const std::wstring owner = !obj.schema.empty() && !EqualIdentText(obj.schema, L"noSchema") ? obj.schema : obj.database;
+        const std::wstring owner =
+            !obj.schema.empty() && !EqualIdentText(obj.schema, L"noSchema") ? obj.schema : obj.database;
         std::unique_ptr<TTableData> t;
         {
             TDbLock lock(dbm);
             TNoLog quiet(dbm);
-            t = ExecQueryTable(dbm, L"SHOW CREATE " + kind + L" " + DelimName(owner, dbm.dbType) + L"." +
-                                        DelimName(obj.name, dbm.dbType), 1);
+            t = ExecQueryTable(
+                dbm,
+                L"SHOW CREATE " + kind + L" " + DelimName(owner, dbm.dbType) + L"." + DelimName(obj.name, dbm.dbType),
+                1);
         }
         if (!t || t->RowsCnt() < 1 || t->ColsCnt() < 3)
-            throw std::runtime_error(EncodeUtf8(dbm.lastError.empty() ? L"Cannot find source code for " + obj.objName()
-                                                                      : dbm.lastError));
+            throw std::runtime_error(
+                EncodeUtf8(dbm.lastError.empty() ? L"Cannot find source code for " + obj.objName() : dbm.lastError));
         return CellStr(*t, 2, 0);
     }
     TAssistManager& am = *obj.am;
     TAssistData ad;
     if (!am.InitAssistData(ad)) throw std::runtime_error("The connection's catalogue cannot be read.");
     std::wstring path;
-    if (!obj.database.empty() && !EqualIdentText(obj.database, L"noDB")) path = DelimName(obj.database, obj.dbType) + L".";
-    if (!obj.schema.empty() && !EqualIdentText(obj.schema, L"noSchema")) path += DelimName(obj.schema, obj.dbType) + L".";
+    if (!obj.database.empty() && !EqualIdentText(obj.database, L"noDB"))
+        path = DelimName(obj.database, obj.dbType) + L".";
+    if (!obj.schema.empty() && !EqualIdentText(obj.schema, L"noSchema"))
+        path += DelimName(obj.schema, obj.dbType) + L".";
     path += DelimName(obj.name, obj.dbType);
     if (!am.FindObject(path, ad, ObjBit(obj.type), 2) || !ad.pobj[3])
         throw std::runtime_error(EncodeUtf8(L"Object " + obj.objName() + L" not found."));
@@ -173,7 +182,8 @@ int TCodeScanThread::ProcessObject(TScanObject& o) {
     obj.foundPos.clear();
     obj.ddl = FetchCode(obj);
     if (obj.ddl.empty()) return 0;
-    obj.foundPos = FindCodeMatches(obj.ddl, obj.dbType, obj.type, FSearchTxt, FRegExpr.get(), ProtectNames, obj.createPos);
+    obj.foundPos =
+        FindCodeMatches(obj.ddl, obj.dbType, obj.type, FSearchTxt, FRegExpr.get(), ProtectNames, obj.createPos);
     return int(obj.foundPos.size());
 }
 
@@ -210,12 +220,21 @@ std::wstring BuildNewCode(const TCodeScanObject& obj, const std::wstring& newCod
 std::wstring RecreateDropStatement(const TScanObject& obj) {
     std::wstring kind;
     switch (obj.type) {
-    case otView: kind = L"VIEW"; break;
-    case otProc: kind = L"PROCEDURE"; break;
-    case otFunc:
-    case otTblFunc: kind = L"FUNCTION"; break;
-    case otTrigger: kind = L"TRIGGER"; break;
-    default: return {};
+        case otView:
+            kind = L"VIEW";
+            break;
+        case otProc:
+            kind = L"PROCEDURE";
+            break;
+        case otFunc:
+        case otTblFunc:
+            kind = L"FUNCTION";
+            break;
+        case otTrigger:
+            kind = L"TRIGGER";
+            break;
+        default:
+            return {};
     }
     if (obj.dbType == dbMySql && kind == L"VIEW") return {};
     std::wstring name = DelimName(obj.name, obj.dbType);

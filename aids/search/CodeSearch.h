@@ -26,8 +26,9 @@ public:
 // The occurrences of text (re null: plain, case-insensitive, not overlapping) or of re's
 // matches in ddl, those in the protected header names left out when protectNames is set.
 // createPos := the header's CREATE.
-std::vector<TCodePoint> FindCodeMatches(const std::wstring& ddl, TDbType dbType, TObjType type, const std::wstring& text,
-                                        TRegExpr* re, bool protectNames, TCodePoint& createPos);
+std::vector<TCodePoint> FindCodeMatches(const std::wstring& ddl, TDbType dbType, TObjType type,
+                                        const std::wstring& text, TRegExpr* re, bool protectNames,
+                                        TCodePoint& createPos);
 
 // The kinds the code search lists.
 constexpr TObjSet kCodeSearchKinds = ObjBit(otView) | ObjBit(otMView) | ObjBit(otProc) | ObjBit(otFunc) |
@@ -74,7 +75,9 @@ std::wstring RecreateDropStatement(const TScanObject& obj);
 class TCodeReplaceThread : public TBaseScanThread {
 public:
     TCodeReplaceThread(IScanSink& sink, std::wstring newCode, bool stopOnError, std::atomic<bool>* pBreak)
-        : TBaseScanThread(sink, newCode, false, pBreak), NewCode(std::move(newCode)), FStopOnError(stopOnError),
+        : TBaseScanThread(sink, newCode, false, pBreak),
+          NewCode(std::move(newCode)),
+          FStopOnError(stopOnError),
           FBreak(pBreak) {}
     ~TCodeReplaceThread() override { Wait(); }
     std::wstring NewCode;

@@ -59,26 +59,26 @@ static std::wstring Fmt(const wchar_t* f, const TSearchDate& d) {
 
 std::wstring DateLiteral(TDbType t, const TSearchDate& d, bool dateOnly) {
     switch (t) {
-    case dbOracle:
-        return dateOnly ? Fmt(L"TO_DATE('%04d-%02d-%02d','YYYY-mm-dd')", d)
-                        : Fmt(L"TO_DATE('%04d-%02d-%02d %02d:%02d:%02d','YYYY-mm-dd HH24:mi:ss')", d);
-    case dbPostgre:
-    case dbRedshift:
-    case dbGreenplum:
-        // TO_DATE would drop the time.
-        return dateOnly ? Fmt(L"TO_DATE('%04d-%02d-%02d','YYYY-mm-dd')", d)
-                        : Fmt(L"TO_TIMESTAMP('%04d-%02d-%02d %02d:%02d:%02d','YYYY-MM-DD HH24:MI:SS')", d);
-    case dbSqlServer:
-    case dbSybASE:
-    case dbSybASA:
-        return dateOnly ? Fmt(L"'%04d%02d%02d'", d) : Fmt(L"'%04d%02d%02dT%02d:%02d:%02d'", d);
-    case dbMySql:
-    case dbSqlite: // dates are ISO texts there
-        return dateOnly ? Fmt(L"'%04d-%02d-%02d'", d) : Fmt(L"'%04d-%02d-%02d %02d:%02d:%02d'", d);
-    case dbDB2:
-        return dateOnly ? Fmt(L"'%04d-%02d-%02d'", d) : Fmt(L"'%04d-%02d-%02d %02d.%02d.%02d'", d);
-    default:
-        return {};
+        case dbOracle:
+            return dateOnly ? Fmt(L"TO_DATE('%04d-%02d-%02d','YYYY-mm-dd')", d)
+                            : Fmt(L"TO_DATE('%04d-%02d-%02d %02d:%02d:%02d','YYYY-mm-dd HH24:mi:ss')", d);
+        case dbPostgre:
+        case dbRedshift:
+        case dbGreenplum:
+            // TO_DATE would drop the time.
+            return dateOnly ? Fmt(L"TO_DATE('%04d-%02d-%02d','YYYY-mm-dd')", d)
+                            : Fmt(L"TO_TIMESTAMP('%04d-%02d-%02d %02d:%02d:%02d','YYYY-MM-DD HH24:MI:SS')", d);
+        case dbSqlServer:
+        case dbSybASE:
+        case dbSybASA:
+            return dateOnly ? Fmt(L"'%04d%02d%02d'", d) : Fmt(L"'%04d%02d%02dT%02d:%02d:%02d'", d);
+        case dbMySql:
+        case dbSqlite: // dates are ISO texts there
+            return dateOnly ? Fmt(L"'%04d-%02d-%02d'", d) : Fmt(L"'%04d-%02d-%02d %02d:%02d:%02d'", d);
+        case dbDB2:
+            return dateOnly ? Fmt(L"'%04d-%02d-%02d'", d) : Fmt(L"'%04d-%02d-%02d %02d.%02d.%02d'", d);
+        default:
+            return {};
     }
 }
 
@@ -91,24 +91,24 @@ bool PrepareDataSearch(TDataSearchOptions& o, std::unique_ptr<TRegExpr>& re, std
         return false;
     }
     switch (o.type) {
-    case dstNumber:
-        o.value = Trimmed(o.value);
-        if (!IsInteger(o.value)) {
-            err = L"Invalid value to search for.";
-            return false;
-        }
-        o.colTypes = ObjBit(odtNum);
-        break;
-    case dstDate:
-    case dstDateTime:
-        if (!ParseSearchDate(o.value, o.type == dstDate, o.date)) {
-            err = L"Invalid value to search for.";
-            return false;
-        }
-        o.colTypes = ObjBit(odtDate);
-        break;
-    case dstString:
-        break;
+        case dstNumber:
+            o.value = Trimmed(o.value);
+            if (!IsInteger(o.value)) {
+                err = L"Invalid value to search for.";
+                return false;
+            }
+            o.colTypes = ObjBit(odtNum);
+            break;
+        case dstDate:
+        case dstDateTime:
+            if (!ParseSearchDate(o.value, o.type == dstDate, o.date)) {
+                err = L"Invalid value to search for.";
+                return false;
+            }
+            o.colTypes = ObjBit(odtDate);
+            break;
+        case dstString:
+            break;
     }
     if (o.type != dstString) {
         o.directScan = o.regExpr = o.ignoreCase = false;
@@ -154,10 +154,14 @@ static bool StringOnly(const TDataSearchOptions& o) { return o.colTypes == ObjBi
 
 std::wstring ColumnComparison(const TDataSearchOptions& o, TDbType t) {
     switch (o.type) {
-    case dstNumber: return L" = " + o.value + L")";
-    case dstDate: return L" = " + DateLiteral(t, o.date, true) + L")";
-    case dstDateTime: return L" = " + DateLiteral(t, o.date, false) + L")";
-    case dstString: break;
+        case dstNumber:
+            return L" = " + o.value + L")";
+        case dstDate:
+            return L" = " + DateLiteral(t, o.date, true) + L")";
+        case dstDateTime:
+            return L" = " + DateLiteral(t, o.date, false) + L")";
+        case dstString:
+            break;
     }
     if (StringOnly(o) && o.ServerSide() && o.wholeValue) return L" = " + QuotedSqlStr(o.value, t) + L")";
     const std::wstring w = o.wholeValue ? L"" : L"%";
@@ -169,24 +173,29 @@ std::wstring BuildSelect(const std::wstring& condition, const std::wstring& tabl
     if (limit <= 0) return L"SELECT" + base + (condition.empty() ? L"" : L" WHERE " + condition);
     const std::wstring n = std::to_wstring(limit + 1);
     switch (t) {
-    case dbOracle:
-        if (condition.empty()) return L"SELECT" + base + L" WHERE (rownum <= " + n + L")";
-        return L"SELECT" + base + L" WHERE (" + condition + L") AND (rownum <= " + n + L")";
-    default: break;
+        case dbOracle:
+            if (condition.empty()) return L"SELECT" + base + L" WHERE (rownum <= " + n + L")";
+            return L"SELECT" + base + L" WHERE (" + condition + L") AND (rownum <= " + n + L")";
+        default:
+            break;
     }
     if (!condition.empty()) base += L" WHERE " + condition;
     switch (t) {
-    case dbSqlServer:
-    case dbSybASE:
-    case dbTeradata: return L"SELECT TOP " + n + base;
-    case dbDB2: return L"SELECT" + base + L" FETCH FIRST " + n + L" ROWS ONLY";
-    case dbMySql:
-    case dbPostgre:
-    case dbRedshift:
-    case dbSqlite:
-    case dbNetezza:
-    case dbGreenplum: return L"SELECT" + base + L" LIMIT " + n;
-    default: return L"SELECT" + base;
+        case dbSqlServer:
+        case dbSybASE:
+        case dbTeradata:
+            return L"SELECT TOP " + n + base;
+        case dbDB2:
+            return L"SELECT" + base + L" FETCH FIRST " + n + L" ROWS ONLY";
+        case dbMySql:
+        case dbPostgre:
+        case dbRedshift:
+        case dbSqlite:
+        case dbNetezza:
+        case dbGreenplum:
+            return L"SELECT" + base + L" LIMIT " + n;
+        default:
+            return L"SELECT" + base;
     }
 }
 
@@ -314,11 +323,16 @@ bool CatalogColumns(TAssistManager& am, const std::wstring& database, const std:
 
 static TObjType StorageClass(TRawStorage k) {
     switch (TBaseTableData::StorageKindChar(k)) {
-    case L'#': return odtStr;
-    case L'$': return odtNum;
-    case L'%': return odtDate;
-    case L'&': return odtRaw;
-    default: return odtLast;
+        case L'#':
+            return odtStr;
+        case L'$':
+            return odtNum;
+        case L'%':
+            return odtDate;
+        case L'&':
+            return odtRaw;
+        default:
+            return odtLast;
     }
 }
 
@@ -416,10 +430,17 @@ bool TDataReplace::Validate(std::wstring& err) {
     if (EqualIdentText(FO.replaceText, L"NULL")) return true;
     bool ok = true;
     switch (FS.type) {
-    case dstNumber: ok = IsInteger(Trimmed(FO.replaceText)); break;
-    case dstDate: ok = ParseSearchDate(FO.replaceText, true, FO.replaceDate); break;
-    case dstDateTime: ok = ParseSearchDate(FO.replaceText, false, FO.replaceDate); break;
-    case dstString: break;
+        case dstNumber:
+            ok = IsInteger(Trimmed(FO.replaceText));
+            break;
+        case dstDate:
+            ok = ParseSearchDate(FO.replaceText, true, FO.replaceDate);
+            break;
+        case dstDateTime:
+            ok = ParseSearchDate(FO.replaceText, false, FO.replaceDate);
+            break;
+        case dstString:
+            break;
     }
     if (!ok) err = L"Invalid value to replace with.";
     return ok;
@@ -427,10 +448,14 @@ bool TDataReplace::Validate(std::wstring& err) {
 
 std::wstring TDataReplace::Literal(TDbType t, const std::wstring& text, bool isNew) const {
     switch (FS.type) {
-    case dstNumber: return Trimmed(text);
-    case dstString: return QuotedSqlStr(text, t);
-    case dstDate: return DateLiteral(t, isNew ? FO.replaceDate : FS.date, true);
-    case dstDateTime: return DateLiteral(t, isNew ? FO.replaceDate : FS.date, false);
+        case dstNumber:
+            return Trimmed(text);
+        case dstString:
+            return QuotedSqlStr(text, t);
+        case dstDate:
+            return DateLiteral(t, isNew ? FO.replaceDate : FS.date, true);
+        case dstDateTime:
+            return DateLiteral(t, isNew ? FO.replaceDate : FS.date, false);
     }
     return {};
 }
@@ -498,7 +523,8 @@ bool TDataReplace::Column(TDataScanObj& t, TDBManager& dbm, const std::wstring& 
                 val = newLit;
             } else if (FRe) {
                 std::wstring s = text;
-                for (size_t k = fnd.size(); k-- > 0;) s.replace(size_t(fnd[k].first), size_t(fnd[k].second), FO.replaceText);
+                for (size_t k = fnd.size(); k-- > 0;)
+                    s.replace(size_t(fnd[k].first), size_t(fnd[k].second), FO.replaceText);
                 val = QuotedSqlStr(s, db);
             } else {
                 val = QuotedSqlStr(ReplaceAllText(text, FS.value, FO.replaceText, FS.ignoreCase), db);
@@ -548,13 +574,17 @@ bool TDataReplace::Column(TDataScanObj& t, TDBManager& dbm, const std::wstring& 
 
 static std::wstring BeginStatement(TDbType t) {
     switch (t) {
-    case dbSqlServer: return L"BEGIN TRAN";
-    case dbMySql:
-    case dbPostgre:
-    case dbRedshift:
-    case dbGreenplum: return L"BEGIN WORK";
-    case dbSqlite: return L"BEGIN";
-    default: return {};
+        case dbSqlServer:
+            return L"BEGIN TRAN";
+        case dbMySql:
+        case dbPostgre:
+        case dbRedshift:
+        case dbGreenplum:
+            return L"BEGIN WORK";
+        case dbSqlite:
+            return L"BEGIN";
+        default:
+            return {};
     }
 }
 

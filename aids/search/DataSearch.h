@@ -14,7 +14,6 @@
 
 namespace qv {
 
-
 enum TDataSearchType { dstString, dstNumber, dstDate, dstDateTime };
 
 struct TSearchDate {
@@ -28,8 +27,8 @@ std::wstring DateLiteral(TDbType dbType, const TSearchDate& d, bool dateOnly);
 
 struct TDataSearchOptions {
     TDataSearchType type = dstString;
-    std::wstring value;   // as typed (lower-cased for a caseless string search)
-    TSearchDate date;     // the parsed value of a date search
+    std::wstring value; // as typed (lower-cased for a caseless string search)
+    TSearchDate date;   // the parsed value of a date search
     bool regExpr = false, wholeValue = false, directScan = false, ignoreCase = false;
     TObjSet colTypes = ObjBit(odtStr) | ObjBit(odtNum) | ObjBit(odtDate);
     int fetchLimit = 10000; // 0: unlimited
@@ -54,15 +53,15 @@ std::wstring BuildSelect(const std::wstring& condition, const std::wstring& tabl
 class TDataScanObj : public TScanObject {
 public:
     ~TDataScanObj() override;
-    std::wstring condition;           // the server-side WHERE; empty for a client-side scan
-    std::unique_ptr<TTableData> td;   // the matching rows read
-    bool isLoaded = true;             // read to the end (false: cut off by the fetch limit)
+    std::wstring condition;         // the server-side WHERE; empty for a client-side scan
+    std::unique_ptr<TTableData> td; // the matching rows read
+    bool isLoaded = true;           // read to the end (false: cut off by the fetch limit)
     struct TCol {
         std::wstring name;
         bool excluded = false; // the whole column is left out of the replace
     };
-    std::vector<TCol> cols;            // the searched columns
-    std::vector<std::wstring> keyCols; // the primary key's columns
+    std::vector<TCol> cols;                       // the searched columns
+    std::vector<std::wstring> keyCols;            // the primary key's columns
     std::vector<std::pair<int, int>> notSelCells; // excluded cells: (column in td, row)
 
     void ToggleCheck(int col, int row);

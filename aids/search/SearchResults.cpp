@@ -46,8 +46,10 @@ void TResultsTree::Recompute(TResNode* node) {
         for (auto& k : a->kids) {
             if (k->state >= 4) continue;
             ++counted;
-            if (k->state == 2) ++checked;
-            else if (k->state <= 1) ++unchecked;
+            if (k->state == 2)
+                ++checked;
+            else if (k->state <= 1)
+                ++unchecked;
         }
         if (counted == 0) continue;
         a->state = checked == counted ? 2 : unchecked == counted ? 1 : 3;
@@ -69,7 +71,8 @@ void TResultsTree::Toggle(TResNode* node) {
 
 std::wstring TResultsTree::GetPath(const TResNode* node, wchar_t sep) const {
     std::wstring s;
-    for (const TResNode* n = node; n && n->parent; n = n->parent) s = n->text + (s.empty() ? L"" : std::wstring(1, sep) + s);
+    for (const TResNode* n = node; n && n->parent; n = n->parent)
+        s = n->text + (s.empty() ? L"" : std::wstring(1, sep) + s);
     return s;
 }
 
@@ -109,32 +112,48 @@ std::vector<int> ResultImages(const TScanObject& obj, int firstObjImage) {
 
 std::wstring AccessLabel(TObjType t) {
     switch (t) {
-    case otNone: return {};
-    case otServer: return L"Server";
-    case otDatabase: return L"Database";
-    case otSchema: return L"Schema";
-    case otRole:
-    case otLogin: return L"User";
-    case otTable: return L"Table";
-    case otView:
-    case otMView: return L"View";
-    case otProc: return L"Procedure";
-    case otFunc:
-    case otTblFunc:
-    case otBuiltFunc: return L"Function";
-    case otSynonym:
-    case otSynPublic: return L"Synonym";
-    case otSequence: return L"Sequence";
-    case otJoinTbl:
-    case otJoinCol:
-    case otJoinColM: return L"Join";
-    case otObjType: return L"Object Type";
-    case otTrigger: return L"Trigger";
-    case otKw:
-    case otVar:
-    case otParm:
-    case otSnip: return {};
-    default: break;
+        case otNone:
+            return {};
+        case otServer:
+            return L"Server";
+        case otDatabase:
+            return L"Database";
+        case otSchema:
+            return L"Schema";
+        case otRole:
+        case otLogin:
+            return L"User";
+        case otTable:
+            return L"Table";
+        case otView:
+        case otMView:
+            return L"View";
+        case otProc:
+            return L"Procedure";
+        case otFunc:
+        case otTblFunc:
+        case otBuiltFunc:
+            return L"Function";
+        case otSynonym:
+        case otSynPublic:
+            return L"Synonym";
+        case otSequence:
+            return L"Sequence";
+        case otJoinTbl:
+        case otJoinCol:
+        case otJoinColM:
+            return L"Join";
+        case otObjType:
+            return L"Object Type";
+        case otTrigger:
+            return L"Trigger";
+        case otKw:
+        case otVar:
+        case otParm:
+        case otSnip:
+            return {};
+        default:
+            break;
     }
     if (t >= otPackage && t <= otPackCur) return L"Packege Item";
     if (t >= odtStr && t <= odtLast) return L"Object Data Types";
@@ -218,10 +237,14 @@ uint32_t MatchCellBackground(uint32_t brush, uint32_t highlight0, uint32_t highl
 
 uint32_t ScanLogColor(int kind) {
     switch (kind) {
-    case 1: return 0xFF0000;
-    case 2: return 0x0000FF;
-    case 4: return 0x008000;
-    default: return 0;
+        case 1:
+            return 0xFF0000;
+        case 2:
+            return 0x0000FF;
+        case 4:
+            return 0x008000;
+        default:
+            return 0;
     }
 }
 

@@ -65,8 +65,8 @@ struct TPreviewMessage {
 };
 struct TCodePreview {
     std::wstring text;
-    std::vector<TPreviewMark> marks;        // in text order
-    std::vector<TPreviewMessage> messages;  // one an occurrence, in occurrence order
+    std::vector<TPreviewMark> marks;       // in text order
+    std::vector<TPreviewMessage> messages; // one an occurrence, in occurrence order
 };
 TCodePreview BuildCodePreview(const TCodeScanObject& obj, bool replaceMode, const std::wstring& newText);
 // The occurrence whose mark rectangle holds the point (edges included); -1 when none.

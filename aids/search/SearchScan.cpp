@@ -27,14 +27,12 @@ int TRegExpr::Execute(const std::wstring& text) {
     return int(FMatches.size());
 }
 
-static bool HasSchema(const std::wstring& schema) {
-    return !schema.empty() && !EqualIdentText(schema, L"noSchema");
-}
+static bool HasSchema(const std::wstring& schema) { return !schema.empty() && !EqualIdentText(schema, L"noSchema"); }
 
 std::wstring TScanObject::objName() const {
     if (name.empty()) return {};
-    std::wstring s = HasSchema(schema) ? DelimName(schema, dbType) + L"." + DelimName(name, dbType)
-                                       : DelimName(name, dbType);
+    std::wstring s =
+        HasSchema(schema) ? DelimName(schema, dbType) + L"." + DelimName(name, dbType) : DelimName(name, dbType);
     if ((dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA) && !database.empty())
         s = DelimName(database, dbType) + L"." + s;
     return s;
@@ -68,7 +66,9 @@ TBaseScanThread::TBaseScanThread(IScanSink& sink, std::wstring searchTxt, bool i
 
 TBaseScanThread::~TBaseScanThread() { Wait(); }
 
-void TBaseScanThread::Start() { FThread = std::thread([this] { Run(); }); }
+void TBaseScanThread::Start() {
+    FThread = std::thread([this] { Run(); });
+}
 
 void TBaseScanThread::Wait() {
     if (FThread.joinable()) FThread.join();
@@ -145,8 +145,8 @@ TDBManager& TPrivateConns::For(TScanObject& obj) {
         ci.connStr.clear();
         TNoLog quiet(*c);
         if (!c->Connect(ci))
-            throw std::runtime_error(EncodeUtf8(L"Cannot connect to the database " + obj.database + L": " +
-                                                c->lastError));
+            throw std::runtime_error(
+                EncodeUtf8(L"Cannot connect to the database " + obj.database + L": " + c->lastError));
         it = FConns.emplace(key, std::move(c)).first;
     }
     return *it->second;

@@ -89,8 +89,10 @@ int Popup(ISpellSite& site, TWordApp& app, bool synonyms) {
     auto add = [](const std::wstring& s, int i) {
         if (i >= 0 && size_t(i) == gSuggestions.size()) gSuggestions.push_back(s);
     };
-    if (synonyms) app.GetSynonyms(ws[0].text, add);
-    else app.GetSuggest(ws[0].text, add);
+    if (synonyms)
+        app.GetSynonyms(ws[0].text, add);
+    else
+        app.GetSuggest(ws[0].text, add);
     if (gSuggestions.empty())
         site.ShowPopup({synonyms ? L"(no synonyms)" : L"(no suggestions)"}, true, gReplace);
     else
@@ -128,9 +130,7 @@ std::vector<std::pair<std::wstring, bool>> SpellMenuLanguages() {
 
 intptr_t SpellDoCmd(ISpellSite& site, uint32_t cmd) {
     const unsigned id = cmd & 0xFFFF, par = cmd >> 16;
-    auto activate = [&](bool on) {
-        return gEngine->Activate(on, site.LangOption(), site.RealOption(), site.Notify());
-    };
+    auto activate = [&](bool on) { return gEngine->Activate(on, site.LangOption(), site.RealOption(), site.Notify()); };
     if (!gEngine) {
         if (id != cmdSpellingActivate && id != cmdCheckSpelling && id != cmdSpellSuggestions &&
             id != cmdSpellSynonyms && id != cmdSpellRealTime)
@@ -147,10 +147,13 @@ intptr_t SpellDoCmd(ISpellSite& site, uint32_t cmd) {
                 site.Invalidate();
             }
             return 0;
-        case cmdCheckSpelling: return activate(true) ? CheckSelectionOrText(site, app) : 0;
-        case cmdSpellTypedWord: return app.active && app.real ? CheckLine(site, app) : 0;
+        case cmdCheckSpelling:
+            return activate(true) ? CheckSelectionOrText(site, app) : 0;
+        case cmdSpellTypedWord:
+            return app.active && app.real ? CheckLine(site, app) : 0;
         case cmdSpellSuggestions:
-        case cmdSpellSynonyms: return activate(true) ? Popup(site, app, id == cmdSpellSynonyms) : 0;
+        case cmdSpellSynonyms:
+            return activate(true) ? Popup(site, app, id == cmdSpellSynonyms) : 0;
         case cmdSpellRealTime:
             app.real = !app.real;
             site.SetRealOption(app.real);
@@ -175,7 +178,8 @@ intptr_t SpellDoCmd(ISpellSite& site, uint32_t cmd) {
                 }
             }
             return 0;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

@@ -15,10 +15,10 @@ namespace qv {
 class TSpellDialog {
 public:
     struct TToken {
-        TEditPos pos;        // its range in the editor now
-        std::wstring found;  // the word as found
-        std::wstring now;    // the text now in the editor
-        int chgCount = 0;    // changes made to it
+        TEditPos pos;       // its range in the editor now
+        std::wstring found; // the word as found
+        std::wstring now;   // the text now in the editor
+        int chgCount = 0;   // changes made to it
     };
     struct TUndo {
         int tknIdx;

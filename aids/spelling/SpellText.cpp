@@ -121,8 +121,7 @@ std::vector<TSpellWord> SpellWords(std::wstring_view text, const TSpellScope& sc
         const size_t e = std::max(s, probe.OffsetOf(scope.toLine, scope.toCol));
         // A word cut by the selection's end still counts as a whole when it starts inside it.
         size_t we = e;
-        while (we < text.size() && we > s && !IsSeparSpell(text[we - 1], isSepar) &&
-               !IsSeparSpell(text[we], isSepar))
+        while (we < text.size() && we > s && !IsSeparSpell(text[we - 1], isSepar) && !IsSeparSpell(text[we], isSepar))
             ++we;
         w.stopAt = e;
         w.Words(s, we, 2);
@@ -154,27 +153,31 @@ std::vector<TSpellWord> SpellWords(std::wstring_view text, const TSpellScope& sc
         }
         size_t s = size_t(p - base), e = size_t(after - base);
         switch (span) {
-        case ssLineComment: s += (*p == L'#') ? 1 : 2; break;
-        case ssBlockComment:
-            s += 2;
-            if (e >= s + 2 && text[e - 2] == L'*' && text[e - 1] == L'/') e -= 2;
-            break;
-        case ssStringLit: {
-            // Prefixed literals (E'', N'', q'[ ]') begin at their quote or bracket.
-            size_t open = s;
-            while (open < e && text[open] != L'\'' && text[open] != L'"') ++open;
-            const wchar_t quote = open < e ? text[open] : L'\'';
-            const bool alt = open > s && (text[open - 1] == L'q' || text[open - 1] == L'Q') && open + 1 < e &&
-                             !(text[open + 1] == L'\'') && (dialect & sdQQuotes);
-            s = open + (alt ? 2 : 1);
-            if (alt) {
-                if (e >= s + 2 && text[e - 1] == quote) e -= 2;
-            } else if (e > s && text[e - 1] == quote) {
-                --e;
+            case ssLineComment:
+                s += (*p == L'#') ? 1 : 2;
+                break;
+            case ssBlockComment:
+                s += 2;
+                if (e >= s + 2 && text[e - 2] == L'*' && text[e - 1] == L'/') e -= 2;
+                break;
+            case ssStringLit: {
+                // Prefixed literals (E'', N'', q'[ ]') begin at their quote or bracket.
+                size_t open = s;
+                while (open < e && text[open] != L'\'' && text[open] != L'"') ++open;
+                const wchar_t quote = open < e ? text[open] : L'\'';
+                const bool alt = open > s && (text[open - 1] == L'q' || text[open - 1] == L'Q') && open + 1 < e &&
+                                 !(text[open + 1] == L'\'') && (dialect & sdQQuotes);
+                s = open + (alt ? 2 : 1);
+                if (alt) {
+                    if (e >= s + 2 && text[e - 1] == quote) e -= 2;
+                } else if (e > s && text[e - 1] == quote) {
+                    --e;
+                }
+                break;
             }
-            break;
-        }
-        default: s = e; break; // quoted names and dollar-quoted bodies are code
+            default:
+                s = e;
+                break; // quoted names and dollar-quoted bodies are code
         }
         if (s < e) w.Words(s, std::min(e, scanEnd), 2);
         prev = after[-1];

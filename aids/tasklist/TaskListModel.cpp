@@ -19,7 +19,8 @@ TDateTime ParseTaskTime(const std::wstring& t) {
         return true;
     };
     int y, mo, d, h, mi, s;
-    if (!num(0, 4, y) || !num(4, 2, mo) || !num(6, 2, d) || !num(9, 2, h) || !num(11, 2, mi) || !num(13, 2, s)) return 0;
+    if (!num(0, 4, y) || !num(4, 2, mo) || !num(6, 2, d) || !num(9, 2, h) || !num(11, 2, mi) || !num(13, 2, s))
+        return 0;
     try {
         return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, 0);
     } catch (...) {

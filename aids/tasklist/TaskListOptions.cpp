@@ -22,23 +22,26 @@ void SetAttr(pugi::xml_node n, const char* name, const std::wstring& v) {
 } // namespace
 
 void TTaskListOptions::Load(const std::wstring& dir) {
-    GuardBoundary([] { return std::wstring(L"ShowTaskListOptions: read"); }, [&] {
-        TTaskStore store(TTaskStore::tmRead, dir);
-        const pugi::xml_node s = store.Root().child("settings");
-        if (!s) return;
-        if (s.attribute("autoupdate")) autoUpdate = AttrText(s, "autoupdate") != L"0";
-        if (const pugi::xml_node f = s.child("files")) {
-            subfolders = AttrText(f, "subfolders") != L"0";
-            filter = AttrText(f, "filter");
-            if (f.attribute("delay")) fileDelay = AttrText(f, "delay");
-            for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling()) folders.push_back(XmlText(c.child_value()));
-        }
-        if (const pugi::xml_node o = s.child("objects")) {
-            if (o.attribute("delay")) dbDelay = AttrText(o, "delay");
-            if (o.attribute("sysobjects")) sysObjects = AttrText(o, "sysobjects") != L"0";
-            for (pugi::xml_node c = o.first_child(); c; c = c.next_sibling()) entries.push_back(XmlText(c.child_value()));
-        }
-    });
+    GuardBoundary([] { return std::wstring(L"ShowTaskListOptions: read"); },
+                  [&] {
+                      TTaskStore store(TTaskStore::tmRead, dir);
+                      const pugi::xml_node s = store.Root().child("settings");
+                      if (!s) return;
+                      if (s.attribute("autoupdate")) autoUpdate = AttrText(s, "autoupdate") != L"0";
+                      if (const pugi::xml_node f = s.child("files")) {
+                          subfolders = AttrText(f, "subfolders") != L"0";
+                          filter = AttrText(f, "filter");
+                          if (f.attribute("delay")) fileDelay = AttrText(f, "delay");
+                          for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling())
+                              folders.push_back(XmlText(c.child_value()));
+                      }
+                      if (const pugi::xml_node o = s.child("objects")) {
+                          if (o.attribute("delay")) dbDelay = AttrText(o, "delay");
+                          if (o.attribute("sysobjects")) sysObjects = AttrText(o, "sysobjects") != L"0";
+                          for (pugi::xml_node c = o.first_child(); c; c = c.next_sibling())
+                              entries.push_back(XmlText(c.child_value()));
+                      }
+                  });
 }
 
 void TTaskListOptions::Save(const std::wstring& dir) const {

@@ -18,8 +18,7 @@
 namespace qv {
 
 namespace {
-constexpr TObjSet kTaskKinds =
-    ObjBit(otView) | ObjBit(otMView) | ObjBit(otProc) | ObjBit(otFunc) | ObjBit(otTblFunc);
+constexpr TObjSet kTaskKinds = ObjBit(otView) | ObjBit(otMView) | ObjBit(otProc) | ObjBit(otFunc) | ObjBit(otTblFunc);
 
 std::wstring Quoted(const std::wstring& name) { return L"\"" + name + L"\""; }
 
@@ -289,6 +288,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ITaskCatalogue> AssistTaskCatalogue(TAssistManager& am) { return std::make_unique<TAssistTaskCatalogue>(am); }
+std::unique_ptr<ITaskCatalogue> AssistTaskCatalogue(TAssistManager& am) {
+    return std::make_unique<TAssistTaskCatalogue>(am);
+}
 
 } // namespace qv

@@ -74,10 +74,16 @@ std::wstring TaskCodeStamp(const std::wstring& ddl);
 // whose number is not a multiple of 10. now is the stamp items of time-less objects get.
 class TTaskObjPass {
 public:
-    TTaskObjPass(TScanSettings& s, TFileIndex& idx, const std::wstring& dir, TTaskConnections conns, uint32_t scanCounter,
-                 TScanNotify notify, TStopAsk stopped, std::wstring now)
-        : s_(s), idx_(idx), dir_(dir), conns_(std::move(conns)), counter_(scanCounter), notify_(std::move(notify)),
-          stopped_(std::move(stopped)), now_(std::move(now)) {}
+    TTaskObjPass(TScanSettings& s, TFileIndex& idx, const std::wstring& dir, TTaskConnections conns,
+                 uint32_t scanCounter, TScanNotify notify, TStopAsk stopped, std::wstring now)
+        : s_(s),
+          idx_(idx),
+          dir_(dir),
+          conns_(std::move(conns)),
+          counter_(scanCounter),
+          notify_(std::move(notify)),
+          stopped_(std::move(stopped)),
+          now_(std::move(now)) {}
     bool Run();
     bool IndexModified() const { return modified_; }
     int Parsed() const { return parsed_; }

@@ -50,7 +50,7 @@ struct TTaskParse {
     const wchar_t* line = nullptr;
     const wchar_t* cur = nullptr;
     const wchar_t* eol = nullptr; // the current line's terminator
-    bool lineChanged = false; // a bookmark took its text from a later line
+    bool lineChanged = false;     // a bookmark took its text from a later line
 
     std::unique_ptr<TTaskStore> store;
     pugi::xml_node elem;
@@ -88,7 +88,8 @@ struct TTaskParse {
             elem = section.append_child(kind == 0 ? "file" : "object");
             elem.append_attribute("path") = XmlUtf8(path).c_str();
         }
-        (elem.attribute("type") ? elem.attribute("type") : elem.append_attribute("type")) = std::to_string(kind).c_str();
+        (elem.attribute("type") ? elem.attribute("type") : elem.append_attribute("type")) =
+            std::to_string(kind).c_str();
         (elem.attribute("time") ? elem.attribute("time") : elem.append_attribute("time")) = XmlUtf8(stamp).c_str();
     }
 

@@ -38,7 +38,9 @@ void TKnownPaths::Confirm(const std::wstring& path) {
     if (it != list_.end() && CompareIdentText(*it, path) == 0) list_.erase(it);
 }
 
-bool TKnownPaths::Has(const std::wstring& path) const { return std::binary_search(list_.begin(), list_.end(), path, Less); }
+bool TKnownPaths::Has(const std::wstring& path) const {
+    return std::binary_search(list_.begin(), list_.end(), path, Less);
+}
 
 void ReadScanSettings(TScanSettings& s, const std::wstring& dir) {
     TTaskStore store(TTaskStore::tmRead, dir);
@@ -80,19 +82,20 @@ void ReadScanSettings(TScanSettings& s, const std::wstring& dir) {
 void RemoveStaleElements(const char* section, const TKnownPaths& known, const std::wstring& dir) {
     if (known.Empty()) return;
     TTaskStore store(TTaskStore::tmRead, dir);
-    GuardBoundary([&] { return std::wstring(L"RemoveStaleElements"); }, [&] {
-        pugi::xml_node s = store.Root().child(section);
-        bool removed = false;
-        for (pugi::xml_node c = s.last_child(); c;) {
-            pugi::xml_node prev = c.previous_sibling();
-            if (known.Has(AttrText(c, "path"))) {
-                s.remove_child(c);
-                removed = true;
-            }
-            c = prev;
-        }
-        if (removed) store.Save();
-    });
+    GuardBoundary([&] { return std::wstring(L"RemoveStaleElements"); },
+                  [&] {
+                      pugi::xml_node s = store.Root().child(section);
+                      bool removed = false;
+                      for (pugi::xml_node c = s.last_child(); c;) {
+                          pugi::xml_node prev = c.previous_sibling();
+                          if (known.Has(AttrText(c, "path"))) {
+                              s.remove_child(c);
+                              removed = true;
+                          }
+                          c = prev;
+                      }
+                      if (removed) store.Save();
+                  });
 }
 
 bool TTaskFilePass::Run() {
@@ -175,7 +178,7 @@ bool ListTaskFolder(const std::wstring& folder, std::vector<TTaskDirEntry>& out)
     while (dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st{};
+        struct stat st {};
         if (::stat((f + name).c_str(), &st) != 0) continue;
         std::tm tm{};
         ::localtime_r(&st.st_mtime, &tm);
@@ -185,7 +188,8 @@ bool ListTaskFolder(const std::wstring& folder, std::vector<TTaskDirEntry>& out)
     }
     ::closedir(d);
     // readdir's order is the file system's: the listing is sorted as Windows lists NTFS folders.
-    std::sort(out.begin(), out.end(), [](const TTaskDirEntry& a, const TTaskDirEntry& b) { return Less(a.name, b.name); });
+    std::sort(out.begin(), out.end(),
+              [](const TTaskDirEntry& a, const TTaskDirEntry& b) { return Less(a.name, b.name); });
     return true;
 }
 

@@ -46,8 +46,8 @@ private:
 struct TScanSettings {
     bool subfolders = false, sysObjects = kTaskScanSysObjects;
     int fileDelay = kTaskFileDelay, objDelay = kTaskObjectDelay; // seconds
-    std::unique_ptr<TMyMasks> masks;  // none: every file
-    std::vector<std::wstring> folders; // in settings order, only those that exist
+    std::unique_ptr<TMyMasks> masks;                             // none: every file
+    std::vector<std::wstring> folders;                           // in settings order, only those that exist
     struct TEntry {
         std::wstring text;
         bool handled = false;

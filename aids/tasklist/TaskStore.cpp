@@ -38,7 +38,8 @@ TTaskStore::TTaskStore(TMode mode, const std::wstring& dir)
     : lock_(kTaskStoreLock, dir), mode_(mode), file_(InDir(dir, kTaskStoreFile)) {
     std::string bytes;
     if (TaskFileExists(file_)) {
-        if (!LoadFileBytes(file_, bytes)) throw ETaskStore("The task list \"" + EncodeUtf8(file_) + "\" cannot be read.");
+        if (!LoadFileBytes(file_, bytes))
+            throw ETaskStore("The task list \"" + EncodeUtf8(file_) + "\" cannot be read.");
         const pugi::xml_parse_result r = doc_.load_buffer(bytes.data(), bytes.size());
         if (!r) throw ETaskStore("The task list \"" + EncodeUtf8(file_) + "\" is not valid XML: " + r.description());
     }

@@ -84,8 +84,8 @@ TEST(BirdView, StripesAreMadeOnUseAndScrollInsideThemselves) {
     // its end get the brush; a colour keeps every channel.
     p.Save(TPixmap(4, 1, 0x123456), 0, 19, 4, 1);
     p.Scroll(11, -3);
-    EXPECT_EQ(p.Pixel(0, 10), kWhite); // above the position: kept
-    EXPECT_EQ(p.Pixel(0, 11), kInk);   // was row 14
+    EXPECT_EQ(p.Pixel(0, 10), kWhite);           // above the position: kept
+    EXPECT_EQ(p.Pixel(0, 11), kInk);             // was row 14
     EXPECT_EQ(p.Pixel(2, 16), TColor(0x123456)); // was row 19
     EXPECT_EQ(p.Pixel(0, 17), kWhite);
     EXPECT_EQ(p.Pixel(0, 19), kWhite);
@@ -168,8 +168,9 @@ TEST(BirdView, RebuildVisitsThePagesAroundTheViewUnlessForced) {
         EXPECT_EQ(r.first, c.want.first) << c.what;
         EXPECT_EQ(r.last, c.want.last) << c.what;
     }
-    EXPECT_EQ(BirdAskText(5000), L"Current file has 5000 lines. Preparing Bird's View display for this file may take "
-                                 L"a while.\n\nAre you sure you want to continue?");
+    EXPECT_EQ(BirdAskText(5000),
+              L"Current file has 5000 lines. Preparing Bird's View display for this file may take "
+              L"a while.\n\nAre you sure you want to continue?");
 }
 
 TEST(BirdView, MouseLinesCentreThePressAndKeepTheGrabbedPoint) {

@@ -621,8 +621,11 @@ TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
     table.isColumnsOwner = true;
     table.qualified = L"shop.dbo.orders";
     table.parts[0] = L"shop", table.parts[1] = L"dbo", table.parts[2] = L"orders";
-    table.entries = {{L"id", L"integer", L'P'}, {L"customer_id", L"integer", L' '}, {L"note", L"varchar(40)", L' '},
-                     {L"total", L"numeric(10,2)", L'R'}, {L"created", L"timestamp", L'D'}};
+    table.entries = {{L"id", L"integer", L'P'},
+                     {L"customer_id", L"integer", L' '},
+                     {L"note", L"varchar(40)", L' '},
+                     {L"total", L"numeric(10,2)", L'R'},
+                     {L"created", L"timestamp", L'D'}};
     TSnipObject routine;
     routine.name = L"add_order";
     routine.isArgsOwner = true;
@@ -685,7 +688,8 @@ TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
             AddSnip(g, L"s", body, 0, 0, saToCaller);
             TSnips list(&g, false);
             TGetCustomMacro macros = [&](int id, std::wstring& v) {
-                if (id == 0) got = v;
+                if (id == 0)
+                    got = v;
                 else if (const TSnipMacro* m = SnipMacroOf(id)) {
                     std::wstring n = m->macro;
                     v = AsciiLowerStr(n.substr(1, n.size() - 2));
@@ -696,8 +700,8 @@ TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
             AddSnip(g, L"s", body);
             TSnips list(&g, false);
             const bool args = body.find(L"$ARGS") != std::wstring::npos;
-            const bool picks = args || body.find(L"$OBJECT") != std::wstring::npos ||
-                               body.find(L"COLUMN") != std::wstring::npos;
+            const bool picks =
+                args || body.find(L"$OBJECT") != std::wstring::npos || body.find(L"COLUMN") != std::wstring::npos;
             t.offerPick = picks;
             EXPECT_TRUE(Type(list, t, L"s ")) << EncodeUtf8(name);
             if (picks) EXPECT_TRUE(TSnips::PopupNotify(t, args ? &routine : &table, 3)) << EncodeUtf8(name);
@@ -706,7 +710,9 @@ TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
         bodies += body + L"\n";
         if (got != want) same = false;
         EXPECT_EQ(got, want) << EncodeUtf8(name);
-        actual += EncodeUtf8(name + L" | " + Escape(body) + L" | " + Escape(got) + (inText ? L" | " + Escape(before) : L"")) + "\n";
+        actual +=
+            EncodeUtf8(name + L" | " + Escape(body) + L" | " + Escape(got) + (inText ? L" | " + Escape(before) : L"")) +
+            "\n";
     }
     EXPECT_EQ(cases, 85);
     // No macro of the table is left without its case ("$OBJECT(...)$" by its head "$OBJECT").

@@ -118,7 +118,8 @@ TEST_F(Diagram, PaintsBoxesRailsAndTheLeadInArrow) {
     // The lead-in: a line into the first word and an arrow tip one pixel before it.
     const TPNWord* first = static_cast<TPNWordGroup*>(root->Laid(0))->Laid(0);
     bool arrow = false;
-    for (const TDrawOp& o : cv.ops) arrow |= o.kind == "line" && o.r.left == first->left - 4 && o.r.top == first->middle - 3;
+    for (const TDrawOp& o : cv.ops)
+        arrow |= o.kind == "line" && o.r.left == first->left - 4 && o.r.top == first->middle - 3;
     EXPECT_TRUE(arrow);
 }
 

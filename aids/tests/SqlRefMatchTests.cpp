@@ -127,7 +127,8 @@ TEST(SqlRefMatch, TheGuardEndsPathologicalInput) {
     std::wstring sql = L"select " + std::wstring(10000, L'(') + L"1" + std::wstring(10000, L')') + L" from^ t";
     const auto t0 = std::chrono::steady_clock::now();
     const auto names = AtCaret("postgresql", sql);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(ms, 5000);
     EXPECT_TRUE(MatchGuardTripped());
 }
@@ -141,7 +142,8 @@ TEST(SqlRefMatch, OneCaretSearchHasOneTimeBudgetForAllPlacesOfItsKeyword) {
     TGuardBudget keep(400);
     const auto t0 = std::chrono::steady_clock::now();
     AtCaret("mariadb", sql);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(ms, 600) << "two places of the keyword would take 800";
 }
 

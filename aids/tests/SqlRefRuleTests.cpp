@@ -51,14 +51,10 @@ TEST(SqlRefBnf, ItemForms) {
         int32_t code;       // code of the body node
         const wchar_t* str; // its text form
     } cases[] = {
-        {L"{ALL}", rcSequence, L"ALL"},
-        {L"{ALL|}", rcChoice, L"{ALL}"},
-        {L"< |x>", rcRepeat, L"<|x>"},
-        {L"`:=`", rcPlaceholder, L"`:=`"},
-        {L"&lt;", rcSymbol, L"<"},
-        {L"[a] b", rcSequence, L"[a]b"},
-        {L"{A|B|C}", rcChoice, L"{A|B|C}"},
-        {L"[OR REPLACE]", rcOptional, L"[OR REPLACE]"},
+        {L"{ALL}", rcSequence, L"ALL"},     {L"{ALL|}", rcChoice, L"{ALL}"},
+        {L"< |x>", rcRepeat, L"<|x>"},      {L"`:=`", rcPlaceholder, L"`:=`"},
+        {L"&lt;", rcSymbol, L"<"},          {L"[a] b", rcSequence, L"[a]b"},
+        {L"{A|B|C}", rcChoice, L"{A|B|C}"}, {L"[OR REPLACE]", rcOptional, L"[OR REPLACE]"},
         {L"<[,]|x>", rcRepeat, L"<|[,]x>"},
     };
     for (const Case& c : cases) {
@@ -84,15 +80,17 @@ TEST(SqlRefBnf, IdenticalBodiesShareOneGroup) {
 }
 
 TEST(SqlRefBnf, RootClassifiesCategoriesAndStatements) {
-    auto r = Compile(L"_root_\n{queries|dml}\nqueries\n{sel|values_stmt}\ndml\n{upd|del}\n"
-                     L"sel\nSELECT x\nvalues_stmt\nVALUES x\nupd\nUPDATE t\ndel\nDELETE t\n");
+    auto r = Compile(
+        L"_root_\n{queries|dml}\nqueries\n{sel|values_stmt}\ndml\n{upd|del}\n"
+        L"sel\nSELECT x\nvalues_stmt\nVALUES x\nupd\nUPDATE t\ndel\nDELETE t\n");
     EXPECT_EQ(r->root->code, rcCategory);
     const TRNGroup* rootBody = Body(*r, L"_root_");
     ASSERT_TRUE(rootBody);
     EXPECT_EQ(rootBody->kids[0]->txt, L"queries");
     EXPECT_EQ(rootBody->kids[1]->txt, L"dml"); // source order at the root
     for (const wchar_t* cat : {L"queries", L"dml"}) EXPECT_EQ(r->list[0].FindNode(cat)->code, rcCategory);
-    for (const wchar_t* st : {L"sel", L"values_stmt", L"upd", L"del"}) EXPECT_EQ(r->list[0].FindNode(st)->code, rcStatement);
+    for (const wchar_t* st : {L"sel", L"values_stmt", L"upd", L"del"})
+        EXPECT_EQ(r->list[0].FindNode(st)->code, rcStatement);
     const TRNGroup* dml = Body(*r, L"dml");
     EXPECT_EQ(dml->kids[0]->txt, L"del"); // sorted by name below the root
 }
@@ -236,10 +234,12 @@ TEST_F(SqlRefCatalogue, ReadsEntriesSkipsMissingFilesAndDuplicateIds) {
 }
 
 TEST_F(SqlRefCatalogue, ACommentEndsTheListAndABadElementKeepsWhatWasRead) {
-    Write(R"(<refs><sqlref id="1" bnf="a" dbtype="7" dispname="A" htmlsearch=""/><!-- x --><sqlref id="2" bnf="b" dbtype="2" dispname="B" htmlsearch=""/></refs>)");
+    Write(
+        R"(<refs><sqlref id="1" bnf="a" dbtype="7" dispname="A" htmlsearch=""/><!-- x --><sqlref id="2" bnf="b" dbtype="2" dispname="B" htmlsearch=""/></refs>)");
     LoadSqlRefList(Folder());
     EXPECT_EQ(SqlRefList.size(), 1u);
-    Write(R"(<refs><sqlref id="1" bnf="a" dbtype="7" dispname="A" htmlsearch=""/><sqlref id="x" bnf="b" dbtype="2" dispname="B" htmlsearch=""/><sqlref id="3" bnf="b" dbtype="2" dispname="C" htmlsearch=""/></refs>)");
+    Write(
+        R"(<refs><sqlref id="1" bnf="a" dbtype="7" dispname="A" htmlsearch=""/><sqlref id="x" bnf="b" dbtype="2" dispname="B" htmlsearch=""/><sqlref id="3" bnf="b" dbtype="2" dispname="C" htmlsearch=""/></refs>)");
     LoadSqlRefList(Folder());
     EXPECT_EQ(SqlRefList.size(), 1u);
 }
@@ -250,11 +250,11 @@ TEST_F(SqlRefCatalogue, ATargetsReferenceByOptionOrByItsConnection) {
 <sqlref id="9" bnf="b" dbtype="2" dispname="MariaDB" htmlsearch=""/>
 </refs>)");
     LoadSqlRefList(Folder());
-    EXPECT_EQ(SqlRefIndexFor(9, dbPostgre, 0), 1);          // chosen by id
-    EXPECT_EQ(SqlRefIndexFor(kNoSqlRef, dbPostgre, 0), 0);  // automatic: by the connection's kind
-    EXPECT_EQ(SqlRefIndexFor(kNoSqlRef, dbOracle, 0), -1);  // no reference of that kind
-    EXPECT_EQ(SqlRefIndexFor(0, dbPostgre, 0), -1);         // the option says none
-    EXPECT_EQ(SqlRefIndexFor(42, dbPostgre, 0), -1);        // an id no longer installed
+    EXPECT_EQ(SqlRefIndexFor(9, dbPostgre, 0), 1);         // chosen by id
+    EXPECT_EQ(SqlRefIndexFor(kNoSqlRef, dbPostgre, 0), 0); // automatic: by the connection's kind
+    EXPECT_EQ(SqlRefIndexFor(kNoSqlRef, dbOracle, 0), -1); // no reference of that kind
+    EXPECT_EQ(SqlRefIndexFor(0, dbPostgre, 0), -1);        // the option says none
+    EXPECT_EQ(SqlRefIndexFor(42, dbPostgre, 0), -1);       // an id no longer installed
 }
 
 TEST(SqlRefSearch, OnlyHttpAddressesAndTheNameIsEncoded) {

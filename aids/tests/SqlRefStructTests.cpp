@@ -50,11 +50,11 @@ TEST(SqlRefStruct, WordsThatStartNoBlock) {
         const wchar_t* sql;
         size_t entries;
     } cases[] = {
-        {L"begin transaction;\nselect 1;\ncommit;\n", 1},     // BEGIN TRANSACTION is a plain word
-        {L"select x.select from t;\n", 1},                    // a qualified name part is no keyword
-        {L"create table if not exists t (a int);\n", 1},      // IF NOT EXISTS starts no IF entry
-        {L"-- select 1;\nselect 2;\n", 1},                    // a line comment hides its words
-        {L"/* update t; */ select 2;\n", 1},                  // so does a block comment
+        {L"begin transaction;\nselect 1;\ncommit;\n", 1}, // BEGIN TRANSACTION is a plain word
+        {L"select x.select from t;\n", 1},                // a qualified name part is no keyword
+        {L"create table if not exists t (a int);\n", 1},  // IF NOT EXISTS starts no IF entry
+        {L"-- select 1;\nselect 2;\n", 1},                // a line comment hides its words
+        {L"/* update t; */ select 2;\n", 1},              // so does a block comment
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.sql));

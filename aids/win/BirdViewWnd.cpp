@@ -53,8 +53,11 @@ BITMAPINFO TopDown32(int w, int h) {
 } // namespace
 
 TBirdViewWnd::TBirdViewWnd(HWND parent, const RECT& r, TEditCtrl* ec, HWND edWnd, int scale)
-    : FEdWnd(edWnd), FEc(ec), FPic(std::max(200, ::GetSystemMetrics(SM_CYSCREEN)), kPanel),
-      FBuf(kBirdBufW, kBirdBufH, kPanel), FScale(std::clamp(scale, 2, 10)) {
+    : FEdWnd(edWnd),
+      FEc(ec),
+      FPic(std::max(200, ::GetSystemMetrics(SM_CYSCREEN)), kPanel),
+      FBuf(kBirdBufW, kBirdBufH, kPanel),
+      FScale(std::clamp(scale, 2, 10)) {
     RegisterPaneClass();
     // The capture buffer: a 32-bit top-down DIB the editor's page is copied into.
     const BITMAPINFO bi = TopDown32(kBirdBufW, kBirdBufH);
@@ -182,9 +185,7 @@ void TBirdViewWnd::PaintPin(HDC dc) {
     ::DeleteObject(pen);
 }
 
-int TBirdViewWnd::TopLine() {
-    return std::max(0, FEc->GetCoordPos(4, 4).y);
-}
+int TBirdViewWnd::TopLine() { return std::max(0, FEc->GetCoordPos(4, 4).y); }
 
 void TBirdViewWnd::NoteCaret() {
     TEditPos sel{};
@@ -198,55 +199,56 @@ void TBirdViewWnd::NoteCaret() {
 void TBirdViewWnd::Capture() {
     if (FSaving || !FDib || !::IsWindowVisible(FWnd)) return;
     FSaving = true;
-    GuardBoundary([] { return std::wstring(L"BirdView.Capture"); }, [&] {
-        const int lineCnt = FEc->GetLineCount();
-        if (lineCnt <= 0) return;
-        // The text's first and last line from the top line's place and the line height: the
-        // coordinates of far lines do not fit the 16 bits some editors answer in.
-        const int lineH = std::max(1, FEc->GetLineHeight());
-        const int top = TopLine();
-        const TPoint topAt = FEc->GetCoord(top, FEc->GetLinePos(top));
-        const TPoint first{topAt.x, topAt.y - top * lineH};
-        const TPoint last{first.x, first.y + (lineCnt - 1) * lineH};
-        const TBirdCapture c = BirdCaptureAt(FEc->ClientRect(), 0, 0, first, last, FScale);
-        if (c.empty) return;
-        const int oldH = FPic.Height();
-        FPic.Resize(c.picW, c.picH);
-        const int growth = FPic.Height() - oldH;
-        if (lineCnt != FPrevCnt) {
-            // Lines came or went: the picture below the caret's former line follows them.
-            if (FPrevCnt >= 0 && growth) FPic.Scroll(FPrevTop / FScale, growth);
-            FPrevCnt = lineCnt;
-            FPrevLine = -1;
-            NoteCaret();
-        }
-        FFrame = c.frame;
-        const int w = c.area.right - c.area.left, h = c.area.bottom - c.area.top;
-        HDC src = ::GetDC(FEdWnd);
-        ::BitBlt(FDibDC, 0, 0, w, h, src, c.area.left, c.area.top, SRCCOPY);
-        ::ReleaseDC(FEdWnd, src);
-        ::GdiFlush();
-        // The DIB holds 0x00RRGGBB; the picture keeps 0x00BBGGRR.
-        const auto* bits = static_cast<const std::uint32_t*>(FDibBits);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t p = bits[size_t(y) * kBirdBufW + x];
-                FBuf.px[size_t(y) * kBirdBufW + x] =
-                    TColor(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
-            }
-        int ow = 0, oh = 0;
-        ShrinkPixels(FBuf, w, h, FScale, ow, oh);
-        FPic.Save(FBuf, FFrame.x, FFrame.y, ow, oh);
-        if (FAutoScroll) {
-            RECT cr{};
-            ::GetClientRect(FWnd, &cr);
-            SetOffset(BirdAutoScroll(FOffset, cr.bottom - kPicY, FFrame));
-        }
-        if (!FNoRefresh) {
-            UpdateScrollBar();
-            ::InvalidateRect(FWnd, nullptr, FALSE);
-        }
-    });
+    GuardBoundary([] { return std::wstring(L"BirdView.Capture"); },
+                  [&] {
+                      const int lineCnt = FEc->GetLineCount();
+                      if (lineCnt <= 0) return;
+                      // The text's first and last line from the top line's place and the line height: the
+                      // coordinates of far lines do not fit the 16 bits some editors answer in.
+                      const int lineH = std::max(1, FEc->GetLineHeight());
+                      const int top = TopLine();
+                      const TPoint topAt = FEc->GetCoord(top, FEc->GetLinePos(top));
+                      const TPoint first{topAt.x, topAt.y - top * lineH};
+                      const TPoint last{first.x, first.y + (lineCnt - 1) * lineH};
+                      const TBirdCapture c = BirdCaptureAt(FEc->ClientRect(), 0, 0, first, last, FScale);
+                      if (c.empty) return;
+                      const int oldH = FPic.Height();
+                      FPic.Resize(c.picW, c.picH);
+                      const int growth = FPic.Height() - oldH;
+                      if (lineCnt != FPrevCnt) {
+                          // Lines came or went: the picture below the caret's former line follows them.
+                          if (FPrevCnt >= 0 && growth) FPic.Scroll(FPrevTop / FScale, growth);
+                          FPrevCnt = lineCnt;
+                          FPrevLine = -1;
+                          NoteCaret();
+                      }
+                      FFrame = c.frame;
+                      const int w = c.area.right - c.area.left, h = c.area.bottom - c.area.top;
+                      HDC src = ::GetDC(FEdWnd);
+                      ::BitBlt(FDibDC, 0, 0, w, h, src, c.area.left, c.area.top, SRCCOPY);
+                      ::ReleaseDC(FEdWnd, src);
+                      ::GdiFlush();
+                      // The DIB holds 0x00RRGGBB; the picture keeps 0x00BBGGRR.
+                      const auto* bits = static_cast<const std::uint32_t*>(FDibBits);
+                      for (int y = 0; y < h; ++y)
+                          for (int x = 0; x < w; ++x) {
+                              const std::uint32_t p = bits[size_t(y) * kBirdBufW + x];
+                              FBuf.px[size_t(y) * kBirdBufW + x] =
+                                  TColor(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+                          }
+                      int ow = 0, oh = 0;
+                      ShrinkPixels(FBuf, w, h, FScale, ow, oh);
+                      FPic.Save(FBuf, FFrame.x, FFrame.y, ow, oh);
+                      if (FAutoScroll) {
+                          RECT cr{};
+                          ::GetClientRect(FWnd, &cr);
+                          SetOffset(BirdAutoScroll(FOffset, cr.bottom - kPicY, FFrame));
+                      }
+                      if (!FNoRefresh) {
+                          UpdateScrollBar();
+                          ::InvalidateRect(FWnd, nullptr, FALSE);
+                      }
+                  });
     FSaving = false;
 }
 
@@ -360,8 +362,8 @@ void TBirdViewWnd::Paint(HDC dc) {
 LRESULT CALLBACK TBirdViewWnd::PaneProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<TBirdViewWnd*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
     if (!self) return ::DefWindowProcW(wnd, msg, wp, lp);
-    return GuardBoundary(LRESULT(0), [] { return std::wstring(L"BirdView.WndProc"); },
-                         [&] { return self->Handle(msg, wp, lp); });
+    return GuardBoundary(
+        LRESULT(0), [] { return std::wstring(L"BirdView.WndProc"); }, [&] { return self->Handle(msg, wp, lp); });
 }
 
 LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -373,7 +375,8 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             ::EndPaint(FWnd, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SIZE:
             UpdateScrollBar();
             if (FTip) {
@@ -392,8 +395,8 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 pt = POINT{kPicX, kPicY};
                 ::ClientToScreen(FWnd, &pt);
             }
-            const int id = int(::TrackPopupMenu(Menu(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0,
-                                                FWnd, nullptr));
+            const int id = int(
+                ::TrackPopupMenu(Menu(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, FWnd, nullptr));
             if (id) MenuCommand(id);
             return 0;
         }
@@ -406,18 +409,31 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             ::GetScrollInfo(FWnd, SB_VERT, &si);
             int pos = FOffset;
             switch (LOWORD(wp)) {
-                case SB_LINEUP: pos -= 10; break;
-                case SB_LINEDOWN: pos += 10; break;
-                case SB_PAGEUP: pos -= int(si.nPage); break;
-                case SB_PAGEDOWN: pos += int(si.nPage); break;
+                case SB_LINEUP:
+                    pos -= 10;
+                    break;
+                case SB_LINEDOWN:
+                    pos += 10;
+                    break;
+                case SB_PAGEUP:
+                    pos -= int(si.nPage);
+                    break;
+                case SB_PAGEDOWN:
+                    pos += int(si.nPage);
+                    break;
                 case SB_THUMBTRACK:
-                case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-                default: break;
+                case SB_THUMBPOSITION:
+                    pos = si.nTrackPos;
+                    break;
+                default:
+                    break;
             }
             SetOffset(pos);
             return 0;
         }
-        case WM_MOUSEWHEEL: SetOffset(FOffset - GET_WHEEL_DELTA_WPARAM(wp) / 2); return 0;
+        case WM_MOUSEWHEEL:
+            SetOffset(FOffset - GET_WHEEL_DELTA_WPARAM(wp) / 2);
+            return 0;
         case WM_KEYDOWN:
             if (wp == VK_F5) {
                 Rebuild(true);
@@ -475,7 +491,8 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 if (msg == WM_LBUTTONUP) ::ReleaseCapture();
             }
             return 0;
-        default: break;
+        default:
+            break;
     }
     return ::DefWindowProcW(FWnd, msg, wp, lp);
 }
@@ -484,14 +501,15 @@ LRESULT CALLBACK TBirdViewWnd::EditorProc(HWND wnd, UINT msg, WPARAM wp, LPARAM 
     const LRESULT r = ::DefSubclassProc(wnd, msg, wp, lp);
     auto* self = reinterpret_cast<TBirdViewWnd*>(ref);
     // After the editor handled it: its paint is captured, its caret's line noted.
-    GuardBoundary([] { return std::wstring(L"BirdView.EditorProc"); }, [&] {
-        if (msg == WM_PAINT)
-            self->Capture();
-        else if (msg == WM_LBUTTONUP || msg == WM_KEYUP)
-            self->NoteCaret();
-        else if (msg == WM_VSCROLL || msg == WM_MOUSEWHEEL)
-            ::UpdateWindow(wnd);
-    });
+    GuardBoundary([] { return std::wstring(L"BirdView.EditorProc"); },
+                  [&] {
+                      if (msg == WM_PAINT)
+                          self->Capture();
+                      else if (msg == WM_LBUTTONUP || msg == WM_KEYUP)
+                          self->NoteCaret();
+                      else if (msg == WM_VSCROLL || msg == WM_MOUSEWHEEL)
+                          ::UpdateWindow(wnd);
+                  });
     return r;
 }
 

@@ -21,10 +21,12 @@ TEST(ScheduleJob, TheTaskDefinitionCarriesTheTriggerOfEachKind) {
         int modifier, days, months;
         const wchar_t* part;
     } cases[] = {
-        {skOnce, 1, 0, 0, L"<TimeTrigger><StartBoundary>2026-12-18T09:05:00</StartBoundary><Enabled>true</Enabled></TimeTrigger>"},
+        {skOnce, 1, 0, 0,
+         L"<TimeTrigger><StartBoundary>2026-12-18T09:05:00</StartBoundary><Enabled>true</Enabled></TimeTrigger>"},
         {skDaily, 3, 0, 0, L"<ScheduleByDay><DaysInterval>3</DaysInterval></ScheduleByDay>"},
         {skWeekly, 2, 0b0100010, 0, L"<WeeksInterval>2</WeeksInterval><DaysOfWeek><Monday/><Friday/></DaysOfWeek>"},
-        {skMonthly, 1, 1 | (1 << 30), 1 << 11, L"<DaysOfMonth><Day>1</Day><Day>31</Day></DaysOfMonth><Months><December/></Months>"},
+        {skMonthly, 1, 1 | (1 << 30), 1 << 11,
+         L"<DaysOfMonth><Day>1</Day><Day>31</Day></DaysOfMonth><Months><December/></Months>"},
     };
     for (const Case& c : cases) {
         TSchedulePars p;
@@ -38,8 +40,9 @@ TEST(ScheduleJob, TheTaskDefinitionCarriesTheTriggerOfEachKind) {
         SCOPED_TRACE(testing::PrintToString(x));
         EXPECT_NE(x.find(c.part), std::wstring::npos);
         EXPECT_NE(x.find(L"<StartBoundary>2026-12-18T09:05:00</StartBoundary>"), std::wstring::npos);
-        EXPECT_NE(x.find(L"<Command>C:\\P\\qvcmd64.exe</Command><Arguments>nologo &quot;C:\\S\\T.qvc&quot;</Arguments>"),
-                  std::wstring::npos);
+        EXPECT_NE(
+            x.find(L"<Command>C:\\P\\qvcmd64.exe</Command><Arguments>nologo &quot;C:\\S\\T.qvc&quot;</Arguments>"),
+            std::wstring::npos);
     }
     TSchedulePars every;
     every.kind = skMonthly;
@@ -55,7 +58,8 @@ TEST(ScheduleJob, NamesAreEscapedNoPasswordIsWrittenAndBadSettingsGiveNoTask) {
     p.userName = L"CORP\\o'neil";
     p.userPass = L"s3cret";
     const std::wstring x = ScheduleTaskXml(p, L"C:\\A&B\\qvcmd64.exe", L"C:\\S\\R&D.qvc", 20261218);
-    EXPECT_NE(x.find(L"<Description>R&amp;D &lt;nightly&gt;</Description>"), std::wstring::npos) << testing::PrintToString(x);
+    EXPECT_NE(x.find(L"<Description>R&amp;D &lt;nightly&gt;</Description>"), std::wstring::npos)
+        << testing::PrintToString(x);
     EXPECT_NE(x.find(L"<UserId>CORP\\o'neil</UserId><LogonType>InteractiveToken</LogonType>"), std::wstring::npos);
     EXPECT_NE(x.find(L"<Command>C:\\A&amp;B\\qvcmd64.exe</Command>"), std::wstring::npos);
     EXPECT_EQ(x.find(L"s3cret"), std::wstring::npos);
@@ -65,9 +69,8 @@ TEST(ScheduleJob, NamesAreEscapedNoPasswordIsWrittenAndBadSettingsGiveNoTask) {
         TScheduleKind kind;
         int modifier, days, date, time;
     } bad[] = {
-        {skDaily, 0, 0, 0, 900},        {skDaily, 1, 0, 20261318, 900}, {skDaily, 1, 0, 0, 2400},
-        {skDaily, 1, 0, 0, 960},        {skWeekly, 1, 0, 0, 900},       {skMonthly, 1, 0, 0, 900},
-        {skDaily, 366, 0, 0, 900},
+        {skDaily, 0, 0, 0, 900},  {skDaily, 1, 0, 20261318, 900}, {skDaily, 1, 0, 0, 2400},  {skDaily, 1, 0, 0, 960},
+        {skWeekly, 1, 0, 0, 900}, {skMonthly, 1, 0, 0, 900},      {skDaily, 366, 0, 0, 900},
     };
     for (const Bad& b : bad) {
         TSchedulePars q;
@@ -76,7 +79,8 @@ TEST(ScheduleJob, NamesAreEscapedNoPasswordIsWrittenAndBadSettingsGiveNoTask) {
         q.days = b.days;
         q.startDate = b.date;
         q.startTime = b.time;
-        EXPECT_EQ(ScheduleTaskXml(q, L"p", L"j", 20261218), L"") << b.kind << " " << b.modifier << " " << b.date << " " << b.time;
+        EXPECT_EQ(ScheduleTaskXml(q, L"p", L"j", 20261218), L"")
+            << b.kind << " " << b.modifier << " " << b.date << " " << b.time;
     }
 }
 

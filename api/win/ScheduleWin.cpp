@@ -60,8 +60,8 @@ int Today() {
 struct TDlg {
     TSchedulePars* p;
     const std::vector<std::wstring>* conns;
-    HWND wnd = nullptr, conn = nullptr, kind = nullptr, every = nullptr, date = nullptr, time = nullptr,
-         days = nullptr, msg = nullptr;
+    HWND wnd = nullptr, conn = nullptr, kind = nullptr, every = nullptr, date = nullptr, time = nullptr, days = nullptr,
+         msg = nullptr;
     bool done = false, ok = false;
 };
 
@@ -219,7 +219,12 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
     d.kind = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | tab, cx, at, 120, 200, idSchedKind);
     for (const wchar_t* k : {L"Once", L"Daily", L"Weekly", L"Monthly"})
         ::SendMessageW(d.kind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
-    ::SendMessageW(d.kind, CB_SETCURSEL, p.kind == skOnce ? 0 : p.kind == skWeekly ? 2 : p.kind == skMonthly ? 3 : 1, 0);
+    ::SendMessageW(d.kind, CB_SETCURSEL,
+                   p.kind == skOnce      ? 0
+                   : p.kind == skWeekly  ? 2
+                   : p.kind == skMonthly ? 3
+                                         : 1,
+                   0);
     at = row(L"Every:");
     d.every = Child(d.wnd, L"EDIT", std::to_wstring(p.modifier).c_str(), WS_BORDER | ES_NUMBER | tab, cx, at, 50, 22,
                     idSchedEvery);
@@ -295,8 +300,8 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     emptyPass.vt = VT_BSTR;
     emptyPass.bstrVal = ::SysAllocString(L"");
     TComPtr<IRegisteredTask> task;
-    const HRESULT hr = root->RegisterTask(name, text, TASK_CREATE_OR_UPDATE, none, none,
-                                          TASK_LOGON_INTERACTIVE_TOKEN, emptyPass, task.Out());
+    const HRESULT hr = root->RegisterTask(name, text, TASK_CREATE_OR_UPDATE, none, none, TASK_LOGON_INTERACTIVE_TOKEN,
+                                          emptyPass, task.Out());
     ::VariantClear(&emptyPass);
     if (FAILED(hr)) {
         error = SchedulerError(L"refused the task", hr);

@@ -12,7 +12,13 @@ namespace qv {
 constexpr const wchar_t* kScheduleDlgClass = L"TfmScheduleTask";
 // Control ids of the dialog (tests drive it through them).
 enum : int {
-    idSchedConn = 101, idSchedKind, idSchedEvery, idSchedDate, idSchedTime, idSchedDays, idSchedOk = IDOK,
+    idSchedConn = 101,
+    idSchedKind,
+    idSchedEvery,
+    idSchedDate,
+    idSchedTime,
+    idSchedDays,
+    idSchedOk = IDOK,
     idSchedCancel = IDCANCEL
 };
 

@@ -501,7 +501,8 @@ PCacheObject TAssistManager::CheckTmpTable(TAssistData& ad, const std::wstring& 
     for (int i = 0; i < em->declVars.count() && !decl; ++i) {
         auto* v = static_cast<TEditVar*>(em->declVars.GetItem(i));
         const int k = int(v->data);
-        if ((k == 7 || k == 8 || k == 11 || k == 12 || k == 30 || k == 31) && EqualIdentText(v->name, varName)) decl = v;
+        if ((k == 7 || k == 8 || k == 11 || k == 12 || k == 30 || k == 31) && EqualIdentText(v->name, varName))
+            decl = v;
     }
     if (!decl) return nullptr;
     int kind = int(decl->data);

@@ -22,9 +22,10 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
     }
     if (cmd == cmdShowReferences) {
         // The dialog ticks the object at the caret, "schema.object" as its tree names it.
-        const std::wstring name = ad.pobj[3] ? (ad.pobj[2] ? ad.pobj[2]->name() + L"." : L"") + ad.pobj[3]->name()
-                                             : std::wstring();
-        if (!trm || !trm->ShowReferences(*this, name)) LogWrite(L"Show References: the target has no references window");
+        const std::wstring name =
+            ad.pobj[3] ? (ad.pobj[2] ? ad.pobj[2]->name() + L"." : L"") + ad.pobj[3]->name() : std::wstring();
+        if (!trm || !trm->ShowReferences(*this, name))
+            LogWrite(L"Show References: the target has no references window");
         return;
     }
     if (cmd == cmdRename || cmd == cmdRenameSchema || cmd == cmdRenameColumn || cmd == cmdRenameParameter ||
@@ -86,7 +87,8 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
         // (a schema's hint) preselects all its objects, a database all of its schemas', and no
         // object at all opens the dialog with nothing checked.
         const std::wstring name = ExportObjectName(ad);
-        if (!trm || !trm->StartExport(*this, cmd, name)) LogWrite(L"Export of " + name + L": the target runs no exports");
+        if (!trm || !trm->StartExport(*this, cmd, name))
+            LogWrite(L"Export of " + name + L": the target runs no exports");
         return;
     }
     LogWrite(L"Context command " + std::to_wstring(cmd) + L" on " + GetFullObjName(ad) +
@@ -188,7 +190,8 @@ void TAssistManager::EditDBObject(TAssistTarget* t, TAssistData& ad) {
         return;
     }
     if (!t) {
-        if (!EditWithoutTargetSlot() || !EditWithoutTargetSlot()(*this, ad)) LogWrite(L"Edit: no target and no editor to open");
+        if (!EditWithoutTargetSlot() || !EditWithoutTargetSlot()(*this, ad))
+            LogWrite(L"Edit: no target and no editor to open");
         return;
     }
     if (!t->EditObjectCode(*this, ad)) LogWrite(L"Edit " + GetFullObjName(ad) + L": the target opens no documents");

@@ -611,8 +611,9 @@ std::wstring TAssistManager::GetObjectDDL(TAssistData& ad, std::wstring* pErr, b
         if (pErr && TrimStr(text).empty()) {
             PCacheObject o = ad.ObjRef();
             std::wstring e = L"Cannot find source code";
-            if (o) e += L" for " + (o->OType() == otExObject ? o->GetObjTypeName(ad.dbType) + L" " : L"") +
-                        DelimName(o->name(), ad.dbType) + L".";
+            if (o)
+                e += L" for " + (o->OType() == otExObject ? o->GetObjTypeName(ad.dbType) + L" " : L"") +
+                     DelimName(o->name(), ad.dbType) + L".";
             e += err.empty() ? L"\r\nThe schema compare rules of the connection have no \"CREATE\" template for it."
                              : L"\r\n" + err;
             *pErr = e;

@@ -267,7 +267,8 @@ void TAssistManager::LoadComments(TAssistData& ad) {
         }
         if (!t || t->ColsCnt() < 2) continue;
         for (int r = 0; r < t->RowsCnt(); ++r)
-            if (!t->CellIsNull(1, r)) rows.push_back({st.kind, TrimStr(t->GetCell(0, r)), L"", t->GetCell(1, r), false});
+            if (!t->CellIsNull(1, r))
+                rows.push_back({st.kind, TrimStr(t->GetCell(0, r)), L"", t->GetCell(1, r), false});
     }
     if (switched) {
         if (IsPgFamily(kind))
@@ -548,7 +549,8 @@ void TAssistManager::CountRows(TAssistData& ad) {
     if (missing) {
         std::wstring text = L"Statistics not available for all tables in the selected schema.";
         if (kind == dbOracle)
-            text += L"\r\nPlease run statistic collection procedure dbms_stats.gather_schema_stats to correct this issue.";
+            text +=
+                L"\r\nPlease run statistic collection procedure dbms_stats.gather_schema_stats to correct this issue.";
         else if (kind == dbDB2)
             text += L"\r\nPlease run RUNSTATS ON TABLE command for tables without statistics.";
         ShowInfo(text);
@@ -601,8 +603,7 @@ bool TAssistManager::CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAs
             haveCall = true;
         }
     }
-    if (tkn.pos.sLine < nameEnd.sLine || (tkn.pos.sLine == nameEnd.sLine && tkn.pos.sPos < nameEnd.sPos))
-        return false;
+    if (tkn.pos.sLine < nameEnd.sLine || (tkn.pos.sLine == nameEnd.sLine && tkn.pos.sPos < nameEnd.sPos)) return false;
     ad = TAssistData();
     ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
     ad.trm = t->Target();

@@ -63,7 +63,7 @@ public:
     int errCnt = 0, skipCnt = 0;
     bool isDDL = false, isSQL = false, isTmp = false;
     std::wstring fileName; // the output file or folder
-    std::wstring objl; // the object names joined by ", " (set on construction)
+    std::wstring objl;     // the object names joined by ", " (set on construction)
 
     // Called per object in data modes after each fetched block (tests cancel from it).
     std::function<void(int index, int64_t fetched)> onRows;
@@ -93,9 +93,8 @@ private:
 // The export dialog (explorer/win/ExportDialog), set by the engine: on am's connection,
 // preselects tblName and the kind defObjs, fills the objects, the output path and the
 // settings; false when cancelled.
-using TExportDialog =
-    std::function<bool(TAssistManager& am, int cmd, const std::wstring& tblName, TObjType defObjs,
-                       std::vector<std::wstring>& objects, std::wstring& path, TExportFormat& fmt)>;
+using TExportDialog = std::function<bool(TAssistManager& am, int cmd, const std::wstring& tblName, TObjType defObjs,
+                                         std::vector<std::wstring>& objects, std::wstring& path, TExportFormat& fmt)>;
 TExportDialog& ExportDialog();
 
 // Runs the dialog and starts the export; null when nothing starts (no dialog, cancelled, no

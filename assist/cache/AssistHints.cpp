@@ -93,8 +93,9 @@ bool TAssistManager::PrepareHint(TAssistData& ad, TAssistHint& hint, const std::
         hint.code = 8;
         if (ad.pobj[2]) {
             hint.ctxObj = ad.pobj[2];
-            hint.title = (ad.pobj[1] && !EqualIdentText(ad.pobj[1]->name(), L"noDb") ? ad.pobj[1]->name() + L"." : L"") +
-                         ad.pobj[2]->name();
+            hint.title =
+                (ad.pobj[1] && !EqualIdentText(ad.pobj[1]->name(), L"noDb") ? ad.pobj[1]->name() + L"." : L"") +
+                ad.pobj[2]->name();
             hint.titleIcon = otSchema;
         } else if (ad.pobj[1]) {
             hint.ctxObj = ad.pobj[1];

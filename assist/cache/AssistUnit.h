@@ -91,7 +91,7 @@ public:
     // its deleter and state query). Declared after dbm, so it ends before the connection does.
     std::unique_ptr<TSyntaxThread, void (*)(TSyntaxThread*)> syntaxThread{nullptr, nullptr};
     int (*syntaxThreadState)(const TSyntaxThread*) = nullptr; // IsBgExecuting
-    TAssistCacheEx* cache; // shared through the cache manager, or privateCache
+    TAssistCacheEx* cache;                                    // shared through the cache manager, or privateCache
     std::wstring sFetchBuf;
     bool isVsnDepend = false;
     int srvCtxId = -1;

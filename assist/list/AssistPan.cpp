@@ -1110,8 +1110,8 @@ void TAPRow::_Paint(TPaintData& pd) {
         if (obj && map->qType == qtColumns && map->exp != mapHistList && map->exp != mapHistInList) {
             const char key = obj->raw->col_key;
             const TPixmap* k = GetKeyBitmap(key == 'P' || key == 'U' || key == 'F' || key == 'R' ? key
-                                            : obj->raw->col_index == 'I'                      ? 'I'
-                                                                                              : 0);
+                                            : obj->raw->col_index == 'I'                         ? 'I'
+                                                                                                 : 0);
             if (k) cv.DrawTransparent(x + iw - k->width, r.bottom - k->height, *k, clWhite);
         }
     }

@@ -184,8 +184,8 @@ class TAPSplitter : public TPNSplitter {
 public:
     static constexpr std::uint32_t kCode = 21;
     TAPSplitter(std::uint32_t code, TPNGroup* parent, TPNData data);
-    int col = 2;          // the text column it ends
-    bool isLast = false;  // the row's last splitter
+    int col = 2;         // the text column it ends
+    bool isLast = false; // the row's last splitter
     void _Paint(TPaintData& pd) override;
     void AdjustRect() override {}
     void MouseMove(TMouseData& md) override;

@@ -64,7 +64,8 @@ void TAPCheckBoxes::ShiftToken(int& offset, int at, int delta) {
 
 void TAPCheckBoxes::ShiftTokens(int at, int delta, int offsLow, int offsHi) {
     if (delta == 0) return;
-    for (int i = std::max(0, offsLow); i < int(boxes.size()) - offsHi; ++i) ShiftToken(boxes[size_t(i)]->start, at, delta);
+    for (int i = std::max(0, offsLow); i < int(boxes.size()) - offsHi; ++i)
+        ShiftToken(boxes[size_t(i)]->start, at, delta);
     if (lastFrom >= 0) ShiftToken(lastFrom, at, delta);
 }
 

@@ -88,14 +88,16 @@ TPixmap FromRows(std::initializer_list<const char*> rows, TColor c) {
 }
 
 // A key 10 by 5 pixels: the ring left, the bit with two teeth right.
-TPixmap SmallKey(TColor c) { return FromRows({".###......", "#...#.....", "#...######", "#...#..#.#", ".###......"}, c); }
+TPixmap SmallKey(TColor c) {
+    return FromRows({".###......", "#...#.....", "#...######", "#...#..#.#", ".###......"}, c);
+}
 
 } // namespace
 
 // The colours of a primary, a unique and a foreign key, in the row cell's marks and the hint's
 // lines alike.
 constexpr TColor kPrimaryKeyColor = RGBColor(0xC8, 0x96, 0x00), kUniqueKeyColor = RGBColor(0x3A, 0x6E, 0xC0),
-             kForeignKeyColor = RGBColor(0x80, 0x80, 0x80);
+                 kForeignKeyColor = RGBColor(0x80, 0x80, 0x80);
 
 const TPixmap* GetKeyBitmap(char code) {
     static const TPixmap primary = SmallKey(kPrimaryKeyColor), unique = SmallKey(kUniqueKeyColor),

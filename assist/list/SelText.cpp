@@ -191,8 +191,8 @@ std::wstring TSelText::JoinText(const std::vector<PCacheObject>& pairs, const st
     std::wstring cond;
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i > 0) cond += KwCase(L" AND ");
-        cond +=
-            refQual + L"." + PanQuoteName(pairs[i]->join_refcol(), 1) + L" = " + own + PanQuoteName(pairs[i]->join_col(), 1);
+        cond += refQual + L"." + PanQuoteName(pairs[i]->join_refcol(), 1) + L" = " + own +
+                PanQuoteName(pairs[i]->join_col(), 1);
     }
     if (!withTable) return cond;
     return table + L"\r\n" + lineIndent + KwCase(L"    ON ") + cond;

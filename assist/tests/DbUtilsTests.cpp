@@ -111,7 +111,8 @@ TEST(SqlTokenScanner, BackwardsAndCursor) {
 
 TEST(SqlTokenScanner, ALiteralLongerThanSixteenBitsIsOneToken) {
     // 70,000 characters, with what would run as a statement if the token ended inside it.
-    const std::wstring literal = L"'" + std::wstring(40000, L'x') + L"\"; drop table t\"" + std::wstring(29984, L'y') + L"'";
+    const std::wstring literal =
+        L"'" + std::wstring(40000, L'x') + L"\"; drop table t\"" + std::wstring(29984, L'y') + L"'";
     ASSERT_GT(literal.size(), 70000u);
     const std::wstring text = L"select " + literal + L", b";
     TToken t;

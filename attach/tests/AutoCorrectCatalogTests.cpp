@@ -29,11 +29,12 @@ struct TCatalogHost : TAutoCorrHost {
 TEST(AutoCorrectCatalog, MisspelledTablesAndColumnsAreCorrectedFromTheCatalogue) {
     TFactoryManager f;
     ASSERT_TRUE(f.Connect(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Executed(*f.am, std::vector<std::wstring>{L"DROP TABLE IF EXISTS h38_employees", L"DROP VIEW IF EXISTS h38_department_view",
-                                 L"DROP TABLE IF EXISTS h38_departments",
-                                 L"CREATE TABLE h38_departments (id int PRIMARY KEY, department_code text)",
-                                 L"CREATE VIEW h38_department_view AS SELECT * FROM h38_departments",
-                                 L"CREATE TABLE h38_employees (id int, department_id int)"}));
+    ASSERT_TRUE(Executed(*f.am, std::vector<std::wstring>{
+                                    L"DROP TABLE IF EXISTS h38_employees", L"DROP VIEW IF EXISTS h38_department_view",
+                                    L"DROP TABLE IF EXISTS h38_departments",
+                                    L"CREATE TABLE h38_departments (id int PRIMARY KEY, department_code text)",
+                                    L"CREATE VIEW h38_department_view AS SELECT * FROM h38_departments",
+                                    L"CREATE TABLE h38_employees (id int, department_id int)"}));
     f.am->cache->Clear(true);
     TTypingTarget t(dbPostgre);
     t.am = f.am.get();
@@ -91,7 +92,7 @@ TEST(AutoCorrectCatalog, MisspelledTablesAndColumnsAreCorrectedFromTheCatalogue)
     EXPECT_NE(kinds & ObjBit(otView), 0u);
     EXPECT_EQ(kinds & ObjBit(otProc), 0u);
     ASSERT_TRUE(Executed(*f.am, std::vector<std::wstring>{L"DROP TABLE h38_employees", L"DROP VIEW h38_department_view",
-                                 L"DROP TABLE h38_departments"}));
+                                                          L"DROP TABLE h38_departments"}));
 }
 
 } // namespace qv

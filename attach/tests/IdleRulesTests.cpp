@@ -82,7 +82,7 @@ TEST(IdleRules, StatementHelpReadsTheHeadOfADdlStatement) {
         {L"Alter\tindex", L"Alter index", 11, true},
         {L"analyze ", L"analyze", 8, false},
         {L"create or  x", L"create or", 9, true}, // OR without REPLACE: only OR is read
-        {L"createx table t", L"", 0, false},       // the keyword must end with a blank
+        {L"createx table t", L"", 0, false},      // the keyword must end with a blank
         {L"select * from t", L"", 0, false},
         {L"delete from t", L"", 0, false},
         {L"   ", L"", 0, false},

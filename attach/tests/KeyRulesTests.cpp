@@ -142,7 +142,7 @@ TEST(TargetKind, ByEditCodeAndHost) {
         bool again;
     };
     const Resub resubs[] = {
-        {tmToadOracle, 1205, true}, {tmToadOracle, 1300, true}, {tmToadOracle, 1204, false},
+        {tmToadOracle, 1205, true},  {tmToadOracle, 1300, true}, {tmToadOracle, 1204, false},
         {tmToadOracle, 1110, false}, {tmToadOracle, 0, false},   {tmToad, 1300, false},
     };
     for (const Resub& r : resubs) {

@@ -84,8 +84,7 @@ TEST(SmartKeys, CodeEndFollowsTheKindsQuoting) {
         {dbPostgre, L"a /* x /* y */ */ b  ", 19},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << DbTypeNames[c.db] << ": "
-                                        << std::string(c.line, c.line + wcslen(c.line)));
+        SCOPED_TRACE(testing::Message() << DbTypeNames[c.db] << ": " << std::string(c.line, c.line + wcslen(c.line)));
         EXPECT_EQ(CodeEndOfLine(c.line, int(wcslen(c.line)), SqlDialectFlags(c.db)), c.end);
     }
 }
@@ -111,7 +110,8 @@ TEST(SmartKeys, HomeGoesToTheIndentationThenLeavesItToTheEditor) {
     bool repaint;
     ASSERT_TRUE(SmartHomeEnd(e.em, e.pref, dbOracle, false, {}, repaint));
     EXPECT_EQ(e.Caret(), 6);
-    EXPECT_FALSE(SmartHomeEnd(e.em, e.pref, dbOracle, false, {}, repaint)); // at the indentation: column 0 is the editor's
+    EXPECT_FALSE(
+        SmartHomeEnd(e.em, e.pref, dbOracle, false, {}, repaint)); // at the indentation: column 0 is the editor's
     e.mem->SetCaret(0);
     EXPECT_FALSE(SmartHomeEnd(e.em, e.pref, dbOracle, false, {}, repaint)); // an unindented line
     e.pref.smartHome = false;

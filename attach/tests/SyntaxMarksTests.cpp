@@ -33,14 +33,12 @@ bool Painted(const TExecMessage& m) { return m.errHili.top != kMarkNotPainted; }
 
 TEST(SyntaxMarks, LayoutPaintsEachPlaceOnceWithinTheWindow) {
     TExecMsgArr msgs = {
-        Msg(2, 1, 0, 4), // painted: red, 4 columns
-        Msg(2, 1, 1),    // the same place: not painted again
-        Msg(1, 0, 3),    // above the top line
-        Msg(3, 5, 3, -1),
-        Msg(4, 2, 5),
-        Msg(5, 0, 1, 50), // cut at the line's end
-        Msg(30, 0, 0),    // below the window: ends the walk
-        Msg(3, 0, 0),     // after it: not painted either
+        Msg(2, 1, 0, 4),                                  // painted: red, 4 columns
+        Msg(2, 1, 1),                                     // the same place: not painted again
+        Msg(1, 0, 3),                                     // above the top line
+        Msg(3, 5, 3, -1), Msg(4, 2, 5), Msg(5, 0, 1, 50), // cut at the line's end
+        Msg(30, 0, 0),                                    // below the window: ends the walk
+        Msg(3, 0, 0),                                     // after it: not painted either
     };
     const std::vector<TMarkDraw> d = LayoutSyntaxMarks(msgs, View(2, 20));
     ASSERT_EQ(d.size(), 3u);

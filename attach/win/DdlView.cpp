@@ -131,7 +131,8 @@ private:
                     ::LineTo(dc, x + (b == dbCompareFile && ly == 7 ? 14 : 13), y + ly);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         ::SelectObject(dc, op);
         ::SelectObject(dc, ob);
@@ -263,8 +264,8 @@ void TDdlView::SetMemoHint(const wchar_t* text) {
     if (!memo) return;
     if (!memoTip) {
         if (!text || !*text) return;
-        memoTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                    0, 0, 0, 0, memo, nullptr, nullptr, nullptr);
+        memoTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0,
+                                    0, 0, 0, memo, nullptr, nullptr, nullptr);
         if (!memoTip) return;
         TOOLINFOW ti{};
         ti.cbSize = sizeof(ti);
@@ -298,8 +299,9 @@ void TDdlView::AttachTarget() {
     if (reditTrm || !memo || !TargetList) return;
     TTargetManager* ref = TTargetManager::Get(GetEditorWnd());
     if (!ref || ref->code == tmDdlView) return;
-    reditTrm = GuardBoundary(static_cast<TTargetManager*>(nullptr), [] { return std::wstring(L"DDL view target"); },
-                             [&] { return TTargetManager::CreateRef(ref, memo, true, nullptr); });
+    reditTrm = GuardBoundary(
+        static_cast<TTargetManager*>(nullptr), [] { return std::wstring(L"DDL view target"); },
+        [&] { return TTargetManager::CreateRef(ref, memo, true, nullptr); });
     if (!reditTrm) return;
     TargetList->trgList.push_back(reditTrm);
     TAssistManager* am = reditTrm->AssistMng();
@@ -406,18 +408,29 @@ void TDdlView::Compare(bool withFile) {
 
 void TDdlView::ButtonClick(int button) {
     switch (button) {
-        case dbBack: GoHistory(-1); break;
-        case dbForward: GoHistory(+1); break;
-        case dbCopyAll: CopyTextToClipboard(Text()); break;
+        case dbBack:
+            GoHistory(-1);
+            break;
+        case dbForward:
+            GoHistory(+1);
+            break;
+        case dbCopyAll:
+            CopyTextToClipboard(Text());
+            break;
         case dbCopyToEditor: {
             // Nothing when the opening editor's target is gone.
             TTargetManager* t = TTargetManager::Get(Redit() ? Redit()->ddlTrm : GetEditorWnd());
             if (t && TargetList && TargetList->Contains(t)) t->SetText(Text());
             break;
         }
-        case dbCompareEditor: Compare(false); break;
-        case dbCompareFile: Compare(true); break;
-        default: break;
+        case dbCompareEditor:
+            Compare(false);
+            break;
+        case dbCompareFile:
+            Compare(true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -482,16 +495,23 @@ bool TDdlView::MemoPre(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
 
 void TDdlView::MemoPost(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
     switch (msg) {
-        case WM_PAINT: PaintButtons(); break;
+        case WM_PAINT:
+            PaintButtons();
+            break;
         case WM_NULL:
             if (wParam == kWmNullView) res = 1; // a view's memo; the view itself is found by OfMemo
             break;
-        case WM_MOUSEMOVE: TrackButton(short(LOWORD(lParam)), short(HIWORD(lParam)), true); break;
+        case WM_MOUSEMOVE:
+            TrackButton(short(LOWORD(lParam)), short(HIWORD(lParam)), true);
+            break;
         case WM_KILLFOCUS:
         case WM_NCMOUSEMOVE:
         case WM_MOUSELEAVE:
-        case WM_NCMOUSELEAVE: TrackButton(0, 0, false); break;
-        default: break;
+        case WM_NCMOUSELEAVE:
+            TrackButton(0, 0, false);
+            break;
+        default:
+            break;
     }
 }
 

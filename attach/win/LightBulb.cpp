@@ -185,8 +185,7 @@ void TLightBulb::StartSearch(TTargetManager& trm) {
                 sch = ad.GetCtxSchema();
             }
         }
-        FSearchThread->objFlt =
-            ReuseObjectFilter(kind, dbKind, db, sch, dbKind == dbOracle || dbKind == dbMySql);
+        FSearchThread->objFlt = ReuseObjectFilter(kind, dbKind, db, sch, dbKind == dbOracle || dbKind == dbMySql);
     }
     FSearchThread->Search(FKeys);
 }
@@ -337,7 +336,6 @@ TUpdateCodeRepoIcon* TUpdateCodeRepoIcon::CheckCodeRepo(TTargetManager& trm) {
 }
 
 void TUpdateCodeRepoIcon::ResetProcessCheck() { ReminderChecked = false; }
-
 
 void TargetContextSearchAtCaret(TTargetManager& t, TfrmContextSearch& form, bool explicitMode) {
     if (!CodeRepository() || !t.edit || !t.edit->ec) return;

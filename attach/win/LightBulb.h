@@ -46,9 +46,9 @@ public:
     TEditPos FPos;      // the caret position and line of the last key collection; line -1 none
     std::wstring FKeys; // the match expression of the last key collection
     int FKeyCount = 0;
-    TFoundList FList;   // suggestions held
+    TFoundList FList; // suggestions held
     TBulbBlink FBlink;
-    std::unique_ptr<TAIThread> FSearchThread; // made on the first search
+    std::unique_ptr<TAIThread> FSearchThread;    // made on the first search
     std::unique_ptr<TfrmContextSearch> FResForm; // the popup while it is open
 
 private:
@@ -84,6 +84,5 @@ private:
 
 // The pictures of both: lit and unlit (magenta is transparent).
 TPixmap LightBulbPicture(bool lit);
-
 
 } // namespace qv

@@ -62,8 +62,8 @@ private:
     TEditCtrl& ec_;
     HWND tip_ = nullptr;
     std::wstring tipText_;
-    bool lineLit_ = false;  // the hot mark's line is highlighted in the editor
-    TRect litBand_{};       // the band inverted for it (editors without adornments)
+    bool lineLit_ = false; // the hot mark's line is highlighted in the editor
+    TRect litBand_{};      // the band inverted for it (editors without adornments)
 };
 
 } // namespace qv

@@ -125,7 +125,8 @@ void PaintSyntaxMarks(TTargetManager& t, UINT msg, WPARAM, LPARAM) {
     const std::vector<TMarkDraw> marks = LayoutSyntaxMarks(t.SynArr(), v);
     if (marks.empty()) return;
     if (ec->UseAdornments()) {
-        for (const TMarkDraw& d : marks) ec->AddAdornment(kMarkAdornment, int(d.color), d.line, d.startCol, d.endCol, false);
+        for (const TMarkDraw& d : marks)
+            ec->AddAdornment(kMarkAdornment, int(d.color), d.line, d.startCol, d.endCol, false);
         return;
     }
     HDC dc = ::GetDC(t.wnd);

@@ -160,9 +160,7 @@ public:
     bool ShiftOnlyDown() override {
         return ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0;
     }
-    std::wstring HostExe() override {
-        return AsciiLowerStr(GetFileName(ModuleFileName(nullptr)));
-    }
+    std::wstring HostExe() override { return AsciiLowerStr(GetFileName(ModuleFileName(nullptr))); }
 
     int GetDbContext(TDbConnInfo& conn, bool checkOnly) override {
         // The host's window speaks in stored-connection terms; the manager in client terms.
@@ -335,8 +333,7 @@ public:
     // A table's rows (preview 1) or a column's distinct values (a full result) in a result tab,
     // run by the worker.
     bool StartDataPreview(TAssistManager& am, const TDataPreview& p) override {
-        return TargetDataPreview(t_, am, p.stmt, p.tabCaption, p.tabName, p.preview ? 1 : 0, p.line,
-                                 int(p.iconKind));
+        return TargetDataPreview(t_, am, p.stmt, p.tabCaption, p.tabName, p.preview ? 1 : 0, p.line, int(p.iconKind));
     }
 
     bool ShowObjectInfo(TAssistManager& am, TAssistData& ad) override {
@@ -346,8 +343,8 @@ public:
         std::vector<TInfoColumn> cols;
         for (PCacheObject c : page.columns)
             if (c && c->raw)
-                cols.push_back({c->name(), c->raw->ColumnType(), c->raw->col_isnull, c->raw->col_key,
-                                c->raw->col_index});
+                cols.push_back(
+                    {c->name(), c->raw->ColumnType(), c->raw->col_isnull, c->raw->col_key, c->raw->col_index});
         return qv::ShowObjectInfo(t_.wnd, page.caption, page.text, cols.empty() ? nullptr : &cols) != nullptr;
     }
 

@@ -316,9 +316,7 @@ public:
             if (t.pref->snips->Kid(i)->Caption() == caption) return i;
         return -1;
     }
-    std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) override {
-        return TargetFormat(t, cmd, lPar) ? 1 : 0;
-    }
+    std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) override { return TargetFormat(t, cmd, lPar) ? 1 : 0; }
     std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t) override { return TargetSpellDoCmd(t, cmd); }
@@ -380,9 +378,7 @@ public:
         return true;
     }
     std::optional<intptr_t> KillSession() override { return t.KillSession() ? 1 : 0; }
-    std::optional<intptr_t> ShowSessionMonitor() override {
-        return TargetShowSessionMonitor(t) ? 1 : 0;
-    }
+    std::optional<intptr_t> ShowSessionMonitor() override { return TargetShowSessionMonitor(t) ? 1 : 0; }
     std::optional<intptr_t> ShowTargetOptions() override {
         if (!t.list || !t.pref) return std::nullopt;
         return t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
@@ -599,7 +595,8 @@ bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
             return true;
         case cmdShowTriggerHints: {
             // The run's record is a TTriggerHintsReq (exec/worker/ScriptRun.h), never the list itself.
-            const auto* req = static_cast<const TTriggerHintsReq*>(CookieObject(TCookie(lParam), TPtrKind::WorkerRecord));
+            const auto* req =
+                static_cast<const TTriggerHintsReq*>(CookieObject(TCookie(lParam), TPtrKind::WorkerRecord));
             if (!req || !req->checks) {
                 NoteRejectedPtr();
                 Trace(L"Trigger checks ignored: no live record of this process", 2);

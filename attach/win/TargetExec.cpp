@@ -159,7 +159,8 @@ bool WorkerCommandMsg(TTargetManager& t, unsigned id, LPARAM lParam, LRESULT& re
             return true;
         }
         case cmdCreatePerfAnalyzer:
-            if (auto* req = Live<TPerfAnalyzerReq>(lParam, TPtrKind::WorkerRecord)) req->analyzer = MakePerfAnalyzer(t.AssistMng());
+            if (auto* req = Live<TPerfAnalyzerReq>(lParam, TPtrKind::WorkerRecord))
+                req->analyzer = MakePerfAnalyzer(t.AssistMng());
             return true;
         case cmdPerfAnalyzerCheck:
             if (auto* req = Live<TPerfCheckReq>(lParam, TPtrKind::WorkerRecord); req && req->analyzer && req->errArr)

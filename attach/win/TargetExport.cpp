@@ -53,7 +53,9 @@ void Finish(TExportJob& j) {
     j.thread.reset(); // removes a temporary output file
     j.ts->ShowEnd(true);
     j.ts.reset();
-    if (tmp && !j.tmpText.empty() && IsWindow(j.wnd)) ShowDdlView(j.wnd, caption, j.tmpText, j.t && j.t->AssistMng() && j.t->AssistMng()->dbm ? int(j.t->AssistMng()->dbm->dbType) : 0);
+    if (tmp && !j.tmpText.empty() && IsWindow(j.wnd))
+        ShowDdlView(j.wnd, caption, j.tmpText,
+                    j.t && j.t->AssistMng() && j.t->AssistMng()->dbm ? int(j.t->AssistMng()->dbm->dbType) : 0);
     if (j.warn)
         ShowWarning(j.summary);
     else
@@ -61,30 +63,32 @@ void Finish(TExportJob& j) {
 }
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    GuardBoundary([] { return std::wstring(L"export jobs timer"); }, [] {
-        auto& jobs = Jobs();
-        for (size_t i = 0; i < jobs.size();) {
-            TExportJob& j = *jobs[i];
-            if (j.breakFlag) j.thread->Cancel();
-            bool done;
-            {
-                std::lock_guard<std::mutex> g(j.mu);
-                done = j.done;
-                if (ProcessList && !done && j.progress >= 0) ProcessList->UpdProcess(&j, j.progress, j.progText);
-            }
-            if (done) {
-                std::unique_ptr<TExportJob> owned = std::move(jobs[i]);
-                jobs.erase(jobs.begin() + std::ptrdiff_t(i));
-                Finish(*owned);
-                continue;
-            }
-            ++i;
-        }
-        if (jobs.empty() && gTimer) {
-            ::KillTimer(nullptr, gTimer);
-            gTimer = 0;
-        }
-    });
+    GuardBoundary([] { return std::wstring(L"export jobs timer"); },
+                  [] {
+                      auto& jobs = Jobs();
+                      for (size_t i = 0; i < jobs.size();) {
+                          TExportJob& j = *jobs[i];
+                          if (j.breakFlag) j.thread->Cancel();
+                          bool done;
+                          {
+                              std::lock_guard<std::mutex> g(j.mu);
+                              done = j.done;
+                              if (ProcessList && !done && j.progress >= 0)
+                                  ProcessList->UpdProcess(&j, j.progress, j.progText);
+                          }
+                          if (done) {
+                              std::unique_ptr<TExportJob> owned = std::move(jobs[i]);
+                              jobs.erase(jobs.begin() + std::ptrdiff_t(i));
+                              Finish(*owned);
+                              continue;
+                          }
+                          ++i;
+                      }
+                      if (jobs.empty() && gTimer) {
+                          ::KillTimer(nullptr, gTimer);
+                          gTimer = 0;
+                      }
+                  });
 }
 
 } // namespace
@@ -137,7 +141,9 @@ bool TargetStartExport(TTargetManager& t, TAssistManager& am, int cmd, const std
     j->ts->msgPanCapt = std::wstring(j->ts->isScript ? L"Scripting" : L"Exporting") + L" to " +
                         (j->thread->isTmp ? L"..." : j->thread->fileName);
     if (ProcessList) {
-        const std::wstring what = cmd == cmdScriptDdl ? L"Scripting DDL" : cmd == cmdScriptData ? L"Scripting Data" : L"Exporting Data";
+        const std::wstring what = cmd == cmdScriptDdl    ? L"Scripting DDL"
+                                  : cmd == cmdScriptData ? L"Scripting Data"
+                                                         : L"Exporting Data";
         ProcessList->AddProcess(j, cmd == cmdScriptDdl ? cmdScriptDdl : cmdScriptData, what + L": " + j->thread->objl,
                                 reinterpret_cast<uintptr_t>(t.wnd), &j->breakFlag, am.GetConnInfo(true, nullptr));
     }

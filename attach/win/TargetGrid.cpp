@@ -85,9 +85,7 @@ public:
     }
 
 private:
-    TOptionsPref* Options() {
-        return t_.list && t_.list->prefs ? t_.list->prefs->options.get() : nullptr;
-    }
+    TOptionsPref* Options() { return t_.list && t_.list->prefs ? t_.list->prefs->options.get() : nullptr; }
     TTargetManager& t_;
 };
 

@@ -213,19 +213,20 @@ bool ShowMarkHint(TTargetManager& t, POINT pt) {
     const TExecMessage& m = msgs[size_t(i)];
     const TRect mark{m.errHili.left, m.errHili.top, m.errHili.right, m.errHili.bottom};
     const std::wstring text = SyntaxMarkHint(m, WebKeyName());
-    const bool shown = GuardBoundary([] { return std::wstring(L"syntax mark hint"); }, [&] {
-        THyperHint& h = GetHyperHint();
-        if (h.IsShown()) h.HideHint(true);
-        h.SetCode(hkPlain);
-        hintTarget.t = &t;
-        h.data = &hintTarget;
-        h.m.title.clear();
-        POINT sp = pt;
-        ::ClientToScreen(t.wnd, &sp);
-        // 12 pixels below the point (-255: no room above, the hint's top at the point given).
-        h.ShowHint(text, POINT{sp.x, sp.y + 12}, -255, 0);
-        h.m.showRect = mark;
-    });
+    const bool shown = GuardBoundary([] { return std::wstring(L"syntax mark hint"); },
+                                     [&] {
+                                         THyperHint& h = GetHyperHint();
+                                         if (h.IsShown()) h.HideHint(true);
+                                         h.SetCode(hkPlain);
+                                         hintTarget.t = &t;
+                                         h.data = &hintTarget;
+                                         h.m.title.clear();
+                                         POINT sp = pt;
+                                         ::ClientToScreen(t.wnd, &sp);
+                                         // 12 pixels below the point (-255: no room above, the hint's top at the point given).
+                                         h.ShowHint(text, POINT{sp.x, sp.y + 12}, -255, 0);
+                                         h.m.showRect = mark;
+                                     });
     if (!shown) HideHyperHint();
     return true;
 }

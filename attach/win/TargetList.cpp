@@ -47,7 +47,8 @@ std::vector<TSavedTarget> SavedTargets;
 
 namespace {
 
-constexpr UINT_PTR idHintTimer = 60894, idStatTimer = 60895, idSynTimer = 60896; // seam-check: allow command-number — timer ids, not commands
+constexpr UINT_PTR idHintTimer = 60894, idStatTimer = 60895,
+                   idSynTimer = 60896; // seam-check: allow command-number — timer ids, not commands
 
 void CALLBACK StatTick(HWND, UINT, UINT_PTR, DWORD) {
     if (!TypingIdle) {

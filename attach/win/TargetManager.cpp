@@ -214,7 +214,6 @@ ITargetCompletion* TTargetManager::Assist() {
     return completion && AssistMng() ? completion : nullptr;
 }
 
-
 void TTargetManager::UpdateCtxObjType() { ctxObjType = 0; }
 
 LRESULT TTargetManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -717,7 +716,8 @@ void TTargetManager::OnKillFocus() {
 }
 
 bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
-    if (edit && edit->ec && edit->ec->code == ecSynMemoQV && ::SendMessageW(wnd, WM_QV_INCSEARCH, 0, 0) == 1) return false;
+    if (edit && edit->ec && edit->ec->code == ecSynMemoQV && ::SendMessageW(wnd, WM_QV_INCSEARCH, 0, 0) == 1)
+        return false;
     if (Suspended() || lPar == 0 || code == tmDdlView || ignoreUvPa || !edit) return false;
     bool result = false;
     GuardBoundaryIf(

@@ -75,18 +75,19 @@ void InstallMsgPaneHighlighter() {
         if (!t) return false;
         std::wstring expanded;
         bool got = false;
-        const bool ran = TargetInsertSnip(*t, body,
-                                          [&](int id, std::wstring& v) {
-                                              if (id == -1) {
-                                                  for (const std::wstring& n : names) v += n + L"\r\n";
-                                              } else if (id == 0) {
-                                                  expanded = v;
-                                                  got = true;
-                                              } else if (id >= kSnipVar && size_t(id - kSnipVar) < names.size()) {
-                                                  v = value(size_t(id - kSnipVar));
-                                              }
-                                          },
-                                          saToCaller);
+        const bool ran = TargetInsertSnip(
+            *t, body,
+            [&](int id, std::wstring& v) {
+                if (id == -1) {
+                    for (const std::wstring& n : names) v += n + L"\r\n";
+                } else if (id == 0) {
+                    expanded = v;
+                    got = true;
+                } else if (id >= kSnipVar && size_t(id - kSnipVar) < names.size()) {
+                    v = value(size_t(id - kSnipVar));
+                }
+            },
+            saToCaller);
         out = expanded;
         return ran && got;
     };

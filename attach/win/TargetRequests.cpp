@@ -67,7 +67,8 @@ void TTargetManager::ConnProps(bool colour) {
         a.connApplied = [self](TPrefsRoot&, const TConnectPref& saved) {
             TTargetManager* t = TTargetManager::Get(self);
             TAssistManager* m = t ? t->AssistMng() : nullptr;
-            if (m && m->connPref && EqualText(m->connPref->Caption(), saved.Caption())) TConnSettings::TakeFields(*m->connPref, saved);
+            if (m && m->connPref && EqualText(m->connPref->Caption(), saved.Caption()))
+                TConnSettings::TakeFields(*m->connPref, saved);
         };
         if (!PrefsShow(a)) Trace(L"ConnProps: the connection settings of " + conn->Caption() + L" did not open", 1);
         return;

@@ -270,12 +270,18 @@ bool TargetFormat(TTargetManager& trm, uint32_t, intptr_t) {
     int conn = -1;
     std::wstring server, login, db, user;
     auto macro = [&](const std::wstring& name, std::wstring& v) {
-        if (name == L"$DATE$") v = target.Date();
-        else if (name == L"$TIME$") v = target.Time();
-        else if (name == L"$OSUSER$") v = target.OsUser();
-        else if (name == L"$MACHINE$") v = target.Machine();
-        else if (name == L"$QV_TARGET$") v = target.TargetCaption();
-        else if (name == L"$QV_VERSION$") v = target.ProductVersion();
+        if (name == L"$DATE$")
+            v = target.Date();
+        else if (name == L"$TIME$")
+            v = target.Time();
+        else if (name == L"$OSUSER$")
+            v = target.OsUser();
+        else if (name == L"$MACHINE$")
+            v = target.Machine();
+        else if (name == L"$QV_TARGET$")
+            v = target.TargetCaption();
+        else if (name == L"$QV_VERSION$")
+            v = target.ProductVersion();
         else {
             if (conn < 0) conn = target.ConnContext(server, login, db, user) ? 1 : 0;
             if (!conn) return false;

@@ -34,7 +34,7 @@ public:
     }
     std::wstring LangOption() override {
         return t_.list && t_.list->prefs && t_.list->prefs->options ? t_.list->prefs->options->spell_lang
-                                                                     : DefaultSpellLang();
+                                                                    : DefaultSpellLang();
     }
     void SaveLangOption(const std::wstring& langs) override {
         if (t_.list) t_.list->PrefsSaveSpellLang(langs);
@@ -110,7 +110,8 @@ void SpellPreWndProc(TTargetManager& t, UINT msg, WPARAM wParam) {
                 if (SpellTruncAtCaret(site) && dialog) SyncSpellWindow();
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -86,8 +86,7 @@ TfmRunQueries::TfmRunQueries(HWND parent) : TSmallWnd(L"TfmRunQueries") {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     RECT rc{};
     ::GetClientRect(parent, &rc);
-    if (!CreateWnd(wc, WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, rc.right, rc.bottom,
-                   parent))
+    if (!CreateWnd(wc, WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, rc.right, rc.bottom, parent))
         throw std::runtime_error("the Task Manager's window could not be made");
     fmRunQueries = this;
 }
@@ -178,8 +177,8 @@ void TfmRunQueries::Refresh() {
     std::vector<TTaskJob> jobs;
     if (ProcessList)
         for (const TqvProcessInfo& p : ProcessList->Snapshot())
-            jobs.push_back({reinterpret_cast<uintptr_t>(p.ID), p.cmdID, p.Owner, p.Name, p.Start, p.Progress,
-                            p.Message, p.connInfo});
+            jobs.push_back({reinterpret_cast<uintptr_t>(p.ID), p.cmdID, p.Owner, p.Name, p.Start, p.Progress, p.Message,
+                            p.connInfo});
     auto editorOf = [&editors](uintptr_t w) -> const TTaskEditor* {
         for (const TTaskEditor& e : editors)
             if (e.wnd == w) return &e;
@@ -295,10 +294,17 @@ LRESULT TfmRunQueries::Notify(const NMHDR& n) {
     if (n.hwndFrom == toolbar && n.code == TTN_GETDISPINFOW) {
         auto& tt = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(n));
         switch (tt.hdr.idFrom) {
-            case idCancel: tt.lpszText = const_cast<wchar_t*>(L"Cancel running queries in selected documents"); break;
-            case idShowDocument: tt.lpszText = const_cast<wchar_t*>(L"Activate selected document"); break;
-            case idKill: tt.lpszText = const_cast<wchar_t*>(L"Cancel process and kill connection"); break;
-            default: break;
+            case idCancel:
+                tt.lpszText = const_cast<wchar_t*>(L"Cancel running queries in selected documents");
+                break;
+            case idShowDocument:
+                tt.lpszText = const_cast<wchar_t*>(L"Activate selected document");
+                break;
+            case idKill:
+                tt.lpszText = const_cast<wchar_t*>(L"Cancel process and kill connection");
+                break;
+            default:
+                break;
         }
         return 0;
     }
@@ -310,8 +316,8 @@ LRESULT TfmRunQueries::Notify(const NMHDR& n) {
             if (row < 0 || row >= int(procList.size())) return 0;
             if ((di.item.mask & LVIF_TEXT) && di.item.pszText && di.item.cchTextMax > 0) {
                 cellBuf = CellText(row, di.item.iSubItem);
-                const size_t n = cellBuf.size() < size_t(di.item.cchTextMax - 1) ? cellBuf.size()
-                                                                                 : size_t(di.item.cchTextMax - 1);
+                const size_t n =
+                    cellBuf.size() < size_t(di.item.cchTextMax - 1) ? cellBuf.size() : size_t(di.item.cchTextMax - 1);
                 cellBuf.copy(di.item.pszText, n);
                 di.item.pszText[n] = L'\0';
             }
@@ -345,10 +351,10 @@ LRESULT TfmRunQueries::Notify(const NMHDR& n) {
 LRESULT TfmRunQueries::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
-            toolbar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
-                                        WS_CHILD | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER |
-                                            CCS_TOP,
-                                        0, 0, 0, 0, wnd, nullptr, nullptr, nullptr);
+            toolbar =
+                ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
+                                  WS_CHILD | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_TOP,
+                                  0, 0, 0, 0, wnd, nullptr, nullptr, nullptr);
             if (toolbar) {
                 ::SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
                 ::SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
@@ -416,12 +422,23 @@ LRESULT TfmRunQueries::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return Notify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case idShowDocument: ShowDocument(); break;
-                case idCancel: Cancel(); break;
-                case idKill: KillConnection(); break;
-                case idAllTools: ToggleAllTools(); break;
-                case idShowToolbar: ToggleToolbar(); break;
-                default: break;
+                case idShowDocument:
+                    ShowDocument();
+                    break;
+                case idCancel:
+                    Cancel();
+                    break;
+                case idKill:
+                    KillConnection();
+                    break;
+                case idAllTools:
+                    ToggleAllTools();
+                    break;
+                case idShowToolbar:
+                    ToggleToolbar();
+                    break;
+                default:
+                    break;
             }
             return 0;
         case WM_CONTEXTMENU:
@@ -462,8 +479,8 @@ TTaskManagerPan* ShowTaskManager(HWND editorWnd) {
     try {
         const int32_t dock = FindMdiClientWindow(editorWnd) ? dcMainBottom : dcFloating;
         static TBmpRsrc icon{2, false, L"bmpTaskManager", nullptr, nullptr};
-        auto* p = TDockablePan::CreateNew<TTaskManagerPan>(L"Task Manager", L"Task Manager", &icon, editorWnd, 2, 0,
-                                                           dock);
+        auto* p =
+            TDockablePan::CreateNew<TTaskManagerPan>(L"Task Manager", L"Task Manager", &icon, editorWnd, 2, 0, dock);
         gPane = p;
         p->form = new TfmRunQueries(p->Window());
         p->OnResize();

@@ -109,8 +109,7 @@ protected:
         cmp.hasTarget = false;
         cmp.objInfo[0].am = fm.am.get();
         cmp.objInfo[0].pref = rules;
-        if (!Reach(cmp.objInfo[0].ad, name))
-            return ::testing::AssertionFailure() << "no " << EncodeUtf8(name);
+        if (!Reach(cmp.objInfo[0].ad, name)) return ::testing::AssertionFailure() << "no " << EncodeUtf8(name);
         cmp.objInfo[0].ad.qType = qtObjects;
         return ::testing::AssertionSuccess();
     }
@@ -124,25 +123,26 @@ protected:
 
 TEST_F(ExDdl, PostgreSqlExtendedObjectsRecreateFromTheirComposedDdl) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38 CASCADE; DROP EXTENSION IF EXISTS \"uuid-ossp\";"
-                     L"DROP FOREIGN DATA WRAPPER IF EXISTS \"w\"\"d\" CASCADE;"
-                     L"DROP EVENT TRIGGER IF EXISTS \"e\"\"t\"; CREATE SCHEMA sc38"));
-    for (const wchar_t* st : {
-        L"CREATE AGGREGATE sc38.\"a\"\"g'g\"(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0')",
-        L"CREATE COLLATION sc38.\"co\"\"l\" (provider = icu, locale = 'de-DE', deterministic = false)",
-        L"CREATE COLLATION sc38.cl FROM \"C\"",
-        L"CREATE OPERATOR sc38.=#= (FUNCTION = int4eq, LEFTARG = int, RIGHTARG = int, COMMUTATOR = OPERATOR(sc38.=#=),"
-        L" RESTRICT = eqsel, JOIN = eqjoinsel)",
-        L"CREATE TEXT SEARCH CONFIGURATION sc38.\"t's\"\"c\" (COPY = simple)",
-        L"ALTER TEXT SEARCH CONFIGURATION sc38.\"t's\"\"c\" ALTER MAPPING FOR asciiword WITH english_stem, simple",
-        L"CREATE FUNCTION sc38.evt() RETURNS event_trigger LANGUAGE plpgsql AS 'BEGIN END'",
-        L"CREATE EVENT TRIGGER \"e\"\"t\" ON ddl_command_end WHEN TAG IN ('CREATE TABLE', 'DROP TABLE')"
-        L" EXECUTE FUNCTION sc38.evt()",
-        L"ALTER EVENT TRIGGER \"e\"\"t\" DISABLE",
-        L"CREATE FOREIGN DATA WRAPPER \"w\"\"d\" OPTIONS (debug 'true')",
-        L"CREATE SERVER \"s'v\"\"r\" TYPE 'remote' VERSION '1.0' FOREIGN DATA WRAPPER \"w\"\"d\""
-        L" OPTIONS (host 'h''1', port '5')",
-        L"CREATE EXTENSION \"uuid-ossp\" SCHEMA sc38"})
+    ASSERT_TRUE(
+        Runs(L"DROP SCHEMA IF EXISTS sc38 CASCADE; DROP EXTENSION IF EXISTS \"uuid-ossp\";"
+             L"DROP FOREIGN DATA WRAPPER IF EXISTS \"w\"\"d\" CASCADE;"
+             L"DROP EVENT TRIGGER IF EXISTS \"e\"\"t\"; CREATE SCHEMA sc38"));
+    for (const wchar_t* st :
+         {L"CREATE AGGREGATE sc38.\"a\"\"g'g\"(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0')",
+          L"CREATE COLLATION sc38.\"co\"\"l\" (provider = icu, locale = 'de-DE', deterministic = false)",
+          L"CREATE COLLATION sc38.cl FROM \"C\"",
+          L"CREATE OPERATOR sc38.=#= (FUNCTION = int4eq, LEFTARG = int, RIGHTARG = int, COMMUTATOR = "
+          L"OPERATOR(sc38.=#=),"
+          L" RESTRICT = eqsel, JOIN = eqjoinsel)",
+          L"CREATE TEXT SEARCH CONFIGURATION sc38.\"t's\"\"c\" (COPY = simple)",
+          L"ALTER TEXT SEARCH CONFIGURATION sc38.\"t's\"\"c\" ALTER MAPPING FOR asciiword WITH english_stem, simple",
+          L"CREATE FUNCTION sc38.evt() RETURNS event_trigger LANGUAGE plpgsql AS 'BEGIN END'",
+          L"CREATE EVENT TRIGGER \"e\"\"t\" ON ddl_command_end WHEN TAG IN ('CREATE TABLE', 'DROP TABLE')"
+          L" EXECUTE FUNCTION sc38.evt()",
+          L"ALTER EVENT TRIGGER \"e\"\"t\" DISABLE", L"CREATE FOREIGN DATA WRAPPER \"w\"\"d\" OPTIONS (debug 'true')",
+          L"CREATE SERVER \"s'v\"\"r\" TYPE 'remote' VERSION '1.0' FOREIGN DATA WRAPPER \"w\"\"d\""
+          L" OPTIONS (host 'h''1', port '5')",
+          L"CREATE EXTENSION \"uuid-ossp\" SCHEMA sc38"})
         ASSERT_TRUE(Runs(st));
     const TExCase cases[] = {
         {L"sc38.\"a\"\"g'g\"", 2,
@@ -167,8 +167,9 @@ TEST_F(ExDdl, PostgreSqlExtendedObjectsRecreateFromTheirComposedDdl) {
     for (const TExCase& c : cases) RoundTrip(c);
     // The configuration's mappings follow its CREATE, each token type with its dictionaries.
     const std::wstring tsc = Ddl(cases[4]);
-    EXPECT_EQ(tsc.rfind(L"CREATE TEXT SEARCH CONFIGURATION \"sc38\".\"t's\"\"c\" (PARSER = pg_catalog.\"default\");\r\n", 0),
-              0u)
+    EXPECT_EQ(
+        tsc.rfind(L"CREATE TEXT SEARCH CONFIGURATION \"sc38\".\"t's\"\"c\" (PARSER = pg_catalog.\"default\");\r\n", 0),
+        0u)
         << EncodeUtf8(tsc);
     EXPECT_NE(tsc.find(L"\r\nALTER TEXT SEARCH CONFIGURATION \"sc38\".\"t's\"\"c\" ADD MAPPING FOR \"asciiword\" "
                        L"WITH english_stem, simple;"),
@@ -195,21 +196,26 @@ TEST_F(ExDdl, PostgreSqlExtendedObjectsRecreateFromTheirComposedDdl) {
 TEST_F(ExDdl, MariaDbEventsRecreateFromTheirComposedDdl) {
     ASSERT_TRUE(Open(dbMySql, MyConnInfo()));
     ASSERT_TRUE(Runs(L"DROP DATABASE IF EXISTS sc38; CREATE DATABASE sc38"));
-    ASSERT_TRUE(Runs(L"CREATE EVENT sc38.`e``v'x\\` ON SCHEDULE EVERY 2 DAY STARTS '2030-01-01 00:00:00'"
-                     L" ON COMPLETION PRESERVE DISABLE COMMENT 'it''s \\\\ here' DO SELECT 1;"
-                     L"CREATE EVENT sc38.once ON SCHEDULE AT '2031-05-06 07:08:09' DO DELETE FROM sc38.nothing"));
+    ASSERT_TRUE(
+        Runs(L"CREATE EVENT sc38.`e``v'x\\` ON SCHEDULE EVERY 2 DAY STARTS '2030-01-01 00:00:00'"
+             L" ON COMPLETION PRESERVE DISABLE COMMENT 'it''s \\\\ here' DO SELECT 1;"
+             L"CREATE EVENT sc38.once ON SCHEDULE AT '2031-05-06 07:08:09' DO DELETE FROM sc38.nothing"));
     std::wstring definer;
     {
         bool ok = false;
-        definer = TrimStr(ExecQueryText(*fm.am->dbm, L"SELECT CONCAT(QUOTE(SUBSTRING_INDEX(CURRENT_USER(), '@', 1)), "
-                                                     L"'@', QUOTE(SUBSTRING_INDEX(CURRENT_USER(), '@', -1)))",
+        definer = TrimStr(ExecQueryText(*fm.am->dbm,
+                                        L"SELECT CONCAT(QUOTE(SUBSTRING_INDEX(CURRENT_USER(), '@', 1)), "
+                                        L"'@', QUOTE(SUBSTRING_INDEX(CURRENT_USER(), '@', -1)))",
                                         &ok));
         ASSERT_TRUE(ok);
     }
-    const std::wstring odd = L"CREATE DEFINER = " + definer + L" EVENT `sc38`.`e``v'x\\`\r\n"
-                             L"    ON SCHEDULE EVERY '2' DAY STARTS '2030-01-01 00:00:00'\r\n"
-                             L"    ON COMPLETION PRESERVE\r\n    DISABLE\r\n    COMMENT 'it\\'s \\\\ here'\r\n    DO SELECT 1";
-    const std::wstring once = L"CREATE DEFINER = " + definer + L" EVENT `sc38`.`once`\r\n"
+    const std::wstring odd =
+        L"CREATE DEFINER = " + definer +
+        L" EVENT `sc38`.`e``v'x\\`\r\n"
+        L"    ON SCHEDULE EVERY '2' DAY STARTS '2030-01-01 00:00:00'\r\n"
+        L"    ON COMPLETION PRESERVE\r\n    DISABLE\r\n    COMMENT 'it\\'s \\\\ here'\r\n    DO SELECT 1";
+    const std::wstring once = L"CREATE DEFINER = " + definer +
+                              L" EVENT `sc38`.`once`\r\n"
                               L"    ON SCHEDULE AT '2031-05-06 07:08:09'\r\n    ON COMPLETION NOT PRESERVE\r\n"
                               L"    ENABLE\r\n    DO DELETE FROM sc38.nothing";
     const std::wstring oddName = L"sc38.`e``v'x\\`";
@@ -221,7 +227,8 @@ TEST_F(ExDdl, MariaDbEventsRecreateFromTheirComposedDdl) {
 // A rule that cannot serve says so through the DDL's error text, and no text is given.
 TEST_F(ExDdl, BrokenRulesGiveTheirReason) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38b CASCADE; CREATE SCHEMA sc38b; CREATE COLLATION sc38b.c1 FROM \"C\""));
+    ASSERT_TRUE(
+        Runs(L"DROP SCHEMA IF EXISTS sc38b CASCADE; CREATE SCHEMA sc38b; CREATE COLLATION sc38b.c1 FROM \"C\""));
     TSchemaComparePref* rules = OwnRules();
     auto rule = [&](const wchar_t* caption, int32_t kind, const wchar_t* text) {
         return AddRule(rules, caption, kind, L"COLLATION", text);
@@ -261,7 +268,8 @@ TEST_F(ExDdl, BrokenRulesGiveTheirReason) {
 // fails for every child is one load error.
 TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38c CASCADE; CREATE SCHEMA sc38c; CREATE COLLATION sc38c.c1 FROM \"C\""));
+    ASSERT_TRUE(
+        Runs(L"DROP SCHEMA IF EXISTS sc38c CASCADE; CREATE SCHEMA sc38c; CREATE COLLATION sc38c.c1 FROM \"C\""));
     TSchemaComparePref* rules = OwnRules();
     auto rule = [&](const wchar_t* caption, int32_t kind, const wchar_t* type, const wchar_t* text) {
         return AddRule(rules, caption, kind, type, text);
@@ -319,7 +327,8 @@ TEST_F(ExDdl, LoadingBuildsTheTreeFromObjectAndAttributeRows) {
 // deeper, by column name or number; a name column the result lacks fails the rule.
 TEST_F(ExDdl, NameColumnMappingsNestTheirEntries) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38d CASCADE; CREATE SCHEMA sc38d; CREATE COLLATION sc38d.c1 FROM \"C\""));
+    ASSERT_TRUE(
+        Runs(L"DROP SCHEMA IF EXISTS sc38d CASCADE; CREATE SCHEMA sc38d; CREATE COLLATION sc38d.c1 FROM \"C\""));
     TSchemaComparePref* rules = OwnRules();
     auto rule = [&](const wchar_t* caption, const wchar_t* names, const wchar_t* types) {
         TSchemaCompareQueryPref* r =
@@ -365,8 +374,9 @@ TEST_F(ExDdl, NameColumnMappingsNestTheirEntries) {
 // nullability, a routine's arguments with their modes, and list macros write them.
 TEST_F(ExDdl, CachedObjectsBringTheirColumnsAndArguments) {
     ASSERT_TRUE(Open(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Runs(L"DROP SCHEMA IF EXISTS sc38e CASCADE; CREATE SCHEMA sc38e;"
-                     L"CREATE TABLE sc38e.\"t'1\" (a int NOT NULL, \"b\"\"x\" text)"));
+    ASSERT_TRUE(
+        Runs(L"DROP SCHEMA IF EXISTS sc38e CASCADE; CREATE SCHEMA sc38e;"
+             L"CREATE TABLE sc38e.\"t'1\" (a int NOT NULL, \"b\"\"x\" text)"));
     TSchemaComparePref* rules = OwnRules();
     AddRule(rules, L"Create table", 3, L"Table", L"CREATE TABLE $SCHEMA_NAME$.$NAME$ ($, |Column$);");
     AddRule(rules, L"Create column", 3, L"Column", L"$NAME$ $Type$$ {Nullable}$");
@@ -385,11 +395,13 @@ TEST_F(ExDdl, CachedObjectsBringTheirColumnsAndArguments) {
     AddRule(rules, L"Create return", 3, L"Return", L"$VALUE$");
     TAssistData f;
     ASSERT_TRUE(Reach(f, L"sc38e.f"));
-    EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err), L"FUNCTION \"f\"(\"a\" IN integer, \"b\" IN OUT text)")
+    EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err),
+              L"FUNCTION \"f\"(\"a\" IN integer, \"b\" IN OUT text)")
         << EncodeUtf8(err);
     ASSERT_TRUE(Runs(L"CREATE FUNCTION sc38e.g(a int) RETURNS bigint LANGUAGE sql AS 'SELECT 1::bigint'"));
     ASSERT_TRUE(Reach(f, L"sc38e.g"));
-    EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err), L"FUNCTION \"g\"(\"a\" IN integer) RETURNS RETURN bigint")
+    EXPECT_EQ(fm.am->LoadSchCmpTemplate(f, L"CREATE", L"", &err),
+              L"FUNCTION \"g\"(\"a\" IN integer) RETURNS RETURN bigint")
         << "a return's value is its mode and type";
     ASSERT_TRUE(Runs(L"DROP SCHEMA sc38e CASCADE"));
 }
@@ -401,8 +413,9 @@ TEST_F(ExDdl, SqliteTablesBringTheirKeysAndIndexes) {
     std::filesystem::remove(file);
     ASSERT_TRUE(Open(dbSqlite, SqliteFileConnInfo(file)));
     // A file another run left behind (an open file cannot be removed on Windows) starts empty.
-    ASSERT_TRUE(Runs(L"DROP TABLE IF EXISTS \"t'1\"; CREATE TABLE \"t'1\" (a int PRIMARY KEY, b text);"
-                     L"CREATE INDEX \"i\"\"x\" ON \"t'1\" (b)"));
+    ASSERT_TRUE(
+        Runs(L"DROP TABLE IF EXISTS \"t'1\"; CREATE TABLE \"t'1\" (a int PRIMARY KEY, b text);"
+             L"CREATE INDEX \"i\"\"x\" ON \"t'1\" (b)"));
     TSchemaComparePref* rules = OwnRules(dbSqlite);
     AddRule(rules, L"Keys and indexes", 3, L"Table", L"$\\;\\n|Primary Key=Create key, Index=Create index$");
     AddRule(rules, L"Create key", 3, L"Primary Key", L"KEY ($VALUE$)");
@@ -410,7 +423,8 @@ TEST_F(ExDdl, SqliteTablesBringTheirKeysAndIndexes) {
     TAssistData ad;
     ASSERT_TRUE(Reach(ad, L"\"t'1\""));
     std::wstring err;
-    EXPECT_EQ(fm.am->LoadSchCmpTemplate(ad, L"CREATE", L"", &err), L"KEY (a);\r\nINDEX \"sqlite_autoindex_t'1_1\" (a);\r\nINDEX \"i\"\"x\" (b)")
+    EXPECT_EQ(fm.am->LoadSchCmpTemplate(ad, L"CREATE", L"", &err),
+              L"KEY (a);\r\nINDEX \"sqlite_autoindex_t'1_1\" (a);\r\nINDEX \"i\"\"x\" (b)")
         << EncodeUtf8(err);
     ASSERT_TRUE(Runs(L"DROP TABLE \"t'1\""));
     fm.am->DbDisconnect();

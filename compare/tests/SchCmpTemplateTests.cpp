@@ -53,8 +53,8 @@ protected:
         a->value[0] = value;
         node->Add(std::move(a), 0, L"");
     }
-    TSchemaCompareQueryPref* Rule(const wchar_t* caption, const wchar_t* kind, const wchar_t* types, const wchar_t* text,
-                                  uint32_t minVer = 0, const wchar_t* cond = L"") {
+    TSchemaCompareQueryPref* Rule(const wchar_t* caption, const wchar_t* kind, const wchar_t* types,
+                                  const wchar_t* text, uint32_t minVer = 0, const wchar_t* cond = L"") {
         auto* r = static_cast<TSchemaCompareQueryPref*>(rules_.AddKid());
         r->FCaption = caption;
         r->qType = 3;
@@ -153,10 +153,21 @@ TEST_F(Templates, ConditionsTestAttributesAndStates) {
         const wchar_t* cond;
         bool holds;
     } cases[] = {
-        {L"", true},           {L"Type=int", true},           {L"Type = text", false}, {L"Type<>text", true},
-        {L"*.", true},         {L"+.", false},                {L"*Type", false},       {L"Missing", false},
-        {L"Missing|Type", true}, {L"Type=text&Owner", false}, {L"Type=text|*Type|.", true},
-        {L"Type=int|*Type", true}, {L"Owner=", true},          {L"-Type=INT", false},  {L"+Type=INT", true},
+        {L"", true},
+        {L"Type=int", true},
+        {L"Type = text", false},
+        {L"Type<>text", true},
+        {L"*.", true},
+        {L"+.", false},
+        {L"*Type", false},
+        {L"Missing", false},
+        {L"Missing|Type", true},
+        {L"Type=text&Owner", false},
+        {L"Type=text|*Type|.", true},
+        {L"Type=int|*Type", true},
+        {L"Owner=", true},
+        {L"-Type=INT", false},
+        {L"+Type=INT", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.cond));
@@ -171,7 +182,8 @@ TEST_F(Templates, ConditionsTestAttributesAndStates) {
         bad.condition = cond;
         EXPECT_FALSE(cmp_.EvalCondition(coll_, bad, 0)) << EncodeUtf8(cond);
     }
-    EXPECT_NE(cmp_.ruleErrors.find(L"\"broken\": condition \"Type=int&\" has a term without a name"), std::wstring::npos)
+    EXPECT_NE(cmp_.ruleErrors.find(L"\"broken\": condition \"Type=int&\" has a term without a name"),
+              std::wstring::npos)
         << EncodeUtf8(cmp_.ruleErrors);
 }
 

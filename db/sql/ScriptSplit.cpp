@@ -253,7 +253,8 @@ private:
             if (IsOpener(c)) {
                 TSqlSpan span = SqlSpanAt(base + i, end, i ? s_[i - 1] : 0, Flags(), &after);
                 // U&'...' never takes backslash escapes, whatever standard_conforming_strings says.
-                if (span == ssStringLit && pg_ && SqlIsUnicodeQuote(base + i, base)) after = SqlSkipString(base + i, end, false);
+                if (span == ssStringLit && pg_ && SqlIsUnicodeQuote(base + i, base))
+                    after = SqlSkipString(base + i, end, false);
                 if (span != ssNone) {
                     if (span != ssLineComment && span != ssBlockComment) {
                         hasCode_ = true;
@@ -306,7 +307,7 @@ private:
         EndStatement(n, n);
         // A batch delimiter that never came, where nothing else could end a statement.
         return endFallback_ = !tsql_ && !procedural_ && delim_ != L";" && !delimMet_ && !directive_ && !beginSeen_ &&
-               !(db2_ && delim_ == L"@");
+                              !(db2_ && delim_ == L"@");
     }
 
     // A directive met while the batch delimiter the caller set has not been met: start again
@@ -350,9 +351,9 @@ private:
     bool pkg_ = false;    // Oracle: a PACKAGE [BODY] statement
     int pkgDepth_ = 0;    // its BEGIN / CASE ... END nesting
     bool pkgRoutine_ = false, pkgRoutineIs_ = false; // a routine head pending its BEGIN
-    bool pkgEnd_ = false;   // its last END met: the next ";" ends it
-    bool afterEnd_ = false; // the word before was END
-    int copyWords_ = 0;     // PostgreSQL: 1 COPY, 2 its FROM, 3 FROM STDIN
+    bool pkgEnd_ = false;                            // its last END met: the next ";" ends it
+    bool afterEnd_ = false;                          // the word before was END
+    int copyWords_ = 0;                              // PostgreSQL: 1 COPY, 2 its FROM, 3 FROM STDIN
     size_t copyResume_ = 0; // where the text goes on after the data lines of the COPY just ended
     // Line counting moves forwards only, so the whole script is counted once.
     size_t linePos_ = 0;
@@ -477,10 +478,10 @@ private:
                 TStmtKind kind;
             };
             static const Row rows[] = {
-                {L"select", skSelect}, {L"explain", skSelect}, {L"with", skSelect},    {L"insert", skInsert},
-                {L"update", skUpdate}, {L"delete", skDelete},  {L"merge", skMerge},    {L"declare", skDeclare},
-                {L"begin", skBegin},   {L"exec", skExec},      {L"execute", skExec},   {L"call", skExec},
-                {L"grant", skGrant},   {L"deny", skGrant},     {L"revoke", skGrant},   {L"use", skUse},
+                {L"select", skSelect}, {L"explain", skSelect}, {L"with", skSelect},  {L"insert", skInsert},
+                {L"update", skUpdate}, {L"delete", skDelete},  {L"merge", skMerge},  {L"declare", skDeclare},
+                {L"begin", skBegin},   {L"exec", skExec},      {L"execute", skExec}, {L"call", skExec},
+                {L"grant", skGrant},   {L"deny", skGrant},     {L"revoke", skGrant}, {L"use", skUse},
                 {L"create", skCreate}, {L"alter", skCreate},
             };
             kind_ = skOther;
@@ -499,8 +500,11 @@ private:
             const wchar_t* word;
             TStmtKind kind;
         };
-        static const Row objects[] = {{L"procedure", skProcedure}, {L"function", skFunction}, {L"package", skPackage},
-                                      {L"type", skType},           {L"trigger", skTrigger}};
+        static const Row objects[] = {{L"procedure", skProcedure},
+                                      {L"function", skFunction},
+                                      {L"package", skPackage},
+                                      {L"type", skType},
+                                      {L"trigger", skTrigger}};
         if (kind_ == skPackage) {
             if (EqWord(w, L"body")) kind_ = skBody;
             createWords_ = -1;
@@ -580,9 +584,12 @@ private:
                 if (beginDepth_ > 0) --beginDepth_;
             }
         }
-        if (idx == 0) copyWords_ = EqWord(w, L"copy") ? 1 : 0;
-        else if (copyWords_ == 1 && EqWord(w, L"from")) copyWords_ = 2;
-        else if (copyWords_ == 2) copyWords_ = EqWord(w, L"stdin") ? 3 : 1;
+        if (idx == 0)
+            copyWords_ = EqWord(w, L"copy") ? 1 : 0;
+        else if (copyWords_ == 1 && EqWord(w, L"from"))
+            copyWords_ = 2;
+        else if (copyWords_ == 2)
+            copyWords_ = EqWord(w, L"stdin") ? 3 : 1;
     }
 
     // A string literal [b, e) of the statement: a SET's value.

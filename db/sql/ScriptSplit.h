@@ -39,9 +39,23 @@ namespace qv {
 // What a statement does, from its first words: what a check may send for it depends on it.
 // "EXPLAIN" and "WITH" count as SELECT; PACKAGE BODY is skBody.
 enum TStmtKind : uint8_t {
-    skOther, skSelect, skSelectInto, skInsert, skUpdate, skDelete, skMerge, skDeclare, skBegin, skExec,
+    skOther,
+    skSelect,
+    skSelectInto,
+    skInsert,
+    skUpdate,
+    skDelete,
+    skMerge,
+    skDeclare,
+    skBegin,
+    skExec,
     skCreate, // CREATE or ALTER of anything but the kinds below
-    skProcedure, skFunction, skPackage, skBody, skType, skTrigger,
+    skProcedure,
+    skFunction,
+    skPackage,
+    skBody,
+    skType,
+    skTrigger,
     skGrant, // GRANT, DENY, REVOKE
     skUse,   // USE, SET SCHEMA: the session's database or schema changes
 };
@@ -91,7 +105,8 @@ struct TScriptSplit {
 // Fed a statement's words (idx from 0) and string literals, then End at its end.
 class TSessionQuoting {
 public:
-    explicit TSessionQuoting(TDbType t) : pg_(t == dbPostgre || t == dbRedshift || t == dbGreenplum), mysql_(t == dbMySql) {}
+    explicit TSessionQuoting(TDbType t)
+        : pg_(t == dbPostgre || t == dbRedshift || t == dbGreenplum), mysql_(t == dbMySql) {}
     void Word(std::wstring_view w, size_t idx);
     void StringValue(std::wstring_view inner); // a literal's text between its quotes
     void End();
@@ -108,8 +123,8 @@ private:
     bool setScs_ = false; // SET ... standard_conforming_strings, value pending
     bool scsLocal_ = false;
     int scsWords_ = 0;
-    int scsNew_ = -1; // the value it sets: 0 off, 1 on
-    int txnWord_ = 0; // 1 starts a transaction, 2 commits it, 3 rolls it back
+    int scsNew_ = -1;   // the value it sets: 0 off, 1 on
+    int txnWord_ = 0;   // 1 starts a transaction, 2 commits it, 3 rolls it back
     int modeWords_ = 0; // 1: a SET, 2: its sql_mode named, 3: the value under way
     bool modeAdds_ = false, modeAnsi_ = false, modeNoBackslash_ = false, modeSet_ = false;
 };

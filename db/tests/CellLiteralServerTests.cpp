@@ -32,8 +32,8 @@ struct TLitTarget {
     const char* name;
     TDbType db;
     TDcType dc;
-    const wchar_t* driver;            // ODBC only
-    std::vector<TRawStorage> kinds;   // the storage kinds the client gives the cases
+    const wchar_t* driver;          // ODBC only
+    std::vector<TRawStorage> kinds; // the storage kinds the client gives the cases
 };
 
 std::unique_ptr<TDBManager> Connect(const TLitTarget& t) {
@@ -73,7 +73,8 @@ void Exec(TDBManager& m, const std::wstring& sql) {
 std::string CellBytes(TBaseTableData& t, int nCol, int nRow) {
     const uint8_t* p = t.CellAt(nCol, nRow);
     const int32_t len = TBaseTableData::CellLen(p);
-    return len < 0 ? std::string("<NULL>") : std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(p)), size_t(len));
+    return len < 0 ? std::string("<NULL>")
+                   : std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(p)), size_t(len));
 }
 
 // Stores every value of the case, reads them into a store, writes each cell back as its literal
@@ -113,7 +114,8 @@ std::wstring Repeat(const std::wstring& s, int n) {
 
 const std::vector<TLitCase>& PgCases() {
     static const std::vector<TLitCase> cases = {
-        {"text", L"text",
+        {"text",
+         L"text",
          {L"'plain'", L"''", L"NULL", L"'O''Brien'", L"E'back\\\\slash \\\\'' end'", L"E'a\\nb\\tc\\rd\\fe\\bf'",
           L"E'\\x01\\x1f ctl'", L"'" + Repeat(L"long text ", 1200) + L"'", L"'\u00E9\u20AC\U0001F600 \U0001F600'",
           L"'--''; drop table qv_lit; --'"}},
@@ -126,13 +128,16 @@ const std::vector<TLitCase>& PgCases() {
         {"numeric scale", L"numeric(38,10)", {L"-1234567890123456789012345678.0123456789", L"0.5"}},
         {"numeric free", L"numeric", {L"'NaN'", L"-0.000001", L"1e30"}},
         {"real", L"real", {L"1.1", L"-3.4e38", L"'NaN'"}},
-        {"double", L"double precision", {L"0.1", L"0.1 + 0.2", L"-2.2250738585072014e-308", L"'Infinity'", L"'-Infinity'"}},
+        {"double",
+         L"double precision",
+         {L"0.1", L"0.1 + 0.2", L"-2.2250738585072014e-308", L"'Infinity'", L"'-Infinity'"}},
         {"boolean", L"boolean", {L"true", L"false", L"NULL"}},
         {"date", L"date", {L"'2020-02-29'", L"'0001-01-01'"}},
         {"time", L"time(6)", {L"'12:34:56.789012'", L"'00:00:00'"}},
         {"timestamp", L"timestamp(6)", {L"'2020-01-02 03:04:05.123456'", L"'1999-12-31 23:59:59'"}},
         {"timestamptz", L"timestamptz", {L"'2020-01-02 03:04:05.5+05:30'", L"'2020-07-01 12:00:00Z'"}},
-        {"interval", L"interval",
+        {"interval",
+         L"interval",
          {L"'1 year 2 mons 3 days 04:05:06.5'", L"'-3 days'", L"'00:00:00.000001'", L"'-1 year -2 mons'"}},
         {"uuid", L"uuid", {L"'6b29fc40-ca47-1067-b31d-00dd010662da'"}},
         {"bit", L"bit(12)", {L"B'000000000101'", L"B'111111111111'"}},
@@ -156,11 +161,17 @@ TEST_P(PgLiterals, EveryValueComesBackFromItsLiteral) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, PgLiterals,
-                         ::testing::Values(TLitTarget{"Native", dbPostgre, dcPgLib, nullptr,
+                         ::testing::Values(TLitTarget{"Native",
+                                                      dbPostgre,
+                                                      dcPgLib,
+                                                      nullptr,
                                                       {rsWCHAR, rsBINARY, rsINT16, rsINT32, rsINT64, rsFLOAT, rsDOUBLE,
                                                        rsBITSTR, rsBOOL, rsDATE, rsTIME, rsDATETIME, rsDATETIMETZ,
                                                        rsINTERVALSTR, rsDECIMALSTR}},
-                                           TLitTarget{"Odbc", dbPostgre, dcOdbc, L"PostgreSQL Unicode",
+                                           TLitTarget{"Odbc",
+                                                      dbPostgre,
+                                                      dcOdbc,
+                                                      L"PostgreSQL Unicode",
                                                       {rsWCHAR, rsBINARY, rsINT16, rsINT32, rsINT64, rsFLOAT, rsDOUBLE,
                                                        rsDATE, rsTIME, rsDATETIME, rsGUID, rsDECIMALSTR}}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -186,7 +197,8 @@ TEST(PgLiteralsBackslash, StandardConformingStringsKeepsTheText) {
 
 const std::vector<TLitCase>& MyCases() {
     static const std::vector<TLitCase> cases = {
-        {"varchar", L"varchar(200) character set utf8mb4",
+        {"varchar",
+         L"varchar(200) character set utf8mb4",
          {L"'plain'", L"''", L"NULL", L"'O''Brien'", L"'back\\\\slash \\\\'' end'", L"'a\\nb\\tc\\rd\\Ze\\0f'",
           L"concat('a', char(1), 'b', char(31))", L"'\u00E9\u20AC\U0001F600'", L"'--''; drop table qv_lit; --'"}},
         {"text", L"text character set utf8mb4", {L"repeat('long text ', 1200)", L"''"}},
@@ -218,8 +230,8 @@ const std::vector<TLitCase>& MyCases() {
 class MyLiterals : public ::testing::TestWithParam<TLitTarget> {};
 
 std::vector<TRawStorage> MyKinds() {
-    return {rsWCHAR, rsBINARY, rsINT8,   rsUINT8,  rsINT16, rsUINT16, rsINT32, rsUINT32, rsINT64,
-            rsUINT64, rsFLOAT, rsDOUBLE, rsBIT,    rsBITSTR, rsDATE,  rsTIME,   rsDATETIME, rsDECIMALSTR};
+    return {rsWCHAR,  rsBINARY, rsINT8,   rsUINT8, rsINT16,  rsUINT16, rsINT32, rsUINT32,   rsINT64,
+            rsUINT64, rsFLOAT,  rsDOUBLE, rsBIT,   rsBITSTR, rsDATE,   rsTIME,  rsDATETIME, rsDECIMALSTR};
 }
 
 TEST_P(MyLiterals, EveryValueComesBackFromItsLiteral) {
@@ -243,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Clients, MyLiterals,
 TEST(SqliteLiterals, EveryValueComesBackFromItsLiteral) {
     // The SQLite driver splits surrogate pairs of statement text: its text cases stay in the BMP.
     const std::vector<TLitCase> cases = {
-        {"text", L"text",
+        {"text",
+         L"text",
          {L"'plain'", L"''", L"NULL", L"'O''Brien'", L"'back\\slash'", L"'a' || char(10) || 'b' || char(9)",
           L"'\u00E9\u20AC'", L"'" + Repeat(L"long text ", 1200) + L"'", L"'--''; drop table qv_lit; --'"}},
         {"integer", L"integer", {L"-9223372036854775808", L"9223372036854775807", L"0"}},
@@ -329,17 +342,17 @@ TEST(MyLiteralKinds, CellsOfOtherClientsComeBackFromTheirLiterals) {
     const auto m = Connect(TLitTarget{"Native", dbMySql, dcMySql, nullptr, {}});
     Exec(*m, L"set time_zone = '+00:00'"); // the instant of a zone's time shows in UTC
     const std::wstring ctl = std::wstring(L"a'\\b") + wchar_t(10) + wchar_t(1) + wchar_t(26) + wchar_t(0) + L"c";
-    KindRoundTrips(*m, dbMySql,
-                   {
-                       {"8-bit text", rsCHAR, 0, ctl, L"varchar(40) character set utf8mb4", nullptr},
-                       {"text bytes", rsTEXTBINARY, 0, L"0x005C27", L"varbinary(10)", nullptr},
-                       {"boolean", rsBOOL, 0, L"true", L"tinyint(1)", nullptr},
-                       {"wide text", rsWCHAR, 0, L"\U0001F600'\\", L"varchar(10) character set utf8mb4", nullptr},
-                       {"guid", rsGUID, 0, L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", L"char(36)",
-                        L"6B29FC40-CA47-1067-B31D-00DD010662DA"},
-                       {"date time zone", rsDATETIMETZ, 0, L"2020-01-02 03:04:05 +05:30", L"datetime",
-                        L"2020-01-01 21:34:05"},
-                   });
+    KindRoundTrips(
+        *m, dbMySql,
+        {
+            {"8-bit text", rsCHAR, 0, ctl, L"varchar(40) character set utf8mb4", nullptr},
+            {"text bytes", rsTEXTBINARY, 0, L"0x005C27", L"varbinary(10)", nullptr},
+            {"boolean", rsBOOL, 0, L"true", L"tinyint(1)", nullptr},
+            {"wide text", rsWCHAR, 0, L"\U0001F600'\\", L"varchar(10) character set utf8mb4", nullptr},
+            {"guid", rsGUID, 0, L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", L"char(36)",
+             L"6B29FC40-CA47-1067-B31D-00DD010662DA"},
+            {"date time zone", rsDATETIMETZ, 0, L"2020-01-02 03:04:05 +05:30", L"datetime", L"2020-01-01 21:34:05"},
+        });
 }
 
 } // namespace

@@ -14,13 +14,29 @@ TEST(CellParse, IntegerTextsByRule) {
         std::optional<int64_t> value;
     };
     const Case cases[] = {
-        {L"yes", 1},           {L"F", 0},          {L"b101", 5},       {L"B", std::nullopt},
-        {L"b102", std::nullopt}, {L"0x10", 16},    {L"0X1f", 31},      {L"0x", std::nullopt},
-        {L"0xFFFFFFFFFFFFFFFF", -1},               {L"0x1FFFFFFFFFFFFFFFF", std::nullopt},
-        {L"-42", -42},         {L" 7 ", 7},        {L"12.6", 13},      {L"2.5", 2},
-        {L"3.5", 4},           {L"-2.5", -2},      {L"1e3", 1000},     {L"9223372036854775807", INT64_MAX},
-        {L"-9223372036854775808", INT64_MIN},      {L"9223372036854775808", std::nullopt},
-        {L"abc", std::nullopt}, {L"", std::nullopt}, {L"12abc", std::nullopt},
+        {L"yes", 1},
+        {L"F", 0},
+        {L"b101", 5},
+        {L"B", std::nullopt},
+        {L"b102", std::nullopt},
+        {L"0x10", 16},
+        {L"0X1f", 31},
+        {L"0x", std::nullopt},
+        {L"0xFFFFFFFFFFFFFFFF", -1},
+        {L"0x1FFFFFFFFFFFFFFFF", std::nullopt},
+        {L"-42", -42},
+        {L" 7 ", 7},
+        {L"12.6", 13},
+        {L"2.5", 2},
+        {L"3.5", 4},
+        {L"-2.5", -2},
+        {L"1e3", 1000},
+        {L"9223372036854775807", INT64_MAX},
+        {L"-9223372036854775808", INT64_MIN},
+        {L"9223372036854775808", std::nullopt},
+        {L"abc", std::nullopt},
+        {L"", std::nullopt},
+        {L"12abc", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.text));
@@ -34,12 +50,26 @@ TEST(CellParse, DecimalTextIsANumberOrNothing) {
         const char* exact; // nullptr: no number
     };
     const Case cases[] = {
-        {L"10.50", "10.50"},   {L" -2,5 ", "-2.5"},  {L"+3", "3"},          {L"1 234 567.5", "1234567.5"},
-        {L".5", ".5"},         {L"-.5", "-.5"},      {L"5.", "5."},         {L"1.5e-3", "1.5e-3"},
+        {L"10.50", "10.50"},
+        {L" -2,5 ", "-2.5"},
+        {L"+3", "3"},
+        {L"1 234 567.5", "1234567.5"},
+        {L".5", ".5"},
+        {L"-.5", "-.5"},
+        {L"5.", "5."},
+        {L"1.5e-3", "1.5e-3"},
         {L"12345678901234567890123456789012345678", "12345678901234567890123456789012345678"},
-        {L"1.2.3", nullptr},   {L"1,234.5", nullptr}, {L"0x1p3", nullptr},  {L"$12", nullptr},
-        {L"12 USD", nullptr},  {L"1e", nullptr},      {L"-", nullptr},      {L"nan", nullptr},
-        {L"1; DROP TABLE t", nullptr}, {L"1 ", "1"},  {L"", nullptr},
+        {L"1.2.3", nullptr},
+        {L"1,234.5", nullptr},
+        {L"0x1p3", nullptr},
+        {L"$12", nullptr},
+        {L"12 USD", nullptr},
+        {L"1e", nullptr},
+        {L"-", nullptr},
+        {L"nan", nullptr},
+        {L"1; DROP TABLE t", nullptr},
+        {L"1 ", "1"},
+        {L"", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.text));
@@ -52,7 +82,8 @@ TEST(CellParse, DecimalTextIsANumberOrNothing) {
     }
     EXPECT_EQ(ParseDecimal(L"-2.5"), -2.5);
     EXPECT_EQ(ParseDecimal(L"1e999"), std::nullopt);
-    for (const char* bad : {"", "-", ".", "1e", "1.2.3", "1)", "0x10", "1 2", "'1'"}) EXPECT_FALSE(IsSqlNumberText(bad)) << bad;
+    for (const char* bad : {"", "-", ".", "1e", "1.2.3", "1)", "0x10", "1 2", "'1'"})
+        EXPECT_FALSE(IsSqlNumberText(bad)) << bad;
 }
 
 TEST(CellParse, GuidForms) {

@@ -163,7 +163,8 @@ TEST(CommandTimeOut, ALongStatementEndsAtTheConnectionsLimit) {
     };
     DbUiHooks().showError = [](const std::wstring&, bool) {};
     DbUiHooks().trayNotice = [](const std::wstring&, int) {};
-    for (const TCase& k : {TCase{"PostgreSQL", false, L"select pg_sleep(8)"}, TCase{"MariaDB", true, L"select sleep(8)"}}) {
+    for (const TCase& k :
+         {TCase{"PostgreSQL", false, L"select pg_sleep(8)"}, TCase{"MariaDB", true, L"select sleep(8)"}}) {
         SCOPED_TRACE(k.kind);
         std::unique_ptr<TDBManager> m;
         if (k.my)

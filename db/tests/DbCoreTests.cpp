@@ -28,12 +28,12 @@ TEST(CTypeStorage, EachCTypeHasOneStorage) {
         TRawStorage st;
     };
     const Case cases[] = {
-        {1, rsCHAR},       {-8, rsWCHAR},     {-2, rsBINARY},       {-6, rsINT8},       {-26, rsINT8},
-        {-28, rsUINT8},    {5, rsINT16},      {-15, rsINT16},       {-17, rsUINT16},    {4, rsINT32},
-        {-16, rsINT32},    {-18, rsUINT32},   {-25, rsINT64},       {-27, rsUINT64},    {7, rsFLOAT},
-        {8, rsDOUBLE},     {-7, rsBIT},       {91, rsDATE},         {92, rsTIME},       {93, rsDATETIME},
-        {-11, rsGUID},     {-80, rsINTERVAL}, {-82, rsINTERVAL},    {-83, rsINTERVALDS}, {-92, rsINTERVALDS},
-        {16384, rsTIME},   {16385, rsDATETIMETZ},
+        {1, rsCHAR},     {-8, rsWCHAR},         {-2, rsBINARY},    {-6, rsINT8},        {-26, rsINT8},
+        {-28, rsUINT8},  {5, rsINT16},          {-15, rsINT16},    {-17, rsUINT16},     {4, rsINT32},
+        {-16, rsINT32},  {-18, rsUINT32},       {-25, rsINT64},    {-27, rsUINT64},     {7, rsFLOAT},
+        {8, rsDOUBLE},   {-7, rsBIT},           {91, rsDATE},      {92, rsTIME},        {93, rsDATETIME},
+        {-11, rsGUID},   {-80, rsINTERVAL},     {-82, rsINTERVAL}, {-83, rsINTERVALDS}, {-92, rsINTERVALDS},
+        {16384, rsTIME}, {16385, rsDATETIMETZ},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cType);

@@ -62,8 +62,8 @@ TEST_F(ExportFormatText, ReadsEachLineByItsRule) {
     EXPECT_TRUE(one.incHeader);
     EXPECT_EQ(one.valueSep, L',');
     EXPECT_EQ(one.valueDel, L'"'); // the quote comes only with the default comma
-    const TExportFormat f = ExportFormatFromText(
-        L"d\nt\n\n\nN\nY\ny\nabc\nN\n" + Out() + L"\nN\n;\n\nN\n<null>\n7", dbMySql);
+    const TExportFormat f =
+        ExportFormatFromText(L"d\nt\n\n\nN\nY\ny\nabc\nN\n" + Out() + L"\nN\n;\n\nN\n<null>\n7", dbMySql);
     EXPECT_FALSE(f.binAsHex);
     EXPECT_TRUE(f.insertBatchDel);
     EXPECT_FALSE(f.addProgress); // "y" is not "Y"
@@ -97,7 +97,8 @@ TEST_F(ExportFormatText, BadLinesAreNamedAndLoseNothingElse) {
         {"lower-case flag", L"d\nt\n\n\nN\nN\ny\n10\nY\n" + Out() + rest, L"line 7: \"y\" is not Y or N; read as N"},
         {"folder that is gone", L"d\nt\n\n\nN\nN\nN\n10\nY\nC:\\gone\\nowhere\\" + rest,
          L"the export folder \"C:\\gone\\nowhere\\\" does not exist"},
-        {"format 9", L"d\nt\n\n\nN\nN\nN\n10\nY\n" + Out() + L"\nN\n;\n\nY\nNULL\n9", L"line 16: \"9\" is no output format"},
+        {"format 9", L"d\nt\n\n\nN\nN\nN\n10\nY\n" + Out() + L"\nN\n;\n\nY\nNULL\n9",
+         L"line 16: \"9\" is no output format"},
         {"long separator", L"d\nt\n\n\nN\nN\nN\n10\nY\n" + Out() + L"\nN\n;;\n\nY\nNULL\n2",
          L"line 12: the separator \";;\" has several characters"},
         {"seventeen lines", L"d\nt\n\n\nN\nN\nN\n10\nY\n" + Out() + rest + L"\nextra", L"line 17: the text has more"},
@@ -128,9 +129,12 @@ TEST_F(ExportFormatText, EveryDialogValueSurvivesASaveAndReload) {
         wchar_t sep, del;
     };
     const Case cases[] = {
-        {"line feed separator, no delimiter", L'\n', 0}, {"tab and quote", L'\t', L'"'},
-        {"bar and bracket", L'|', L'['},                 {"backslash, no delimiter", L'\\', 0},
-        {"comma, no delimiter", L',', 0},                {"semicolon and line feed", L';', L'\n'},
+        {"line feed separator, no delimiter", L'\n', 0},
+        {"tab and quote", L'\t', L'"'},
+        {"bar and bracket", L'|', L'['},
+        {"backslash, no delimiter", L'\\', 0},
+        {"comma, no delimiter", L',', 0},
+        {"semicolon and line feed", L';', L'\n'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,8 +193,8 @@ TEST_F(ExportFormatText, TheDialogsOlderLinesStillRead) {
     EXPECT_EQ(f.valueDel, 0);
     EXPECT_EQ(f.dateFmt, L"dd-MMM-yyyy");
     EXPECT_EQ(f.batchRows, 1000);
-    const TExportFormat bad =
-        ExportFormatFromText(L"OutputFmt=PDF\r\nSingleFile=yes\nnoise\r\nDelimiter=\r\nSaveLog=1", dbPostgre, &problems);
+    const TExportFormat bad = ExportFormatFromText(L"OutputFmt=PDF\r\nSingleFile=yes\nnoise\r\nDelimiter=\r\nSaveLog=1",
+                                                   dbPostgre, &problems);
     EXPECT_EQ(bad.outputFmt, efCSV);
     EXPECT_TRUE(bad.singleFile);
     EXPECT_TRUE(bad.saveLog);

@@ -38,7 +38,10 @@ TEST_F(ExportWriterFile, EachCodePageWritesItsMarkAndEncoding) {
         std::string bytes;
     };
     const Case cases[] = {
-        {1200, L"ab", std::string("\xFF\xFE" "a\0b\0", 6)},
+        {1200, L"ab",
+         std::string("\xFF\xFE"
+                     "a\0b\0",
+                     6)},
         {1201, L"ab", std::string("\xFE\xFF\0a\0b", 6)},
         {65001, L"\u00e9", "\xEF\xBB\xBF\xC3\xA9"},
         {20127, L"ab", "ab"}, // another code page: no mark
@@ -105,7 +108,9 @@ TEST_F(ExportWriterFile, RestoreSizeDropsWhatCameAfterSaveSizeAndKeepsTheMark) {
         w->WriteWideStr(L"!");
         EXPECT_EQ(w->GetText(), L"keep!");
     }
-    EXPECT_EQ(Bytes(), std::string("\xFF\xFE" "k\0e\0e\0p\0!\0", 12));
+    EXPECT_EQ(Bytes(), std::string("\xFF\xFE"
+                                   "k\0e\0e\0p\0!\0",
+                                   12));
 
     PExportWriter m = MakeExportWriter(L"", 0);
     m->WriteStr("abc");

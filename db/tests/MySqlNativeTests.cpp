@@ -486,11 +486,12 @@ TEST_F(MySqlNative, ServersThatCrashOnSyntaxChecksAreRefusedWithAWarning) {
     my.mysql_get_server_version = realVersion;
     my.mysql_get_server_info = realInfo;
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], L"You are connected to MySQL server version 5.0.36-log."
-                           L"\nThis MySQL server version has a critical bug that can cause MySQL server to crash "
-                           L"while performing SQL syntax checks."
-                           L"\nTo avoid this, Quorvane's real-time automatic syntax checking features will be "
-                           L"disabled.");
+    EXPECT_EQ(warnings[0],
+              L"You are connected to MySQL server version 5.0.36-log."
+              L"\nThis MySQL server version has a critical bug that can cause MySQL server to crash "
+              L"while performing SQL syntax checks."
+              L"\nTo avoid this, Quorvane's real-time automatic syntax checking features will be "
+              L"disabled.");
     m.Disconnect();
     EXPECT_TRUE(m.CanSyntaxCheck()) << "not connected: nothing to refuse";
 }

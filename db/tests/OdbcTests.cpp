@@ -413,7 +413,7 @@ TEST_P(OdbcLong, LongValuesAreReadInChunks) {
     TRawData raw{1, 2, 3};
     TDescRec d;
     EXPECT_EQ(m->GetColumnData(5, d, raw), 0); // read before: the driver has no more data
-    ASSERT_EQ(raw.size(), 4u); // a NULL cell of one byte
+    ASSERT_EQ(raw.size(), 4u);                 // a NULL cell of one byte
     EXPECT_EQ(raw[0], 1);
     EXPECT_EQ(RawCellLen(raw.data() + 3), -1);
     // Without a statement nothing is read.

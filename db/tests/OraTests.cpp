@@ -747,7 +747,9 @@ std::optional<std::string> StoreCell(TTableData& t, int col, int row) {
     if (len < 0) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(w)), size_t(len));
 }
-std::string Utf16Bytes(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
+std::string Utf16Bytes(const std::u16string& s) {
+    return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
+}
 
 TEST_F(Oci, TheStoreFetchesEveryKindOfColumn) {
     const char* q = "select id, name, born, ts, ym, ds, doc from every_kind";
@@ -762,7 +764,9 @@ TEST_F(Oci, TheStoreFetchesEveryKindOfColumn) {
     fake.Col(q, "DS", 190, 11, 6, 2);
     fake.Col(q, "DOC", 8, 4000);
     fake.Row(q, ("-12.5|Smith of ten|1999-12-31 23:59:58|2024-03-01 10:20:30.500000000|-1-6|"
-                 "-1 02:00:00|" + doc).c_str());
+                 "-1 02:00:00|" +
+                 doc)
+                    .c_str());
     fake.Row(q, "~|~|~|~|~|~|~");
     Connect();
     ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), true, false)) << EncodeUtf8(m->lastError);
@@ -834,8 +838,9 @@ TEST_F(Oci, WrittenTimestampsAndIntervalsKeepFractionsZonesAndSigns) {
     fake.Col(q, "TSZ", 188, 13, 9, 0);
     fake.Col(q, "YM", 189, 5, 0, 2);
     fake.Col(q, "DS", 190, 11, 9, 2);
-    fake.Row(q, "1|1999-12-31 23:59:58|2024-03-01 10:20:30.123456789|2024-03-01 10:20:30.000001000 -03:30|-1-6|"
-                "-3 04:05:06.000000700");
+    fake.Row(q,
+             "1|1999-12-31 23:59:58|2024-03-01 10:20:30.123456789|2024-03-01 10:20:30.000001000 -03:30|-1-6|"
+             "-3 04:05:06.000000700");
     fake.Row(q, "2|~|2020-01-02 03:04:05.000000000|2020-01-02 03:04:05.000000000 Europe/Paris|2-0|~");
     const char* ins =
         "INSERT INTO \"T_KINDS\" (\"ID\",\"BORN\",\"TS\",\"TSZ\",\"YM\",\"DS\") VALUES (:b0,:b1,:b2,:b3,:b4,:b5)";
@@ -848,7 +853,9 @@ TEST_F(Oci, WrittenTimestampsAndIntervalsKeepFractionsZonesAndSigns) {
     ASSERT_EQ(t.RowsCnt(), 2) << EncodeUtf8(t.fetchError) << fake.Log();
     t.tblName = L"T_KINDS";
     std::vector<std::wstring> log;
-    EXPECT_EQ(t.ExecInsertDML(*m, 0, 1, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, ikBind, 0), 2)
+    EXPECT_EQ(t.ExecInsertDML(
+                  *m, 0, 1, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, ikBind, 0),
+              2)
         << (log.empty() ? std::string() : EncodeUtf8(log.front())) << fake.Log();
     char b[4096];
     fake.Fn<void (*)(char*, int)>("FakeOciBound")(b, sizeof b);

@@ -246,10 +246,12 @@ TEST_F(PgNative, ParametersGoInOneSendAndArePreparedWhenRunAgain) {
 // ODBC-style parameters (a C type and an SQL type) reach the server with their value: a signed
 // tiny integer was once sent as a one-character text, which the server refused.
 TEST_F(PgNative, OdbcStyleIntegerParametersKeepTheirValueAndSign) {
-    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_ctype; create table qv_ctype(a int2, b int2, c int4, d int8)"));
+    ASSERT_TRUE(
+        m.ExecNonQuery(L"drop table if exists qv_ctype; create table qv_ctype(a int2, b int2, c int4, d int8)"));
     ASSERT_TRUE(m.Prepare(L"insert into qv_ctype values ($1, $2, $3, $4)", false));
     ASSERT_NO_FATAL_FAILURE(ExecuteWithOdbcIntegers(m));
-    EXPECT_EQ(ExecQueryText(m, L"select a || ',' || b || ',' || c || ',' || d from qv_ctype"), L"-5,-300,-70000,-5000000000");
+    EXPECT_EQ(ExecQueryText(m, L"select a || ',' || b || ',' || c || ',' || d from qv_ctype"),
+              L"-5,-300,-70000,-5000000000");
 }
 
 // Wide text reaches the server as NULL when it has no value or its indicator says NULL, and an

@@ -12,9 +12,14 @@ TEST(SheetOutput, CaptionsAndNames) {
         const wchar_t* in;
         const wchar_t* caption;
     };
-    const Case captions[] = {{L"first_name", L"first name"}, {L"FirstName", L"First Name"}, {L"ORDER_ID", L"ORDER ID"},
-                             {L"", L""},                     {L"abc", L"abc"},               {L"a_bC", L"a b C"},
-                             {L"ABCdef", L"ABCdef"},         {L"_x_", L" x "}};
+    const Case captions[] = {{L"first_name", L"first name"},
+                             {L"FirstName", L"First Name"},
+                             {L"ORDER_ID", L"ORDER ID"},
+                             {L"", L""},
+                             {L"abc", L"abc"},
+                             {L"a_bC", L"a b C"},
+                             {L"ABCdef", L"ABCdef"},
+                             {L"_x_", L" x "}};
     for (const Case& c : captions) {
         SCOPED_TRACE(EncodeUtf8(c.in));
         EXPECT_EQ(SplitCaption(c.in), c.caption);
@@ -29,7 +34,8 @@ TEST(SheetOutput, CaptionsAndNames) {
     EXPECT_TRUE(IsValidSheetName(std::wstring(31, L'a')));
     EXPECT_FALSE(IsValidSheetName(std::wstring(32, L'a')));
     EXPECT_FALSE(IsValidSheetName(L""));
-    for (const wchar_t* bad : {L"a:b", L"a/b", L"a\\b", L"a?b", L"a*b", L"a[b", L"a]b"}) EXPECT_FALSE(IsValidSheetName(bad));
+    for (const wchar_t* bad : {L"a:b", L"a/b", L"a\\b", L"a?b", L"a*b", L"a[b", L"a]b"})
+        EXPECT_FALSE(IsValidSheetName(bad));
 }
 
 } // namespace

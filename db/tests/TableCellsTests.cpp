@@ -110,16 +110,22 @@ TEST(TableCells, EveryKindReadsAsTextVariantAndBuffer) {
         const char* name;
         TCol col;
         TBytes data;
-        const wchar_t* text;      // GetCell
-        TVariantKind valueKind;   // GetCellValue without preferString
-        TFetchDataType dataType;  // GetCellData
-        const wchar_t* dataText;  // GetCellData as text
+        const wchar_t* text;     // GetCell
+        TVariantKind valueKind;  // GetCellValue without preferString
+        TFetchDataType dataType; // GetCellData
+        const wchar_t* dataText; // GetCellData as text
     };
     const Case cases[] = {
         {"char", {rsCHAR}, Str("abc"), L"abc", vkString, fdChar, L"abc"},
         {"char beyond ASCII", {rsCHAR}, Str("caf\xC3\xA9"), nullptr, vkString, fdChar, nullptr},
         {"wchar", {rsWCHAR}, Wide(L"\u00E9t\u00E9"), L"\u00E9t\u00E9", vkWideString, fdWChar, L"\u00E9t\u00E9"},
-        {"wchar non-BMP", {rsWCHAR}, Wide(L"a\u00E9\U0001F600"), L"a\u00E9\U0001F600", vkWideString, fdWChar, L"a\u00E9\U0001F600"},
+        {"wchar non-BMP",
+         {rsWCHAR},
+         Wide(L"a\u00E9\U0001F600"),
+         L"a\u00E9\U0001F600",
+         vkWideString,
+         fdWChar,
+         L"a\u00E9\U0001F600"},
         {"binary", {rsBINARY}, TBytes{0x01, 0xAB}, L"0x01AB", vkString, fdBinary, nullptr},
         {"empty binary", {rsBINARY}, TBytes{}, L"", vkString, fdBinary, nullptr},
         {"text binary", {rsTEXTBINARY}, Str("xy"), L"xy", vkString, fdChar, L"xy"},
@@ -130,26 +136,64 @@ TEST(TableCells, EveryKindReadsAsTextVariantAndBuffer) {
         {"int32", {rsINT32}, B<int32_t>(-70000), L"-70000", vkInt32, fdWChar, L"-70000"},
         {"uint32", {rsUINT32}, B<uint32_t>(4000000000u), L"4000000000", vkUInt32, fdWChar, L"4000000000"},
         {"int64", {rsINT64}, B<int64_t>(INT64_MIN), L"-9223372036854775808", vkInt64, fdWChar, L"-9223372036854775808"},
-        {"uint64", {rsUINT64}, B<uint64_t>(UINT64_MAX), L"18446744073709551615", vkUInt64, fdWChar, L"18446744073709551615"},
+        {"uint64",
+         {rsUINT64},
+         B<uint64_t>(UINT64_MAX),
+         L"18446744073709551615",
+         vkUInt64,
+         fdWChar,
+         L"18446744073709551615"},
         {"float", {rsFLOAT}, B<float>(1.5f), L"1.5", vkDouble, fdWChar, L"1.5"},
         {"double", {rsDOUBLE}, B<double>(-2.25), L"-2.25", vkDouble, fdWChar, L"-2.25"},
         {"bit", {rsBIT}, TBytes{1}, L"1", vkInt8, fdWChar, L"1"},
         {"bit string", {rsBITSTR, 12}, TBytes{0x00, 0x05}, L"5", vkInt64, fdWChar, L"000000000101"},
         {"bool", {rsBOOL}, TBytes{0}, L"False", vkBool, fdWChar, L"FALSE"},
         {"date", {rsDATE}, Date(rsDATE, 0, L"2020-02-29"), L"2020-02-29", vkDateTime, fdWChar, L"2020-02-29"},
-        {"time", {rsTIME, 0, 0, 3}, Date(rsTIME, 3, L"12:34:56.789"), L"12:34:56.789", vkDateTime, fdWChar, L"12:34:56.789"},
-        {"datetime", {rsDATETIME, 0, 0, 6}, Date(rsDATETIME, 6, L"2020-01-02 03:04:05.000123"),
-         L"2020-01-02 03:04:05.000123", vkDateTime, fdWChar, L"2020-01-02 03:04:05.000123"},
-        {"datetime tz", {rsDATETIMETZ, 0, 0, 1}, Date(rsDATETIMETZ, 1, L"2020-01-02 03:04:05.5 +05:30"),
-         L"2020-01-02 03:04:05.5 +05:30", vkDateTime, fdWChar, L"2020-01-02 03:04:05.5 +05:30"},
+        {"time",
+         {rsTIME, 0, 0, 3},
+         Date(rsTIME, 3, L"12:34:56.789"),
+         L"12:34:56.789",
+         vkDateTime,
+         fdWChar,
+         L"12:34:56.789"},
+        {"datetime",
+         {rsDATETIME, 0, 0, 6},
+         Date(rsDATETIME, 6, L"2020-01-02 03:04:05.000123"),
+         L"2020-01-02 03:04:05.000123",
+         vkDateTime,
+         fdWChar,
+         L"2020-01-02 03:04:05.000123"},
+        {"datetime tz",
+         {rsDATETIMETZ, 0, 0, 1},
+         Date(rsDATETIMETZ, 1, L"2020-01-02 03:04:05.5 +05:30"),
+         L"2020-01-02 03:04:05.5 +05:30",
+         vkDateTime,
+         fdWChar,
+         L"2020-01-02 03:04:05.5 +05:30"},
         {"interval", {rsINTERVAL}, Interval(L"3 days 04:05:06"), L"3 days 04:05:06", vkDateTime, fdWChar, nullptr},
         {"interval text", {rsINTERVALSTR}, Str("1 year"), L"1 year", vkString, fdChar, L"1 year"},
         {"interval months", {rsINTERVALYM}, B<int32_t>(14), L"1 year 2 months", vkDateTime, fdWChar, L"1-2"},
-        {"interval day-second", {rsINTERVALDS}, Interval(L"-32 01:02:03"), nullptr, vkDateTime, fdWChar, L"-32 01:02:03"},
-        {"guid", {rsGUID}, Guid(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}"), L"{6B29FC40-CA47-1067-B31D-00DD010662DA}",
-         vkWideString, fdWChar, L"{6B29FC40-CA47-1067-B31D-00DD010662DA}"},
-        {"decimal", {rsDECIMALSTR, 0, 38, 2}, Str("-123456789012345678901234567890123456.78"),
-         L"-123456789012345678901234567890123456.78", vkDouble, fdChar, L"-123456789012345678901234567890123456.78"},
+        {"interval day-second",
+         {rsINTERVALDS},
+         Interval(L"-32 01:02:03"),
+         nullptr,
+         vkDateTime,
+         fdWChar,
+         L"-32 01:02:03"},
+        {"guid",
+         {rsGUID},
+         Guid(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}"),
+         L"{6B29FC40-CA47-1067-B31D-00DD010662DA}",
+         vkWideString,
+         fdWChar,
+         L"{6B29FC40-CA47-1067-B31D-00DD010662DA}"},
+        {"decimal",
+         {rsDECIMALSTR, 0, 38, 2},
+         Str("-123456789012345678901234567890123456.78"),
+         L"-123456789012345678901234567890123456.78",
+         vkDouble,
+         fdChar,
+         L"-123456789012345678901234567890123456.78"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,7 +300,14 @@ TEST(TableCells, SetCellStoresTheKindsForm) {
         {"double text", {rsDOUBLE}, TVariant(L"-2.5"), B<double>(-2.5)},
         {"double number", {rsDOUBLE}, TVariant(-2.5), B<double>(-2.5)},
         {"double comma", {rsDOUBLE}, TVariant(L"1,25"), B<double>(1.25)},
-        {"float 8 bytes", {rsFLOAT}, TVariant(1.5), [] { TBytes b = B<float>(1.5f); b.resize(8); return b; }()},
+        {"float 8 bytes",
+         {rsFLOAT},
+         TVariant(1.5),
+         [] {
+             TBytes b = B<float>(1.5f);
+             b.resize(8);
+             return b;
+         }()},
         {"empty int is NULL", {rsINT32}, TVariant(L""), std::nullopt},
         {"empty char is empty", {rsCHAR}, TVariant(L""), TBytes{}},
         {"empty wchar is empty", {rsWCHAR}, TVariant(L""), TBytes{}},
@@ -266,15 +317,21 @@ TEST(TableCells, SetCellStoresTheKindsForm) {
         {"bits text", {rsBITSTR, 12}, TVariant(L"0101"), TBytes{0x00, 0x05}},
         {"bits number", {rsBITSTR, 12}, TVariant(int32_t(0xA05)), TBytes{0x0A, 0x05}},
         {"date", {rsDATE}, TVariant(L"2020-02-29"), Date(rsDATE, 0, L"2020-02-29")},
-        {"datetime fraction", {rsDATETIME, 0, 0, 3}, TVariant(L"2020-01-02 03:04:05.125"),
+        {"datetime fraction",
+         {rsDATETIME, 0, 0, 3},
+         TVariant(L"2020-01-02 03:04:05.125"),
          Date(rsDATETIME, 3, L"2020-01-02 03:04:05.125")},
         {"interval", {rsINTERVALDS}, TVariant(L"3 days 04:05:06"), Interval(L"3 days 04:05:06")},
         {"months number", {rsINTERVALYM}, TVariant(int32_t(-14)), B<int32_t>(-14)},
         {"months text", {rsINTERVALYM}, TVariant(L"1-2"), B<int32_t>(14)},
         {"months words", {rsINTERVALYM}, TVariant(L"2 years 1 month"), B<int32_t>(25)},
-        {"guid hyphens", {rsGUID}, TVariant(L"6b29fc40-ca47-1067-b31d-00dd010662da"),
+        {"guid hyphens",
+         {rsGUID},
+         TVariant(L"6b29fc40-ca47-1067-b31d-00dd010662da"),
          Guid(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}")},
-        {"decimal text exact", {rsDECIMALSTR, 0, 38, 0}, TVariant(L"12345678901234567890123456789012345678"),
+        {"decimal text exact",
+         {rsDECIMALSTR, 0, 38, 0},
+         TVariant(L"12345678901234567890123456789012345678"),
          Str("12345678901234567890123456789012345678")},
         {"decimal comma", {rsDECIMALSTR, 0, 10, 2}, TVariant(L" -1 234,5 "), Str("-1234.5")},
         {"decimal number fixed", {rsDECIMALSTR, 0, 10, 2}, TVariant(2.5), Str("2.50")},
@@ -324,7 +381,8 @@ TEST(TableCells, SetCellOnRowBuffersDeletedRowsAndRefusedValues) {
     // With a row buffer only the column is checked, and the store's rows stay untouched.
     TRawData buf = t.raw[0];
     t.SetCell(0, 99, TVariant(int32_t(42)), &buf);
-    EXPECT_EQ(std::memcmp(TBaseTableData::CellData(TBaseTableData::FindCell(buf.data(), 0)), B<int32_t>(42).data(), 4), 0);
+    EXPECT_EQ(std::memcmp(TBaseTableData::CellData(TBaseTableData::FindCell(buf.data(), 0)), B<int32_t>(42).data(), 4),
+              0);
     EXPECT_TRUE(t.raw_edit.empty());
     EXPECT_EQ(ErrorOf([&] { t.SetCell(5, 0, TVariant(int32_t(1)), &buf); }), "Column index 5 is out of bounds.");
     // A deleted row is left alone, without a word.
@@ -487,13 +545,17 @@ TEST(TableCells, LiteralsPerTarget) {
         {"oracle quote", rsWCHAR, Wide(L"O'Brien"), dbOracle, L"N'O''Brien'"},
         {"oracle line feed", rsWCHAR, Wide(L"a\nb"), dbOracle, L"N'a' || CHR(10) || N'b'"},
         {"oracle long", rsWCHAR, Wide(nineK), dbOracle,
-         L"N'" + nineK.substr(0, 4000) + L"' || N'" + nineK.substr(0, 4000) + L"' || N'" + nineK.substr(0, 1000) + L"'"},
+         L"N'" + nineK.substr(0, 4000) + L"' || N'" + nineK.substr(0, 4000) + L"' || N'" + nineK.substr(0, 1000) +
+             L"'"},
         {"oracle unistr", rsWCHAR, Wide(L"\u00E9'\\"), dbOracle, L"UNISTR(N'\\00E9\\0027\\005C')"},
         {"mssql tab char", rsCHAR, Str("a\tb"), dbSqlServer, L"'a' + CHAR(9) + 'b'"},
         {"mssql tab wide", rsWCHAR, Wide(L"a\tb"), dbSqlServer, L"N'a' + CHAR(9) + N'b'"},
         {"mssql backslash kept", rsCHAR, Str("a\\'b"), dbSqlServer, L"'a\\''b'"},
         {"mysql line feed", rsCHAR, Str("a\nb"), dbMySql, L"'a\\nb'"},
-        {"mysql unit 1", rsCHAR, Str("a\x01" "b"), dbMySql, L"concat('a', CHAR(1), 'b')"},
+        {"mysql unit 1", rsCHAR,
+         Str("a\x01"
+             "b"),
+         dbMySql, L"concat('a', CHAR(1), 'b')"},
         {"mysql backslash", rsCHAR, Str("\\"), dbMySql, L"'\\\\'"},
         {"mysql backslash quote", rsCHAR, Str("\\'"), dbMySql, L"'\\\\'''"},
         {"mysql wide", rsWCHAR, Wide(L"a'b\U0001F600"), dbMySql, L"'a''b\U0001F600'"},
@@ -520,7 +582,13 @@ TEST(TableCells, LiteralsPerTarget) {
         {"double nan", rsDOUBLE, B<double>(std::nan("")), dbPostgre, L"'NaN'"},
         {"double 17 digits", rsDOUBLE, B<double>(0.1 + 0.2), dbPostgre, L"0.30000000000000004"},
         {"double 15 digits", rsDOUBLE, B<double>(0.1), dbPostgre, L"0.1"},
-        {"single", rsFLOAT, [] { TBytes b = B<float>(1.1f); b.resize(8); return b; }(), dbPostgre, L"1.1"},
+        {"single", rsFLOAT,
+         [] {
+             TBytes b = B<float>(1.1f);
+             b.resize(8);
+             return b;
+         }(),
+         dbPostgre, L"1.1"},
         {"bit", rsBIT, TBytes{1}, dbSqlServer, L"1"},
         {"bits mysql", rsBITSTR, TBytes{0x00, 0x05}, dbMySql, L"b'000000000101'", 12},
         {"bits mssql", rsBITSTR, TBytes{0x00, 0x05}, dbSqlServer, L"5", 12},

@@ -114,18 +114,19 @@ protected:
 } // namespace
 
 TEST_P(TableDMLServer, EachEditChangesExactlyItsRow) {
-    Delete(0);                                        // id 1
-    Change(2, 0, I32(30), TVariant(int32_t(3)));      // id 3 -> 30, then deleted: row 3 goes
+    Delete(0);                                   // id 1
+    Change(2, 0, I32(30), TVariant(int32_t(3))); // id 3 -> 30, then deleted: row 3 goes
     Delete(2);
-    Change(1, 1, W(u"y\u00e4"), TVariant(L"x"));      // id 2's name
-    Change(3, 0, I32(40), TVariant(int32_t(4)));      // id 4 -> 40 and its group
+    Change(1, 1, W(u"y\u00e4"), TVariant(L"x")); // id 2's name
+    Change(3, 0, I32(40), TVariant(int32_t(4))); // id 4 -> 40 and its group
     Change(3, 2, I32(8), TVariant(int32_t(7)));
     const int added = tbl.AddRow();
     PutCell(tbl.EditRaw(added), 0, I32(5));
     PutCell(tbl.EditRaw(added), 1, W(u"z"));
     std::vector<std::wstring> log;
     TTableData::TDMLOutcome out;
-    const int n = tbl.ExecDML(*m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &edits, klPrimary, &out);
+    const int n = tbl.ExecDML(
+        *m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &edits, klPrimary, &out);
     EXPECT_EQ(n, 5);
     EXPECT_TRUE(log.empty()) << EncodeUtf8(log.empty() ? L"" : log[0]);
     EXPECT_TRUE(out.failed.empty());
@@ -145,8 +146,9 @@ TEST_P(TableDMLServer, AnEditWhoseRowIsGoneFailsAndStaysPending) {
     Change(2, 1, W(u"kept"), TVariant(L"x")); // id 3
     std::vector<std::wstring> log;
     TTableData::TDMLOutcome out;
-    EXPECT_EQ(tbl.ExecDML(*m, [&](const std::wstring& s, int kind) { log.push_back(s + L"|" + std::to_wstring(kind)); },
-                          nullptr, &edits, klPrimary, &out),
+    EXPECT_EQ(tbl.ExecDML(
+                  *m, [&](const std::wstring& s, int kind) { log.push_back(s + L"|" + std::to_wstring(kind)); },
+                  nullptr, &edits, klPrimary, &out),
               1);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], L"Row 1. Execute UPDATE failed. UPDATE affected 0 rows instead of one.|2");
@@ -175,8 +177,9 @@ TEST_P(TableDMLServer, TheScriptOfTheEditsDoesWhatTheStatementsDo) {
 
 TEST_P(TableDMLServer, AFetchedResultEditedAndSavedChangesItsRows) {
     ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_dml2"));
-    ASSERT_TRUE(m->ExecNonQuery(L"create table qv_dml2 (id int primary key, name varchar(20), amount decimal(10,2), "
-                                L"day date)"));
+    ASSERT_TRUE(
+        m->ExecNonQuery(L"create table qv_dml2 (id int primary key, name varchar(20), amount decimal(10,2), "
+                        L"day date)"));
     for (int i = 1; i <= 4; ++i)
         ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_dml2 values (" + std::to_wstring(i) + L", 'x', 1.25, '2020-01-0" +
                                     std::to_wstring(i) + L"')"))
@@ -212,7 +215,9 @@ TEST_P(TableDMLServer, AFetchedResultEditedAndSavedChangesItsRows) {
     t.SetCell(2, r, TVariant(L"0.5"));
     std::vector<std::wstring> log;
     TTableData::TDMLOutcome out;
-    EXPECT_EQ(t.ExecDML(*m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &ed, klPrimary, &out), 5);
+    EXPECT_EQ(t.ExecDML(
+                  *m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &ed, klPrimary, &out),
+              5);
     EXPECT_TRUE(log.empty()) << EncodeUtf8(log.empty() ? L"" : log[0]);
     auto one = [&](const std::wstring& where) {
         bool ok = false;

@@ -170,12 +170,13 @@ struct TStoreFixture {
 
 TEST(TableDML, DeleteInsertUpdateRunInThatOrderWithTheirValues) {
     TStoreFixture f;
-    f.Delete(0);                                       // ID 1
-    f.Add(I32(4), std::string("d"));                   // new row
+    f.Delete(0);                                      // ID 1
+    f.Add(I32(4), std::string("d"));                  // new row
     f.Change(1, 1, std::string("C2"), TVariant("c")); // display row 1 is ID 3 now
     TDmlRecorder m(dbSqlServer, dcOdbc);
     std::vector<std::wstring> log;
-    const int n = f.tbl.ExecDML(m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &f.edits, klPrimary);
+    const int n = f.tbl.ExecDML(
+        m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &f.edits, klPrimary);
     EXPECT_EQ(n, 3);
     EXPECT_TRUE(log.empty());
     ASSERT_EQ(m.stmts.size(), 3u);
@@ -247,17 +248,17 @@ TEST(TableDML, ChangedKeyIsFoundByItsValueBeforeTheEdits) {
 
 TEST(TableDML, OnlyAStatementThatReachedOneRowCountsAndTheFailedStayPending) {
     TStoreFixture f;
-    f.Delete(0);                                      // reaches no row
-    f.Add(I32(4), std::string("d"));                  // inserted
+    f.Delete(0);                                     // reaches no row
+    f.Add(I32(4), std::string("d"));                 // inserted
     f.Change(0, 1, std::string("B"), TVariant("b")); // ID 2: reaches two rows
     f.Change(1, 1, std::string("C"), TVariant("c")); // ID 3: fine
     TDmlRecorder m(dbSqlServer, dcOdbc);
     m.affected = {0, 1, 2, 1};
     std::vector<std::wstring> log;
     TTableData::TDMLOutcome out;
-    const int n =
-        f.tbl.ExecDML(m, [&](const std::wstring& s, int kind) { log.push_back(s + L"|" + std::to_wstring(kind)); },
-                      nullptr, &f.edits, klPrimary, &out);
+    const int n = f.tbl.ExecDML(
+        m, [&](const std::wstring& s, int kind) { log.push_back(s + L"|" + std::to_wstring(kind)); }, nullptr, &f.edits,
+        klPrimary, &out);
     EXPECT_EQ(n, 2);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], L"Row 1. Execute DELETE failed. DELETE affected 0 rows instead of one.|2");
@@ -298,8 +299,8 @@ TEST(TableDML, AFailedInsertKeepsItsRowAfterTheSavedOnes) {
     m.execOk = {false, true};
     TTableData::TDMLOutcome out;
     std::vector<std::wstring> log;
-    EXPECT_EQ(f.tbl.ExecDML(m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &f.edits, klPrimary,
-                            &out),
+    EXPECT_EQ(f.tbl.ExecDML(
+                  m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &f.edits, klPrimary, &out),
               1);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], L"Row 1. Execute INSERT failed. refused");
@@ -324,12 +325,13 @@ TEST(TableDML, ProgressMayStopTheRun) {
     f.Delete(0);
     TDmlRecorder m(dbSqlServer, dcOdbc);
     std::vector<int> steps;
-    EXPECT_EQ(f.tbl.ExecDML(m, nullptr,
-                            [&](int n, bool& needBreak) {
-                                steps.push_back(n);
-                                needBreak = true;
-                            },
-                            &f.edits, klPrimary),
+    EXPECT_EQ(f.tbl.ExecDML(
+                  m, nullptr,
+                  [&](int n, bool& needBreak) {
+                      steps.push_back(n);
+                      needBreak = true;
+                  },
+                  &f.edits, klPrimary),
               1);
     EXPECT_EQ(steps, (std::vector<int>{1}));
     EXPECT_EQ(m.stmts.size(), 1u);
@@ -345,8 +347,12 @@ TEST(TableDML, PlaceholdersFollowClientAndColumnType) {
         d.colLen = len;
         return d;
     };
-    t.cols = {col(rsDECIMALSTR, L"numeric"), col(rsBITSTR, L"bit varying", 5), col(rsDATETIME, L"timestamp"),
-              col(rsDATE, L"date"),          col(rsBIT, L"bit"),                col(rsCHAR, L"MONEY"),
+    t.cols = {col(rsDECIMALSTR, L"numeric"),
+              col(rsBITSTR, L"bit varying", 5),
+              col(rsDATETIME, L"timestamp"),
+              col(rsDATE, L"date"),
+              col(rsBIT, L"bit"),
+              col(rsCHAR, L"MONEY"),
               col(rsDATETIME, L"time'; drop table x; --")};
     TDmlRecorder pg(dbPostgre, dcPgLib), pgOdbc(dbPostgre, dcOdbc), my(dbMySql, dcMySql), ora(dbOracle, dcOci),
         adoOra(dbOracle, dcAdoNet), adoMs(dbSqlServer, dcAdoNet);
@@ -356,10 +362,10 @@ TEST(TableDML, PlaceholdersFollowClientAndColumnType) {
         const wchar_t* marker;
     };
     const Case cases[] = {
-        {&pg, 0, 0, L"$1::numeric"},     {&pg, 1, 1, L"$2::bit(5)"},     {&pg, 2, 2, L"$3::timestamp"},
-        {&pg, 3, 3, L"$4::date"},        {&pg, 4, 5, L"$5::numeric"},    {&pgOdbc, 0, 0, L"?::numeric"},
-        {&my, 0, 4, L"BINARY ?"},        {&my, 0, 1, L"BINARY ?"},       {&my, 0, 0, L"?"},
-        {&ora, 3, 0, L":b3"},            {&adoOra, 2, 0, L":b2"},        {&adoMs, 2, 0, L"@b2"},
+        {&pg, 0, 0, L"$1::numeric"}, {&pg, 1, 1, L"$2::bit(5)"},  {&pg, 2, 2, L"$3::timestamp"},
+        {&pg, 3, 3, L"$4::date"},    {&pg, 4, 5, L"$5::numeric"}, {&pgOdbc, 0, 0, L"?::numeric"},
+        {&my, 0, 4, L"BINARY ?"},    {&my, 0, 1, L"BINARY ?"},    {&my, 0, 0, L"?"},
+        {&ora, 3, 0, L":b3"},        {&adoOra, 2, 0, L":b2"},     {&adoMs, 2, 0, L"@b2"},
         {&pg, 0, 6, L"$1"}, // a type name that is no plain name is never written as a cast
     };
     for (const Case& c : cases) {
@@ -393,7 +399,7 @@ public:
 TEST(TableDML, OracleTextIsBoundFromATerminatedCopyNeverFromTheRowBuffer) {
     TStoreFixture f;
     f.tbl.dcType = dcOci;
-    f.tbl.cols[1].rawTypeId = 5; // a zero-terminated string type
+    f.tbl.cols[1].rawTypeId = 5;                       // a zero-terminated string type
     f.Change(0, 1, std::string("xyz"), TVariant("a")); // NAME is the row's last cell
     TOciBindRecorder m;
     EXPECT_EQ(f.tbl.ExecDML(m, nullptr, nullptr, &f.edits, klPrimary), 1);
@@ -412,7 +418,8 @@ TEST(TableDML, BulkBindInsertSkipsDeletedRowsAndCommitsInSteps) {
     f.Delete(1); // ID 2 is gone: its copy must not be inserted
     TDmlRecorder m(dbSqlServer, dcOdbc);
     std::vector<std::wstring> log;
-    const int n = f.tbl.ExecInsertDML(m, 1, 0, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, ikBind, 0);
+    const int n = f.tbl.ExecInsertDML(
+        m, 1, 0, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, ikBind, 0);
     EXPECT_EQ(n, 2);
     int executed = 0;
     for (auto& s : m.stmts)
@@ -441,8 +448,8 @@ TEST(TableDML, BulkInsertCommitsEveryCommitRowsAndStopsOnFailureWhenAsked) {
     std::vector<std::wstring> log;
     auto logMsg = [&](const std::wstring& s, int) { log.push_back(s); };
     EXPECT_EQ(t.ExecInsertDML(m, 100, 0, logMsg, nullptr, ikBind, 0), 250);
-    EXPECT_EQ(log, (std::vector<std::wstring>{L"100 records inserted.", L"100 records inserted.",
-                                              L"50 records inserted."}));
+    EXPECT_EQ(log,
+              (std::vector<std::wstring>{L"100 records inserted.", L"100 records inserted.", L"50 records inserted."}));
 
     for (int errProc : {0, 1}) {
         SCOPED_TRACE(errProc);
@@ -477,7 +484,8 @@ TEST(TableDML, BatchInsertFormsPerDatabase) {
         {dbMySql, 0x80000, L"INSERT INTO `t` (`a`,`b`)  VALUES (1,2),\r\n(3,4)"},
         {dbOracle, 0xB0000,
          // (statements reach Oracle without carriage returns)
-         L"INSERT ALL \nINTO \"t\" (\"a\",\"b\")  VALUES (1,2)\nINTO \"t\" (\"a\",\"b\")  VALUES (3,4)\nSELECT * FROM dual"},
+         L"INSERT ALL \nINTO \"t\" (\"a\",\"b\")  VALUES (1,2)\nINTO \"t\" (\"a\",\"b\")  VALUES (3,4)\nSELECT * FROM "
+         L"dual"},
         {dbSqlServer, 0x90000, L"INSERT INTO [t] ([a],[b]) \r\nSELECT 1,2\r\nUNION ALL\r\nSELECT 3,4"},
     };
     for (const Case& c : cases) {
@@ -535,7 +543,7 @@ private:
 } // namespace
 
 TEST(TableDML, ScriptWritesOriginalKeysAndDropsAStatementThatFailed) {
-    TStoreFixture f(L'p'); // a lower-case mark counts for the script as for the statements
+    TStoreFixture f(L'p');                         // a lower-case mark counts for the script as for the statements
     f.Change(1, 0, I32(6), TVariant(int32_t(2)));  // ID 2 -> 6
     f.Change(2, 0, I32(30), TVariant(int32_t(3))); // ID 3 -> 30, then deleted
     f.Delete(2);
@@ -543,15 +551,17 @@ TEST(TableDML, ScriptWritesOriginalKeysAndDropsAStatementThatFailed) {
     f.Add(I32(7), std::nullopt);
     auto w = MakeExportWriter(L"", 1200);
     EXPECT_EQ(f.tbl.MakeUpdateScript(*w, dbOracle, nullptr, nullptr, &f.edits, klPrimary, false), 4);
-    EXPECT_EQ(w->GetText(), L"DELETE FROM \"t\"\r\nWHERE (\"ID\" = 3);\r\n\r\n"
-                            L"DELETE FROM \"t\"\r\nWHERE (\"ID\" = 1);\r\n\r\n"
-                            L"INSERT INTO \"t\" (\"ID\",\"NAME\")\r\nVALUES (7, NULL);\r\n\r\n"
-                            L"UPDATE \"t\"\r\nSET \"ID\" = 6\r\nWHERE (\"ID\" = 2);\r\n\r\n");
+    EXPECT_EQ(w->GetText(),
+              L"DELETE FROM \"t\"\r\nWHERE (\"ID\" = 3);\r\n\r\n"
+              L"DELETE FROM \"t\"\r\nWHERE (\"ID\" = 1);\r\n\r\n"
+              L"INSERT INTO \"t\" (\"ID\",\"NAME\")\r\nVALUES (7, NULL);\r\n\r\n"
+              L"UPDATE \"t\"\r\nSET \"ID\" = 6\r\nWHERE (\"ID\" = 2);\r\n\r\n");
 
     TRefusingWriter refusing(L"3");
     std::vector<std::wstring> log;
-    EXPECT_EQ(f.tbl.MakeUpdateScript(refusing, dbOracle, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr,
-                                     &f.edits, klPrimary, false),
+    EXPECT_EQ(f.tbl.MakeUpdateScript(
+                  refusing, dbOracle, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &f.edits,
+                  klPrimary, false),
               3);
     EXPECT_EQ(refusing.GetText().find(L"WHERE (\"ID\" = 3"), std::wstring::npos);
     EXPECT_EQ(refusing.GetText().rfind(L"DELETE FROM \"t\"\r\nWHERE (\"ID\" = 1);", 0), 0u);

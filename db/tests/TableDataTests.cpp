@@ -116,7 +116,8 @@ protected:
         bool ok = true;
         for (int start = 0; start < n; start += block) {
             const int first = t.FetchedCnt();
-            for (int i = start; i < std::min(n, start + block); ++i) t.NewRaw(0) = Row(0, {Payload(i, bytes), std::nullopt});
+            for (int i = start; i < std::min(n, start + block); ++i)
+                t.NewRaw(0) = Row(0, {Payload(i, bytes), std::nullopt});
             if (t.HasDataFile()) {
                 // As the fetch: the block's rows back to back in one buffer, then to the file.
                 TRawData blockRows;
@@ -185,10 +186,8 @@ TEST(TableData, IndexChecksNameTheIndex) {
         const char* msg;
     };
     const Case cases[] = {
-        {2, 0, "Column index 2 is out of bounds."},
-        {-1, 0, "Column index -1 is out of bounds."},
-        {0, -1, "Row index -1 is out of bounds."},
-        {0, 3, "Row index 3 is out of bounds."},
+        {2, 0, "Column index 2 is out of bounds."},  {-1, 0, "Column index -1 is out of bounds."},
+        {0, -1, "Row index -1 is out of bounds."},   {0, 3, "Row index 3 is out of bounds."},
         {5, -1, "Column index 5 is out of bounds."}, // the column first
     };
     for (const Case& c : cases) {
@@ -209,9 +208,17 @@ TEST(TableData, FindCellWalksNullEmptyShortAndLongCells) {
     const std::string s253(253, 'a'), s254(254, 'b'), big(70000, 'c');
     const TRawData r = Row(7, {std::string("abc"), std::nullopt, std::string(), s253, s254, big, std::string("z")});
     const uint8_t* p = r.data();
-    struct Case { int col; int32_t len; ptrdiff_t at; };
-    const Case cases[] = {{0, 3, 4}, {1, -1, 4 + 4}, {2, 0, 4 + 4 + 1}, {3, 253, 4 + 4 + 1 + 1},
-                          {4, 254, 4 + 4 + 1 + 1 + 254}, {5, 70000, 4 + 4 + 1 + 1 + 254 + 259},
+    struct Case {
+        int col;
+        int32_t len;
+        ptrdiff_t at;
+    };
+    const Case cases[] = {{0, 3, 4},
+                          {1, -1, 4 + 4},
+                          {2, 0, 4 + 4 + 1},
+                          {3, 253, 4 + 4 + 1 + 1},
+                          {4, 254, 4 + 4 + 1 + 1 + 254},
+                          {5, 70000, 4 + 4 + 1 + 1 + 254 + 259},
                           {6, 1, 4 + 4 + 1 + 1 + 254 + 259 + 70005}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.col);

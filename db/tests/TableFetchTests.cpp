@@ -135,8 +135,8 @@ const std::string kLong = [] {
 // both, and checks every column of both rows.
 void CheckTypeTable(TDBManager& m, const std::vector<TypeCase>& cases,
                     const std::function<bool(const std::wstring&)>& run = nullptr) {
-    std::wstring create = L"create table qv_fetch (n int", ins = L"insert into qv_fetch values (1", nulls =
-                                                                          L"insert into qv_fetch (n) values (2)";
+    std::wstring create = L"create table qv_fetch (n int", ins = L"insert into qv_fetch values (1",
+                 nulls = L"insert into qv_fetch (n) values (2)";
     for (size_t i = 0; i < cases.size(); ++i) {
         create += L", c" + std::to_wstring(i) + L" " + DecodeUtf8(cases[i].type);
         ins += L", " + DecodeUtf8(cases[i].value);
@@ -281,9 +281,10 @@ TEST_F(PgFetch, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
     TPGNative other(dbPostgre);
     ASSERT_TRUE(other.Connect(PgConnInfo()));
     // Rows of 1,000 bytes leave the server's buffer long before row 300, which sleeps.
-    ASSERT_TRUE(m.Execute(L"select g, repeat('x', 1000), pg_sleep(case when g = 300 then 60 else 0 end) "
-                          L"from generate_series(1, 400) g",
-                          true, false));
+    ASSERT_TRUE(
+        m.Execute(L"select g, repeat('x', 1000), pg_sleep(case when g = 300 then 60 else 0 end) "
+                  L"from generate_series(1, 400) g",
+                  true, false));
     TTableData t(&m);
     ASSERT_TRUE(t.PrepareFetch());
     t.fetchCnt = 100;
@@ -292,8 +293,7 @@ TEST_F(PgFetch, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
     // Stop: the server stops, the rows that came stay, and the fetch says it did not end.
     m.StmtCancel();
     t.fetchCnt = 1000;
-    while (t.Fetch() > 0) {
-    }
+    while (t.Fetch() > 0) {}
     EXPECT_TRUE(t.fetchFailed);
     EXPECT_NE(t.fetchError.find(L"57014"), std::wstring::npos) << EncodeUtf8(t.fetchError);
     EXPECT_GE(t.RowsCnt(), 100);
@@ -352,8 +352,9 @@ void StopDuringDisplayFetch(TDBManager& m, const std::wstring& sql) {
 }
 
 TEST_F(PgFetch, StopDuringTheDisplaysFetchKeepsTheRowsThatCame) {
-    StopDuringDisplayFetch(m, L"select g, repeat('x', 1000), pg_sleep(case when g = 20000 then 60 else 0 end) "
-                              L"from generate_series(1, 30000) g");
+    StopDuringDisplayFetch(m,
+                           L"select g, repeat('x', 1000), pg_sleep(case when g = 20000 then 60 else 0 end) "
+                           L"from generate_series(1, 30000) g");
     EXPECT_EQ(ExecQueryText(m, L"select 9"), L"9");
 }
 
@@ -464,8 +465,7 @@ TEST_F(MyStream, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
               L"1");
     m.StmtCancel();
     t.fetchCnt = 1000;
-    while (t.Fetch() > 0) {
-    }
+    while (t.Fetch() > 0) {}
     EXPECT_GE(t.RowsCnt(), 100);
     EXPECT_LT(t.RowsCnt(), 400);
     EXPECT_EQ(Canon(t, 0, 99), "100");
@@ -516,12 +516,20 @@ TEST_P(OdbcFetch, ValuesRoundTrip) {
     const bool pg = k == dbPostgre, my = k == dbMySql;
     std::vector<TypeCase> cases = {
         {"varchar(10)", "''", rsWCHAR, ""},
-        {pg ? "text" : my ? "mediumtext" : "text", "'" + kLong + "'", rsWCHAR, kLong},
+        {pg   ? "text"
+         : my ? "mediumtext"
+              : "text",
+         "'" + kLong + "'", rsWCHAR, kLong},
         {"integer", "-2147483648", k == dbSqlite ? rsINT64 : rsINT32, "-2147483648"},
         {"bigint", "-9223372036854775808", rsINT64, "-9223372036854775808"},
-        {pg ? "double precision" : my ? "double" : "double", "-2.25", rsDOUBLE, "-2.25"},
-        {pg ? "timestamp(3)" : my ? "datetime(3)" : "timestamp", "'2024-02-29 13:14:15.250'", rsDATETIME,
-         "2024-02-29 13:14:15.250000000"},
+        {pg   ? "double precision"
+         : my ? "double"
+              : "double",
+         "-2.25", rsDOUBLE, "-2.25"},
+        {pg   ? "timestamp(3)"
+         : my ? "datetime(3)"
+              : "timestamp",
+         "'2024-02-29 13:14:15.250'", rsDATETIME, "2024-02-29 13:14:15.250000000"},
     };
     if (pg || my) {
         cases.push_back({"varchar(10)", "'a\xF0\x9F\x98\x80z'", rsWCHAR, "a\xF0\x9F\x98\x80z"});

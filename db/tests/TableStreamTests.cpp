@@ -28,7 +28,7 @@ constexpr int kRows = 200000;
 struct TWindowSide {
     std::mutex mu;
     std::condition_variable cv;
-    int posted = 0;             // requests not yet served (posted or sent)
+    int posted = 0;                // requests not yet served (posted or sent)
     uint64_t sent = 0, served = 0; // tickets of sent requests
     std::unique_ptr<TTableData> shown;
     uint64_t stream = 0;
@@ -215,7 +215,8 @@ TEST(TableStream, AFetchThatFailsHalfWayShowsItsRowsAndTheError) {
     ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
     TWindowSide w;
     const TStreamRun run = RunStream(
-        m, w, L"select case when g < 150000 then g else 1 / (g - g) end, repeat('x', 100) from generate_series(1, 200000) g");
+        m, w,
+        L"select case when g < 150000 then g else 1 / (g - g) end, repeat('x', 100) from generate_series(1, 200000) g");
     EXPECT_FALSE(run.ok);
     ASSERT_TRUE(w.shown);
     EXPECT_NE(w.stream, 0u);

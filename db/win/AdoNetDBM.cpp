@@ -348,8 +348,8 @@ int TAdoNetDBM::FetchRow(TRawData& raw) {
     if (sink.cells == 0) return 1;
     if (sink.cells != colKinds_.size()) {
         raw.resize(start);
-        const std::runtime_error e("The .NET manager delivered " + std::to_string(sink.cells) +
-                                   " cells for a row of " + std::to_string(colKinds_.size()) + " columns.");
+        const std::runtime_error e("The .NET manager delivered " + std::to_string(sink.cells) + " cells for a row of " +
+                                   std::to_string(colKinds_.size()) + " columns.");
         TNoLog quiet(*this);
         LogError(L"Data fetch", &e);
         return 3;

@@ -36,8 +36,8 @@ enum TDocManagerKind {
     dmkSaveAll = 1,       // argument 1: with the save dialog; result 1: cancelled
     dmkSaved = 2,         // argument: position
     dmkFree = 3,
-    dmkCreate = 4,        // argument: IqvDocuments*, without restoring
-    dmkLoaded = 6,        // argument: position
+    dmkCreate = 4, // argument: IqvDocuments*, without restoring
+    dmkLoaded = 6, // argument: position
 };
 
 } // namespace qv

@@ -251,7 +251,8 @@ TEST(MemEditCtrl, LineStartsKeptThroughEditsMatchTheWholeText) {
         TMemLines whole;
         whole.SetText(kept.Text());
         ASSERT_EQ(kept.Count(), whole.Count()) << "step " << step;
-        for (int ln = 0; ln < whole.Count(); ++ln) ASSERT_EQ(kept.LineStart(ln), whole.LineStart(ln)) << "step " << step;
+        for (int ln = 0; ln < whole.Count(); ++ln)
+            ASSERT_EQ(kept.LineStart(ln), whole.LineStart(ln)) << "step " << step;
     }
 }
 

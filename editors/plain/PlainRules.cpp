@@ -55,9 +55,12 @@ TPlainLaunch ParsePlainLaunch(const std::vector<std::wstring>& args, const std::
         if (eq == std::wstring::npos) continue;
         const std::wstring name = Trim(line.substr(0, eq)), value = line.substr(eq + 1);
         long long v = 0;
-        if (SameNoCase(name, L"command") && l.command == -1) l.command = ParseInt(value, v) && v >= INT32_MIN && v <= INT32_MAX ? int(v) : -1;
-        else if (SameNoCase(name, L"mode")) l.immediate = SameNoCase(Trim(value), L"immediate");
-        else if (SameNoCase(name, L"targetname") && target.empty()) target = value;
+        if (SameNoCase(name, L"command") && l.command == -1)
+            l.command = ParseInt(value, v) && v >= INT32_MIN && v <= INT32_MAX ? int(v) : -1;
+        else if (SameNoCase(name, L"mode"))
+            l.immediate = SameNoCase(Trim(value), L"immediate");
+        else if (SameNoCase(name, L"targetname") && target.empty())
+            target = value;
     }
     l.targetName = (target.empty() ? std::wstring(L"Quorvane Code Editor") : target) + L" (Standard)";
     return l;
@@ -127,49 +130,49 @@ TTextEncoding DetectTextEncoding(const std::string& b) {
 
 std::wstring DecodeText(const std::string& bytes, TTextEncoding enc, TAnsiDecode decodeAnsi) {
     switch (enc) {
-    case teUtf8Bom:
-        return DecodeUtf8(std::string_view(bytes).substr(3));
-    case teUtf8:
-        return DecodeUtf8(bytes);
-    case teUtf16LE:
-    case teUtf16BE: {
-        std::u16string u;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            const auto lo = static_cast<unsigned char>(bytes[enc == teUtf16LE ? i : i + 1]);
-            const auto hi = static_cast<unsigned char>(bytes[enc == teUtf16LE ? i + 1 : i]);
-            u += char16_t(lo | hi << 8);
+        case teUtf8Bom:
+            return DecodeUtf8(std::string_view(bytes).substr(3));
+        case teUtf8:
+            return DecodeUtf8(bytes);
+        case teUtf16LE:
+        case teUtf16BE: {
+            std::u16string u;
+            for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+                const auto lo = static_cast<unsigned char>(bytes[enc == teUtf16LE ? i : i + 1]);
+                const auto hi = static_cast<unsigned char>(bytes[enc == teUtf16LE ? i + 1 : i]);
+                u += char16_t(lo | hi << 8);
+            }
+            return Utf16ToWide(u.data(), u.size());
         }
-        return Utf16ToWide(u.data(), u.size());
-    }
-    case teAnsi:
-        break;
+        case teAnsi:
+            break;
     }
     return decodeAnsi(bytes);
 }
 
 bool EncodeText(const std::wstring& text, TTextEncoding enc, TAnsiEncode encodeAnsi, std::string& out) {
     switch (enc) {
-    case teUtf8Bom:
-        out = "\xEF\xBB\xBF" + EncodeUtf8(text);
-        return true;
-    case teUtf8:
-        out = EncodeUtf8(text);
-        return true;
-    case teUtf16LE:
-    case teUtf16BE: {
-        const std::u16string u = WideToUtf16(text);
-        std::string s = enc == teUtf16LE ? "\xFF\xFE" : "\xFE\xFF";
-        s.reserve(2 + u.size() * 2);
-        for (char16_t c : u) {
-            const char lo = char(c & 0xFF), hi = char(c >> 8);
-            s += enc == teUtf16LE ? lo : hi;
-            s += enc == teUtf16LE ? hi : lo;
+        case teUtf8Bom:
+            out = "\xEF\xBB\xBF" + EncodeUtf8(text);
+            return true;
+        case teUtf8:
+            out = EncodeUtf8(text);
+            return true;
+        case teUtf16LE:
+        case teUtf16BE: {
+            const std::u16string u = WideToUtf16(text);
+            std::string s = enc == teUtf16LE ? "\xFF\xFE" : "\xFE\xFF";
+            s.reserve(2 + u.size() * 2);
+            for (char16_t c : u) {
+                const char lo = char(c & 0xFF), hi = char(c >> 8);
+                s += enc == teUtf16LE ? lo : hi;
+                s += enc == teUtf16LE ? hi : lo;
+            }
+            out = std::move(s);
+            return true;
         }
-        out = std::move(s);
-        return true;
-    }
-    case teAnsi:
-        break;
+        case teAnsi:
+            break;
     }
     bool lossy = false;
     std::string s = encodeAnsi(text, lossy);

@@ -14,9 +14,9 @@ struct TPlainLaunch {
     std::uintptr_t parent = 0; // argument 1 as a decimal number; 0 when none or not a number
     std::wstring file;         // argument 1 as it stands (opened in the normal start)
     bool hasArgument = false;
-    int command = -1;          // "command": the engine command of the immediate mode
-    bool immediate = false;    // "mode" is "immediate" (any case)
-    std::wstring targetName;   // "targetname" or "Quorvane Code Editor", then " (Standard)"
+    int command = -1;        // "command": the engine command of the immediate mode
+    bool immediate = false;  // "mode" is "immediate" (any case)
+    std::wstring targetName; // "targetname" or "Quorvane Code Editor", then " (Standard)"
 };
 TPlainLaunch ParsePlainLaunch(const std::vector<std::wstring>& args, const std::wstring& launchLines);
 

@@ -50,16 +50,19 @@ TEST(EditorDocuments, NamesAndTitles) {
 
     EXPECT_EQ(DocTitle(L"SQLQuery1.sql", TConnInfo(), false).title, L"SQLQuery1.sql - Not connected");
     EXPECT_EQ(DocTitle(L"", TConnInfo(), false).title, L"Untitled - Not connected");
-    const TDocTitle t =
-        DocTitle(L"C:\\w\\a.sql", TConnInfo::Parse(L"connected=1;server=srv;username=bob"), true);
+    const TDocTitle t = DocTitle(L"C:\\w\\a.sql", TConnInfo::Parse(L"connected=1;server=srv;username=bob"), true);
     EXPECT_EQ(t.title, L"*a.sql - srv - bob");
     EXPECT_EQ(t.hint, L"C:\\w\\a.sql\r\nServer: srv\r\nUser: bob");
 }
 
 TEST(EditorDocuments, ExecTime) {
-    const std::pair<long long, const wchar_t*> cases[] = {
-        {0, L""}, {5, L"5 sec"}, {90, L"01:30"}, {3 * 3600 + 300, L"03:05:00"}, {86400, L"00:00:00"},
-        {26 * 3600, L"1 day 02:00:00"}, {49 * 3600, L"2 days 01:00:00"}};
+    const std::pair<long long, const wchar_t*> cases[] = {{0, L""},
+                                                          {5, L"5 sec"},
+                                                          {90, L"01:30"},
+                                                          {3 * 3600 + 300, L"03:05:00"},
+                                                          {86400, L"00:00:00"},
+                                                          {26 * 3600, L"1 day 02:00:00"},
+                                                          {49 * 3600, L"2 days 01:00:00"}};
     for (const auto& [s, want] : cases) EXPECT_EQ(ExecTimeText(s), want) << s;
 }
 
@@ -89,9 +92,9 @@ TEST(EditorCommands, ButtonStates) {
         TCmdState want;
     };
     const Case cases[] = {
-        {9, 21, estNone, {true, true}},     {4, 21, estNone, {false, false}},  {0, 21, estNone, {false, false}},
-        {1, 6, estExecute, {false, false}}, {1, 7, estSynCheck, {true, false}}, {1, 149, estExecute, {true, false}},
-        {1, 149, estCancel, {false, false}}, {1, 149, estNone, {false, false}}, {1, 3, estSynCheck, {false, false}},
+        {9, 21, estNone, {true, true}},      {4, 21, estNone, {false, false}},   {0, 21, estNone, {false, false}},
+        {1, 6, estExecute, {false, false}},  {1, 7, estSynCheck, {true, false}}, {1, 149, estExecute, {true, false}},
+        {1, 149, estCancel, {false, false}}, {1, 149, estNone, {false, false}},  {1, 3, estSynCheck, {false, false}},
     };
     for (const Case& c : cases) EXPECT_EQ(TargetCommandState(c.r, c.tag, c.st), c.want) << c.r << " " << c.tag;
     EXPECT_EQ(AppCommandState(0), (TCmdState{true, false}));
@@ -190,7 +193,10 @@ TEST(EditorFiles, EncodingsAndLineFormatsRoundTrip) {
     const Case cases[] = {
         {"\xEF\xBB\xBFselect '\xC3\xA4'\nx", tcUtf8, lfUnix, L"select '\u00E4'\r\nx"},
         {"select '\xC3\xA4'\r\nx", tcUtf8, lfWindows, L"select '\u00E4'\r\nx"},
-        {std::string("\xFF\xFE" "a\0\r\0b\0", 8), tcUnicode, lfMac, L"a\r\nb"},
+        {std::string("\xFF\xFE"
+                     "a\0\r\0b\0",
+                     8),
+         tcUnicode, lfMac, L"a\r\nb"},
         {std::string("\xFE\xFF\0a\0\n", 6), tcSwappedUnicode, lfUnix, L"a\r\n"},
         {"plain\r\n", tcAnsi, lfWindows, L"plain\r\n"},
         {"caf\xE9", tcAnsi, lfDefault, L"caf\u00E9"},
@@ -264,9 +270,7 @@ TEST(EditorFiles, LargeFilesConvertAsTheWholeTextDoes) {
 
 TEST(EditorFiles, AnsiThatCannotHoldTheTextIsNotWritten) {
     const auto file = std::filesystem::temp_directory_path() / "qv_editor_ansi.sql";
-    {
-        std::ofstream(file, std::ios::binary) << "old";
-    }
+    { std::ofstream(file, std::ios::binary) << "old"; }
     TDocText d;
     d.coding = tcAnsi;
     d.text = L"select N'\u0416'";
@@ -326,10 +330,16 @@ std::wstring TwoPageDecode(const std::string& b, int cp) {
 std::string TwoPageEncode(const std::wstring& t, int cp, bool& lossy) {
     std::string s;
     for (wchar_t c : t) {
-        if (c < 0x80) s += char(c);
-        else if (cp == 1251 && c >= 0x410 && c < 0x450) s += char(0xC0 + (c - 0x410));
-        else if (cp != 1251 && c < 0x100) s += char(c);
-        else { lossy = true; s += '?'; }
+        if (c < 0x80)
+            s += char(c);
+        else if (cp == 1251 && c >= 0x410 && c < 0x450)
+            s += char(0xC0 + (c - 0x410));
+        else if (cp != 1251 && c < 0x100)
+            s += char(c);
+        else {
+            lossy = true;
+            s += '?';
+        }
     }
     return s;
 }
@@ -407,8 +417,8 @@ TEST(EditorCommands, ZoomBoxText) {
         const wchar_t* text;
         bool applies;
         int percent;
-    } cases[] = {{L"75", true, 75}, {L"150 %", true, 150}, {L"5", false, 0}, {L"", false, 0},
-                 {L"x75", false, 0}, {L"999999", true, 100}};
+    } cases[] = {{L"75", true, 75}, {L"150 %", true, 150}, {L"5", false, 0},
+                 {L"", false, 0},   {L"x75", false, 0},    {L"999999", true, 100}};
     for (const auto& c : cases) {
         int p = -1;
         EXPECT_EQ(ZoomFromText(c.text, p), c.applies) << c.text;

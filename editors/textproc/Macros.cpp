@@ -78,7 +78,8 @@ std::wstring MacroNameError(const std::vector<TMacro>& macros, const std::wstrin
     const std::wstring n = TrimStr(name);
     if (n.empty()) return L"A macro needs a name.";
     for (std::size_t i = 0; i < macros.size(); ++i)
-        if (i != self && EqualText(macros[i].name, n)) return L"There is already a macro named \"" + macros[i].name + L"\".";
+        if (i != self && EqualText(macros[i].name, n))
+            return L"There is already a macro named \"" + macros[i].name + L"\".";
     return {};
 }
 

@@ -60,8 +60,8 @@ TMemoDialogState MemoDialogFrom(const TMemoSettings& s) {
 }
 
 void MemoDialogInto(const TMemoDialogState& d, TMemoSettings& s) {
-    constexpr TMemoOptionSet kept =
-        Opt(soHideDynamic) | Opt(soDisableSelection) | Opt(soAlwaysShowCaret) | Opt(soOptimalFill) | Opt(soUnindentKeepAlign);
+    constexpr TMemoOptionSet kept = Opt(soHideDynamic) | Opt(soDisableSelection) | Opt(soAlwaysShowCaret) |
+                                    Opt(soOptimalFill) | Opt(soUnindentKeepAlign);
     TMemoOptionSet o = s.options & kept;
     for (int i = 0; i < kMemoOptionBoxes; ++i) {
         const TMemoOption opt = MemoOptionBoxes()[std::size_t(i)].option;

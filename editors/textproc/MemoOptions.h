@@ -11,15 +11,40 @@
 namespace qv {
 
 enum TMemoOption : uint8_t {
-    soGroupUndo, soGroupRedo, soUndoAfterSave, soSmartCaret, soKeepCaretInText, soFixedColumnMove,
-    soBreakOnRightMargin, soHideCursorOnType, soFloatMarkers, soCopyAsRTF, soScrollLastLine,
-    soVariableHorzScrollBar, soDragText, soCallapseEmptyLines, soKeepTrailingBlanks, soPersistentBlocks,
-    soOverwriteBlocks, soDrawCurLineFocus, soEnableBlockSel, soHideSelection, soGreedySelect, soKeepSelMode,
-    soDoubleClickLine, soAutoIndentMode, soBackUnindent,
+    soGroupUndo,
+    soGroupRedo,
+    soUndoAfterSave,
+    soSmartCaret,
+    soKeepCaretInText,
+    soFixedColumnMove,
+    soBreakOnRightMargin,
+    soHideCursorOnType,
+    soFloatMarkers,
+    soCopyAsRTF,
+    soScrollLastLine,
+    soVariableHorzScrollBar,
+    soDragText,
+    soCallapseEmptyLines,
+    soKeepTrailingBlanks,
+    soPersistentBlocks,
+    soOverwriteBlocks,
+    soDrawCurLineFocus,
+    soEnableBlockSel,
+    soHideSelection,
+    soGreedySelect,
+    soKeepSelMode,
+    soDoubleClickLine,
+    soAutoIndentMode,
+    soBackUnindent,
     // Not on the dialog: kept as the memo has them.
-    soHideDynamic, soDisableSelection, soAlwaysShowCaret, soOptimalFill, soUnindentKeepAlign,
+    soHideDynamic,
+    soDisableSelection,
+    soAlwaysShowCaret,
+    soOptimalFill,
+    soUnindentKeepAlign,
     // Not on the dialog: cleared by it.
-    soAutoSelect, soFixedLineHeight,
+    soAutoSelect,
+    soFixedLineHeight,
     soOptionCount
 };
 using TMemoOptionSet = uint64_t;

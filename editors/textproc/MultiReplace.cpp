@@ -26,8 +26,7 @@ int Integer(const pugi::xml_node& n, const char* name) {
 }
 
 int Required(const pugi::xml_node& n, const char* name) {
-    if (!n.attribute(name))
-        throw EMultiReplaceFile(std::string("A rule group has no \"") + name + "\" attribute");
+    if (!n.attribute(name)) throw EMultiReplaceFile(std::string("A rule group has no \"") + name + "\" attribute");
     return Integer(n, name);
 }
 
@@ -108,13 +107,15 @@ std::string MultiReplaceText(const TMultiReplace& mr) {
 
 void SaveMultiReplaceFile(const TMultiReplace& mr, const std::wstring& fileName) {
     const std::string problem = SaveFileWhole(fileName, MultiReplaceText(mr));
-    if (!problem.empty()) throw EMultiReplaceFile("Cannot write the rule file " + EncodeUtf8(fileName) + ": " + problem);
+    if (!problem.empty())
+        throw EMultiReplaceFile("Cannot write the rule file " + EncodeUtf8(fileName) + ": " + problem);
 }
 
 std::vector<std::wstring> MultiReplaceCategories(const TMultiReplace& mr) {
     std::vector<std::wstring> out;
     for (const TReplaceGroup& g : mr.groups)
-        if (!g.category.empty() && std::find(out.begin(), out.end(), g.category) == out.end()) out.push_back(g.category);
+        if (!g.category.empty() && std::find(out.begin(), out.end(), g.category) == out.end())
+            out.push_back(g.category);
     return out;
 }
 

@@ -42,7 +42,7 @@ struct TReplaceItem {
 struct TReplaceGroup {
     std::wstring displayName, category;
     int target = rtSelectionOrText;
-    int shortcut = 0; // virtual key with the Shift, Ctrl and Alt bits
+    int shortcut = 0;   // virtual key with the Shift, Ctrl and Alt bits
     std::wstring notes; // lines joined by CR LF
     int groupIndex = 0;
     std::wstring condition; // a regular expression; kept only while the program runs

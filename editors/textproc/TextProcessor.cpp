@@ -15,12 +15,14 @@ namespace {
 // Literal text, ignoring case by the system's text case rule unless told otherwise.
 class TLiteralPattern final : public TRulePattern {
 public:
-    TLiteralPattern(const std::wstring& pattern, bool caseSensitive) : pattern_(pattern), caseSensitive_(caseSensitive) {}
+    TLiteralPattern(const std::wstring& pattern, bool caseSensitive)
+        : pattern_(pattern), caseSensitive_(caseSensitive) {}
     bool Find(const std::wstring& text, std::size_t from, TPatternMatch& m) override {
         if (pattern_.empty() || from > text.size()) return false;
-        auto it = caseSensitive_ ? std::search(text.begin() + std::ptrdiff_t(from), text.end(), pattern_.begin(), pattern_.end())
-                                 : std::search(text.begin() + std::ptrdiff_t(from), text.end(), pattern_.begin(),
-                                               pattern_.end(), [](wchar_t a, wchar_t b) { return TextUpper(a) == TextUpper(b); });
+        auto it = caseSensitive_
+                      ? std::search(text.begin() + std::ptrdiff_t(from), text.end(), pattern_.begin(), pattern_.end())
+                      : std::search(text.begin() + std::ptrdiff_t(from), text.end(), pattern_.begin(), pattern_.end(),
+                                    [](wchar_t a, wchar_t b) { return TextUpper(a) == TextUpper(b); });
         if (it == text.end()) return false;
         m = {std::size_t(it - text.begin()), pattern_.size()};
         return true;
@@ -93,7 +95,8 @@ struct TRun {
     }
 
     // The next acceptable match of pattern from `from`.
-    static bool Next(TRulePattern& p, const TReplaceItem& r, const std::wstring& s, std::size_t from, TPatternMatch& m) {
+    static bool Next(TRulePattern& p, const TReplaceItem& r, const std::wstring& s, std::size_t from,
+                     TPatternMatch& m) {
         while (from <= s.size() && p.Find(s, from, m)) {
             if (m.len > 0 && m.pos >= from && (!(r.flags & rfWordBreakBound) || AtWordBounds(s, m))) return true;
             from = std::max(m.pos + 1, from + 1);
@@ -216,7 +219,8 @@ TProcessResult RunReplaceGroup(const TReplaceGroup& g, const std::wstring& text,
     res.applied = true;
     res.replaced = run.replaced;
     res.found = run.found;
-    const bool keep = std::any_of(g.rules.begin(), g.rules.end(), [](const TReplaceItem& r) { return r.flags & rfKeepPosition; });
+    const bool keep =
+        std::any_of(g.rules.begin(), g.rules.end(), [](const TReplaceItem& r) { return r.flags & rfKeepPosition; });
     auto mapped = [&](std::size_t p) {
         if (p <= res.rangeStart) return p;
         if (p >= res.rangeEnd) return p - (res.rangeEnd - res.rangeStart) + res.newRange.size();

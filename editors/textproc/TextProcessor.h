@@ -42,12 +42,12 @@ public:
 using TPatternCompiler = std::function<std::unique_ptr<TRulePattern>(const std::wstring& pattern, bool caseSensitive)>;
 
 struct TProcessResult {
-    bool applied = false;            // the target existed and the condition held
-    std::size_t rangeStart = 0;      // the processed range of the old text
+    bool applied = false;       // the target existed and the condition held
+    std::size_t rangeStart = 0; // the processed range of the old text
     std::size_t rangeEnd = 0;
-    std::wstring newRange;           // what replaces it
-    int replaced = 0;                // replacements made (sub-rules' included)
-    int found = 0;                   // matches of find-only rules
+    std::wstring newRange;                // what replaces it
+    int replaced = 0;                     // replacements made (sub-rules' included)
+    int found = 0;                        // matches of find-only rules
     std::size_t selStart = 0, selEnd = 0; // the selection to set in the new text
 };
 

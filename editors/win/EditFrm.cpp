@@ -148,8 +148,9 @@ void TEditorFrame::LayoutMemos() {
 void TEditorFrame::SetSplit(bool on) {
     if (on == Split()) return;
     if (on) {
-        FSlave = ::CreateWindowExW(0, L"TSlaveSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
-                                   0, 0, 10, 10, FWnd, reinterpret_cast<HMENU>(2), ::GetModuleHandleW(nullptr), nullptr);
+        FSlave =
+            ::CreateWindowExW(0, L"TSlaveSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                              0, 0, 10, 10, FWnd, reinterpret_cast<HMENU>(2), ::GetModuleHandleW(nullptr), nullptr);
         if (!FSlave) return;
         SharedRes().InitEditor(FSlave);
         ShareMemoDocument(FMaster, FSlave);
@@ -185,7 +186,8 @@ void TEditorFrame::SetCharset(int charset) {
     FCharset = charset;
     for (HWND m : {FMaster, FSlave})
         if (m)
-            for (int style = 0; style <= STYLE_MAX; ++style) ::SendMessageW(m, SCI_STYLESETCHARACTERSET, style, charset);
+            for (int style = 0; style <= STYLE_MAX; ++style)
+                ::SendMessageW(m, SCI_STYLESETCHARACTERSET, style, charset);
 }
 
 bool TEditorFrame::IsEmpty() const { return ::SendMessageW(FMaster, SCI_GETLENGTH, 0, 0) == 0; }
@@ -369,8 +371,10 @@ LRESULT TEditorFrame::MemoProc(UINT msg, WPARAM wParam, LPARAM) {
         case WM_APP_CONNCHANGED:
         case WM_APP_REFRESHCONNINFO:
             // Posted messages: read the target after the engine has handled its own part.
-            if (msg == WM_APP_CONNCHANGED) ::PostMessageW(FWnd, WM_APP_REFRESHCONNINFO, 0, 0);
-            else RefreshConnInfo();
+            if (msg == WM_APP_CONNCHANGED)
+                ::PostMessageW(FWnd, WM_APP_REFRESHCONNINFO, 0, 0);
+            else
+                RefreshConnInfo();
             break;
         case WM_APP_EXECSTATE:
             FExecState = static_cast<TExecState>(wParam <= estDataPreview ? wParam : estNone);

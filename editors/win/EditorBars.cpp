@@ -95,16 +95,36 @@ void DrawPicture(HDC dc, int i) {
             ::Rectangle(dc, 4, 10, 11 - o, 15);
             break;
         }
-        case epUndo: DrawEditorActionPicture(dc, eaUndo); break;
-        case epRedo: DrawEditorActionPicture(dc, eaRedo); break;
-        case epCopy: DrawEditorActionPicture(dc, eaCopy); break;
-        case epCut: DrawEditorActionPicture(dc, eaCut); break;
-        case epPaste: DrawEditorActionPicture(dc, eaPaste); break;
-        case epDelete: DrawEditorActionPicture(dc, eaDelete); break;
-        case epUnindent: DrawEditorActionPicture(dc, eaUnindent); break;
-        case epIndent: DrawEditorActionPicture(dc, eaIndent); break;
-        case epWordWrap: DrawEditorActionPicture(dc, eaWordWrap); break;
-        case epControlChars: DrawEditorActionPicture(dc, eaControlChars); break;
+        case epUndo:
+            DrawEditorActionPicture(dc, eaUndo);
+            break;
+        case epRedo:
+            DrawEditorActionPicture(dc, eaRedo);
+            break;
+        case epCopy:
+            DrawEditorActionPicture(dc, eaCopy);
+            break;
+        case epCut:
+            DrawEditorActionPicture(dc, eaCut);
+            break;
+        case epPaste:
+            DrawEditorActionPicture(dc, eaPaste);
+            break;
+        case epDelete:
+            DrawEditorActionPicture(dc, eaDelete);
+            break;
+        case epUnindent:
+            DrawEditorActionPicture(dc, eaUnindent);
+            break;
+        case epIndent:
+            DrawEditorActionPicture(dc, eaIndent);
+            break;
+        case epWordWrap:
+            DrawEditorActionPicture(dc, eaWordWrap);
+            break;
+        case epControlChars:
+            DrawEditorActionPicture(dc, eaControlChars);
+            break;
         case epFolding: {
             TStrokePen p(dc, RGB(80, 80, 80), RGB(255, 255, 255));
             ::Rectangle(dc, 1, 2, 8, 9);
@@ -116,7 +136,9 @@ void DrawPicture(HDC dc, int i) {
             StrokeTextLines(dc, 9, 14, 15, 1);
             break;
         }
-        case epFind: DrawEditorActionPicture(dc, eaFind); break;
+        case epFind:
+            DrawEditorActionPicture(dc, eaFind);
+            break;
         case epFindAgain:
             StrokeLens(dc, 1, 1);
             {
@@ -125,7 +147,9 @@ void DrawPicture(HDC dc, int i) {
                 ::Polygon(dc, pts, 3);
             }
             break;
-        case epReplace: DrawEditorActionPicture(dc, eaReplace); break;
+        case epReplace:
+            DrawEditorActionPicture(dc, eaReplace);
+            break;
         case epWordNext:
         case epWordPrior: {
             TStrokePen p(dc, RGB(40, 50, 80), RGB(255, 240, 160));
@@ -188,7 +212,8 @@ void DrawPicture(HDC dc, int i) {
             ::LineTo(dc, 4, 10);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -298,22 +323,23 @@ void TEditorBars::Create(TBar& bar) {
         RECT r{};
         ::SendMessageW(bar.wnd, TB_GETRECT, b.id, reinterpret_cast<LPARAM>(&r));
         const bool zoom = b.id == kZoomBoxId;
-        HWND box = ::CreateWindowExW(0, WC_COMBOBOXW, L"",
-                                     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP |
-                                         (zoom ? CBS_DROPDOWN : CBS_DROPDOWNLIST),
-                                     r.left + 2, r.top + 1, r.right - r.left - 4, 200, bar.wnd,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), inst, nullptr);
+        HWND box = ::CreateWindowExW(
+            0, WC_COMBOBOXW, L"",
+            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | (zoom ? CBS_DROPDOWN : CBS_DROPDOWNLIST), r.left + 2,
+            r.top + 1, r.right - r.left - 4, 200, bar.wnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), inst,
+            nullptr);
         ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
         if (zoom) {
             for (int z : kZoomSteps)
                 ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(z).c_str()));
             // Enter in the box's edit applies the text, as leaving the box does.
             if (HWND edit = ::FindWindowExW(box, nullptr, L"Edit", nullptr))
-                Relays().push_back(std::make_unique<TRelay>(edit, [owner = FOwner](UINT msg, WPARAM w, LPARAM, LRESULT&) {
-                    if (msg == WM_KEYDOWN && w == VK_RETURN)
-                        ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(kZoomBoxId, CBN_SELENDOK + 100), 0);
-                    return (msg == WM_KEYDOWN && w == VK_RETURN) || (msg == WM_CHAR && w == L'\r');
-                }));
+                Relays().push_back(
+                    std::make_unique<TRelay>(edit, [owner = FOwner](UINT msg, WPARAM w, LPARAM, LRESULT&) {
+                        if (msg == WM_KEYDOWN && w == VK_RETURN)
+                            ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(kZoomBoxId, CBN_SELENDOK + 100), 0);
+                        return (msg == WM_KEYDOWN && w == VK_RETURN) || (msg == WM_CHAR && w == L'\r');
+                    }));
             FZoom = box;
         } else {
             FDb = box;
@@ -323,11 +349,12 @@ void TEditorBars::Create(TBar& bar) {
     }
     // The boxes talk to their tool bar; the tool bar passes what they say to the main window.
     if (relay)
-        Relays().push_back(std::make_unique<TRelay>(bar.wnd, [owner = FOwner](UINT msg, WPARAM w, LPARAM l, LRESULT& r) {
-            if (msg != WM_COMMAND || !l || (LOWORD(w) != kZoomBoxId && LOWORD(w) != kDbBoxId)) return false;
-            r = ::SendMessageW(owner, msg, w, l);
-            return true;
-        }));
+        Relays().push_back(
+            std::make_unique<TRelay>(bar.wnd, [owner = FOwner](UINT msg, WPARAM w, LPARAM l, LRESULT& r) {
+                if (msg != WM_COMMAND || !l || (LOWORD(w) != kZoomBoxId && LOWORD(w) != kDbBoxId)) return false;
+                r = ::SendMessageW(owner, msg, w, l);
+                return true;
+            }));
 }
 
 int TEditorBars::Layout(int width) {
@@ -337,8 +364,9 @@ int TEditorBars::Layout(int width) {
         ::ShowWindow(b.wnd, b.visible ? SW_SHOWNA : SW_HIDE);
         if (b.visible) shown.push_back(&b);
     }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const TBar* a, const TBar* b) { return a->row != b->row ? a->row < b->row : a->order < b->order; });
+    std::stable_sort(shown.begin(), shown.end(), [](const TBar* a, const TBar* b) {
+        return a->row != b->row ? a->row < b->row : a->order < b->order;
+    });
     int x = 0, y = 0, rowH = 0, lastRow = shown.empty() ? 0 : shown.front()->row;
     for (TBar* b : shown) {
         SIZE sz{};

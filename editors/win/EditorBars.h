@@ -22,8 +22,8 @@ namespace qv {
 constexpr UINT kZoomBoxId = 40390, kDbBoxId = 40391;
 
 struct TBarButton {
-    UINT id;        // 0: a separator; kZoomBoxId / kDbBoxId: the box
-    int picture;    // the editor's own picture (TEditorPicture), -1: the engine command's
+    UINT id;     // 0: a separator; kZoomBoxId / kDbBoxId: the box
+    int picture; // the editor's own picture (TEditorPicture), -1: the engine command's
     const wchar_t* hint;
     bool check = false; // a button that shows its command's check mark
 };
@@ -77,9 +77,35 @@ private:
 
 // The editor's own pictures.
 enum TEditorPicture {
-    epNew, epOpen, epSave, epSaveAll, epUndo, epRedo, epCopy, epCut, epPaste, epDelete, epUnindent, epIndent,
-    epWordWrap, epControlChars, epFolding, epFind, epFindAgain, epReplace, epWordNext, epWordPrior, epSplit,
-    epPrint, epPreview, epSyncEdit, epPlay, epRecord, epStop, epCancel, epCount
+    epNew,
+    epOpen,
+    epSave,
+    epSaveAll,
+    epUndo,
+    epRedo,
+    epCopy,
+    epCut,
+    epPaste,
+    epDelete,
+    epUnindent,
+    epIndent,
+    epWordWrap,
+    epControlChars,
+    epFolding,
+    epFind,
+    epFindAgain,
+    epReplace,
+    epWordNext,
+    epWordPrior,
+    epSplit,
+    epPrint,
+    epPreview,
+    epSyncEdit,
+    epPlay,
+    epRecord,
+    epStop,
+    epCancel,
+    epCount
 };
 
 } // namespace qv

@@ -131,14 +131,15 @@ void EditorHookIncrementalSearch(HWND memo, HWND panel, std::function<void()> re
         return;
     }
     search.reset();
-    search = std::make_unique<TIncrementalSearch>(memo, [panel, relayout](const std::wstring& text, bool found, bool running) {
-        if (!panel) return;
-        SetSearchPanelText(panel, text, found);
-        if (running != bool(::IsWindowVisible(panel))) {
-            ::ShowWindow(panel, running ? SW_SHOWNA : SW_HIDE);
-            if (relayout) relayout();
-        }
-    });
+    search = std::make_unique<TIncrementalSearch>(
+        memo, [panel, relayout](const std::wstring& text, bool found, bool running) {
+            if (!panel) return;
+            SetSearchPanelText(panel, text, found);
+            if (running != bool(::IsWindowVisible(panel))) {
+                ::ShowWindow(panel, running ? SW_SHOWNA : SW_HIDE);
+                if (relayout) relayout();
+            }
+        });
 }
 
 namespace {
@@ -163,11 +164,15 @@ bool EditorHookRecordingMacro() { return Macros().recorder.Recording(); }
 bool EditorHookMacroEnabled(UINT id, HWND memo) {
     const TMacroRecorder& r = Macros().recorder;
     switch (id) {
-        case idPlayLast: return memo && !r.Recording() && !r.Last().steps.empty();
-        case idRecord: return memo && !r.Recording();
+        case idPlayLast:
+            return memo && !r.Recording() && !r.Last().steps.empty();
+        case idRecord:
+            return memo && !r.Recording();
         case idStop:
-        case idCancel: return r.Recording();
-        default: return false;
+        case idCancel:
+            return r.Recording();
+        default:
+            return false;
     }
 }
 
@@ -189,7 +194,8 @@ void EditorHookMacroMenu(HMENU menu, HWND memo) {
         ::AppendMenuW(play, MF_STRING | canPlay, idPlayLast, L"Last");
         ::AppendMenuW(play, MF_SEPARATOR, 0, nullptr);
         for (std::size_t i = 0; i < m.named.size() && idPlayNamed + i <= kMacroLastId; ++i)
-            ::AppendMenuW(play, MF_STRING | (memo && !rec ? 0 : MF_GRAYED), idPlayNamed + UINT(i), m.named[i].name.c_str());
+            ::AppendMenuW(play, MF_STRING | (memo && !rec ? 0 : MF_GRAYED), idPlayNamed + UINT(i),
+                          m.named[i].name.c_str());
         ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(play), L"&Play");
     }
     ::AppendMenuW(menu, MF_STRING | (memo && !rec ? 0 : MF_GRAYED), idRecord, L"&Record");
@@ -204,10 +210,18 @@ bool EditorHookMacroCommand(UINT id, HWND memo) {
     TMacroState& m = Macros();
     const bool rec = m.recorder.Recording();
     switch (id) {
-        case idPlayLast: PlayMacro(memo, m.recorder.Last()); break;
-        case idRecord: m.recorder.Start(memo); break;
-        case idStop: m.recorder.Stop(); break;
-        case idCancel: m.recorder.Cancel(); break;
+        case idPlayLast:
+            PlayMacro(memo, m.recorder.Last());
+            break;
+        case idRecord:
+            m.recorder.Start(memo);
+            break;
+        case idStop:
+            m.recorder.Stop();
+            break;
+        case idCancel:
+            m.recorder.Cancel();
+            break;
         case idNameLast:
             if (!rec) ExecuteMacroEditor(m.named, m.recorder.Last());
             break;

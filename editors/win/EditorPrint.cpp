@@ -78,8 +78,8 @@ bool EditorPrinterSetup(HWND owner) {
     return true;
 }
 
-int RenderMemoPages(HDC dc, const TPageBox& page, HWND memo, const TPrintSetup& setup, TPrintContext ctx,
-                    int onlyPage, bool draw, bool withPages) {
+int RenderMemoPages(HDC dc, const TPageBox& page, HWND memo, const TPrintSetup& setup, TPrintContext ctx, int onlyPage,
+                    bool draw, bool withPages) {
     const auto sci = [memo](UINT m, WPARAM w = 0, LPARAM l = 0) { return ::SendMessageW(memo, m, w, l); };
     sci(SCI_SETPRINTCOLOURMODE, SC_PRINT_COLOURONWHITE);
     sci(SCI_SETPRINTWRAPMODE, setup.wordWrap ? SC_WRAP_WORD : SC_WRAP_NONE);
@@ -139,7 +139,8 @@ int RenderMemoPages(HDC dc, const TPageBox& page, HWND memo, const TPrintSetup& 
             fr.chrg = {pos, length};
             // The memo leaves its own mapping and font on the device: the header's are kept apart.
             const int saved = ::SaveDC(dc);
-            const Sci_Position next = static_cast<Sci_Position>(sci(SCI_FORMATRANGEFULL, now ? 1 : 0, reinterpret_cast<LPARAM>(&fr)));
+            const Sci_Position next =
+                static_cast<Sci_Position>(sci(SCI_FORMATRANGEFULL, now ? 1 : 0, reinterpret_cast<LPARAM>(&fr)));
             ::RestoreDC(dc, saved);
             if (now && withPages) ::EndPage(dc);
             if (next <= pos) break; // nothing fitted: stop rather than loop
@@ -164,7 +165,8 @@ bool PrintMemo(HWND owner, HWND memo, const TPrintSetup& setup, const TPrintCont
     pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE |
                (::SendMessageW(memo, SCI_GETSELECTIONEMPTY, 0, 0) ? PD_NOSELECTION : 0);
     if (!::PrintDlgW(&pd)) {
-        if (const DWORD e = ::CommDlgExtendedError()) error = L"The printer cannot be used (error " + std::to_wstring(e) + L").";
+        if (const DWORD e = ::CommDlgExtendedError())
+            error = L"The printer cannot be used (error " + std::to_wstring(e) + L").";
         return false;
     }
     DevMode() = pd.hDevMode;
@@ -177,9 +179,9 @@ bool PrintMemo(HWND owner, HWND memo, const TPrintSetup& setup, const TPrintCont
         error = L"The printer refused the document.";
         return false;
     }
-    const TPageBox page{::GetDeviceCaps(dc, HORZRES), ::GetDeviceCaps(dc, VERTRES), ::GetDeviceCaps(dc, LOGPIXELSX),
-                        ::GetDeviceCaps(dc, LOGPIXELSY), ::GetDeviceCaps(dc, PHYSICALOFFSETX),
-                        ::GetDeviceCaps(dc, PHYSICALOFFSETY)};
+    const TPageBox page{::GetDeviceCaps(dc, HORZRES),         ::GetDeviceCaps(dc, VERTRES),
+                        ::GetDeviceCaps(dc, LOGPIXELSX),      ::GetDeviceCaps(dc, LOGPIXELSY),
+                        ::GetDeviceCaps(dc, PHYSICALOFFSETX), ::GetDeviceCaps(dc, PHYSICALOFFSETY)};
     RenderMemoPages(dc, page, memo, setup, ctx, 0, true, true);
     ::EndDoc(dc);
     ::DeleteDC(dc);
@@ -282,9 +284,12 @@ LRESULT CALLBACK PreviewProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_KEYDOWN:
             if (!p) break;
-            if (wParam == VK_ESCAPE) ::DestroyWindow(wnd);
-            else if (wParam == VK_NEXT && p->page < p->pages) ++p->page;
-            else if (wParam == VK_PRIOR && p->page > 1) --p->page;
+            if (wParam == VK_ESCAPE)
+                ::DestroyWindow(wnd);
+            else if (wParam == VK_NEXT && p->page < p->pages)
+                ++p->page;
+            else if (wParam == VK_PRIOR && p->page > 1)
+                --p->page;
             ::InvalidateRect(wnd, nullptr, TRUE);
             return 0;
         case WM_NCDESTROY:

@@ -25,8 +25,8 @@ bool EditorPrinterSetup(HWND owner);
 struct TPageBox {
     int width, height, dpiX, dpiY, offsetX = 0, offsetY = 0;
 };
-int RenderMemoPages(HDC dc, const TPageBox& page, HWND memo, const TPrintSetup& setup, TPrintContext ctx,
-                    int onlyPage, bool draw, bool withPages);
+int RenderMemoPages(HDC dc, const TPageBox& page, HWND memo, const TPrintSetup& setup, TPrintContext ctx, int onlyPage,
+                    bool draw, bool withPages);
 // The print dialog, then every page to the printer; false with the reason (empty: cancelled).
 bool PrintMemo(HWND owner, HWND memo, const TPrintSetup& setup, const TPrintContext& ctx, const std::wstring& unused,
                std::wstring& error);

@@ -43,13 +43,53 @@ constexpr int idClient = 100, idStatus = 101;
 
 // Menu and command ids of the window's own commands (the engine's are 60894 and up).
 enum : UINT {
-    cmNew = 40001, cmOpen, cmSave, cmSaveAs, cmSaveAll, cmClose, cmCloseAll, cmExit,
-    cmUndo, cmRedo, cmCut, cmCopy, cmPaste, cmDelete, cmSelectAll,
-    cmWordWrap, cmZoomIn, cmZoomOut, cmZoomReset, cmMdiView, cmShowUrls,
-    cmCascade, cmTileH, cmTileV, cmArrange, cmNextDoc,
-    cmEditorOptions, cmSyntaxColours, cmAbout, cmOptions,
-    cmIndent, cmUnindent, cmShowCtrl, cmFolding, cmSplit, cmPageSetup, cmPrintSetup, cmPreview, cmPrint,
-    cmToUtf8, cmFromUtf8, cmFind, cmFindAgain, cmReplace, cmWordNext, cmWordPrior, cmTextProcessorOptions,
+    cmNew = 40001,
+    cmOpen,
+    cmSave,
+    cmSaveAs,
+    cmSaveAll,
+    cmClose,
+    cmCloseAll,
+    cmExit,
+    cmUndo,
+    cmRedo,
+    cmCut,
+    cmCopy,
+    cmPaste,
+    cmDelete,
+    cmSelectAll,
+    cmWordWrap,
+    cmZoomIn,
+    cmZoomOut,
+    cmZoomReset,
+    cmMdiView,
+    cmShowUrls,
+    cmCascade,
+    cmTileH,
+    cmTileV,
+    cmArrange,
+    cmNextDoc,
+    cmEditorOptions,
+    cmSyntaxColours,
+    cmAbout,
+    cmOptions,
+    cmIndent,
+    cmUnindent,
+    cmShowCtrl,
+    cmFolding,
+    cmSplit,
+    cmPageSetup,
+    cmPrintSetup,
+    cmPreview,
+    cmPrint,
+    cmToUtf8,
+    cmFromUtf8,
+    cmFind,
+    cmFindAgain,
+    cmReplace,
+    cmWordNext,
+    cmWordPrior,
+    cmTextProcessorOptions,
     cmIncSearch = 40050, // Ctrl+E in the program's accelerators
     cmRunTextGroup,      // the Search menu's text processor dialog
     cmSyncEdit,          // the Search tool bar's Sync Edit
@@ -60,7 +100,8 @@ enum : UINT {
     cmCodePage0 = 42000, // + index in FCodePages (41000..41999 are the text processors' and the macros')
     cmLastOwn = 42999,
 };
-static_assert(cmTextProcessorOptions < cmIncSearch && cmRunTextGroup < cmEncoding0 && cmCodePage0 > kMacroLastId && kTextProcessorFirstId > cmCharset0 + 100,
+static_assert(cmTextProcessorOptions < cmIncSearch && cmRunTextGroup < cmEncoding0 && cmCodePage0 > kMacroLastId &&
+                  kTextProcessorFirstId > cmCharset0 + 100,
               "the menus' own ranges and the hooks' ranges must not overlap");
 
 struct TCharsetItem {
@@ -68,11 +109,11 @@ struct TCharsetItem {
     int tag;
 };
 const TCharsetItem kCharsets[] = {
-    {L"Default", 1},    {nullptr, -1},        {L"Western", 0},     {L"Cirillic", 204},   {L"Hebrew", 177},
-    {L"Arabic", 178},   {L"Greek", 161},      {L"Turkish", 162},   {L"Baltic", 186},     {L"Central Europe", 238},
-    {L"Vietnamese", 163}, {nullptr, -1},      {L"JOHAB", 130},     {L"THAI", 222},       {L"GB2312", 134},
-    {L"CHINESEBIG5", 136}, {L"SHIFTJI", 128}, {L"HANGEUL", 129},   {nullptr, -1},        {L"MAC", 77},
-    {L"OEM", 255},      {L"Symbol", 2},
+    {L"Default", 1},       {nullptr, -1},     {L"Western", 0},   {L"Cirillic", 204}, {L"Hebrew", 177},
+    {L"Arabic", 178},      {L"Greek", 161},   {L"Turkish", 162}, {L"Baltic", 186},   {L"Central Europe", 238},
+    {L"Vietnamese", 163},  {nullptr, -1},     {L"JOHAB", 130},   {L"THAI", 222},     {L"GB2312", 134},
+    {L"CHINESEBIG5", 136}, {L"SHIFTJI", 128}, {L"HANGEUL", 129}, {nullptr, -1},      {L"MAC", 77},
+    {L"OEM", 255},         {L"Symbol", 2},
 };
 constexpr UINT kCharsetCount = sizeof(kCharsets) / sizeof(kCharsets[0]);
 
@@ -81,38 +122,81 @@ constexpr UINT Eng(int tag) { return UINT(kFirstEngineCmd + tag); }
 
 std::vector<TBarDef> EditorBarDefs() {
     return {
-        {L"ToolBarMain", L"Main",
-         {{cmNew, epNew, L"New (Ctrl+N)"}, {cmOpen, epOpen, L"Open (Ctrl+O)"}, {Eng(172), -1, L"Recent Documents"},
-          {0, 0, nullptr}, {cmSave, epSave, L"Save (Ctrl+S)"}, {cmSaveAll, epSaveAll, L"Save All"}, {0, 0, nullptr},
-          {cmPrint, epPrint, L"Print"}, {0, 0, nullptr}, {kZoomBoxId, 0, L"Zoom"}}},
-        {L"ToolBarEdit", L"Edit",
-         {{cmUndo, epUndo, L"Undo (Ctrl+Z)"}, {cmRedo, epRedo, L"Redo (Ctrl+Shift+Z)"}, {0, 0, nullptr},
-          {cmCopy, epCopy, L"Copy (Ctrl+C)"}, {cmCut, epCut, L"Cut (Ctrl+X)"}, {cmPaste, epPaste, L"Paste (Ctrl+V)"},
-          {cmDelete, epDelete, L"Delete"}, {0, 0, nullptr}, {cmUnindent, epUnindent, L"Unindent (Shift+Tab)"},
-          {cmIndent, epIndent, L"Indent (Ctrl+Tab)"}, {0, 0, nullptr}, {cmWordWrap, epWordWrap, L"Word Wrap", true},
+        {L"ToolBarMain",
+         L"Main",
+         {{cmNew, epNew, L"New (Ctrl+N)"},
+          {cmOpen, epOpen, L"Open (Ctrl+O)"},
+          {Eng(172), -1, L"Recent Documents"},
+          {0, 0, nullptr},
+          {cmSave, epSave, L"Save (Ctrl+S)"},
+          {cmSaveAll, epSaveAll, L"Save All"},
+          {0, 0, nullptr},
+          {cmPrint, epPrint, L"Print"},
+          {0, 0, nullptr},
+          {kZoomBoxId, 0, L"Zoom"}}},
+        {L"ToolBarEdit",
+         L"Edit",
+         {{cmUndo, epUndo, L"Undo (Ctrl+Z)"},
+          {cmRedo, epRedo, L"Redo (Ctrl+Shift+Z)"},
+          {0, 0, nullptr},
+          {cmCopy, epCopy, L"Copy (Ctrl+C)"},
+          {cmCut, epCut, L"Cut (Ctrl+X)"},
+          {cmPaste, epPaste, L"Paste (Ctrl+V)"},
+          {cmDelete, epDelete, L"Delete"},
+          {0, 0, nullptr},
+          {cmUnindent, epUnindent, L"Unindent (Shift+Tab)"},
+          {cmIndent, epIndent, L"Indent (Ctrl+Tab)"},
+          {0, 0, nullptr},
+          {cmWordWrap, epWordWrap, L"Word Wrap", true},
           {cmShowCtrl, epControlChars, L"Show Control Characters", true},
-          {cmFolding, epFolding, L"Toggle Folding", true}, {cmSplit, epSplit, L"Split View", true}}},
-        {L"ToolBarSearch", L"Search",
-         {{cmFind, epFind, L"Find (Ctrl+F)"}, {cmFindAgain, epFindAgain, L"Search Again (F3)"},
-          {cmReplace, epReplace, L"Replace (Ctrl+H)"}, {0, 0, nullptr},
+          {cmFolding, epFolding, L"Toggle Folding", true},
+          {cmSplit, epSplit, L"Split View", true}}},
+        {L"ToolBarSearch",
+         L"Search",
+         {{cmFind, epFind, L"Find (Ctrl+F)"},
+          {cmFindAgain, epFindAgain, L"Search Again (F3)"},
+          {cmReplace, epReplace, L"Replace (Ctrl+H)"},
+          {0, 0, nullptr},
           {cmWordNext, epWordNext, L"Find Current Word Next (Alt+Right)"},
-          {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"}, {0, 0, nullptr},
+          {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"},
+          {0, 0, nullptr},
           {cmSyncEdit, epSyncEdit, L"Sync Edit: the selection's repeated words edited together", true}}},
-        {L"ToolBarMacros", L"Macros",
-         {{kMacroPlayId, epPlay, L"Play the last macro"}, {0, 0, nullptr}, {kMacroRecordId, epRecord, L"Record a macro"},
-          {kMacroStopId, epStop, L"Stop recording"}, {kMacroCancelId, epCancel, L"Cancel recording"}},
+        {L"ToolBarMacros",
+         L"Macros",
+         {{kMacroPlayId, epPlay, L"Play the last macro"},
+          {0, 0, nullptr},
+          {kMacroRecordId, epRecord, L"Record a macro"},
+          {kMacroStopId, epStop, L"Stop recording"},
+          {kMacroCancelId, epCancel, L"Cancel recording"}},
          false},
-        {L"ToolBarDBContext", L"Database Context",
-         {{Eng(6), -1, L"Connect"}, {Eng(7), -1, L"Refresh Cache"}, {0, 0, nullptr}, {kDbBoxId, 0, L"Database"},
-          {0, 0, nullptr}, {Eng(157), -1, L"Task Manager"}, {Eng(156), -1, L"Session Monitor"},
+        {L"ToolBarDBContext",
+         L"Database Context",
+         {{Eng(6), -1, L"Connect"},
+          {Eng(7), -1, L"Refresh Cache"},
+          {0, 0, nullptr},
+          {kDbBoxId, 0, L"Database"},
+          {0, 0, nullptr},
+          {Eng(157), -1, L"Task Manager"},
+          {Eng(156), -1, L"Session Monitor"},
           {Eng(158), -1, L"Tab Manager"}}},
-        {L"ToolBarDBTools", L"Database Tools",
-         {{Eng(28), -1, L"Execute SQL Code (F5)"}, {Eng(149), -1, L"Cancel Code Execution"},
-          {Eng(3), -1, L"Check SQL Syntax"}, {Eng(142), -1, L"Show SQL History"}, {0, 0, nullptr},
-          {Eng(186), -1, L"Database Explorer"}, {Eng(2), -1, L"Code Structure"}, {Eng(1), -1, L"SQL Reference"}}},
-        {L"ToolBarScrivletTools", L"Database Code Tools",
-         {{Eng(21), -1, L"Format Code"}, {Eng(31), -1, L"Comment Lines"}, {Eng(35), -1, L"Uncomment"},
-          {0, 0, nullptr}, {Eng(141), -1, L"Script Object DDL"}, {Eng(54), -1, L"Script Table/View Data"}}},
+        {L"ToolBarDBTools",
+         L"Database Tools",
+         {{Eng(28), -1, L"Execute SQL Code (F5)"},
+          {Eng(149), -1, L"Cancel Code Execution"},
+          {Eng(3), -1, L"Check SQL Syntax"},
+          {Eng(142), -1, L"Show SQL History"},
+          {0, 0, nullptr},
+          {Eng(186), -1, L"Database Explorer"},
+          {Eng(2), -1, L"Code Structure"},
+          {Eng(1), -1, L"SQL Reference"}}},
+        {L"ToolBarScrivletTools",
+         L"Database Code Tools",
+         {{Eng(21), -1, L"Format Code"},
+          {Eng(31), -1, L"Comment Lines"},
+          {Eng(35), -1, L"Uncomment"},
+          {0, 0, nullptr},
+          {Eng(141), -1, L"Script Object DDL"},
+          {Eng(54), -1, L"Script Table/View Data"}}},
     };
 }
 
@@ -146,12 +230,25 @@ struct TEngineItem {
 };
 // The Database menu: the engine's commands a user of this window reaches most.
 const TEngineItem kDatabaseMenu[] = {
-    {6, L"&Connect...\tCtrl+Alt+C"}, {7, L"&Refresh Cache"}, {0, nullptr},
-    {28, L"&Execute SQL Code\tF5"}, {149, L"Cancel Code E&xecution"}, {3, L"Check SQL &Syntax"},
-    {142, L"Show SQL &History"}, {0, nullptr},
-    {186, L"Database E&xplorer"}, {2, L"Code S&tructure"}, {1, L"SQL Re&ference"}, {0, nullptr},
-    {21, L"&Format Code"}, {31, L"Co&mment Lines"}, {35, L"&Uncomment"}, {0, nullptr},
-    {141, L"Script Object &DDL"}, {54, L"Script Table/View D&ata"}, {157, L"Task &Manager"},
+    {6, L"&Connect...\tCtrl+Alt+C"},
+    {7, L"&Refresh Cache"},
+    {0, nullptr},
+    {28, L"&Execute SQL Code\tF5"},
+    {149, L"Cancel Code E&xecution"},
+    {3, L"Check SQL &Syntax"},
+    {142, L"Show SQL &History"},
+    {0, nullptr},
+    {186, L"Database E&xplorer"},
+    {2, L"Code S&tructure"},
+    {1, L"SQL Re&ference"},
+    {0, nullptr},
+    {21, L"&Format Code"},
+    {31, L"Co&mment Lines"},
+    {35, L"&Uncomment"},
+    {0, nullptr},
+    {141, L"Script Object &DDL"},
+    {54, L"Script Table/View D&ata"},
+    {157, L"Task &Manager"},
     {156, L"Session M&onitor"},
 };
 
@@ -253,17 +350,21 @@ void TSyntEditMain::BuildMenus() {
     ::AppendMenuW(file, MF_STRING, cmSaveAll, L"Save A&ll");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AddPopup(file,
-             PopupOf({{cmEncoding0 + tcAnsi, L"ANSI"}, {cmEncoding0 + tcUnicode, L"Unicode"},
-                      {cmEncoding0 + tcSwappedUnicode, L"Swapped Unicode"}, {cmEncoding0 + tcUtf8, L"UTF-8"}}),
+             PopupOf({{cmEncoding0 + tcAnsi, L"ANSI"},
+                      {cmEncoding0 + tcUnicode, L"Unicode"},
+                      {cmEncoding0 + tcSwappedUnicode, L"Swapped Unicode"},
+                      {cmEncoding0 + tcUtf8, L"UTF-8"}}),
              L"File &Encoding");
     AddPopup(file,
-             PopupOf({{cmFormat0 + lfDefault, L"Default"}, {cmFormat0 + lfWindows, L"Windows (CR/NL)"},
-                      {cmFormat0 + lfMac, L"Macintosh (CR)"}, {cmFormat0 + lfUnix, L"Unix (NL)"}}),
+             PopupOf({{cmFormat0 + lfDefault, L"Default"},
+                      {cmFormat0 + lfWindows, L"Windows (CR/NL)"},
+                      {cmFormat0 + lfMac, L"Macintosh (CR)"},
+                      {cmFormat0 + lfUnix, L"Unix (NL)"}}),
              L"File &Format");
     HMENU charsets = ::CreatePopupMenu();
     for (UINT i = 0; i < kCharsetCount; ++i)
-        ::AppendMenuW(charsets, kCharsets[i].caption ? MF_STRING : MF_SEPARATOR, kCharsets[i].caption ? cmCharset0 + i : 0,
-                      kCharsets[i].caption);
+        ::AppendMenuW(charsets, kCharsets[i].caption ? MF_STRING : MF_SEPARATOR,
+                      kCharsets[i].caption ? cmCharset0 + i : 0, kCharsets[i].caption);
     AddPopup(file, charsets, L"C&haracter Set");
     FCodePageMenu = ::CreatePopupMenu();
     BuildCodePageMenu(FCodePageMenu);
@@ -281,9 +382,17 @@ void TSyntEditMain::BuildMenus() {
     ::AppendMenuW(file, MF_STRING, cmExit, FReadOnly ? L"E&xit\tEsc" : L"E&xit");
     AddPopup(FMenu, file, L"&File");
     AddPopup(FMenu,
-             PopupOf({{cmUndo, L"&Undo\tCtrl+Z"}, {cmRedo, L"&Redo\tCtrl+Y"}, {0, nullptr}, {cmCut, L"Cu&t\tCtrl+X"},
-                      {cmCopy, L"&Copy\tCtrl+C"}, {cmPaste, L"&Paste\tCtrl+V"}, {cmDelete, L"&Delete"}, {0, nullptr},
-                      {cmSelectAll, L"Select &All\tCtrl+A"}, {0, nullptr}, {cmIndent, L"&Indent\tCtrl+Tab"},
+             PopupOf({{cmUndo, L"&Undo\tCtrl+Z"},
+                      {cmRedo, L"&Redo\tCtrl+Y"},
+                      {0, nullptr},
+                      {cmCut, L"Cu&t\tCtrl+X"},
+                      {cmCopy, L"&Copy\tCtrl+C"},
+                      {cmPaste, L"&Paste\tCtrl+V"},
+                      {cmDelete, L"&Delete"},
+                      {0, nullptr},
+                      {cmSelectAll, L"Select &All\tCtrl+A"},
+                      {0, nullptr},
+                      {cmIndent, L"&Indent\tCtrl+Tab"},
                       {cmUnindent, L"U&nindent\tShift+Tab"}}),
              L"&Edit");
     // The rule groups by category, filled as the submenu opens.
@@ -293,15 +402,24 @@ void TSyntEditMain::BuildMenus() {
     AddPopup(edit, FTextProcMenu, L"Te&xt Processor");
     ::AppendMenuW(edit, MF_STRING, cmIncSearch, L"&Incremental Search\tCtrl+E");
     AddPopup(FMenu,
-             PopupOf({{cmFind, L"&Find...\tCtrl+F"}, {cmFindAgain, L"Search &Again\tF3"}, {cmReplace, L"&Replace...\tCtrl+H"},
-                      {cmRunTextGroup, L"&Text Processor..."}, {0, nullptr},
+             PopupOf({{cmFind, L"&Find...\tCtrl+F"},
+                      {cmFindAgain, L"Search &Again\tF3"},
+                      {cmReplace, L"&Replace...\tCtrl+H"},
+                      {cmRunTextGroup, L"&Text Processor..."},
+                      {0, nullptr},
                       {cmWordNext, L"Find Current Word &Next\tAlt+Right"},
                       {cmWordPrior, L"Find Current Word &Prior\tAlt+Left"}}),
              L"&Search");
     AddPopup(FMenu,
-             PopupOf({{cmShowCtrl, L"Show &Control Characters"}, {cmWordWrap, L"&Word Wrap"},
-                      {cmFolding, L"Toggle &Folding"}, {cmSplit, L"&Split View"}, {0, nullptr},
-                      {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"}, {cmZoomReset, L"Zoom &100 %"}, {0, nullptr},
+             PopupOf({{cmShowCtrl, L"Show &Control Characters"},
+                      {cmWordWrap, L"&Word Wrap"},
+                      {cmFolding, L"Toggle &Folding"},
+                      {cmSplit, L"&Split View"},
+                      {0, nullptr},
+                      {cmZoomIn, L"Zoom &In"},
+                      {cmZoomOut, L"Zoom &Out"},
+                      {cmZoomReset, L"Zoom &100 %"},
+                      {0, nullptr},
                       {cmMdiView, L"&MDI Interface"}}),
              L"&View");
     FMacroMenu = ::CreatePopupMenu(); // filled as it opens
@@ -315,13 +433,19 @@ void TSyntEditMain::BuildMenus() {
     }
     AddPopup(FMenu, db, L"&Database");
     AddPopup(FMenu,
-             PopupOf({{cmEditorOptions, L"&Editor..."}, {cmSyntaxColours, L"&Syntax Highlighting..."},
-                      {cmTextProcessorOptions, L"Advanced &Text Processor..."}, {0, nullptr},
+             PopupOf({{cmEditorOptions, L"&Editor..."},
+                      {cmSyntaxColours, L"&Syntax Highlighting..."},
+                      {cmTextProcessorOptions, L"Advanced &Text Processor..."},
+                      {0, nullptr},
                       {cmOptions, L"Quorvane &Options..."}}),
              L"&Options");
-    FWindowMenu = PopupOf({{UINT(kFirstEngineCmd + 158), L"&Tab Manager"}, {cmNextDoc, L"&Next Document\tCtrl+Tab"},
-                           {0, nullptr}, {cmCascade, L"&Cascade"}, {cmTileH, L"Tile &Horizontally"},
-                           {cmTileV, L"Tile &Vertically"}, {cmArrange, L"&Arrange"}});
+    FWindowMenu = PopupOf({{UINT(kFirstEngineCmd + 158), L"&Tab Manager"},
+                           {cmNextDoc, L"&Next Document\tCtrl+Tab"},
+                           {0, nullptr},
+                           {cmCascade, L"&Cascade"},
+                           {cmTileH, L"Tile &Horizontally"},
+                           {cmTileV, L"Tile &Vertically"},
+                           {cmArrange, L"&Arrange"}});
     AddPopup(FMenu, FWindowMenu, L"&Window");
     AddPopup(FMenu, PopupOf({{cmAbout, L"&About..."}}), L"&Help");
 }
@@ -434,7 +558,8 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
 
 HWND TSyntEditMain::GetCurrentEditorOf(TEditorFrame* f) const {
     if (!f) return nullptr;
-    return FCurrentEditor && (FCurrentEditor == f->Master() || FCurrentEditor == f->Slave()) ? FCurrentEditor : f->Master();
+    return FCurrentEditor && (FCurrentEditor == f->Master() || FCurrentEditor == f->Slave()) ? FCurrentEditor
+                                                                                             : f->Master();
 }
 
 void TSyntEditMain::UpdateBarStates() {
@@ -462,7 +587,8 @@ void TSyntEditMain::FillDbBox() {
     ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
     TEditorFrame* f = CurrentFrame();
     if (f)
-        for (const std::wstring& db : f->DbList()) ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(db.c_str()));
+        for (const std::wstring& db : f->DbList())
+            ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(db.c_str()));
     if (f && f->CurDB() >= 0) ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(f->CurDB()), 0);
     ::EnableWindow(box, f && !f->DbList().empty());
 }
@@ -619,9 +745,9 @@ void TSyntEditMain::SaveSettings() {
 bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     LoadSettings();
     // A search that found nothing says so in the program's own box.
-    SetSearchPrompts({[this](const std::wstring& message) { Ask(message, L"Information", MB_OK | MB_ICONINFORMATION); }, {}});
-    if (!FSettingsFile.empty())
-    {
+    SetSearchPrompts(
+        {[this](const std::wstring& message) { Ask(message, L"Information", MB_OK | MB_ICONINFORMATION); }, {}});
+    if (!FSettingsFile.empty()) {
         EditorHookLoadTextProcessor(std::filesystem::path(FSettingsFile).replace_extension(L".mrt").wstring());
         EditorHookLoadMacros(std::filesystem::path(FSettingsFile).replace_extension(L".mcs").wstring());
     }
@@ -645,9 +771,9 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
                                          FSettings.GetInt(L"Width", 1000), FSettings.GetInt(L"Height", 700)},
                                         sw, sh, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
     const std::wstring caption = title.empty() ? std::wstring(kEditorDisplayName) : title + L". " + kEditorDisplayName;
-    FWnd = ::CreateWindowExW(WS_EX_ACCEPTFILES, kMainClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                             box.left, box.top, box.width, box.height, nullptr, FMenu, ::GetModuleHandleW(nullptr),
-                             this);
+    FWnd =
+        ::CreateWindowExW(WS_EX_ACCEPTFILES, kMainClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                          box.left, box.top, box.width, box.height, nullptr, FMenu, ::GetModuleHandleW(nullptr), this);
     if (!FWnd) return false;
     FInstance->mainWindow = FWnd;
     // The memo popup's Find and Replace show the same dialog as the Search menu.
@@ -655,9 +781,8 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     CLIENTCREATESTRUCT ccs{};
     ccs.hWindowMenu = FWindowMenu;
     ccs.idFirstChild = 50000;
-    FClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
-                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100,
-                                FWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idClient)),
+    FClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                100, 100, FWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idClient)),
                                 ::GetModuleHandleW(nullptr), &ccs);
     FStatus = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, FWnd,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(idStatus)), ::GetModuleHandleW(nullptr),
@@ -914,8 +1039,9 @@ void TSyntEditMain::CheckFileChanges() {
         const std::uint64_t t = TEditorFrame::FileWriteTime(f->FileName());
         if (!t || t == f->FileTime()) continue;
         if (answer != IDNO + 100 && answer != IDYES + 100)
-            answer = Ask(f->FileName() + L"\r\n\r\nThe file has been changed outside editor.\r\nWould you like to reload it?",
-                         L"Confirmation", MB_YESNO | MB_ICONQUESTION);
+            answer = Ask(
+                f->FileName() + L"\r\n\r\nThe file has been changed outside editor.\r\nWould you like to reload it?",
+                L"Confirmation", MB_YESNO | MB_ICONQUESTION);
         if (answer == IDYES || answer == IDYES + 100) {
             std::wstring error;
             if (!f->LoadFile(f->FileName(), error)) ReportError(error);
@@ -976,7 +1102,8 @@ void TSyntEditMain::UpdateStatusBar(bool ctxInfo) {
         // The connection label is drawn in its highlight colour when it has one, and the
         // database (a file's path for SQLite) loses the middle of its path, not its end.
         const bool own = (i == 5 && FConnColour != 0) || i == 6;
-        ::SendMessageW(FStatus, SB_SETTEXTW, own ? (i | SBT_OWNERDRAW) : i, reinterpret_cast<LPARAM>(FTexts[i].c_str()));
+        ::SendMessageW(FStatus, SB_SETTEXTW, own ? (i | SBT_OWNERDRAW) : i,
+                       reinterpret_cast<LPARAM>(FTexts[i].c_str()));
     }
     ::InvalidateRect(FStatus, nullptr, FALSE);
 }
@@ -997,8 +1124,9 @@ void TSyntEditMain::DrawStatusPart(const DRAWITEMSTRUCT& di) {
         ::DeleteObject(b);
     }
     ::SetBkMode(di.hDC, TRANSPARENT);
-    ::SetTextColor(di.hDC, !coloured ? ::GetSysColor(COLOR_WINDOWTEXT)
-                                     : ColorBrightness(FConnColour) < 130 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    ::SetTextColor(di.hDC, !coloured                            ? ::GetSysColor(COLOR_WINDOWTEXT)
+                           : ColorBrightness(FConnColour) < 130 ? RGB(255, 255, 255)
+                                                                : RGB(0, 0, 0));
     r.left += 4;
     ::DrawTextW(di.hDC, FTexts[5].c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
@@ -1043,7 +1171,8 @@ void TSyntEditMain::OnTimer() {
     t->Release();
     if (f->ExecState() != estNone) ExecStateChanged(f, false);
     UpdateBarStates();
-    if (FBars && FBars->ZoomBox() && ::GetFocus() != ::FindWindowExW(FBars->ZoomBox(), nullptr, L"Edit", nullptr)) ShowZoom();
+    if (FBars && FBars->ZoomBox() && ::GetFocus() != ::FindWindowExW(FBars->ZoomBox(), nullptr, L"Edit", nullptr))
+        ShowZoom();
     if (FBars && FBars->DbBox() && ::SendMessageW(FBars->DbBox(), CB_GETCOUNT, 0, 0) != LRESULT(f->DbList().size()))
         FillDbBox();
 }
@@ -1104,10 +1233,18 @@ void TSyntEditMain::OnCommand(UINT id) {
         if (memo) ::SendMessageW(memo, m, w, l);
     };
     switch (id) {
-        case cmNew: CreateFrame(L""); break;
-        case cmOpen: PromptOpen(); break;
-        case cmSave: SaveFrame(f, false); break;
-        case cmSaveAs: SaveFrame(f, true); break;
+        case cmNew:
+            CreateFrame(L"");
+            break;
+        case cmOpen:
+            PromptOpen();
+            break;
+        case cmSave:
+            SaveFrame(f, false);
+            break;
+        case cmSaveAs:
+            SaveFrame(f, true);
+            break;
         case cmSaveAll:
             for (size_t i = 0; i < FFrames.size(); ++i)
                 if (FFrames[i]->Modified()) SaveFrame(FFrames[i].get(), false);
@@ -1116,15 +1253,33 @@ void TSyntEditMain::OnCommand(UINT id) {
             // The document's window asks whether to save.
             CloseFrame(f);
             break;
-        case cmCloseAll: CloseAllFrames(); break;
-        case cmExit: ::PostMessageW(FWnd, WM_CLOSE, 0, 0); break;
-        case cmUndo: memoMsg(SCI_UNDO); break;
-        case cmRedo: memoMsg(SCI_REDO); break;
-        case cmCut: memoMsg(SCI_CUT); break;
-        case cmCopy: memoMsg(SCI_COPY); break;
-        case cmPaste: memoMsg(SCI_PASTE); break;
-        case cmDelete: memoMsg(SCI_CLEAR); break;
-        case cmSelectAll: memoMsg(SCI_SELECTALL); break;
+        case cmCloseAll:
+            CloseAllFrames();
+            break;
+        case cmExit:
+            ::PostMessageW(FWnd, WM_CLOSE, 0, 0);
+            break;
+        case cmUndo:
+            memoMsg(SCI_UNDO);
+            break;
+        case cmRedo:
+            memoMsg(SCI_REDO);
+            break;
+        case cmCut:
+            memoMsg(SCI_CUT);
+            break;
+        case cmCopy:
+            memoMsg(SCI_COPY);
+            break;
+        case cmPaste:
+            memoMsg(SCI_PASTE);
+            break;
+        case cmDelete:
+            memoMsg(SCI_CLEAR);
+            break;
+        case cmSelectAll:
+            memoMsg(SCI_SELECTALL);
+            break;
         case cmWordWrap: {
             // Held for every document, those opened later too (the template memo keeps it).
             const bool on = memo && ::SendMessageW(memo, SCI_GETWRAPMODE, 0, 0) == 0;
@@ -1134,13 +1289,21 @@ void TSyntEditMain::OnCommand(UINT id) {
             EditorTemplateSettings().wordWrap = on;
             break;
         }
-        case cmShowCtrl: SetControlChars(!FControlChars); break;
-        case cmFolding: SetFoldingDisabled(!FFoldingOff); break;
+        case cmShowCtrl:
+            SetControlChars(!FControlChars);
+            break;
+        case cmFolding:
+            SetFoldingDisabled(!FFoldingOff);
+            break;
         case cmSplit:
             if (f) f->SetSplit(!f->Split());
             break;
-        case cmIndent: memoMsg(SCI_TAB); break;
-        case cmUnindent: memoMsg(SCI_BACKTAB); break;
+        case cmIndent:
+            memoMsg(SCI_TAB);
+            break;
+        case cmUnindent:
+            memoMsg(SCI_BACKTAB);
+            break;
         case cmZoomIn:
         case cmZoomOut:
             if (f) {
@@ -1158,8 +1321,12 @@ void TSyntEditMain::OnCommand(UINT id) {
             break;
         // The memo's own find: one search, its options and its text, for the menus, the
         // memo's popup, the incremental search and F3 alike.
-        case cmFind: ShowFind(false); break;
-        case cmReplace: ShowFind(true); break;
+        case cmFind:
+            ShowFind(false);
+            break;
+        case cmReplace:
+            ShowFind(true);
+            break;
         case cmFindAgain:
             if (LastMemoSearch().text.empty())
                 ShowFind(false);
@@ -1172,10 +1339,18 @@ void TSyntEditMain::OnCommand(UINT id) {
         case cmWordPrior:
             if (memo) ExecMemoCommand(memo, ecFindCurrentWordPrev);
             break;
-        case cmToUtf8: ConvertText(true); break;
-        case cmFromUtf8: ConvertText(false); break;
-        case cmPageSetup: EditorPageSetup(FWnd, EditorPrintSetup()); break;
-        case cmPrintSetup: EditorPrinterSetup(FWnd); break;
+        case cmToUtf8:
+            ConvertText(true);
+            break;
+        case cmFromUtf8:
+            ConvertText(false);
+            break;
+        case cmPageSetup:
+            EditorPageSetup(FWnd, EditorPrintSetup());
+            break;
+        case cmPrintSetup:
+            EditorPrinterSetup(FWnd);
+            break;
         case cmPreview:
         case cmPrint:
             if (f) {
@@ -1186,17 +1361,31 @@ void TSyntEditMain::OnCommand(UINT id) {
                 if (!ok && !error.empty()) ReportError(error);
             }
             break;
-        case cmMdiView: SetMDIView(!FMDIView); break;
-        case cmCascade: ::SendMessageW(FClient, WM_MDICASCADE, 0, 0); break;
-        case cmTileH: ::SendMessageW(FClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); break;
-        case cmTileV: ::SendMessageW(FClient, WM_MDITILE, MDITILE_VERTICAL, 0); break;
-        case cmArrange: ::SendMessageW(FClient, WM_MDIICONARRANGE, 0, 0); break;
-        case cmNextDoc: ::SendMessageW(FClient, WM_MDINEXT, 0, 0); break;
+        case cmMdiView:
+            SetMDIView(!FMDIView);
+            break;
+        case cmCascade:
+            ::SendMessageW(FClient, WM_MDICASCADE, 0, 0);
+            break;
+        case cmTileH:
+            ::SendMessageW(FClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+            break;
+        case cmTileV:
+            ::SendMessageW(FClient, WM_MDITILE, MDITILE_VERTICAL, 0);
+            break;
+        case cmArrange:
+            ::SendMessageW(FClient, WM_MDIICONARRANGE, 0, 0);
+            break;
+        case cmNextDoc:
+            ::SendMessageW(FClient, WM_MDINEXT, 0, 0);
+            break;
         case cmEditorOptions:
-            if (!EditorHookEditorOptions(FWnd, memo)) ReportError(L"The editor options dialog is not part of this build.");
+            if (!EditorHookEditorOptions(FWnd, memo))
+                ReportError(L"The editor options dialog is not part of this build.");
             break;
         case cmSyntaxColours:
-            if (!EditorHookSyntaxColours(FWnd, memo)) ReportError(L"The syntax colours dialog is not part of this build.");
+            if (!EditorHookSyntaxColours(FWnd, memo))
+                ReportError(L"The syntax colours dialog is not part of this build.");
             break;
         case cmOptions:
             if (memo)
@@ -1204,9 +1393,15 @@ void TSyntEditMain::OnCommand(UINT id) {
             else
                 CallPrefsShow(FWnd, 0);
             break;
-        case cmAbout: CallPrefsShow(FWnd, 1); break;
-        case cmTextProcessorOptions: EditorHookTextProcessorOptions(); break;
-        case cmRunTextGroup: EditorHookRunTextProcessorGroup(memo); break;
+        case cmAbout:
+            CallPrefsShow(FWnd, 1);
+            break;
+        case cmTextProcessorOptions:
+            EditorHookTextProcessorOptions();
+            break;
+        case cmRunTextGroup:
+            EditorHookRunTextProcessorGroup(memo);
+            break;
         case cmSyncEdit:
             // With a selection it becomes a range; in a range without one, the range ends.
             if (memo && !::SendMessageW(memo, SCI_GETSELECTIONEMPTY, 0, 0)) {
@@ -1221,10 +1416,14 @@ void TSyntEditMain::OnCommand(UINT id) {
             EditorHookIncrementalSearch(FCurrentEditor ? FCurrentEditor : memo, FSearchPanel, [this] { Layout(); });
             break;
         default:
-            if (id >= cmEncoding0 && id < cmEncoding0 + 4) SetEncoding(int(id - cmEncoding0));
-            else if (id >= cmFormat0 && id < cmFormat0 + 4) SetLineFormat(int(id - cmFormat0));
-            else if (id >= cmCharset0 && id < cmCharset0 + kCharsetCount) SetEditorCharset(kCharsets[id - cmCharset0].tag);
-            else if (id >= cmCodePage0 && id < cmCodePage0 + FCodePages.size()) ChangeCodePage(FCodePages[id - cmCodePage0]);
+            if (id >= cmEncoding0 && id < cmEncoding0 + 4)
+                SetEncoding(int(id - cmEncoding0));
+            else if (id >= cmFormat0 && id < cmFormat0 + 4)
+                SetLineFormat(int(id - cmFormat0));
+            else if (id >= cmCharset0 && id < cmCharset0 + kCharsetCount)
+                SetEditorCharset(kCharsets[id - cmCharset0].tag);
+            else if (id >= cmCodePage0 && id < cmCodePage0 + FCodePages.size())
+                ChangeCodePage(FCodePages[id - cmCodePage0]);
             else if (id >= cmReopen0 && id < cmReopen0 + FMRU.size()) {
                 const std::wstring path = FMRU[id - cmReopen0];
                 OpenFile(path);
@@ -1238,8 +1437,9 @@ bool TSyntEditMain::MainCloseQuery() { return EditorCloseQuery(*this); }
 bool TSyntEditMain::Modified(int i) { return Frame(i)->Modified(); }
 TExecState TSyntEditMain::ExecState(int i) { return Frame(i)->ExecState(); }
 TAskAnswer TSyntEditMain::AskCancelExec(int i) {
-    const int r = Ask(L"There is executing SQL script in document\r\n" + Frame(i)->Title() + L"\r\nDo you want to cancel it?",
-                      L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int r =
+        Ask(L"There is executing SQL script in document\r\n" + Frame(i)->Title() + L"\r\nDo you want to cancel it?",
+            L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
     return r == IDYES ? aaYes : r == IDNO ? aaNo : aaCancel;
 }
 void TSyntEditMain::CancelExec(int i) { Frame(i)->CancelExec(); }
@@ -1260,16 +1460,21 @@ TAskAnswer TSyntEditMain::AskSaveChanges(TEditorFrame* f, bool several) {
     if (AskHandler()) {
         // Tests answer with IDYES, IDNO, IDCANCEL, or IDYES + 100 / IDNO + 100 for the "to All" ones.
         const int r = AskHandler()(text, several ? MB_YESNOCANCEL | 0x10000000 : MB_YESNOCANCEL);
-        return r == IDYES ? aaYes : r == IDNO ? aaNo : r == IDYES + 100 ? aaYesToAll : r == IDNO + 100 ? aaNoToAll : aaCancel;
+        return r == IDYES         ? aaYes
+               : r == IDNO        ? aaNo
+               : r == IDYES + 100 ? aaYesToAll
+               : r == IDNO + 100  ? aaNoToAll
+                                  : aaCancel;
     }
     if (!several) {
         const int r = ::MessageBoxW(FWnd, text.c_str(), L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
         return r == IDYES ? aaYes : r == IDNO ? aaNo : aaCancel;
     }
     // With several documents: Yes to All, No to All in a task dialog of five buttons.
-    const int r = ::MessageBoxW(FWnd, (text + L"\r\n\r\nYes: save this one; No: do not save it; Cancel: stop.\r\n"
-                                              L"Hold Shift while choosing Yes or No to answer for every document.")
-                                          .c_str(),
+    const int r = ::MessageBoxW(FWnd,
+                                (text + L"\r\n\r\nYes: save this one; No: do not save it; Cancel: stop.\r\n"
+                                        L"Hold Shift while choosing Yes or No to answer for every document.")
+                                    .c_str(),
                                 L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
     const bool all = ::GetKeyState(VK_SHIFT) < 0;
     return r == IDYES ? (all ? aaYesToAll : aaYes) : r == IDNO ? (all ? aaNoToAll : aaNo) : aaCancel;
@@ -1298,20 +1503,22 @@ HRESULT TSyntEditMain::QueryInterface(REFIID riid, void** ppv) {
 HRESULT TSyntEditMain::OpenDocument(BSTR fileName, IqvDocument** doc) {
     if (!doc) return E_POINTER;
     HRESULT r = E_FAIL;
-    GuardBoundary([] { return std::wstring(L"IqvDocuments.OpenDocument"); }, [&] {
-        *doc = OpenFile(fileName ? std::wstring(fileName, ::SysStringLen(fileName)) : std::wstring());
-        r = S_OK;
-    });
+    GuardBoundary([] { return std::wstring(L"IqvDocuments.OpenDocument"); },
+                  [&] {
+                      *doc = OpenFile(fileName ? std::wstring(fileName, ::SysStringLen(fileName)) : std::wstring());
+                      r = S_OK;
+                  });
     return r;
 }
 
 HRESULT TSyntEditMain::NewDocument(IqvDocument** doc) {
     if (!doc) return E_POINTER;
     HRESULT r = E_FAIL;
-    GuardBoundary([] { return std::wstring(L"IqvDocuments.NewDocument"); }, [&] {
-        *doc = IsSingleEmptyUntitled() ? FFrames[0].get() : CreateFrame(L"");
-        r = S_OK;
-    });
+    GuardBoundary([] { return std::wstring(L"IqvDocuments.NewDocument"); },
+                  [&] {
+                      *doc = IsSingleEmptyUntitled() ? FFrames[0].get() : CreateFrame(L"");
+                      r = S_OK;
+                  });
     return r;
 }
 
@@ -1335,7 +1542,8 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             Layout();
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && FCurrentEditor && ::IsWindow(FCurrentEditor)) ::SetFocus(FCurrentEditor);
+            if (LOWORD(wParam) != WA_INACTIVE && FCurrentEditor && ::IsWindow(FCurrentEditor))
+                ::SetFocus(FCurrentEditor);
             break;
         case WM_COMMAND: {
             if (wParam >= WPARAM(kFirstEngineCmd) && wParam <= WPARAM(kLastEngineCmd) && !CurrentFrame()) {

@@ -50,8 +50,8 @@ const std::vector<std::wstring>& ExportValueDelimiters() {
     return v;
 }
 const std::vector<std::wstring>& ExportBatchSizes() {
-    static const std::vector<std::wstring> v = {L"100",   L"200",   L"500",   L"1000",  L"2000",
-                                                L"5000",  L"10000", L"20000", L"50000", L"100000"};
+    static const std::vector<std::wstring> v = {L"100",  L"200",   L"500",   L"1000",  L"2000",
+                                                L"5000", L"10000", L"20000", L"50000", L"100000"};
     return v;
 }
 
@@ -88,7 +88,7 @@ std::wstring ExportSeparatorText(wchar_t c) {
 TExportDialogModel::TExportDialogModel(int cmd, const TExportFormat& fmt, const std::wstring& objName,
                                        int checkedAtStart) {
     st_.expCmd = cmd;
-    st_.caption = IsData(cmd)         ? L" Quorvane - Table Data Export"
+    st_.caption = IsData(cmd)           ? L" Quorvane - Table Data Export"
                   : cmd == cmdScriptDdl ? L" Quorvane - Object DDL Export"
                                         : L" Quorvane - Script Table Data";
     st_.saveLog = fmt.saveLog;
@@ -145,8 +145,8 @@ void TExportDialogModel::SetOutCode(bool on) {
 void TExportDialogModel::SetFormat(TExportFileFormat f) {
     if (!st_.fldMode && !st_.file.empty()) {
         const std::wstring ext = ExtOf(st_.file);
-        st_.file = (ext.empty() ? st_.file : st_.file.substr(0, st_.file.size() - ext.size() - 1)) + L"." +
-                   ExportFileExt(f);
+        st_.file =
+            (ext.empty() ? st_.file : st_.file.substr(0, st_.file.size() - ext.size() - 1)) + L"." + ExportFileExt(f);
     }
     st_.format = f;
     UpdateFormatControls();

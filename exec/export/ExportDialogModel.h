@@ -18,8 +18,8 @@ struct TExportDlgState {
     int expCmd = 0;
     std::wstring caption;
     // Shown for the command.
-    bool showFileFormat = false, showDateTime = false, showFormatGroup = false, showBinary = false,
-         showControl = false, showOutCode = false;
+    bool showFileFormat = false, showDateTime = false, showFormatGroup = false, showBinary = false, showControl = false,
+         showOutCode = false;
     // "Output" group.
     std::wstring outputLabel = L"Output File:";
     std::wstring file; // the output box
@@ -62,11 +62,11 @@ public:
     TExportDialogModel(int cmd, const TExportFormat& fmt, const std::wstring& objName, int checkedAtStart);
     const TExportDlgState& State() const { return st_; }
 
-    void SetSelCount(int n);              // the tree's checks changed
-    void SetSaveSingle(bool on);          // "Save All to a Single File" clicked
-    void SetOutCode(bool on);             // "Output to New Code Pane" clicked
-    void SetFormat(TExportFileFormat f);  // the format box changed
-    void SetFile(const std::wstring& t);  // the output box typed or browsed into
+    void SetSelCount(int n);             // the tree's checks changed
+    void SetSaveSingle(bool on);         // "Save All to a Single File" clicked
+    void SetOutCode(bool on);            // "Output to New Code Pane" clicked
+    void SetFormat(TExportFileFormat f); // the format box changed
+    void SetFile(const std::wstring& t); // the output box typed or browsed into
     void SetCodePage(uint32_t cp) { st_.codePage = cp; }
     void SetSaveLog(bool on) { st_.saveLog = on; }
     // The boxes of the options page as typed.

@@ -19,12 +19,15 @@ namespace qv {
 
 bool PlanWantsTable(const TDBManager& dbm) {
     switch (dbm.dbType) {
-    case dbOracle:
-    case dbMySql:
-    case dbDB2:
-    case dbSqlite: return true;
-    case dbSqlServer: return IsSqlServer2000(dbm);
-    default: return false;
+        case dbOracle:
+        case dbMySql:
+        case dbDB2:
+        case dbSqlite:
+            return true;
+        case dbSqlServer:
+            return IsSqlServer2000(dbm);
+        default:
+            return false;
     }
 }
 
@@ -53,16 +56,20 @@ namespace {
 // The words a kind's EXPLAIN takes as first word; empty: no check.
 std::vector<const wchar_t*> ExplainableWords(TDbType k) {
     switch (k) {
-    case dbOracle:
-    case dbSybASA:
-    case dbNetezza: return {L"SELECT", L"INSERT", L"UPDATE", L"DELETE"};
-    case dbMySql: return {L"SELECT"};
-    case dbDB2: return {L"SELECT", L"INSERT", L"UPDATE", L"DELETE", L"MERGE"};
-    case dbPostgre:
-    case dbRedshift:
-    case dbGreenplum:
-        return {L"SELECT", L"INSERT", L"UPDATE", L"DELETE", L"VALUES", L"EXECUTE", L"DECLARE", L"CREATE"};
-    default: return {};
+        case dbOracle:
+        case dbSybASA:
+        case dbNetezza:
+            return {L"SELECT", L"INSERT", L"UPDATE", L"DELETE"};
+        case dbMySql:
+            return {L"SELECT"};
+        case dbDB2:
+            return {L"SELECT", L"INSERT", L"UPDATE", L"DELETE", L"MERGE"};
+        case dbPostgre:
+        case dbRedshift:
+        case dbGreenplum:
+            return {L"SELECT", L"INSERT", L"UPDATE", L"DELETE", L"VALUES", L"EXECUTE", L"DECLARE", L"CREATE"};
+        default:
+            return {};
     }
 }
 
@@ -133,8 +140,7 @@ public:
                     if (!dbm_.DescribeCols(scratch_.cols, 1, rs, nullptr)) break;
                     scratch_.InitTypes();
                     scratch_.fetchCnt = 200;
-                    while (scratch_.Fetch() > 0) {
-                    }
+                    while (scratch_.Fetch() > 0) {}
                     if (scratch_.RowsCnt() == 0) continue;
                     res += dbm_.dbType == dbMySql ? scratch_.GetAsTable(true, true) : scratch_.GetAsString(true);
                 }
@@ -365,19 +371,38 @@ void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstrin
     TDbLock lock(dbm);
     TPlanRequest r(dbm, td, show, line);
     switch (kind) {
-    case dbOracle: planText = OraclePlan(r, stmt); break;
-    case dbSqlServer: planText = SqlServerPlan(r, stmt); break;
-    case dbMySql:
-    case dbRedshift:
-    case dbNetezza: planText = r.ExecPlanQuery(L"EXPLAIN " + stmt); break;
-    case dbDB2: planText = Db2Plan(r, stmt); break;
-    case dbSybASE: planText = AsePlan(r, stmt); break;
-    case dbSybASA: planText = r.ExecPlanQuery(L"select graphical_plan (" + Quoted(stmt) + L")"); break;
-    case dbPostgre:
-    case dbGreenplum: planText = PgPlan(r, L"EXPLAIN VERBOSE " + stmt); break;
-    case dbTeradata: planText = r.ExecPlanQuery(L"EXPLAIN IN XML " + stmt); break;
-    case dbSqlite: planText = SqlitePlan(r, stmt); break;
-    default: break;
+        case dbOracle:
+            planText = OraclePlan(r, stmt);
+            break;
+        case dbSqlServer:
+            planText = SqlServerPlan(r, stmt);
+            break;
+        case dbMySql:
+        case dbRedshift:
+        case dbNetezza:
+            planText = r.ExecPlanQuery(L"EXPLAIN " + stmt);
+            break;
+        case dbDB2:
+            planText = Db2Plan(r, stmt);
+            break;
+        case dbSybASE:
+            planText = AsePlan(r, stmt);
+            break;
+        case dbSybASA:
+            planText = r.ExecPlanQuery(L"select graphical_plan (" + Quoted(stmt) + L")");
+            break;
+        case dbPostgre:
+        case dbGreenplum:
+            planText = PgPlan(r, L"EXPLAIN VERBOSE " + stmt);
+            break;
+        case dbTeradata:
+            planText = r.ExecPlanQuery(L"EXPLAIN IN XML " + stmt);
+            break;
+        case dbSqlite:
+            planText = SqlitePlan(r, stmt);
+            break;
+        default:
+            break;
     }
 }
 
@@ -398,12 +423,12 @@ TBodyWord BodyWord(const TToken& t) {
         TBodyWord cls;
     };
     static const Row rows[] = {
-        {L"select", bwSelect}, {L"insert", bwKeep},   {L"update", bwKeep},   {L"delete", bwKeep},
-        {L"exec", bwKeep},     {L"execute", bwKeep},  {L"call", bwKeep},     {L"declare", bwKeep},
-        {L"with", bwKeep},     {L"begin", bwBegin},   {L"end", bwEnd},       {L"grant", bwPerm},
-        {L"deny", bwPerm},     {L"revoke", bwPerm},   {L"go", bwOther},      {L"use", bwOther},
-        {L"drop", bwOther},    {L"open", bwOther},    {L"alter", bwOther},   {L"close", bwOther},
-        {L"fetch", bwOther},   {L"print", bwOther},   {L"create", bwOther},  {L"pragma", bwOther},
+        {L"select", bwSelect}, {L"insert", bwKeep},    {L"update", bwKeep},     {L"delete", bwKeep},
+        {L"exec", bwKeep},     {L"execute", bwKeep},   {L"call", bwKeep},       {L"declare", bwKeep},
+        {L"with", bwKeep},     {L"begin", bwBegin},    {L"end", bwEnd},         {L"grant", bwPerm},
+        {L"deny", bwPerm},     {L"revoke", bwPerm},    {L"go", bwOther},        {L"use", bwOther},
+        {L"drop", bwOther},    {L"open", bwOther},     {L"alter", bwOther},     {L"close", bwOther},
+        {L"fetch", bwOther},   {L"print", bwOther},    {L"create", bwOther},    {L"pragma", bwOther},
         {L"return", bwOther},  {L"truncate", bwOther}, {L"raiserror", bwOther},
     };
     for (const Row& r : rows)
@@ -447,9 +472,7 @@ bool ReadHeader(const wchar_t* base, TDbType kind, THeader& h) {
     if (parens) t = next();
     std::vector<std::wstring> decls;
     bool afterExecute = false;
-    auto atEnd = [&] {
-        return parens ? IsSym(t, tok, L')') : t == ttIdent && tok.IsEqv(L"as") && !afterExecute;
-    };
+    auto atEnd = [&] { return parens ? IsSym(t, tok, L')') : t == ttIdent && tok.IsEqv(L"as") && !afterExecute; };
     // A view's parenthesised list names its columns: nothing to declare.
     bool inDecl = false;
     while (t != ttEof && !atEnd()) {
@@ -524,24 +547,29 @@ void BlankBody(wchar_t* body, TDbType kind) {
                 skipIdent = false;
             } else {
                 switch (BodyWord(tok)) {
-                case bwSelect:
-                    if (blank && prevOpen && selDepth == 0) selDepth = 1;
-                    blank = false;
-                    break;
-                case bwKeep: blank = false; break;
-                case bwBegin:
-                    blank = false;
-                    ++block;
-                    break;
-                case bwEnd: --block; break;
-                case bwPerm:
-                    blank = true;
-                    skipIdent = true;
-                    break;
-                case bwOther:
-                    if (block <= 0) blank = true;
-                    break;
-                case bwNone: break;
+                    case bwSelect:
+                        if (blank && prevOpen && selDepth == 0) selDepth = 1;
+                        blank = false;
+                        break;
+                    case bwKeep:
+                        blank = false;
+                        break;
+                    case bwBegin:
+                        blank = false;
+                        ++block;
+                        break;
+                    case bwEnd:
+                        --block;
+                        break;
+                    case bwPerm:
+                        blank = true;
+                        skipIdent = true;
+                        break;
+                    case bwOther:
+                        if (block <= 0) blank = true;
+                        break;
+                    case bwNone:
+                        break;
                 }
             }
         }

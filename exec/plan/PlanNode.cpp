@@ -13,18 +13,63 @@
 namespace qv {
 
 // The operator names, in icon order (icon = position + 1).
-const wchar_t* const kOperatorNames[kOperatorCount] = {
-    L"Assert", L"Bitmap", L"Clustered Index Delete", L"Clustered Index Insert", L"Clustered Index Scan",
-    L"Clustered Index Seek", L"Clustered Index Update", L"Clustered Index Merge", L"Clustered Update",
-    L"Collapse", L"Compute Scalar", L"Concatenation", L"Constant Scan", L"Deleted Scan", L"Filter",
-    L"Generic", L"Hash Match", L"Index Delete", L"Index Insert", L"Index Scan", L"Index Seek",
-    L"Index Spool", L"Index Update", L"Inserted Scan", L"Log Row Scan", L"Merge Interval", L"Merge Join",
-    L"Nested Loops", L"Online Index Insert", L"Parallelism", L"Parameter Table Scan", L"Print",
-    L"Remote Delete", L"Remote Index Scan", L"Remote Index Seek", L"Remote Insert", L"Remote Query",
-    L"Remote Scan", L"Remote Update", L"RID Lookup", L"Row Count Spool", L"Segment", L"Sequence",
-    L"Sequence Project", L"Sort", L"Split", L"Stream Aggregate", L"Switch", L"Table-valued function",
-    L"Table Delete", L"Table Insert", L"Table Scan", L"Table Spool", L"Table Update", L"Table Merge",
-    L"Top", L"UDX"};
+const wchar_t* const kOperatorNames[kOperatorCount] = {L"Assert",
+                                                       L"Bitmap",
+                                                       L"Clustered Index Delete",
+                                                       L"Clustered Index Insert",
+                                                       L"Clustered Index Scan",
+                                                       L"Clustered Index Seek",
+                                                       L"Clustered Index Update",
+                                                       L"Clustered Index Merge",
+                                                       L"Clustered Update",
+                                                       L"Collapse",
+                                                       L"Compute Scalar",
+                                                       L"Concatenation",
+                                                       L"Constant Scan",
+                                                       L"Deleted Scan",
+                                                       L"Filter",
+                                                       L"Generic",
+                                                       L"Hash Match",
+                                                       L"Index Delete",
+                                                       L"Index Insert",
+                                                       L"Index Scan",
+                                                       L"Index Seek",
+                                                       L"Index Spool",
+                                                       L"Index Update",
+                                                       L"Inserted Scan",
+                                                       L"Log Row Scan",
+                                                       L"Merge Interval",
+                                                       L"Merge Join",
+                                                       L"Nested Loops",
+                                                       L"Online Index Insert",
+                                                       L"Parallelism",
+                                                       L"Parameter Table Scan",
+                                                       L"Print",
+                                                       L"Remote Delete",
+                                                       L"Remote Index Scan",
+                                                       L"Remote Index Seek",
+                                                       L"Remote Insert",
+                                                       L"Remote Query",
+                                                       L"Remote Scan",
+                                                       L"Remote Update",
+                                                       L"RID Lookup",
+                                                       L"Row Count Spool",
+                                                       L"Segment",
+                                                       L"Sequence",
+                                                       L"Sequence Project",
+                                                       L"Sort",
+                                                       L"Split",
+                                                       L"Stream Aggregate",
+                                                       L"Switch",
+                                                       L"Table-valued function",
+                                                       L"Table Delete",
+                                                       L"Table Insert",
+                                                       L"Table Scan",
+                                                       L"Table Spool",
+                                                       L"Table Update",
+                                                       L"Table Merge",
+                                                       L"Top",
+                                                       L"UDX"};
 
 // The tooltip of each operator, same order.
 const wchar_t* const kOperatorDescs[kOperatorCount] = {
@@ -33,11 +78,13 @@ const wchar_t* const kOperatorDescs[kOperatorCount] = {
     L"The Clustered Index Delete operator deletes rows\r\nfrom a clustered index.",
     L"The Clustered Index Insert operator inserts rows\r\ninto a clustered index.",
     L"The Clustered Index Scan operator scans\r\nthe clustered index of a table.",
-    L"The Clustered Index Seek operator uses the seeking ability\r\nof an index to retrieve rows from a clustered index.",
+    L"The Clustered Index Seek operator uses the seeking ability\r\nof an index to retrieve rows from a clustered "
+    L"index.",
     L"The Clustered Index Update operator updates rows\r\nin a clustered index.",
     L"The Clustered Index Merge operator applies a merge\r\n(insert, update or delete) to a clustered index.",
     L"",
-    L"The Collapse operator optimizes update processing:\r\nit groups a delete and an insert of one key into an update.",
+    L"The Collapse operator optimizes update processing:\r\nit groups a delete and an insert of one key into an "
+    L"update.",
     L"The Compute Scalar operator evaluates an expression\r\nto produce a computed scalar value.",
     L"The Concatenation operator scans multiple inputs,\r\nreturning each row scanned.",
     L"The Constant Scan operator introduces one or more\r\nconstant rows into a query.",
@@ -238,20 +285,39 @@ void TepNode::CalculateStat() {
 void TepNode::Load(TDbType dbType, const std::wstring& txt, TBaseTableData* td) {
     if (td) {
         switch (dbType) {
-        case dbOracle: LoadFromTableOracle(*td); break;
-        case dbSqlServer: LoadFromTableSQLSrv(*td); break;
-        case dbMySql: LoadFromTableMySQL(*td); break;
-        case dbDB2: LoadFromTableDB2(*td); break;
-        case dbSqlite: LoadFromTableSQLite(*td); break;
-        default: break;
+            case dbOracle:
+                LoadFromTableOracle(*td);
+                break;
+            case dbSqlServer:
+                LoadFromTableSQLSrv(*td);
+                break;
+            case dbMySql:
+                LoadFromTableMySQL(*td);
+                break;
+            case dbDB2:
+                LoadFromTableDB2(*td);
+                break;
+            case dbSqlite:
+                LoadFromTableSQLite(*td);
+                break;
+            default:
+                break;
         }
     } else {
         switch (dbType) {
-        case dbPostgre:
-        case dbGreenplum: LoadFromTextPgSQL(txt, false); break;
-        case dbRedshift: LoadFromTextPgSQL(txt, true); break;
-        case dbNetezza: LoadFromTextNetezza(txt); break;
-        default: LoadXmlPlan(*this, dbType, txt); break;
+            case dbPostgre:
+            case dbGreenplum:
+                LoadFromTextPgSQL(txt, false);
+                break;
+            case dbRedshift:
+                LoadFromTextPgSQL(txt, true);
+                break;
+            case dbNetezza:
+                LoadFromTextNetezza(txt);
+                break;
+            default:
+                LoadXmlPlan(*this, dbType, txt);
+                break;
         }
     }
     costPercent = 100;

@@ -127,14 +127,14 @@ public:
     double EstimateRows = 0;
     int NodeId = 0; // the server's id of the node, used to find parents
     bool Parallel = false;
-    bool Partitioned = false;     // no loader fills it
-    double TableCardinality = 0;  // SQL Server XML only
-    double cost = 0;              // the node's cost as its loader computes it
-    double costPercent = 0;       // share of the whole plan's cost, 0 to 100
-    TdbName obj;                  // the object the operator works on
-    std::wstring alias;           // the object's alias in the statement
-    TdbNames columns;             // output or reference columns
-    uint8_t hiliFlags = 0;        // 0, or the view column for which the node is among the costliest
+    bool Partitioned = false;    // no loader fills it
+    double TableCardinality = 0; // SQL Server XML only
+    double cost = 0;             // the node's cost as its loader computes it
+    double costPercent = 0;      // share of the whole plan's cost, 0 to 100
+    TdbName obj;                 // the object the operator works on
+    std::wstring alias;          // the object's alias in the statement
+    TdbNames columns;            // output or reference columns
+    uint8_t hiliFlags = 0;       // 0, or the view column for which the node is among the costliest
 
     int Count() const noexcept { return int(items.size()); }
     // The child at index; nullptr outside 0 .. Count()-1.

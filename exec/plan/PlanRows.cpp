@@ -19,27 +19,27 @@ const TMySqlJoinType kMySqlJoinTypes[kMySqlJoinTypeCount] = {
     {L"", L"Unknown", 0, L""},
     {L"system", L"System", 13, L"The table has only one row."},
     {L"const", L"Constant", 13,
-     L"The table has at most one matching row, which is read\r\nat the start of the query. Its columns are constants\r\nfor "
+     L"The table has at most one matching row, which is read\r\nat the start of the query. Its columns are "
+     L"constants\r\nfor "
      L"the rest of the optimizer."},
     {L"eq_ref", L"Unique Reference", 20,
-     L"One row is read from this table for each combination\r\nof rows from the previous tables, through a PRIMARY KEY\r\nor "
+     L"One row is read from this table for each combination\r\nof rows from the previous tables, through a PRIMARY "
+     L"KEY\r\nor "
      L"UNIQUE NOT NULL index."},
     {L"ref", L"Reference", 21,
-     L"All rows with matching index values are read from this\r\ntable for each combination of rows from the previous tables."},
+     L"All rows with matching index values are read from this\r\ntable for each combination of rows from the previous "
+     L"tables."},
     {L"fulltext", L"Full Text", 25, L"The join is performed using a FULLTEXT index."},
     {L"ref_or_null", L"Reference or Null", 21,
      L"Like a reference join, with an extra search\r\nfor rows that contain NULL values."},
-    {L"index_merge", L"Index Merge", 26,
-     L"The results of range scans on several indexes\r\nare merged into one."},
+    {L"index_merge", L"Index Merge", 26, L"The results of range scans on several indexes\r\nare merged into one."},
     {L"unique_subquery", L"Unique Subquery", 5,
      L"An index lookup function replaces an IN subquery\r\nover a primary key."},
-    {L"index_subquery", L"Index Subquery", 6,
-     L"An index lookup replaces an IN subquery\r\nover a non-unique index."},
+    {L"index_subquery", L"Index Subquery", 6, L"An index lookup replaces an IN subquery\r\nover a non-unique index."},
     {L"range", L"Range", 27, L"Only rows that are in a given range are retrieved, using an index to select the rows."},
     {L"index", L"Index Scan", 40,
      L"The whole index tree is scanned: like a table scan,\r\nbut only the index is read."},
-    {L"ALL", L"Table Scan", 52,
-     L"A full table scan is done for each combination\r\nof rows from the previous tables."},
+    {L"ALL", L"Table Scan", 52, L"A full table scan is done for each combination\r\nof rows from the previous tables."},
 };
 
 namespace {
@@ -207,9 +207,12 @@ void ReadSqliteDetail(TepNode& n, const std::wstring& detail) {
                     primary = primary || is(k, L"PRIMARY");
                     if (is(k, L"INDEX") && k + 1 < w.size() && w[k + 1][0] != L'(') n.obj[4] = w[k + 1];
                 }
-                if (automatic) op = L"Index Spool"; // an index the query builds for itself
-                else if (primary) op = seek ? L"Clustered Index Seek" : L"Clustered Index Scan";
-                else op = seek ? L"Index Seek" : L"Index Scan";
+                if (automatic)
+                    op = L"Index Spool"; // an index the query builds for itself
+                else if (primary)
+                    op = seek ? L"Clustered Index Seek" : L"Clustered Index Scan";
+                else
+                    op = seek ? L"Index Seek" : L"Index Scan";
             }
         }
     } else {
@@ -227,13 +230,27 @@ void ReadSqliteDetail(TepNode& n, const std::wstring& detail) {
 // ---- DB2 ----------------------------------------------------------------------------------
 
 const TOperatorPair kDb2Pairs[] = {
-    {L"CMPEXP", L"Compute Scalar"}, {L"DELETE", L"Table Delete"}, {L"EISCAN", L"Clustered Index Scan"},
-    {L"FILTER", L"Filter"},         {L"GRPBY", L"Collapse"},      {L"HSJOIN", L"Hash Match"},
-    {L"INSERT", L"Table Insert"},   {L"IXAND", L"Bitmap"},        {L"IXSCAN", L"Index Scan"},
-    {L"MSJOIN", L"Merge Join"},     {L"NLJOIN", L"Nested Loops"}, {L"RIDSCN", L"RID Lookup"},
-    {L"RPD", L"Remote Scan"},       {L"SHIP", L"Remote Scan"},    {L"SORT", L"Sort"},
-    {L"TBSCAN", L"Table Scan"},     {L"TEMP", L"Table Spool"},    {L"UNION", L"Concatenation"},
-    {L"UPDATE", L"Table Update"},   {L"XISCAN", L"UDX"},          {L"XSCAN", L"UDX"},
+    {L"CMPEXP", L"Compute Scalar"},
+    {L"DELETE", L"Table Delete"},
+    {L"EISCAN", L"Clustered Index Scan"},
+    {L"FILTER", L"Filter"},
+    {L"GRPBY", L"Collapse"},
+    {L"HSJOIN", L"Hash Match"},
+    {L"INSERT", L"Table Insert"},
+    {L"IXAND", L"Bitmap"},
+    {L"IXSCAN", L"Index Scan"},
+    {L"MSJOIN", L"Merge Join"},
+    {L"NLJOIN", L"Nested Loops"},
+    {L"RIDSCN", L"RID Lookup"},
+    {L"RPD", L"Remote Scan"},
+    {L"SHIP", L"Remote Scan"},
+    {L"SORT", L"Sort"},
+    {L"TBSCAN", L"Table Scan"},
+    {L"TEMP", L"Table Spool"},
+    {L"UNION", L"Concatenation"},
+    {L"UPDATE", L"Table Update"},
+    {L"XISCAN", L"UDX"},
+    {L"XSCAN", L"UDX"},
     {L"XANDOR", L"UDX"},
 };
 const wchar_t* const kDb2Captions[] = {
@@ -268,10 +285,18 @@ const wchar_t* const kDb2Captions[] = {
 // ---- PostgreSQL and Netezza text ----------------------------------------------------------
 
 const TOperatorPair kPgPairs[] = {
-    {L"Seq Scan", L"Table Scan"},      {L"Index Scan", nullptr},      {L"Sort", nullptr},
-    {L"LIMIT", L"Top"},                {L"Aggregate", L"Stream Aggregate"}, {L"Append", L"Concatenation"},
-    {L"Result", L"Compute Scalar"},    {L"Nested Loop", L"Nested Loops"}, {L"Merge Join", nullptr},
-    {L"Hash Join", L"Hash Match"},     {L"Hash", L"Hash Match"},      {L"Group", L"Collapse"},
+    {L"Seq Scan", L"Table Scan"},
+    {L"Index Scan", nullptr},
+    {L"Sort", nullptr},
+    {L"LIMIT", L"Top"},
+    {L"Aggregate", L"Stream Aggregate"},
+    {L"Append", L"Concatenation"},
+    {L"Result", L"Compute Scalar"},
+    {L"Nested Loop", L"Nested Loops"},
+    {L"Merge Join", nullptr},
+    {L"Hash Join", L"Hash Match"},
+    {L"Hash", L"Hash Match"},
+    {L"Group", L"Collapse"},
     {L"Tid Scan", L"RID Lookup"},
 };
 
@@ -346,43 +371,44 @@ void ReadPgLine(TepNode& n, const std::wstring& line) {
         if (t != ttIdent) continue;
         const std::wstring w = tok.Text();
         switch (state) {
-        case 0:
-            n.caption = w;
-            state = 1;
-            break;
-        case 1:
-        case 2:
-            if (tok.IsEqv(L"using"))
-                state = 3;
-            else if (tok.IsEqv(L"on"))
-                state = 4;
-            else if (state == 1)
-                n.caption += L' ' + w;
-            break;
-        case 3:
-            n.obj[4] = w;
-            state = 2;
-            break;
-        case 4:
-            // "on public.orders o" names the schema; "on orders o" (plain EXPLAIN, CTE and
-            // subquery scans) only the object, which must not land in the schema's place.
-            if (*p == L'.') {
-                n.obj[2] = w;
-                state = 5;
-            } else {
+            case 0:
+                n.caption = w;
+                state = 1;
+                break;
+            case 1:
+            case 2:
+                if (tok.IsEqv(L"using"))
+                    state = 3;
+                else if (tok.IsEqv(L"on"))
+                    state = 4;
+                else if (state == 1)
+                    n.caption += L' ' + w;
+                break;
+            case 3:
+                n.obj[4] = w;
+                state = 2;
+                break;
+            case 4:
+                // "on public.orders o" names the schema; "on orders o" (plain EXPLAIN, CTE and
+                // subquery scans) only the object, which must not land in the schema's place.
+                if (*p == L'.') {
+                    n.obj[2] = w;
+                    state = 5;
+                } else {
+                    n.obj[3] = w;
+                    state = 6;
+                }
+                break;
+            case 5:
                 n.obj[3] = w;
                 state = 6;
-            }
-            break;
-        case 5:
-            n.obj[3] = w;
-            state = 6;
-            break;
-        case 6:
-            n.alias = w;
-            state = 7;
-            break;
-        default: break;
+                break;
+            case 6:
+                n.alias = w;
+                state = 7;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -571,7 +597,8 @@ void TepNode::LoadFromTableMySQL(TBaseTableData& td) {
         st.caption = L"SELECT";
         st.imageIndex = kPlanImgStatement;
     }
-    static const wchar_t* const names[] = {L"select_type", L"table", L"type", L"key", L"key_len", L"ref", L"rows", L"Extra"};
+    static const wchar_t* const names[] = {L"select_type", L"table", L"type", L"key",
+                                           L"key_len",     L"ref",   L"rows", L"Extra"};
     int col[8];
     if (!FindPlanColumns(st, td, names, col)) return;
     const int cSelType = col[0], cTable = col[1], cType = col[2], cKey = col[3], cKeyLen = col[4], cRef = col[5],

@@ -31,13 +31,20 @@ std::wstring Thousands(double v) { return ThousandsText(v); }
 
 double ColumnValue(const TepNode& n, int col) {
     switch (col) {
-        case 2: return n.costPercent;
-        case 3: return n.cost;
-        case 4: return n.EstimateIO;
-        case 5: return n.EstimateCPU;
-        case 6: return n.AvgRowSize;
-        case 7: return n.EstimateRows;
-        default: return 0;
+        case 2:
+            return n.costPercent;
+        case 3:
+            return n.cost;
+        case 4:
+            return n.EstimateIO;
+        case 5:
+            return n.EstimateCPU;
+        case 6:
+            return n.AvgRowSize;
+        case 7:
+            return n.EstimateRows;
+        default:
+            return 0;
     }
 }
 
@@ -69,9 +76,12 @@ std::array<TPlanColumn, kPlanColumns> PlanColumns(TDbType t) {
     c[2] = {L"Cost %", 70, true, true};
     c[3] = {L"Total Cost", 70, true, !my};
     c[4] = {L"I/O Cost", 70, true, !(my || t == dbSybASA || pg || nz)};
-    if (t == dbOracle) c[5] = {L"Per CPU Cost", 80, true, true};
-    else if (t == dbSybASE) c[5] = {L"Log. I/O Cost", 80, true, true};
-    else c[5] = {L"CPU Cost", 70, true, !(my || pg || nz)};
+    if (t == dbOracle)
+        c[5] = {L"Per CPU Cost", 80, true, true};
+    else if (t == dbSybASE)
+        c[5] = {L"Log. I/O Cost", 80, true, true};
+    else
+        c[5] = {L"CPU Cost", 70, true, !(my || pg || nz)};
     c[6] = {L"Row Size", 70, true, !In(t, {dbOracle, dbMySql, dbDB2, dbSybASA})};
     c[7] = {L"Est. Rows", 70, true, true};
     c[8] = {L"Object", my ? 150 : 250, false, !nz};
@@ -150,20 +160,32 @@ void TPlanViewData::UpdateDecimals() {
 
 std::wstring TPlanViewData::CellText(const TepNode& n, int col) const {
     switch (col) {
-        case 0: return n.caption;
-        case 2: return FloatToFixed(n.costPercent, decimals_[2]) + L"%";
-        case 3: return FloatToFixed(n.cost, decimals_[3]);
-        case 7: return Thousands(n.EstimateRows);
-        default: break;
+        case 0:
+            return n.caption;
+        case 2:
+            return FloatToFixed(n.costPercent, decimals_[2]) + L"%";
+        case 3:
+            return FloatToFixed(n.cost, decimals_[3]);
+        case 7:
+            return Thousands(n.EstimateRows);
+        default:
+            break;
     }
     if (n.kind == nkOperation) switch (col) {
-            case 1: return n.LogicalOp != n.caption ? n.LogicalOp : std::wstring();
-            case 4: return FloatToFixed(n.EstimateIO, decimals_[4]);
-            case 5: return FloatToFixed(n.EstimateCPU, decimals_[5]);
-            case 6: return FloatToFixed(std::trunc(n.AvgRowSize), 0);
-            case 8: return n.objName();
-            case 9: return n.columnNames(L"; ");
-            default: return {};
+            case 1:
+                return n.LogicalOp != n.caption ? n.LogicalOp : std::wstring();
+            case 4:
+                return FloatToFixed(n.EstimateIO, decimals_[4]);
+            case 5:
+                return FloatToFixed(n.EstimateCPU, decimals_[5]);
+            case 6:
+                return FloatToFixed(std::trunc(n.AvgRowSize), 0);
+            case 8:
+                return n.objName();
+            case 9:
+                return n.columnNames(L"; ");
+            default:
+                return {};
         }
     if (n.kind == nkUDF && col == 8) return n.LogicalOp;
     return {};
@@ -191,8 +213,7 @@ void TPlanViewData::UpdateHili() {
     };
     reset(*data_);
     if (col < 2 || col > 7) return;
-    const bool cumulative =
-        col == 2 && In(dbType_, {dbSqlServer, dbDB2, dbPostgre, dbRedshift, dbGreenplum});
+    const bool cumulative = col == 2 && In(dbType_, {dbSqlServer, dbDB2, dbPostgre, dbRedshift, dbGreenplum});
     if (cumulative) {
         // Costs include those below: only the deepest nodes above 30 % of their statement.
         double threshold = 0;
@@ -313,9 +334,12 @@ void LoadItems(const pugi::xml_node& parent, TepNode& into, const std::array<std
         // The file keeps what the view showed: an operator shows its I/O, CPU and row size, a
         // statement or function call leaves them empty.
         const bool op = !text(4).empty() || !text(5).empty() || !text(6).empty();
-        if (op) n->kind = nkOperation;
-        else if (depth > 1 && n->caption == L"User Defined Function") n->kind = nkUDF;
-        else n->kind = nkStatement;
+        if (op)
+            n->kind = nkOperation;
+        else if (depth > 1 && n->caption == L"User Defined Function")
+            n->kind = nkUDF;
+        else
+            n->kind = nkStatement;
         n->LogicalOp = n->kind == nkUDF ? text(8) : text(1);
         n->costPercent = ReadCell(item, names[2]);
         n->cost = ReadCell(item, names[3]);

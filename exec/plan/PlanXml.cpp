@@ -65,7 +65,6 @@ double StrictNum(const pugi::xml_node& n, const char* name) {
     return v;
 }
 
-
 TepNode& Append(TepNode& parent, std::unique_ptr<TepNode> node) {
     parent.items.push_back(std::move(node));
     return *parent.items.back();
@@ -103,7 +102,8 @@ public:
         for (;;) {
             const size_t lt = s_.find(L'<', pos_);
             const std::wstring_view between = s_.substr(pos_, lt == npos ? npos : lt - pos_);
-            if (open_.empty() && between.find_first_not_of(L" \t\r\n\uFEFF") != npos) Fail("text outside the root element");
+            if (open_.empty() && between.find_first_not_of(L" \t\r\n\uFEFF") != npos)
+                Fail("text outside the root element");
             if (lt == npos) {
                 if (!open_.empty()) Fail("the document ends inside an element");
                 if (!rootSeen_) Fail("no root element");
@@ -206,7 +206,8 @@ private:
         pos_ = e + end.size();
     }
     void SkipBlanks() {
-        while (pos_ < s_.size() && (s_[pos_] == L' ' || s_[pos_] == L'\t' || s_[pos_] == L'\r' || s_[pos_] == L'\n')) ++pos_;
+        while (pos_ < s_.size() && (s_[pos_] == L' ' || s_[pos_] == L'\t' || s_[pos_] == L'\r' || s_[pos_] == L'\n'))
+            ++pos_;
     }
     void Expect(wchar_t c) {
         if (At() != c) Fail("an unexpected character in a tag");
@@ -247,11 +248,16 @@ private:
                 const std::wstring_view ent = semi == npos ? std::wstring_view() : raw.substr(i + 1, semi - i - 1);
                 wchar_t one = 0;
                 uint32_t cp = 0;
-                if (ent == L"lt") one = L'<';
-                else if (ent == L"gt") one = L'>';
-                else if (ent == L"amp") one = L'&';
-                else if (ent == L"quot") one = L'"';
-                else if (ent == L"apos") one = L'\'';
+                if (ent == L"lt")
+                    one = L'<';
+                else if (ent == L"gt")
+                    one = L'>';
+                else if (ent == L"amp")
+                    one = L'&';
+                else if (ent == L"quot")
+                    one = L'"';
+                else if (ent == L"apos")
+                    one = L'\'';
                 else if (CharRef(ent, cp)) {
                     AppendCodePoint(out, cp);
                     i = semi;
@@ -278,10 +284,14 @@ private:
         cp = 0;
         for (wchar_t c : d) {
             int v;
-            if (c >= L'0' && c <= L'9') v = c - L'0';
-            else if (hex && c >= L'a' && c <= L'f') v = c - L'a' + 10;
-            else if (hex && c >= L'A' && c <= L'F') v = c - L'A' + 10;
-            else return false;
+            if (c >= L'0' && c <= L'9')
+                v = c - L'0';
+            else if (hex && c >= L'a' && c <= L'f')
+                v = c - L'a' + 10;
+            else if (hex && c >= L'A' && c <= L'F')
+                v = c - L'A' + 10;
+            else
+                return false;
             cp = cp * (hex ? 16 : 10) + uint32_t(v);
         }
         return cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
@@ -355,7 +365,8 @@ std::unique_ptr<TepNode> SqlSrvNode(const TXmlScan& x, TepNode& cur) {
         for (int i = 0; i < 5; ++i) cur.obj[size_t(i)] = x.Attr(parts[i]);
         cur.alias = x.Attr(L"Alias"sv);
     } else if (name == L"ColumnReference" && x.Parent() == L"OutputList"sv) {
-        static constexpr std::wstring_view parts[5] = {L"Server"sv, L"Database"sv, L"Schema"sv, L"Table"sv, L"Column"sv};
+        static constexpr std::wstring_view parts[5] = {L"Server"sv, L"Database"sv, L"Schema"sv, L"Table"sv,
+                                                       L"Column"sv};
         TdbName col;
         for (int i = 0; i < 5; ++i) col[size_t(i)] = x.Attr(parts[i]);
         cur.columns.push_back(std::move(col));
@@ -429,9 +440,9 @@ void LoadSqlSrvText(TepNode& root, std::wstring_view xml) {
 
 // Operator prefix -> operator name of the shared table.
 const TOperatorPair kAsePairs[] = {
-    {L"TableScan", L"Table Scan"},   {L"IndexScan", L"Index Scan"},   {L"NestLoopJoin", L"Nested Loops"},
-    {L"Restrict", L"Filter"},        {L"Scalar", L"Compute Scalar"},  {L"Insert", L"Table Insert"},
-    {L"Delete", L"Table Delete"},    {L"Update", L"Table Update"},    {L"MergeJoin", L"Merge Join"},
+    {L"TableScan", L"Table Scan"}, {L"IndexScan", L"Index Scan"},  {L"NestLoopJoin", L"Nested Loops"},
+    {L"Restrict", L"Filter"},      {L"Scalar", L"Compute Scalar"}, {L"Insert", L"Table Insert"},
+    {L"Delete", L"Table Delete"},  {L"Update", L"Table Update"},   {L"MergeJoin", L"Merge Join"},
 };
 
 double NonNegative(const pugi::xml_node& el) {
@@ -467,13 +478,20 @@ void WalkAse(const pugi::xml_node& el, TepNode* cur, TepNode& root) {
         if (n->imageIndex == 0)
             n->imageIndex = EqualAsciiText(n->caption, L"Emit") ? kPlanImgStatement : FindOperatorImage(n->caption);
         next = &Append(*cur, std::move(n));
-    } else if (std::strcmp(name, "rowCnt") == 0) cur->EstimateRows = NonNegative(el);
-    else if (std::strcmp(name, "rowSz") == 0) cur->AvgRowSize = NonNegative(el);
-    else if (std::strcmp(name, "pio") == 0) cur->EstimateIO = NonNegative(el);
-    else if (std::strcmp(name, "lio") == 0) cur->EstimateCPU = NonNegative(el);
-    else if (std::strcmp(name, "objName") == 0) cur->obj[3] = Text(el.child_value());
-    else if (std::strcmp(name, "corrName") == 0) cur->alias = Text(el.child_value());
-    else if (std::strcmp(name, "indName") == 0) cur->obj[4] = Text(el.child_value());
+    } else if (std::strcmp(name, "rowCnt") == 0)
+        cur->EstimateRows = NonNegative(el);
+    else if (std::strcmp(name, "rowSz") == 0)
+        cur->AvgRowSize = NonNegative(el);
+    else if (std::strcmp(name, "pio") == 0)
+        cur->EstimateIO = NonNegative(el);
+    else if (std::strcmp(name, "lio") == 0)
+        cur->EstimateCPU = NonNegative(el);
+    else if (std::strcmp(name, "objName") == 0)
+        cur->obj[3] = Text(el.child_value());
+    else if (std::strcmp(name, "corrName") == 0)
+        cur->alias = Text(el.child_value());
+    else if (std::strcmp(name, "indName") == 0)
+        cur->obj[4] = Text(el.child_value());
     else if (std::strcmp(name, "VA") == 0) {
         const int64_t v = PlanInteger(Text(el.child_value()));
         cur->NodeId = v >= INT32_MIN && v <= INT32_MAX ? int(v) : 0;
@@ -507,8 +525,8 @@ void AseCosts(TepNode& root) {
 // ---- SQL Anywhere -------------------------------------------------------------------------------
 
 const TOperatorPair kAsaPairs[] = {
-    {L"TempTable", L"Table Spool"},   {L"NestedLoopsJoin", L"Nested Loops"}, {L"HashJoin", L"Hash Match"},
-    {L"Insert", L"Table Insert"},     {L"Delete", L"Table Delete"},          {L"Update", L"Table Update"},
+    {L"TempTable", L"Table Spool"}, {L"NestedLoopsJoin", L"Nested Loops"}, {L"HashJoin", L"Hash Match"},
+    {L"Insert", L"Table Insert"},   {L"Delete", L"Table Delete"},          {L"Update", L"Table Update"},
     {L"BloomFilter", L"Filter"},
 };
 
@@ -566,8 +584,8 @@ struct TTeradataStep {
 };
 // Step code, caption, icon; the captions are the ones the view has always shown.
 const TTeradataStep kTeradataSteps[] = {
-    {L"LK", L"Lock", 0},         {L"SR", L"Sequential Read", 52}, {L"NJ", L"Netsed Join", 28},
-    {L"RJ", L"RowID Join", 40},  {L"MJ", L"Merge Join", 27},      {L"MS", L"End Transaction", 0},
+    {L"LK", L"Lock", 0},        {L"SR", L"Sequential Read", 52}, {L"NJ", L"Netsed Join", 28},
+    {L"RJ", L"RowID Join", 40}, {L"MJ", L"Merge Join", 27},      {L"MS", L"End Transaction", 0},
 };
 
 void FindRelationRefs(const pugi::xml_node& el, std::vector<pugi::xml_node>& out) {
@@ -587,7 +605,8 @@ void LoadTeradata(TepNode& root, const pugi::xml_node& docEl) {
     if (const pugi::xml_node defs = query.child("ObjectDefs"))
         for (pugi::xml_node db = defs.child("Database"); db; db = db.next_sibling("Database"))
             for (pugi::xml_node rel = db.child("Relation"); rel; rel = rel.next_sibling("Relation"))
-                relations[Attr(rel, "Id")] = L"\"" + Attr(db, "DatabaseName") + L"\".\"" + Attr(rel, "TableName") + L"\"";
+                relations[Attr(rel, "Id")] =
+                    L"\"" + Attr(db, "DatabaseName") + L"\".\"" + Attr(rel, "TableName") + L"\"";
     double total = 0;
     std::vector<TepNode*> steps;
     for (pugi::xml_node st = plan.child("PlanStep"); st; st = st.next_sibling("PlanStep")) {
@@ -674,11 +693,19 @@ std::wstring PlanXmlRefusal(const std::wstring& txt) {
 void LoadXmlPlan(TepNode& root, TDbType dbType, const std::wstring& txt) {
     void (*loader)(TepNode&, const pugi::xml_node&) = nullptr;
     switch (dbType) {
-    case dbSqlServer: break;
-    case dbSybASE: loader = LoadFromSybASEXML; break;
-    case dbSybASA: loader = LoadFromSybASAXML; break;
-    case dbTeradata: loader = LoadFromTeradataXML; break;
-    default: return;
+        case dbSqlServer:
+            break;
+        case dbSybASE:
+            loader = LoadFromSybASEXML;
+            break;
+        case dbSybASA:
+            loader = LoadFromSybASAXML;
+            break;
+        case dbTeradata:
+            loader = LoadFromTeradataXML;
+            break;
+        default:
+            return;
     }
     if (DeclaresDocType(std::wstring_view(txt))) {
         LogWrite(PlanXmlRefusal(txt));

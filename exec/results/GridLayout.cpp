@@ -4,42 +4,41 @@
 
 #include <algorithm>
 
-
 namespace qv {
 
 TObjType ColumnKindOfStorage(TRawStorage k) {
     switch (k) {
-    case rsCHAR:
-    case rsWCHAR:
-        return odtStr;
-    case rsBINARY:
-    case rsTEXTBINARY:
-    case rsGUID:
-        return odtRaw;
-    case rsDATE:
-    case rsTIME:
-    case rsDATETIME:
-    case rsDATETIMETZ:
-    case rsINTERVAL:
-    case rsINTERVALSTR:
-    case rsINTERVALYM:
-    case rsINTERVALDS:
-        return odtDate;
-    default:
-        return odtNum;
+        case rsCHAR:
+        case rsWCHAR:
+            return odtStr;
+        case rsBINARY:
+        case rsTEXTBINARY:
+        case rsGUID:
+            return odtRaw;
+        case rsDATE:
+        case rsTIME:
+        case rsDATETIME:
+        case rsDATETIMETZ:
+        case rsINTERVAL:
+        case rsINTERVALSTR:
+        case rsINTERVALYM:
+        case rsINTERVALDS:
+            return odtDate;
+        default:
+            return odtNum;
     }
 }
 
 TColor GridTextColor(TObjType typ, TColor paneFont) {
     switch (typ) {
-    case odtStr:
-        return RGBColor(64, 0, 0);
-    case odtDate:
-        return RGBColor(64, 64, 0);
-    case odtRaw:
-        return RGBColor(64, 0, 64);
-    default:
-        return paneFont;
+        case odtStr:
+            return RGBColor(64, 0, 0);
+        case odtDate:
+            return RGBColor(64, 64, 0);
+        case odtRaw:
+            return RGBColor(64, 0, 64);
+        default:
+            return paneFont;
     }
 }
 
@@ -84,8 +83,8 @@ int GridPageRows(int rowNodes) { return std::max(0, rowNodes - 3); }
 namespace {
 
 constexpr int kGridFar = 1 << 30;
-constexpr std::uint16_t vkEnd = 0x23, vkHome = 0x24, vkReturn = 0x0D, vkEscape = 0x1B, vkInsert = 0x2D, vkDelete = 0x2E, vkF2 = 0x71, vkF3 = 0x72,
-                        vkF5 = 0x74;
+constexpr std::uint16_t vkEnd = 0x23, vkHome = 0x24, vkReturn = 0x0D, vkEscape = 0x1B, vkInsert = 0x2D, vkDelete = 0x2E,
+                        vkF2 = 0x71, vkF3 = 0x72, vkF5 = 0x74;
 
 TGridKeyDecision Cmd(int id) { return {gkCommand, 0, 0, id}; }
 
@@ -95,73 +94,73 @@ TGridKeyDecision GridKey(std::uint16_t key, std::uint8_t mods, bool editMode, bo
     const bool ctrlOnly = mods == gsCtrl, none = mods == 0;
     int dx = 0, dy = 0;
     switch (key) {
-    case vkLeft:
-        dx = -1;
-        break;
-    case vkRight:
-        dx = 1;
-        break;
-    case vkUp:
-        dy = -1;
-        break;
-    case vkDown:
-        dy = 1;
-        break;
-    case vkPrior:
-        dy = -pageRows;
-        break;
-    case vkNext:
-        dy = pageRows;
-        break;
-    case vkHome: // to the first column; with Ctrl to the first cell (moves clamp at the edges)
-    case vkEnd:
-        dx = key == vkHome ? -kGridFar : kGridFar;
-        if (mods & gsCtrl) dy = dx;
-        break;
-    default:
-        break;
+        case vkLeft:
+            dx = -1;
+            break;
+        case vkRight:
+            dx = 1;
+            break;
+        case vkUp:
+            dy = -1;
+            break;
+        case vkDown:
+            dy = 1;
+            break;
+        case vkPrior:
+            dy = -pageRows;
+            break;
+        case vkNext:
+            dy = pageRows;
+            break;
+        case vkHome: // to the first column; with Ctrl to the first cell (moves clamp at the edges)
+        case vkEnd:
+            dx = key == vkHome ? -kGridFar : kGridFar;
+            if (mods & gsCtrl) dy = dx;
+            break;
+        default:
+            break;
     }
     if (key == vkLeft || key == vkRight || key == vkUp || key == vkDown || key == vkPrior || key == vkNext ||
         key == vkHome || key == vkEnd)
-        return {(mods & ~gsCtrl) == gsShift && (key == vkHome || key == vkEnd || mods == gsShift) ? gkExtend : gkMove, dx,
-                dy, 0};
+        return {(mods & ~gsCtrl) == gsShift && (key == vkHome || key == vkEnd || mods == gsShift) ? gkExtend : gkMove,
+                dx, dy, 0};
     switch (key) {
-    case vkReturn:
-        if (!editMode) return {};
-        return {editorOpen ? gkCommitEdit : gkOpenEdit, 0, 0, 0};
-    case vkEscape:
-        return {gkCancelEdit, 0, 0, 0};
-    case vkInsert:
-        if (ctrlOnly) return Cmd(gcCopy);
-        if (editMode && none) return Cmd(gcAddRow);
-        return {};
-    case vkDelete:
-        if (!editMode) return {};
-        if (ctrlOnly) return Cmd(gcDeleteRows);
-        if (!editorOpen && !(mods & gsCtrl)) return Cmd(gcSetNull);
-        return {};
-    case vkF2:
-        return none ? Cmd(gcEdit) : TGridKeyDecision{};
-    case vkF3:
-        return none ? Cmd(gcSearchAgain) : TGridKeyDecision{};
-    case vkF5:
-        return none ? Cmd(gcRefresh) : TGridKeyDecision{};
-    default:
-        break;
-    }
-    if (ctrlOnly) switch (key) {
-        case 'A':
-            return Cmd(gcSelectAll);
-        case 'C':
-            return Cmd(gcCopy);
-        case 'F':
-            return Cmd(gcSearch);
-        case 'U':
-            return Cmd(gcUndo);
-        case 'V':
-            return Cmd(gcPaste);
+        case vkReturn:
+            if (!editMode) return {};
+            return {editorOpen ? gkCommitEdit : gkOpenEdit, 0, 0, 0};
+        case vkEscape:
+            return {gkCancelEdit, 0, 0, 0};
+        case vkInsert:
+            if (ctrlOnly) return Cmd(gcCopy);
+            if (editMode && none) return Cmd(gcAddRow);
+            return {};
+        case vkDelete:
+            if (!editMode) return {};
+            if (ctrlOnly) return Cmd(gcDeleteRows);
+            if (!editorOpen && !(mods & gsCtrl)) return Cmd(gcSetNull);
+            return {};
+        case vkF2:
+            return none ? Cmd(gcEdit) : TGridKeyDecision{};
+        case vkF3:
+            return none ? Cmd(gcSearchAgain) : TGridKeyDecision{};
+        case vkF5:
+            return none ? Cmd(gcRefresh) : TGridKeyDecision{};
         default:
             break;
+    }
+    if (ctrlOnly) switch (key) {
+            case 'A':
+                return Cmd(gcSelectAll);
+            case 'C':
+                return Cmd(gcCopy);
+            case 'F':
+                return Cmd(gcSearch);
+            case 'U':
+                return Cmd(gcUndo);
+            case 'V':
+                return Cmd(gcPaste);
+            default:
+                break;
         }
     return {};
 }
@@ -196,9 +195,7 @@ TRect GridMoveSel(const TRect& cur0, const TGridKeyDecision& d, TPoint dataMax) 
     return r;
 }
 
-int GridRowToShow(const TRect& sel) {
-    return sel.left == sel.right && sel.top == sel.bottom ? sel.top : sel.bottom;
-}
+int GridRowToShow(const TRect& sel) { return sel.left == sel.right && sel.top == sel.bottom ? sel.top : sel.bottom; }
 
 TGridShowRow GridScrollToRow(int row, int first, int rowNodes, int rows) {
     TGridShowRow r{first, false};
@@ -247,33 +244,33 @@ bool GridCommandEnabled(int id, const TGridState& s) {
     const bool refreshOk = s.hasStmt && s.hasAssist && s.sameServer;
     if (s.fetching && id != gcCopy && id != gcSelectAll && id != gcSearch && id != gcSearchAgain) return false;
     switch (id) {
-    case gcSort:
-        return sortOk;
-    case gcSortOriginal:
-    case gcSortAsc:
-    case gcSortDesc:
-        return sortOk && s.popupColSort != id - gcSortOriginal;
-    case gcRefresh:
-        return refreshOk;
-    case gcRetrieveAll:
-        return refreshOk && s.isPreview && s.previewFull;
-    case gcSaveAsScript:
-        return refreshOk && s.hasTable;
-    case gcEdit:
-        return !s.memTbl && s.hasTable && s.editLinkType != 0;
-    case gcAddRow:
-    case gcDeleteRows:
-    case gcSetNull:
-        return !s.memTbl && s.editMode;
-    case gcUndo:
-        return !s.memTbl && s.editMode && s.edits > 0;
-    case gcPaste:
-        return !s.memTbl && s.editMode && s.clipboardText;
-    case gcSaveChanges:
-    case gcSaveChangesAsScript:
-        return !s.memTbl && ((s.hasTable && s.editLinkType != 0 && s.edits > 0) || s.addedRows > 0);
-    default:
-        return true;
+        case gcSort:
+            return sortOk;
+        case gcSortOriginal:
+        case gcSortAsc:
+        case gcSortDesc:
+            return sortOk && s.popupColSort != id - gcSortOriginal;
+        case gcRefresh:
+            return refreshOk;
+        case gcRetrieveAll:
+            return refreshOk && s.isPreview && s.previewFull;
+        case gcSaveAsScript:
+            return refreshOk && s.hasTable;
+        case gcEdit:
+            return !s.memTbl && s.hasTable && s.editLinkType != 0;
+        case gcAddRow:
+        case gcDeleteRows:
+        case gcSetNull:
+            return !s.memTbl && s.editMode;
+        case gcUndo:
+            return !s.memTbl && s.editMode && s.edits > 0;
+        case gcPaste:
+            return !s.memTbl && s.editMode && s.clipboardText;
+        case gcSaveChanges:
+        case gcSaveChangesAsScript:
+            return !s.memTbl && ((s.hasTable && s.editLinkType != 0 && s.edits > 0) || s.addedRows > 0);
+        default:
+            return true;
     }
 }
 
@@ -320,7 +317,8 @@ std::vector<TGridMenuItem> GridMenuItems(bool memTbl) {
     return v;
 }
 
-const int gridToolLeft[10] = {gcCopy, 0, gcSaveAs, gcSaveAsScript, gcOpenExcel, gcReport, gcPivot, 0, gcSearch, gcSearchAgain};
+const int gridToolLeft[10] = {gcCopy,   0,       gcSaveAs, gcSaveAsScript, gcOpenExcel,
+                              gcReport, gcPivot, 0,        gcSearch,       gcSearchAgain};
 const int gridToolRight[7] = {gcEdit, gcUndo, gcAddRow, gcDeleteRows, gcPaste, 0, gcSaveChanges};
 
 const wchar_t* const kGridMultilineHint =

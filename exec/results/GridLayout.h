@@ -44,9 +44,9 @@ enum TGridCmd : int {
 // One grid column; index 0 of the pane's list is the row-number column.
 struct TTableCol {
     std::int32_t width = 0;
-    std::wstring hint;       // type name + ", nullable" / ", not null"
-    TObjType typ = odtStr;   // odtStr, odtNum, odtDate or odtRaw
-    std::uint8_t sort = 0;   // 0 none, 1 ascending, 2 descending
+    std::wstring hint;     // type name + ", nullable" / ", not null"
+    TObjType typ = odtStr; // odtStr, odtNum, odtDate or odtRaw
+    std::uint8_t sort = 0; // 0 none, 1 ascending, 2 descending
 };
 
 // The column kind of a storage kind letter (TTableData::StorageKindChar): text, number, date
@@ -80,8 +80,8 @@ bool GridHasLineFeed(const std::wstring& s);
 // ---- Layout and scrolling ----------------------------------------------------------------
 struct TGridMetrics {
     int paneHeight = 0, paneWidth = 0;
-    int treeTop = 1;      // top of the header row (24 with the toolbar)
-    int rowHeight = 16;   // font height + 3
+    int treeTop = 1;    // top of the header row (24 with the toolbar)
+    int rowHeight = 16; // font height + 3
     bool hBarVisible = false, vBarVisible = false;
     int hBarSize = 16;
 };
@@ -100,12 +100,12 @@ int GridPageRows(int rowNodes);
 // ---- Keys and the selection moves ------------------------------------------------------
 enum TGridKeyAct : std::uint8_t {
     gkNone,
-    gkMove,      // move the current cell (dx, dy); the rectangle collapses
-    gkExtend,    // move the end corner of the current rectangle
-    gkCommand,   // run cmd
-    gkOpenEdit,  // open the in-place editor (edit mode)
+    gkMove,     // move the current cell (dx, dy); the rectangle collapses
+    gkExtend,   // move the end corner of the current rectangle
+    gkCommand,  // run cmd
+    gkOpenEdit, // open the in-place editor (edit mode)
     gkCommitEdit,
-    gkCancelEdit,  // Esc: close the editor and clear the search marks
+    gkCancelEdit, // Esc: close the editor and clear the search marks
 };
 struct TGridKeyDecision {
     TGridKeyAct act = gkNone;

@@ -11,7 +11,7 @@
 namespace qv {
 
 struct TGridSearchScope {
-    TRect scope;         // 0-based cells, normalised, inclusive
+    TRect scope; // 0-based cells, normalised, inclusive
     bool backward = false;
     bool fromEntire = false; // origin: the scope's first (backwards: last) cell
     bool skipStart = false;  // the start is the last match: it is not tested again

@@ -6,20 +6,31 @@ namespace qv {
 
 TPivotFieldType CubeFieldType(TRawStorage kind) {
     switch (kind) {
-    case rsINT8: case rsUINT8: case rsINT16: case rsUINT16: case rsINT32: case rsUINT32: case rsINT64: case rsUINT64:
-        return pftInteger;
-    case rsFLOAT: case rsDOUBLE: case rsDECIMALSTR:
-        return pftFloat;
-    case rsBIT: case rsBOOL:
-        return pftBoolean;
-    case rsDATE:
-        return pftDate;
-    case rsTIME:
-        return pftTime;
-    case rsDATETIME: case rsDATETIMETZ:
-        return pftDateTime;
-    default:
-        return pftString;
+        case rsINT8:
+        case rsUINT8:
+        case rsINT16:
+        case rsUINT16:
+        case rsINT32:
+        case rsUINT32:
+        case rsINT64:
+        case rsUINT64:
+            return pftInteger;
+        case rsFLOAT:
+        case rsDOUBLE:
+        case rsDECIMALSTR:
+            return pftFloat;
+        case rsBIT:
+        case rsBOOL:
+            return pftBoolean;
+        case rsDATE:
+            return pftDate;
+        case rsTIME:
+            return pftTime;
+        case rsDATETIME:
+        case rsDATETIMETZ:
+            return pftDateTime;
+        default:
+            return pftString;
     }
 }
 
@@ -52,9 +63,12 @@ TVariant TPivotTableSource::Value(int i) {
 
 IRepCross::TCellKind TPivotCross::CellKind(int c, int r) {
     switch (L_.Cell(c, r).kind) {
-    case TPivotLayoutCell::lkValue: return ckValue;
-    case TPivotLayoutCell::lkTotal: return ckTotal;
-    default: return ckHeader;
+        case TPivotLayoutCell::lkValue:
+            return ckValue;
+        case TPivotLayoutCell::lkTotal:
+            return ckTotal;
+        default:
+            return ckHeader;
     }
 }
 

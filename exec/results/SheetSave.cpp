@@ -59,7 +59,7 @@ std::wstring SaveTableToWorkbook(TSheetApp& app, TBaseTableData& td, const std::
             GetAutoObject(*Range(*sheet, 1, 1, 3, 1), L"EntireRow")->Call(L"Insert");
             TitleRow(*sheet, 1, cols, titles.title, true, 0, 0, 0);
             Range(*sheet, 1, 1, 1, cols)->Put(L"HorizontalAlignment", {}, -4108); // centred
-            TitleRow(*sheet, 2, cols, titles.header1, false, 0, 15, -4160);        // top
+            TitleRow(*sheet, 2, cols, titles.header1, false, 0, 15, -4160);       // top
             TitleRow(*sheet, 3, cols, titles.header2, false, -2, 12, -4160);
             TitleRow(*sheet, rows + 5, cols, titles.footer, false, -2, 0, 0);
         }

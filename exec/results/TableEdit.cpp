@@ -167,8 +167,7 @@ void PushUndo(TTableData& tbl, TEditList& edits, int col, int row) {
     edits.push_back(std::move(e));
 }
 
-bool SetCellChecked(TTableData& tbl, TEditList& edits, int col, int row, const TVariant& value,
-                    std::wstring* error) {
+bool SetCellChecked(TTableData& tbl, TEditList& edits, int col, int row, const TVariant& value, std::wstring* error) {
     const size_t mark = edits.size();
     try {
         tbl.CheckCell(col - 1, row - 1, value);

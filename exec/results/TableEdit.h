@@ -54,8 +54,7 @@ std::wstring RefusedValueText(const TVariant& value, const std::wstring& colName
 void PushUndo(TTableData& tbl, TEditList& edits, int col, int row);
 // CheckCell, PushUndo, SetCell. False with *error (the box's text) when the value is refused;
 // the cell and the list are then unchanged.
-bool SetCellChecked(TTableData& tbl, TEditList& edits, int col, int row, const TVariant& value,
-                    std::wstring* error);
+bool SetCellChecked(TTableData& tbl, TEditList& edits, int col, int row, const TVariant& value, std::wstring* error);
 // Appends an all-NULL row with its undo entry; its display row (0-based).
 int AddEditRow(TTableData& tbl, TEditList& edits);
 // Deletes the rows of rect (normalised, 1-based) bottom up, each with an undo entry. An added
@@ -64,11 +63,10 @@ int AddEditRow(TTableData& tbl, TEditList& edits);
 void DeleteEditRows(TTableData& tbl, TEditList& edits, const TRect& rect);
 // Set to NULL over the selection: right to left, bottom up; non-nullable columns are skipped
 // (*skipped). Stops at the first refused value (its error in *error), false.
-bool SetNullCells(TTableData& tbl, TEditList& edits, const std::vector<TRect>& sel, bool* skipped,
-                  std::wstring* error);
+bool SetNullCells(TTableData& tbl, TEditList& edits, const std::vector<TRect>& sel, bool* skipped, std::wstring* error);
 // What Undo did, for the pane to show.
 struct TUndoResult {
-    bool done = false; // an entry was undone and removed
+    bool done = false;    // an entry was undone and removed
     bool refresh = false; // rows came or went: rebind the grid
     int col = 0, row = 0; // the grid cell to show and select (1-based); row 0: none
 };

@@ -27,25 +27,25 @@ TGridCell GridCellText(TBaseTableData& td, int col, int row, bool shorten) {
             return c;
         }
         switch (dt) {
-        case fdBinary:
-            c.isWide = false;
-            c.text = GridBinaryText(static_cast<const std::uint8_t*>(p), size_t(len), shorten);
-            return c;
-        case fdWChar: { // len UTF-16 units; only what is drawn is copied
-            const auto* u = static_cast<const char16_t*>(p);
-            const size_t n = shorten ? std::min(size_t(len), kGridTextMax + 1) : size_t(len);
-            c.text = Utf16ToWide(u, n);
-            c.isMultiline = std::find(u, u + len, u'\n') != u + len;
-            break;
-        }
-        case fdChar: { // len bytes of the system code page
-            c.isWide = false;
-            const size_t n = shorten ? std::min(size_t(len), kGridTextMax + 1) : size_t(len);
-            const auto* a = static_cast<const char*>(p);
-            c.text = SysSeams().ansiToWide(std::string(a, n));
-            c.isMultiline = std::find(a, a + len, '\n') != a + len;
-            break;
-        }
+            case fdBinary:
+                c.isWide = false;
+                c.text = GridBinaryText(static_cast<const std::uint8_t*>(p), size_t(len), shorten);
+                return c;
+            case fdWChar: { // len UTF-16 units; only what is drawn is copied
+                const auto* u = static_cast<const char16_t*>(p);
+                const size_t n = shorten ? std::min(size_t(len), kGridTextMax + 1) : size_t(len);
+                c.text = Utf16ToWide(u, n);
+                c.isMultiline = std::find(u, u + len, u'\n') != u + len;
+                break;
+            }
+            case fdChar: { // len bytes of the system code page
+                c.isWide = false;
+                const size_t n = shorten ? std::min(size_t(len), kGridTextMax + 1) : size_t(len);
+                const auto* a = static_cast<const char*>(p);
+                c.text = SysSeams().ansiToWide(std::string(a, n));
+                c.isMultiline = std::find(a, a + len, '\n') != a + len;
+                break;
+            }
         }
         if (shorten) {
             // One line on screen: breaks and tabs drawn as blanks (the mark says there is more).

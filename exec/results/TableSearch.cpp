@@ -22,12 +22,14 @@ bool PortableRegexFind(TTableSearch& s, const std::wstring& cellText, std::size_
             s.re_ = std::make_unique<std::wregex>(s.text, flags);
         } catch (const std::regex_error& e) {
             s.re_.reset();
-            throw ETableSearchPattern("The regular expression \"" + EncodeUtf8(s.text) + "\" is not valid: " + e.what());
+            throw ETableSearchPattern("The regular expression \"" + EncodeUtf8(s.text) +
+                                      "\" is not valid: " + e.what());
         }
         s.reText_ = s.text;
         s.reCase_ = s.caseSense;
     }
-    for (auto it = std::wsregex_iterator(cellText.begin(), cellText.end(), *s.re_); it != std::wsregex_iterator(); ++it) {
+    for (auto it = std::wsregex_iterator(cellText.begin(), cellText.end(), *s.re_); it != std::wsregex_iterator();
+         ++it) {
         if (it->length(0) == 0) continue;
         pos = std::size_t(it->position(0));
         len = std::size_t(it->length(0));
@@ -41,8 +43,8 @@ bool TTableSearch::Search(const std::wstring& cellText, int& sPos, int& sLen) {
     sLen = 0;
     if (regExpr) {
         std::size_t pos = 0, len = 0;
-        const bool found = gRegexFind ? gRegexFind(text, caseSense, cellText, pos, len)
-                                      : PortableRegexFind(*this, cellText, pos, len);
+        const bool found =
+            gRegexFind ? gRegexFind(text, caseSense, cellText, pos, len) : PortableRegexFind(*this, cellText, pos, len);
         if (!found) return false;
         sPos = int(pos) + 1;
         sLen = int(len);
@@ -63,7 +65,8 @@ bool TTableSearch::Search(const std::wstring& cellText, int& sPos, int& sLen) {
 
 void TTableSearch::Confirm(const TSearchInTableValues& v) {
     text = v.text;
-    auto same = std::find_if(hist.begin(), hist.end(), [&](const std::wstring& h) { return EqualIdentText(h, v.text); });
+    auto same =
+        std::find_if(hist.begin(), hist.end(), [&](const std::wstring& h) { return EqualIdentText(h, v.text); });
     if (same != hist.end()) hist.erase(same);
     hist.insert(hist.begin(), v.text);
     if (hist.size() > kHistMax) hist.resize(kHistMax);

@@ -27,8 +27,7 @@ const std::wstring& ColName(TTableData& tbl, int c) { return tbl.cols[std::size_
 TRawStorage ColStorage(TTableData& tbl, int c) { return tbl.cols[std::size_t(c)].rawStorage; }
 
 TRect Ordered(const TRect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 const std::wstring kCRLF = L"\r\n";
@@ -82,7 +81,8 @@ TRect TTableSel::GetRange() const {
     TRect b = Ordered(arr[0]);
     for (const TRect& a : arr) {
         const TRect r = Ordered(a);
-        b = {std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
+        b = {std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right),
+             std::max(b.bottom, r.bottom)};
     }
     return b;
 }
@@ -145,7 +145,8 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
         // One rectangle over every column (of several) or every row (of several) is "all".
         if (arr.size() == 1) {
             const TRect o = Ordered(arr[0]);
-            if ((colsCnt > 1 && o.left <= 1 && o.right >= colsCnt) || (rowsCnt > 1 && o.top <= 1 && o.bottom >= rowsCnt))
+            if ((colsCnt > 1 && o.left <= 1 && o.right >= colsCnt) ||
+                (rowsCnt > 1 && o.top <= 1 && o.bottom >= rowsCnt))
                 isAll = true;
         }
     }
@@ -197,7 +198,8 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
     std::wstring head;
     if (asScript) {
         head = L"INSERT INTO " + DelimQualName(tbl.tblName, db, false) + L"(";
-        for (int c = rg.left; c <= rg.right; ++c) head += (c > rg.left ? sep : L"") + DelimName(ColName(tbl, c - 1), db);
+        for (int c = rg.left; c <= rg.right; ++c)
+            head += (c > rg.left ? sep : L"") + DelimName(ColName(tbl, c - 1), db);
         head += L")\r\nVALUES(";
     }
     std::uint8_t headerWritten = 0;
@@ -209,7 +211,8 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
         if (columnar) {
             line.clear();
             for (int c = rg.left; c <= rg.right; ++c)
-                line += (c > rg.left ? std::wstring(1, separ) : L"") + std::wstring(std::size_t(cols[std::size_t(c - rg.left)]), L'-');
+                line += (c > rg.left ? std::wstring(1, separ) : L"") +
+                        std::wstring(std::size_t(cols[std::size_t(c - rg.left)]), L'-');
             exp.WriteWideStr(line + kCRLF);
         }
     }
@@ -449,7 +452,8 @@ std::wstring TTableSel::SelectionStats(TTableData& tbl) const {
         if (IsYInSel(r)) rows.push_back(r);
     for (int c = std::max(b.left, 1); c <= std::min(b.right, colsCnt); ++c)
         if (IsXInSel(c)) columns.push_back(c);
-    std::wstring text = CountNoun(std::int64_t(rows.size()), L"row") + L", " + CountNoun(std::int64_t(columns.size()), L"column");
+    std::wstring text =
+        CountNoun(std::int64_t(rows.size()), L"row") + L", " + CountNoun(std::int64_t(columns.size()), L"column");
     bool sameKind = !columns.empty();
     const TStatKind kind = columns.empty() ? skNumber : StatKindOf(ColStorage(tbl, columns[0] - 1));
     for (int c : columns) sameKind = sameKind && StatKindOf(ColStorage(tbl, c - 1)) == kind;

@@ -39,9 +39,8 @@ public:
     // Writes the range as text (separ ',' CSV, '\t' tab, ' ' column-formatted); fmt may be null
     // (no settings); dstDB -1 is the result's own kind. Returns 1 when a header line was written.
     // Writer errors pass to the caller.
-    std::uint8_t SelToStr(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, wchar_t separ,
-                          bool isAll, bool asScript, bool withHeader, bool beautifyCode, bool splitRows, int dstDB,
-                          int fromRow);
+    std::uint8_t SelToStr(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, wchar_t separ, bool isAll,
+                          bool asScript, bool withHeader, bool beautifyCode, bool splitRows, int dstDB, int fromRow);
     // The range (or all; every cell of it, selected or not) as XML or JSON: well-formed, valid
     // unique names, the declaration naming what the writer writes (UTF-16 for code pages 1200
     // and 1201, else UTF-8); an 8-bit writer gets pure ASCII (character references or \u

@@ -35,9 +35,8 @@ TMySqlNative* NativeMySql(TDBManager* dbm) { return dynamic_cast<TMySqlNative*>(
 TWorkerRuns MakeDefaultRuns() {
     TWorkerRuns r;
     r.sqlText = [](const std::wstring& text, int flags, HWND wnd, const std::wstring& delim, TDBManager& dbm,
-                   TExecMsgArr& errs, TTableShow* ts, std::atomic<bool>* pBreak, int firstLine) {
-        return ExecuteSqlText(text, flags, wnd, delim, dbm, errs, ts, pBreak, firstLine);
-    };
+                   TExecMsgArr& errs, TTableShow* ts, std::atomic<bool>* pBreak,
+                   int firstLine) { return ExecuteSqlText(text, flags, wnd, delim, dbm, errs, ts, pBreak, firstLine); };
     r.editText = [](int flags, HWND wnd, TEditManager* edit, const std::wstring& delim, TDBManager& dbm,
                     TExecMsgArr& errs, TTableShow* ts, std::atomic<bool>* pBreak) {
         return ExecuteEditText(flags, wnd, edit, delim, dbm, errs, nullptr, ts, pBreak);
@@ -264,9 +263,7 @@ void TSyntaxThread::Loop() {
         // An exception of a job is reported under the worker's name and the worker goes on: a
         // thread of ours in a host program never takes the host down.
         GuardBoundary(
-            [report] {
-                return std::wstring(report ? L"SyntaxCheckThread" : L"SyntaxCheckThread (background job)");
-            },
+            [report] { return std::wstring(report ? L"SyntaxCheckThread" : L"SyntaxCheckThread (background job)"); },
             [&] { RunJob(job); });
         HWND endWnd = nullptr;
         TTableShow* ts = nullptr;
@@ -311,8 +308,8 @@ void TSyntaxThread::RunJob(TJob& job) {
                                   job.firstLine);
         job.edit.reset();
     } else if (runs.editText) {
-        result = runs.editText(job.flags, job.wnd, job.edit.release(), job.batchDelim, *job.dbm, *msgs, job.ts,
-                               &bgBreak_);
+        result =
+            runs.editText(job.flags, job.wnd, job.edit.release(), job.batchDelim, *job.dbm, *msgs, job.ts, &bgBreak_);
     }
     if (job.ts) return;
     Post(job.wnd, kWmCommand, cmdSyntaxDone, result);
@@ -399,8 +396,9 @@ void TSyntaxThread::Stop(bool synCheckOnly, bool force) {
                    std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(kForcedStopMs))
                 WorkerRuns().processMessages();
             if (!done)
-                ShowWarning(L"The database server is unable to stop the syntax check now.\r\nPlease wait for the "
-                            L"operation to complete or open a new tab.");
+                ShowWarning(
+                    L"The database server is unable to stop the syntax check now.\r\nPlease wait for the "
+                    L"operation to complete or open a new tab.");
             WaitCancel(kCancelWaitMs);
         }
     }
@@ -444,8 +442,7 @@ bool TSyntaxThread::PreviewWaitFired() {
     }
     previewWaitShown_ = true;
     WorkerRuns().addLine(*ts, L"");
-    WorkerRuns().addLine(*ts,
-                         L"Executing data-preview query... please wait or close this tab to cancel execution.");
+    WorkerRuns().addLine(*ts, L"Executing data-preview query... please wait or close this tab to cancel execution.");
     WorkerRuns().showNow(*ts);
     return true;
 }

@@ -159,8 +159,8 @@ private:
     std::atomic<bool> bgBreak_{true};
     std::atomic<bool> previewWaitShown_{false};
     std::vector<std::unique_ptr<TDisplay>> displays_; // window thread
-    std::vector<std::unique_ptr<TCancel>> cancels_;    // window thread
-    TDBManager* mySqlInit_ = nullptr;                  // worker thread
+    std::vector<std::unique_ptr<TCancel>> cancels_;   // window thread
+    TDBManager* mySqlInit_ = nullptr;                 // worker thread
     std::atomic<bool> loopDone_{false};
     std::thread thread_;
 };

@@ -7,21 +7,20 @@
 
 namespace qv {
 
-constexpr unsigned
-    cmdSyntaxResults = 30720,       // posted: ExecMsgArr cookie, a check's messages (parked)
-    cmdShowResults = 30722,         // sent: ExecDisplay cookie, show its queue
-    cmdEndBgExecute = 30726,        // posted: ExecDisplay cookie, the end of a job with a display
-    cmdSyntaxDone = 30729,          // posted by the worker (0) or Stop (1)
-    cmdCreatePerfAnalyzer = 30737,  // sent: WorkerRecord cookie (TPerfAnalyzerReq), at a check's start
-    cmdPerfAnalyzerCheck = 30738,   // sent: WorkerRecord cookie (TPerfCheckReq), at its end
-    cmdCreatePlanView = 30740,      // sent: ExecDisplay cookie; its plan pane is made (answers the view)
-    cmdShowPlan = 30744,            // sent: PlanFeed cookie; the plan loaded into its display's pane
-    cmdSyntaxTooSlow = 30741,       // posted: 0
-    cmdUnusedVariables = 30742,     // sent: WorkerRecord cookie
-    cmdShowTriggerHints = 30743,    // sent: WorkerRecord cookie, the run's trigger checks
-    cmdPgStdoutFile = 30752,        // sent: ExecDisplay cookie
-    cmdPgInput = 30753,             // sent: ExecDisplay cookie
-    cmdReconnect = 30754;           // sent: ExecConn cookie
+constexpr unsigned cmdSyntaxResults = 30720, // posted: ExecMsgArr cookie, a check's messages (parked)
+    cmdShowResults = 30722,                  // sent: ExecDisplay cookie, show its queue
+    cmdEndBgExecute = 30726,                 // posted: ExecDisplay cookie, the end of a job with a display
+    cmdSyntaxDone = 30729,                   // posted by the worker (0) or Stop (1)
+    cmdCreatePerfAnalyzer = 30737,           // sent: WorkerRecord cookie (TPerfAnalyzerReq), at a check's start
+    cmdPerfAnalyzerCheck = 30738,            // sent: WorkerRecord cookie (TPerfCheckReq), at its end
+    cmdCreatePlanView = 30740,               // sent: ExecDisplay cookie; its plan pane is made (answers the view)
+    cmdShowPlan = 30744,                     // sent: PlanFeed cookie; the plan loaded into its display's pane
+    cmdSyntaxTooSlow = 30741,                // posted: 0
+    cmdUnusedVariables = 30742,              // sent: WorkerRecord cookie
+    cmdShowTriggerHints = 30743,             // sent: WorkerRecord cookie, the run's trigger checks
+    cmdPgStdoutFile = 30752,                 // sent: ExecDisplay cookie
+    cmdPgInput = 30753,                      // sent: ExecDisplay cookie
+    cmdReconnect = 30754;                    // sent: ExecConn cookie
 // The worker's request for the next editor line: wParam an EditorLine cookie; answers 2 to go
 // on, 1 to stop reading.
 constexpr unsigned WM_GETEDITORTEXT = 60950; // seam-check: allow command-number — a message, not a command

@@ -20,7 +20,8 @@
 namespace qv {
 
 const wchar_t* const kHintFullScan = L"Full table scan";
-const wchar_t* const kHintNonIndexed = L"Use of non-indexed column. Consider adding an index or using a different column.";
+const wchar_t* const kHintNonIndexed =
+    L"Use of non-indexed column. Consider adding an index or using a different column.";
 const wchar_t* const kHintIndexedInExpression =
     L"Use of an indexed column in expression. This may prevent database optimizer from using the index. Consider "
     L"rewriting this condition.";
@@ -38,12 +39,28 @@ namespace {
 // The analyser's own word classes; any word not in the table is a name.
 enum TPaKw : uint8_t {
     pkName,
-    pkSelect, pkUpdate, pkDelete,                            // level starters
-    pkFrom, pkWhere, pkOrder, pkJoin, pkOn, pkUsing,         // clause words ("apply" is JOIN)
-    pkHaving, pkSet, pkAs, pkAnd, pkOr,
-    pkIn, pkIs, pkNot,                                       // comparison words (LIKE, BETWEEN as IN)
-    pkEndName,                                               // other words that end a pending name
-    pkUse, pkGrant, pkRevoke, pkStmtEnd                      // statement enders
+    pkSelect,
+    pkUpdate,
+    pkDelete, // level starters
+    pkFrom,
+    pkWhere,
+    pkOrder,
+    pkJoin,
+    pkOn,
+    pkUsing, // clause words ("apply" is JOIN)
+    pkHaving,
+    pkSet,
+    pkAs,
+    pkAnd,
+    pkOr,
+    pkIn,
+    pkIs,
+    pkNot,     // comparison words (LIKE, BETWEEN as IN)
+    pkEndName, // other words that end a pending name
+    pkUse,
+    pkGrant,
+    pkRevoke,
+    pkStmtEnd // statement enders
 };
 
 struct TPaWord {
@@ -113,8 +130,12 @@ std::wstring TObjectRef::FullName(TDbType dbType) const {
 }
 
 TPerformanceAnalyzer::TPerformanceAnalyzer(const TAssistPref& pref, std::wstring ctxDb, std::wstring ctxSch)
-    : dbType_(pref.dbType), delim_(GetDelimChar(pref.dbType)), ctxDB_(std::move(ctxDb)), ctxSch_(std::move(ctxSch)),
-      doPlan_((pref.paFlags & 4) != 0), doColumns_((pref.paFlags & 2) != 0) {}
+    : dbType_(pref.dbType),
+      delim_(GetDelimChar(pref.dbType)),
+      ctxDB_(std::move(ctxDb)),
+      ctxSch_(std::move(ctxSch)),
+      doPlan_((pref.paFlags & 4) != 0),
+      doColumns_((pref.paFlags & 2) != 0) {}
 
 TPerformanceAnalyzer::~TPerformanceAnalyzer() = default;
 
@@ -150,7 +171,8 @@ struct TPerformanceAnalyzer::TReader {
     std::vector<std::unique_ptr<TLevel>> levels;
     TLevel* cur = nullptr;
     int depth = 0;
-    int nameState = 0; // 0 idle, 1 a name may start, 2 pending, 3 an alias follows, 4 a dotted part follows, 5 skip to ","
+    int nameState =
+        0; // 0 idle, 1 a name may start, 2 pending, 3 an alias follows, 4 a dotted part follows, 5 skip to ","
     std::vector<TToken> parts;
     bool expression = false, negation = false;
     TToken tok;
@@ -160,7 +182,8 @@ struct TPerformanceAnalyzer::TReader {
     TPaKw prevKw = pkName, prev2Kw = pkName;
     wchar_t prevCh = 0;
 
-    TReader(TPerformanceAnalyzer& an, const std::wstring& t, int line, int col) : a(an), text(t), line0(line), col0(col) {}
+    TReader(TPerformanceAnalyzer& an, const std::wstring& t, int line, int col)
+        : a(an), text(t), line0(line), col0(col) {}
 
     size_t Off(const wchar_t* p) const { return size_t(p - text.c_str()); }
     // Editor line and column of an offset in the statement.
@@ -252,8 +275,9 @@ struct TPerformanceAnalyzer::TReader {
                 FinishName(fnComparison);
                 // A NOT earlier in the predicate keeps it negated: "not tag = 'x'" is a negation too.
                 const std::wstring_view s(tok.p, tok.len);
-                const bool unequal = s == L"<>" || s == L"!=" ||
-                                     (tok.len == 1 && (c == L'<' || c == L'!') && tok.p[1] == (c == L'<' ? L'>' : L'='));
+                const bool unequal =
+                    s == L"<>" || s == L"!=" ||
+                    (tok.len == 1 && (c == L'<' || c == L'!') && tok.p[1] == (c == L'<' ? L'>' : L'='));
                 negation = negation || unequal;
                 break;
             }
@@ -576,7 +600,8 @@ void TPerformanceAnalyzer::AnalyzeSubqueries(TDBManager& dbm) {
 
 // ---- the catalogue checks -------------------------------------------------------------------
 
-void TPerformanceAnalyzer::Hint(std::vector<TExecMessage>& errArr, const TEditPos& pos, const std::wstring& text) const {
+void TPerformanceAnalyzer::Hint(std::vector<TExecMessage>& errArr, const TEditPos& pos,
+                                const std::wstring& text) const {
     if (text.empty()) return;
     TExecMessage m;
     m.errMsg = L"Performance Hint: " + text;
@@ -636,7 +661,8 @@ void TPerformanceAnalyzer::Check(TAssistManager* am, TExecMsgArr& errArr) {
             if (!c->pCol) continue;
             if (large(T, o->RecCnt)) {
                 const char key = KeyLetter(c->pCol);
-                const bool indexed = key == 'F' || key == 'P' || key == 'R' || key == 'U' || IndexLetter(c->pCol) == 'I';
+                const bool indexed =
+                    key == 'F' || key == 'P' || key == 'R' || key == 'U' || IndexLetter(c->pCol) == 'I';
                 const int where = c->CheckType & 0xFF;
                 const bool alone = (c->CheckType & kColAlone) != 0, negated = (c->CheckType & kColNegated) != 0;
                 if (!indexed && (where == 2 || where == 4 || (where == 3 && alone && !negated)))
@@ -682,11 +708,12 @@ std::unique_ptr<TPerformanceAnalyzer> MakePerfAnalyzer(TAssistManager* am) {
 }
 
 void CheckPerfAnalyzer(TPerformanceAnalyzer& analyzer, TAssistManager* am, TExecMsgArr& errArr) {
-    GuardBoundary(0, [] { return std::wstring(L"TPerformanceAnalyzer.Check"); },
-                  [&] {
-                      analyzer.Check(am, errArr);
-                      return 0;
-                  });
+    GuardBoundary(
+        0, [] { return std::wstring(L"TPerformanceAnalyzer.Check"); },
+        [&] {
+            analyzer.Check(am, errArr);
+            return 0;
+        });
 }
 
 } // namespace qv

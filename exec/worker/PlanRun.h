@@ -15,8 +15,8 @@ class TTableShow;
 // What cmdShowPlan lends the window thread (TPtrKind::PlanFeed) for the length of the send.
 struct TPlanFeed {
     TTableShow* ts = nullptr;
-    std::wstring text;         // the plan text or XML, or empty with td
-    TTableData* td = nullptr;  // the plan rows (kinds that answer with rows), or null
+    std::wstring text;        // the plan text or XML, or empty with td
+    TTableData* td = nullptr; // the plan rows (kinds that answer with rows), or null
 };
 
 // Worker: asks the server for stmt's plan (GetExecutionPlan, with a store for the kinds that

@@ -61,9 +61,7 @@ std::intptr_t SendWithCookie(HWND wnd, unsigned cmd, void* obj, TPtrKind kind) {
 bool IsTSql(TDbType t) { return t == dbSqlServer || t == dbSybASE || t == dbSybASA; }
 bool IsProcedural(TDbType t) { return t == dbOracle || t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 
-std::wstring Counted(long long n, const wchar_t* noun) {
-    return IntToW(n) + L" " + noun + (n == 1 ? L"" : L"s");
-}
+std::wstring Counted(long long n, const wchar_t* noun) { return IntToW(n) + L" " + noun + (n == 1 ? L"" : L"s"); }
 
 // Notes in a comment's text: "TODO:" / "TO DO:" give the text after the marker, "HACK:" and
 // "BUG:" keep the marker in front; the text runs to the comment's end or its third line break.
@@ -109,9 +107,7 @@ bool FindBookmark(std::wstring_view c, int& number) {
 } // namespace
 
 // Maps the messages a display's Show collected for one statement of a run.
-static void ShowProcessErrors(TSyntaxCheckRec& run, TDBManager&, TExecMsgArr& msgs) {
-    run.ProcessErrors(0, msgs, 0);
-}
+static void ShowProcessErrors(TSyntaxCheckRec& run, TDBManager&, TExecMsgArr& msgs) { run.ProcessErrors(0, msgs, 0); }
 
 // The statement loop of one run over buf.
 struct TSyntaxCheckRec::TScan {
@@ -158,7 +154,8 @@ struct TSyntaxCheckRec::TScan {
                 const TSqlSpan s = SqlSpanAt(base + p, base + end, p ? r.Buf()[p - 1] : 0, flags, &after);
                 if (s != ssLineComment && s != ssBlockComment) break;
                 const size_t q = size_t(after - base);
-                line += int(std::count(r.Buf().begin() + std::ptrdiff_t(p), r.Buf().begin() + std::ptrdiff_t(q), L'\n'));
+                line +=
+                    int(std::count(r.Buf().begin() + std::ptrdiff_t(p), r.Buf().begin() + std::ptrdiff_t(q), L'\n'));
                 p = q;
             } else {
                 break;
@@ -311,10 +308,18 @@ struct TSyntaxCheckRec::TScan {
                 r.errArr->push_back(std::move(m));
                 break;
             }
-            case TRunKind::Quiet: Quiet(stmt, line); break;
-            case TRunKind::Execute: Execute(stmt, st); break;
-            case TRunKind::Plan: ShowExecutionPlan(*r.execTs, r.dbm, stmt, line); break;
-            case TRunKind::SyntaxCheck: Check(stmt, st, begin); break;
+            case TRunKind::Quiet:
+                Quiet(stmt, line);
+                break;
+            case TRunKind::Execute:
+                Execute(stmt, st);
+                break;
+            case TRunKind::Plan:
+                ShowExecutionPlan(*r.execTs, r.dbm, stmt, line);
+                break;
+            case TRunKind::SyntaxCheck:
+                Check(stmt, st, begin);
+                break;
         }
     }
 
@@ -381,7 +386,8 @@ struct TSyntaxCheckRec::TScan {
         const size_t first = r.errArr->size();
         const bool foreground = r.pBreak == nullptr;
         if (editorRun) {
-            TriggerChecks(stmt, r.curLine, int(begin) - int(LineStartOf(begin)) + (r.curLine == r.firstLine ? r.pos0 : 0));
+            TriggerChecks(stmt, r.curLine,
+                          int(begin) - int(LineStartOf(begin)) + (r.curLine == r.firstLine ? r.pos0 : 0));
             BlankBindVariables(stmt, Db());
         }
         const size_t routineOff = st.routinePos > begin ? st.routinePos - begin : 0;
@@ -490,7 +496,6 @@ struct TRunEnd {
 
 } // namespace
 
-
 int TSyntaxCheckRec::ExecuteBuf(const std::wstring& text) {
     Begin();
     TScan scan{*this, RunKindOf(flags, execTs != nullptr)};
@@ -570,8 +575,8 @@ int TSyntaxCheckRec::Execute() {
                 }
                 std::wstring lineText = req.text;
                 if (ln == range.eLine)
-                    lineText.resize(std::min<size_t>(
-                        lineText.size(), size_t(std::max(0, range.ePos - src->ec->GetLinePos(ln)))));
+                    lineText.resize(
+                        std::min<size_t>(lineText.size(), size_t(std::max(0, range.ePos - src->ec->GetLinePos(ln)))));
                 if (ln == range.sLine) lineText.erase(0, std::min<size_t>(lineText.size(), size_t(pos0)));
                 buf += lineText;
                 if (ln < range.eLine) buf += crlf ? L"\r\n" : L"\n";
@@ -712,10 +717,9 @@ int ExecuteEditText(int flags, HWND wnd, TEditManager* edit, const std::wstring&
     return rec.Execute();
 }
 
-void RunSyntaxCheck(ITargetRun& trm, TDBManager& dbm, TExecMsgArr& errArr, TEditManager* selEdit,
-                    TTableShow* execTs, std::atomic<bool>* pBreak) {
-    ExecuteEditText(trm.RunFlags(), trm.Wnd(), trm.CloneEdit(), trm.BatchDelim(), dbm, errArr, selEdit, execTs,
-                    pBreak);
+void RunSyntaxCheck(ITargetRun& trm, TDBManager& dbm, TExecMsgArr& errArr, TEditManager* selEdit, TTableShow* execTs,
+                    std::atomic<bool>* pBreak) {
+    ExecuteEditText(trm.RunFlags(), trm.Wnd(), trm.CloneEdit(), trm.BatchDelim(), dbm, errArr, selEdit, execTs, pBreak);
 }
 
 bool ExecuteScript(const std::wstring& text, TDBManager& dbm, const std::wstring& batchDelim, TExecMsgArr& errArr) {

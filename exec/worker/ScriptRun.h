@@ -28,12 +28,12 @@ class TTableShow;
 class ITargetRun;
 
 // Run flags.
-constexpr int rfQuiet = 1,        // execute without display: a failure becomes an error message
-    rfPlan = 2,                   // the execution plan of each statement (with a display)
-    rfNoUnusedVars = 4,           // no warnings about unused variables
-    rfNoPerfWarn = 8,             // no balloon about slow statements
-    rfHandleExc = 16,             // exceptions are logged (the target's handleExc)
-    rfSplitOnly = 32;             // each statement becomes a kind-3 message, nothing is sent
+constexpr int rfQuiet = 1, // execute without display: a failure becomes an error message
+    rfPlan = 2,            // the execution plan of each statement (with a display)
+    rfNoUnusedVars = 4,    // no warnings about unused variables
+    rfNoPerfWarn = 8,      // no balloon about slow statements
+    rfHandleExc = 16,      // exceptions are logged (the target's handleExc)
+    rfSplitOnly = 32;      // each statement becomes a kind-3 message, nothing is sent
 
 // The run's kind, from its flags and whether it has a display.
 enum class TRunKind { SplitOnly, Quiet, Plan, Execute, SyntaxCheck };
@@ -88,20 +88,20 @@ public:
     TSyntaxCheckRec& operator=(const TSyntaxCheckRec&) = delete;
 
     // The run's working state; what the display and the position mapping read.
-    std::wstring gSynBuf;    // text sent for the current statement (the statement or its wrapper)
-    int curLine = 0;         // editor line of the scan; while a statement is processed, its first
-    int stmtLines = 0;       // lines of the current statement
-    int curPos = 0;          // start of the current statement in buf
-    int stmtEnd = 0;         // its end in buf
-    int pos0 = 0;            // column at which the run's first line begins (the selection's start)
-    size_t lastStmtPos = 0;  // where the position mapping's walk stands in buf (advanced by it)
-    std::wstring buf;        // an editor run's chunk of text (a buffer run reads its caller's text)
+    std::wstring gSynBuf;   // text sent for the current statement (the statement or its wrapper)
+    int curLine = 0;        // editor line of the scan; while a statement is processed, its first
+    int stmtLines = 0;      // lines of the current statement
+    int curPos = 0;         // start of the current statement in buf
+    int stmtEnd = 0;        // its end in buf
+    int pos0 = 0;           // column at which the run's first line begins (the selection's start)
+    size_t lastStmtPos = 0; // where the position mapping's walk stands in buf (advanced by it)
+    std::wstring buf;       // an editor run's chunk of text (a buffer run reads its caller's text)
     const std::wstring& Buf() const { return src_ ? *src_ : buf; } // the scanned text
 
     int flags = 0;
-    HWND wnd = nullptr;                  // receives the run's messages; null for runs without a target
-    TEditManager* edit = nullptr;        // editor clone of an editor run: the run frees it
-    std::wstring batchDelim;             // the run may replace it (directives, the ";" fallback)
+    HWND wnd = nullptr;           // receives the run's messages; null for runs without a target
+    TEditManager* edit = nullptr; // editor clone of an editor run: the run frees it
+    std::wstring batchDelim;      // the run may replace it (directives, the ";" fallback)
     TDBManager& dbm;
     TExecMsgArr* errArr;
     TEditManager* selEdit = nullptr;     // optional: its token buffer already holds the text
@@ -126,7 +126,7 @@ public:
 private:
     struct TScan;
     friend struct TScan;
-    void Begin();                // the set-up both runs share
+    void Begin(); // the set-up both runs share
     // Scans buf and processes its statements; with more text to come, only those the end of buf
     // did not cut off, and the processed text is dropped from buf.
     void ScanBuffer(TScan& scan, bool final);
@@ -138,16 +138,16 @@ private:
     bool connChanged_ = false;
     int totalLines_ = 0;
     bool slowNoted_ = false;
-    int walkLine_ = 0; // the line of the statement that lastStmtPos stands on
-    int bufLine_ = 0;  // the editor line of buf's first line
-    size_t doneUpTo_ = 0; // statements and notes of buf before this offset were processed
+    int walkLine_ = 0;                  // the line of the statement that lastStmtPos stands on
+    int bufLine_ = 0;                   // the editor line of buf's first line
+    size_t doneUpTo_ = 0;               // statements and notes of buf before this offset were processed
     const std::wstring* src_ = nullptr; // a buffer run's text, read in place during the run
     friend struct TPositionMap;
 };
 
 // A syntax check of the target's selection or whole text on the calling thread.
-void RunSyntaxCheck(ITargetRun& trm, TDBManager& dbm, TExecMsgArr& errArr, TEditManager* selEdit,
-                    TTableShow* execTs, std::atomic<bool>* pBreak);
+void RunSyntaxCheck(ITargetRun& trm, TDBManager& dbm, TExecMsgArr& errArr, TEditManager* selEdit, TTableShow* execTs,
+                    std::atomic<bool>* pBreak);
 // An editor run over edit (owned: the run frees it); returns the run's result (0).
 int ExecuteEditText(int flags, HWND wnd, TEditManager* edit, const std::wstring& batchDelim, TDBManager& dbm,
                     TExecMsgArr& errArr, TEditManager* selEdit, TTableShow* execTs, std::atomic<bool>* pBreak);

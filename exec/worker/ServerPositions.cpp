@@ -62,7 +62,8 @@ bool MySqlNearAtLine(const std::wstring& msg, int& line, std::wstring& nearText)
     line = n - 1;
     nearText = msg.substr(near + 6, at - near - 6);
     nearText = nearText.substr(0, nearText.find_first_of(L"\r\n"));
-    if (nearText.size() > 3 && nearText.compare(nearText.size() - 3, 3, L"...") == 0) nearText.resize(nearText.size() - 3);
+    if (nearText.size() > 3 && nearText.compare(nearText.size() - 3, 3, L"...") == 0)
+        nearText.resize(nearText.size() - 3);
     return true;
 }
 
@@ -259,7 +260,8 @@ bool TSyntaxCheckRec::ProcessErrors(int first, TExecMsgArr& arr, int headerLines
             }
         }
         if (m.errLine >= stmtLines) m.errLine = 0;
-        if (!hasLine && m.errType == 0 && curLine != 0) RenumberLineRefs(m.errMsg, m.errLine + 1, m.errLine + curLine + 1);
+        if (!hasLine && m.errType == 0 && curLine != 0)
+            RenumberLineRefs(m.errMsg, m.errLine + 1, m.errLine + curLine + 1);
         // Columns of the statement's first line count from the statement's start.
         if (m.errLine == 0) {
             m.errPos += map.StartColumn();

@@ -82,8 +82,8 @@ TCheckText SyntaxCheckText(TDbType dbType, TDcType dcType, uint8_t synFlag, TStm
     const bool routine = kind == skProcedure || kind == skFunction;
     if (dbType == dbOracle) {
         if (routine) {
-            r.text = L"DECLARE \n" + OraRoutineBody(stmt, routineOff) + (atSemicolon ? L";" : L" ") +
-                     L" BEGIN NULL; END;";
+            r.text =
+                L"DECLARE \n" + OraRoutineBody(stmt, routineOff) + (atSemicolon ? L";" : L" ") + L" BEGIN NULL; END;";
             r.headerLines = 1;
             r.oraRoutine = true;
             return r;
@@ -101,8 +101,8 @@ TCheckText SyntaxCheckText(TDbType dbType, TDcType dcType, uint8_t synFlag, TStm
                 return r;
             }
         } else if (kind == skSelect) {
-            r.text = L"DECLARE CURSOR " + std::wstring(kWrapperName) + L" IS\n" + std::wstring(stmt) +
-                     L";\nBEGIN NULL;END;";
+            r.text =
+                L"DECLARE CURSOR " + std::wstring(kWrapperName) + L" IS\n" + std::wstring(stmt) + L";\nBEGIN NULL;END;";
             r.headerLines = 1;
             return r;
         } else if (dml) {

@@ -27,13 +27,13 @@ TPixmap MakeIcon(int kind) {
                         p.SetPixel(x, y, RGBColor(255, 255, 254));
                     break;
                 case 1:
-                    if (y >= 1 && y <= 14 && std::abs(2 * x - 15) <= y)
-                        p.SetPixel(x, y, RGBColor(230, 180, 20));
+                    if (y >= 1 && y <= 14 && std::abs(2 * x - 15) <= y) p.SetPixel(x, y, RGBColor(230, 180, 20));
                     if ((x == 7 || x == 8) && ((y >= 5 && y <= 9) || y == 12)) p.SetPixel(x, y, RGBColor(60, 40, 0));
                     break;
                 default:
                     if (disc) p.SetPixel(x, y, RGBColor(40, 80, 200));
-                    if ((x == 7 || x == 8) && (y == 4 || (y >= 7 && y <= 11))) p.SetPixel(x, y, RGBColor(255, 255, 254));
+                    if ((x == 7 || x == 8) && (y == 4 || (y >= 7 && y <= 11)))
+                        p.SetPixel(x, y, RGBColor(255, 255, 254));
                     break;
             }
         }
@@ -103,7 +103,8 @@ void TPNSyntaxRow::_Paint(TPaintData&) {
     cv.brushClear = false;
     cv.FillRect(r);
     cv.brushClear = true;
-    if (const TPixmap* icon = MsgIcon(iconId)) cv.DrawTransparent(left + 2, top + (Height - icon->height) / 2, *icon, clWhite);
+    if (const TPixmap* icon = MsgIcon(iconId))
+        cv.DrawTransparent(left + 2, top + (Height - icon->height) / 2, *icon, clWhite);
     cv.fontUnderline = false;
     if (!txt_line.empty()) {
         cv.fontColor = highlight ? clSilver : pan->fontColor;
@@ -234,7 +235,8 @@ int TSyntaxRows::MessageCount() const {
 TPNSyntaxRow* TSyntaxRows::Row(int index) const {
     if (index < 0) return nullptr;
     for (int i = 0; i < pan_.root->KidCount(); ++i)
-        if (pan_.root->Kid(i)->code == pnSyntaxRow && index-- == 0) return static_cast<TPNSyntaxRow*>(pan_.root->Kid(i));
+        if (pan_.root->Kid(i)->code == pnSyntaxRow && index-- == 0)
+            return static_cast<TPNSyntaxRow*>(pan_.root->Kid(i));
     return nullptr;
 }
 

@@ -35,8 +35,8 @@ std::wstring ToolName(const std::wstring& caption) {
 } // namespace
 
 const TTaskColumn kTaskColumns[kTaskColumnCount] = {
-    {L"Operation", 150}, {L"Duration", 60}, {L"Document", 120}, {L"Progress", 55}, {L"Current Action", 150},
-    {L"Connection", 100}, {L"Server", 100}, {L"Database", 100}, {L"User", 100}, {L"Session ID", 65},
+    {L"Operation", 150},  {L"Duration", 60}, {L"Document", 120}, {L"Progress", 55}, {L"Current Action", 150},
+    {L"Connection", 100}, {L"Server", 100},  {L"Database", 100}, {L"User", 100},    {L"Session ID", 65},
 };
 
 std::wstring TProcInfo::Duration(uint32_t nowTick) const {
@@ -62,12 +62,18 @@ std::wstring TProcInfo::ConnValue(const std::wstring& key) const { return FConnI
 
 std::wstring TaskCellText(const TProcInfo& row, int column, uint32_t nowTick) {
     switch (column) {
-        case tcOperation: return row.Name;
-        case tcDuration: return row.Duration(nowTick);
-        case tcDocument: return row.Doc ? FileNamePart(row.FileName) : L"";
-        case tcProgress: return row.Progress >= 0 ? std::to_wstring(row.Progress) + L" %" : L"";
-        case tcCurAction: return row.CurAction;
-        default: break;
+        case tcOperation:
+            return row.Name;
+        case tcDuration:
+            return row.Duration(nowTick);
+        case tcDocument:
+            return row.Doc ? FileNamePart(row.FileName) : L"";
+        case tcProgress:
+            return row.Progress >= 0 ? std::to_wstring(row.Progress) + L" %" : L"";
+        case tcCurAction:
+            return row.CurAction;
+        default:
+            break;
     }
     if (!row.ConnInfo()) return {};
     switch (column) {
@@ -83,20 +89,29 @@ std::wstring TaskCellText(const TProcInfo& row, int column, uint32_t nowTick) {
             const std::wstring db = row.ConnValue(L"database");
             return EqualAsciiText(db, L"noDb") ? L"" : db;
         }
-        case tcUser: return row.ConnValue(L"username");
-        case tcSessionId: return row.ConnValue(L"sessionid");
-        default: return {};
+        case tcUser:
+            return row.ConnValue(L"username");
+        case tcSessionId:
+            return row.ConnValue(L"sessionid");
+        default:
+            return {};
     }
 }
 
 TExecStateTask ExecStateTask(TExecState state) {
     switch (state) {
-        case estExecute: return {cmdExecute, L"Executing queries"};
-        case estSynCheck: return {cmdCheckSyntax, L"Syntax check"};
-        case estExecPlan: return {cmdExecutionPlan, L"Query execution plan"};
-        case estCancel: return {cmdCancelExecution, L"Canceling active queries"};
-        case estDataPreview: return {cmdShowData, L"Preview Data"};
-        default: return {0, L""};
+        case estExecute:
+            return {cmdExecute, L"Executing queries"};
+        case estSynCheck:
+            return {cmdCheckSyntax, L"Syntax check"};
+        case estExecPlan:
+            return {cmdExecutionPlan, L"Query execution plan"};
+        case estCancel:
+            return {cmdCancelExecution, L"Canceling active queries"};
+        case estDataPreview:
+            return {cmdShowData, L"Preview Data"};
+        default:
+            return {0, L""};
     }
 }
 

@@ -18,23 +18,23 @@ namespace qv {
 // One listed operation. Window handles travel as uintptr_t (0 = none).
 class TProcInfo {
 public:
-    std::wstring Name;      // the "Operation" column
-    uintptr_t ID = 0;       // the editor window, the job's id or the tool window
-    uintptr_t Doc = 0;      // the editor window whose document it belongs to
-    uintptr_t ToolWnd = 0;  // the tool window that owns it
-    int32_t Cmd = 0;        // the command of its kind (also picks its icon)
-    int32_t ImgIdx = 0;     // icon index + 1 in the pane's image list; 0 none
-    uint32_t Start = 0;     // tick count at its start; 0 unknown
-    int32_t Progress = -1;  // percent; -1 unknown
+    std::wstring Name;     // the "Operation" column
+    uintptr_t ID = 0;      // the editor window, the job's id or the tool window
+    uintptr_t Doc = 0;     // the editor window whose document it belongs to
+    uintptr_t ToolWnd = 0; // the tool window that owns it
+    int32_t Cmd = 0;       // the command of its kind (also picks its icon)
+    int32_t ImgIdx = 0;    // icon index + 1 in the pane's image list; 0 none
+    uint32_t Start = 0;    // tick count at its start; 0 unknown
+    int32_t Progress = -1; // percent; -1 unknown
     std::wstring CurAction;
-    std::wstring FileName;  // the document's name
+    std::wstring FileName; // the document's name
 
     // "" (unknown or under half a second), "N sec", "nn:ss", "hh:nn:ss" or "N day(s) hh:nn:ss",
     // from the tick count now; ticks wrap after 49.7 days and the difference wraps with them.
     std::wstring Duration(uint32_t nowTick) const;
     const TConnInfo* ConnInfo() const { return FConnInfo.get(); } // nullptr: none given
-    void SetConnInfo(const std::wstring& text); // creates the list on first use
-    std::wstring ConnValue(const std::wstring& key) const; // "" without connection information
+    void SetConnInfo(const std::wstring& text);                   // creates the list on first use
+    std::wstring ConnValue(const std::wstring& key) const;        // "" without connection information
 
 private:
     std::unique_ptr<TConnInfo> FConnInfo;
@@ -48,8 +48,18 @@ struct TTaskColumn {
 };
 constexpr int kTaskColumnCount = 10;
 extern const TTaskColumn kTaskColumns[kTaskColumnCount];
-enum TTaskColumnIndex { tcOperation, tcDuration, tcDocument, tcProgress, tcCurAction, tcConnection, tcServer,
-                        tcDatabase, tcUser, tcSessionId };
+enum TTaskColumnIndex {
+    tcOperation,
+    tcDuration,
+    tcDocument,
+    tcProgress,
+    tcCurAction,
+    tcConnection,
+    tcServer,
+    tcDatabase,
+    tcUser,
+    tcSessionId
+};
 std::wstring TaskCellText(const TProcInfo& row, int column, uint32_t nowTick);
 
 // The command and caption of an editor's background work; cmd 0 for estNone.

@@ -76,7 +76,8 @@ TEST(BulkCodeGen, CatalogueNamesAreQuotedForTheirPlaceInTheTemplate) {
         {L"DROP $REFACTORING_OBJECT_TYPE$ $REFACTORING_SCHEMA$.$REFACTORING_OBJECT$",
          L"DROP TABLE \"pub\"\"s\".\"it's\""},
         {L"SELECT '$REFACTORING_OBJECT$', \"$REFACTORING_SCHEMA$\"", L"SELECT 'it''s', \"pub\"\"s\""},
-        {L"SELECT * FROM $OBJECT(tables)$ -- '$REFACTORING_OBJECT$", L"SELECT * FROM \"pub\"\"s\".\"it's\" -- '\"it's\""},
+        {L"SELECT * FROM $OBJECT(tables)$ -- '$REFACTORING_OBJECT$",
+         L"SELECT * FROM \"pub\"\"s\".\"it's\" -- '\"it's\""},
         {L"COMMENT ON TABLE x IS $REFACTORING_OBJECT_DDL$", L"COMMENT ON TABLE x IS '-- it''s it''s'"},
         {L"select $refactoring_object_id$, f($REFACTORING_PROTO$)", L"select 42, f(a integer)"},
         {L"SELECT 'a''$REFACTORING_OBJECT$'", L"SELECT 'a''it''s'"},
@@ -96,7 +97,8 @@ TEST(BulkCodeGen, CatalogueNamesAreQuotedForTheirPlaceInTheTemplate) {
     // MariaDB: backquotes, the database part is the schema.
     g.dbType = dbMySql;
     const TBulkObject my{L"shop.a`b", L"", L"shop", L"a`b", otTable, 0, L"TABLE", L""};
-    EXPECT_EQ(BulkTemplateText(site, g, Tmpl(L"t", L"TRUNCATE $OBJECT(x)$", 0), &my, {}, ok), L"TRUNCATE `shop`.`a``b`");
+    EXPECT_EQ(BulkTemplateText(site, g, Tmpl(L"t", L"TRUNCATE $OBJECT(x)$", 0), &my, {}, ok),
+              L"TRUNCATE `shop`.`a``b`");
 }
 
 TEST(BulkCodeGen, ValidationValuesAreEscapedAndQueriesRecognised) {
@@ -150,7 +152,7 @@ TEST(BulkCodeGen, ScriptsRunBeforeAndAfterOncePerDatabaseBlock) {
     g.name = L"Gen";
     g.dbType = dbPostgre;
     g.vars = {{L"Tag"}};
-    g.templates = {Tmpl(L"B", L"-- before $tag$", 1),       Tmpl(L"O", L"GRANT SELECT ON $REFACTORING_OBJECT$ TO x;  ", 0),
+    g.templates = {Tmpl(L"B", L"-- before $tag$", 1), Tmpl(L"O", L"GRANT SELECT ON $REFACTORING_OBJECT$ TO x;  ", 0),
                    Tmpl(L"A", L"-- after $REFACTORING_OBJECT$", 2), Tmpl(L"never", L"boom", 0, 2),
                    Tmpl(L"always", L"-- always", 0, 0)};
     g.templates[4].used = false; // usage 0 runs whatever the tick says
@@ -165,13 +167,14 @@ TEST(BulkCodeGen, ScriptsRunBeforeAndAfterOncePerDatabaseBlock) {
     EXPECT_EQ(r.objects, 3);
     EXPECT_EQ(site.switches, (std::vector<std::wstring>{L"d1", L"d2", L"start"}));
     const std::string s = ReadAll(dir / "all.sql");
-    const std::string expect = "\xEF\xBB\xBF-- before v1\r\n;\r\n\r\n"
-                               "GRANT SELECT ON \"t1\" TO x;  \r\n\r\n-- always\r\n;\r\n\r\n"
-                               "GRANT SELECT ON \"t2\" TO x;  \r\n\r\n-- always\r\n;\r\n\r\n"
-                               "-- after \r\n;\r\n\r\n"
-                               "-- before v1\r\n;\r\n\r\n"
-                               "GRANT SELECT ON \"t3\" TO x;  \r\n\r\n-- always\r\n;\r\n\r\n"
-                               "-- after \r\n;\r\n\r\n";
+    const std::string expect =
+        "\xEF\xBB\xBF-- before v1\r\n;\r\n\r\n"
+        "GRANT SELECT ON \"t1\" TO x;  \r\n\r\n-- always\r\n;\r\n\r\n"
+        "GRANT SELECT ON \"t2\" TO x;  \r\n\r\n-- always\r\n;\r\n\r\n"
+        "-- after \r\n;\r\n\r\n"
+        "-- before v1\r\n;\r\n\r\n"
+        "GRANT SELECT ON \"t3\" TO x;  \r\n\r\n-- always\r\n;\r\n\r\n"
+        "-- after \r\n;\r\n\r\n";
     EXPECT_EQ(s, expect);
     EXPECT_TRUE(site.Logged(L"Start Code Generator \"Gen\""));
     EXPECT_TRUE(site.Logged(L"End Code Generator"));
@@ -187,8 +190,7 @@ TEST(BulkCodeGen, ScriptsRunBeforeAndAfterOncePerDatabaseBlock) {
     EXPECT_TRUE(site.switches.empty());
     ASSERT_EQ(r2.files.size(), 4u);
     EXPECT_EQ(ReadAll(dir / "main.sql"), "\xEF\xBB\xBF-- before v2\r\n;\r\n\r\n-- after \r\n;\r\n\r\n");
-    EXPECT_EQ(ReadAll(dir / "s.t2.sql"),
-              "\xEF\xBB\xBFGRANT SELECT ON \"t2\" TO x;  \r\n\r\n-- always\r\n;\r\n\r\n");
+    EXPECT_EQ(ReadAll(dir / "s.t2.sql"), "\xEF\xBB\xBFGRANT SELECT ON \"t2\" TO x;  \r\n\r\n-- always\r\n;\r\n\r\n");
 
     // Stop after the first step: the after-list still runs, the end is logged.
     site.log.clear();
@@ -229,8 +231,8 @@ TEST_P(BulkCodeGenServer, ExecutesTheTemplatesObjectByObject) {
     const TDbConnInfo c = ConnInfo(GetParam(), "qv_bulkgen_srv");
     const TDbType kind = c.dbType;
     const std::wstring q1 = DelimName(L"qvbg it's", kind), q2 = DelimName(L"qvbg we\"ird`", kind);
-    std::vector<std::wstring> fixture = {L"DROP TABLE IF EXISTS qvbg_log", L"DROP TABLE IF EXISTS " + q1,
-                                         L"DROP TABLE IF EXISTS " + q2, L"CREATE TABLE " + q1 + L" (a INT)",
+    std::vector<std::wstring> fixture = {L"DROP TABLE IF EXISTS qvbg_log",    L"DROP TABLE IF EXISTS " + q1,
+                                         L"DROP TABLE IF EXISTS " + q2,       L"CREATE TABLE " + q1 + L" (a INT)",
                                          L"CREATE TABLE " + q2 + L" (a INT)", L"INSERT INTO " + q2 + L" VALUES (1)"};
     ASSERT_TRUE(Open(kind, c, fixture));
     TDBManager& dbm = *am->dbm;
@@ -242,8 +244,9 @@ TEST_P(BulkCodeGenServer, ExecutesTheTemplatesObjectByObject) {
     g.dbType = kind;
     g.vars = {{L"TAG"}};
     g.templates = {Tmpl(L"create", L"CREATE TABLE qvbg_log (obj VARCHAR(200), n INT, tag VARCHAR(20))", 1),
-                   Tmpl(L"count", L"INSERT INTO qvbg_log SELECT '$REFACTORING_OBJECT$', COUNT(*), '$tag$' FROM "
-                                  L"$OBJECT(tables)$",
+                   Tmpl(L"count",
+                        L"INSERT INTO qvbg_log SELECT '$REFACTORING_OBJECT$', COUNT(*), '$tag$' FROM "
+                        L"$OBJECT(tables)$",
                         0),
                    Tmpl(L"end", L"INSERT INTO qvbg_log VALUES ('end', 0, '$TAG$')", 2)};
     const std::wstring schema = kind == dbPostgre ? L"public" : kind == dbMySql ? c.dbName : L"";

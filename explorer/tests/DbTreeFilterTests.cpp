@@ -17,11 +17,11 @@ TEST(DbTreeFilter, EachMethodMatchesItsOwnWay) {
         int style;
         bool match;
     } cases[] = {
-        {L"Orders", L"ord", dfsStartsWith, true},       {L"old_orders", L"ord", dfsStartsWith, false},
-        {L"old_orders", L"ORD", dfsContains, true},     {L"old_orders", L"ord", dfsContainsBest, true},
-        {L"o_r_d", L"ord", dfsContains, false},         {L"o_r_d", L"ord", dfsAbbrev, true},
-        {L"o_r_d", L"ord", dfsAbbrevBest, true},        {L"dro", L"ord", dfsAbbrev, false},
-        {L"anything", L"", dfsStartsWith, true},        {L"anything", L"zz", 7, true},
+        {L"Orders", L"ord", dfsStartsWith, true},   {L"old_orders", L"ord", dfsStartsWith, false},
+        {L"old_orders", L"ORD", dfsContains, true}, {L"old_orders", L"ord", dfsContainsBest, true},
+        {L"o_r_d", L"ord", dfsContains, false},     {L"o_r_d", L"ord", dfsAbbrev, true},
+        {L"o_r_d", L"ord", dfsAbbrevBest, true},    {L"dro", L"ord", dfsAbbrev, false},
+        {L"anything", L"", dfsStartsWith, true},    {L"anything", L"zz", 7, true},
         {L"Or", L"ord", dfsStartsWith, false},
     };
     for (const auto& c : cases)

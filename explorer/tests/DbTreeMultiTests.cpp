@@ -11,9 +11,8 @@ namespace {
 TEST(DbTreeMulti, SeveralConnectionsInOneTree) {
     TTreeServer pg, lite;
     ASSERT_TRUE(pg.Open(dbPostgre, pg.ConnInfo(0, "qv_mc32"),
-                        {L"DROP SCHEMA IF EXISTS mc32 CASCADE", L"CREATE SCHEMA mc32",
-                         L"CREATE TABLE mc32.t1 (id int)", L"CREATE TABLE mc32.t2 (id int)",
-                         L"CREATE VIEW mc32.v1 AS SELECT 1 AS a"}));
+                        {L"DROP SCHEMA IF EXISTS mc32 CASCADE", L"CREATE SCHEMA mc32", L"CREATE TABLE mc32.t1 (id int)",
+                         L"CREATE TABLE mc32.t2 (id int)", L"CREATE VIEW mc32.v1 AS SELECT 1 AS a"}));
     ASSERT_TRUE(lite.Open(dbSqlite, lite.ConnInfo(2, "qv_mc32"), {L"CREATE TABLE lt (id int, s text)"}));
     TVirtualTree tree;
     TDbTreeModel m(tree);
@@ -55,7 +54,11 @@ TEST(DbTreeMulti, ConnectionsOpenOnExpansionAndKeepTheirOwnState) {
     TVirtualTree tree;
     TDbTreeModel m(tree);
     m.InitConnections({{L"own", pg.am.get(), -1, {}},
-                       {L"file", nullptr, 0, [&]() -> TAssistManager* { ++opened; return lite.am.get(); }},
+                       {L"file", nullptr, 0,
+                        [&]() -> TAssistManager* {
+                            ++opened;
+                            return lite.am.get();
+                        }},
                        {L"gone", nullptr, 1, []() -> TAssistManager* { return nullptr; }}});
     ASSERT_EQ(tree.ChildCount(nullptr), 3u);
     EXPECT_EQ(opened, 0);

@@ -349,8 +349,7 @@ TEST_P(DbTree, ADatabaseOtherThanTheConnectionsShowsItsOwnSchemas) {
     }
     if (srv_.dbType == dbPostgre) EXPECT_GE(others, 1) << "the server has its postgres database";
     bool ok = false;
-    if (srv_.dbType == dbPostgre)
-        EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT current_database()", &ok)), own);
+    if (srv_.dbType == dbPostgre) EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT current_database()", &ok)), own);
     PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
     ASSERT_NE(sch, nullptr);
     ASSERT_TRUE(tree.Expand(sch));
@@ -562,7 +561,7 @@ TEST_P(DbTree, LinkedFilesShowInAFilesFolderFirst) {
     PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
     ASSERT_NE(emp, nullptr);
     EXPECT_EQ(model->AddFiles(emp, {script, script}), 1); // the same file once
-    EXPECT_EQ(model->AddFiles(nullptr, {script}), 1);    // the connection itself
+    EXPECT_EQ(model->AddFiles(nullptr, {script}), 1);     // the connection itself
     EXPECT_EQ(model->NodeName(tree.Child(nullptr, 0)), L"Files");
     emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
     ASSERT_NE(emp, nullptr);
@@ -641,10 +640,9 @@ TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
     const std::wstring text = L"it's a \\ test";
     ASSERT_TRUE(model->ChangeComment(node, text)) << EncodeUtf8(model->lastError);
     EXPECT_EQ(model->CellText(node, 3), text);
-    const std::wstring read = srv_.dbType == dbPostgre
-                                  ? L"SELECT obj_description('q7t_main.\"odd\"\"name\"'::regclass)"
-                                  : L"SELECT table_comment FROM information_schema.tables WHERE "
-                                    L"table_schema = 'q7t_main' AND table_name = 'odd`name'";
+    const std::wstring read = srv_.dbType == dbPostgre ? L"SELECT obj_description('q7t_main.\"odd\"\"name\"'::regclass)"
+                                                       : L"SELECT table_comment FROM information_schema.tables WHERE "
+                                                         L"table_schema = 'q7t_main' AND table_name = 'odd`name'";
     bool ok = true;
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, read, &ok)), text);
     if (srv_.dbType != dbPostgre) return;
@@ -658,9 +656,9 @@ TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
 
 TEST_P(DbTree, RoutinesOfOneNameShareAGroupThatShowsTheirSignatures) {
     if (srv_.dbType != dbPostgre) return; // overloading by name: PostgreSQL's catalogue
-    ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{
-                                  L"CREATE FUNCTION q7t_main.g(a int) RETURNS int LANGUAGE sql AS 'select a'",
-                                  L"CREATE FUNCTION q7t_main.g(a text, OUT b int) LANGUAGE sql AS 'select 1'"}));
+    ASSERT_TRUE(Executed(
+        *am, std::vector<std::wstring>{L"CREATE FUNCTION q7t_main.g(a int) RETURNS int LANGUAGE sql AS 'select a'",
+                                       L"CREATE FUNCTION q7t_main.g(a text, OUT b int) LANGUAGE sql AS 'select 1'"}));
     am->cache->Clear(true);
     model->Init(am.get(), dtkDBExplorer);
     PVirtualNode sch = ExplorerSchema(*model, srv_.schema);

@@ -52,10 +52,10 @@ TEST(DdlHistory, ANewPageAfterGoingBackDropsTheForwardPages) {
 }
 
 TEST(DdlView, IconsByObjectKind) {
-    const std::pair<TObjType, int> cases[] = {{otNone, tiError},     {otTable, tiTableDDL}, {otView, tiViewDDL},
-                                              {otMView, tiViewDDL},  {otFunc, tiFunc},      {otTblFunc, tiFunc},
-                                              {otSynonym, tiSyn},    {otSynPublic, tiSyn},  {otSequence, tiSequence},
-                                              {otPackage, tiPack},   {otProc, tiProc},      {otTrigger, tiProc}};
+    const std::pair<TObjType, int> cases[] = {{otNone, tiError},    {otTable, tiTableDDL}, {otView, tiViewDDL},
+                                              {otMView, tiViewDDL}, {otFunc, tiFunc},      {otTblFunc, tiFunc},
+                                              {otSynonym, tiSyn},   {otSynPublic, tiSyn},  {otSequence, tiSequence},
+                                              {otPackage, tiPack},  {otProc, tiProc},      {otTrigger, tiProc}};
     for (auto [k, icon] : cases) EXPECT_EQ(DdlIconOf(k), icon) << int(k);
     EXPECT_EQ(DdlHintOf(L"emp"), L"SQL code for emp");
 }
@@ -71,8 +71,8 @@ TEST(DdlView, CornerButtonsPlaceHitAndImages) {
         bool bottom;
         int button;
     } cases[] = {
-        {405, 5, 0, false, 1},  {425, 5, 0, false, 2}, {499, 5, 0, false, 6}, {500, 5, 0, false, 0},
-        {404, 5, 0, false, 0},  {425, 0, 0, false, 0}, {425, 16, 0, false, 0}, {425, 15, 0, false, 2},
+        {405, 5, 0, false, 1},  {425, 5, 0, false, 2},  {499, 5, 0, false, 6},  {500, 5, 0, false, 0},
+        {404, 5, 0, false, 0},  {425, 0, 0, false, 0},  {425, 16, 0, false, 0}, {425, 15, 0, false, 2},
         {385, 5, 20, false, 1}, {479, 5, 20, false, 6}, {425, 290, 0, true, 2}, {425, 5, 0, true, 0},
     };
     for (const Case& c : cases)

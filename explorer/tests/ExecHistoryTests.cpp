@@ -51,8 +51,8 @@ TEST(ExecHistory, CardTextsByStatus) {
         {ehExternal, L"13:05:09", L"N/A; external execution", 0},
     };
     for (const Case& c : cases) {
-        TExecHistItem it{L"\r\n\r\n  select 1\r\n\tfrom t\r\n\r\nwhere a = 1\r\norder by 1", 1000 + (13 * 3600 + 5 * 60 + 9) / 86400.0,
-                         c.status, 250};
+        TExecHistItem it{L"\r\n\r\n  select 1\r\n\tfrom t\r\n\r\nwhere a = 1\r\norder by 1",
+                         1000 + (13 * 3600 + 5 * 60 + 9) / 86400.0, c.status, 250};
         const TExecHistCard card = ExecHistCardOf(it);
         EXPECT_EQ(card.executed, c.executed) << c.status;
         EXPECT_EQ(card.status, c.status_);

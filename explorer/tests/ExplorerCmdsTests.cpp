@@ -139,17 +139,27 @@ TEST(ExplorerMenu, SectionsFollowTheSelection) {
         std::vector<std::wstring> firstEntries;
         const wchar_t* absent;
     } cases[] = {
-        {"synonym of a table", Sel(dbeObject, otTable, kNoFolder, true),
-         {L"Quick Data Preview", L"Script Data..."}, L"Add Column..."},
+        {"synonym of a table",
+         Sel(dbeObject, otTable, kNoFolder, true),
+         {L"Quick Data Preview", L"Script Data..."},
+         L"Add Column..."},
         {"view", Sel(dbeObject, otView), {L"Edit View", L"-", L"Quick Data Preview"}, L"Show Info"},
-        {"procedure", Sel(dbeObject, otProc), {L"Edit Procedure", L"Show DDL", L"Copy SQL Code as", L"Execute..."},
+        {"procedure",
+         Sel(dbeObject, otProc),
+         {L"Edit Procedure", L"Show DDL", L"Copy SQL Code as", L"Execute..."},
          L"Quick Data Preview"},
-        {"table function", Sel(dbeObject, otTblFunc), {L"Edit Function", L"Show DDL", L"Execute..."},
+        {"table function",
+         Sel(dbeObject, otTblFunc),
+         {L"Edit Function", L"Show DDL", L"Execute..."},
          L"Copy SQL Code as"},
-        {"Tables folder", Sel(dbeFolder, otNone, fldTables), {L"Script Data...", L"Script DDL..."},
+        {"Tables folder",
+         Sel(dbeFolder, otNone, fldTables),
+         {L"Script Data...", L"Script DDL..."},
          L"Visual Database Documenter..."},
         {"schema", Sel(dbeObject, otSchema), {L"Script Data...", L"Script DDL..."}, L"Show DDL"},
-        {"Views folder", Sel(dbeFolder, otNone, fldViews), {L"Script Data...", L"Script DDL...", L"Compare Schema..."},
+        {"Views folder",
+         Sel(dbeFolder, otNone, fldViews),
+         {L"Script Data...", L"Script DDL...", L"Compare Schema..."},
          L"Export to..."},
         {"sequence", Sel(dbeObject, otSequence), {L"Show DDL", L"-", L"Show Dependencies..."}, L"Show References..."},
         {"table index", Sel(dbeTblObject, otNone), {L"Safe Refactoring", L"Search && Replace"}, L"Show DDL"},
@@ -194,9 +204,8 @@ TEST(ExplorerMenu, NothingSelectedLeavesTheTailAndFixedOptionsHaveNoEntry) {
     in.opt[dtoFolders] = poNever;
     in.cmdState = [](int id) { return id == cmdDataSearch ? 1 : 0; };
     const auto m = BuildOEMenu(in);
-    EXPECT_EQ(TopCaptions(m),
-              (std::vector<std::wstring>{L"Search && Replace", L"Source Control", L"-", L"Link Files...", L"-",
-                                         L"Hide/Show"}));
+    EXPECT_EQ(TopCaptions(m), (std::vector<std::wstring>{L"Search && Replace", L"Source Control", L"-",
+                                                         L"Link Files...", L"-", L"Hide/Show"}));
     EXPECT_FALSE(FindOEMenuItem(m, cmdDataSearch)->enabled);
     EXPECT_TRUE(FindOEMenuItem(m, cmdCodeSearch)->enabled);
     // Source-control entries that need a node are off.
@@ -204,8 +213,8 @@ TEST(ExplorerMenu, NothingSelectedLeavesTheTailAndFixedOptionsHaveNoEntry) {
     const TOEMenuItem* hide = Top(m, L"Hide/Show");
     std::vector<std::wstring> entries;
     for (const auto& it : hide->sub) entries.push_back(it.caption);
-    EXPECT_EQ(entries, (std::vector<std::wstring>{L"Show System Objects", L"Show Source Control Status",
-                                                  L"Show Types", L"Show Extended Properties", L"Show Linked Files"}));
+    EXPECT_EQ(entries, (std::vector<std::wstring>{L"Show System Objects", L"Show Source Control Status", L"Show Types",
+                                                  L"Show Extended Properties", L"Show Linked Files"}));
     EXPECT_TRUE(hide->sub[0].checked);
     EXPECT_FALSE(hide->sub[1].checked);
     // With every option fixed the submenu goes.

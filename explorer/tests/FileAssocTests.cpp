@@ -88,7 +88,10 @@ TEST_F(FileAssoc, AListThatCannotBeReadIsNeverSavedOver) {
 }
 
 TEST_F(FileAssoc, AByteOrderMarkKeepsItsEncoding) {
-    SaveFileBytes(list.wstring(), "\xEF\xBB\xBF" "10|Local PG|x=" + (dir / "a.sql").string() + "\r\n");
+    SaveFileBytes(list.wstring(),
+                  "\xEF\xBB\xBF"
+                  "10|Local PG|x=" +
+                      (dir / "a.sql").string() + "\r\n");
     TFileAssocManager m(list);
     EXPECT_EQ(m.Files(L"10|Local PG|x"), std::vector<std::wstring>{a});
     ASSERT_TRUE(m.Add(L"10|Local PG|y", b));

@@ -37,12 +37,16 @@ TEST(OEDrop, StatementsPerKindQuoteEveryNameWithItsDelimiterDoubled) {
         const wchar_t *name, *want, *question;
         bool switchDb, notify;
     } cases[] = {
-        {dbPostgre, otSchema, totUnknown, L"s\"x", L"DROP SCHEMA \"s\"\"x\"", L"Are you sure you want to drop schema \"s\"\"x\"?", true, true},
-        {dbOracle, otSchema, totUnknown, L"S", L"DROP USER \"S\" CASCADE", L"Are you sure you want to drop schema \"S\"?", true, true},
+        {dbPostgre, otSchema, totUnknown, L"s\"x", L"DROP SCHEMA \"s\"\"x\"",
+         L"Are you sure you want to drop schema \"s\"\"x\"?", true, true},
+        {dbOracle, otSchema, totUnknown, L"S", L"DROP USER \"S\" CASCADE",
+         L"Are you sure you want to drop schema \"S\"?", true, true},
         {dbDB2, otSchema, totUnknown, L"S", L"DROP SCHEMA \"S\" RESTRICT", nullptr, true, true},
         {dbSqlite, otSchema, totUnknown, L"main", L"", nullptr, false, false},
-        {dbMySql, otDatabase, totUnknown, L"d`b", L"DROP DATABASE `d``b`", L"Are you sure you want to drop database `d``b`?", false, true},
-        {dbSqlServer, otTrigger, totUnknown, L"t]r", L"DROP TRIGGER [t]]r] ON DATABASE", L"Are you sure you want to drop DDL trigger [t]]r]?", true, false},
+        {dbMySql, otDatabase, totUnknown, L"d`b", L"DROP DATABASE `d``b`",
+         L"Are you sure you want to drop database `d``b`?", false, true},
+        {dbSqlServer, otTrigger, totUnknown, L"t]r", L"DROP TRIGGER [t]]r] ON DATABASE",
+         L"Are you sure you want to drop DDL trigger [t]]r]?", true, false},
         {dbOracle, otSynPublic, totUnknown, L"P", L"DROP PUBLIC SYNONYM \"P\"", nullptr, false, false},
         {dbSqlServer, otSynonym, totUnknown, L"y", L"DROP SYNONYM [s].[y]", nullptr, true, false},
         {dbSqlServer, otSequence, totUnknown, L"q", L"DROP SEQUENCE [d].[s].[q]", nullptr, false, false},
@@ -53,26 +57,35 @@ TEST(OEDrop, StatementsPerKindQuoteEveryNameWithItsDelimiterDoubled) {
         // Sybase ASE brackets a name that is not a plain word, doubling its "]".
         {dbSybASE, otSequence, totUnknown, L"a]b", L"DROP SEQUENCE d.s.[a]]b]", nullptr, false, false},
         {dbSybASE, otNone, totIndex, L"ix", L"DROP INDEX [t x].ix", nullptr, true, false},
-        {dbSqlServer, otNone, totIndex, L"i]x", L"DROP INDEX [i]]x] ON [d].[s].[t x]", L"Are you sure you want to drop index [i]]x]?", false, false},
+        {dbSqlServer, otNone, totIndex, L"i]x", L"DROP INDEX [i]]x] ON [d].[s].[t x]",
+         L"Are you sure you want to drop index [i]]x]?", false, false},
         {dbPostgre, otNone, totIndex, L"i\"x", L"DROP INDEX \"s\".\"i\"\"x\"", nullptr, true, false},
         {dbMySql, otNone, totIndex, L"i`x", L"DROP INDEX `i``x` ON `s`.`t x`", nullptr, false, false},
         {dbSqlite, otNone, totIndex, L"ix", L"DROP INDEX \"s\".\"ix\"", nullptr, false, false},
-        {dbMySql, otNone, totPrimaryKey, L"PRIMARY", L"ALTER TABLE `s`.`t x` DROP PRIMARY KEY", L"Are you sure you want to drop primary key `PRIMARY`?", false, false},
+        {dbMySql, otNone, totPrimaryKey, L"PRIMARY", L"ALTER TABLE `s`.`t x` DROP PRIMARY KEY",
+         L"Are you sure you want to drop primary key `PRIMARY`?", false, false},
         {dbSqlite, otNone, totPrimaryKey, L"pk", L"", nullptr, false, false},
-        {dbOracle, otNone, totPrimaryKey, L"PK", L"ALTER TABLE \"s\".\"t x\" DROP CONSTRAINT \"PK\"", nullptr, false, false},
-        {dbSqlServer, otNone, totForeignKey, L"fk", L"ALTER TABLE [d].[s].[t x] DROP CONSTRAINT [fk]", nullptr, false, false},
+        {dbOracle, otNone, totPrimaryKey, L"PK", L"ALTER TABLE \"s\".\"t x\" DROP CONSTRAINT \"PK\"", nullptr, false,
+         false},
+        {dbSqlServer, otNone, totForeignKey, L"fk", L"ALTER TABLE [d].[s].[t x] DROP CONSTRAINT [fk]", nullptr, false,
+         false},
         {dbMySql, otNone, totForeignKey, L"fk", L"ALTER TABLE `s`.`t x` DROP FOREIGN KEY `fk`", nullptr, false, false},
         {dbMySql, otNone, totUniqueKey, L"u", L"ALTER TABLE `s`.`t x` DROP KEY `u`", nullptr, false, false},
         {dbSybASA, otNone, totUniqueKey, L"u", L"DROP INDEX \"s\".\"t x\".\"u\"", nullptr, false, false},
         {dbMySql, otNone, totCheck, L"c", L"", nullptr, false, false},
-        {dbPostgre, otNone, totCheck, L"c", L"ALTER TABLE \"s\".\"t x\" DROP CONSTRAINT \"c\"", L"Are you sure you want to drop check constraint \"c\"?", true, false},
-        {dbPostgre, otNone, totDefault, L"col", L"ALTER TABLE \"s\".\"t x\" ALTER COLUMN \"col\" DROP DEFAULT", nullptr, true, false},
-        {dbSybASA, otNone, totDefault, L"col", L"ALTER TABLE \"s\".\"t x\" ALTER \"col\" DROP DEFAULT", nullptr, false, false},
-        {dbSqlServer, otNone, totDefault, L"df", L"ALTER TABLE [d].[s].[t x] DROP CONSTRAINT [df]", nullptr, false, false},
+        {dbPostgre, otNone, totCheck, L"c", L"ALTER TABLE \"s\".\"t x\" DROP CONSTRAINT \"c\"",
+         L"Are you sure you want to drop check constraint \"c\"?", true, false},
+        {dbPostgre, otNone, totDefault, L"col", L"ALTER TABLE \"s\".\"t x\" ALTER COLUMN \"col\" DROP DEFAULT", nullptr,
+         true, false},
+        {dbSybASA, otNone, totDefault, L"col", L"ALTER TABLE \"s\".\"t x\" ALTER \"col\" DROP DEFAULT", nullptr, false,
+         false},
+        {dbSqlServer, otNone, totDefault, L"df", L"ALTER TABLE [d].[s].[t x] DROP CONSTRAINT [df]", nullptr, false,
+         false},
         {dbPostgre, otNone, totTrigger, L"tr", L"DROP TRIGGER \"tr\" ON \"s\".\"t x\"", nullptr, true, false},
         {dbSybASA, otNone, totTrigger, L"tr", L"DROP TRIGGER \"s\".\"t x\".\"tr\"", nullptr, true, false},
         {dbMySql, otNone, totTrigger, L"tr", L"DROP TRIGGER `s`.`tr`", nullptr, true, false},
-        {dbSqlServer, otNone, totStatistic, L"st", L"DROP STATISTICS [s].[t x].[st]", L"Are you sure you want to drop statistics [st]?", true, false},
+        {dbSqlServer, otNone, totStatistic, L"st", L"DROP STATISTICS [s].[t x].[st]",
+         L"Are you sure you want to drop statistics [st]?", true, false},
     };
     for (const auto& c : cases) {
         TOEDropTarget t;
@@ -123,8 +136,8 @@ TEST(OEGenerate, ListsCallsAndPlaceholdersPerKind) {
     EXPECT_EQ(OEGenerateStatement(t, oskDelete, {}, {}), L"DELETE FROM [d]]b].[dbo].[t]");
     EXPECT_EQ(OEGenerateStatement(t, oskSelect, {}, {}), L"");
 
-    const std::vector<TOEGenArg> args = {{L"@ret", L"int", L'R'}, {L"@a", L"int", L'I'}, {L"@o'x", L"int", L'O'},
-                                         {L"@b", L"varchar(5)", L'B'}};
+    const std::vector<TOEGenArg> args = {
+        {L"@ret", L"int", L'R'}, {L"@a", L"int", L'I'}, {L"@o'x", L"int", L'O'}, {L"@b", L"varchar(5)", L'B'}};
     EXPECT_EQ(OEGenerateStatement(t, oskExecute, {}, args),
               L"USE [d]]b]\r\nGO\r\n\r\nDECLARE @varox int\r\nDECLARE @varb varchar(5)\r\nSET @varb = NULL\r\nEXEC "
               L"[dbo].[t]\r\n\t@a = NULL,\r\n\t@ox = @varox OUTPUT,\r\n\t@b = @varb OUTPUT\r\nGO");
@@ -152,9 +165,10 @@ TEST(OEGenerate, ListsCallsAndPlaceholdersPerKind) {
     EXPECT_EQ(OEGenerateStatement(t, oskExecute, {}, {}), L"CALL \"d\".\"f`n\"()");
     t.dbType = dbPostgre;
     t.object = L"f\"x";
-    EXPECT_EQ(OEGenerateStatement(t, oskExecute, {},
-                                  {{L"a", L"int", L'I'}, {L"b", L"int", L'I'}, {L"o", L"int", L'O'}, {L"p", L"int", L'O'}}),
-              L"SELECT * FROM \"d\".\"f\"\"x\"(NULL,NULL)");
+    EXPECT_EQ(
+        OEGenerateStatement(t, oskExecute, {},
+                            {{L"a", L"int", L'I'}, {L"b", L"int", L'I'}, {L"o", L"int", L'O'}, {L"p", L"int", L'O'}}),
+        L"SELECT * FROM \"d\".\"f\"\"x\"(NULL,NULL)");
     for (TDbType none : {dbSqlite, dbAccess, dbNetezza, dbTeradata}) {
         t.dbType = none;
         EXPECT_EQ(OEGenerateStatement(t, oskExecute, {}, {{L"a", L"int", L'I'}}), L"");
@@ -170,9 +184,12 @@ TEST(OEUpdateStat, RowsCaptionsAndPlaceholdersEscapedForTheirQuotes) {
     EXPECT_EQ(UpdateStatRows(dbSqlite).size(), 2u);
     EXPECT_EQ(UpdateStatRows(dbMySql).size(), 2u);
     for (TDbType none : {dbDB2, dbSybASA, dbAccess, dbTeradata}) EXPECT_FALSE(UpdateStatSupports(none));
-    EXPECT_EQ(UpdateStatCaption(*UpdateStatRows(dbPostgre)[1], true), L"VACUUM (reclaim free space) and ANALYZE tables");
-    EXPECT_EQ(UpdateStatCaption(*UpdateStatRows(dbPostgre)[1], false), L"VACUUM (reclaim free space) and ANALYZE table");
-    EXPECT_EQ(UpdateStatFormCaption(dbSqlServer, L"d", L"dbo", L"t]x"), L"Update Statistics for Table [d].[dbo].[t]]x]");
+    EXPECT_EQ(UpdateStatCaption(*UpdateStatRows(dbPostgre)[1], true),
+              L"VACUUM (reclaim free space) and ANALYZE tables");
+    EXPECT_EQ(UpdateStatCaption(*UpdateStatRows(dbPostgre)[1], false),
+              L"VACUUM (reclaim free space) and ANALYZE table");
+    EXPECT_EQ(UpdateStatFormCaption(dbSqlServer, L"d", L"dbo", L"t]x"),
+              L"Update Statistics for Table [d].[dbo].[t]]x]");
     EXPECT_EQ(UpdateStatFormCaption(dbMySql, L"x", L"s`y", L""), L"Update Statistics for Schema `s``y`");
     EXPECT_EQ(UpdateStatSample(2000000), 5);
     EXPECT_EQ(UpdateStatSample(1000000), 20);
@@ -186,9 +203,10 @@ TEST(OEUpdateStat, RowsCaptionsAndPlaceholdersEscapedForTheirQuotes) {
     const std::wstring ora = UpdateStatStatement(UpdateStatRows(dbOracle)[1]->templ, dbOracle, L"", s, o, 0);
     EXPECT_NE(ora.find(L"ALTER TABLE \"s'\"\"]`\".\"t\"\"x';--\" ENABLE ROW MOVEMENT"), std::wstring::npos);
     EXPECT_NE(ora.find(L"ownname => 's''\"]`' , tabname => 't\"x'';--'"), std::wstring::npos);
-    EXPECT_EQ(UpdateStatStatement(UpdateStatRows(dbSqlServer)[2]->templ, dbSqlServer, L"d]b", s, o, 5),
-              L"DBCC CLEANTABLE ([d]]b], \"s'\"\"]`.t\"\"x';--\", 0); ALTER INDEX ALL ON [s'\"]]`].[t\"x';--] REORGANIZE; "
-              L"UPDATE STATISTICS [s'\"]]`].[t\"x';--] WITH SAMPLE 5 PERCENT, ALL");
+    EXPECT_EQ(
+        UpdateStatStatement(UpdateStatRows(dbSqlServer)[2]->templ, dbSqlServer, L"d]b", s, o, 5),
+        L"DBCC CLEANTABLE ([d]]b], \"s'\"\"]`.t\"\"x';--\", 0); ALTER INDEX ALL ON [s'\"]]`].[t\"x';--] REORGANIZE; "
+        L"UPDATE STATISTICS [s'\"]]`].[t\"x';--] WITH SAMPLE 5 PERCENT, ALL");
     EXPECT_EQ(UpdateStatStatement(UpdateStatRows(dbSybASE)[2]->templ, dbSybASE, L"", L"dbo", L"a]b", 0),
               L"REORG REBUILD [dbo].[a]]b]");
 }
@@ -205,18 +223,23 @@ protected:
         const TDbConnInfo c = ConnInfo(GetParam(), "qv_explorer_oe");
         if (GetParam() == 0) {
             db_ = dbPostgre;
-            fixture_ = {L"DROP SCHEMA IF EXISTS q7o_main CASCADE", L"DROP SCHEMA IF EXISTS \"q7o\"\"s\" CASCADE",
-                        L"CREATE SCHEMA q7o_main", L"CREATE SCHEMA \"q7o\"\"s\"",
-                        L"CREATE TABLE q7o_main.\"odd\"\"name\" (id int PRIMARY KEY, \"a]b\" text, \"a`b\" int DEFAULT 7, "
-                        L"\"c\"\"d\" date)",
-                        L"CREATE TABLE q7o_main.plain (id int NOT NULL, n text)",
-                        L"CREATE SEQUENCE q7o_main.\"seq\"\"x\"",
-                        L"CREATE FUNCTION q7o_main.\"f\"\"n\"(a int, b text, OUT o int, OUT p text) LANGUAGE sql AS "
-                        L"'select 1, ''x'''"};
+            fixture_ = {
+                L"DROP SCHEMA IF EXISTS q7o_main CASCADE",
+                L"DROP SCHEMA IF EXISTS \"q7o\"\"s\" CASCADE",
+                L"CREATE SCHEMA q7o_main",
+                L"CREATE SCHEMA \"q7o\"\"s\"",
+                L"CREATE TABLE q7o_main.\"odd\"\"name\" (id int PRIMARY KEY, \"a]b\" text, \"a`b\" int DEFAULT 7, "
+                L"\"c\"\"d\" date)",
+                L"CREATE TABLE q7o_main.plain (id int NOT NULL, n text)",
+                L"CREATE SEQUENCE q7o_main.\"seq\"\"x\"",
+                L"CREATE FUNCTION q7o_main.\"f\"\"n\"(a int, b text, OUT o int, OUT p text) LANGUAGE sql AS "
+                L"'select 1, ''x'''"};
             schema_ = L"q7o_main";
         } else if (GetParam() == 1) {
             db_ = dbMySql;
-            fixture_ = {L"DROP DATABASE IF EXISTS q7o_main", L"DROP DATABASE IF EXISTS `q7o``s`", L"CREATE DATABASE q7o_main",
+            fixture_ = {L"DROP DATABASE IF EXISTS q7o_main",
+                        L"DROP DATABASE IF EXISTS `q7o``s`",
+                        L"CREATE DATABASE q7o_main",
                         L"CREATE DATABASE `q7o``s`",
                         L"CREATE TABLE q7o_main.`odd\"name` (id int PRIMARY KEY, `a]b` text, `a``b` int DEFAULT 7, "
                         L"`c\"d` date)",
@@ -225,10 +248,11 @@ protected:
             schema_ = L"q7o_main";
         } else {
             db_ = dbSqlite;
-            fixture_ = {L"CREATE TABLE \"odd\"\"name\" (id INTEGER PRIMARY KEY, \"a]b\" TEXT, \"a`b\" INTEGER DEFAULT 7, "
-                        L"\"c\"\"d\" DATE)",
-                        L"CREATE TABLE plain (id INTEGER NOT NULL, n TEXT)",
-                        L"CREATE INDEX \"i\"\"x\" ON \"odd\"\"name\" (\"a]b\")"};
+            fixture_ = {
+                L"CREATE TABLE \"odd\"\"name\" (id INTEGER PRIMARY KEY, \"a]b\" TEXT, \"a`b\" INTEGER DEFAULT 7, "
+                L"\"c\"\"d\" DATE)",
+                L"CREATE TABLE plain (id INTEGER NOT NULL, n TEXT)",
+                L"CREATE INDEX \"i\"\"x\" ON \"odd\"\"name\" (\"a]b\")"};
             schema_ = L"main";
         }
         ASSERT_TRUE(Open(db_, c, fixture_));
@@ -327,14 +351,15 @@ TEST_P(OEServer, TableSubObjectDropsRunWithOddNames) {
     t.tblKind = totIndex;
     t.name = db_ == dbMySql ? L"i`x" : L"i]x\"";
     const std::wstring qt = DelimName(schema_, db_) + L"." + DelimName(t.table, db_);
-    ASSERT_TRUE(Runs(L"CREATE INDEX " + DelimName(t.name, db_) + L" ON " + (db_ == dbSqlite ? DelimName(t.table, db_) : qt) +
-                     L" (id)"));
+    ASSERT_TRUE(Runs(L"CREATE INDEX " + DelimName(t.name, db_) + L" ON " +
+                     (db_ == dbSqlite ? DelimName(t.table, db_) : qt) + L" (id)"));
     std::wstring err;
     ASSERT_TRUE(OERunDrop(*model, t, OEDropStatement(t), err)) << EncodeUtf8(OEDropStatement(t).sql + L": " + err);
     const std::wstring lit = t.name;
     std::wstring count = db_ == dbPostgre ? L"SELECT count(*) FROM pg_class WHERE relname = '" + lit + L"'"
-                         : db_ == dbMySql ? L"SELECT count(*) FROM information_schema.statistics WHERE index_name = 'i`x'"
-                                          : L"SELECT count(*) FROM sqlite_master WHERE name = 'i]x\"'";
+                         : db_ == dbMySql
+                             ? L"SELECT count(*) FROM information_schema.statistics WHERE index_name = 'i`x'"
+                             : L"SELECT count(*) FROM sqlite_master WHERE name = 'i]x\"'";
     EXPECT_EQ(Scalar(count), L"0");
     if (db_ == dbSqlite) return; // keys and checks cannot be dropped on SQLite
     t.tblKind = totPrimaryKey;
@@ -347,8 +372,9 @@ TEST_P(OEServer, TableSubObjectDropsRunWithOddNames) {
     t.tblKind = totDefault;
     t.name = L"a`b";
     ASSERT_TRUE(OERunDrop(*model, t, OEDropStatement(t), err)) << EncodeUtf8(OEDropStatement(t).sql + L": " + err);
-    count = L"SELECT count(*) FROM information_schema.columns WHERE table_schema = 'q7o_main' AND column_name = 'a`b' "
-            L"AND column_default IS NOT NULL AND column_default <> 'NULL'";
+    count =
+        L"SELECT count(*) FROM information_schema.columns WHERE table_schema = 'q7o_main' AND column_name = 'a`b' "
+        L"AND column_default IS NOT NULL AND column_default <> 'NULL'";
     EXPECT_EQ(Scalar(count), L"0");
 }
 
@@ -408,8 +434,8 @@ TEST_P(OEServer, UpdateStatisticsRunsOnATableAndOnEveryTableOfASchema) {
     sch.pobj[3] = sch.pobj[4] = nullptr;
     text.clear();
     int last = 0, total = 0;
-    EXPECT_TRUE(RunUpdateStatistics(*am, sch, *UpdateStatRows(db_)[0], log,
-                                    [&](int done, int all) { last = done, total = all; }, nullptr))
+    EXPECT_TRUE(RunUpdateStatistics(
+        *am, sch, *UpdateStatRows(db_)[0], log, [&](int done, int all) { last = done, total = all; }, nullptr))
         << EncodeUtf8(text);
     EXPECT_EQ(total, 2);
     EXPECT_EQ(last, 2);
@@ -494,25 +520,31 @@ TEST_P(OEServer, TheShippedOptionsDropEveryExtendedObjectTypeTheTreeShows) {
         {dbPostgre, L"OPERATOR", L"q7o\"s", L"=#=", L"SELECT count(*) FROM pg_operator WHERE oprname = '=#='"},
         {dbPostgre, L"TEXT SEARCH CONFIGURATION", L"q7o_main", L"t's\"c",
          L"SELECT count(*) FROM pg_ts_config WHERE cfgname = 't''s\"c'"},
-        {dbPostgre, L"EVENT TRIGGER", nullptr, L"e\"t", L"SELECT count(*) FROM pg_event_trigger WHERE evtname = 'e\"t'"},
+        {dbPostgre, L"EVENT TRIGGER", nullptr, L"e\"t",
+         L"SELECT count(*) FROM pg_event_trigger WHERE evtname = 'e\"t'"},
         {dbPostgre, L"SERVER", nullptr, L"s'v\"r", L"SELECT count(*) FROM pg_foreign_server WHERE srvname = 's''v\"r'"},
         {dbPostgre, L"FOREIGN DATA WRAPPER", nullptr, L"w\"d",
          L"SELECT count(*) FROM pg_foreign_data_wrapper WHERE fdwname = 'w\"d'"},
-        {dbPostgre, L"EXTENSION", nullptr, L"uuid-ossp", L"SELECT count(*) FROM pg_extension WHERE extname = 'uuid-ossp'"},
+        {dbPostgre, L"EXTENSION", nullptr, L"uuid-ossp",
+         L"SELECT count(*) FROM pg_extension WHERE extname = 'uuid-ossp'"},
         {dbMySql, L"EVENT", L"q7o_main", L"e`v'x",
          L"SELECT count(*) FROM information_schema.EVENTS WHERE EVENT_NAME = 'e`v''x'"},
     };
     if (db_ == dbPostgre) {
-        ASSERT_TRUE(Runs(L"DROP EXTENSION IF EXISTS \"uuid-ossp\"; DROP FOREIGN DATA WRAPPER IF EXISTS \"w\"\"d\" CASCADE"));
+        ASSERT_TRUE(
+            Runs(L"DROP EXTENSION IF EXISTS \"uuid-ossp\"; DROP FOREIGN DATA WRAPPER IF EXISTS \"w\"\"d\" CASCADE"));
         ASSERT_TRUE(Runs(L"CREATE AGGREGATE q7o_main.\"a\"\"g'g\"(int) (SFUNC = int4pl, STYPE = int)"));
         ASSERT_TRUE(Runs(L"CREATE COLLATION q7o_main.\"co\"\"l\" FROM \"C\""));
         ASSERT_TRUE(Runs(L"CREATE OPERATOR \"q7o\"\"s\".=#= (FUNCTION = int4eq, LEFTARG = int, RIGHTARG = int)"));
-        ASSERT_TRUE(Runs(L"CREATE OPERATOR q7o_main.<=# (FUNCTION = int4eq, LEFTARG = int, RIGHTARG = int);"
-                         L"CREATE OPERATOR q7o_main.<=# (FUNCTION = int8eq, LEFTARG = int8, RIGHTARG = int8)"));
+        ASSERT_TRUE(
+            Runs(L"CREATE OPERATOR q7o_main.<=# (FUNCTION = int4eq, LEFTARG = int, RIGHTARG = int);"
+                 L"CREATE OPERATOR q7o_main.<=# (FUNCTION = int8eq, LEFTARG = int8, RIGHTARG = int8)"));
         ASSERT_TRUE(Runs(L"CREATE TEXT SEARCH CONFIGURATION q7o_main.\"t's\"\"c\" (COPY = simple)"));
-        ASSERT_TRUE(Runs(L"CREATE FUNCTION q7o_main.evt() RETURNS event_trigger LANGUAGE plpgsql AS 'BEGIN END';"
-                         L"CREATE EVENT TRIGGER \"e\"\"t\" ON ddl_command_end EXECUTE FUNCTION q7o_main.evt()"));
-        ASSERT_TRUE(Runs(L"CREATE FOREIGN DATA WRAPPER \"w\"\"d\"; CREATE SERVER \"s'v\"\"r\" FOREIGN DATA WRAPPER \"w\"\"d\""));
+        ASSERT_TRUE(
+            Runs(L"CREATE FUNCTION q7o_main.evt() RETURNS event_trigger LANGUAGE plpgsql AS 'BEGIN END';"
+                 L"CREATE EVENT TRIGGER \"e\"\"t\" ON ddl_command_end EXECUTE FUNCTION q7o_main.evt()"));
+        ASSERT_TRUE(Runs(
+            L"CREATE FOREIGN DATA WRAPPER \"w\"\"d\"; CREATE SERVER \"s'v\"\"r\" FOREIGN DATA WRAPPER \"w\"\"d\""));
         ASSERT_TRUE(Runs(L"CREATE EXTENSION \"uuid-ossp\" SCHEMA q7o_main"));
     } else if (db_ == dbMySql) {
         ASSERT_TRUE(Runs(L"CREATE EVENT q7o_main.`e``v'x` ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1"));
@@ -546,8 +578,8 @@ TEST_P(OEServer, TheShippedOptionsDropEveryExtendedObjectTypeTheTreeShows) {
                 if (std::find(shown.begin(), shown.end(), t) == shown.end()) shown.push_back(t);
             }
             const bool ours = d->type == otDatabase ? n == database()
-                              : d->type == otSchema  ? model->NodeName(n).rfind(L"q7o", 0) == 0
-                                                     : d->nodeType == dbeFolder;
+                              : d->type == otSchema ? model->NodeName(n).rfind(L"q7o", 0) == 0
+                                                    : d->nodeType == dbeFolder;
             if (ours) {
                 tree.Expand(n);
                 walk(n);

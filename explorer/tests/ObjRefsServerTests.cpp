@@ -123,14 +123,17 @@ TEST_P(ObjRefsServer, ReferencesAreFoundLevelByLevelIntoSharedObjects) {
     EXPECT_EQ(RefTo(*e, L"rdept")->obj, dept) << "the cycle ends in the same object";
     EXPECT_EQ(RefTo(*dept, L"remp")->obj, e);
     EXPECT_EQ(dept->ObjType, otTable);
-    EXPECT_EQ(std::count(log.processed.begin(), log.processed.end(), emp.GetFullName()),
-              GetParam() == 0 ? 0 : 1)
+    EXPECT_EQ(std::count(log.processed.begin(), log.processed.end(), emp.GetFullName()), GetParam() == 0 ? 0 : 1)
         << "rv_emp is read once (PostgreSQL reads every level in the first query)";
     EXPECT_TRUE(scan.sameSchema);
     EXPECT_EQ(scan.GetDisplayName(*dept), L"rdept");
     // By column where the catalogue tells it.
-    if (GetParam() == 0) { EXPECT_EQ(RefTo(emp, L"remp")->columns, L"id, dept, salary"); }
-    if (GetParam() <= 1) { EXPECT_EQ(RefTo(*e, L"rdept")->columns, L"id"); }
+    if (GetParam() == 0) {
+        EXPECT_EQ(RefTo(emp, L"remp")->columns, L"id, dept, salary");
+    }
+    if (GetParam() <= 1) {
+        EXPECT_EQ(RefTo(*e, L"rdept")->columns, L"id");
+    }
     // The result tree: the cycle child is a leaf.
     auto tree = BuildRefTree(emp);
     ASSERT_EQ(tree->kids.size(), 2u);
@@ -152,7 +155,9 @@ TEST_P(ObjRefsServer, ReferencedByFindsWhatUsesTheObjectAndBindsAwkwardNames) {
     EXPECT_EQ(Names(dept), (std::set<std::wstring>{L"remp", L"rv_emp", L"q'\"t"}));
     TObjData* v = RefTo(dept, L"rv_emp")->obj;
     EXPECT_EQ(Names(*v), (std::set<std::wstring>{L"rv_top"}));
-    if (GetParam() <= 1) { EXPECT_EQ(RefTo(dept, L"q'\"t")->columns, L"id"); }
+    if (GetParam() <= 1) {
+        EXPECT_EQ(RefTo(dept, L"q'\"t")->columns, L"id");
+    }
     // The awkward name's own references, through the other template: bound, so it works.
     TObjRefScan other;
     other.am = am.get();
@@ -168,15 +173,16 @@ TEST_P(ObjRefsServer, MacrosWrittenIntoATemplateAreQuotedForTheirPlace) {
     // A user's template that writes the name into a literal and as a bare name: the quote in the
     // name is doubled, so the statement stays one statement and finds the object.
     const int p = GetParam();
-    const std::wstring master = p == 2 ? L"sqlite_master WHERE name = '$REFACTORING_OBJECT$'"
+    const std::wstring master = p == 2   ? L"sqlite_master WHERE name = '$REFACTORING_OBJECT$'"
                                 : p == 1 ? L"information_schema.TABLES WHERE TABLE_NAME = '$REFACTORING_OBJECT$'"
                                          : L"pg_class WHERE relname = '$REFACTORING_OBJECT$'";
-    scan.templateBody = L"SELECT 1 AS level, :REFACTORING_DATABASE AS referencing_database, :REFACTORING_SCHEMA AS "
-                        L"referencing_schema, :REFACTORING_OBJECT AS referencing_object_name, '' AS "
-                        L"referenced_server, '' AS referenced_database, 's' AS referenced_schema, 'found' AS "
-                        L"referenced_object_name, 'TA' AS referenced_object_type, '' AS status, '' AS is_ambiguous, "
-                        L"0 AS referenced_object_id, (SELECT count(*) FROM $REFACTORING_SCHEMA$.$REFACTORING_OBJECT$) AS x FROM " +
-                        master;
+    scan.templateBody =
+        L"SELECT 1 AS level, :REFACTORING_DATABASE AS referencing_database, :REFACTORING_SCHEMA AS "
+        L"referencing_schema, :REFACTORING_OBJECT AS referencing_object_name, '' AS "
+        L"referenced_server, '' AS referenced_database, 's' AS referenced_schema, 'found' AS "
+        L"referenced_object_name, 'TA' AS referenced_object_type, '' AS status, '' AS is_ambiguous, "
+        L"0 AS referenced_object_id, (SELECT count(*) FROM $REFACTORING_SCHEMA$.$REFACTORING_OBJECT$) AS x FROM " +
+        master;
     scan.ScanReferences({Start(L"q'\"t")});
     ASSERT_TRUE(log.boxes.empty()) << EncodeUtf8(log.boxes[0]) << "\n" << EncodeUtf8(scan.resSQL);
     EXPECT_EQ(Names(*scan.Items[0]), (std::set<std::wstring>{L"found"}));
@@ -193,7 +199,9 @@ TEST_P(ObjRefsServer, QueryFailuresStopTheScanAndMissingColumnsAreReported) {
     const Case cases[] = {
         {L"SELECT nosuch FROM nosuch_table_31", L"Error while executing \"(references)\" query:\r\n", L"",
          TObjRefScan::ssIdle},
-        {p == 0 ? L"SET work_mem = '4MB'" : p == 1 ? L"SET @x31 = 1" : L"CREATE TEMP TABLE IF NOT EXISTS x31 (a)",
+        {p == 0   ? L"SET work_mem = '4MB'"
+         : p == 1 ? L"SET @x31 = 1"
+                  : L"CREATE TEMP TABLE IF NOT EXISTS x31 (a)",
          L"No result set after executing \"(references)\" query.", L"", TObjRefScan::ssIdle},
         {L"SELECT 1 AS lvl, 'x' AS referencing_database", L"", L"Column \"level\" is not found in the result set.",
          TObjRefScan::ssDone},

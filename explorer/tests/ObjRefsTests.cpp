@@ -97,7 +97,8 @@ TEST(ObjRefs, DeploymentEmitsEachObjectOnceAfterWhatItUses) {
     b.DDLStatus = dsNoDDL;
     std::vector<TDeployPiece> pieces;
     const std::wstring head = DeploymentHeader(L"9.2.0", L"now");
-    const std::wstring script = DeploymentScript(emit, head, [](TObjData&, size_t) { return true; }, &pieces);
+    const std::wstring script = DeploymentScript(
+        emit, head, [](TObjData&, size_t) { return true; }, &pieces);
     EXPECT_EQ(script.substr(0, 61), L"/" + std::wstring(60, L'*'));
     EXPECT_NE(script.find(L"* Time: now\r\n"), std::wstring::npos);
     EXPECT_NE(script.find(L"/* s.b*/\r\n\r\nNo DDL available for the object.\r\n\r\n/* s.a*/\r\n\r\nCREATE a;\r\n"),

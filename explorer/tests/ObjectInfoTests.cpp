@@ -15,13 +15,27 @@ std::wstring Show(const std::vector<TInfoRow>& rows) {
             const TInfoCell& c = r.cells[i];
             if (i) s += L",";
             switch (c.code) {
-                case oiHeader: s += (c.line ? L"-H:" : L"H:") + c.text; break;
-                case oiColKey: s += L"K:" + std::wstring(c.keyLetter ? 1 : 0, wchar_t(c.keyLetter)); break;
-                case oiColName: s += L"N:" + c.text; break;
-                case oiColType: s += L"T:" + c.text; break;
-                case oiColNull: s += L"U:" + c.text; break;
-                case oiColComment: s += L"C:" + c.text; break;
-                default: s += std::to_wstring(c.code) + L":" + c.text; break;
+                case oiHeader:
+                    s += (c.line ? L"-H:" : L"H:") + c.text;
+                    break;
+                case oiColKey:
+                    s += L"K:" + std::wstring(c.keyLetter ? 1 : 0, wchar_t(c.keyLetter));
+                    break;
+                case oiColName:
+                    s += L"N:" + c.text;
+                    break;
+                case oiColType:
+                    s += L"T:" + c.text;
+                    break;
+                case oiColNull:
+                    s += L"U:" + c.text;
+                    break;
+                case oiColComment:
+                    s += L"C:" + c.text;
+                    break;
+                default:
+                    s += std::to_wstring(c.code) + L":" + c.text;
+                    break;
             }
         }
     }
@@ -42,7 +56,7 @@ TEST(ObjectInfo, TextBecomesHeadersFieldRowsAndLines) {
         {L"*Table*\r\nOwner\tann\r\nRows\t25\r\n", L"H:Table|1:Owner,2:ann|1:Rows,2:25"},
         {L"plain line\n\n\nnext", L"0:plain line|0:next"}, // empty lines add nothing
         {L"*A*\r\nx\ty\tz\r\n*B*\r\n", L"H:A|1:x,2:y,3:z|-H:B"},
-        {L"a*b\tc*", L"1:a*b,2:c*"},            // a star inside a field is text
+        {L"a*b\tc*", L"1:a*b,2:c*"},                   // a star inside a field is text
         {L"*unclosed\r\nk\tv", L"H:unclosed|1:k,2:v"}, // an unclosed header ends with its line
         {L"k\t\tv", L"1:k,2:,3:v"},
         // Without a column list the columns header is an ordinary one.
@@ -55,8 +69,9 @@ TEST(ObjectInfo, TextBecomesHeadersFieldRowsAndLines) {
 }
 
 TEST(ObjectInfo, TheColumnsSectionShowsTheCachedColumnsWithTheirComments) {
-    const std::wstring text = L"*Table*\r\nOwner\tann\r\n*Columns*\r\nSALARY\tgross\r\nbefore tax\r\nid\tkey\r\n"
-                              L"*Storage*\r\nSize\t8 kB";
+    const std::wstring text =
+        L"*Table*\r\nOwner\tann\r\n*Columns*\r\nSALARY\tgross\r\nbefore tax\r\nid\tkey\r\n"
+        L"*Storage*\r\nSize\t8 kB";
     EXPECT_EQ(Show(ParseObjectInfo(text, &kCols)),
               L"H:Table|1:Owner,2:ann|-H:Columns"
               L"|K:P,N:id,T:int,U:not null,C:key"

@@ -44,8 +44,8 @@ TEST(SessionMonitorRules, TimerFilterIdsAndTexts) {
     struct Case {
         const wchar_t* id;
         bool number;
-    } ids[] = {{L"10", true}, {L"-3", true}, {L"", false}, {L"-", false}, {L"1;DROP", false},
-               {L"1 OR 1=1", false}, {L"0x10", false}, {L"1234567890123456789", false}};
+    } ids[] = {{L"10", true},      {L"-3", true},        {L"", false},     {L"-", false},
+               {L"1;DROP", false}, {L"1 OR 1=1", false}, {L"0x10", false}, {L"1234567890123456789", false}};
     for (const auto& c : ids) EXPECT_EQ(IsSessionNumber(c.id), c.number) << EncodeUtf8(c.id);
     EXPECT_EQ(KillQuestionText({L"10", L"9"}), L"Do you really want to kill connection with IDs: 10,9?");
     EXPECT_EQ(SessionQueryErrorText(dbPostgre, L"boom"), L"Session monitor query execution error:\r\nboom");
@@ -145,7 +145,9 @@ TEST_P(SessionMonitorServer, ABlockedSessionNamesTheSessionItWaitsFor) {
     ASSERT_TRUE(a->ExecNonQuery(L"INSERT INTO qv_sm_lock VALUES (1)"));
     ASSERT_TRUE(a->ExecNonQuery(pg ? L"BEGIN" : L"START TRANSACTION"));
     ASSERT_TRUE(a->ExecNonQuery(L"UPDATE qv_sm_lock SET id = 1 WHERE id = 1"));
-    if (!pg) { ASSERT_TRUE(b->ExecNonQuery(L"SET innodb_lock_wait_timeout = 20")); }
+    if (!pg) {
+        ASSERT_TRUE(b->ExecNonQuery(L"SET innodb_lock_wait_timeout = 20"));
+    }
     std::thread waiter([&] { (void)b->ExecNonQuery(L"UPDATE qv_sm_lock SET id = 1 WHERE id = 1"); });
     bool blocked = false;
     for (int i = 0; i < 50 && !blocked; ++i) {

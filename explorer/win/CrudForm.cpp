@@ -28,11 +28,16 @@ constexpr int kW = 560, kH = 500;
 
 COLORREF LogColor(TBulkLog c) {
     switch (c) {
-        case TBulkLog::Blue: return RGB(0, 0, 0xFF);
-        case TBulkLog::Green: return RGB(0, 0x80, 0);
-        case TBulkLog::Red: return RGB(0xFF, 0, 0);
-        case TBulkLog::Purple: return RGB(0x80, 0, 0x80);
-        default: return RGB(0, 0, 0);
+        case TBulkLog::Blue:
+            return RGB(0, 0, 0xFF);
+        case TBulkLog::Green:
+            return RGB(0, 0x80, 0);
+        case TBulkLog::Red:
+            return RGB(0xFF, 0, 0);
+        case TBulkLog::Purple:
+            return RGB(0x80, 0, 0x80);
+        default:
+            return RGB(0, 0, 0);
     }
 }
 
@@ -295,7 +300,8 @@ void TfmCRUD::BuildVariablesPage() {
                 std::wstring s = value;
                 if (v.editType == veNumber) {
                     s = std::to_wstring(WholeNumber(value, 0));
-                    ::SetWindowLongPtrW(e->Handle(), GWL_STYLE, ::GetWindowLongPtrW(e->Handle(), GWL_STYLE) | ES_NUMBER);
+                    ::SetWindowLongPtrW(e->Handle(), GWL_STYLE,
+                                        ::GetWindowLongPtrW(e->Handle(), GWL_STYLE) | ES_NUMBER);
                 }
                 e->SetCaption(s);
                 input = e;
@@ -316,8 +322,8 @@ void TfmCRUD::BuildVariablesPage() {
                 break;
             }
             case veOptions: {
-                auto* lv = NewControl<TListView>(this, tabVars, L"", 8, y,
-                                                 w, 10 + 17 * std::clamp(int(items.size()), 2, 10));
+                auto* lv =
+                    NewControl<TListView>(this, tabVars, L"", 8, y, w, 10 + 17 * std::clamp(int(items.size()), 2, 10));
                 lv->FShowColumnHeaders = false;
                 lv->AddColumn(L"", w - 30);
                 ListView_SetExtendedListViewStyle(lv->Handle(), LVS_EX_CHECKBOXES);
@@ -330,7 +336,8 @@ void TfmCRUD::BuildVariablesPage() {
                 y += 14 + 17 * std::clamp(int(items.size()), 2, 10);
                 break;
             }
-            default: throw std::runtime_error("Invalid variable type " + std::to_string(int(v.editType)));
+            default:
+                throw std::runtime_error("Invalid variable type " + std::to_string(int(v.editType)));
         }
         input->SetTag(std::intptr_t(i));
         inputs_.push_back(input);
@@ -504,8 +511,9 @@ TfmCRUD* ShowCRUDForm(TAssistManager& am, const TPrefGroup* bulks, HWND target, 
     f->InitForm(nullptr, L"", bfSaveState);
     if (!f->Prepare(am, bulks, target, objects, genIndex)) {
         delete f;
-        ShowWarning(L"There are no code generation templates available in Quorvane Options for the current DBMS "
-                    L"type. Please define one or more templates and try again.");
+        ShowWarning(
+            L"There are no code generation templates available in Quorvane Options for the current DBMS "
+            L"type. Please define one or more templates and try again.");
         return nullptr;
     }
     gCrud = f;

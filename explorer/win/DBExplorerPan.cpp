@@ -140,8 +140,8 @@ void TDBExplorerPan::BuildStrip() {
         return b;
     };
     if (autoSwitch)
-        btnAuto = button(L"btnAutoRefresh", 3, L"A", L"Enable automatic refresh after DDL operations",
-                         cmdExplAutoRefresh);
+        btnAuto =
+            button(L"btnAutoRefresh", 3, L"A", L"Enable automatic refresh after DDL operations", cmdExplAutoRefresh);
     btnRefresh = button(L"btnRefresh", 2, L"\x21BB", L"Refresh", cmdExplRefresh);
     btnPin = button(L"btnPin", 1, L"\x2022", nullptr, cmdExplPin);
 }
@@ -156,7 +156,10 @@ void TDBExplorerPan::OnResize() {
 HWND TDBExplorerPan::FilterBox() const { return fltEdit ? fltEdit->Handle() : nullptr; }
 
 HWND TDBExplorerPan::Button(int id) const {
-    TButton* b = id == cmdExplAutoRefresh ? btnAuto : id == cmdExplRefresh ? btnRefresh : id == cmdExplPin ? btnPin : nullptr;
+    TButton* b = id == cmdExplAutoRefresh ? btnAuto
+                 : id == cmdExplRefresh   ? btnRefresh
+                 : id == cmdExplPin       ? btnPin
+                                          : nullptr;
     return b ? b->Handle() : nullptr;
 }
 
@@ -272,14 +275,16 @@ PCacheObject TDBExplorerPan::CommandObject(PVirtualNode node, uint32_t& folder) 
             const TDbTreeNode* p = node->Parent() ? m.NodeData(node->Parent()) : nullptr;
             return p && p->nodeType == dbeObject ? p->obj : nullptr;
         }
-        case dbeObject: return d->obj;
+        case dbeObject:
+            return d->obj;
         case dbeTblObject: {
             // The table two levels up (the folder between).
             PVirtualNode t = node->Parent() ? node->Parent()->Parent() : nullptr;
             const TDbTreeNode* td = t ? m.NodeData(t) : nullptr;
             return td && td->nodeType == dbeObject ? td->obj : nullptr;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -312,7 +317,8 @@ void TDBExplorerPan::PopupOnClick(int id) {
     TAssistTarget* at = NodeTarget(am); // commands run in this target
     auto fileText = [&](std::wstring& text) { return d && d->nodeType == dbeFile && LoadFileText(d->file, text); };
     switch (id) {
-        case 0: return;
+        case 0:
+            return;
         case cmdExplEdit: {
             uint32_t folder;
             PCacheObject o = CommandObject(sel, folder);
@@ -320,7 +326,9 @@ void TDBExplorerPan::PopupOnClick(int id) {
             if (am && c.Resolved()) am->EditDBObject(at, c.Request());
             return;
         }
-        case cmdExplLinkFiles: LinkFiles(); return;
+        case cmdExplLinkFiles:
+            LinkFiles();
+            return;
         case cmdExplRemoveFile:
             if (sel) m.RemoveFile(sel);
             Refresh(tree);
@@ -337,7 +345,8 @@ void TDBExplorerPan::PopupOnClick(int id) {
         case cmdExplExecuteFile: {
             std::wstring text;
             // A script runs on the target's own connection only: running it takes the manager over.
-            if (fileText(text) && am && am == trm.am && at) am->SyntaxCheck(*at, cmdExecute, reinterpret_cast<intptr_t>(text.c_str()));
+            if (fileText(text) && am && am == trm.am && at)
+                am->SyntaxCheck(*at, cmdExecute, reinterpret_cast<intptr_t>(text.c_str()));
             return;
         }
         case cmdExplAutoRefresh: {
@@ -372,7 +381,8 @@ void TDBExplorerPan::PopupOnClick(int id) {
             trm.openNewFile(text, name, c.Resolved() ? c.Request().GetCtxDB() : std::wstring());
             return;
         }
-        default: break;
+        default:
+            break;
     }
     if (id & kCopySqlBit) {
         // Only the plain SQL form: the copy styles of the preferences are not offered yet.

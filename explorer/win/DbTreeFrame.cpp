@@ -393,11 +393,14 @@ TfrmDBTreeMC::TfrmDBTreeMC(TComponent* owner) : TfrmDBTree(owner) {
     // A saved connection's node is renamed in place; comments as in every tree.
     tree->OnEditing = [this](TVirtualStringTree&, PVirtualNode node, int column, bool& allowed) {
         int64_t value = -1;
-        allowed = (column <= 0 && SelectedConnNode(&value) == node && value >= 0) || tree->CanEditCommentAt(node, column);
+        allowed =
+            (column <= 0 && SelectedConnNode(&value) == node && value >= 0) || tree->CanEditCommentAt(node, column);
     };
     tree->OnNewText = [this](TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text) {
-        if (tree->CanEditCommentAt(node, column)) tree->CommitComment(node, text);
-        else if (column <= 0) RenameConnectionTo(node, text);
+        if (tree->CanEditCommentAt(node, column))
+            tree->CommitComment(node, text);
+        else if (column <= 0)
+            RenameConnectionTo(node, text);
     };
     FrameResize();
 }
@@ -416,7 +419,9 @@ PVirtualNode TfrmDBTreeMC::SelectedConnNode(int64_t* value) {
     return nullptr;
 }
 
-TAssistManager* TfrmDBTreeMC::ConnManager(PVirtualNode node) { return node ? tree->DbModel().NodeManager(node) : nullptr; }
+TAssistManager* TfrmDBTreeMC::ConnManager(PVirtualNode node) {
+    return node ? tree->DbModel().NodeManager(node) : nullptr;
+}
 
 void TfrmDBTreeMC::Refill() {
     std::vector<TDbTreeConn> conns = connOps.list ? connOps.list() : tree->DbModel().Connections();
@@ -440,7 +445,8 @@ void TfrmDBTreeMC::RenameConnection() {
 
 bool TfrmDBTreeMC::RenameConnectionTo(PVirtualNode node, const std::wstring& caption) {
     int64_t value = -1;
-    if (!node || SelectedConnNode(&value) != node || value < 0 || TrimStr(caption).empty() || !connOps.rename) return false;
+    if (!node || SelectedConnNode(&value) != node || value < 0 || TrimStr(caption).empty() || !connOps.rename)
+        return false;
     if (!connOps.rename(value, TrimStr(caption))) return false;
     Refill();
     return true;
@@ -476,15 +482,21 @@ void TfrmDBTreeMC::BuildMenu() {
         return AddMenuItem(mnuTree, parent, caption, std::move(click), enabled);
     };
     miConnection = item(root, L"Connection", nullptr, true);
-    miAdd1 = item(miConnection, L"Add Connection", [this] { AddConnection(); }, bool(connOps.add));
+    miAdd1 = item(
+        miConnection, L"Add Connection", [this] { AddConnection(); }, bool(connOps.add));
     item(miConnection, L"-", nullptr, true);
-    miChange1 = item(miConnection, L"Change Connection", [this] { ChangeConnection(); }, saved && connOps.change);
-    miRename1 = item(miConnection, L"Rename Connection", [this] { RenameConnection(); },
-                     saved && connOps.rename && !tree->IsEditing());
-    miDelete1 = item(miConnection, L"Delete Connection", [this] { DeleteConnection(); }, saved && connOps.remove);
+    miChange1 = item(
+        miConnection, L"Change Connection", [this] { ChangeConnection(); }, saved && connOps.change);
+    miRename1 = item(
+        miConnection, L"Rename Connection", [this] { RenameConnection(); },
+        saved && connOps.rename && !tree->IsEditing());
+    miDelete1 = item(
+        miConnection, L"Delete Connection", [this] { DeleteConnection(); }, saved && connOps.remove);
     item(miConnection, L"-", nullptr, true);
-    miDisconnect = item(miConnection, L"Disconnect", [this] { DisconnectConnection(); }, onConn);
-    RefreshCache1 = item(miConnection, L"Refresh Cache", [this] { RefreshConnectionCache(); }, onConn);
+    miDisconnect = item(
+        miConnection, L"Disconnect", [this] { DisconnectConnection(); }, onConn);
+    RefreshCache1 = item(
+        miConnection, L"Refresh Cache", [this] { RefreshConnectionCache(); }, onConn);
 }
 
 void TfrmDBTreeMC::SetGroups(const std::vector<std::wstring>& groups) {
@@ -508,7 +520,8 @@ void TfrmDBTreeMC::SelectContextObjs(std::vector<TDbTreeConn> conns, int64_t ctx
     TDbTreeModel& m = tree->DbModel();
     m.InitConnections(std::move(conns));
     // The group combo shows "All Connections" until one is chosen.
-    if (::SendMessageW(cbConnGr->Handle(), CB_GETCURSEL, 0, 0) < 0) ::SendMessageW(cbConnGr->Handle(), CB_SETCURSEL, 0, 0);
+    if (::SendMessageW(cbConnGr->Handle(), CB_GETCURSEL, 0, 0) < 0)
+        ::SendMessageW(cbConnGr->Handle(), CB_SETCURSEL, 0, 0);
     PVirtualNode node = ctx ? SelectContextObjects(m, ctxConn, *ctx) : nullptr;
     if (node) ShowNode(node);
     Refresh(tree);

@@ -69,7 +69,7 @@ protected:
     void CreateWnd() override;
 
 private:
-    void DropFiles(void* drop); // an HDROP
+    void DropFiles(void* drop);                   // an HDROP
     static constexpr UINT_PTR kBusyTimer = 60915; // seam-check: allow command-number — a timer id, not a command
     static constexpr UINT_PTR kHintTimer = 60916; // seam-check: allow command-number — a timer id, not a command
     void Changed();
@@ -135,8 +135,8 @@ public:
     // What the connection menu does to the saved connections; the owner of the list supplies
     // it (a value is a connection's TDbTreeConn::value, -1 the caller's own).
     struct TConnOps {
-        std::function<bool()> add;                                        // a new one added
-        std::function<bool(int64_t value)> change;                        // its dialog accepted
+        std::function<bool()> add;                 // a new one added
+        std::function<bool(int64_t value)> change; // its dialog accepted
         std::function<bool(int64_t value, const std::wstring& caption)> rename;
         std::function<bool(int64_t value)> remove;
         std::function<std::vector<TDbTreeConn>()> list; // the connections after a change

@@ -126,7 +126,8 @@ void Key(HDC dc, int x, int y, COLORREF c) {
 void Index(HDC dc, int x, int y, COLORREF c) {
     TShape s(dc, c, c);
     for (int i = 0; i < 3; ++i) Line(dc, x + 2, y + 4 + i * 4, x + 9 - i * 2, y + 4 + i * 4);
-    POINT arrow[] = {{x + 11, y + 3}, {x + 14, y + 8}, {x + 12, y + 8}, {x + 12, y + 13}, {x + 10, y + 13}, {x + 10, y + 8}, {x + 8, y + 8}};
+    POINT arrow[] = {{x + 11, y + 3},  {x + 14, y + 8}, {x + 12, y + 8}, {x + 12, y + 13},
+                     {x + 10, y + 13}, {x + 10, y + 8}, {x + 8, y + 8}};
     ::Polygon(dc, arrow, 7);
 }
 
@@ -174,7 +175,9 @@ void Mark(HDC dc, int x, int y, TDbTreeMark m) {
         case dmPrimaryKey:
         case dmForeignKey:
         case dmUniqueKey: {
-            const COLORREF c = m == dmPrimaryKey ? RGB(200, 150, 0) : m == dmForeignKey ? RGB(80, 110, 170) : RGB(40, 150, 60);
+            const COLORREF c = m == dmPrimaryKey   ? RGB(200, 150, 0)
+                               : m == dmForeignKey ? RGB(80, 110, 170)
+                                                   : RGB(40, 150, 60);
             TShape rim(dc, RGB(255, 255, 255), RGB(255, 255, 255));
             ::Rectangle(dc, x + 6, y + 9, x + 16, y + 16);
             TShape s(dc, c, c);
@@ -207,7 +210,8 @@ void Mark(HDC dc, int x, int y, TDbTreeMark m) {
             ::DeleteObject(pen);
             return;
         }
-        case dmNone: return;
+        case dmNone:
+            return;
     }
 }
 
@@ -220,33 +224,79 @@ void DrawDbTreeImage(HDC dc, const RECT& r, const TDbTreeImage& im) {
     switch (im.glyph) {
         case dgNone:
             break;
-        case dgFolder: Folder(dc, x, y); break;
-        case dgDatabase: Database(dc, x, y, c); break;
-        case dgSchema: Schema(dc, x, y, c); break;
-        case dgUser: User(dc, x, y, c); break;
-        case dgTable: Grid(dc, x, y, c, Mix(c, RGB(255, 255, 255), 70)); break;
-        case dgView: Grid(dc, x, y, RGB(40, 120, 150), RGB(120, 190, 210)); break;
+        case dgFolder:
+            Folder(dc, x, y);
+            break;
+        case dgDatabase:
+            Database(dc, x, y, c);
+            break;
+        case dgSchema:
+            Schema(dc, x, y, c);
+            break;
+        case dgUser:
+            User(dc, x, y, c);
+            break;
+        case dgTable:
+            Grid(dc, x, y, c, Mix(c, RGB(255, 255, 255), 70));
+            break;
+        case dgView:
+            Grid(dc, x, y, RGB(40, 120, 150), RGB(120, 190, 210));
+            break;
         case dgMView:
             Grid(dc, x, y, RGB(40, 120, 150), RGB(120, 190, 210));
             Box(dc, x + 9, y + 9, x + 15, y + 15, RGB(40, 120, 150), RGB(40, 120, 150));
             break;
-        case dgProc: Badge(dc, x, y, c, L"P"); break;
-        case dgFunc: Badge(dc, x, y, c, L"F"); break;
-        case dgSynonym: Badge(dc, x, y, c, L"Y"); break;
-        case dgSequence: Badge(dc, x, y, c, L"#"); break;
-        case dgType: Badge(dc, x, y, RGB(120, 70, 150), L"T"); break;
-        case dgPackage: Badge(dc, x, y, c, L"K"); break;
-        case dgTrigger: Trigger(dc, x, y, RGB(190, 110, 0)); break;
-        case dgColumn: Column(dc, x, y, c, false); break;
-        case dgArgument: Column(dc, x, y, c, true); break;
-        case dgKey: Key(dc, x, y, RGB(200, 150, 0)); break;
-        case dgIndex: Index(dc, x, y, RGB(40, 90, 200)); break;
-        case dgCheck: Check(dc, x, y, RGB(40, 150, 60)); break;
-        case dgDefault: Badge(dc, x, y, RGB(110, 110, 110), L"D"); break;
-        case dgStatistic: Statistic(dc, x, y, RGB(90, 110, 160)); break;
-        case dgFile: File(dc, x, y); break;
-        case dgConnection: Database(dc, x, y, RGB(60, 60, 140)); break;
-        case dgOther: Badge(dc, x, y, RGB(128, 128, 128), L"?"); break;
+        case dgProc:
+            Badge(dc, x, y, c, L"P");
+            break;
+        case dgFunc:
+            Badge(dc, x, y, c, L"F");
+            break;
+        case dgSynonym:
+            Badge(dc, x, y, c, L"Y");
+            break;
+        case dgSequence:
+            Badge(dc, x, y, c, L"#");
+            break;
+        case dgType:
+            Badge(dc, x, y, RGB(120, 70, 150), L"T");
+            break;
+        case dgPackage:
+            Badge(dc, x, y, c, L"K");
+            break;
+        case dgTrigger:
+            Trigger(dc, x, y, RGB(190, 110, 0));
+            break;
+        case dgColumn:
+            Column(dc, x, y, c, false);
+            break;
+        case dgArgument:
+            Column(dc, x, y, c, true);
+            break;
+        case dgKey:
+            Key(dc, x, y, RGB(200, 150, 0));
+            break;
+        case dgIndex:
+            Index(dc, x, y, RGB(40, 90, 200));
+            break;
+        case dgCheck:
+            Check(dc, x, y, RGB(40, 150, 60));
+            break;
+        case dgDefault:
+            Badge(dc, x, y, RGB(110, 110, 110), L"D");
+            break;
+        case dgStatistic:
+            Statistic(dc, x, y, RGB(90, 110, 160));
+            break;
+        case dgFile:
+            File(dc, x, y);
+            break;
+        case dgConnection:
+            Database(dc, x, y, RGB(60, 60, 140));
+            break;
+        case dgOther:
+            Badge(dc, x, y, RGB(128, 128, 128), L"?");
+            break;
     }
     Mark(dc, x, y, im.mark);
 }

@@ -101,7 +101,9 @@ protected:
                     return 0;
                 }
                 break;
-            case WM_SIZE: Layout(); return 0;
+            case WM_SIZE:
+                Layout();
+                return 0;
             case WM_VSCROLL:
             case WM_MOUSEWHEEL: {
                 RECT rc{};
@@ -111,13 +113,24 @@ protected:
                     y -= GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kExecHistCardH / 2;
                 else
                     switch (LOWORD(wParam)) {
-                        case SB_LINEUP: y -= 18; break;
-                        case SB_LINEDOWN: y += 18; break;
-                        case SB_PAGEUP: y -= rc.bottom - kExecHistTop; break;
-                        case SB_PAGEDOWN: y += rc.bottom - kExecHistTop; break;
+                        case SB_LINEUP:
+                            y -= 18;
+                            break;
+                        case SB_LINEDOWN:
+                            y += 18;
+                            break;
+                        case SB_PAGEUP:
+                            y -= rc.bottom - kExecHistTop;
+                            break;
+                        case SB_PAGEDOWN:
+                            y += rc.bottom - kExecHistTop;
+                            break;
                         case SB_THUMBTRACK:
-                        case SB_THUMBPOSITION: y = HIWORD(wParam); break;
-                        default: break;
+                        case SB_THUMBPOSITION:
+                            y = HIWORD(wParam);
+                            break;
+                        default:
+                            break;
                     }
                 top = y;
                 Layout();
@@ -178,7 +191,8 @@ protected:
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         return TSmallWnd::Proc(msg, wParam, lParam);
     }
@@ -340,11 +354,19 @@ bool TExecHistPan::PopupOnClick(int code, int card) {
             site->Execute(text);
             return true;
         }
-        case ehmCopy: return CopyTextToClipboard(h.items[index].text);
-        case ehmCopyToEditor: CopyToEditor(size_t(card)); return true;
-        case ehmDelete: h.Remove(index); break;
-        case ehmDeleteAll: h.items.clear(); break;
-        default: return false;
+        case ehmCopy:
+            return CopyTextToClipboard(h.items[index].text);
+        case ehmCopyToEditor:
+            CopyToEditor(size_t(card));
+            return true;
+        case ehmDelete:
+            h.Remove(index);
+            break;
+        case ehmDeleteAll:
+            h.items.clear();
+            break;
+        default:
+            return false;
     }
     UpdateItems();
     return true;

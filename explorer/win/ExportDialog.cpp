@@ -23,8 +23,7 @@ constexpr int kW = 480, kH = 470;
 
 // The kinds the tree lists per command.
 TObjSet ObjectKindsOf(int cmd) {
-    if (cmd != cmdScriptDdl)
-        return ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otSynonym);
+    if (cmd != cmdScriptDdl) return ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otSynonym);
     return ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otProc) | ObjBit(otFunc) | ObjBit(otTblFunc) |
            ObjBit(otSynonym) | ObjBit(otSequence) | ObjBit(otObjType) | ObjBit(otPackage) | ObjBit(otTrigger);
 }
@@ -136,8 +135,12 @@ TfmExport::TfmExport(TComponent* owner) : TBaseForm(owner) {
     cbFileFormat->OnChange =
         changed([this] { model_->SetFormat(TExportFileFormat(std::max(cbFileFormat->ItemIndex(), 0))); });
     cbFile->OnChange = changed([this] { model_->SetFile(cbFile->GetText()); });
-    rbAsNull->OnClick = changed([this] { model_->SetFlags(chbIncHeaders->Checked(), false, cbInsertBatch->Checked(), cbAddComments->Checked()); });
-    rbAsHex->OnClick = changed([this] { model_->SetFlags(chbIncHeaders->Checked(), true, cbInsertBatch->Checked(), cbAddComments->Checked()); });
+    rbAsNull->OnClick = changed([this] {
+        model_->SetFlags(chbIncHeaders->Checked(), false, cbInsertBatch->Checked(), cbAddComments->Checked());
+    });
+    rbAsHex->OnClick = changed([this] {
+        model_->SetFlags(chbIncHeaders->Checked(), true, cbInsertBatch->Checked(), cbAddComments->Checked());
+    });
     btnBrowse->OnClick = [this](TObject*) { BrowseClick(); };
     fmSelObjs->tree->OnChange = [this](TObject*) { SelCountChanged(); };
     OnCloseQuery = [this](TObject*, bool& canClose) { FormCloseQuery(canClose); };
@@ -238,9 +241,9 @@ void TfmExport::FormCloseQuery(bool& canClose) {
     canClose = false;
     ShowError(err.text);
     pcMain->SetActivePage(tsOptions);
-    TWinControl* focus = err.focus == ectDateFormat ? static_cast<TWinControl*>(cbDateFormat)
+    TWinControl* focus = err.focus == ectDateFormat   ? static_cast<TWinControl*>(cbDateFormat)
                          : err.focus == ectTimeFormat ? static_cast<TWinControl*>(cbTimeFormat)
-                                                     : static_cast<TWinControl*>(cbFile);
+                                                      : static_cast<TWinControl*>(cbFile);
     SetActiveControl(focus);
 }
 

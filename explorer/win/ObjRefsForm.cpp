@@ -560,7 +560,8 @@ std::vector<TRefStart> TfmObjReferences::TickedObjects() {
             std::wstring rest = name;
             const std::wstring obj = CutLastName(rest), sch = CutLastName(rest), db = CutLastName(rest);
             const TDbType k = am->dbm ? am->dbm->dbType : dbOracle;
-            const std::wstring q = (db.empty() ? L"" : DelimName(db, k) + L".") + DelimName(sch, k) + L"." + DelimName(obj, k);
+            const std::wstring q =
+                (db.empty() ? L"" : DelimName(db, k) + L".") + DelimName(sch, k) + L"." + DelimName(obj, k);
             TAssistData ad;
             if (am->InitAssistData(ad) && am->FindObject(q, ad, 0, 2)) s.obj = ad.pobj[3];
         }
@@ -590,7 +591,8 @@ void TfmObjReferences::Next() {
             resTree->SetNodeText(t, NodeText(scan, n));
             for (size_t i = 0; i < n.kids.size() && int(i) < t->Count(); ++i) retext(t->Item(int(i)), *n.kids[i]);
         };
-        for (size_t i = 0; i < roots.size() && int(i) < resTree->TopCount(); ++i) retext(resTree->TopItem(int(i)), *roots[i]);
+        for (size_t i = 0; i < roots.size() && int(i) < resTree->TopCount(); ++i)
+            retext(resTree->TopItem(int(i)), *roots[i]);
         if (resTree->HandleAllocated()) ::InvalidateRect(resTree->Handle(), nullptr, TRUE);
         if (scan.scanState != TObjRefScan::ssDone) pc->SetActivePage(tsObjects);
     }

@@ -15,22 +15,31 @@ constexpr int kLeft = 10, kIcon = 14, kRowGap = 2;
 COLORREF CellColor(uint16_t code) {
     switch (code) {
         case oiLine:
-        case oiColComment: return RGB(0x80, 0x80, 0x80);
-        case 1: return RGB(0, 0, 0xFF);
-        case 2: return RGB(0x80, 0, 0);
+        case oiColComment:
+            return RGB(0x80, 0x80, 0x80);
+        case 1:
+            return RGB(0, 0, 0xFF);
+        case 2:
+            return RGB(0x80, 0, 0);
         case oiColType:
-        case oiColNull: return RGB(0, 0, 0x80);
-        default: return RGB(0, 0, 0);
+        case oiColNull:
+            return RGB(0, 0, 0x80);
+        default:
+            return RGB(0, 0, 0);
     }
 }
 
 // Key marks: primary gold, unique silver, foreign blue, an index grey.
 COLORREF KeyColor(char k) {
     switch (k) {
-        case 'P': return RGB(0xE0, 0xB0, 0x20);
-        case 'U': return RGB(0xA0, 0xA0, 0xA8);
-        case 'F': return RGB(0x40, 0x80, 0xD0);
-        default: return RGB(0xC8, 0xC8, 0xC8);
+        case 'P':
+            return RGB(0xE0, 0xB0, 0x20);
+        case 'U':
+            return RGB(0xA0, 0xA0, 0xA8);
+        case 'F':
+            return RGB(0x40, 0x80, 0xD0);
+        default:
+            return RGB(0xC8, 0xC8, 0xC8);
     }
 }
 
@@ -100,13 +109,24 @@ protected:
                 y -= GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * (lineH + kRowGap);
             else
                 switch (LOWORD(wParam)) {
-                    case SB_LINEUP: y -= lineH; break;
-                    case SB_LINEDOWN: y += lineH; break;
-                    case SB_PAGEUP: y -= rc.bottom; break;
-                    case SB_PAGEDOWN: y += rc.bottom; break;
+                    case SB_LINEUP:
+                        y -= lineH;
+                        break;
+                    case SB_LINEDOWN:
+                        y += lineH;
+                        break;
+                    case SB_PAGEUP:
+                        y -= rc.bottom;
+                        break;
+                    case SB_PAGEDOWN:
+                        y += rc.bottom;
+                        break;
                     case SB_THUMBTRACK:
-                    case SB_THUMBPOSITION: y = HIWORD(wParam); break;
-                    default: break;
+                    case SB_THUMBPOSITION:
+                        y = HIWORD(wParam);
+                        break;
+                    default:
+                        break;
                 }
             top = std::clamp(y, 0, std::max(0, total - int(rc.bottom)));
             ::SetScrollPos(wnd, SB_VERT, top, TRUE);
@@ -195,9 +215,9 @@ TObjectInfoPan* ShowObjectInfo(HWND editorWnd, const std::wstring& objName, cons
                                const std::vector<TInfoColumn>* columns) {
     try {
         static TBmpRsrc icon{2, false, L"bmpTabInfo", nullptr, nullptr};
-        auto* p = TDockablePan::CreateNew<TObjectInfoPan>(objName, L"Object information for " + objName,
-                                                          RsrcBmpExists(icon) ? &icon : nullptr,
-                                                          editorWnd, 1, 0, dcEdBottom);
+        auto* p =
+            TDockablePan::CreateNew<TObjectInfoPan>(objName, L"Object information for " + objName,
+                                                    RsrcBmpExists(icon) ? &icon : nullptr, editorWnd, 1, 0, dcEdBottom);
         p->SetInfo(text, columns);
         p->OnResize();
         return p;

@@ -52,8 +52,8 @@ protected:
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, RGB(255, 0, 0));
         ::DrawTextW(dc, text.c_str(), -1, &tr, DT_WORDBREAK | DT_NOPREFIX);
-        ::DrawIconEx(dc, tr.left - iconW - 8, (rc.bottom - iconW) / 2, ::LoadIconW(nullptr, IDI_ERROR), iconW, iconW,
-                     0, nullptr, DI_NORMAL);
+        ::DrawIconEx(dc, tr.left - iconW - 8, (rc.bottom - iconW) / 2, ::LoadIconW(nullptr, IDI_ERROR), iconW, iconW, 0,
+                     nullptr, DI_NORMAL);
         ::SelectObject(dc, old);
     }
 };
@@ -176,7 +176,8 @@ bool TfrmSessionMonitor::RefreshMonitor() {
             if (pan->tblSel) {
                 pan->tblSel->DelSel();
                 for (const TRect& r : sel)
-                    if (std::max(r.left, r.right) <= cols && std::max(r.top, r.bottom) <= rows) pan->tblSel->AddCurSel(r);
+                    if (std::max(r.left, r.right) <= cols && std::max(r.top, r.bottom) <= rows)
+                        pan->tblSel->AddCurSel(r);
             }
             // -1 (no bar) and a position over an empty range (no number) are no place to return to.
             if (sv >= 0 && sv <= 1) pan->SetScroll(stScrollV, sv);
@@ -185,8 +186,7 @@ bool TfrmSessionMonitor::RefreshMonitor() {
             pan = CreateTablePan(std::move(t), pnlGrid->Handle());
             if (pan) {
                 pan->OnSelChanged = [this](TTablePan&) { UpdateKill(); };
-                pan->OnDrawCell = [this](TPanNode*, TPaintCanvas& cv, const wchar_t*, bool, int col, int row,
-                                         bool&) {
+                pan->OnDrawCell = [this](TPanNode*, TPaintCanvas& cv, const wchar_t*, bool, int col, int row, bool&) {
                     if (!mon || !pan || !pan->Table() || row < 1 || col < 1 || row > pan->Table()->RowsCnt()) return;
                     TTableData& tb = *pan->Table();
                     if (mon->roles.blockSessCol >= 0 && !tb.GetCell(mon->roles.blockSessCol, row - 1).empty()) {
@@ -228,8 +228,7 @@ void TfrmSessionMonitor::KillSelected() {
 
 TSessionMonitorPan::~TSessionMonitorPan() = default;
 
-std::intptr_t TSessionMonitorPan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar,
-                                            bool& handled) {
+std::intptr_t TSessionMonitorPan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar, bool& handled) {
     if (msg == WM_DESTROY) form.reset();
     return TDockablePan::OnMessage(msg, wPar, lPar, handled);
 }

@@ -286,10 +286,12 @@ void AddCreateRules(TSchemaComparePref& s) {
         return t;
     };
     const std::wstring collBase = with(with(kCollOptions, L"%LOCALE%", L""), L"%DET%", L"");
-    const std::wstring coll12 = with(with(kCollOptions, L"%LOCALE%", L""), L"%DET%",
-                                     L",\r\n         CASE WHEN NOT c.collisdeterministic THEN 'DETERMINISTIC = false' END");
-    const std::wstring loc15 = with(coll12, L"'LC_COLLATE = '",
-                                    L"'LOCALE = ' || pg_catalog.quote_literal(c.colliculocale),\r\n         'LC_COLLATE = '");
+    const std::wstring coll12 =
+        with(with(kCollOptions, L"%LOCALE%", L""), L"%DET%",
+             L",\r\n         CASE WHEN NOT c.collisdeterministic THEN 'DETERMINISTIC = false' END");
+    const std::wstring loc15 =
+        with(coll12, L"'LC_COLLATE = '",
+             L"'LOCALE = ' || pg_catalog.quote_literal(c.colliculocale),\r\n         'LC_COLLATE = '");
     const std::wstring loc17 = with(coll12, L"'LC_COLLATE = '",
                                     L"'LOCALE = ' || pg_catalog.quote_literal(CASE WHEN c.collprovider <> 'c' THEN "
                                     L"c.colllocale END),\r\n         'LC_COLLATE = '");
@@ -297,15 +299,18 @@ void AddCreateRules(TSchemaComparePref& s) {
     const std::wstring fdwOptions = with(kPgOptions, L"%s", L"w.fdwoptions");
     const std::wstring srvAttrs =
         L"SELECT pg_catalog.quote_ident(w.fdwname) AS \"Wrapper\", s.srvtype AS \"ServerType\", "
-        L"s.srvversion AS \"ServerVersion\",\r\n       " + srvOptions +
+        L"s.srvversion AS \"ServerVersion\",\r\n       " +
+        srvOptions +
         L"\r\n  FROM pg_catalog.pg_foreign_server s JOIN pg_catalog.pg_foreign_data_wrapper w ON w.oid = s.srvfdw\r\n"
         L" WHERE s.srvname = '$NAME$'";
     const std::wstring fdwAttrs =
         L"SELECT CASE WHEN w.fdwhandler <> 0 THEN w.fdwhandler::pg_catalog.regproc::text END AS \"Handler\",\r\n"
         L"       CASE WHEN w.fdwvalidator <> 0 THEN w.fdwvalidator::pg_catalog.regproc::text END AS \"Validator\",\r\n"
-        L"       " + fdwOptions + L"\r\n  FROM pg_catalog.pg_foreign_data_wrapper w WHERE w.fdwname = '$NAME$'";
-    const std::wstring evtCreate = L"CREATE EVENT TRIGGER $NAME$ ON $Event$$\r\n    WHEN TAG IN ({Tags})$\r\n"
-                                   L"    EXECUTE %s $Function$();";
+        L"       " +
+        fdwOptions + L"\r\n  FROM pg_catalog.pg_foreign_data_wrapper w WHERE w.fdwname = '$NAME$'";
+    const std::wstring evtCreate =
+        L"CREATE EVENT TRIGGER $NAME$ ON $Event$$\r\n    WHEN TAG IN ({Tags})$\r\n"
+        L"    EXECUTE %s $Function$();";
     const std::wstring evtProc = with(evtCreate, L"%s", L"PROCEDURE");
     const std::wstring evtFunc = with(evtCreate, L"%s", L"FUNCTION");
     const std::wstring disable = L"\r\nALTER EVENT TRIGGER $NAME$ DISABLE;";

@@ -196,7 +196,8 @@ std::string DecodeHexValue(const TMyPref& p) {
         if (!hex)
             PrefsReport(pmLogWarning, L"Options: the value of \"" + PrefAnsiDecode(p.name) +
                                           L"\" is not hex-coded and has no text marker (0x03 at its end); "
-                                          L"it does not decode: \"" + PrefAnsiDecode(v) + L"\"");
+                                          L"it does not decode: \"" +
+                                          PrefAnsiDecode(v) + L"\"");
     }
     return PrefHexDecode(v);
 }
@@ -393,8 +394,8 @@ constexpr size_t kMaxXmlItemDepth = 64;
 
 void ReadXmlElement(TMyPrefList& list, pugi::xml_node el, const std::string& suffix, size_t depth) {
     if (depth > kMaxXmlItemDepth)
-        throw std::runtime_error("XML options file nests item sections more than " +
-                                 std::to_string(kMaxXmlItemDepth) + " levels deep");
+        throw std::runtime_error("XML options file nests item sections more than " + std::to_string(kMaxXmlItemDepth) +
+                                 " levels deep");
     std::string name = el.name();
     size_t strip = 5 * depth;
     name = name.size() > strip ? name.substr(0, name.size() - strip) : std::string();

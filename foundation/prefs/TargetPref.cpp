@@ -467,8 +467,8 @@ bool TTargetPref::GetPin(int pinId) const {
 }
 
 std::vector<uint16_t> TTargetPref::PinnedPaneCommands() const {
-    static constexpr uint16_t kOpen[] = {0, cmdShowSqlReference, cmdShowCodeStructure, cmdShowBirdView, cmdTaskListShow,
-                                         cmdDatabaseExplorer};
+    static constexpr uint16_t kOpen[] = {
+        0, cmdShowSqlReference, cmdShowCodeStructure, cmdShowBirdView, cmdTaskListShow, cmdDatabaseExplorer};
     std::vector<uint16_t> cmds;
     for (uint32_t rest = pinOrder; rest; rest >>= 8)
         if (const uint32_t b = rest & 0xFF; b >= pinSqlRef && b <= pinExplorer) cmds.push_back(kOpen[b]);

@@ -149,9 +149,13 @@ TEST(ExceptionTextTest, Utf8WhenWellFormedElseAnsi) {
         for (char c : s) w += wchar_t(static_cast<unsigned char>(c)); // Latin-1 stands in for the code page
         return w;
     };
-    EXPECT_EQ(ExceptionText(std::runtime_error("\xC3\x9C" "ber \xE2\x82\xAC")), L"\u00dcber \u20ac");
+    EXPECT_EQ(ExceptionText(std::runtime_error("\xC3\x9C"
+                                               "ber \xE2\x82\xAC")),
+              L"\u00dcber \u20ac");
     EXPECT_EQ(ExceptionText(std::runtime_error("plain")), L"plain");
-    EXPECT_EQ(ExceptionText(std::runtime_error("\xDC" "ber")), L"ansi:\u00dcber");
+    EXPECT_EQ(ExceptionText(std::runtime_error("\xDC"
+                                               "ber")),
+              L"ansi:\u00dcber");
     EXPECT_EQ(ExceptionText(EAbort()), L"Operation aborted");
 }
 
@@ -162,7 +166,8 @@ TEST(CoreLib, TheEngineAndHookLibraryNamesFollowThePointerSize) {
     EXPECT_EQ(std::wstring(CoreLibName), is64 ? L"QuorvanePrefs64.dll" : L"QuorvanePrefs.dll");
     EXPECT_EQ(std::wstring(HookLibName), is64 ? L"Quorvane64.dll" : L"Quorvane.dll");
     for (const std::wstring name : {CoreLibName, HookLibName})
-        EXPECT_EQ(name.find(L"64") != std::wstring::npos, is64) << EncodeUtf8(name) << " in a " << sizeof(void*) * 8 << "-bit build";
+        EXPECT_EQ(name.find(L"64") != std::wstring::npos, is64)
+            << EncodeUtf8(name) << " in a " << sizeof(void*) * 8 << "-bit build";
 }
 
 } // namespace qv

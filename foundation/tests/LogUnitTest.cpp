@@ -192,9 +192,8 @@ TEST_F(LogUnitTest, TheErrorReportExportGoesToTheTrayOrNowhere) {
         size_t boxes, sent;
     };
     const Case cases[] = {
-        {true, ehNormal, true, 4, 0, 0, 0},   {true, ehSysTray, true, 6, 1, 0, 1},
-        {true, ehSysTray, false, 4, 0, 0, 0}, {true, ehSilent, true, 4, 0, 0, 0},
-        {true, ehIgnore, true, 4, 0, 0, 0},   {false, ehSysTray, true, 4, 1, 0, 1},
+        {true, ehNormal, true, 4, 0, 0, 0},  {true, ehSysTray, true, 6, 1, 0, 1}, {true, ehSysTray, false, 4, 0, 0, 0},
+        {true, ehSilent, true, 4, 0, 0, 0},  {true, ehIgnore, true, 4, 0, 0, 0},  {false, ehSysTray, true, 4, 1, 0, 1},
         {true, ehNormal, false, 3, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -205,9 +204,13 @@ TEST_F(LogUnitTest, TheErrorReportExportGoesToTheTrayOrNowhere) {
         gServer = c.server ? reinterpret_cast<HWND__*>(0x42) : nullptr;
         TErrorHandling given = c.handling;
         ErrHandling = c.passHandling ? ehNormal : c.handling;
-        const wchar_t* items[7] = {L"failed Pwd=s9;", L"me@example.org",
+        const wchar_t* items[7] = {L"failed Pwd=s9;",
+                                   L"me@example.org",
                                    c.passHandling ? reinterpret_cast<const wchar_t*>(&given) : nullptr,
-                                   L"proxy", L"8080", L"host.exe", L"2.1"};
+                                   L"proxy",
+                                   L"8080",
+                                   L"host.exe",
+                                   L"2.1"};
         EXPECT_EQ(LogErrorReport(items, c.high), c.result);
         ASSERT_EQ(gBoxes.size(), c.boxes);
         if (c.boxes) {
@@ -217,8 +220,13 @@ TEST_F(LogUnitTest, TheErrorReportExportGoesToTheTrayOrNowhere) {
         ASSERT_EQ(gSent.size(), c.sent);
         if (c.sent) {
             EXPECT_EQ(gSent[0].w, 10u);
-            const std::wstring program = c.high >= 6 ? L"host.exe\x01" L"2.1" : L"\x01";
-            EXPECT_EQ(gSent[0].text, L"failed Pwd=********;\x01me@example.org\x01proxy\x01" L"8080\x01" + program);
+            const std::wstring program = c.high >= 6 ? L"host.exe\x01"
+                                                       L"2.1"
+                                                     : L"\x01";
+            EXPECT_EQ(gSent[0].text,
+                      L"failed Pwd=********;\x01me@example.org\x01proxy\x01"
+                      L"8080\x01" +
+                          program);
         }
     }
     EXPECT_EQ(LogErrorReport(nullptr, 4), 0);

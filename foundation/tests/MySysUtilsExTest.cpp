@@ -19,9 +19,13 @@ TEST(DateTextTest, PatternsOfTheExportSettings) {
         const wchar_t* text;
     };
     static const Case cases[] = {
-        {L"yyyy-MM-dd", L"2024-01-05"},      {L"dd-MMM-yyyy", L"05-Jan-2024"},  {L"HH:mm:ss", L"13:07:09"},
-        {L"HH:mm:ss.fff", L"13:07:09.045"}, {L"d MMMM yy, dddd", L"5 January 24, Friday"},
-        {L"h:m tt", L"1:7 PM"},             {L"'at' H", L"at 13"},
+        {L"yyyy-MM-dd", L"2024-01-05"},
+        {L"dd-MMM-yyyy", L"05-Jan-2024"},
+        {L"HH:mm:ss", L"13:07:09"},
+        {L"HH:mm:ss.fff", L"13:07:09.045"},
+        {L"d MMMM yy, dddd", L"5 January 24, Friday"},
+        {L"h:m tt", L"1:7 PM"},
+        {L"'at' H", L"at 13"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.pattern));

@@ -17,8 +17,8 @@ TEST(MaskPasswords, MasksEveryPasswordValueInEveryForm) {
         {L"Server=s;Pwd=abc;UID=u", L"Server=s;Pwd=********;UID=u"},
         {L"uid=u;pwd=a;password=bc;x", L"uid=u;pwd=********;password=********;x"}, // both keys, each masked
         {L"PWD=a;PWD=bb", L"PWD=********;PWD=********"},                           // every occurrence
-        {L"PWD={a;b}}c};DB=x", L"PWD={********};DB=x"},                 // braces with "}}" inside
-        {L"Password=\"a;\"\"b\";X=1", L"Password=\"********\";X=1"},     // doubled quote inside
+        {L"PWD={a;b}}c};DB=x", L"PWD={********};DB=x"},                            // braces with "}}" inside
+        {L"Password=\"a;\"\"b\";X=1", L"Password=\"********\";X=1"},               // doubled quote inside
         {L"host=h password='se;c' user=u", L"host=h password='********' user=u"},
         {L"Pwd = spaced ;x", L"Pwd = ********;x"},
         {L"line1 pwd=a\r\nnext", L"line1 pwd=********\r\nnext"}, // ends at a control character

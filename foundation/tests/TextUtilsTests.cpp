@@ -59,14 +59,14 @@ TEST(ComparisonTest, NamesFoldNonAsciiLettersKeywordsOnlyAscii) {
         bool asKeyword;
     };
     const Case cases[] = {
-        {L"\u00dcber", L"\u00fcber", true, false},                       // Über / über
+        {L"\u00dcber", L"\u00fcber", true, false},                   // Über / über
         {L"\u00c6\u00d8\u00c5", L"\u00e6\u00f8\u00e5", true, false}, // ÆØÅ / æøå
         {L"\u041a\u043b\u0438\u0435\u043d\u0442", L"\u043a\u041b\u0418\u0415\u041d\u0422", true, false},
-        {L"\u03a3\u03c9", L"\u03c3\u03a9", true, false},               // Σω / σΩ
+        {L"\u03a3\u03c9", L"\u03c3\u03a9", true, false}, // Σω / σΩ
         {L"Orders", L"ORDERS", true, true},
-        {L"\u00e9", L"e", false, false},                                 // é is no e
+        {L"\u00e9", L"e", false, false}, // é is no e
         {L"a[", L"A{", false, false},
-        {L"\u00f7", L"\u00d7", false, false},                           // ÷ and × are no letters
+        {L"\u00f7", L"\u00d7", false, false}, // ÷ and × are no letters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.a) + " / " + EncodeUtf8(c.b));
@@ -453,7 +453,8 @@ TEST(EscapeTest, JsonQuoteEscapesEveryControlCharacter) {
 
 TEST(EscapeTest, XmlTextKeepsOnlyWhatXml10Accepts) {
     // Tab and LF stay, CR becomes a reference, every other control and the non-characters go.
-    const std::wstring in = {L'a', L'\t', L'\n', L'\r', 1, 0x1F, L'<', 0xFFFE, 0xFFFF, L'\u00e9', wchar_t(0xD800), L'z'};
+    const std::wstring in = {L'a',   L'\t',  L'\n',     L'\r',           1,   0x1F, L'<',
+                             0xFFFE, 0xFFFF, L'\u00e9', wchar_t(0xD800), L'z'};
     EXPECT_EQ(XmlTextEscape(in, false), L"a\t\n&#13;&lt;\u00e9z");
     EXPECT_EQ(XmlTextEscape(in, true), L"a\t\n&#13;&lt;&#233;z");
     EXPECT_EQ(XmlTextEscape(L"x\U0001F600\"&", true), L"x&#128512;&quot;&amp;");
@@ -503,9 +504,18 @@ TEST(Utf8Test, ConvertsWholeCharactersAndMarksBadBytes) {
 // decode exactly as the wide path does, bad bytes and cut sequences included.
 TEST(Utf8Test, Utf16PathsAgreeWithTheWidePath) {
     const std::string inputs[] = {
-        "plain",     "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xE9x",          "\xC0\xAFx", "\xE0\x9F\xBF",
-        "\xED\xA0\x80", "\xF4\x90\x80\x80",                 "\xF0\x8F\xBF\xBF", "\xE2\x82",  "\xF0\x9F\x98",
-        "\xEF\xBF\xBF\xF4\x8F\xBF\xBF",                      "",
+        "plain",
+        "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+        "\xE9x",
+        "\xC0\xAFx",
+        "\xE0\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\xE2\x82",
+        "\xF0\x9F\x98",
+        "\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+        "",
     };
     for (const std::string& s : inputs) {
         SCOPED_TRACE(HexEncodeStr(s));
@@ -517,14 +527,23 @@ TEST(Utf8Test, Utf16PathsAgreeWithTheWidePath) {
         EXPECT_EQ(buf.substr(0, viaWide.size()), viaWide);
         EXPECT_EQ(EncodeUtf8(std::u16string_view(viaWide)), EncodeUtf8(DecodeUtf8(s)));
     }
-    EXPECT_EQ(EncodeUtf8(std::u16string_view(u"a\xD800" u"b\xDC00")), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(EncodeUtf8(std::u16string_view(u"a\xD800"
+                                             u"b\xDC00")),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     // Back to wide text from units at an odd address, pairs and lone surrogates kept.
-    const std::u16string units = u"a\xD800" u"b\xDC00" u"\U0001F600\u00E9";
+    const std::u16string units =
+        u"a\xD800"
+        u"b\xDC00"
+        u"\U0001F600\u00E9";
     std::string odd(1, 'x');
     odd.append(reinterpret_cast<const char*>(units.data()), units.size() * 2);
     const std::wstring wide = Utf16ToWide(reinterpret_cast<const char16_t*>(odd.data() + 1), units.size());
     EXPECT_EQ(WideToUtf16(wide), units);
-    EXPECT_EQ(EncodeUtf8(wide), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "\xF0\x9F\x98\x80\xC3\xA9");
+    EXPECT_EQ(EncodeUtf8(wide),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD"
+              "\xF0\x9F\x98\x80\xC3\xA9");
 }
 
 TEST(PluralTest, EnglishPlurals) {

@@ -124,8 +124,8 @@ private:
         ::VariantInit(&result);
         EXCEPINFO ei{};
         UINT argErr = 0;
-        const HRESULT hr = disp_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, put ? nullptr : &result, &ei,
-                                         &argErr);
+        const HRESULT hr =
+            disp_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, put ? nullptr : &result, &ei, &argErr);
         clear();
         if (FAILED(hr)) {
             HRESULT code = hr;
@@ -133,7 +133,8 @@ private:
             if (hr == DISP_E_EXCEPTION) {
                 if (ei.pfnDeferredFillIn) ei.pfnDeferredFillIn(&ei);
                 code = ei.scode ? ei.scode : hr;
-                if (ei.bstrDescription) what = EncodeUtf8(std::wstring(ei.bstrDescription, ::SysStringLen(ei.bstrDescription)));
+                if (ei.bstrDescription)
+                    what = EncodeUtf8(std::wstring(ei.bstrDescription, ::SysStringLen(ei.bstrDescription)));
             }
             ::SysFreeString(ei.bstrSource);
             ::SysFreeString(ei.bstrDescription);
@@ -185,7 +186,8 @@ namespace {
 void ValueToVariant(const TVariant& v, VARIANT& out) {
     ::VariantInit(&out);
     switch (v.Kind()) {
-        case vkEmpty: return;
+        case vkEmpty:
+            return;
         case vkBool:
             out.vt = VT_BOOL;
             out.boolVal = v.ToInt64() ? VARIANT_TRUE : VARIANT_FALSE;
@@ -239,7 +241,8 @@ TAutoValue AutoValueOfVariant(const VARIANT& in) {
     if (in.vt == (VT_BYREF | VT_VARIANT) && in.pvarVal) return AutoValueOfVariant(*in.pvarVal);
     // Text, the bulk of a block of values, is read in place rather than through a copy.
     if (in.vt == VT_BSTR)
-        return TAutoValue(TVariant(std::wstring(in.bstrVal ? in.bstrVal : L"", in.bstrVal ? ::SysStringLen(in.bstrVal) : 0)));
+        return TAutoValue(
+            TVariant(std::wstring(in.bstrVal ? in.bstrVal : L"", in.bstrVal ? ::SysStringLen(in.bstrVal) : 0)));
     VARIANT v;
     ::VariantInit(&v);
     if (in.vt & VT_BYREF) {
@@ -249,19 +252,41 @@ TAutoValue AutoValueOfVariant(const VARIANT& in) {
     }
     TAutoValue r;
     switch (v.vt) {
-        case VT_BOOL: r = TAutoValue(TVariant(v.boolVal != VARIANT_FALSE)); break;
-        case VT_I1: r = TAutoValue(TVariant(int8_t(v.cVal))); break;
-        case VT_UI1: r = TAutoValue(TVariant(uint8_t(v.bVal))); break;
-        case VT_I2: r = TAutoValue(TVariant(int16_t(v.iVal))); break;
-        case VT_UI2: r = TAutoValue(TVariant(uint16_t(v.uiVal))); break;
+        case VT_BOOL:
+            r = TAutoValue(TVariant(v.boolVal != VARIANT_FALSE));
+            break;
+        case VT_I1:
+            r = TAutoValue(TVariant(int8_t(v.cVal)));
+            break;
+        case VT_UI1:
+            r = TAutoValue(TVariant(uint8_t(v.bVal)));
+            break;
+        case VT_I2:
+            r = TAutoValue(TVariant(int16_t(v.iVal)));
+            break;
+        case VT_UI2:
+            r = TAutoValue(TVariant(uint16_t(v.uiVal)));
+            break;
         case VT_I4:
-        case VT_INT: r = TAutoValue(TVariant(int32_t(v.lVal))); break;
+        case VT_INT:
+            r = TAutoValue(TVariant(int32_t(v.lVal)));
+            break;
         case VT_UI4:
-        case VT_UINT: r = TAutoValue(TVariant(uint32_t(v.ulVal))); break;
-        case VT_I8: r = TAutoValue(TVariant(int64_t(v.llVal))); break;
-        case VT_UI8: r = TAutoValue(TVariant(uint64_t(v.ullVal))); break;
-        case VT_R4: r = TAutoValue(TVariant(double(v.fltVal))); break;
-        case VT_R8: r = TAutoValue(TVariant(v.dblVal)); break;
+        case VT_UINT:
+            r = TAutoValue(TVariant(uint32_t(v.ulVal)));
+            break;
+        case VT_I8:
+            r = TAutoValue(TVariant(int64_t(v.llVal)));
+            break;
+        case VT_UI8:
+            r = TAutoValue(TVariant(uint64_t(v.ullVal)));
+            break;
+        case VT_R4:
+            r = TAutoValue(TVariant(double(v.fltVal)));
+            break;
+        case VT_R8:
+            r = TAutoValue(TVariant(v.dblVal));
+            break;
         case VT_CY:
         case VT_DECIMAL: {
             VARIANT d;
@@ -270,12 +295,18 @@ TAutoValue AutoValueOfVariant(const VARIANT& in) {
             ::VariantClear(&d);
             break;
         }
-        case VT_DATE: r = TAutoValue(TVariant::DateTime(v.date)); break;
-        case VT_BSTR:
-            r = TAutoValue(TVariant(std::wstring(v.bstrVal ? v.bstrVal : L"", v.bstrVal ? ::SysStringLen(v.bstrVal) : 0)));
+        case VT_DATE:
+            r = TAutoValue(TVariant::DateTime(v.date));
             break;
-        case VT_DISPATCH: r = TAutoValue(AutoObjectOfDispatch(v.pdispVal)); break;
-        default: break; // empty, NULL, error values and arrays read as empty
+        case VT_BSTR:
+            r = TAutoValue(
+                TVariant(std::wstring(v.bstrVal ? v.bstrVal : L"", v.bstrVal ? ::SysStringLen(v.bstrVal) : 0)));
+            break;
+        case VT_DISPATCH:
+            r = TAutoValue(AutoObjectOfDispatch(v.pdispVal));
+            break;
+        default:
+            break; // empty, NULL, error values and arrays read as empty
     }
     ::VariantClear(&v);
     return r;
@@ -290,7 +321,9 @@ PAutoObject CreateDispatchObject(const std::wstring& progId) {
     IDispatch* d = nullptr;
     hr = ::CoCreateInstance(cls, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
                             reinterpret_cast<void**>(&d));
-    if (FAILED(hr) || !d) Fail(FAILED(hr) ? hr : E_NOINTERFACE, "The automation server \"" + EncodeUtf8(progId) + "\" could not be started.");
+    if (FAILED(hr) || !d)
+        Fail(FAILED(hr) ? hr : E_NOINTERFACE,
+             "The automation server \"" + EncodeUtf8(progId) + "\" could not be started.");
     PAutoObject o = AutoObjectOfDispatch(d);
     d->Release();
     return o;

@@ -181,20 +181,22 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // static object
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; } // static object
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        return GuardBoundary(E_OUTOFMEMORY, [] { return std::wstring(gClass->progId) + L" CreateInstance"; }, [&] {
-            // Text in the ANSI code page for the file names the objects open.
-            InstallWin32Seams();
-            auto* d = new TServerDisp(gClass->make());
-            const HRESULT hr = d->QueryInterface(iid, out);
-            d->Release();
-            return hr;
-        });
+        return GuardBoundary(
+            E_OUTOFMEMORY, [] { return std::wstring(gClass->progId) + L" CreateInstance"; },
+            [&] {
+                // Text in the ANSI code page for the file names the objects open.
+                InstallWin32Seams();
+                auto* d = new TServerDisp(gClass->make());
+                const HRESULT hr = d->QueryInterface(iid, out);
+                d->Release();
+                return hr;
+            });
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
         lock ? ++gLocks : --gLocks;

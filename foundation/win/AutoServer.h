@@ -16,10 +16,10 @@ namespace qv {
 
 struct TAutoServerClass {
     CLSID clsid;
-    IID ownIid;              // the private interface by which an argument is known as one of ours
-    const wchar_t* progId;   // e.g. "Excel.Application"
-    const wchar_t* title;    // the ProgID key's default value
-    const wchar_t* source;   // EXCEPINFO's source of a failed call
+    IID ownIid;                        // the private interface by which an argument is known as one of ours
+    const wchar_t* progId;             // e.g. "Excel.Application"
+    const wchar_t* title;              // the ProgID key's default value
+    const wchar_t* source;             // EXCEPINFO's source of a failed call
     std::function<PAutoObject()> make; // the application object (run inside the boundary guard)
 };
 
@@ -34,17 +34,17 @@ HRESULT AutoServerUnregister();
 
 // The DLL's entry point and its four exports, forwarding to the functions above for the class
 // object CLS (a qv::TAutoServerClass). Used once, at namespace scope, in the server's source.
-#define QV_AUTO_SERVER_EXPORTS(CLS)                                                                              \
-    extern "C" BOOL WINAPI DllMain(HINSTANCE inst, DWORD reason, LPVOID) {                                        \
-        if (reason == DLL_PROCESS_ATTACH) {                                                                      \
-            qv::AutoServerAttach(inst, &(CLS));                                                                  \
-            ::DisableThreadLibraryCalls(inst);                                                                   \
-        }                                                                                                        \
-        return TRUE;                                                                                             \
-    }                                                                                                            \
-    extern "C" STDAPI DllGetClassObject(REFCLSID cls, REFIID iid, void** out) {                                  \
-        return qv::AutoServerGetClassObject(cls, iid, out);                                                      \
-    }                                                                                                            \
-    extern "C" STDAPI DllCanUnloadNow() { return qv::AutoServerCanUnloadNow(); }                                 \
-    extern "C" STDAPI DllRegisterServer() { return qv::AutoServerRegister(); }                                   \
+#define QV_AUTO_SERVER_EXPORTS(CLS)                                              \
+    extern "C" BOOL WINAPI DllMain(HINSTANCE inst, DWORD reason, LPVOID) {       \
+        if (reason == DLL_PROCESS_ATTACH) {                                      \
+            qv::AutoServerAttach(inst, &(CLS));                                  \
+            ::DisableThreadLibraryCalls(inst);                                   \
+        }                                                                        \
+        return TRUE;                                                             \
+    }                                                                            \
+    extern "C" STDAPI DllGetClassObject(REFCLSID cls, REFIID iid, void** out) {  \
+        return qv::AutoServerGetClassObject(cls, iid, out);                      \
+    }                                                                            \
+    extern "C" STDAPI DllCanUnloadNow() { return qv::AutoServerCanUnloadNow(); } \
+    extern "C" STDAPI DllRegisterServer() { return qv::AutoServerRegister(); }   \
     extern "C" STDAPI DllUnregisterServer() { return qv::AutoServerUnregister(); }

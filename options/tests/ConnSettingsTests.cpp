@@ -28,9 +28,8 @@ TEST(ConnSettings, ABadTimeoutChangesNoFieldAndNoConnectionMeansNothingToEdit) {
         bool taken;
         int32_t value;
     };
-    const Case cases[] = {{L"0", true, 0},        {L"600", true, 600},  {L"999999", true, 999999},
-                          {L"", false, 10},       {L"-1", false, 10},   {L"3x", false, 10},
-                          {L"1000000", false, 10}, {L" 5", false, 10}};
+    const Case cases[] = {{L"0", true, 0},    {L"600", true, 600}, {L"999999", true, 999999}, {L"", false, 10},
+                          {L"-1", false, 10}, {L"3x", false, 10},  {L"1000000", false, 10},   {L" 5", false, 10}};
     for (const Case& k : cases) {
         SCOPED_TRACE(EncodeUtf8(k.timeout));
         c->srvName = L"host";

@@ -15,12 +15,11 @@ constexpr int kConnW = 500, kMargin = 8, kConnRowH = 28, kConnLabelW = 130, kBut
 
 void TfmPrefs::BuildConnPage() {
     for (TControl* c : {static_cast<TControl*>(TabLeftPnl), static_cast<TControl*>(TabTopPnl)}) c->SetVisible(false);
-    for (TControl* c : {static_cast<TControl*>(lblCaption), static_cast<TControl*>(edCaption),
-                        static_cast<TControl*>(lblKeyChar), static_cast<TControl*>(cbKeyChar),
-                        static_cast<TControl*>(lblCase), static_cast<TControl*>(cbCase),
-                        static_cast<TControl*>(lblAction), static_cast<TControl*>(cbAction),
-                        static_cast<TControl*>(lblFmtStyle), static_cast<TControl*>(cbFmtStyle),
-                        static_cast<TControl*>(lblText), static_cast<TControl*>(TabMemo)})
+    for (TControl* c :
+         {static_cast<TControl*>(lblCaption), static_cast<TControl*>(edCaption), static_cast<TControl*>(lblKeyChar),
+          static_cast<TControl*>(cbKeyChar), static_cast<TControl*>(lblCase), static_cast<TControl*>(cbCase),
+          static_cast<TControl*>(lblAction), static_cast<TControl*>(cbAction), static_cast<TControl*>(lblFmtStyle),
+          static_cast<TControl*>(cbFmtStyle), static_cast<TControl*>(lblText), static_cast<TControl*>(TabMemo)})
         c->SetVisible(false);
     const int rows = TConnSettings::cfCount;
     SetClientWidth(kConnW);
@@ -32,8 +31,8 @@ void TfmPrefs::BuildConnPage() {
         const auto field = static_cast<TConnSettings::TField>(f);
         const int y = f * kConnRowH;
         const std::wstring n = std::to_wstring(f);
-        lblConn.push_back(NewControl<TLabel>(this, TabClientPnl, (L"lblConn" + n).c_str(), 0, y + 4,
-                                             kConnLabelW, 15, TConnSettings::Label(field)));
+        lblConn.push_back(NewControl<TLabel>(this, TabClientPnl, (L"lblConn" + n).c_str(), 0, y + 4, kConnLabelW, 15,
+                                             TConnSettings::Label(field)));
         TEdit* ed = NewControl<TEdit>(this, TabClientPnl, (L"edConn" + n).c_str(), kConnLabelW + 6, y,
                                       panelW - kConnLabelW - 6, 21);
         ed->SetAnchors({akLeft, akTop, akRight});

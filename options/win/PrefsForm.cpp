@@ -132,8 +132,8 @@ TfmPrefs::TfmPrefs(const TPrefsShowArgs& args) : TBaseForm(nullptr), args_(args)
     btnOK = NewControl<TButton>(this, this, L"btnOK", kW - 250, kH - 35, 75, 25, L"OK");
     btnCancel = NewControl<TButton>(this, this, L"btnCancel", kW - 168, kH - 35, 75, 25, L"Cancel");
     btnApply = NewControl<TButton>(this, this, L"btnApply", kW - 86, kH - 35, 75, 25, L"Apply");
-    for (TControl* b : {static_cast<TControl*>(btnOK), static_cast<TControl*>(btnCancel),
-                        static_cast<TControl*>(btnApply)})
+    for (TControl* b :
+         {static_cast<TControl*>(btnOK), static_cast<TControl*>(btnCancel), static_cast<TControl*>(btnApply)})
         b->SetAnchors({akRight, akBottom});
     if ((args_.mode & 0xFF) == pmSnippets) {
         btnApply->SetVisible(false);
@@ -278,10 +278,14 @@ void TfmPrefs::ListSaveSelected() {
 
 void TfmPrefs::TabToolClick(TObject* sender) {
     ListSaveSelected();
-    if (sender == sbNew) page->Add();
-    else if (sender == sbDel) page->Delete();
-    else if (sender == sbUp) page->Move(-1);
-    else if (sender == sbDown) page->Move(1);
+    if (sender == sbNew)
+        page->Add();
+    else if (sender == sbDel)
+        page->Delete();
+    else if (sender == sbUp)
+        page->Move(-1);
+    else if (sender == sbDown)
+        page->Move(1);
     FillSnips();
     ListLoadSelected();
     if (sender == sbNew) {
@@ -302,8 +306,10 @@ bool TfmPrefs::Apply() {
         page->SelectSet(setIndex);
         page->SelectSnip(snipIndex);
         FillSets();
-        if (snipIndex >= 0) edCaption->SetFocus();
-        else TabListTop->SetFocus();
+        if (snipIndex >= 0)
+            edCaption->SetFocus();
+        else
+            TabListTop->SetFocus();
         return false;
     }
     if (!prefs->Save()) {
@@ -325,8 +331,10 @@ void TfmPrefs::btnOkClick(TObject*) {
     if (ConnMode() && !ConnSave()) return;
     // Nothing changed: closed without writing the file.
     if ((page->modified || (conn && conn->modified)) && !Apply()) return;
-    if (Modal()) SetModalResult(mrOk);
-    else Close();
+    if (Modal())
+        SetModalResult(mrOk);
+    else
+        Close();
 }
 
 void TfmPrefs::FormActivate() {

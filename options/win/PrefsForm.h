@@ -30,7 +30,7 @@ struct TPrefsShowArgs {
     std::wstring fileName; // the options file; empty: the process's
     HWND parent = nullptr; // snippet mode: the window told cmdOptionsClosed when the dialog closes
     int mode = 0;
-    const TSnipsPref* snips = nullptr; // snippet mode: the set shown first (by its caption)
+    const TSnipsPref* snips = nullptr;     // snippet mode: the set shown first (by its caption)
     const std::wstring* newText = nullptr; // snippet mode: the body of a new snippet
     // Snippet mode: after the file was written, with the saved tree (the running targets take
     // its snippet sets).

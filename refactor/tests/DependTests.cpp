@@ -44,7 +44,7 @@ struct TServer {
     TDbType db;
     TDbConnInfo (*conn)();
     std::vector<std::wstring> fixture;
-    std::wstring schema;         // the fixture's schema (MariaDB: its database)
+    std::wstring schema;          // the fixture's schema (MariaDB: its database)
     std::wstring routine, caller; // a routine reading the column and one calling it (none on SQLite)
     std::wstring callSql;         // runs the caller
 };
@@ -75,8 +75,8 @@ std::vector<TServer> Servers() {
           L"INSERT INTO qd.qd_orders(qty, note) VALUES (5, 'a'), (7, 'b')",
           L"CREATE VIEW qd.qd_v AS SELECT o.id, o.qty FROM qd.qd_orders o",
           L"CREATE FUNCTION qd.qd_total() RETURNS int READS SQL DATA RETURN (SELECT sum(qty) FROM qd.qd_orders)",
-          L"CREATE PROCEDURE qd.qd_caller() SELECT qd.qd_total() + 1",
-          L"CREATE TABLE qd.qd_other(qty int)", L"CREATE VIEW qd.qd_w AS SELECT qty FROM qd.qd_other"},
+          L"CREATE PROCEDURE qd.qd_caller() SELECT qd.qd_total() + 1", L"CREATE TABLE qd.qd_other(qty int)",
+          L"CREATE VIEW qd.qd_w AS SELECT qty FROM qd.qd_other"},
          L"qd",
          L"qd_total",
          L"qd_caller",
@@ -438,11 +438,11 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
     // the search's snapshot still lists the view, the catalogue no longer has what it reads
     // (a REPEATABLE READ snapshot taken before the drop holds that moment still).
     if (r.s.db == dbPostgre) {
-        ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{
-                                        L"DROP SCHEMA IF EXISTS qd_gone CASCADE", L"CREATE SCHEMA qd_gone",
-                                        L"CREATE TABLE qd_gone.t(qty int)",
-                                        L"CREATE VIEW qd_gone.v AS SELECT qty FROM qd_gone.t",
-                                        L"BEGIN ISOLATION LEVEL REPEATABLE READ", L"SELECT 1"}));
+        ASSERT_TRUE(
+            Executed(*r.am, std::vector<std::wstring>{L"DROP SCHEMA IF EXISTS qd_gone CASCADE",
+                                                      L"CREATE SCHEMA qd_gone", L"CREATE TABLE qd_gone.t(qty int)",
+                                                      L"CREATE VIEW qd_gone.v AS SELECT qty FROM qd_gone.t",
+                                                      L"BEGIN ISOLATION LEVEL REPEATABLE READ", L"SELECT 1"}));
         TFactoryManager other;
         ASSERT_TRUE(other.Connect(dbPostgre, PgConnInfo()));
         ASSERT_TRUE(Executed(*other.am, std::vector<std::wstring>{L"DROP SCHEMA qd_gone CASCADE"}));
@@ -464,10 +464,11 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
 TEST(DependPg, ARecreatedViewKeepsItsGrants) {
     TDepSuite r;
     r.Open(Servers()[0]);
-    ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{
-                                    L"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qd_reader') "
-                                    L"THEN CREATE ROLE qd_reader; END IF; END $$",
-                                    L"GRANT USAGE ON SCHEMA qd TO qd_reader", L"GRANT SELECT ON qd.qd_v TO qd_reader"}));
+    ASSERT_TRUE(Executed(
+        *r.am,
+        std::vector<std::wstring>{L"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qd_reader') "
+                                  L"THEN CREATE ROLE qd_reader; END IF; END $$",
+                                  L"GRANT USAGE ON SCHEMA qd TO qd_reader", L"GRANT SELECT ON qd.qd_v TO qd_reader"}));
     auto rules = RulesOf(dbPostgre, ShippedTemplates(dbPostgre));
     r.Request(L"qd_orders", L"qty");
     TDependencies w(r.am.get(), &r.ad, soColumn, true, rules.get());
@@ -478,10 +479,12 @@ TEST(DependPg, ARecreatedViewKeepsItsGrants) {
     w.backupDir = d.wstring();
     ASSERT_TRUE(w.SearchDependencies());
     ASSERT_TRUE(w.ApplyChanges()) << EncodeUtf8(LogText(w));
-    EXPECT_EQ(ExecQueryText(*r.am->dbm, L"SELECT CASE WHEN has_table_privilege('qd_reader', 'qd.qd_v', 'SELECT') "
-                                        L"THEN 'kept' ELSE 'lost' END"),
+    EXPECT_EQ(ExecQueryText(*r.am->dbm,
+                            L"SELECT CASE WHEN has_table_privilege('qd_reader', 'qd.qd_v', 'SELECT') "
+                            L"THEN 'kept' ELSE 'lost' END"),
               L"kept");
-    EXPECT_NE(LogText(w).find(L"Grant: GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos) << EncodeUtf8(LogText(w));
+    EXPECT_NE(LogText(w).find(L"Grant: GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos)
+        << EncodeUtf8(LogText(w));
     EXPECT_NE(FileText(w.backupFile).find(L"GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos);
 }
 
@@ -489,12 +492,12 @@ TEST(DependPg, ARecreatedViewKeepsItsGrants) {
 TEST(DependPg, ARecreatedTriggerKeepsItsEnabledState) {
     TDepSuite r;
     r.Open(Servers()[0]);
-    ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{
-                                    L"CREATE FUNCTION qd.qd_trg() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                    L"NEW.qty := NEW.qty + 1; RETURN NEW; END $$",
-                                    L"CREATE TRIGGER qd_t BEFORE INSERT ON qd.qd_orders FOR EACH ROW EXECUTE "
-                                    L"FUNCTION qd.qd_trg()",
-                                    L"ALTER TABLE qd.qd_orders DISABLE TRIGGER qd_t"}));
+    ASSERT_TRUE(Executed(
+        *r.am, std::vector<std::wstring>{L"CREATE FUNCTION qd.qd_trg() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                         L"NEW.qty := NEW.qty + 1; RETURN NEW; END $$",
+                                         L"CREATE TRIGGER qd_t BEFORE INSERT ON qd.qd_orders FOR EACH ROW EXECUTE "
+                                         L"FUNCTION qd.qd_trg()",
+                                         L"ALTER TABLE qd.qd_orders DISABLE TRIGGER qd_t"}));
     r.Request(L"qd_orders", L"qty");
     TDependencies w(r.am.get(), &r.ad, soColumn, true);
     TdbObjectRec rec;
@@ -533,8 +536,7 @@ std::unique_ptr<TDependencies> Offline(TDbType db, TScanObjType kind, std::vecto
 TEST(DependStatements, NamesAndValuesAreQuotedForTheirContext) {
     auto w = Offline(dbPostgre, soTable, {L"db", L"sales", L"x\"; DROP TABLE t; --"});
     w->SetNewName(L"new\"name");
-    EXPECT_EQ(w->MakeObjectScript(false),
-              L"ALTER TABLE sales.\"x\"\"; DROP TABLE t; --\" RENAME TO \"new\"\"name\"");
+    EXPECT_EQ(w->MakeObjectScript(false), L"ALTER TABLE sales.\"x\"\"; DROP TABLE t; --\" RENAME TO \"new\"\"name\"");
     EXPECT_EQ(w->ReplaceBindMacros(L"SELECT 1 WHERE n = :REFACTORING_OLD_NAME AND m = ':x'::text"),
               L"SELECT 1 WHERE n = 'x\"; DROP TABLE t; --' AND m = ':x'::text");
     auto q = Offline(dbMySql, soColumn, {L"", L"shop", L"t", L"c"});
@@ -554,9 +556,10 @@ TEST(DependStatements, NamesAndValuesAreQuotedForTheirContext) {
 // A MySQL column's whole definition read from its CREATE TABLE text: what a rename by CHANGE
 // COLUMN writes after the new name.
 TEST(DependStatements, MySqlColumnDefinitionKeepsEverythingButTheName) {
-    const std::wstring ct = L"CREATE TABLE `t` (\n  `id` int(11) NOT NULL AUTO_INCREMENT,\n"
-                            L"  `qty` int(11) NOT NULL DEFAULT 3 COMMENT 'amount, total',\n"
-                            L"  `note` varchar(20) COLLATE utf8mb4_bin DEFAULT NULL,\n  PRIMARY KEY (`id`)\n)";
+    const std::wstring ct =
+        L"CREATE TABLE `t` (\n  `id` int(11) NOT NULL AUTO_INCREMENT,\n"
+        L"  `qty` int(11) NOT NULL DEFAULT 3 COMMENT 'amount, total',\n"
+        L"  `note` varchar(20) COLLATE utf8mb4_bin DEFAULT NULL,\n  PRIMARY KEY (`id`)\n)";
     EXPECT_EQ(MySqlColumnDefinition(ct, L"id"), L"int(11) NOT NULL AUTO_INCREMENT");
     EXPECT_EQ(MySqlColumnDefinition(ct, L"QTY"), L"int(11) NOT NULL DEFAULT 3 COMMENT 'amount, total'");
     EXPECT_EQ(MySqlColumnDefinition(ct, L"note"), L"varchar(20) COLLATE utf8mb4_bin DEFAULT NULL");
@@ -574,18 +577,37 @@ TEST(DependScanner, MarksReferencesByTheirPlace) {
         std::vector<std::wstring> marked; // the texts of the typ-0 references outside comments/strings
         int inCommentsOrStrings;
     } cases[] = {
-        {dbMySql, soColumn, {L"", L"shop", L"orders", L"qty"},
-         L"CREATE VIEW `v` AS select `o`.`id` AS `id`,`o`.`qty` AS `qty` from `shop`.`orders` `o`", {L"`qty`"}, 0},
-        {dbPostgre, soColumn, {L"db", L"s", L"orders", L"qty"},
-         L"CREATE VIEW s.v AS SELECT qty FROM s.other UNION ALL SELECT qty FROM s.orders", {L"qty"}, 0},
-        {dbPostgre, soColumn, {L"db", L"s", L"orders", L"qty"},
+        {dbMySql,
+         soColumn,
+         {L"", L"shop", L"orders", L"qty"},
+         L"CREATE VIEW `v` AS select `o`.`id` AS `id`,`o`.`qty` AS `qty` from `shop`.`orders` `o`",
+         {L"`qty`"},
+         0},
+        {dbPostgre,
+         soColumn,
+         {L"db", L"s", L"orders", L"qty"},
+         L"CREATE VIEW s.v AS SELECT qty FROM s.other UNION ALL SELECT qty FROM s.orders",
+         {L"qty"},
+         0},
+        {dbPostgre,
+         soColumn,
+         {L"db", L"s", L"orders", L"qty"},
          L"CREATE FUNCTION s.f() RETURNS int LANGUAGE sql AS $b$ -- qty here\nSELECT max(o.qty) FROM s.orders o "
          L"WHERE note = 'qty' $b$",
-         {L"qty"}, 2},
-        {dbPostgre, soProc, {L"db", L"s", L"calc"},
-         L"CREATE VIEW s.v AS SELECT s.calc(1), other.calc(2), calcx(3)", {L"calc"}, 0},
-        {dbSqlite, soTable, {L"", L"main", L"orders"},
-         L"CREATE TRIGGER t AFTER INSERT ON orders BEGIN UPDATE orders SET qty = 1; END", {L"orders", L"orders"}, 0},
+         {L"qty"},
+         2},
+        {dbPostgre,
+         soProc,
+         {L"db", L"s", L"calc"},
+         L"CREATE VIEW s.v AS SELECT s.calc(1), other.calc(2), calcx(3)",
+         {L"calc"},
+         0},
+        {dbSqlite,
+         soTable,
+         {L"", L"main", L"orders"},
+         L"CREATE TRIGGER t AFTER INSERT ON orders BEGIN UPDATE orders SET qty = 1; END",
+         {L"orders", L"orders"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.code));
@@ -631,35 +653,102 @@ TEST(DependScanner, ParameterChangesRewriteTheListAndTheCalls) {
         bool own;          // the routine's own code
         std::wstring code, expected;
     } cases[] = {
-        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 3, L"d int", false,
-         L"CREATE VIEW s.v AS SELECT s.p(1) AS x", L"CREATE VIEW s.v AS SELECT s.p(1, DEFAULT, DEFAULT, NULL) AS x"},
-        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 0, L"d int", false,
-         L"CREATE VIEW s.v AS SELECT s.p() AS x, s.other(1)", L"CREATE VIEW s.v AS SELECT s.p(NULL) AS x, s.other(1)"},
-        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 2, L"d int", true,
+        {dbPostgre,
+         soArgAdd,
+         {L"db", L"s", L"p"},
+         3,
+         L"d int",
+         false,
+         L"CREATE VIEW s.v AS SELECT s.p(1) AS x",
+         L"CREATE VIEW s.v AS SELECT s.p(1, DEFAULT, DEFAULT, NULL) AS x"},
+        {dbPostgre,
+         soArgAdd,
+         {L"db", L"s", L"p"},
+         0,
+         L"d int",
+         false,
+         L"CREATE VIEW s.v AS SELECT s.p() AS x, s.other(1)",
+         L"CREATE VIEW s.v AS SELECT s.p(NULL) AS x, s.other(1)"},
+        {dbPostgre,
+         soArgAdd,
+         {L"db", L"s", L"p"},
+         2,
+         L"d int",
+         true,
          L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT a + s.p(b, 1) $$",
          L"CREATE FUNCTION s.p(a int, b int,\r\n\td int) RETURNS int LANGUAGE sql AS $$ SELECT a + s.p(b, 1, NULL) $$"},
-        {dbPostgre, soArgAdd, {L"db", L"s", L"p"}, 0, L"d int", true,
+        {dbPostgre,
+         soArgAdd,
+         {L"db", L"s", L"p"},
+         0,
+         L"d int",
+         true,
          L"CREATE FUNCTION s.p() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
          L"CREATE FUNCTION s.p(d int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
-        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"a"}, 0, L"", true,
+        {dbPostgre,
+         soArgDel,
+         {L"db", L"s", L"p", L"a"},
+         0,
+         L"",
+         true,
          L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
          L"CREATE FUNCTION s.p(b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
-        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"b"}, 1, L"", true,
+        {dbPostgre,
+         soArgDel,
+         {L"db", L"s", L"p", L"b"},
+         1,
+         L"",
+         true,
          L"CREATE FUNCTION s.p(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$",
          L"CREATE FUNCTION s.p(a int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$"},
-        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"a"}, 0, L"", false,
-         L"CREATE VIEW s.v AS SELECT s.p(1, (2 + 3)) AS x", L"CREATE VIEW s.v AS SELECT s.p((2 + 3)) AS x"},
-        {dbPostgre, soArgDel, {L"db", L"s", L"p", L"b"}, 1, L"", false,
-         L"CREATE VIEW s.v AS SELECT s.p(1, (2 + 3)) AS x", L"CREATE VIEW s.v AS SELECT s.p(1) AS x"},
-        {dbMySql, soArgDel, {L"", L"shop", L"p", L"a"}, 0, L"", true,
+        {dbPostgre,
+         soArgDel,
+         {L"db", L"s", L"p", L"a"},
+         0,
+         L"",
+         false,
+         L"CREATE VIEW s.v AS SELECT s.p(1, (2 + 3)) AS x",
+         L"CREATE VIEW s.v AS SELECT s.p((2 + 3)) AS x"},
+        {dbPostgre,
+         soArgDel,
+         {L"db", L"s", L"p", L"b"},
+         1,
+         L"",
+         false,
+         L"CREATE VIEW s.v AS SELECT s.p(1, (2 + 3)) AS x",
+         L"CREATE VIEW s.v AS SELECT s.p(1) AS x"},
+        {dbMySql,
+         soArgDel,
+         {L"", L"shop", L"p", L"a"},
+         0,
+         L"",
+         true,
          L"CREATE PROCEDURE `shop`.`p`(IN a int) BEGIN SELECT 1; END",
          L"CREATE PROCEDURE `shop`.`p`() BEGIN SELECT 1; END"},
-        {dbMySql, soArgAdd, {L"", L"shop", L"p"}, 0, L"d int", false,
-         L"CREATE PROCEDURE `shop`.`q`() BEGIN CALL p; END", L"CREATE PROCEDURE `shop`.`q`() BEGIN CALL p(NULL); END"},
-        {dbSqlServer, soArgAdd, {L"db", L"dbo", L"p"}, 1, L"@d int", false,
-         L"CREATE PROCEDURE dbo.q AS EXEC dbo.p @a = 1", L"CREATE PROCEDURE dbo.q AS EXEC dbo.p @a = 1, @d = NULL"},
-        {dbSqlServer, soArgDel, {L"db", L"dbo", L"p", L"@a"}, 0, L"", true,
-         L"CREATE PROCEDURE dbo.p @a int, @b int AS SELECT @b", L"CREATE PROCEDURE dbo.p @b int AS SELECT @b"},
+        {dbMySql,
+         soArgAdd,
+         {L"", L"shop", L"p"},
+         0,
+         L"d int",
+         false,
+         L"CREATE PROCEDURE `shop`.`q`() BEGIN CALL p; END",
+         L"CREATE PROCEDURE `shop`.`q`() BEGIN CALL p(NULL); END"},
+        {dbSqlServer,
+         soArgAdd,
+         {L"db", L"dbo", L"p"},
+         1,
+         L"@d int",
+         false,
+         L"CREATE PROCEDURE dbo.q AS EXEC dbo.p @a = 1",
+         L"CREATE PROCEDURE dbo.q AS EXEC dbo.p @a = 1, @d = NULL"},
+        {dbSqlServer,
+         soArgDel,
+         {L"db", L"dbo", L"p", L"@a"},
+         0,
+         L"",
+         true,
+         L"CREATE PROCEDURE dbo.p @a int, @b int AS SELECT @b",
+         L"CREATE PROCEDURE dbo.p @b int AS SELECT @b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.code) + " / " + std::to_string(int(c.kind)));

@@ -54,8 +54,10 @@ std::vector<std::wstring> Tokens(const std::wstring& s, TDbType db) {
     const wchar_t* p = s.c_str();
     for (TTokenType t; (t = GetToken(p, tk, GetDelimChar(db), false, false)) != ttEof;) {
         std::wstring x(tk.p, tk.len);
-        if (t == ttComment) x = TrimStr(x);
-        else if (t == ttIdent) x = UpperStr(x);
+        if (t == ttComment)
+            x = TrimStr(x);
+        else if (t == ttIdent)
+            x = UpperStr(x);
         const size_t tag = x.size() > 2 && x[0] == L'$' ? x.find(L'$', 1) : std::wstring::npos;
         if (t == ttString && db == dbPostgre && tag != std::wstring::npos && x.size() >= 2 * (tag + 1)) {
             r.push_back(x.substr(0, tag + 1));
@@ -144,9 +146,9 @@ TEST(FormatRules, BarriersChainsAndStatementLists) {
 }
 
 TEST(FormatRules, OrderPutsShorterChainsFirstAndKeepsTheHeader) {
-    const TFormatRules rules(std::vector<std::wstring>{L"UPDATE ... SET ...", L"CREATE TABLE ... (...)",
-                                                       L"CREATE ... AS ...", L"ALTER ..."},
-                             nullptr);
+    const TFormatRules rules(
+        std::vector<std::wstring>{L"UPDATE ... SET ...", L"CREATE TABLE ... (...)", L"CREATE ... AS ...", L"ALTER ..."},
+        nullptr);
     std::wstring order;
     for (const auto& r : rules.list) order += r->Anchor(0) + (r->items[0][0].inGroup ? L"+ " : L" ");
     EXPECT_EQ(order, L"ALTER CREATE CREATE+ UPDATE ");
@@ -171,7 +173,7 @@ TEST(SqlFormatter, OptionsTable) {
     };
     const auto none = [](TFormatOptions&) {};
     const Case cases[] = {
-        {"select list and clauses", L"select a, b from t where a=1 and b=2", 
+        {"select list and clauses", L"select a, b from t where a=1 and b=2",
          L"SELECT a,\n       b\n  FROM t\n WHERE a = 1\n   AND b = 2", opt(none), &kw},
         {"keyword case lower", L"SELECT A FROM T", L"select A\n  from T", opt(none), &lower},
         {"without a keyword list the rules spell", L"select a from t", L"SELECT a\n  FROM t", opt(none), nullptr},
@@ -188,8 +190,8 @@ TEST(SqlFormatter, OptionsTable) {
         {"seMulti only multi-line ones", L"select 1; select 2;", L"SELECT 1;\nSELECT 2;", opt(none), &kw},
         {"seNone", L"select a from t; select 2;", L"SELECT a\n  FROM t;\nSELECT 2;",
          opt([](TFormatOptions& o) { o.separate = seNone; }), &kw},
-        {"a blank line of the user between statements stays", L"select 1;\n\n\n\nselect 2;",
-         L"SELECT 1;\n\nSELECT 2;", opt(none), &kw},
+        {"a blank line of the user between statements stays", L"select 1;\n\n\n\nselect 2;", L"SELECT 1;\n\nSELECT 2;",
+         opt(none), &kw},
         {"comments stay where they are", L"select a, -- first\n b /* two */ from t -- end\n;",
          L"SELECT a, -- first\n       b /* two */\n  FROM t -- end\n;", opt(none), &kw},
         {"a comment after a statement stays on its line", L"select 1; -- one\nselect 2;",
@@ -200,13 +202,14 @@ TEST(SqlFormatter, OptionsTable) {
          L"SELECT a\n  FROM t\n WHERE b IN (SELECT c\n               FROM u)", opt(none), &kw},
         {"between and is no rule item", L"select a from t where b between 1 and 2 and c=1",
          L"SELECT a\n  FROM t\n WHERE b BETWEEN 1 AND 2\n   AND c = 1", opt(none), &kw},
-        {"union", L"select a from t union all select b from u",
-         L"SELECT a\n  FROM t\nUNION ALL\nSELECT b\n  FROM u", opt(none), &kw},
+        {"union", L"select a from t union all select b from u", L"SELECT a\n  FROM t\nUNION ALL\nSELECT b\n  FROM u",
+         opt(none), &kw},
         {"strings and quoted names are kept", L"select 'a  b', \"Select\" from t",
          L"SELECT 'a  b',\n       \"Select\"\n  FROM t", opt(none), &kw},
         {"a user's line break in plain code is kept", L"select a from t where x = 1 or\n    y = 2",
          L"SELECT a\n  FROM t\n WHERE x = 1 OR\n       y = 2", opt(none), &kw},
-        {"wrapping before the column, never before a comma", L"insert into t values (1111111111, 2222222222, 3333333333, 444444444)",
+        {"wrapping before the column, never before a comma",
+         L"insert into t values (1111111111, 2222222222, 3333333333, 444444444)",
          L"INSERT INTO t\nVALUES (1111111111, 2222222222,\n       3333333333, 444444444)",
          opt([](TFormatOptions& o) { o.maxLineLen = 36; }), &kw},
         {"a qualified name moves whole", L"select aaaaaaaa, sch.tab.col from t",
@@ -219,8 +222,10 @@ TEST(SqlFormatter, OptionsTable) {
          L"INSERT INTO t\nSELECT a\n  FROM u", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
         {"other SQL: SELECT in an INSERT starts a line", L"insert into t select a from u",
          L"INSERT INTO t\nSELECT a\n  FROM u", opt(none), &kw},
-        {"numbers with exponents", L"select 1e-5, 2.5E+3 from t", L"SELECT 1e-5,\n       2.5E+3\n  FROM t", opt(none), &kw},
-        {"no rule: blanks compressed, only keywords re-cased", L"grant   select on t to u", L"grant SELECT ON t to u", opt(none), &kw},
+        {"numbers with exponents", L"select 1e-5, 2.5E+3 from t", L"SELECT 1e-5,\n       2.5E+3\n  FROM t", opt(none),
+         &kw},
+        {"no rule: blanks compressed, only keywords re-cased", L"grant   select on t to u", L"grant SELECT ON t to u",
+         opt(none), &kw},
         {"a rule's short brackets are joined", L"create table t (a int, b int)", L"CREATE TABLE t (a int, b int)",
          opt([](TFormatOptions& o) { o.maxBrkLen = 14; }), &kw},
         {"contents of maxBrkLen stay laid out", L"create table t (a int, b int)",
@@ -264,10 +269,12 @@ TEST(SqlFormatter, HeaderAndBaseIndentation) {
         return x;
     }();
     const std::wstring once = Lf(FormatSqlText(L"select 1", rules, o, nullptr, run));
-    EXPECT_EQ(EncodeUtf8(once), "/* Author: ann  $OSUSER$ */\nSELECT 1") << "each macro at its first place; no value: dropped";
+    EXPECT_EQ(EncodeUtf8(once), "/* Author: ann  $OSUSER$ */\nSELECT 1")
+        << "each macro at its first place; no value: dropped";
     EXPECT_EQ(Lf(FormatSqlText(once, rules, o, nullptr, run)), once) << "the old header is recognised";
     rules.isHeader = false;
-    EXPECT_EQ(Lf(FormatSqlText(once, rules, o, nullptr, run)), L"SELECT 1") << "disabled: none written, the old one dropped";
+    EXPECT_EQ(Lf(FormatSqlText(once, rules, o, nullptr, run)), L"SELECT 1")
+        << "disabled: none written, the old one dropped";
     TFormatRun inner;
     inner.atTop = false;
     inner.baseIndent = L"    ";
@@ -303,11 +310,11 @@ TEST(SqlFormatter, GoldenFilesPerDialect) {
         if (e.path().extension() != ".sql") continue;
         const std::string name = e.path().filename().string();
         TFormatOptions o;
-        o.dbType = name.rfind("pg_", 0) == 0 ? dbPostgre
-                 : name.rfind("my_", 0) == 0 ? dbMySql
-                 : name.rfind("lite_", 0) == 0 ? dbSqlite
-                 : name.rfind("ms_", 0) == 0 ? dbSqlServer
-                 : dbOracle;
+        o.dbType = name.rfind("pg_", 0) == 0     ? dbPostgre
+                   : name.rfind("my_", 0) == 0   ? dbMySql
+                   : name.rfind("lite_", 0) == 0 ? dbSqlite
+                   : name.rfind("ms_", 0) == 0   ? dbSqlServer
+                                                 : dbOracle;
         if (name.find("_wide") != std::string::npos) o.maxLineLen = 0;
         const std::wstring src = ReadFile(e.path());
         for (const char* style : {"", ".left"}) {
@@ -487,8 +494,10 @@ TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
     };
     const Case cases[] = {
         {"utf-8", "select a from t;\n", ffFormatted, "SELECT a\n  FROM t;\n"},
-        {"utf-8 with a mark", "\xEF\xBB\xBFselect '\xC3\xA9' from t", ffFormatted, "\xEF\xBB\xBFSELECT '\xC3\xA9'\r\n  FROM t"},
-        {"utf-16", std::string("\xFF\xFEs\0e\0l\0e\0c\0t\0 \0\x31\0", 18), ffFormatted, std::string("\xFF\xFES\0E\0L\0E\0C\0T\0 \0\x31\0", 18)},
+        {"utf-8 with a mark", "\xEF\xBB\xBFselect '\xC3\xA9' from t", ffFormatted,
+         "\xEF\xBB\xBFSELECT '\xC3\xA9'\r\n  FROM t"},
+        {"utf-16", std::string("\xFF\xFEs\0e\0l\0e\0c\0t\0 \0\x31\0", 18), ffFormatted,
+         std::string("\xFF\xFES\0E\0L\0E\0C\0T\0 \0\x31\0", 18)},
         {"already formatted", "SELECT 1", ffFormatted, ""},
         {"odd utf-16", std::string("\xFF\xFEs\0e", 5), ffNotRead, ""},
     };
@@ -512,7 +521,8 @@ TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
     EXPECT_EQ(ReadFile(dir / "y.sql"), L"select 1");
     fs::remove_all(dir);
 
-    EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t") << "prefixed, no last break";
+    EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t")
+        << "prefixed, no last break";
     EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", nullptr), L"SELECT a\r\n  FROM t\r\n");
 }
 
@@ -550,7 +560,8 @@ TEST(FormatFile, SnippetOutputFormattedWithTheStyleItNames) {
         const char* want; // the editor's text after "sel" and Space
         int caret;        // -1: after the text
     } cases[] = {
-        {"laid out, the caret after it", L"Upper", L"select a, b from t where a = 1|", "SELECT a,\r\n       b\r\n  FROM t\r\n WHERE a = 1", -1},
+        {"laid out, the caret after it", L"Upper", L"select a, b from t where a = 1|",
+         "SELECT a,\r\n       b\r\n  FROM t\r\n WHERE a = 1", -1},
         {"batches kept apart by the target's delimiter", L"Upper", L"select 1\r\ngo\r\nselect 2",
          "SELECT 1\r\nGO\r\n\r\nSELECT 2", -1},
         {"no style of that caption: as written", L"upper", L"select a from t|", "select a from t", 15},
@@ -601,13 +612,13 @@ TEST(SqlFormatter, EveryScriptOfTheTreeKeepsItsTokensAndFormatsOnce) {
             const std::string p = e.path().generic_string();
             auto has = [&](const char* s) { return p.find(s) != std::string::npos; };
             TFormatOptions o;
-            o.dbType = has("postgre") || has("/pg") ? dbPostgre
-                     : has("mysql") || has("maria") ? dbMySql
-                     : has("sqlite") ? dbSqlite
-                     : has("tsql") || has("mssql") || has("sqlserver") ? dbSqlServer
-                     : has("db2") ? dbDB2
-                     : has("access") ? dbAccess
-                     : dbOracle;
+            o.dbType = has("postgre") || has("/pg")                      ? dbPostgre
+                       : has("mysql") || has("maria")                    ? dbMySql
+                       : has("sqlite")                                   ? dbSqlite
+                       : has("tsql") || has("mssql") || has("sqlserver") ? dbSqlServer
+                       : has("db2")                                      ? dbDB2
+                       : has("access")                                   ? dbAccess
+                                                                         : dbOracle;
             const std::wstring src = ReadFile(e.path());
             const std::wstring once = Fmt(src, o, &kw);
             SCOPED_TRACE(p);
@@ -641,33 +652,64 @@ TEST(SqlFormatter, Alignment) {
         std::vector<std::wstring> rules;
     };
     const Case cases[] = {
-        {"declarations: names ending at 10, 14, 18 get types at 23", dbSqlServer,
+        {"declarations: names ending at 10, 14, 18 get types at 23",
+         dbSqlServer,
          L"declare @a int\ndeclare @abcde varchar(10)\ndeclare @abcdefghi int\nset @a = 1",
-         L"declare @a             int\ndeclare @abcde         VARCHAR(10)\ndeclare @abcdefghi     int\nSET @a = 1", 1, {}},
-        {"a cursor ends the declarations", dbSqlServer, L"declare @a int\ndeclare @bb int\ndeclare c cursor for select a from t",
-         L"declare @a      int\ndeclare @bb     int\ndeclare c cursor for\nSELECT a\n  FROM t", 1, {}},
+         L"declare @a             int\ndeclare @abcde         VARCHAR(10)\ndeclare @abcdefghi     int\nSET @a = 1",
+         1,
+         {}},
+        {"a cursor ends the declarations",
+         dbSqlServer,
+         L"declare @a int\ndeclare @bb int\ndeclare c cursor for select a from t",
+         L"declare @a      int\ndeclare @bb     int\ndeclare c cursor for\nSELECT a\n  FROM t",
+         1,
+         {}},
         {"one declaration has nothing to line up with", dbSqlServer, L"declare @a int", L"declare @a int", 1, {}},
-        {"a routine's declarations up to BEGIN", dbOracle,
-         L"create procedure p is\n  a number;\n  abc varchar2(10) := 'x';\n  cursor c is select 1 from dual;\nbegin null; end;",
-         L"CREATE procedure p IS\na       number;\nabc     varchar2(10) := 'x';\ncursor c IS\nSELECT 1\n  FROM dual;\n\nBEGIN\n    NULL;\nEND;",
-         1, {}},
-        {"column definitions; constraints and names alone on their line stay", dbPostgre,
+        {"a routine's declarations up to BEGIN",
+         dbOracle,
+         L"create procedure p is\n  a number;\n  abc varchar2(10) := 'x';\n  cursor c is select 1 from dual;\nbegin "
+         L"null; end;",
+         L"CREATE procedure p IS\na       number;\nabc     varchar2(10) := 'x';\ncursor c IS\nSELECT 1\n  FROM "
+         L"dual;\n\nBEGIN\n    NULL;\nEND;",
+         1,
+         {}},
+        {"column definitions; constraints and names alone on their line stay",
+         dbPostgre,
          L"create table t (id int not null, long_name text, constraint pk primary key (id), tail\n)",
-         L"CREATE TABLE t (\n    id            int NOT NULL,\n    long_name     text,\n    constraint pk PRIMARY KEY (id),\n    tail\n)",
-         1, {}},
-        {"parameter modes are passed over", dbPostgre,
+         L"CREATE TABLE t (\n    id            int NOT NULL,\n    long_name     text,\n    constraint pk PRIMARY KEY "
+         L"(id),\n    tail\n)",
+         1,
+         {}},
+        {"parameter modes are passed over",
+         dbPostgre,
          L"create procedure p (in a int, out bbb text) as select 1",
-         L"CREATE PROCEDURE p (\n    IN a        int,\n    out bbb     text\n) AS\nSELECT 1", 1,
+         L"CREATE PROCEDURE p (\n    IN a        int,\n    out bbb     text\n) AS\nSELECT 1",
+         1,
          {L"CREATE PROCEDURE ... (\r\n    ...,\r\n    ...\r\n) AS", L"SELECT ...,\r\n       ...\r\n  FROM ..."}},
-        {"aliases with and without AS share a column", dbPostgre, L"select a as x, bbb y, count(*) cnt, c from t tt",
-         L"SELECT a         AS x,\n       bbb          y,\n       COUNT(*)     cnt,\n       c\n  FROM t            tt", 2, {}},
-        {"aliases end at WHERE", dbPostgre, L"select a x, bb y from t where c d",
-         L"SELECT a      x,\n       bb     y\n  FROM t\n WHERE c d", 2, {}},
-        {"maxAlignLen: a name beyond column 10 keeps its spacing", dbPostgre,
+        {"aliases with and without AS share a column",
+         dbPostgre,
+         L"select a as x, bbb y, count(*) cnt, c from t tt",
+         L"SELECT a         AS x,\n       bbb          y,\n       COUNT(*)     cnt,\n       c\n  FROM t            tt",
+         2,
+         {}},
+        {"aliases end at WHERE",
+         dbPostgre,
+         L"select a x, bb y from t where c d",
+         L"SELECT a      x,\n       bb     y\n  FROM t\n WHERE c d",
+         2,
+         {}},
+        {"maxAlignLen: a name beyond column 10 keeps its spacing",
+         dbPostgre,
          L"select a x, bb y, very_long_name z from t",
-         L"SELECT a      x,\n       bb     y,\n       very_long_name z\n  FROM t", 4, {}},
-        {"assignments of UPDATE", dbPostgre, L"update t set a = 1, bbbb = 2",
-         L"UPDATE t\n   SET a        = 1,\n       bbbb     = 2", 3, {}},
+         L"SELECT a      x,\n       bb     y,\n       very_long_name z\n  FROM t",
+         4,
+         {}},
+        {"assignments of UPDATE",
+         dbPostgre,
+         L"update t set a = 1, bbbb = 2",
+         L"UPDATE t\n   SET a        = 1,\n       bbbb     = 2",
+         3,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -701,15 +743,18 @@ TEST(SqlFormatter, TransactSqlControlFlow) {
          L"IF @a = 1\n    SELECT 1\nELSE\n    SELECT 2\nSELECT 3"},
         {"a block under IF; the condition's subquery keeps its layout",
          L"if exists (select 1 from t) begin update t set a = 1 delete from u end else begin select 3 end",
-         L"IF EXISTS (SELECT 1\n             FROM t)\nBEGIN\n    UPDATE t\n       SET a = 1\n\n    DELETE FROM u\nEND\nELSE\nBEGIN\n    SELECT 3\nEND"},
+         L"IF EXISTS (SELECT 1\n             FROM t)\nBEGIN\n    UPDATE t\n       SET a = 1\n\n    DELETE FROM "
+         L"u\nEND\nELSE\nBEGIN\n    SELECT 3\nEND"},
         {"nested IF takes the ELSE; ELSE IF stays on one line",
          L"if @a = 1 if @b = 2 select 1 else select 2 else if @a = 3 print 'x' else begin print 'y' end",
-         L"IF @a = 1\n    IF @b = 2\n        SELECT 1\n    ELSE\n        SELECT 2\nELSE IF @a = 3\n    PRINT 'x'\nELSE\nBEGIN\n    PRINT 'y'\nEND"},
+         L"IF @a = 1\n    IF @b = 2\n        SELECT 1\n    ELSE\n        SELECT 2\nELSE IF @a = 3\n    PRINT "
+         L"'x'\nELSE\nBEGIN\n    PRINT 'y'\nEND"},
         {"WHILE with terminated statements", L"while 1 = 1 begin if @i > 3 break; set @i += 1; end",
          L"WHILE 1 = 1\nBEGIN\n    IF @i > 3\n        BREAK;\n    SET @i += 1;\nEND"},
         {"TRY and CATCH blocks; CASE ... END is no block end",
          L"begin try select case when a = 1 then 'a' else 'b' end from t end try begin catch select 1 end catch",
-         L"BEGIN TRY\n    SELECT CASE\n               WHEN a = 1 THEN 'a'\n               ELSE 'b'\n           END\n      FROM t\nEND TRY\n"
+         L"BEGIN TRY\n    SELECT CASE\n               WHEN a = 1 THEN 'a'\n               ELSE 'b'\n           END\n   "
+         L"   FROM t\nEND TRY\n"
          L"BEGIN CATCH\n    SELECT 1\nEND CATCH"},
         {"BEGIN TRAN is a statement; a routine's body after AS",
          L"begin tran\ncreate trigger tr on t after insert, update as if update(a) begin rollback end",
@@ -736,7 +781,8 @@ namespace qv {
 TEST(SqlFormatter, TheServersOwnScriptsKeepTheirTokensAndFormatOnce) {
     namespace fs = std::filesystem;
     const char* root = std::getenv("QV_DEPS_ROOT");
-    const fs::path src = (root && *root ? fs::path(root) : fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "build" / "deps") / "src";
+    const fs::path src =
+        (root && *root ? fs::path(root) : fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "build" / "deps") / "src";
     struct Case {
         const char* package;
         const char* under; // folder of the scripts inside the package's tree
@@ -775,9 +821,8 @@ TEST(SqlFormatter, TheServersOwnScriptsKeepTheirTokensAndFormatOnce) {
                 if (got != want) {
                     size_t k = 0;
                     while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
-                    ADD_FAILURE() << "token " << k << " differs: "
-                                  << (k < want.size() ? EncodeUtf8(want[k]) : "(end)") << " became "
-                                  << (k < got.size() ? EncodeUtf8(got[k]) : "(end)");
+                    ADD_FAILURE() << "token " << k << " differs: " << (k < want.size() ? EncodeUtf8(want[k]) : "(end)")
+                                  << " became " << (k < got.size() ? EncodeUtf8(got[k]) : "(end)");
                     continue;
                 }
                 const std::wstring twice = Fmt(once, o, &kw, texts);
@@ -835,7 +880,8 @@ std::string WithoutLayout(const std::string& s) {
         if (quotes || (quoted && !line.empty() && line[0] == ' ')) {
             if (!quotes) r.pop_back(); // a line of the quoted statement joins the one before
             for (char c : line)
-                if (!std::isspace(static_cast<unsigned char>(c))) r += char(std::tolower(static_cast<unsigned char>(c)));
+                if (!std::isspace(static_cast<unsigned char>(c)))
+                    r += char(std::tolower(static_cast<unsigned char>(c)));
             r += "\n";
             quoted = true;
             continue;
@@ -904,7 +950,8 @@ struct TServerScripts {
 TEST(FormattedScripts, RunOnTheirServersWithTheSameResults) {
     namespace fs = std::filesystem;
     const char* root = std::getenv("QV_DEPS_ROOT");
-    const fs::path src = (root && *root ? fs::path(root) : fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "build" / "deps") / "src";
+    const fs::path src =
+        (root && *root ? fs::path(root) : fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "build" / "deps") / "src";
     auto find = [&](const char* package, const char* under) {
         std::error_code ec;
         for (fs::recursive_directory_iterator it(src, ec), end; it != end; it.increment(ec)) {
@@ -923,16 +970,18 @@ TEST(FormattedScripts, RunOnTheirServersWithTheSameResults) {
         ASSERT_FALSE(dir.empty()) << "no PostgreSQL source tree under " << src;
         const std::string pswd = Env("QV_PG_PSWD");
         setenv("PGPASSWORD", pswd.c_str(), 1);
-        const std::string conn = "psql -X -q -h " + Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER");
+        const std::string conn =
+            "psql -X -q -h " + Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER");
         const fs::path admin = scripts.tmp / "admin.sql";
-        for (const char* name : {"boolean", "char", "varchar", "text", "int2", "int4", "int8", "float4", "numeric",
-                                 "select_having", "case", "union", "subselect", "arrays", "json", "window", "with",
-                                 "rowtypes", "enum", "plpgsql"}) {
+        for (const char* name : {"boolean", "char",    "varchar",       "text",     "int2",  "int4",      "int8",
+                                 "float4",  "numeric", "select_having", "case",     "union", "subselect", "arrays",
+                                 "json",    "window",  "with",          "rowtypes", "enum",  "plpgsql"}) {
             SCOPED_TRACE(name);
             const auto [a, b] = scripts.Write(dir / (std::string(name) + ".sql"), dbPostgre);
             std::string got[2];
             for (int k = 0; k < 2; ++k) {
-                std::ofstream(admin) << "SET client_min_messages = warning;\nDROP DATABASE IF EXISTS qv_fmt_run;\nCREATE DATABASE qv_fmt_run TEMPLATE template0;\n";
+                std::ofstream(admin) << "SET client_min_messages = warning;\nDROP DATABASE IF EXISTS "
+                                        "qv_fmt_run;\nCREATE DATABASE qv_fmt_run TEMPLATE template0;\n";
                 ASSERT_EQ(RunWithInput(conn + " -d " + Env("QV_PG_DB"), admin), "");
                 got[k] = WithoutLayout(RunWithInput(conn + " -d qv_fmt_run", k ? b : a));
             }
@@ -950,7 +999,8 @@ TEST(FormattedScripts, RunOnTheirServersWithTheSameResults) {
         ASSERT_FALSE(dir.empty()) << "no MariaDB source tree under " << src;
         const std::string pswd = Env("QV_MY_PSWD");
         setenv("MYSQL_PWD", pswd.c_str(), 1);
-        const std::string conn = "mariadb --force -h " + Env("QV_MY_HOST") + " -P " + Env("QV_MY_PORT") + " -u " + Env("QV_MY_USER");
+        const std::string conn =
+            "mariadb --force -h " + Env("QV_MY_HOST") + " -P " + Env("QV_MY_PORT") + " -u " + Env("QV_MY_USER");
         const fs::path admin = scripts.tmp / "admin.sql";
         std::vector<fs::path> files;
         for (const char* sub : {"functions", "procedures", "views/i_s"})
@@ -1015,7 +1065,8 @@ TEST(SqlFormatter, ClientCommandsDataAndOperatorsKeepTheirMeaning) {
          L"COPY t FROM STDIN;\n1\tselect  a\n- 0.5\t\\N\n\\.\nSELECT 2;", false},
         {"operators of one or more symbols stay whole", dbPostgre,
          L"select j#>array['a','b'], j #>> '{a}', a <@ b, a @> b, x @@ y from t",
-         L"SELECT j#> array['a', 'b'],\n       j #>> '{a}',\n       a <@ b,\n       a @> b,\n       x @@ y\n  FROM t", false},
+         L"SELECT j#> array['a', 'b'],\n       j #>> '{a}',\n       a <@ b,\n       a @> b,\n       x @@ y\n  FROM t",
+         false},
         {"a name glued to a number stays glued", dbPostgre, L"select 0.0e1a", L"SELECT 0.0e1a", false},
         {"BEGIN; starts a transaction, not a block", dbPostgre, L"begin;\nselect 1;\ncommit;",
          L"BEGIN;\nSELECT 1;\ncommit;", true},

@@ -138,7 +138,8 @@ TEST_P(Refactor, QualifyNamesThroughTheCatalogue) {
         {L"SELECT qty FROM qr_orders", L"SELECT qr_orders.qty FROM " + S + L"qr_orders", true},
         {L"SELECT qty FROM qr_orders o WHERE id = 1", L"SELECT o.qty FROM " + S + L"qr_orders o WHERE o.id = 1", true},
         // An alias that needs quotes is quoted in the column's prefix too.
-        {L"SELECT qty FROM qr_orders AS \"my o\"", L"SELECT \"my o\".qty FROM " + S + L"qr_orders AS \"my o\"", db != dbMySql},
+        {L"SELECT qty FROM qr_orders AS \"my o\"", L"SELECT \"my o\".qty FROM " + S + L"qr_orders AS \"my o\"",
+         db != dbMySql},
         {L"WITH x AS (SELECT id FROM qr_orders) SELECT * FROM x",
          L"WITH x AS (SELECT qr_orders.id FROM " + S + L"qr_orders) SELECT * FROM x", true},
         {L"SELECT * FROM qr_unknown", L"SELECT * FROM qr_unknown", false},
@@ -149,7 +150,8 @@ TEST_P(Refactor, QualifyNamesThroughTheCatalogue) {
         {L"DELETE FROM qr_orders WHERE qty = 3", L"DELETE FROM " + S + L"qr_orders WHERE qr_orders.qty = 3", true},
     };
     if (db == dbMySql) // MySQL quotes names in back quotes
-        cases[2] = {L"SELECT qty FROM qr_orders AS `my o`", L"SELECT `my o`.qty FROM " + S + L"qr_orders AS `my o`", true};
+        cases[2] = {L"SELECT qty FROM qr_orders AS `my o`", L"SELECT `my o`.qty FROM " + S + L"qr_orders AS `my o`",
+                    true};
     if (db != dbSqlite) {
         // Only schema qr_b has qr_items: it is found there.
         cases.push_back({L"SELECT item FROM qr_items", L"SELECT qr_items.item FROM qr_b.qr_items", true});
@@ -169,8 +171,9 @@ TEST_P(Refactor, QualifyNamesThroughTheCatalogue) {
     if (db == dbSqlite) return;
     // A routine created in qr_b: its body's names take qr_b up to the batch delimiter, then the
     // connection's schema again.
-    const std::wstring script = db == dbMySql ? L"CREATE VIEW qr_b.qv AS SELECT id FROM qr_orders\n/\nSELECT id FROM qr_orders"
-                                              : L"CREATE VIEW qr_b.qv AS SELECT id FROM qr_orders\n/\nSELECT id FROM qr_orders";
+    const std::wstring script = db == dbMySql
+                                    ? L"CREATE VIEW qr_b.qv AS SELECT id FROM qr_orders\n/\nSELECT id FROM qr_orders"
+                                    : L"CREATE VIEW qr_b.qv AS SELECT id FROM qr_orders\n/\nSELECT id FROM qr_orders";
     std::wstring out;
     ASSERT_GT(QualifyNames(r.am.get(), db, qwSchema, 0, L"/", script, out), 0);
     EXPECT_EQ(out, L"CREATE VIEW qr_b.qv AS SELECT qr_orders.id FROM qr_b.qr_orders\n/\nSELECT qr_orders.id FROM " + S +
@@ -265,7 +268,8 @@ TEST_P(Refactor, ExtractProcedureWithItsParameters) {
     // The extracted procedure set qty to a + x = 2 (the value read as the third column of a
     // four-column row).
     std::wstring c1, c2, qty, c4;
-    ASSERT_TRUE(r.am->dbm->GetContext(L"SELECT 'a', 'b', CONCAT(qty, ''), 'd' FROM qr_orders WHERE id = 1", c1, c2, qty, c4));
+    ASSERT_TRUE(
+        r.am->dbm->GetContext(L"SELECT 'a', 'b', CONCAT(qty, ''), 'd' FROM qr_orders WHERE id = 1", c1, c2, qty, c4));
     EXPECT_EQ(qty, L"2");
 
     // An object named in another schema or database is created there and called through it.
@@ -364,8 +368,10 @@ TEST(RefactorText, QualifyFromTheScriptsOwnContext) {
     };
     const Case cases[] = {
         {dbSqlServer, qwDb, L"USE [a]]b]\nSELECT * FROM t", L"USE [a]]b]\nSELECT * FROM [a]]b].dbo.t"},
-        {dbMySql, qwSchema, L"USE `x``y`;\nDELETE FROM t WHERE id = 1", L"USE `x``y`;\nDELETE FROM `x``y`.t WHERE id = 1"},
-        {dbSqlServer, qwSchema, L"USE d\nSELECT * FROM #tmp JOIN @v ON 1 = 1", L"USE d\nSELECT * FROM #tmp JOIN @v ON 1 = 1"},
+        {dbMySql, qwSchema, L"USE `x``y`;\nDELETE FROM t WHERE id = 1",
+         L"USE `x``y`;\nDELETE FROM `x``y`.t WHERE id = 1"},
+        {dbSqlServer, qwSchema, L"USE d\nSELECT * FROM #tmp JOIN @v ON 1 = 1",
+         L"USE d\nSELECT * FROM #tmp JOIN @v ON 1 = 1"},
         {dbAccess, qwSchema, L"SELECT * FROM t", L"SELECT * FROM t"},
     };
     for (const Case& c : cases) {

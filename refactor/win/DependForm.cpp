@@ -216,7 +216,8 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
         int style;
         COLORREF fore;
         int alpha;
-    } indics[] = {{INDIC_STRIKE, RGB(200, 0, 0), 0}, {INDIC_STRAIGHTBOX, RGB(0, 160, 0), 90},
+    } indics[] = {{INDIC_STRIKE, RGB(200, 0, 0), 0},
+                  {INDIC_STRAIGHTBOX, RGB(0, 160, 0), 90},
                   {INDIC_SQUIGGLE, RGB(220, 0, 0), 0}};
     for (int i = 0; i < 3; ++i) {
         ::SendMessageW(rEdit, SCI_INDICSETSTYLE, kIndicBase + i, indics[i].style);
@@ -225,7 +226,8 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     }
 
     lblLog = NewControl<TLabel>(this, pgResult, L"lblLog", kMargin, 6, 400, 13);
-    lblComplete = NewControl<TLabel>(this, pgResult, L"lblComplete", 420, 6, 300, 13, L"Refactoring operation completed");
+    lblComplete =
+        NewControl<TLabel>(this, pgResult, L"lblComplete", 420, 6, 300, 13, L"Refactoring operation completed");
     PB = NewControl<TProgressBar>(this, pgResult, L"PB", kMargin, 24, 10, 16);
     logList = NewControl<TListView>(this, pgResult, L"logList", kMargin, 44, 10, 10);
     logList->AddColumn(L"Action", 260);
@@ -239,10 +241,11 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     btnNext->OnClick = [this](TObject*) { btnNextClick(); };
     btnCancel->OnClick = [this](TObject*) {
         if (!model || model->StopScan) return;
-        const std::wstring q = page == 1 ? (model->ScanObjType == soCode
-                                                ? L"Search is incomplete.\r\nDo you really want to cancel operation?"
-                                                : L"Dependencies search is incomplete.\r\nDo you really want to cancel operation?")
-                                         : L"Code refactoring is incomplete.\r\nDo you really want to cancel operation?";
+        const std::wstring q =
+            page == 1 ? (model->ScanObjType == soCode
+                             ? L"Search is incomplete.\r\nDo you really want to cancel operation?"
+                             : L"Dependencies search is incomplete.\r\nDo you really want to cancel operation?")
+                      : L"Code refactoring is incomplete.\r\nDo you really want to cancel operation?";
         if (MessageDlg(q, mtConfirmation, mbYesNo) != mrYes) return;
         model->StopScan = true;
         btnCancel->SetEnabled(false);
@@ -492,7 +495,7 @@ void TfmDependencies::Setup() {
 void TfmDependencies::ReadFlags() {
     TDependencies& d = *model;
     uint32_t f = d.ScanFlags & ~(sfEditor | sfCurDb | sfAllDb | sfComments | sfStrings | sfCodeScan | sfCmtContext |
-                                  sfLog | sfBackup);
+                                 sfLog | sfBackup);
     if (cbEditor->Checked()) f |= sfEditor;
     if (cbCurDb->Checked()) f |= sfCurDb;
     if (cbCurDb->Checked() && cbAllDB->Checked()) f |= sfAllDb;
@@ -528,7 +531,8 @@ void TfmDependencies::SetPage(int newPage) {
     if (page == 1 && newPage == 2) {
         d.NotSel.clear();
         for (auto& [n, s] : States(this))
-            if ((s == 1 || s == 4 || s == 5) && n->Data) d.NotSel.push_back(static_cast<TdbObjectRec*>(n->Data)->FullName());
+            if ((s == 1 || s == 4 || s == 5) && n->Data)
+                d.NotSel.push_back(static_cast<TdbObjectRec*>(n->Data)->FullName());
     }
     const int old = page;
     page = newPage;
@@ -611,8 +615,9 @@ void TfmDependencies::FillTree() {
     }
     ::SendMessageW(rEdit, SCI_SETREADONLY, 0, 0);
     if (d.DepObjs.empty()) {
-        ::SendMessageW(rEdit, WM_SETTEXT, 0,
-                       reinterpret_cast<LPARAM>(d.ScanObjType == soCode ? L"No matches found" : L"No dependencies found"));
+        ::SendMessageW(
+            rEdit, WM_SETTEXT, 0,
+            reinterpret_cast<LPARAM>(d.ScanObjType == soCode ? L"No matches found" : L"No dependencies found"));
     } else {
         TVChange();
     }
@@ -833,8 +838,9 @@ void ShowDependencies(TAssistManager* am, TAssistData* request, TScanObjType kin
     if (auto* open = static_cast<TfmDependencies*>(gDepend)) {
         open->Show();
         if (!open->IsCompleted() &&
-            MessageDlg(L"Code Refactoring operation is not yet complete.\r\nDo you really want to cancel this operation?",
-                       mtConfirmation, mbYesNo) != mrYes)
+            MessageDlg(
+                L"Code Refactoring operation is not yet complete.\r\nDo you really want to cancel this operation?",
+                mtConfirmation, mbYesNo) != mrYes)
             return;
         open->model->StopScan = true;
         gDepend = nullptr;

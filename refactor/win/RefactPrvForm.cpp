@@ -100,7 +100,8 @@ void TfmRefactPreview::Layout() {
     const int w = ClientWidth(), h = ClientHeight();
     edName->SetBounds(130, 9, std::max(100, w - 130 - kMargin), 21);
     const int top = reviewOnly ? 30 : 58;
-    if (CodePreview) ::MoveWindow(CodePreview, kMargin, top, std::max(0, w - 2 * kMargin), std::max(0, h - top - kBarH), TRUE);
+    if (CodePreview)
+        ::MoveWindow(CodePreview, kMargin, top, std::max(0, w - 2 * kMargin), std::max(0, h - top - kBarH), TRUE);
     Panel1->SetBounds(0, h - kBarH, w, kBarH);
     btnCancel->SetBounds(w - kMargin - kButtonW, 8, kButtonW, kButtonH);
     btnOk->SetBounds(w - kMargin - 2 * kButtonW - 6, 8, kButtonW, kButtonH);
@@ -229,8 +230,9 @@ bool RunRefactorCommand(int cmd, TRefactorCmdEnv env) {
             std::wstring result;
             const TDbType db = env.am && env.am->pref ? env.am->pref->dbType : env.em->dbType;
             const int n = QualifyNames(env.am, db, env.mode, env.addDelim, env.batchDelim, text, result);
-            ui.info(L"Code refactoring completed. " + std::to_wstring(n) +
-                    L" object name(s) modified according to Code Refactoring -> Qualify Object Names Refactoring Rule.");
+            ui.info(
+                L"Code refactoring completed. " + std::to_wstring(n) +
+                L" object name(s) modified according to Code Refactoring -> Qualify Object Names Refactoring Rule.");
             if (n > 0 && ShowQualifyPreview(result, db, n)) ec.SetText(result);
             return true;
         }

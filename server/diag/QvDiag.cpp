@@ -27,7 +27,7 @@ public:
     }
     void CloseLog() { log_.close(); }
     void Write(const TDiagLine& l) {
-        const WORD colour = l.error ? FOREGROUND_RED | FOREGROUND_INTENSITY
+        const WORD colour = l.error  ? FOREGROUND_RED | FOREGROUND_INTENSITY
                             : l.good ? FOREGROUND_GREEN | FOREGROUND_INTENSITY
                                      : kWhite;
         if (colour != kWhite) ::SetConsoleTextAttribute(console_, colour);
@@ -35,8 +35,8 @@ public:
         if (colour != kWhite) ::SetConsoleTextAttribute(console_, kWhite);
     }
     void Put(const std::wstring& text, bool toLog) {
-        const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                            nullptr);
+        const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                            nullptr, nullptr);
         std::string s(static_cast<size_t>(n), '\0');
         ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), s.data(), n, nullptr, nullptr);
         std::fwrite(s.data(), 1, s.size(), stdout);

@@ -42,11 +42,20 @@ void Launch(std::wstring cmdLine) {
 void Run() {
     const TSrvCmdLine cmd = ParseSrvCmdLine(::GetCommandLineW());
     switch (cmd.action) {
-        case TSrvAction::Help: ShowInfo(SrvUsageText(IsWinVista())); return;
-        case TSrvAction::Launch: Launch(cmd.value); return;
-        case TSrvAction::Merge: TSrvManager::MergeOptions(cmd.value); return;
-        case TSrvAction::Install: CheckInstallation(1); return;
-        case TSrvAction::Run: break;
+        case TSrvAction::Help:
+            ShowInfo(SrvUsageText(IsWinVista()));
+            return;
+        case TSrvAction::Launch:
+            Launch(cmd.value);
+            return;
+        case TSrvAction::Merge:
+            TSrvManager::MergeOptions(cmd.value);
+            return;
+        case TSrvAction::Install:
+            CheckInstallation(1);
+            return;
+        case TSrvAction::Run:
+            break;
     }
     if (HANDLE running = ::OpenMutexW(SYNCHRONIZE, FALSE, ServerMutexName)) {
         ::CloseHandle(running);

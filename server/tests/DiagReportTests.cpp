@@ -39,7 +39,9 @@ struct FakeSource : IDiagSource {
         return true;
     }
     bool RegDword(TDiagRoot, const std::wstring&, const std::wstring&, uint32_t&) override { return false; }
-    bool RegValueNames(TDiagRoot r, const std::wstring& k, std::vector<std::wstring>&) override { return keys.count(K(r, k)) > 0; }
+    bool RegValueNames(TDiagRoot r, const std::wstring& k, std::vector<std::wstring>&) override {
+        return keys.count(K(r, k)) > 0;
+    }
     bool Elevated() override { return false; }
     bool Is64BitWindows() override { return true; }
     std::wstring CurrentDir() override { return L"C:\\Q\\"; }
@@ -75,8 +77,9 @@ TEST(DiagReport, AWholeInstallationHasNoErrors) {
     EXPECT_NE(all.find(L"Installation directory: C:\\Q\n"), std::wstring::npos);
     EXPECT_NE(all.find(L"Quorvane version: 9.0.7\n"), std::wstring::npos);
     EXPECT_NE(all.find(L"qvcmd64.exe ... OK\n"), std::wstring::npos);
-    EXPECT_NE(all.find(L"Loading Quorvane.MySQLWBAddin4... FAILED\n    MySQL Workbench (5.2.33 - 6.3.8) NOT INSTALLED\n"),
-              std::wstring::npos);
+    EXPECT_NE(
+        all.find(L"Loading Quorvane.MySQLWBAddin4... FAILED\n    MySQL Workbench (5.2.33 - 6.3.8) NOT INSTALLED\n"),
+        std::wstring::npos);
     EXPECT_NE(all.find(L"SSMS 2012 MEF ... TARGET NOT INSTALLED"), std::wstring::npos) << "its host folder is unknown";
     EXPECT_NE(all.find(L"Delphi 2005 ... NOT INSTALLED"), std::wstring::npos);
     EXPECT_NE(all.find(std::wstring(61, L'*') + L"\n* Quorvane files" + std::wstring(44, L' ') + L"*\n"),
@@ -129,7 +132,8 @@ struct ManifestSource : FakeSource {
 };
 
 struct AddinManifestsTest : ::testing::Test {
-    std::filesystem::path root = std::filesystem::temp_directory_path() / ("qv-manifests-" + std::to_string(::getpid()));
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qv-manifests-" + std::to_string(::getpid()));
     ManifestSource src;
     void SetUp() override {
         std::filesystem::remove_all(root);
@@ -161,7 +165,8 @@ TEST_F(AddinManifestsTest, APathOutsideTheDataFolderIsFoundAndRewrittenInTheFile
     } cases[] = {
         {"elsewhere, UTF-8 with its mark", "\xEF\xBB\xBF" + mef, L"MefComponent", TManifestPath::Elsewhere,
          TManifestPath::Rewritten,
-         "\xEF\xBB\xBF<Asset Type=\"x\"/><MefComponent>C:\\Program Files\\Quorvane\\data\\Quorvane.vs.dll</MefComponent>"},
+         "\xEF\xBB\xBF<Asset Type=\"x\"/><MefComponent>C:\\Program "
+         "Files\\Quorvane\\data\\Quorvane.vs.dll</MefComponent>"},
         {"in place, another letter case", "<Assembly>c:\\program files\\QUORVANE\\data\\Quorvane.Sms.dll</Assembly>",
          L"Assembly", TManifestPath::Fine, TManifestPath::Fine, ""},
         {"a tag with attributes, ANSI", "<ASSEMBLY kind=\"1\">E:\\q\\Quorvane.Sms.dll</assembly>", L"Assembly",
@@ -201,8 +206,9 @@ TEST_F(AddinManifestsTest, APathOutsideTheDataFolderIsFoundAndRewrittenInTheFile
 TEST_F(AddinManifestsTest, TheInstallationsScopeChoosesTheFilesAndTheResultCountsEveryOne) {
     const std::wstring data = L"C:\\Q\\data\\";
     // For the current user: the per-user extension folders and the roaming .AddIn files.
-    const std::wstring mine = src.LocalAppData() + L"Microsoft\\VisualStudio\\12.0\\Extensions\\Fenwarden Technologies\\"
-                                                   L"Quorvane.vs\\1.0\\extension.vsixmanifest";
+    const std::wstring mine = src.LocalAppData() +
+                              L"Microsoft\\VisualStudio\\12.0\\Extensions\\Fenwarden Technologies\\"
+                              L"Quorvane.vs\\1.0\\extension.vsixmanifest";
     const std::wstring addin = src.AppData() + L"Microsoft\\MSEnvShared\\Addins\\QuorvaneSSMS.AddIn";
     Put(mine, "<MefComponent>C:\\Q\\data\\Quorvane.vs.dll</MefComponent>");
     Put(addin, "<Assembly>D:\\Old\\Quorvane.Sms.dll</Assembly>");
@@ -216,7 +222,8 @@ TEST_F(AddinManifestsTest, TheInstallationsScopeChoosesTheFilesAndTheResultCount
     src.strings[FakeSource::K(drLocalMachine, ProductRegKey) + L"|" + RegAllUsers] = L"1";
     ASSERT_TRUE(IsInstalledForAllUsers(src));
     const std::wstring ssms = src.dir + L"ssms";
-    src.strings[FakeSource::K(drLocalMachine, L"Software\\Microsoft\\Microsoft SQL Server\\120") + L"|VerSpecificRootDir"] = ssms;
+    src.strings[FakeSource::K(drLocalMachine, L"Software\\Microsoft\\Microsoft SQL Server\\120") +
+                L"|VerSpecificRootDir"] = ssms;
     const std::vector<TAddinManifest> files = AddinManifestFiles(src, true);
     ASSERT_EQ(files.size(), 3u); // one Management Studio, the two common .AddIn files
     const std::wstring studio = ssms + L"\\Tools\\Binn\\ManagementStudio\\";

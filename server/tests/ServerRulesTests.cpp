@@ -107,7 +107,8 @@ TEST(TrayTexts, ErrorTextIsCutAtSixtyAndTheFieldsSplitAtCharacterOne) {
     EXPECT_EQ(ErrorBalloonText(sixty), sixty + L"...\n\nClick here for more details.");
     EXPECT_EQ(ErrorBalloonText(std::wstring(59, L'x') + L"\x01mail"),
               std::wstring(59, L'x') + L"\n\nClick here for more details.");
-    EXPECT_EQ(ErrorBalloonText(std::wstring(70, L'y')), std::wstring(60, L'y') + L"...\n\nClick here for more details.");
+    EXPECT_EQ(ErrorBalloonText(std::wstring(70, L'y')),
+              std::wstring(60, L'y') + L"...\n\nClick here for more details.");
     const std::vector<std::wstring> f = ErrorReportFields(L"err\x01me@x\x01proxy");
     ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(f[0], L"err");
@@ -117,10 +118,11 @@ TEST(TrayTexts, ErrorTextIsCutAtSixtyAndTheFieldsSplitAtCharacterOne) {
 
 TEST(TrayTexts, StatisticsHintAndMenuRows) {
     EXPECT_EQ(ProductivityGain(0, 5), 0);
-    EXPECT_EQ(ProductivityGain(200, 1), 0);  // 0.5 to even
-    EXPECT_EQ(ProductivityGain(200, 3), 2);  // 1.5 to even
+    EXPECT_EQ(ProductivityGain(200, 1), 0); // 0.5 to even
+    EXPECT_EQ(ProductivityGain(200, 3), 2); // 1.5 to even
     EXPECT_EQ(ProductivityGain(40, 10), 25);
-    EXPECT_EQ(StatHintText(40, 10, true), L"Typed by user:\t\t40\r\nAdded by Quorvane:\t10\r\nProductivity gain:\t\t25%");
+    EXPECT_EQ(StatHintText(40, 10, true),
+              L"Typed by user:\t\t40\r\nAdded by Quorvane:\t10\r\nProductivity gain:\t\t25%");
     EXPECT_EQ(StatHintText(1, 0, false),
               L"Characters typed by user:\t\t1\nCharacters added by Quorvane:\t0\nProductivity gain:\t\t\t0%");
     const std::vector<TTrayRow> with = TrayMenuRows(true), without = TrayMenuRows(false);
@@ -184,7 +186,9 @@ TEST(InstallRules, AUsersDataFileIsBackedUpBeforeItIsReplaced) {
         EXPECT_NE(q.find(L"Data type mapping file f.xml is outdated"), std::wstring::npos);
         return answer;
     };
-    auto check = [&] { return CheckDataFile(factory.wstring(), user.wstring(), L"9.0.5", L"Data type mapping", L"f.xml", ask); };
+    auto check = [&] {
+        return CheckDataFile(factory.wstring(), user.wstring(), L"9.0.5", L"Data type mapping", L"f.xml", ask);
+    };
     EXPECT_TRUE(check()); // no user copy: copied
     EXPECT_EQ(Read(user), Read(factory));
     EXPECT_FALSE(std::filesystem::exists(user.string() + ".bak"));

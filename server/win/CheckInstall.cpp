@@ -66,18 +66,20 @@ void CheckIdePackages(const std::wstring& dataDir) {
 
 // The repair question, asked at most once a run: OK repairs (state 1), Cancel leaves it (2).
 int AskRepair() {
-    return MsgBox(L"Quorvane self-integrity check failed!\nProblems detected with add-on installation. Add-on "
-                  L"registration records in the registry do not \nmatch Quorvane installation folder. As a result, "
-                  L"Quorvane add-ons are currently unusable.\n\nDo you want to correct this problem?",
-                  L"Quorvane - Error", mb::OkCancel | mb::IconError) == mb::IdOk
+    return MsgBox(
+               L"Quorvane self-integrity check failed!\nProblems detected with add-on installation. Add-on "
+               L"registration records in the registry do not \nmatch Quorvane installation folder. As a result, "
+               L"Quorvane add-ons are currently unusable.\n\nDo you want to correct this problem?",
+               L"Quorvane - Error", mb::OkCancel | mb::IconError) == mb::IdOk
                ? 1
                : 2;
 }
 
 void WarnNoRights() {
-    ShowWarning(L"Unable to register Quorvane Add-On because of insufficient privileges available to the current "
-                L"process.To correct this issue, please modify properties of the shortcut Quorvane and tick \"Run as "
-                L"Administrator\" check-box.");
+    ShowWarning(
+        L"Unable to register Quorvane Add-On because of insufficient privileges available to the current "
+        L"process.To correct this issue, please modify properties of the shortcut Quorvane and tick \"Run as "
+        L"Administrator\" check-box.");
 }
 
 } // namespace
@@ -165,8 +167,9 @@ bool CheckInstallation(int mode) {
     }
     const std::wstring drive = dataDir.substr(0, 2) + L"\\";
     if (dataDir.size() > 1 && dataDir[1] == L':' && ::GetDriveTypeW(drive.c_str()) == DRIVE_REMOTE)
-        ShowError(L"Quorvane should be installed on a local drive. It will not be able to load the required .NET "
-                  L"assemblies from a non-local drive.");
+        ShowError(
+            L"Quorvane should be installed on a local drive. It will not be able to load the required .NET "
+            L"assemblies from a non-local drive.");
     if (!result) return false;
     auto ask = [](const std::wstring& q) {
         const int r = ::MessageBoxW(nullptr, q.c_str(), L"Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);

@@ -50,9 +50,9 @@ bool TDiagSourceWin::RegString(TDiagRoot root, const std::wstring& key, const st
     if (!k) return false;
     wchar_t buf[2048] = {};
     DWORD size = sizeof(buf) - sizeof(wchar_t), type = 0;
-    const bool ok = ::RegQueryValueExW(k, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) ==
-                        ERROR_SUCCESS &&
-                    (type == REG_SZ || type == REG_EXPAND_SZ);
+    const bool ok =
+        ::RegQueryValueExW(k, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ);
     ::RegCloseKey(k);
     if (ok) out = buf;
     return ok;
@@ -62,9 +62,9 @@ bool TDiagSourceWin::RegDword(TDiagRoot root, const std::wstring& key, const std
     HKEY k = OpenKey(root, key);
     if (!k) return false;
     DWORD v = 0, size = sizeof(v), type = 0;
-    const bool ok = ::RegQueryValueExW(k, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) ==
-                        ERROR_SUCCESS &&
-                    type == REG_DWORD;
+    const bool ok =
+        ::RegQueryValueExW(k, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) == ERROR_SUCCESS &&
+        type == REG_DWORD;
     ::RegCloseKey(k);
     if (ok) out = v;
     return ok;
@@ -115,8 +115,8 @@ bool TDiagSourceWin::ComInit() {
 uint32_t TDiagSourceWin::CreateComClass(const std::wstring& assembly, const std::wstring& progId,
                                         const std::wstring& clsId, int kind, bool& registered, std::wstring& problem) {
     CLSID clsid{};
-    registered = ::CLSIDFromString(clsId.c_str(), &clsid) == S_OK &&
-                 IsNetComServerRegistered(assembly, progId, clsid, kind);
+    registered =
+        ::CLSIDFromString(clsId.c_str(), &clsid) == S_OK && IsNetComServerRegistered(assembly, progId, clsid, kind);
     if (!registered) return 0;
     try {
         IDispatch* d = nullptr;
@@ -130,8 +130,9 @@ uint32_t TDiagSourceWin::CreateComClass(const std::wstring& assembly, const std:
         swprintf(hex, 16, L"%08X", static_cast<unsigned>(hr));
         problem = std::wstring(L"Error = 0x") + hex;
         wchar_t* msg = nullptr;
-        if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&msg), 0, nullptr) &&
+        if (::FormatMessageW(
+                FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&msg), 0, nullptr) &&
             msg) {
             std::wstring m = msg;
             ::LocalFree(msg);

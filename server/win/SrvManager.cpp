@@ -233,13 +233,26 @@ void TSrvManager::Notify(int kind, const std::wstring& text) {
 
 void TSrvManager::BalloonClicked() {
     switch (BalloonClickOf(curNotifyID)) {
-        case TBalloonClick::UpdateDownload: CheckForUpdates(2); break;
-        case TBalloonClick::PrefsMode15: ShowPrefsForm(15); break;
-        case TBalloonClick::PrefsMode16: ShowPrefsForm(16); break;
-        case TBalloonClick::TargetConnect: PostToTarget(cmdConnect); break;
-        case TBalloonClick::ShowError: ShowError(); break;
-        case TBalloonClick::TargetSlowWarningOff: PostToTarget(kSlowServerWarningOff); break;
-        case TBalloonClick::None: break;
+        case TBalloonClick::UpdateDownload:
+            CheckForUpdates(2);
+            break;
+        case TBalloonClick::PrefsMode15:
+            ShowPrefsForm(15);
+            break;
+        case TBalloonClick::PrefsMode16:
+            ShowPrefsForm(16);
+            break;
+        case TBalloonClick::TargetConnect:
+            PostToTarget(cmdConnect);
+            break;
+        case TBalloonClick::ShowError:
+            ShowError();
+            break;
+        case TBalloonClick::TargetSlowWarningOff:
+            PostToTarget(kSlowServerWarningOff);
+            break;
+        case TBalloonClick::None:
+            break;
     }
     curNotifyID = 0;
 }
@@ -273,13 +286,27 @@ LRESULT TSrvManager::WndProc(UINT msg, WPARAM wPar, LPARAM lPar) {
                     tray->Reverse();
                     PostBroadcast(WM_APP_ENABLED, 0, tray->Suspended() ? 1 : 0);
                     return 1;
-                case trOptions: ShowPrefsForm(0); return 1;
-                case trAbout: ShowPrefsForm(1); return 1;
-                case trExit: Close(); return 1;
-                case trUpdates: CheckForUpdates(1); return 1;
-                case trHelp: ShellExec(wnd, GetAppDir() + ManualFileName, L""); return 1;
-                case trEditor32: ShellExec(wnd, GetAppDir() + L"Scrivlet.exe", L""); return 1;
-                case trEditor64: ShellExec(wnd, GetAppDir() + L"scrivlet64.exe", L""); return 1;
+                case trOptions:
+                    ShowPrefsForm(0);
+                    return 1;
+                case trAbout:
+                    ShowPrefsForm(1);
+                    return 1;
+                case trExit:
+                    Close();
+                    return 1;
+                case trUpdates:
+                    CheckForUpdates(1);
+                    return 1;
+                case trHelp:
+                    ShellExec(wnd, GetAppDir() + ManualFileName, L"");
+                    return 1;
+                case trEditor32:
+                    ShellExec(wnd, GetAppDir() + L"Scrivlet.exe", L"");
+                    return 1;
+                case trEditor64:
+                    ShellExec(wnd, GetAppDir() + L"scrivlet64.exe", L"");
+                    return 1;
                 default:
                     if (cmd >= cmdBase && cmd <= cmdLast) PostToTarget(wPar);
                     return 1;
@@ -294,17 +321,28 @@ LRESULT TSrvManager::WndProc(UINT msg, WPARAM wPar, LPARAM lPar) {
             return 1;
         case WM_APP_TRAYICON:
             switch (static_cast<UINT>(lPar)) {
-                case WM_MOUSEMOVE: tray->StartHint(); break;
+                case WM_MOUSEMOVE:
+                    tray->StartHint();
+                    break;
                 case WM_LBUTTONDOWN:
-                case WM_RBUTTONDOWN: tray->isTimer = false; break;
-                case WM_LBUTTONDBLCLK: ShowPrefsForm(0); break;
-                case WM_RBUTTONUP: ShowPopup(); break;
+                case WM_RBUTTONDOWN:
+                    tray->isTimer = false;
+                    break;
+                case WM_LBUTTONDBLCLK:
+                    ShowPrefsForm(0);
+                    break;
+                case WM_RBUTTONUP:
+                    ShowPopup();
+                    break;
                 case NIN_BALLOONHIDE:
                 case NIN_BALLOONTIMEOUT:
                     if (curNotifyID != 3) curNotifyID = 0;
                     break;
-                case NIN_BALLOONUSERCLICK: BalloonClicked(); break;
-                default: break;
+                case NIN_BALLOONUSERCLICK:
+                    BalloonClicked();
+                    break;
+                default:
+                    break;
             }
             return 1;
         case WM_APP_QUERYENABLED: {

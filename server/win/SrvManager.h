@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/LogUnit.h" // WM_APP_SETTARGET
+#include "foundation/LogUnit.h"        // WM_APP_SETTARGET
 #include "attach/win/TargetMessages.h" // WM_APP_GETTARGETINTF, asked of attached windows
 #include "foundation/win/Subclass.h"
 #include "foundation/win/WndHook.h"
@@ -22,8 +22,8 @@
 
 namespace qv {
 
-constexpr UINT WM_APP_TRAYICON = 0x8103, WM_APP_QUERYENABLED = 0x810A, WM_APP_RELOADPREFS = 0x810C, WM_APP_ENABLED = 0x810D, WM_APP_SERVEREXIT = 0x810E,
-               WM_APP_STATISTICS = 0x810F, WM_APP_FREE = 0x8110;
+constexpr UINT WM_APP_TRAYICON = 0x8103, WM_APP_QUERYENABLED = 0x810A, WM_APP_RELOADPREFS = 0x810C,
+               WM_APP_ENABLED = 0x810D, WM_APP_SERVEREXIT = 0x810E, WM_APP_STATISTICS = 0x810F, WM_APP_FREE = 0x8110;
 constexpr UINT_PTR kUpdateTimer = 11;
 constexpr const wchar_t* X64HookEventName = L"QUORVANE_X64_CBTHOOK";
 constexpr const wchar_t* ServerMutexName = L"Quorvane";

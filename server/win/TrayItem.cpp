@@ -56,8 +56,8 @@ TTrayItem::TTrayItem(HWND parentWnd, UINT msg, bool has64BitEditor) : prntWnd(pa
     nd.uCallbackMessage = msg;
     for (int i = 0; i < 2; ++i) {
         const wchar_t* name = i ? L"iconSrvTray1" : L"iconSrvTray0";
-        icons[i] = static_cast<HICON>(
-            ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        icons[i] =
+            static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
         if (!icons[i]) icons[i] = MakeTrayIcon(i == 1);
     }
     nd.hIcon = icons[0];

@@ -43,7 +43,7 @@ public:
     int icon_id = 0;
     POINT mpos{-1, -1};
     bool isTimer = false, isPopup = false, isSkip1 = false;
-    bool iconShown = false;      // the shell took the icon
+    bool iconShown = false;        // the shell took the icon
     NOTIFYICONDATAW lastBalloon{}; // the last balloon asked of the shell (flags, title, text, icon)
 
 private:

@@ -45,7 +45,7 @@ public:
     // name replaces the earlier one), in the order of binding.
     struct BoundParam {
         std::wstring name;
-        int kind = 0; // storage kind, +256 for NULL
+        int kind = 0;                           // storage kind, +256 for NULL
         std::optional<std::vector<BYTE>> bytes; // none: NULL
         int colSize = 0;
     };

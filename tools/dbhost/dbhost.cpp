@@ -209,7 +209,8 @@ void RunAccessDb(const wchar_t* file1, const wchar_t* file2) {
     TFakeDbTarget t;
     t.kind = tmAccess;
     TOdbcDBM m(dbAccess);
-    HANDLE h = ::CreateFileW(file1, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h =
+        ::CreateFileW(file1, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     Check(h != INVALID_HANDLE_VALUE, "the first file opens");
     m.Intercept(t.AsTarget(), false);
     Check(t.cacheClears == 1, "the host's file is new: the completion cache is cleared");

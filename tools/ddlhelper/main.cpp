@@ -89,7 +89,8 @@ public:
         } else if (n.empty() || n == Env(L"QV_STANDIN_MISSING")) {
             error_ = L"The object '" + n + L"' was not found in database '" + Str(database) + L"'.";
         } else if (k == L"table") {
-            text = L"SET ANSI_NULLS ON\r\nCREATE TABLE " + full + L"(\r\n\t[id] [int] NOT NULL,\r\n\t[name] [nvarchar](40) NULL\r\n) ON [PRIMARY]";
+            text = L"SET ANSI_NULLS ON\r\nCREATE TABLE " + full +
+                   L"(\r\n\t[id] [int] NOT NULL,\r\n\t[name] [nvarchar](40) NULL\r\n) ON [PRIMARY]";
         } else if (k == L"view") {
             text = L"CREATE VIEW " + full + L" AS SELECT 1 AS [one]";
         } else if (k == L"procedure") {

@@ -58,8 +58,9 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring v = i + 1 < argc ? argv[i + 1] : L"";
         bool ok = true;
         if (a == L"--window") {
-            ok = PumpUntil([] { return (mainWnd = ::FindWindowW(L"TSyntEditMain", nullptr)) && ::IsWindowVisible(mainWnd); },
-                           30000);
+            ok = PumpUntil(
+                [] { return (mainWnd = ::FindWindowW(L"TSyntEditMain", nullptr)) && ::IsWindowVisible(mainWnd); },
+                30000);
         } else if (a == L"--doc") {
             const std::vector<HWND> docs = Documents();
             const size_t n = std::wcstoul(v.c_str(), nullptr, 10);

@@ -881,7 +881,10 @@ void Store(Def* d, const Col& c, const std::string& v, Err*) {
         case 187:
         case 188:
         case 232: { // "YYYY-MM-DD HH:MI:SS.FFFFFFFFF +HH:MI" or a region name
-            auto* t = As<DtDesc>(*static_cast<void**>(d->valuep), d->dty == 187 ? 68 : d->dty == 188 ? 69 : 70,
+            auto* t = As<DtDesc>(*static_cast<void**>(d->valuep),
+                                 d->dty == 187   ? 68
+                                 : d->dty == 188 ? 69
+                                                 : 70,
                                  "fetch into timestamp");
             if (!t) return;
             t->y = int16_t(Num(v, 0, 4));
@@ -1186,9 +1189,7 @@ FX sword OCIIntervalFromText(void*, void*, const uint8_t* str, size_t len, void*
     int sign = 1;
     if (at < txt.size() && (txt[at] == '-' || txt[at] == '+')) sign = txt[at++] == '-' ? -1 : 1;
     const size_t dash = txt.find('-', at);
-    auto digits = [&](size_t a, size_t b) {
-        return b > a && txt.find_first_not_of("0123456789", a) >= b;
-    };
+    auto digits = [&](size_t a, size_t b) { return b > a && txt.find_first_not_of("0123456789", a) >= b; };
     if (t->type != 62 || dash == std::string::npos || !digits(at, dash) || !digits(dash + 1, txt.size()))
         return -1; // ORA-01867: the interval is invalid
     t->y = sign * std::stoi(txt.substr(at, dash - at));

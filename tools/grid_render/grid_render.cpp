@@ -34,9 +34,12 @@ std::unique_ptr<TTableData> WideResult() {
     const wchar_t* names[] = {L"Ada Lovelace", L"Grace Hopper", L"Alan Turing", L"Edsger Dijkstra", L"Barbara Liskov"};
     for (int i = 1; i <= 40; ++i) {
         std::wstring note;
-        if (i % 5 == 1) note = L"Delivered to the back door; " + std::wstring(300, L'x');
-        else if (i % 5 == 2) note = L"first line\nsecond line";
-        else if (i % 5 == 3) note = L"short";
+        if (i % 5 == 1)
+            note = L"Delivered to the back door; " + std::wstring(300, L'x');
+        else if (i % 5 == 2)
+            note = L"first line\nsecond line";
+        else if (i % 5 == 3)
+            note = L"short";
         const std::string bin = i % 4 == 0 ? std::string() : std::string("\x01\x02\xAB\xCD\xEF\x10", 6);
         GridAddRow(*t, {TVariant(std::int32_t(i)), TVariant(std::wstring(names[i % 5])),
                         i % 6 == 0 ? TVariant() : TVariant(1234.5 * i / 7.0),

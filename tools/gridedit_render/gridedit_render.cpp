@@ -34,8 +34,8 @@ std::unique_ptr<TTableData> Employees() {
     col(L"name", rsWCHAR, L"varchar(40)", false, 0);
     col(L"dept", rsWCHAR, L"varchar(40)", true, 0);
     col(L"salary", rsINT32, L"int4", true, 0);
-    const wchar_t* names[] = {L"Ada Byron", L"Brendan Cole", L"Chiara Dinis", L"Dmitri Evans", L"Eun-ji Fox",
-                              L"Farid Gomez", L"Greta Holm", L"Hugo Iqbal"};
+    const wchar_t* names[] = {L"Ada Byron",  L"Brendan Cole", L"Chiara Dinis", L"Dmitri Evans",
+                              L"Eun-ji Fox", L"Farid Gomez",  L"Greta Holm",   L"Hugo Iqbal"};
     const wchar_t* depts[] = {L"Sales", L"Support", nullptr, L"Sales", L"Research", L"Support", L"Research", nullptr};
     for (int i = 0; i < 8; ++i) {
         TRawData r(4);

@@ -62,9 +62,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         L" where o.total > 100\r\n"
         L"   and upper(c.name) like '%ACME%';\r\n";
     for (int i = 0; i < 30; ++i) text += L"select " + std::to_wstring(i) + L" from dual;\r\n";
-    HWND edit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(),
-                                  WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, rc.right, rc.bottom, main,
-                                  nullptr, nullptr, nullptr);
+    HWND edit =
+        ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0,
+                          0, rc.right, rc.bottom, main, nullptr, nullptr, nullptr);
     ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, L"Quorvane SDK"));
     if (!t || !t->pref) return 3;

@@ -71,7 +71,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!m.Connect(ci)) return 3;
     m.ExecNonQuery(L"create temp table qv_emp(id int primary key, dept int, name text, salary numeric(8,2))");
     m.ExecNonQuery(L"create temp table qv_dept(id int primary key, name text)");
-    m.ExecNonQuery(L"insert into qv_emp select g, g % 7, 'Employee ' || g, 1000 + g * 12.5 from generate_series(1, 20000) g");
+    m.ExecNonQuery(
+        L"insert into qv_emp select g, g % 7, 'Employee ' || g, 1000 + g * 12.5 from generate_series(1, 20000) g");
     m.ExecNonQuery(L"insert into qv_dept select g, 'Dept ' || g from generate_series(0, 6) g");
     m.ExecNonQuery(L"analyze qv_emp");
     m.ExecNonQuery(L"analyze qv_dept");

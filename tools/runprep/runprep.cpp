@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     t->SetDbType(dbSqlite, false, nullptr);
     t->autoConn = conn;
     t->integr = tiFull;
-    t->keys.key[0] = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20)); // Ctrl+Space
+    t->keys.key[0] = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20));    // Ctrl+Space
     t->keys.key[kExecSlot] = static_cast<int32_t>(HotKeyWordOf(0, 0x74)); // F5 runs the script
     t->initRefs.GetRefs(*t);
     // The product's tabbed editor: its own target, with the same keys; the editor is started

@@ -232,8 +232,8 @@ private:
 
     const int level_, memLevel_;
     std::string pending_, window_;
-    std::deque<std::shared_ptr<TBlock>> queue_; // handed on and not yet all given out, in order
-    std::size_t outPos_ = 0;                    // of queue_.front()'s output given out
+    std::deque<std::shared_ptr<TBlock>> queue_;  // handed on and not yet all given out, in order
+    std::size_t outPos_ = 0;                     // of queue_.front()'s output given out
     std::vector<std::shared_ptr<TBlock>> spare_; // given out whole, to be used again
     bool finishing_ = false;
     std::mutex mu_; // guards todo_, stop_, failed_, every block's done and failed, and queue_'s pops
@@ -266,8 +266,8 @@ int ParallelDeflateInit(z_streamp strm, int level, int memLevel) {
     // Checks the parameters as zlib would, on a stream of its own.
     z_stream probe;
     std::memset(&probe, 0, sizeof probe);
-    const int r = QV_ZDEFLATE_INIT2(&probe, level, Z_DEFLATED, -MAX_WBITS, memLevel, Z_DEFAULT_STRATEGY,
-                                    ZLIB_VERSION, int(sizeof(z_stream)));
+    const int r = QV_ZDEFLATE_INIT2(&probe, level, Z_DEFLATED, -MAX_WBITS, memLevel, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                                    int(sizeof(z_stream)));
     if (r != Z_OK) return r;
     QV_ZDEFLATE_END(&probe);
     strm->total_in = strm->total_out = 0;

@@ -102,7 +102,8 @@ TSheetCell CellOfText(std::wstring s) {
 TSheetCell CellOfValue(const TVariant& v) {
     TSheetCell c;
     switch (v.Kind()) {
-        case vkEmpty: return c;
+        case vkEmpty:
+            return c;
         case vkBool:
             c.kind = ckBool;
             c.num = v.ToInt64() ? 1 : 0;
@@ -112,7 +113,8 @@ TSheetCell CellOfValue(const TVariant& v) {
             c.num = v.ToDouble();
             return c;
         case vkString:
-        case vkWideString: return CellOfText(v.ToText());
+        case vkWideString:
+            return CellOfText(v.ToText());
         default:
             c.kind = ckNumber;
             c.num = v.ToDouble();
@@ -128,11 +130,16 @@ TSheetCell CellOfValue(TVariant&& v) {
 
 TVariant ValueOfCell(const TSheetCell& c) {
     switch (c.kind) {
-        case ckNumber: return TVariant(c.num);
-        case ckBool: return TVariant(c.num != 0);
-        case ckDate: return TVariant::DateTime(c.num);
-        case ckText: return TVariant(c.text);
-        default: return TVariant();
+        case ckNumber:
+            return TVariant(c.num);
+        case ckBool:
+            return TVariant(c.num != 0);
+        case ckDate:
+            return TVariant::DateTime(c.num);
+        case ckText:
+            return TVariant(c.text);
+        default:
+            return TVariant();
     }
 }
 
@@ -212,19 +219,30 @@ protected:
         const int iv = int(std::llround(v.value.ToDouble()));
         if (k_ == fkCondInterior) {
             TCondFormat& cf = m_->condFormats[std::size_t(edge_)];
-            if (n == L"colorindex") cf.colorIndex = iv;
-            else if (n == L"pattern") cf.pattern = iv;
-            else Missing(n);
+            if (n == L"colorindex")
+                cf.colorIndex = iv;
+            else if (n == L"pattern")
+                cf.pattern = iv;
+            else
+                Missing(n);
             return;
         }
-        if (k_ == fkFont && n == L"bold") x.attr = raBold, x.a = v.value.ToInt64() != 0;
-        else if (k_ == fkFont && n == L"size") x.attr = raFontSize, x.d = v.value.ToDouble();
-        else if (k_ == fkInterior && n == L"colorindex") x.attr = raFillColor, x.a = iv;
-        else if (k_ == fkInterior && n == L"pattern") x.attr = raFillPattern, x.a = iv;
-        else if (k_ == fkBorder && n == L"linestyle") x.attr = raBorderStyle, x.a = edge_, x.b = iv;
-        else if (k_ == fkBorder && n == L"weight") x.attr = raBorderWeight, x.a = edge_, x.b = iv;
-        else if (k_ == fkBorder && n == L"colorindex") x.attr = raBorderColor, x.a = edge_, x.b = iv;
-        else Missing(n);
+        if (k_ == fkFont && n == L"bold")
+            x.attr = raBold, x.a = v.value.ToInt64() != 0;
+        else if (k_ == fkFont && n == L"size")
+            x.attr = raFontSize, x.d = v.value.ToDouble();
+        else if (k_ == fkInterior && n == L"colorindex")
+            x.attr = raFillColor, x.a = iv;
+        else if (k_ == fkInterior && n == L"pattern")
+            x.attr = raFillPattern, x.a = iv;
+        else if (k_ == fkBorder && n == L"linestyle")
+            x.attr = raBorderStyle, x.a = edge_, x.b = iv;
+        else if (k_ == fkBorder && n == L"weight")
+            x.attr = raBorderWeight, x.a = edge_, x.b = iv;
+        else if (k_ == fkBorder && n == L"colorindex")
+            x.attr = raBorderColor, x.a = edge_, x.b = iv;
+        else
+            Missing(n);
         m_->rules.push_back(x);
     }
     TAutoValue DoGet(const std::wstring& n, const TAutoArgs&) override {
@@ -332,9 +350,12 @@ protected:
             for (int r = r_.r1; r <= r_.r2; ++r) m_->rowHeights[r] = v.value.ToDouble();
             return;
         }
-        if (n == L"horizontalalignment") x.attr = raHAlign;
-        else if (n == L"verticalalignment") x.attr = raVAlign;
-        else Missing(n);
+        if (n == L"horizontalalignment")
+            x.attr = raHAlign;
+        else if (n == L"verticalalignment")
+            x.attr = raVAlign;
+        else
+            Missing(n);
         m_->rules.push_back(x);
     }
     void DoPutBlock(const std::wstring& n, int rows, int cols, std::vector<TVariant>& values) override {
@@ -342,7 +363,8 @@ protected:
         CheckLimits(r_.r1 + rows - 1, r_.c1 + cols - 1);
         std::vector<TSheetCell> row(static_cast<std::size_t>(cols));
         for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) row[std::size_t(c)] = CellOfValue(std::move(values[std::size_t(r) * cols + c]));
+            for (int c = 0; c < cols; ++c)
+                row[std::size_t(c)] = CellOfValue(std::move(values[std::size_t(r) * cols + c]));
             m_->SetRowCells(r_.r1 + r, r_.c1, row);
         }
     }
@@ -400,9 +422,7 @@ public:
         : TObj(std::move(st)), book_(std::move(book)), m_(m) {}
 
 protected:
-    PAutoObject RangeOf(TCellRect r, bool rows = false) {
-        return std::make_shared<TRangeObj>(st_, book_, m_, r, rows);
-    }
+    PAutoObject RangeOf(TCellRect r, bool rows = false) { return std::make_shared<TRangeObj>(st_, book_, m_, r, rows); }
     TAutoValue DoCall(const std::wstring& n, const TAutoArgs& a) override {
         if (n == L"cells") {
             if (a.empty()) return TAutoValue(RangeOf({1, 1, kSheetMaxRows, kSheetMaxCols}));
@@ -478,8 +498,10 @@ protected:
                 if (!s) Refuse(kBadArg, "Add takes sheets of this workbook.");
                 return SheetIndex(*s);
             };
-            if (a.size() > 1 && !a[1].missing) at = indexOf(a[1]) + 1;
-            else if (!a.empty() && !a[0].missing) at = indexOf(a[0]);
+            if (a.size() > 1 && !a[1].missing)
+                at = indexOf(a[1]) + 1;
+            else if (!a.empty() && !a[0].missing)
+                at = indexOf(a[0]);
             auto m = std::make_unique<TSheetModel>();
             m->name = NewSheetName(*book_);
             TSheetModel* p = m.get();
@@ -572,7 +594,8 @@ protected:
             for (const auto& b : st_->books)
                 for (const auto& s : b->sheets)
                     if (s.get() == st_->selSheet)
-                        return TAutoValue(PAutoObject(std::make_shared<TRangeObj>(st_, b, s.get(), st_->sel, st_->selRows)));
+                        return TAutoValue(
+                            PAutoObject(std::make_shared<TRangeObj>(st_, b, s.get(), st_->sel, st_->selRows)));
             Refuse(kLimits, "The selection's workbook is closed.");
         }
         if (n == L"version") return TAutoValue(TVariant(std::wstring(L"16.0")));

@@ -118,14 +118,20 @@ void FormatSimple(TFormatted& out, const char* format, va_list args) {
                 break;
             }
             case 'd':
-            case 'i': out.PutInt(va_arg(args, int)); break;
-            case 'u': out.PutInt(va_arg(args, unsigned)); break;
+            case 'i':
+                out.PutInt(va_arg(args, int));
+                break;
+            case 'u':
+                out.PutInt(va_arg(args, unsigned));
+                break;
             case 'c': {
                 const char c = char(va_arg(args, int));
                 out.Put(&c, 1);
                 break;
             }
-            default: out.Put("%", 1); break;
+            default:
+                out.Put("%", 1);
+                break;
         }
         p = pc + 2;
     }
@@ -231,10 +237,10 @@ extern "C" xml_attribute* __wrap_lxw_new_attribute_int(const char* key, uint32_t
 //
 // The zip's raw deflate streams (each part of the workbook) are compressed in blocks on several
 // threads (ParallelDeflate.h): a large sheet's part is most of the save.
-extern "C" int __real_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
-                                    int strategy, const char* version, int streamSize);
-extern "C" int __wrap_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
-                                    int strategy, const char* version, int streamSize) {
+extern "C" int __real_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel, int strategy,
+                                    const char* version, int streamSize);
+extern "C" int __wrap_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel, int strategy,
+                                    const char* version, int streamSize) {
     if (level == Z_DEFAULT_COMPRESSION) level = 2, memLevel = 5;
     if (windowBits == -MAX_WBITS && method == Z_DEFLATED && strategy == Z_DEFAULT_STRATEGY &&
         streamSize == int(sizeof(z_stream)))
@@ -323,8 +329,10 @@ TSheetModel::TRow& TSheetModel::HotRow(int phys) {
     auto it = hot_.find(phys);
     if (it != hot_.end()) return it->second;
     TRow row;
-    if (ReadSpilled(phys, row)) spilled_[std::size_t(phys)].first = -1;
-    else row.clear();
+    if (ReadSpilled(phys, row))
+        spilled_[std::size_t(phys)].first = -1;
+    else
+        row.clear();
     auto placed = hot_.emplace(phys, std::move(row)).first;
     if (hot_.size() > kHotRows) {
         SpillSome(phys);
@@ -456,7 +464,7 @@ struct TStyle {
     bool bold = false;
     double size = 0;
     int fill = 0, pattern = 0, hAlign = 0, vAlign = 0, numFmt = 0; // numFmt 1 date, 2 date-time, 3 time
-    int border[4][3] = {};                                       // left, top, bottom, right: style, weight, colour
+    int border[4][3] = {};                                         // left, top, bottom, right: style, weight, colour
     auto Key() const {
         return std::make_tuple(bold, size, fill, pattern, hAlign, vAlign, numFmt,
                                std::vector<int>(&border[0][0], &border[0][0] + 12));
@@ -468,10 +476,18 @@ void ApplyBorder(TStyle& s, const TRangeRule& x, int r, int c) {
     const int slot = x.attr == raBorderStyle ? 0 : x.attr == raBorderWeight ? 1 : 2;
     auto set = [&](int side) { s.border[side][slot] = x.b; };
     switch (x.a) {
-        case 7: if (c == R.c1) set(0); break;
-        case 8: if (r == R.r1) set(1); break;
-        case 9: if (r == R.r2) set(2); break;
-        case 10: if (c == R.c2) set(3); break;
+        case 7:
+            if (c == R.c1) set(0);
+            break;
+        case 8:
+            if (r == R.r1) set(1);
+            break;
+        case 9:
+            if (r == R.r2) set(2);
+            break;
+        case 10:
+            if (c == R.c2) set(3);
+            break;
         case 11:
             if (c > R.c1) set(0);
             if (c < R.c2) set(3);
@@ -480,7 +496,8 @@ void ApplyBorder(TStyle& s, const TRangeRule& x, int r, int c) {
             if (r > R.r1) set(1);
             if (r < R.r2) set(2);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -491,10 +508,14 @@ uint8_t XlsxBorder(const int b[3]) {
     if (style == -4118) return LXW_BORDER_DOTTED;
     if (style == -4119) return LXW_BORDER_DOUBLE;
     switch (weight) {
-        case 1: return LXW_BORDER_HAIR;
-        case -4138: return LXW_BORDER_MEDIUM;
-        case 4: return LXW_BORDER_THICK;
-        default: return LXW_BORDER_THIN;
+        case 1:
+            return LXW_BORDER_HAIR;
+        case -4138:
+            return LXW_BORDER_MEDIUM;
+        case 4:
+            return LXW_BORDER_THICK;
+        default:
+            return LXW_BORDER_THIN;
     }
 }
 
@@ -523,7 +544,8 @@ public:
         const int* b = &s.border[0][0];
         if (const uint8_t t = XlsxBorder(b)) format_set_left(f, t), format_set_left_color(f, PaletteColor(b[2]));
         if (const uint8_t t = XlsxBorder(b + 3)) format_set_top(f, t), format_set_top_color(f, PaletteColor(b[5]));
-        if (const uint8_t t = XlsxBorder(b + 6)) format_set_bottom(f, t), format_set_bottom_color(f, PaletteColor(b[8]));
+        if (const uint8_t t = XlsxBorder(b + 6))
+            format_set_bottom(f, t), format_set_bottom_color(f, PaletteColor(b[8]));
         if (const uint8_t t = XlsxBorder(b + 9)) format_set_right(f, t), format_set_right_color(f, PaletteColor(b[11]));
         cache_.emplace(std::move(key), f);
         return f;
@@ -624,9 +646,12 @@ public:
             if (ch >= 0x20 ? ch != '&' && ch != '<' && ch != '>' : ch == '\t' || ch == '\n') continue;
             buf_.append(s + from, i - from);
             from = i + 1;
-            if (ch == '&') Put("&amp;");
-            else if (ch == '<') Put("&lt;");
-            else if (ch == '>') Put("&gt;");
+            if (ch == '&')
+                Put("&amp;");
+            else if (ch == '<')
+                Put("&lt;");
+            else if (ch == '>')
+                Put("&gt;");
             else {
                 static const char kHex[] = "0123456789ABCDEF";
                 const char esc[] = {'_', 'x', '0', '0', kHex[ch >> 4], kHex[ch & 15], '_'};
@@ -672,8 +697,10 @@ private:
             }
         }
         int32_t style = 0;
-        if (f) style = lxw_format_get_xf_index(f);
-        else if (c < ws_->col_formats_max && ws_->col_formats[c]) style = lxw_format_get_xf_index(ws_->col_formats[c]);
+        if (f)
+            style = lxw_format_get_xf_index(f);
+        else if (c < ws_->col_formats_max && ws_->col_formats[c])
+            style = lxw_format_get_xf_index(ws_->col_formats[c]);
         Put("<c r=\"");
         buf_ += colNames_[c];
         buf_ += rowNum_;
@@ -714,7 +741,8 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
         error = "the sheet name \"" + name + "\" is not valid";
         return false;
     }
-    if (m.freezeRows > 0 || m.freezeCols > 0) worksheet_freeze_panes(ws, lxw_row_t(m.freezeRows), lxw_col_t(m.freezeCols));
+    if (m.freezeRows > 0 || m.freezeCols > 0)
+        worksheet_freeze_panes(ws, lxw_row_t(m.freezeRows), lxw_col_t(m.freezeCols));
     if (m.hasAutoFilter)
         worksheet_autofilter(ws, lxw_row_t(m.autoFilter.r1 - 1), lxw_col_t(m.autoFilter.c1 - 1),
                              lxw_row_t(m.autoFilter.r2 - 1), lxw_col_t(m.autoFilter.c2 - 1));
@@ -770,13 +798,27 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
                 for (int c = std::max(1, x.rect.c1); c <= std::min(lastCol, x.rect.c2); ++c) {
                     TStyle& s = styles[std::size_t(c)];
                     switch (x.attr) {
-                        case raBold: s.bold = x.a != 0; break;
-                        case raFontSize: s.size = x.d; break;
-                        case raFillColor: s.fill = x.a; break;
-                        case raFillPattern: s.pattern = x.a; break;
-                        case raHAlign: s.hAlign = x.a; break;
-                        case raVAlign: s.vAlign = x.a; break;
-                        default: ApplyBorder(s, x, r, c); break;
+                        case raBold:
+                            s.bold = x.a != 0;
+                            break;
+                        case raFontSize:
+                            s.size = x.d;
+                            break;
+                        case raFillColor:
+                            s.fill = x.a;
+                            break;
+                        case raFillPattern:
+                            s.pattern = x.a;
+                            break;
+                        case raHAlign:
+                            s.hAlign = x.a;
+                            break;
+                        case raVAlign:
+                            s.vAlign = x.a;
+                            break;
+                        default:
+                            ApplyBorder(s, x, r, c);
+                            break;
                     }
                     s.numFmt = 1000; // marks a styled column (cleared below)
                 }
@@ -828,12 +870,21 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
             const lxw_col_t col = lxw_col_t(c - 1);
             if (own) {
                 switch (cell.kind) {
-                    case ckEmpty: rows.Blank(col, f); break;
+                    case ckEmpty:
+                        rows.Blank(col, f);
+                        break;
                     case ckNumber:
-                    case ckDate: rows.Number(col, cell.num, f); break;
-                    case ckBool: rows.Boolean(col, cell.num != 0, f); break;
-                    case ckText: rows.Text(col, U8Into(text8, cell.text), f); break;
-                    case ckFormula: break; // never: such a row is the library's
+                    case ckDate:
+                        rows.Number(col, cell.num, f);
+                        break;
+                    case ckBool:
+                        rows.Boolean(col, cell.num != 0, f);
+                        break;
+                    case ckText:
+                        rows.Text(col, U8Into(text8, cell.text), f);
+                        break;
+                    case ckFormula:
+                        break; // never: such a row is the library's
                 }
                 continue;
             }
@@ -847,12 +898,22 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
             }
             if (merged) continue;
             switch (cell.kind) {
-                case ckEmpty: worksheet_write_blank(ws, row, col, f); break;
+                case ckEmpty:
+                    worksheet_write_blank(ws, row, col, f);
+                    break;
                 case ckNumber:
-                case ckDate: worksheet_write_number(ws, row, col, cell.num, f); break;
-                case ckBool: worksheet_write_boolean(ws, row, col, cell.num != 0, f); break;
-                case ckText: worksheet_write_string(ws, row, col, U8Into(text8, cell.text), f); break;
-                case ckFormula: worksheet_write_formula(ws, row, col, U8(cell.text).c_str(), f); break;
+                case ckDate:
+                    worksheet_write_number(ws, row, col, cell.num, f);
+                    break;
+                case ckBool:
+                    worksheet_write_boolean(ws, row, col, cell.num != 0, f);
+                    break;
+                case ckText:
+                    worksheet_write_string(ws, row, col, U8Into(text8, cell.text), f);
+                    break;
+                case ckFormula:
+                    worksheet_write_formula(ws, row, col, U8(cell.text).c_str(), f);
+                    break;
             }
         }
         if (own) rows.EndRow();
@@ -880,7 +941,8 @@ bool SaveXlsx(TSheetBook& book, const std::string& path, std::string& error, boo
     }
     TFormats formats(wb);
     bool ok = true;
-    for (std::size_t i = 0; i < book.sheets.size() && ok; ++i) ok = WriteSheet(wb, formats, *book.sheets[i], int(i), libraryRows, error);
+    for (std::size_t i = 0; i < book.sheets.size() && ok; ++i)
+        ok = WriteSheet(wb, formats, *book.sheets[i], int(i), libraryRows, error);
     const lxw_error e = workbook_close(wb);
     if (ok && e != LXW_NO_ERROR) {
         error = lxw_strerror(e);

@@ -34,11 +34,11 @@ struct TCellRect {
 
 // One format set on a range, in the order it was set (later ones win).
 enum TRangeAttr : uint8_t {
-    raBold,       // a: 0/1
-    raFontSize,   // d
-    raFillColor,  // a: colour index
-    raFillPattern, // a: 1 solid
-    raBorderStyle, // a: edge 7..12, b: line style
+    raBold,         // a: 0/1
+    raFontSize,     // d
+    raFillColor,    // a: colour index
+    raFillPattern,  // a: 1 solid
+    raBorderStyle,  // a: edge 7..12, b: line style
     raBorderWeight, // a: edge, b: weight
     raBorderColor,  // a: edge, b: colour index
     raHAlign,       // a: -4108 centre, -4131 left, -4152 right
@@ -102,8 +102,8 @@ private:
     void SpillSome(int32_t keep); // the oldest half of the rows in memory, never keep
     int PhysOf(int r, bool create);
 
-    std::vector<int32_t> rowMap_;                 // logical row - 1 -> physical id, -1 none
-    std::unordered_map<int32_t, TRow> hot_;        // rows in memory
+    std::vector<int32_t> rowMap_;                       // logical row - 1 -> physical id, -1 none
+    std::unordered_map<int32_t, TRow> hot_;             // rows in memory
     std::vector<std::pair<int64_t, uint32_t>> spilled_; // by physical id: file offset, bytes (-1: none)
     std::FILE* file_ = nullptr;
     int64_t fileEnd_ = 0;

@@ -33,8 +33,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const wchar_t* titles[2] = {L"C:\\work\\orders.sql", L"C:\\work\\nightly report.sql"};
     HWND edits[2] = {};
     for (int i = 0; i < 2; ++i) {
-        HWND top = ::CreateWindowExW(0, L"STATIC", titles[i], WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30 + 320 * i, 30,
-                                     300, 200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        HWND top = ::CreateWindowExW(0, L"STATIC", titles[i], WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30 + 320 * i, 30, 300,
+                                     200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         edits[i] = ::CreateWindowExW(0, L"EDIT", L"select * from orders", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
                                      280, 160, top, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         auto* trm = new TTargetManager(&pref, edits[i], ecStandard, TargetList);
@@ -45,12 +45,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     TargetList->trgList[0]->execStart = ::GetTickCount() - 75'000;
     ::SendMessageW(edits[1], WM_APP_EXECSTATE, estSynCheck, 0);
     TargetList->trgList[1]->execStart = ::GetTickCount() - 3'000;
-    HWND tool = ::CreateWindowExW(0, L"STATIC", L"Export Wizard", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND tool = ::CreateWindowExW(0, L"STATIC", L"Export Wizard", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
     static int exportJob, importJob;
     static bool exportBreak;
-    ProcessList->AddProcess(&exportJob, cmdExportTo, L"Export to CSV", reinterpret_cast<uintptr_t>(tool),
-                            &exportBreak, L"name=Warehouse;server=db9;database=stage;username=etl;sessionid=77");
+    ProcessList->AddProcess(&exportJob, cmdExportTo, L"Export to CSV", reinterpret_cast<uintptr_t>(tool), &exportBreak,
+                            L"name=Warehouse;server=db9;database=stage;username=etl;sessionid=77");
     ProcessList->UpdProcess(&exportJob, 40, L"table 4 of 10");
     ProcessList->AddProcess(&importJob, cmdImportExcel, L"Import", reinterpret_cast<uintptr_t>(edits[1]), nullptr,
                             L"server=db1;database=noDb;username=ann");

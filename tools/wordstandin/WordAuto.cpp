@@ -162,15 +162,19 @@ public:
         if (Is(n, L"GetSpellingSuggestions")) {
             auto list = std::make_shared<TList>();
             if (THunspell* h = dicts->Get(std::uint16_t(languageId)); h && !h->Spell(text))
-                for (std::wstring& s : h->Suggest(text)) list->items.push_back(PAutoObject(std::make_shared<TNamed>(s)));
+                for (std::wstring& s : h->Suggest(text))
+                    list->items.push_back(PAutoObject(std::make_shared<TNamed>(s)));
             return PAutoObject(list);
         }
         NoMember(n);
     }
     void Put(const std::wstring& n, const TAutoArgs&, const TAutoValue& v) override {
-        if (Is(n, L"Text")) text = v.value.ToText();
-        else if (Is(n, L"LanguageID")) languageId = int(v.value.ToInt64());
-        else NoMember(n);
+        if (Is(n, L"Text"))
+            text = v.value.ToText();
+        else if (Is(n, L"LanguageID"))
+            languageId = int(v.value.ToInt64());
+        else
+            NoMember(n);
     }
 };
 

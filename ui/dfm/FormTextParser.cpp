@@ -260,8 +260,8 @@ private:
         explicit TDepth(TParser& parser) : p(parser) {
             if (++p.depth > kMaxDepth) {
                 --p.depth;
-                throw EFormTextError(p.tok.line, L"Objects and values nest more than " +
-                                                     std::to_wstring(kMaxDepth) + L" levels deep");
+                throw EFormTextError(
+                    p.tok.line, L"Objects and values nest more than " + std::to_wstring(kMaxDepth) + L" levels deep");
             }
         }
         ~TDepth() { --p.depth; }

@@ -13,7 +13,7 @@ namespace qv {
 struct TDiagramBox {
     TRect r;
     std::wstring text;
-    std::wstring badge;          // a short kind mark drawn at the box's left ("T", "V", "F" ...)
+    std::wstring badge;            // a short kind mark drawn at the box's left ("T", "V", "F" ...)
     std::uint32_t fill = 0xF0E0C8; // BGR, as COLORREF
     std::uint32_t pen = 0x806040;
     bool bold = false;

@@ -17,7 +17,7 @@ struct TSlot {
     int box = -1; // -1 for a stand-in
     int layer = 0;
     int height = 0, width = 0;
-    double y = 0; // top
+    double y = 0;                  // top
     std::vector<int> preds, succs; // slots of the neighbouring columns
 };
 

@@ -36,11 +36,11 @@ struct TLinkRoute {
 };
 
 struct TLayoutResult {
-    std::vector<TRect> boxes;        // by box index
-    std::vector<int> layerOf;        // by box index
-    std::vector<int> orderInLayer;   // by box index: its place from the top of its column
-    std::vector<TLinkRoute> routes;  // by link index
-    int width = 0, height = 0;       // of the whole drawing, margins included
+    std::vector<TRect> boxes;       // by box index
+    std::vector<int> layerOf;       // by box index
+    std::vector<int> orderInLayer;  // by box index: its place from the top of its column
+    std::vector<TLinkRoute> routes; // by link index
+    int width = 0, height = 0;      // of the whole drawing, margins included
 };
 
 // Lays the boxes and links out. Links with an index out of range are given an empty route.

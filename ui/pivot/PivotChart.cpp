@@ -62,8 +62,10 @@ double NiceStep(double span) {
 
 std::wstring AxisText(double v) {
     wchar_t b[48];
-    if (std::fabs(v - std::round(v)) < 1e-9) std::swprintf(b, 48, L"%.0f", v);
-    else std::swprintf(b, 48, L"%g", v);
+    if (std::fabs(v - std::round(v)) < 1e-9)
+        std::swprintf(b, 48, L"%.0f", v);
+    else
+        std::swprintf(b, 48, L"%g", v);
     return b;
 }
 
@@ -89,7 +91,8 @@ TPivotChartGeometry LayoutPivotChart(const TPivotChartData& d, TPivotChartKind k
     g.axisMin = std::floor(lo / g.step) * g.step;
     g.axisMax = std::ceil(hi / g.step) * g.step;
     int axisW = 0;
-    for (double v = g.axisMin; v <= g.axisMax + g.step / 2; v += g.step) axisW = std::max(axisW, textWidth(AxisText(v)));
+    for (double v = g.axisMin; v <= g.axisMax + g.step / 2; v += g.step)
+        axisW = std::max(axisW, textWidth(AxisText(v)));
     int legendW = 0;
     if (legend) {
         for (const std::wstring& s : d.series) legendW = std::max(legendW, textWidth(s) + 20);
@@ -103,7 +106,8 @@ TPivotChartGeometry LayoutPivotChart(const TPivotChartData& d, TPivotChartKind k
     const double slot = double(g.plot.right - g.plot.left) / nCat;
     for (int c = 0; c < nCat; ++c) {
         const int x0 = g.plot.left + int(std::lround(slot * c));
-        g.categoryLabels.push_back({{x0 + int(slot / 2) - textWidth(d.categories[size_t(c)]) / 2, g.plot.bottom + 4}, d.categories[size_t(c)]});
+        g.categoryLabels.push_back({{x0 + int(slot / 2) - textWidth(d.categories[size_t(c)]) / 2, g.plot.bottom + 4},
+                                    d.categories[size_t(c)]});
     }
     const int zero = g.Y(std::max(g.axisMin, 0.0));
     if (kind == pckBars) {

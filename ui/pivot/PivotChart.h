@@ -29,14 +29,14 @@ constexpr const wchar_t* kChartNotCorrect = L"Chart properties are not correct";
 
 struct TPivotChartGeometry {
     std::wstring title;
-    TRect plot{};                 // the axes' area
+    TRect plot{}; // the axes' area
     double axisMin = 0, axisMax = 1, step = 1;
     struct TBar {
         TRect r;
         int series;
     };
-    std::vector<TBar> bars;                        // pckBars
-    std::vector<std::vector<TPoint>> lines;        // pckLines: one polyline per series
+    std::vector<TBar> bars;                 // pckBars
+    std::vector<std::vector<TPoint>> lines; // pckLines: one polyline per series
     struct TLabel {
         TPoint at;
         std::wstring text;

@@ -45,7 +45,8 @@ void TPivotCube::Activate(IPivotSource& src) {
             TField& fd = fields_[size_t(f)];
             const TVariant v = src.Value(f);
             // The kind is part of the key: the text 1 and the number 1 are different members.
-            std::wstring key = v.IsEmpty() ? std::wstring() : std::wstring(1, wchar_t(L'A' + int(v.Kind()))) + v.ToText();
+            std::wstring key =
+                v.IsEmpty() ? std::wstring() : std::wstring(1, wchar_t(L'A' + int(v.Kind()))) + v.ToText();
             auto it = index[size_t(f)].find(key);
             std::int32_t m;
             if (it == index[size_t(f)].end()) {

@@ -9,7 +9,17 @@
 
 namespace qv {
 
-enum TPivotFieldAction : int { pfaRows, pfaColumns, pfaSum, pfaCount, pfaAverage, pfaMin, pfaMax, pfaRemove, pfaCount_ };
+enum TPivotFieldAction : int {
+    pfaRows,
+    pfaColumns,
+    pfaSum,
+    pfaCount,
+    pfaAverage,
+    pfaMin,
+    pfaMax,
+    pfaRemove,
+    pfaCount_
+};
 
 struct TPivotMenuItem {
     int id = 0; // 0: a field's sub-menu header

@@ -59,7 +59,9 @@ void TPivotGridPainter::Paint(TPaintCanvas& cv, const TPivotLayout& L, const TPi
                 cv.fontColor = clBlack;
                 TRect tr{cr.left + 5, cr.top, cr.right - 5, cr.bottom};
                 cv.brushClear = true;
-                cv.DrawText(tr, cell.text, dtSingleLine | dtVCenter | dtNoPrefix | dtEndEllipsis | (cell.right ? std::uint32_t(dtRight) : 0u));
+                cv.DrawText(
+                    tr, cell.text,
+                    dtSingleLine | dtVCenter | dtNoPrefix | dtEndEllipsis | (cell.right ? std::uint32_t(dtRight) : 0u));
                 cv.brushClear = false;
             }
             shown_.push_back({{c, r}, cr});

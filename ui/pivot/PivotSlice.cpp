@@ -9,11 +9,16 @@ namespace qv {
 
 const wchar_t* PivotAggName(TPivotAgg a) {
     switch (a) {
-    case paCount: return L"Count";
-    case paAverage: return L"Average";
-    case paMin: return L"Min";
-    case paMax: return L"Max";
-    default: return L"Sum";
+        case paCount:
+            return L"Count";
+        case paAverage:
+            return L"Average";
+        case paMin:
+            return L"Min";
+        case paMax:
+            return L"Max";
+        default:
+            return L"Sum";
     }
 }
 
@@ -29,11 +34,21 @@ void TPivotAggCell::Add(bool isValue, bool isNumber, double v) {
 
 bool TPivotAggCell::Value(TPivotAgg a, double& out) const {
     switch (a) {
-    case paCount: out = double(count); return true;
-    case paSum: out = sum; return numbers > 0;
-    case paAverage: out = numbers ? sum / double(numbers) : 0; return numbers > 0;
-    case paMin: out = min; return numbers > 0;
-    case paMax: out = max; return numbers > 0;
+        case paCount:
+            out = double(count);
+            return true;
+        case paSum:
+            out = sum;
+            return numbers > 0;
+        case paAverage:
+            out = numbers ? sum / double(numbers) : 0;
+            return numbers > 0;
+        case paMin:
+            out = min;
+            return numbers > 0;
+        case paMax:
+            out = max;
+            return numbers > 0;
     }
     return false;
 }
@@ -44,8 +59,10 @@ std::uint64_t CellKey(int r, int c) { return (std::uint64_t(std::uint32_t(r + 1)
 
 std::wstring FormatNumber(double v, bool integral) {
     wchar_t b[64];
-    if (integral && std::fabs(v) < 1e15 && v == std::floor(v)) std::swprintf(b, 64, L"%.0f", v);
-    else std::swprintf(b, 64, L"%.2f", v);
+    if (integral && std::fabs(v) < 1e15 && v == std::floor(v))
+        std::swprintf(b, 64, L"%.0f", v);
+    else
+        std::swprintf(b, 64, L"%.2f", v);
     return b;
 }
 
@@ -103,7 +120,8 @@ void TPivotSlice::Build() {
     const bool rowTotals = !colFields.empty(), colTotals = !rowFields.empty();
     for (int row = 0; row < cube_.RowCount(); ++row) {
         const int r = rRank[size_t(rowCells[size_t(row)].first)], c = cRank[size_t(rowCells[size_t(row)].second)];
-        const size_t targets[4] = {cellsOf(r, c), rowTotals ? cellsOf(r, -1) : kNone, colTotals ? cellsOf(-1, c) : kNone,
+        const size_t targets[4] = {cellsOf(r, c), rowTotals ? cellsOf(r, -1) : kNone,
+                                   colTotals ? cellsOf(-1, c) : kNone,
                                    rowTotals && colTotals ? cellsOf(-1, -1) : kNone};
         for (size_t m = 0; m < nm; ++m) {
             const int f = measures[m].field;
@@ -199,7 +217,8 @@ TPivotLayout TPivotSlice::Layout() const {
             if (rowFields.empty()) continue;
             if (totalRow) {
                 if (f == 0) h.text = L"Total";
-            } else if (j == 0 || RowKey(j - 1)[f] != RowKey(j)[f] || (f > 0 && RowKey(j - 1)[f - 1] != RowKey(j)[f - 1])) {
+            } else if (j == 0 || RowKey(j - 1)[f] != RowKey(j)[f] ||
+                       (f > 0 && RowKey(j - 1)[f - 1] != RowKey(j)[f - 1])) {
                 h.text = cube_.MemberText(rowFields[f], RowKey(j)[f]);
             }
         }

@@ -46,13 +46,15 @@ std::string Hex16(const std::wstring& text) {
 
 std::string Color(TColor c, const char* op) {
     if (c < 0) c = clBlack; // a system colour has no meaning on paper
-    return Num((c & 0xFF) / 255.0) + " " + Num(((c >> 8) & 0xFF) / 255.0) + " " + Num(((c >> 16) & 0xFF) / 255.0) + " " + op + "\n";
+    return Num((c & 0xFF) / 255.0) + " " + Num(((c >> 8) & 0xFF) / 255.0) + " " + Num(((c >> 16) & 0xFF) / 255.0) +
+           " " + op + "\n";
 }
 
 std::string Deflate(const std::string& s) {
     uLongf n = compressBound(uLong(s.size()));
     std::string out(n, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(s.data()), uLong(s.size()), 6) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(s.data()), uLong(s.size()),
+                  6) != Z_OK)
         throw std::runtime_error("PDF: compression failed");
     out.resize(n);
     return out;
@@ -91,7 +93,8 @@ public:
     }
     int AddStream(const std::string& dict, const std::string& data) {
         const std::string z = Deflate(data);
-        return AddObj("<< " + dict + " /Filter /FlateDecode /Length " + std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream");
+        return AddObj("<< " + dict + " /Filter /FlateDecode /Length " + std::to_string(z.size()) + " >>\nstream\n" + z +
+                      "\nendstream");
     }
 
     // The font slot holding ch for the face (a new slot when the last one is full).
@@ -157,17 +160,21 @@ public:
                     if (ch) addMap(c, ch);
                     if (ch && !(c >= 32 && c <= 126)) {
                         char b[32];
-                        if (ch <= 0xFFFF) std::snprintf(b, sizeof b, "%d /uni%04X ", c, unsigned(ch));
-                        else std::snprintf(b, sizeof b, "%d /u%05X ", c, unsigned(ch));
+                        if (ch <= 0xFFFF)
+                            std::snprintf(b, sizeof b, "%d /uni%04X ", c, unsigned(ch));
+                        else
+                            std::snprintf(b, sizeof b, "%d /u%05X ", c, unsigned(ch));
                         diffs += b;
                     }
                 }
                 if (nMap % 100) cmap += std::to_string(nMap % 100) + " beginbfchar\n" + maps + "endbfchar\n";
-                const int toUni = AddStream("", "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                                                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                                                 "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                                                 "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n" +
-                                                     cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+                const int toUni =
+                    AddStream("",
+                              "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                              "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                              "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                              "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n" +
+                                  cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
                 s->obj = AddObj(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + RepFaceName(face) +
                                 " /Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [" + diffs +
                                 "] >> /FirstChar 1 /LastChar 255 /Widths [" + widths + "] /ToUnicode " +
@@ -191,8 +198,8 @@ public:
             std::snprintf(b, sizeof b, "%010zu 00000 n \n", o);
             out += b;
         }
-        out += "trailer\n<< /Size " + std::to_string(objs_.size() + 1) + " /Root " + std::to_string(root) + " 0 R /Info " +
-               std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        out += "trailer\n<< /Size " + std::to_string(objs_.size() + 1) + " /Root " + std::to_string(root) +
+               " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         return out;
     }
 
@@ -202,7 +209,8 @@ private:
 };
 
 // The text of one line as runs of one font slot each: "/Fn size Tf <hex> Tj".
-std::string TextRuns(TPdfDoc& doc, const TRepFont& font, const std::wstring& line, std::vector<std::pair<const TFontSlot*, std::string>>& runs) {
+std::string TextRuns(TPdfDoc& doc, const TRepFont& font, const std::wstring& line,
+                     std::vector<std::pair<const TFontSlot*, std::string>>& runs) {
     const TRepFace face = RepFaceOf(font);
     runs.clear();
     for (size_t i = 0; i < line.size();) {
@@ -230,23 +238,29 @@ std::string PageContent(TPdfDoc& doc, const TPrepPage& pg) {
     std::vector<std::pair<const TFontSlot*, std::string>> runs;
     for (const TPrepObject& o : pg.objects) {
         if (o.kind == okLine) {
-            c += Color(o.lineColor, "RG") + "0.75 w " + X(o.x) + " " + Y(o.y) + " m " + X(o.x + o.w) + " " + Y(o.y) + " l S\n";
+            c += Color(o.lineColor, "RG") + "0.75 w " + X(o.x) + " " + Y(o.y) + " m " + X(o.x + o.w) + " " + Y(o.y) +
+                 " l S\n";
             continue;
         }
         if (o.fill != clRepNone)
-            c += Color(o.fill, "rg") + X(o.x) + " " + Y(o.y + o.h) + " " + Num(o.w * kPt) + " " + Num(o.h * kPt) + " re f\n";
+            c += Color(o.fill, "rg") + X(o.x) + " " + Y(o.y + o.h) + " " + Num(o.w * kPt) + " " + Num(o.h * kPt) +
+                 " re f\n";
         if (!o.lines.empty()) {
             const double lh = RepLineHeight(o.font), block = lh * double(o.lines.size());
             double top = o.y + o.gapY;
-            if (o.vAlign == vaCenter) top = o.y + (o.h - block) / 2;
-            else if (o.vAlign == vaBottom) top = o.y + o.h - o.gapY - block;
+            if (o.vAlign == vaCenter)
+                top = o.y + (o.h - block) / 2;
+            else if (o.vAlign == vaBottom)
+                top = o.y + o.h - o.gapY - block;
             c += "q " + X(o.x) + " " + Y(o.y + o.h) + " " + Num(o.w * kPt) + " " + Num(o.h * kPt) + " re W n\nBT\n" +
                  Color(o.font.color, "rg");
             for (size_t i = 0; i < o.lines.size(); ++i) {
                 const double tw = RepTextWidth(o.font, o.lines[i]);
                 double x = o.x + o.gapX;
-                if (o.hAlign == haRight) x = o.x + o.w - o.gapX - tw;
-                else if (o.hAlign == haCenter) x = o.x + (o.w - tw) / 2;
+                if (o.hAlign == haRight)
+                    x = o.x + o.w - o.gapX - tw;
+                else if (o.hAlign == haCenter)
+                    x = o.x + (o.w - tw) / 2;
                 const double base = top + lh * double(i) + RepAscent(o.font) + (lh - RepFontPx(o.font)) / 2;
                 c += "1 0 0 1 " + X(x) + " " + Y(base) + " Tm\n" + TextRuns(doc, o.font, o.lines[i], runs);
             }
@@ -291,9 +305,10 @@ std::string ReportToPdf(const TPreparedReport& rep, const TPdfInfo& info) {
     std::string kids;
     for (size_t i = 0; i < rep.pages.size(); ++i) {
         const TPrepPage& pg = rep.pages[i];
-        kids += std::to_string(doc.AddObj("<< /Type /Page /Parent " + std::to_string(pagesObj) + " 0 R /MediaBox [0 0 " +
-                                          Num(pg.width * kPt) + " " + Num(pg.height * kPt) + "] /Resources " +
-                                          std::to_string(resources) + " 0 R /Contents " + std::to_string(contents[i]) + " 0 R >>")) +
+        kids += std::to_string(doc.AddObj("<< /Type /Page /Parent " + std::to_string(pagesObj) +
+                                          " 0 R /MediaBox [0 0 " + Num(pg.width * kPt) + " " + Num(pg.height * kPt) +
+                                          "] /Resources " + std::to_string(resources) + " 0 R /Contents " +
+                                          std::to_string(contents[i]) + " 0 R >>")) +
                 " 0 R ";
     }
     doc.SetObj(pagesObj, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(rep.pages.size()) + " >>");

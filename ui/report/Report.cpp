@@ -17,7 +17,8 @@ constexpr double kPxPerMm = 96.0 / 25.4;
 constexpr wchar_t kTotalPagesMark = 0xE000; // stands for [TotalPages#] until the count is known
 
 void ReplaceAll(std::wstring& s, const std::wstring& what, const std::wstring& with) {
-    for (size_t p = s.find(what); p != std::wstring::npos; p = s.find(what, p + with.size())) s.replace(p, what.size(), with);
+    for (size_t p = s.find(what); p != std::wstring::npos; p = s.find(what, p + with.size()))
+        s.replace(p, what.size(), with);
 }
 
 } // namespace
@@ -52,7 +53,8 @@ TRepBand& TRepPage::AddBand(TRepBandKind kind, const std::wstring& name, double 
 }
 
 void TRepPage::RemoveBand(const TRepBand* band) {
-    bands.erase(std::remove_if(bands.begin(), bands.end(), [&](const auto& b) { return b.get() == band; }), bands.end());
+    bands.erase(std::remove_if(bands.begin(), bands.end(), [&](const auto& b) { return b.get() == band; }),
+                bands.end());
 }
 
 double TRepPage::WidthPx() const { return (landscape ? paperHeight : paperWidth) * kPxPerMm; }
@@ -104,14 +106,29 @@ public:
     void Run() {
         for (auto& b : page_.bands) {
             switch (b->kind) {
-            case bkReportTitle: titles_.push_back(b.get()); break;
-            case bkPageHeader: header_ = b.get(); break;
-            case bkColumnHeader: colHeader_ = b.get(); break;
-            case bkPageFooter: footer_ = b.get(); break;
-            case bkMasterData: masters_.push_back(b.get()); break;
-            case bkFooter: dataFooters_.push_back(b.get()); break;
-            case bkSummary: summaries_.push_back(b.get()); break;
-            default: break;
+                case bkReportTitle:
+                    titles_.push_back(b.get());
+                    break;
+                case bkPageHeader:
+                    header_ = b.get();
+                    break;
+                case bkColumnHeader:
+                    colHeader_ = b.get();
+                    break;
+                case bkPageFooter:
+                    footer_ = b.get();
+                    break;
+                case bkMasterData:
+                    masters_.push_back(b.get());
+                    break;
+                case bkFooter:
+                    dataFooters_.push_back(b.get());
+                    break;
+                case bkSummary:
+                    summaries_.push_back(b.get());
+                    break;
+                default:
+                    break;
             }
         }
         NewPage(true);
@@ -130,9 +147,7 @@ public:
 
 private:
     double Left() const { return page_.marginLeft * kPxPerMm; }
-    double Bottom() const {
-        return page_.HeightPx() - page_.marginBottom * kPxPerMm - (footer_ ? footer_->height : 0);
-    }
+    double Bottom() const { return page_.HeightPx() - page_.marginBottom * kPxPerMm - (footer_ ? footer_->height : 0); }
 
     void NewPage(bool first) {
         TPrepPage p;
@@ -231,7 +246,8 @@ private:
         for (int r = 0; r < rows; ++r)
             for (int k = 0; k < cols; ++k) {
                 const bool b = c.CellKind(k, r) != IRepCross::ckValue;
-                w[size_t(k)] = std::max(w[size_t(k)], RepTextWidth(b ? bold : o.font, c.CellText(k, r)) + 2 * o.gapX + 6);
+                w[size_t(k)] =
+                    std::max(w[size_t(k)], RepTextWidth(b ? bold : o.font, c.CellText(k, r)) + 2 * o.gapX + 6);
             }
         double sum = 0;
         for (double x : w) sum += x;
@@ -256,7 +272,7 @@ private:
                 p.vAlign = vaCenter;
                 p.frame = frAll;
                 p.frameColor = clGray;
-                p.fill = kind == IRepCross::ckHeader ? RGBColor(0xE4, 0xEC, 0xF7)
+                p.fill = kind == IRepCross::ckHeader  ? RGBColor(0xE4, 0xEC, 0xF7)
                          : kind == IRepCross::ckTotal ? RGBColor(0xF2, 0xF2, 0xF2)
                                                       : clRepNone;
                 p.gapX = o.gapX;

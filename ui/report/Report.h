@@ -16,7 +16,16 @@
 
 namespace qv {
 
-enum TRepBandKind : std::uint8_t { bkReportTitle, bkPageHeader, bkChild, bkColumnHeader, bkMasterData, bkFooter, bkSummary, bkPageFooter };
+enum TRepBandKind : std::uint8_t {
+    bkReportTitle,
+    bkPageHeader,
+    bkChild,
+    bkColumnHeader,
+    bkMasterData,
+    bkFooter,
+    bkSummary,
+    bkPageFooter
+};
 enum TRepHAlign : std::uint8_t { haLeft, haCenter, haRight };
 enum TRepVAlign : std::uint8_t { vaTop, vaCenter, vaBottom };
 enum : std::uint8_t { frLeft = 1, frTop = 2, frRight = 4, frBottom = 8, frAll = 15 };
@@ -57,18 +66,18 @@ struct TRepObject {
     TRepObjKind kind = okMemo;
     std::wstring name;
     double left = 0, top = 0, width = 100, height = 20;
-    std::wstring text;        // [Date] [Time] [Page#] [TotalPages#] replaced when expressions is on
+    std::wstring text; // [Date] [Time] [Page#] [TotalPages#] replaced when expressions is on
     bool expressions = true;
     std::wstring dataSet, dataField; // a memo bound to a field prints that field's value
     TRepFont font;
     TRepHAlign hAlign = haLeft;
     TRepVAlign vAlign = vaTop;
-    std::uint8_t frame = 0;   // fr* sides
+    std::uint8_t frame = 0; // fr* sides
     TColor frameColor = clBlack;
     TColor fill = clRepNone;
-    double gapX = 2, gapY = 1; // text inset
-    bool autoHeight = false;   // grows to its text's height (never below height)
-    bool stretchToMax = false; // takes the band's height after the band stretched
+    double gapX = 2, gapY = 1;  // text inset
+    bool autoHeight = false;    // grows to its text's height (never below height)
+    bool stretchToMax = false;  // takes the band's height after the band stretched
     TColor lineColor = clBlack; // okLine: a horizontal line from (left, top), width long
     IRepCross* cross = nullptr; // okCross: not owned; printed as its cells
     bool autoCellSize = true;   // okCross: column widths from the texts
@@ -97,7 +106,7 @@ struct TRepPage {
     void RemoveBand(const TRepBand* band);
     // Band widths := the printable width of the page in its orientation.
     void Arrange();
-    double WidthPx() const;  // the paper in its orientation
+    double WidthPx() const; // the paper in its orientation
     double HeightPx() const;
     double PrintableWidth() const;
 };

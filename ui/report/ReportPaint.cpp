@@ -32,8 +32,10 @@ void PaintReportPage(TPaintCanvas& cv, const TPrepPage& page, double zoom, int o
             cv.brushClear = true;
             const double lh = RepLineHeight(o.font), block = lh * double(o.lines.size());
             double top = o.y + o.gapY;
-            if (o.vAlign == vaCenter) top = o.y + (o.h - block) / 2;
-            else if (o.vAlign == vaBottom) top = o.y + o.h - o.gapY - block;
+            if (o.vAlign == vaCenter)
+                top = o.y + (o.h - block) / 2;
+            else if (o.vAlign == vaBottom)
+                top = o.y + o.h - o.gapY - block;
             const int baseSize = cv.fontSize;
             for (size_t i = 0; i < o.lines.size(); ++i) {
                 // The screen's face is not the PDF's: placed by its own width, and a size
@@ -46,8 +48,10 @@ void PaintReportPage(TPaintCanvas& cv, const TPrepPage& page, double zoom, int o
                     tw = cv.TextExtent(o.lines[i]).x;
                 }
                 int x = X(o.x + o.gapX);
-                if (o.hAlign == haRight) x = X(o.x + o.w - o.gapX) - tw;
-                else if (o.hAlign == haCenter) x = X(o.x + o.w / 2) - tw / 2;
+                if (o.hAlign == haRight)
+                    x = X(o.x + o.w - o.gapX) - tw;
+                else if (o.hAlign == haCenter)
+                    x = X(o.x + o.w / 2) - tw / 2;
                 const double lineTop = top + lh * double(i) + (lh - RepFontPx(o.font)) / 2;
                 cv.TextOut(x, Y(lineTop), o.lines[i], &r);
             }

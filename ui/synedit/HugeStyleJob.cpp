@@ -129,49 +129,51 @@ void THugeStyleJob::Scan() {
 }
 
 void THugeStyleJob::Work(std::size_t index) noexcept {
-    const bool ok = GuardBoundary([&] { return L"THugeStyleJob.Work(" + std::to_wstring(index) + L")"; }, [&] {
-        if (index == 0) Scan();
-        const TTextView view = TTextView::Of(FText);
-        THugeTextHighlighter hl; // this worker's copy of what the scan knew
-        std::shared_ptr<const THugeTextHighlighter> from;
-        std::vector<uint8_t> buf;
-        while (true) {
-            TSpan c;
-            {
-                std::unique_lock<std::mutex> lock(FLock);
-                FWake.wait(lock, [&] {
-                    return FStop || FFailed || FNextChunk >= FChunks.size() ||
-                           (FChunks[FNextChunk].second <= FSnapLimit && FReady.size() < kMaxReady);
-                });
-                if (FStop || FFailed || FNextChunk >= FChunks.size()) return;
-                c = FChunks[FNextChunk++];
-                if (!FSpare.empty()) {
-                    buf = std::move(FSpare.back());
-                    FSpare.pop_back();
-                }
-                if (from != FSnap) {
-                    from = FSnap;
-                    lock.unlock();
-                    hl = *from;
-                }
-            }
-            buf.resize(std::size_t(c.second - c.first)); // every byte is written below
-            TChunk out{c.first, std::move(buf)};
-            buf = {};
-            // Steps cut at line starts, as the highlighter wants them, with a look at the flag between.
-            for (std::ptrdiff_t a = c.first; a < c.second && !FStop;) {
-                const std::ptrdiff_t b = std::min(c.second, LineStartFrom(FText, a + kStyleStep));
-                hl.StyleRange(view, a, b, out.styles.data() + (a - c.first));
-                a = b;
-            }
-            if (FStop) return;
-            {
-                std::lock_guard<std::mutex> lock(FLock);
-                FReady.push_back(std::move(out));
-                ++FMade;
-            }
-        }
-    });
+    const bool ok =
+        GuardBoundary([&] { return L"THugeStyleJob.Work(" + std::to_wstring(index) + L")"; },
+                      [&] {
+                          if (index == 0) Scan();
+                          const TTextView view = TTextView::Of(FText);
+                          THugeTextHighlighter hl; // this worker's copy of what the scan knew
+                          std::shared_ptr<const THugeTextHighlighter> from;
+                          std::vector<uint8_t> buf;
+                          while (true) {
+                              TSpan c;
+                              {
+                                  std::unique_lock<std::mutex> lock(FLock);
+                                  FWake.wait(lock, [&] {
+                                      return FStop || FFailed || FNextChunk >= FChunks.size() ||
+                                             (FChunks[FNextChunk].second <= FSnapLimit && FReady.size() < kMaxReady);
+                                  });
+                                  if (FStop || FFailed || FNextChunk >= FChunks.size()) return;
+                                  c = FChunks[FNextChunk++];
+                                  if (!FSpare.empty()) {
+                                      buf = std::move(FSpare.back());
+                                      FSpare.pop_back();
+                                  }
+                                  if (from != FSnap) {
+                                      from = FSnap;
+                                      lock.unlock();
+                                      hl = *from;
+                                  }
+                              }
+                              buf.resize(std::size_t(c.second - c.first)); // every byte is written below
+                              TChunk out{c.first, std::move(buf)};
+                              buf = {};
+                              // Steps cut at line starts, as the highlighter wants them, with a look at the flag between.
+                              for (std::ptrdiff_t a = c.first; a < c.second && !FStop;) {
+                                  const std::ptrdiff_t b = std::min(c.second, LineStartFrom(FText, a + kStyleStep));
+                                  hl.StyleRange(view, a, b, out.styles.data() + (a - c.first));
+                                  a = b;
+                              }
+                              if (FStop) return;
+                              {
+                                  std::lock_guard<std::mutex> lock(FLock);
+                                  FReady.push_back(std::move(out));
+                                  ++FMade;
+                              }
+                          }
+                      });
     if (!ok) {
         // A failed worker leaves its chunk unmade: the job ends, and the owner styles the rest itself.
         std::lock_guard<std::mutex> lock(FLock);

@@ -60,16 +60,16 @@ public:
 private:
     std::string_view FText;
     std::vector<TSpan> FSpans;
-    THugeTextHighlighter FScan;    // the scanner's copy, until taken
-    bool FScanReady = false;       // the scan is whole
+    THugeTextHighlighter FScan; // the scanner's copy, until taken
+    bool FScanReady = false;    // the scan is whole
     bool FScanTaken = false;
     // What the scan knew last, for the stylers (each copies it: each has its own word cache),
     // and the line start up to which its styles hold.
     std::shared_ptr<const THugeTextHighlighter> FSnap;
     std::ptrdiff_t FSnapLimit = 0;
-    std::vector<TSpan> FChunks;    // the spans cut into chunks
-    std::size_t FNextChunk = 0;    // the next one to style
-    std::size_t FMade = 0;         // chunks styled or given up
+    std::vector<TSpan> FChunks; // the spans cut into chunks
+    std::size_t FNextChunk = 0; // the next one to style
+    std::size_t FMade = 0;      // chunks styled or given up
     std::size_t FTaken = 0;
     bool FFailed = false;
     std::deque<TChunk> FReady;

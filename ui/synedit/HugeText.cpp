@@ -75,17 +75,17 @@ void THugeTextHighlighter::Init(TSqlDialect dialect) {
     FDialect = dialect;
     FDbType = SqlDialectInfo(dialect).tag;
     switch (FDbType) {
-    case dbSqlServer:
-    case dbSybASE:
-    case dbSybASA:
-    case dbAccess:
-        FDelim = '[';
-        break;
-    case dbMySql:
-        FDelim = '`';
-        break;
-    default:
-        FDelim = 0;
+        case dbSqlServer:
+        case dbSybASE:
+        case dbSybASA:
+        case dbAccess:
+            FDelim = '[';
+            break;
+        case dbMySql:
+            FDelim = '`';
+            break;
+        default:
+            FDelim = 0;
     }
     if (std::find(FWords.begin(), FWords.end(), dialect) == FWords.end()) FWords.push_back(dialect);
     FWordCache.fill({});
@@ -184,8 +184,10 @@ int THugeTextHighlighter::Word(const TTextView& t, std::ptrdiff_t pos, std::ptrd
     std::ptrdiff_t i = pos;
     while (i < last && IsIdentChar(static_cast<unsigned char>(p[i]))) {
         const char ch = p[i++];
-        if (n8 < sizeof(upper)) upper[n8++] = AsciiUpper(ch);
-        else n8 = sizeof(upper) + 1;
+        if (n8 < sizeof(upper))
+            upper[n8++] = AsciiUpper(ch);
+        else
+            n8 = sizeof(upper) + 1;
     }
     end = i;
     if (n8 > sizeof(upper)) return ssIdentifier;
@@ -309,41 +311,43 @@ std::ptrdiff_t THugeTextHighlighter::Scan(const ITextSource& src, std::ptrdiff_t
         }
         const char c = t.At(i), n = t.At(i + 1);
         switch (st.state) {
-        case stCode:
-            if (c == '/' && n == '*') {
-                st = {stBlock, i};
-                ++i;
-            } else if (c == '\'') {
-                st = {stString, i > 0 && t.At(i - 1) == 'N' ? i - 1 : i};
-            } else if (c == '-' && n == '-') {
-                st.state = stLineComment;
-                ++i;
-            }
-            break;
-        case stBlock:
-        case stBlockLines:
-            if (c == '*' && n == '/') {
-                if (st.state == stBlockLines) out.push_back({st.start, i + 2, true});
-                st.state = stCode;
-                ++i;
-            }
-            break;
-        case stString:
-        case stStringLines:
-            if (c == '\\' && n == '\'') {
-                ++i; // an escaped quote stays in the string
-            } else if (c == '\'') {
-                if (st.state == stStringLines) out.push_back({st.start, i + 1, false});
-                st.state = stCode;
-            }
-            break;
-        case stLineComment:
-            if (c == '\n' || c == '\r') st.state = stCode;
-            break;
+            case stCode:
+                if (c == '/' && n == '*') {
+                    st = {stBlock, i};
+                    ++i;
+                } else if (c == '\'') {
+                    st = {stString, i > 0 && t.At(i - 1) == 'N' ? i - 1 : i};
+                } else if (c == '-' && n == '-') {
+                    st.state = stLineComment;
+                    ++i;
+                }
+                break;
+            case stBlock:
+            case stBlockLines:
+                if (c == '*' && n == '/') {
+                    if (st.state == stBlockLines) out.push_back({st.start, i + 2, true});
+                    st.state = stCode;
+                    ++i;
+                }
+                break;
+            case stString:
+            case stStringLines:
+                if (c == '\\' && n == '\'') {
+                    ++i; // an escaped quote stays in the string
+                } else if (c == '\'') {
+                    if (st.state == stStringLines) out.push_back({st.start, i + 1, false});
+                    st.state = stCode;
+                }
+                break;
+            case stLineComment:
+                if (c == '\n' || c == '\r') st.state = stCode;
+                break;
         }
         if (c == '\n') {
-            if (st.state == stBlock) st.state = stBlockLines;
-            else if (st.state == stString) st.state = stStringLines;
+            if (st.state == stBlock)
+                st.state = stBlockLines;
+            else if (st.state == stString)
+                st.state = stStringLines;
         }
         ++i;
     }
@@ -361,8 +365,8 @@ bool THugeTextHighlighter::ContinueScan(const ITextSource& text, std::ptrdiff_t 
     if (FScanEnd < 0) return true;
     bool synced = false;
     const std::ptrdiff_t stopAt = bytes >= PTRDIFF_MAX - FScanEnd ? PTRDIFF_MAX : FScanEnd + bytes;
-    const std::ptrdiff_t stop =
-        Scan(text, FScanEnd, FScanState, FCmts, PTRDIFF_MAX, [](std::ptrdiff_t) { return false; }, stopAt, synced);
+    const std::ptrdiff_t stop = Scan(
+        text, FScanEnd, FScanState, FCmts, PTRDIFF_MAX, [](std::ptrdiff_t) { return false; }, stopAt, synced);
     if (stop < text.Length()) {
         FScanEnd = stop;
         return false;
@@ -415,8 +419,9 @@ THugeTextHighlighter::TRange THugeTextHighlighter::TextChanged(const ITextSource
     }
     // Ranges wholly before s stay (they are apart and in order, so their ends are in order too:
     // a key in a large file must not walk the hundreds of thousands before it).
-    std::size_t keep = std::size_t(
-        std::partition_point(FCmts.begin(), FCmts.end(), [&](const TConstruct& r) { return r.end <= s; }) - FCmts.begin());
+    std::size_t keep =
+        std::size_t(std::partition_point(FCmts.begin(), FCmts.end(), [&](const TConstruct& r) { return r.end <= s; }) -
+                    FCmts.begin());
     if (keep < FCmts.size() && FCmts[keep].start < s) s = FCmts[keep].start;
     if (FOpenStart >= 0 && FOpenStart < s) s = FOpenStart;
     // So is the construct a pending scan stands in.

@@ -22,12 +22,10 @@
 namespace qv {
 
 struct TTextView {
-    const char* p = nullptr;  // the bytes of [base, base + len)
-    std::ptrdiff_t base = 0;  // their position in the document
+    const char* p = nullptr; // the bytes of [base, base + len)
+    std::ptrdiff_t base = 0; // their position in the document
     std::ptrdiff_t len = 0;
-    char At(std::ptrdiff_t pos) const noexcept {
-        return pos >= base && pos < base + len ? p[pos - base] : '\0';
-    }
+    char At(std::ptrdiff_t pos) const noexcept { return pos >= base && pos < base + len ? p[pos - base] : '\0'; }
     std::ptrdiff_t End() const noexcept { return base + len; }
     static TTextView Of(std::string_view s) noexcept { return {s.data(), 0, std::ptrdiff_t(s.size())}; }
 };
@@ -124,15 +122,15 @@ private:
     TSqlDialect FDialect = sdTSql;
     int FDbType = -1;
     char FDelim = 0;
-    bool FScanned = false;           // FCmts describes the text (else the next change scans all)
-    std::ptrdiff_t FOpenStart = -1;  // the unclosed construct at the end of the last scan
-    bool FOpenComment = false;       // and its kind
-    std::ptrdiff_t FScanEnd = -1;    // a pending scan's position, -1 when none
-    TScan FScanState;                // and its state there
-    std::ptrdiff_t FPrevNext = 0;    // end of the token styled last, and its style (-1 none)
+    bool FScanned = false;          // FCmts describes the text (else the next change scans all)
+    std::ptrdiff_t FOpenStart = -1; // the unclosed construct at the end of the last scan
+    bool FOpenComment = false;      // and its kind
+    std::ptrdiff_t FScanEnd = -1;   // a pending scan's position, -1 when none
+    TScan FScanState;               // and its state there
+    std::ptrdiff_t FPrevNext = 0;   // end of the token styled last, and its style (-1 none)
     int FPrevStl = -1;
     struct TWordSlot {
-        char word[16];     // upper-cased, zero-padded
+        char word[16];      // upper-cased, zero-padded
         uint8_t len = 0xFF; // 0xFF: empty
         int style = 0;
     };
@@ -146,7 +144,8 @@ private:
                         std::ptrdiff_t syncFrom, Agrees&& agrees, std::ptrdiff_t stopAt, bool& synced) const;
     // One token at pos (not inside a range): its end and style (-1: none).
     int Token(const TTextView& text, std::ptrdiff_t pos, std::ptrdiff_t& end) const;
-    int Word(const TTextView& text, std::ptrdiff_t pos, std::ptrdiff_t& end) const; // a word at pos: keyword or identifier
+    int Word(const TTextView& text, std::ptrdiff_t pos,
+             std::ptrdiff_t& end) const; // a word at pos: keyword or identifier
     int WordStyle(std::string_view word) const;
     // Index of the last range starting at or before pos; -1 when none.
     std::ptrdiff_t RangeAt(std::ptrdiff_t pos) const noexcept;

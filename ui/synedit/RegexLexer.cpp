@@ -46,7 +46,7 @@ size_t EscapeEnd(std::string_view s, size_t i) {
 std::vector<std::uint8_t> RegexStyles(std::string_view s) {
     std::vector<std::uint8_t> st(s.size(), rxText);
     std::vector<size_t> open; // positions of groups not yet closed
-    bool canQuantify = false;  // something before that a quantifier applies to
+    bool canQuantify = false; // something before that a quantifier applies to
     size_t i = 0;
     auto mark = [&](size_t from, size_t to, TRegexStyle k) {
         for (size_t p = from; p < to && p < st.size(); ++p) st[p] = k;
@@ -55,99 +55,99 @@ std::vector<std::uint8_t> RegexStyles(std::string_view s) {
         const char c = s[i];
         size_t end = i + 1;
         switch (c) {
-        case '\\':
-            end = EscapeEnd(s, i);
-            mark(i, end, rxEscape);
-            canQuantify = true;
-            break;
-        case '[': {
-            // A class runs to the first ] that is not its first member ([]a] holds ]); escapes
-            // and POSIX names ([:alpha:]) inside it are part of it.
-            size_t j = i + 1;
-            if (j < s.size() && s[j] == '^') ++j;
-            if (j < s.size() && s[j] == ']') ++j;
-            bool closed = false;
-            while (j < s.size()) {
-                if (s[j] == '\\') {
-                    j = EscapeEnd(s, j);
-                    continue;
-                }
-                if (s[j] == '[' && j + 1 < s.size() && s[j + 1] == ':') {
-                    const size_t e = s.find(":]", j + 2);
-                    if (e != std::string_view::npos) {
-                        j = e + 2;
+            case '\\':
+                end = EscapeEnd(s, i);
+                mark(i, end, rxEscape);
+                canQuantify = true;
+                break;
+            case '[': {
+                // A class runs to the first ] that is not its first member ([]a] holds ]); escapes
+                // and POSIX names ([:alpha:]) inside it are part of it.
+                size_t j = i + 1;
+                if (j < s.size() && s[j] == '^') ++j;
+                if (j < s.size() && s[j] == ']') ++j;
+                bool closed = false;
+                while (j < s.size()) {
+                    if (s[j] == '\\') {
+                        j = EscapeEnd(s, j);
                         continue;
                     }
-                }
-                if (s[j] == ']') {
-                    closed = true;
+                    if (s[j] == '[' && j + 1 < s.size() && s[j + 1] == ':') {
+                        const size_t e = s.find(":]", j + 2);
+                        if (e != std::string_view::npos) {
+                            j = e + 2;
+                            continue;
+                        }
+                    }
+                    if (s[j] == ']') {
+                        closed = true;
+                        ++j;
+                        break;
+                    }
                     ++j;
-                    break;
                 }
-                ++j;
-            }
-            end = j;
-            mark(i, end, closed ? rxClass : rxError);
-            canQuantify = closed;
-            break;
-        }
-        case '(':
-            // (?:  (?=  (?!  (?i) and the like open with their marker.
-            if (i + 1 < s.size() && s[i + 1] == '?') {
-                end = i + 2;
-                while (end < s.size() && s[end] != ')' && s[end] != ':' && s[end] != '(' &&
-                       (std::isalpha(static_cast<unsigned char>(s[end])) || s[end] == '-' || s[end] == '=' ||
-                        s[end] == '!' || s[end] == '<'))
-                    ++end;
-                if (end < s.size() && s[end] == ':') ++end;
-            }
-            open.push_back(i);
-            mark(i, end, rxGroup);
-            canQuantify = false;
-            break;
-        case ')':
-            if (open.empty()) {
-                mark(i, end, rxError);
-            } else {
-                open.pop_back();
-                mark(i, end, rxGroup);
-            }
-            canQuantify = true;
-            break;
-        case '*':
-        case '+':
-        case '?':
-            if (i + 1 < s.size() && (s[i + 1] == '?' || s[i + 1] == '+')) end = i + 2; // lazy, possessive
-            mark(i, end, canQuantify ? rxQuantifier : rxError);
-            canQuantify = false;
-            break;
-        case '{': {
-            const size_t q = BraceQuantifierEnd(s, i);
-            if (q == i) {
-                canQuantify = true; // a plain brace
+                end = j;
+                mark(i, end, closed ? rxClass : rxError);
+                canQuantify = closed;
                 break;
             }
-            end = q < s.size() && s[q] == '?' ? q + 1 : q;
-            mark(i, end, canQuantify ? rxQuantifier : rxError);
-            canQuantify = false;
-            break;
-        }
-        case '^':
-        case '$':
-            mark(i, end, rxAnchor);
-            canQuantify = false;
-            break;
-        case '.':
-            mark(i, end, rxAnchor);
-            canQuantify = true;
-            break;
-        case '|':
-            mark(i, end, rxAlternation);
-            canQuantify = false;
-            break;
-        default:
-            canQuantify = true;
-            break;
+            case '(':
+                // (?:  (?=  (?!  (?i) and the like open with their marker.
+                if (i + 1 < s.size() && s[i + 1] == '?') {
+                    end = i + 2;
+                    while (end < s.size() && s[end] != ')' && s[end] != ':' && s[end] != '(' &&
+                           (std::isalpha(static_cast<unsigned char>(s[end])) || s[end] == '-' || s[end] == '=' ||
+                            s[end] == '!' || s[end] == '<'))
+                        ++end;
+                    if (end < s.size() && s[end] == ':') ++end;
+                }
+                open.push_back(i);
+                mark(i, end, rxGroup);
+                canQuantify = false;
+                break;
+            case ')':
+                if (open.empty()) {
+                    mark(i, end, rxError);
+                } else {
+                    open.pop_back();
+                    mark(i, end, rxGroup);
+                }
+                canQuantify = true;
+                break;
+            case '*':
+            case '+':
+            case '?':
+                if (i + 1 < s.size() && (s[i + 1] == '?' || s[i + 1] == '+')) end = i + 2; // lazy, possessive
+                mark(i, end, canQuantify ? rxQuantifier : rxError);
+                canQuantify = false;
+                break;
+            case '{': {
+                const size_t q = BraceQuantifierEnd(s, i);
+                if (q == i) {
+                    canQuantify = true; // a plain brace
+                    break;
+                }
+                end = q < s.size() && s[q] == '?' ? q + 1 : q;
+                mark(i, end, canQuantify ? rxQuantifier : rxError);
+                canQuantify = false;
+                break;
+            }
+            case '^':
+            case '$':
+                mark(i, end, rxAnchor);
+                canQuantify = false;
+                break;
+            case '.':
+                mark(i, end, rxAnchor);
+                canQuantify = true;
+                break;
+            case '|':
+                mark(i, end, rxAlternation);
+                canQuantify = false;
+                break;
+            default:
+                canQuantify = true;
+                break;
         }
         i = end;
     }

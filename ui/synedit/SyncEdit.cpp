@@ -35,9 +35,12 @@ std::vector<std::vector<TSyncSpan>> SyncEditGroups(std::string_view text, std::p
 bool SyncKeyEditsGroup(TSyncKey key, std::ptrdiff_t offset, std::ptrdiff_t length, std::ptrdiff_t charBytes) {
     if (offset < 0 || offset > length) return false;
     switch (key) {
-        case TSyncKey::Type: return true;
-        case TSyncKey::Back: return offset >= charBytes && length > charBytes;
-        case TSyncKey::Delete: return offset + charBytes <= length && length > charBytes;
+        case TSyncKey::Type:
+            return true;
+        case TSyncKey::Back:
+            return offset >= charBytes && length > charBytes;
+        case TSyncKey::Delete:
+            return offset + charBytes <= length && length > charBytes;
     }
     return false;
 }

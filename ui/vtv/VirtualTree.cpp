@@ -53,8 +53,8 @@ public:
         *static_cast<void**>(p) = free_;
         free_ = p;
     }
-    static constexpr std::size_t kSlot = (sizeof(TVirtualNode) + alignof(std::max_align_t) - 1) /
-                                         alignof(std::max_align_t) * alignof(std::max_align_t);
+    static constexpr std::size_t kSlot =
+        (sizeof(TVirtualNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 
 private:
     static constexpr std::size_t kBlock = std::size_t(4) << 20;

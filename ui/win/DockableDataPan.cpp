@@ -24,7 +24,9 @@ std::function<bool(HWND, std::wstring&)>& CustomCmdConnStr() {
 
 std::function<bool(HWND, const std::wstring&, const std::wstring&)>& CustomCmdStarter() {
     static std::function<bool(HWND, const std::wstring&, const std::wstring&)> f =
-        [](HWND owner, const std::wstring& program, const std::wstring& args) { return ShellExec(owner, program, args); };
+        [](HWND owner, const std::wstring& program, const std::wstring& args) {
+            return ShellExec(owner, program, args);
+        };
     return f;
 }
 
@@ -52,7 +54,8 @@ public:
         if (made.empty() || ext.empty()) return made;
         const size_t dot = made.find_last_of(L'.'), slash = made.find_last_of(L"\\/");
         const std::wstring named =
-            (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) ? made.substr(0, dot) : made) + ext;
+            (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) ? made.substr(0, dot) : made) +
+            ext;
         if (!::MoveFileW(made.c_str(), named.c_str())) {
             ::DeleteFileW(made.c_str());
             return {};

@@ -12,8 +12,7 @@
 
 namespace qv {
 
-bool AddPixmapImages(HIMAGELIST list, int count, const std::function<const TPixmap*(int index)>& picture,
-                     TColor mask) {
+bool AddPixmapImages(HIMAGELIST list, int count, const std::function<const TPixmap*(int index)>& picture, TColor mask) {
     if (!list) return false;
     const COLORREF key = RGB(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
     for (int i = 0; i < count; ++i) {
@@ -92,7 +91,8 @@ void FillDbTypeImages(HIMAGELIST list) {
         TPixmap& p = kinds.emplace_back(16, 16, clWhite);
         pix::Drum(p, 2, 1, 12, 14, RGBColor(GetRValue(c), GetGValue(c), GetBValue(c)), RGBColor(40, 40, 40));
     }
-    AddPixmapImages(list, kDbTypeCount, [&](int t) { return &kinds[size_t(t)]; }, clWhite);
+    AddPixmapImages(
+        list, kDbTypeCount, [&](int t) { return &kinds[size_t(t)]; }, clWhite);
 }
 
 void FillScsImages(HIMAGELIST list) { AddPixmapImages(list, kScsImageCount, ScsPicture, clWhite); }

@@ -15,8 +15,7 @@ namespace qv {
 // The pictures picture(0) .. picture(count - 1) appended to the list, each masked on its colour
 // `mask`. When one is missing or cannot be added the list is emptied, so that no picture ever
 // stands at another's index; false then.
-bool AddPixmapImages(HIMAGELIST list, int count, const std::function<const TPixmap*(int index)>& picture,
-                     TColor mask);
+bool AddPixmapImages(HIMAGELIST list, int count, const std::function<const TPixmap*(int index)>& picture, TColor mask);
 
 // The check boxes of a tree's state images, appended to the list: 0 none, 1 unchecked,
 // 2 checked, 3 partly checked, 4 unchecked and to be edited by hand (red), 5 unchecked and to be

@@ -321,7 +321,8 @@ int TPanWnd::TrackPopup(TPanMenu& menu, TPoint pt) {
     HMENU m = BuildPanMenu(menu);
     POINT sp{pt.x, pt.y};
     ::ClientToScreen(wnd, &sp);
-    const int code = static_cast<int>(TrackMenuWithPictures(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, sp.x, sp.y, wnd));
+    const int code =
+        static_cast<int>(TrackMenuWithPictures(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, sp.x, sp.y, wnd));
     ::DestroyMenu(m);
     return code;
 }

@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(RepoStore, ObjectKeysAndTimesHaveTheStoredForm) {
-    EXPECT_EQ(CodeRepoObjectKey(dbPostgre, L"srv", L"db", L"app", otProc, L"p.x"), L"7.\"srv\".\"db\".\"app\".9.\"p.x\"");
+    EXPECT_EQ(CodeRepoObjectKey(dbPostgre, L"srv", L"db", L"app", otProc, L"p.x"),
+              L"7.\"srv\".\"db\".\"app\".9.\"p.x\"");
     EXPECT_EQ(CodeRepoTimeText(EncodeDate(2026, 3, 1) + EncodeTime(10, 20, 30, 0)), L"20260301 102030");
     EXPECT_EQ(CodeRepoTimeText(0), L"");
 }
@@ -76,14 +77,16 @@ TEST_F(RepoStore, AFullFillIndexesRoutinesOnlyAndFindsNamesWithUnderscoresAsType
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(r.updated, 2);
     EXPECT_EQ(r.indexed, 2);
-    EXPECT_EQ(r.summary, L"2 objects have been updated; Context search located 2 indexed objects in FTS code repository.");
+    EXPECT_EQ(r.summary,
+              L"2 objects have been updated; Context search located 2 indexed objects in FTS code repository.");
     EXPECT_NE(std::find(said.begin(), said.end(), L"Adding object \"db\".\"app\".\"totals\""), said.end());
     EXPECT_EQ(Rows("emp_dept"), 1) << "an identifier with _ is one word";
     EXPECT_EQ(Rows("emp"), 0) << "and not two";
     EXPECT_EQ(Rows("amount"), 1);
-    EXPECT_EQ(db->GetTableString("SELECT OBJTIME FROM QV_CODE_DUMP WHERE OBJNAME = ?",
-                                 {EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"srv", L"db", L"app", otProc, L"emp_dept_sync"))}),
-              "20260301 102030");
+    EXPECT_EQ(
+        db->GetTableString("SELECT OBJTIME FROM QV_CODE_DUMP WHERE OBJNAME = ?",
+                           {EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"srv", L"db", L"app", otProc, L"emp_dept_sync"))}),
+        "20260301 102030");
 }
 
 TEST_F(RepoStore, ARefreshRewritesOnlyChangedObjectsAndKeepsTheirRows) {
@@ -143,7 +146,8 @@ TEST_F(RepoStore, AStatementThatFailsIsCountedAsFailedNotAsUpdated) {
     EXPECT_EQ(r.updated, 0);
     EXPECT_EQ(r.failed, 2);
     EXPECT_EQ(r.indexed, 0);
-    EXPECT_EQ(r.summary, L"2 objects could not be stored; Context search located 0 indexed objects in FTS code repository.");
+    EXPECT_EQ(r.summary,
+              L"2 objects could not be stored; Context search located 0 indexed objects in FTS code repository.");
     const TRepoFillResult again = FillCodeRepository(*db, cat, nullptr);
     EXPECT_EQ(again.updated, 2) << "the next refresh stores them";
     EXPECT_EQ(again.failed, 0);
@@ -151,12 +155,14 @@ TEST_F(RepoStore, AStatementThatFailsIsCountedAsFailedNotAsUpdated) {
 
 TEST_F(RepoStore, ACancelledRefreshKeepsWhatItWroteAndSaysSo) {
     int adds = 0;
-    const TRepoFillResult r = FillCodeRepository(*db, cat, [&](const std::wstring* t, int) {
-        return t && t->rfind(L"Adding", 0) == 0 && ++adds == 2;
-    });
+    const TRepoFillResult r = FillCodeRepository(
+        *db, cat, [&](const std::wstring* t, int) { return t && t->rfind(L"Adding", 0) == 0 && ++adds == 2; });
     EXPECT_FALSE(r.completed);
-    EXPECT_EQ(r.summary, L"Update canceled. 1 object have been updated; Context search located 1 indexed object in FTS code repository.");
-    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 1) << "what was collected before the cancel is kept";
+    EXPECT_EQ(r.summary,
+              L"Update canceled. 1 object have been updated; Context search located 1 indexed object in FTS code "
+              L"repository.");
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 1)
+        << "what was collected before the cancel is kept";
     const TRepoFillResult reset = FillCodeRepository(*db, cat, [&](const std::wstring* t, int) {
         if (t && t->rfind(L"Adding", 0) == 0) cat.initCnt++; // the cache is reset meanwhile
         return false;
@@ -233,7 +239,8 @@ TEST_F(RepoStore, AKeyTableOfTheEarlierLayoutGetsItsTimesAndEveryKeyKeepsItsRow)
     {
         TSQLiteDatabase old(EncodeUtf8(file_));
         old.ExecSQL("DROP TABLE QV_CODE_KEYS");
-        old.ExecSQL("CREATE TABLE QV_CODE_KEYS(OBJNAME TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, DOCID INTEGER NOT NULL)");
+        old.ExecSQL(
+            "CREATE TABLE QV_CODE_KEYS(OBJNAME TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, DOCID INTEGER NOT NULL)");
         const std::string rows[][3] = {{totals, "20250101 000000", "select sum(amount) from old_orders"},
                                        {totals, "20260302 000000", "select sum(amount) from orders"},
                                        {sync, "20260301 102030", "update emp_dept set x = 1"}};

@@ -20,11 +20,9 @@ TEST(RefreshPace, OneReportAnIntervalIsShownAndTheLastHeldBackStaysForTheEnd) {
     };
     const Case cases[] = {
         {&start, 0, 0ms, true, &start, 0}, // the first is due at once
-        {nullptr, 10, 5ms, false, &start, 10},
-        {&a, 11, 20ms, false, &a, 11},
+        {nullptr, 10, 5ms, false, &start, 10}, {&a, 11, 20ms, false, &a, 11},
         {&b, -1, 40ms, true, &b, 11}, // an interval after the last shown one: the latest text and percent
-        {&c, 12, 41ms, false, &c, 12},
-        {&sum, -1, 60ms, false, &sum, 12},
+        {&c, 12, 41ms, false, &c, 12},         {&sum, -1, 60ms, false, &sum, 12},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.at.count());

@@ -81,9 +81,9 @@ TEST(WordFilter, ShortNumericIgnoredAndKeywordsAreNotSearched) {
         const wchar_t* word;
         bool keywords, expected;
     };
-    const Case cases[] = {{L"", false, false},         {L"ab", false, false},      {L"1abc", false, false},
-                          {L"Temp", false, false},     {L"select", false, true},   {L"select", true, false},
-                          {L"emp_dept", true, true},   {L"(abc", false, false},    {L"orders", true, true}};
+    const Case cases[] = {{L"", false, false},       {L"ab", false, false},    {L"1abc", false, false},
+                          {L"Temp", false, false},   {L"select", false, true}, {L"select", true, false},
+                          {L"emp_dept", true, true}, {L"(abc", false, false},  {L"orders", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.word));
         EXPECT_EQ(f.IsSearchWord(c.word, c.keywords), c.expected);
@@ -100,15 +100,14 @@ TEST(WordFilter, TheLexersListsOfTheDatabaseKindDecide) {
         bool expected;
     };
     const Case cases[] = {
-        {dbPostgre, L"perform", false},  // a PostgreSQL keyword
-        {dbPostgre, L"varchar", false},  // a type
-        {dbPostgre, L"between", false},  // an operator
-        {dbPostgre, L"upper", true},     // functions are searched
-        {dbPostgre, L"varchar2", true},  // Oracle's type, a plain word here
-        {dbOracle, L"varchar2", false},
-        {dbPostgre, L"customer", true},
+        {dbPostgre, L"perform", false}, // a PostgreSQL keyword
+        {dbPostgre, L"varchar", false}, // a type
+        {dbPostgre, L"between", false}, // an operator
+        {dbPostgre, L"upper", true},    // functions are searched
+        {dbPostgre, L"varchar2", true}, // Oracle's type, a plain word here
+        {dbOracle, L"varchar2", false},   {dbPostgre, L"customer", true},
         {dbPostgre, L"kund\u00e9", true}, // not ASCII: in no list
-        {-1, L"select", false},          // no lexer: the keyword table
+        {-1, L"select", false},           // no lexer: the keyword table
         {-1, L"customer", true},
     };
     for (const Case& c : cases) {
@@ -132,13 +131,25 @@ TEST(BulbKeys, CollectsTheWordsOfTheStatementBackToItsFirstWord) {
         const wchar_t* paneWord;
     };
     const Case cases[] = {
-        {"a blank after a word", {L"select price, amount from orders"}, L' ', true,
-         L"\"price\" OR \"amount\" OR \"orders\"", L"orders"},
+        {"a blank after a word",
+         {L"select price, amount from orders"},
+         L' ',
+         true,
+         L"\"price\" OR \"amount\" OR \"orders\"",
+         L"orders"},
         {"after a separator", {L"select price, amount from orders "}, L'x', true, L"", L""},
-        {"typing the last word", {L"select price, amount from order"}, L's', true,
-         L"\"price\" OR \"amount\" OR \"orders\"", L"orders"},
-        {"across lines to the statement", {L"update x set a = 1;", L"select amount", L"from orders"}, L'x', true,
-         L"\"amount\" OR \"ordersx\"", L"ordersx"},
+        {"typing the last word",
+         {L"select price, amount from order"},
+         L's',
+         true,
+         L"\"price\" OR \"amount\" OR \"orders\"",
+         L"orders"},
+        {"across lines to the statement",
+         {L"update x set a = 1;", L"select amount", L"from orders"},
+         L'x',
+         true,
+         L"\"amount\" OR \"ordersx\"",
+         L"ordersx"},
         {"camel case split", {L"select CustomerOrder"}, L's', true, L"\"Customer\" OR \"Orders\"", L"CustomerOrders"},
         {"camel case whole", {L"select CustomerOrder"}, L's', false, L"\"CustomerOrders\"", L"CustomerOrders"},
         {"underscores stay", {L"select emp_dep"}, L't', true, L"\"emp_dept\"", L"emp_dept"},

@@ -21,7 +21,7 @@ struct TServerCase {
     const char* name;
     TDbType dbType;
     std::vector<std::wstring> fixture;
-    std::wstring routine, trigger; // names the refresh must index
+    std::wstring routine, trigger;    // names the refresh must index
     std::vector<std::wstring> change; // statements that change the routine's code to hold "zq_changed"
 };
 
@@ -95,7 +95,8 @@ const TServerCase kCases[] = {
      dbPostgre,
      {L"DROP SCHEMA IF EXISTS zq_repo CASCADE", L"CREATE SCHEMA zq_repo",
       L"CREATE TABLE zq_repo.zq_emp_dept (id int, amount int)",
-      L"CREATE FUNCTION zq_repo.zq_total() RETURNS bigint LANGUAGE sql AS 'select sum(amount) from zq_repo.zq_emp_dept'",
+      L"CREATE FUNCTION zq_repo.zq_total() RETURNS bigint LANGUAGE sql AS 'select sum(amount) from "
+      L"zq_repo.zq_emp_dept'",
       L"CREATE FUNCTION zq_repo.zq_trg_fn() RETURNS trigger LANGUAGE plpgsql AS 'begin return new; end'",
       L"CREATE TRIGGER zq_trg BEFORE INSERT ON zq_repo.zq_emp_dept FOR EACH ROW EXECUTE FUNCTION zq_repo.zq_trg_fn()"},
      L"zq_total",
@@ -118,7 +119,8 @@ const TServerCase kCases[] = {
      L"zq_trg",
      L"zq_trg",
      {L"DROP TRIGGER zq_trg",
-      L"CREATE TRIGGER zq_trg AFTER INSERT ON zq_emp_dept BEGIN UPDATE zq_emp_dept SET amount = 1; SELECT 'zq_changed'; END"}},
+      L"CREATE TRIGGER zq_trg AFTER INSERT ON zq_emp_dept BEGIN UPDATE zq_emp_dept SET amount = 1; SELECT "
+      L"'zq_changed'; END"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RepoServers, ::testing::ValuesIn(kCases),

@@ -37,10 +37,11 @@ std::vector<std::string> Answers(TSQLiteDatabase& db, const std::string& match) 
     auto ranked = db.GetTable(kContextSearchSql, {match});
     for (; !ranked->EOF_(); ranked->Next())
         out.push_back(ranked->FieldAsString(0) + "|" + ranked->FieldAsString(1) + "|" + ranked->FieldAsString(2));
-    auto stats = db.GetTable("SELECT DOCID, rank(matchinfo(QV_CODE_DUMP), 0.0, 0.0, 1.0), "
-                             "hex(matchinfo(QV_CODE_DUMP, 'pcnalx')) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ? "
-                             "ORDER BY 2 DESC, 1",
-                             {match});
+    auto stats = db.GetTable(
+        "SELECT DOCID, rank(matchinfo(QV_CODE_DUMP), 0.0, 0.0, 1.0), "
+        "hex(matchinfo(QV_CODE_DUMP, 'pcnalx')) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ? "
+        "ORDER BY 2 DESC, 1",
+        {match});
     for (; !stats->EOF_(); stats->Next())
         out.push_back(stats->FieldAsString(0) + "|" + std::to_string(stats->FieldAsDouble(1)) + "|" +
                       stats->FieldAsString(2));
@@ -61,9 +62,9 @@ std::vector<std::string> Keys(TSQLiteDatabase& db) {
 
 // Words as the servers' code has them: identifiers with "_", keywords, numbers, a few letters
 // beyond ASCII; some words come often in one routine, so that ranks differ.
-const wchar_t* const kWords[] = {L"emp_dept", L"emp",     L"order_id", L"orders", L"sum",       L"amount",
-                                 L"select",   L"where",   L"x_y_z",    L"total",  L"straße",    L"Größe",
-                                 L"_lead",    L"trail_",  L"42",       L"9_a",    L"customer",  L"invoice_line"};
+const wchar_t* const kWords[] = {L"emp_dept", L"emp",    L"order_id", L"orders", L"sum",      L"amount",
+                                 L"select",   L"where",  L"x_y_z",    L"total",  L"straße",   L"Größe",
+                                 L"_lead",    L"trail_", L"42",       L"9_a",    L"customer", L"invoice_line"};
 
 class RepoShards : public ::testing::Test {
 protected:
@@ -132,11 +133,23 @@ TEST_F(RepoShards, IndexedOnThreadsTheRepositoryAnswersAsWrittenInOne) {
     for (int k = 0; k < 3; ++k)
         EXPECT_FALSE(std::filesystem::exists(threads.file + "-part" + std::to_string(k))) << "its file is removed";
 
-    const char* const queries[] = {"emp_dept",         "emp",          "order_id",         "_lead",
-                                   "trail_",           "9_a",          "straße",           "GRÖßE",
-                                   "sum",              "price",        "ord*",             "\"select emp_dept\"",
-                                   "emp_dept OR x_y_z", "total amount", "customer NEAR/2 invoice_line",
-                                   "gen1_obj_17",      "42"};
+    const char* const queries[] = {"emp_dept",
+                                   "emp",
+                                   "order_id",
+                                   "_lead",
+                                   "trail_",
+                                   "9_a",
+                                   "straße",
+                                   "GRÖßE",
+                                   "sum",
+                                   "price",
+                                   "ord*",
+                                   "\"select emp_dept\"",
+                                   "emp_dept OR x_y_z",
+                                   "total amount",
+                                   "customer NEAR/2 invoice_line",
+                                   "gen1_obj_17",
+                                   "42"};
     auto same = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(Keys(*threads.db), Keys(*serial.db));
@@ -174,8 +187,9 @@ TEST_F(RepoShards, ACancelledRefreshKeepsWhatTheThreadsIndexedBeforeIt) {
     const TRepoFillResult a = FillCodeRepository(*serial.db, cat, cancelAt700(addsSerial), kSerial);
     const TRepoFillResult b = FillCodeRepository(*threads.db, cat, cancelAt700(addsThreads), kThreads);
     EXPECT_FALSE(b.completed);
-    EXPECT_EQ(b.summary, L"Update canceled. 700 objects have been updated; Context search located 701 indexed objects "
-                         L"in FTS code repository.");
+    EXPECT_EQ(b.summary,
+              L"Update canceled. 700 objects have been updated; Context search located 701 indexed objects "
+              L"in FTS code repository.");
     EXPECT_EQ(b.summary, a.summary);
     EXPECT_EQ(Keys(*threads.db), Keys(*serial.db));
     for (const char* q : {"emp_dept", "price", "x_y_z"}) {
@@ -199,8 +213,9 @@ TEST_F(RepoShards, AThreadThatFailsLeavesTheRepositoryAsItWas) {
     EXPECT_EQ(r.updated, 0);
     EXPECT_EQ(r.failed, 1501);
     EXPECT_EQ(r.indexed, 2);
-    EXPECT_EQ(r.summary, L"1501 objects could not be stored; Context search located 2 indexed objects in FTS code "
-                         L"repository.");
+    EXPECT_EQ(r.summary,
+              L"1501 objects could not be stored; Context search located 2 indexed objects in FTS code "
+              L"repository.");
     EXPECT_EQ(Keys(*repo.db), keys);
     EXPECT_EQ(Answers(*repo.db, "amount"), totals) << "the changed object was not written either";
     EXPECT_EQ(repo.db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJCODE MATCH 'emp_dept OR orders'"), 2);

@@ -26,7 +26,8 @@ TEST(SearchBarLayout, EveryControlStaysInsideThePaneAndNoneOverlaps) {
             EXPECT_LE(r.bottom, l.height);
             for (int j = 0; j < i; ++j) {
                 const TRect& o = l.items[size_t(j)];
-                EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom) << "overlaps " << j;
+                EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                    << "overlaps " << j;
             }
         }
         EXPECT_EQ(l.end, l.items[sbTopUnit].right);

@@ -102,7 +102,8 @@ TEST_F(SqliteWrapper, EmptyResultsAndEngineErrorsSayWhatFailed) {
         db->ExecSQL("INSERT INTO nowhere VALUES (1)");
         ADD_FAILURE();
     } catch (const ESQLiteException& e) {
-        EXPECT_EQ(std::string(e.what()), "Error executing SQL \"INSERT INTO nowhere VALUES (1)\" : no such table: nowhere");
+        EXPECT_EQ(std::string(e.what()),
+                  "Error executing SQL \"INSERT INTO nowhere VALUES (1)\" : no such table: nowhere");
     }
     EXPECT_TRUE(db->TableExists("T"));
     EXPECT_FALSE(db->TableExists("t' OR '1'='1"));
@@ -129,7 +130,8 @@ TEST_F(SqliteWrapper, EveryConnectionRanksFullTextMatchesByRarityOfTheWords) {
     EXPECT_EQ(t->FieldAsString(0), "a") << "the only row with the rare word ranks first";
     t->Next();
     EXPECT_EQ(t->FieldAsString(0), "b");
-    EXPECT_THROW(db->GetTable("SELECT rank(x'0500000005000000') FROM d"), ESQLiteException) << "a blob that is no matchinfo";
+    EXPECT_THROW(db->GetTable("SELECT rank(x'0500000005000000') FROM d"), ESQLiteException)
+        << "a blob that is no matchinfo";
 }
 
 } // namespace

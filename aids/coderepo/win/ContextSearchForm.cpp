@@ -28,8 +28,33 @@ namespace qv {
 namespace {
 
 constexpr int kBar = 21, kTreeW = 325;
-enum : int { idCombo = 101, idAuto, idTop, idTree, idCode, idRun, idCancel, idMsg, idProgress, idNext, idPrior, idError };
-enum : int { miEdit = 201, miUpdate, miRebuild, miReset, miSchedule, miNext, miPrior, miCopy, miSelectAll, miClose, miOpenDdl };
+enum : int {
+    idCombo = 101,
+    idAuto,
+    idTop,
+    idTree,
+    idCode,
+    idRun,
+    idCancel,
+    idMsg,
+    idProgress,
+    idNext,
+    idPrior,
+    idError
+};
+enum : int {
+    miEdit = 201,
+    miUpdate,
+    miRebuild,
+    miReset,
+    miSchedule,
+    miNext,
+    miPrior,
+    miCopy,
+    miSelectAll,
+    miClose,
+    miOpenDdl
+};
 constexpr COLORREF kFound = RGB(255, 221, 187), kFoundBorder = RGB(255, 128, 0);
 constexpr int kIndFound = 8, kIndFoundBorder = 9, kNavW = 12;
 
@@ -101,7 +126,8 @@ LRESULT TRepoResultSink::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- The line navigator --------------------------------------------------------------------
 
-TEditorLinesNavigator::TEditorLinesNavigator(HWND parent, HWND memo) : TSmallWnd(L"TEditorLinesNavigator"), memo_(memo) {
+TEditorLinesNavigator::TEditorLinesNavigator(HWND parent, HWND memo)
+    : TSmallWnd(L"TEditorLinesNavigator"), memo_(memo) {
     WNDCLASSEXW cls{sizeof cls};
     cls.lpszClassName = L"TQvEditorLinesNavigator";
     cls.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
@@ -155,7 +181,8 @@ LRESULT TEditorLinesNavigator::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
 TfrmContextSearch::TfrmContextSearch(HWND parent, bool isPopup, TContextSearchSite site)
     : TSmallWnd(L"TfrmContextSearch"), popup(isPopup), site_(std::move(site)) {
     RegisterSynMemoClasses();
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX icc{sizeof icc,
+                             ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
     WNDCLASSEXW cls{sizeof cls};
     cls.lpszClassName = L"TQvContextSearch";
@@ -223,8 +250,8 @@ void TfrmContextSearch::CreateControls() {
         c.cx = cols[i].second;
         ListView_InsertColumn(tree, i, &c);
     }
-    code = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
-                             0, 10, 10, wnd, reinterpret_cast<HMENU>(intptr_t(idCode)), nullptr, nullptr);
+    code = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                             0, 0, 10, 10, wnd, reinterpret_cast<HMENU>(intptr_t(idCode)), nullptr, nullptr);
     if (!code) throw std::runtime_error("the code viewer could not be created");
     // Our own menu, not the editor's: a right click reaches the form as WM_CONTEXTMENU.
     ::SendMessageW(code, SCI_USEPOPUP, SC_POPUP_NEVER, 0);
@@ -249,8 +276,8 @@ void TfrmContextSearch::CreateControls() {
     btnCancel = ::CreateWindowExW(0, L"BUTTON", L"Stop", WS_CHILD | BS_PUSHBUTTON, 0, 0, 10, 10, wnd,
                                   reinterpret_cast<HMENU>(intptr_t(idCancel)), nullptr, nullptr);
     ::SendMessageW(btnCancel, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-    tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
-                            wnd, nullptr, nullptr, nullptr);
+    tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                            0, wnd, nullptr, nullptr, nullptr);
     ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 400);
     AddTip(tip, wnd, chkAuto, L"Auto-search for current selection in the editor.");
     AddTip(tip, wnd, btnNext, L"Go to next entry");
@@ -271,8 +298,8 @@ void TfrmContextSearch::SetIdleMessage() {
             n = 0;
         }
     }
-    ::SetWindowTextW(lblMsg, (L"Context search located " + CountNoun(n, L"indexed object") +
-                              L" in FTS code repository.").c_str());
+    ::SetWindowTextW(
+        lblMsg, (L"Context search located " + CountNoun(n, L"indexed object") + L" in FTS code repository.").c_str());
 }
 
 void TfrmContextSearch::ResizeLayout(int w, int h) {
@@ -314,7 +341,9 @@ void TfrmContextSearch::ResizeLayout(int w, int h) {
 }
 
 bool TfrmContextSearch::AutoMode() const { return ::SendMessageW(chkAuto, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void TfrmContextSearch::SetAutoMode(bool on) { ::SendMessageW(chkAuto, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+void TfrmContextSearch::SetAutoMode(bool on) {
+    ::SendMessageW(chkAuto, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 
 int TfrmContextSearch::ShowTop() const {
     const std::wstring t = WindowText(edTop);
@@ -331,10 +360,11 @@ void TfrmContextSearch::SetSearchText(const std::wstring& text) {
     if (!wnd || FIgnoreSearchText.count(text)) return;
     if (!FSearchThread && !CodeRepositoryFile().empty()) {
         const HWND w = wnd;
-        FSearchThread = std::make_unique<TSQLSearchThread>(CodeRepositoryFile(), [w](const std::wstring& t, TFoundList& l) {
-            return ::SendMessageW(w, WM_APP_SEARCHRESULT, reinterpret_cast<WPARAM>(t.c_str()),
-                                  reinterpret_cast<LPARAM>(&l)) == 1;
-        });
+        FSearchThread =
+            std::make_unique<TSQLSearchThread>(CodeRepositoryFile(), [w](const std::wstring& t, TFoundList& l) {
+                return ::SendMessageW(w, WM_APP_SEARCHRESULT, reinterpret_cast<WPARAM>(t.c_str()),
+                                      reinterpret_cast<LPARAM>(&l)) == 1;
+            });
         FSearchThread->waitPump = &PumpSentMessages;
         FSearchThread->onError = [w](const std::wstring& t, const std::wstring& e) {
             ::SendMessageW(w, WM_APP_SEARCHERROR, reinterpret_cast<WPARAM>(t.c_str()), reinterpret_cast<LPARAM>(&e));
@@ -713,7 +743,7 @@ void TfrmContextSearch::UpdateCodeRepository() {
         TraceTitled(L"CodeRepo", L"refresh: " + DecodeUtf8(e.what()));
     }
     if (gUpdatingPane != this) return; // closed or reset meanwhile
-    if (pace.Held()) show(); // the summary, or whatever the last interval held back
+    if (pace.Held()) show();           // the summary, or whatever the last interval held back
     gUpdatingPane = nullptr;
     updating_ = false;
     Relayout();
@@ -722,7 +752,8 @@ void TfrmContextSearch::UpdateCodeRepository() {
 LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_APP_SEARCHRESULT:
-            return TakeResults(reinterpret_cast<const wchar_t*>(wParam), *reinterpret_cast<TFoundList*>(lParam)) ? 1 : 0;
+            return TakeResults(reinterpret_cast<const wchar_t*>(wParam), *reinterpret_cast<TFoundList*>(lParam)) ? 1
+                                                                                                                 : 0;
         case WM_APP_FILLRESULTS:
             FillTree();
             return 0;
@@ -759,7 +790,8 @@ LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
                     const LRESULT sel = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
                     if (sel != CB_ERR) {
                         t.assign(size_t(::SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(sel), 0)) + 1, L'\0');
-                        t.resize(size_t(::SendMessageW(combo, CB_GETLBTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(t.data()))));
+                        t.resize(size_t(
+                            ::SendMessageW(combo, CB_GETLBTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(t.data()))));
                     }
                 }
                 if (t != FSearchText) {
@@ -836,8 +868,8 @@ TContextHelpPan* ShowContextSearchPan(const TContextSearchSite& site) {
         return p;
     }
     try {
-        p = TDockablePan::CreateNew<TContextHelpPan>(L"Context SQL Search", L"Context SQL Search", nullptr, site.editor, 2,
-                                                     0, dcEdBottom);
+        p = TDockablePan::CreateNew<TContextHelpPan>(L"Context SQL Search", L"Context SQL Search", nullptr, site.editor,
+                                                     2, 0, dcEdBottom);
         p->form = std::make_unique<TfrmContextSearch>(p->Window(), false, site);
         p->OnResize();
     } catch (const std::exception& e) {
@@ -852,8 +884,8 @@ TfrmContextSearch* FindContextSearchForm(HWND editor) {
     return p ? p->form.get() : nullptr;
 }
 
-void ContextSearchAtCaret(TfrmContextSearch& form, const std::vector<std::wstring>& lines, int caretLine,
-                          int caretCol, const std::wstring& selection, bool explicitMode, const TKeyCheckHelper& filter,
+void ContextSearchAtCaret(TfrmContextSearch& form, const std::vector<std::wstring>& lines, int caretLine, int caretCol,
+                          const std::wstring& selection, bool explicitMode, const TKeyCheckHelper& filter,
                           int maxWords) {
     auto isWord = [](wchar_t c, bool quotesAreWord) {
         if (quotesAreWord && (c == L'"' || c == L'[' || c == L']' || c == L'`')) return true;

@@ -170,8 +170,8 @@ TContextHelpPan* ShowContextSearchPan(const TContextSearchSite& site);
 TfrmContextSearch* FindContextSearchForm(HWND editor);
 // The search of the words at the caret: explicit collects up to maxWords words around it
 // (joined by OR, "Auto" unchecked); Auto mode the selection or the word at the caret.
-void ContextSearchAtCaret(TfrmContextSearch& form, const std::vector<std::wstring>& lines, int caretLine,
-                          int caretCol, const std::wstring& selection, bool explicitMode, const TKeyCheckHelper& filter,
+void ContextSearchAtCaret(TfrmContextSearch& form, const std::vector<std::wstring>& lines, int caretLine, int caretCol,
+                          const std::wstring& selection, bool explicitMode, const TKeyCheckHelper& filter,
                           int maxWords);
 
 } // namespace qv

@@ -33,7 +33,8 @@ bool RestrictToUser(const std::wstring& path, bool isDir) {
                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
                                              nullptr, acl, nullptr);
     ::LocalFree(acl);
-    if (rc != ERROR_SUCCESS) LogWrite(L"CodeRepo: the access list of " + path + L" was not set, error " + std::to_wstring(rc));
+    if (rc != ERROR_SUCCESS)
+        LogWrite(L"CodeRepo: the access list of " + path + L" was not set, error " + std::to_wstring(rc));
     return rc == ERROR_SUCCESS;
 }
 

@@ -28,9 +28,10 @@ protected:
         std::wstring ts = p == 1 ? L"datetime" : L"timestamp";
         std::wstring tdef = table;
         tdef.replace(tdef.find(L"%TS%"), 4, ts);
-        const std::wstring rows = L" VALUES (1, 'John Smith', 'smith 50%', '2024-03-05', '2024-03-05 07:08:09', 42, 'abc'),"
-                                  L" (2, 'Jane', '500 apples', '2024-03-06', '2024-03-05 00:00:00', 7, 'x'),"
-                                  L" (3, 'Bob', 'abc', '2020-01-01', '2020-01-01 10:00:00', 42, 'abc')";
+        const std::wstring rows =
+            L" VALUES (1, 'John Smith', 'smith 50%', '2024-03-05', '2024-03-05 07:08:09', 42, 'abc'),"
+            L" (2, 'Jane', '500 apples', '2024-03-06', '2024-03-05 00:00:00', 7, 'x'),"
+            L" (3, 'Bob', 'abc', '2020-01-01', '2020-01-01 10:00:00', 42, 'abc')";
         std::vector<std::wstring> fx;
         if (p == 0) {
             prefix = L"cs32.";

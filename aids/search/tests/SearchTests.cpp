@@ -50,7 +50,8 @@ TEST(CodeMatches, AMySqlAccountBeforeTheKindIsNoName) {
     auto f = FindCodeMatches(ddl, dbMySql, otFunc, L"emp", nullptr, true, cp);
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0].pos, int(ddl.rfind(L"emp(")));
-    const std::wstring view = L"CREATE ALGORITHM=UNDEFINED DEFINER='a b'@'h' SQL SECURITY DEFINER VIEW `v_emp` AS SELECT 1";
+    const std::wstring view =
+        L"CREATE ALGORITHM=UNDEFINED DEFINER='a b'@'h' SQL SECURITY DEFINER VIEW `v_emp` AS SELECT 1";
     EXPECT_TRUE(FindCodeMatches(view, dbMySql, otView, L"emp", nullptr, true, cp).empty());
 }
 
@@ -89,7 +90,8 @@ TEST(CodeReplaceText, DropStatementsNameTheOwnersObjectQuoted) {
 
 TEST(CodeReplaceText, TriggerStateStatementIsKeptAsWritten) {
     std::wstring body, tail;
-    SplitTriggerCode(L"CREATE TRIGGER t BEFORE INSERT ON x BEGIN NULL; END;\n/\nALTER TRIGGER \"T\" DISABLE\n", body, tail);
+    SplitTriggerCode(L"CREATE TRIGGER t BEFORE INSERT ON x BEGIN NULL; END;\n/\nALTER TRIGGER \"T\" DISABLE\n", body,
+                     tail);
     EXPECT_EQ(tail, L"ALTER TRIGGER \"T\" DISABLE");
     EXPECT_EQ(body, L"CREATE TRIGGER t BEFORE INSERT ON x BEGIN NULL; END;\n/\n");
     // Text inside the body is never cut.

@@ -234,9 +234,7 @@ std::vector<std::vector<TDbTreePick>> PicksByConnection(TfrmDBTreeMC& tree) {
     return by;
 }
 
-int SciPos(HWND ed, int units) {
-    return int(::SendMessageW(ed, SCI_POSITIONRELATIVECODEUNITS, 0, units));
-}
+int SciPos(HWND ed, int units) { return int(::SendMessageW(ed, SCI_POSITIONRELATIVECODEUNITS, 0, units)); }
 
 // A run listed in the process's job list. Its cancel from the list is posted to the window
 // (WM_APP_CANCELJOB), which stops the run on its own thread.
@@ -369,8 +367,10 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     btnStop = NewControl<TButton>(this, pnlPage2, L"btnStop", 0, 0, kButtonW, kButtonH, L"Stop");
 
     btnNext->OnClick = [this](TObject*) {
-        if (FPage == 0) StartSearch();
-        else if (FPage == 1) StartReplace();
+        if (FPage == 0)
+            StartSearch();
+        else if (FPage == 1)
+            StartReplace();
     };
     btnBack->OnClick = [this](TObject*) {
         StopWorkers();
@@ -474,8 +474,8 @@ void TfmCodeSearch::Layout() {
     edSchema->SetBounds(90, 83, std::max(50, w - 90 - kMargin), 21);
     const int top = 112, treeW = 240;
     tvRes->SetBounds(kMargin, top, treeW, std::max(50, ph - top - kMargin));
-    ::MoveWindow(rEdit, 2 * kMargin + treeW, top, std::max(50, w - 3 * kMargin - treeW), std::max(50, ph - top - kMargin),
-                 TRUE);
+    ::MoveWindow(rEdit, 2 * kMargin + treeW, top, std::max(50, w - 3 * kMargin - treeW),
+                 std::max(50, ph - top - kMargin), TRUE);
     logMemo->SetBounds(kMargin, kMargin, w - 2 * kMargin, std::max(50, ph - 3 * kMargin - kButtonH));
     btnStop->SetBounds(w - kMargin - kButtonW, ph - kMargin - kButtonH, kButtonW, kButtonH);
 }
@@ -491,8 +491,10 @@ void TfmCodeSearch::SetPage(int p) {
 
 void TfmCodeSearch::UpdateButtons() {
     bool next = false;
-    if (FPage == 0) next = !TrimStr(edText->GetText()).empty();
-    else if (FPage == 1) next = FCompleted && FAllowRename;
+    if (FPage == 0)
+        next = !TrimStr(edText->GetText()).empty();
+    else if (FPage == 1)
+        next = FCompleted && FAllowRename;
     btnNext->SetEnabled(next);
     btnBack->SetEnabled(FPage != 0);
     btnStop->SetEnabled(FPage == 2 && !FCompleted); // only while a replace runs
@@ -658,7 +660,8 @@ void TfmCodeSearch::WndProc(TMessage& m) {
             if (FPage == 1) {
                 ProgressBar->SetPosition(FDone);
                 lblProgress->SetCaption(L"Scanned object " + obj->objName() + L" (" + std::to_wstring(FDone) + L"/" +
-                                        std::to_wstring(FTotal) + L") ... " + CountNoun(m.LParam, L"match") + L" found.");
+                                        std::to_wstring(FTotal) + L") ... " + CountNoun(m.LParam, L"match") +
+                                        L" found.");
                 if (m.LParam > 0) AddResult(obj);
             }
         } else {
@@ -666,7 +669,8 @@ void TfmCodeSearch::WndProc(TMessage& m) {
         }
         if (FJob) FJob->Progress(FDone, FTotal);
         if (FDone >= FTotal && !FCompleted) {
-            if (FPage == 1) SearchFinished();
+            if (FPage == 1)
+                SearchFinished();
             else {
                 FCompleted = true;
                 FJob.reset();
@@ -709,7 +713,8 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     SetClientWidth(760);
     SetClientHeight(520);
     pnlButtons = MakeButtonBar(this, btnBack, btnNext, btnClose, L"Search");
-    btnSaveScript = NewControl<TButton>(this, pnlButtons, L"btnSaveScript", kMargin, 8, 100, kButtonH, L"Save Script...");
+    btnSaveScript =
+        NewControl<TButton>(this, pnlButtons, L"btnSaveScript", kMargin, 8, 100, kButtonH, L"Save Script...");
     btnSaveScript->Hide();
     for (TPanel** p : {&pnlPage0, &pnlPage1, &pnlPage2}) *p = MakePage(this);
     Label1 = NewControl<TLabel>(this, pnlPage0, L"Label1", kMargin, 12, 90, 15, L"Search &Value:");
@@ -735,7 +740,8 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     gbReplace = NewControl<TGroupBox>(this, pnlPage1, L"gbReplace", kMargin, 200, 220, 176, L"Replace");
     lblReplaceWith = NewControl<TLabel>(this, gbReplace, L"lblReplaceWith", 8, 20, 200, 15, L"Replace with:");
     cbReplaceText = NewControl<TEdit>(this, gbReplace, L"cbReplaceText", 8, 37, 204, 21);
-    chbReplaceWhole = NewControl<TCheckBox>(this, gbReplace, L"chbReplaceWhole", 8, 63, 200, 19, L"Replace Whole Value");
+    chbReplaceWhole =
+        NewControl<TCheckBox>(this, gbReplace, L"chbReplaceWhole", 8, 63, 200, 19, L"Replace Whole Value");
     Label7 = NewControl<TLabel>(this, gbReplace, L"Label7", 8, 91, 58, 15, L"On error:");
     cbErrorAct = NewControl<TComboBox>(this, gbReplace, L"cbErrorAct", 68, 87, 144, 23);
     cbErrorAct->SetStyle(csDropDownList);
@@ -754,8 +760,10 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     logMemo->FReadOnly = true;
     logMemo->FScrollBars = TMemo::ssVertical;
     btnNext->OnClick = [this](TObject*) {
-        if (FPage == 0) DoSearch();
-        else if (FPage == 1) DoReplace(L"");
+        if (FPage == 0)
+            DoSearch();
+        else if (FPage == 1)
+            DoReplace(L"");
     };
     btnSaveScript->OnClick = [this](TObject*) {
         if (!FCompleted) return;
@@ -943,8 +951,9 @@ void TfmDataSearch::SearchFinished() {
     lblProgress->SetCaption(SummaryText(found, ignored));
     FJob.reset();
     UpdateButtons();
-    pnlTable->SetCaption(found > 0 ? L"Search operation complete. Click an object in the tree to see the data."
-                                   : L"No data found for the specified search criteria. Change the criteria and try again.");
+    pnlTable->SetCaption(found > 0
+                             ? L"Search operation complete. Click an object in the tree to see the data."
+                             : L"No data found for the specified search criteria. Change the criteria and try again.");
 }
 
 void TfmDataSearch::ShowTable(TDataScanObj* t) {
@@ -960,7 +969,9 @@ void TfmDataSearch::ShowTable(TDataScanObj* t) {
         FTblPan = CreateTablePan(std::move(td), pnlTable->Handle());
         if (!FTblPan) return;
         FTblPan->OnDrawCell = [this](TPanNode* n, TPaintCanvas& cv, const wchar_t* text, bool, int col, int row,
-                                     bool& defaultDraw) { TableDrawCell(n, cv, text ? text : L"", col, row, defaultDraw); };
+                                     bool& defaultDraw) {
+            TableDrawCell(n, cv, text ? text : L"", col, row, defaultDraw);
+        };
         FTblPan->OnMouseDown = [this](TPanNode* n, int col, int row, int x, int, bool& handled) {
             TableMouseDown(n, col, row, x, handled);
         };
@@ -1134,7 +1145,8 @@ bool TfmDataSearch::DoReplace(const std::wstring& fileName) {
     if (!rep.lastError.empty()) ShowBox(rep.lastError, Caption());
     const std::wstring logFile = TrimStr(cbFile->GetText());
     if (chbSaveLog->Checked() && !logFile.empty()) {
-        if (!SaveFileWhole(logFile, EncodeUtf8(logMemo->Lines()->Text())).empty()) ShowBox(L"Can not create file " + logFile, Caption());
+        if (!SaveFileWhole(logFile, EncodeUtf8(logMemo->Lines()->Text())).empty())
+            ShowBox(L"Can not create file " + logFile, Caption());
     }
     if (shown && !FCloseAfter) ShowTable(shown);
     if (FCloseAfter) ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
@@ -1172,7 +1184,8 @@ void TfmDataSearch::WndProc(TMessage& m) {
         const auto* line = reinterpret_cast<const TScanLine*>(m.WParam);
         if (line && line->obj)
             lblProgress->SetCaption(L"Scan object " + line->obj->objName() + L" (" + std::to_wstring(FDone + 1) + L"/" +
-                                    std::to_wstring(FTotal) + L") ... " + std::to_wstring(m.LParam) + L" rows processed.");
+                                    std::to_wstring(FTotal) + L") ... " + std::to_wstring(m.LParam) +
+                                    L" rows processed.");
         m.Result = 0;
         return;
     }

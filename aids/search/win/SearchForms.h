@@ -77,7 +77,7 @@ public:
     TProgressBar* ProgressBar;
     TTreeView* tvRes;
     HWND rEdit = nullptr; // the preview: a read-only syntax memo
-    TRichEdit* logMemo; // each line in its kind's colour
+    TRichEdit* logMemo;   // each line in its kind's colour
     // The preview's popup: in replace mode "Do Not Change" and a separator before the editor's
     // own items.
     TPopupMenu* pmPreview;
@@ -161,7 +161,8 @@ private:
     // The grid's events: in replace mode a check box at the left of each searched column's
     // header and of each matching cell; a click on one leaves that column or cell out of the
     // replace (again: takes it back). A column's box forgets the cells checked off in it.
-    void TableDrawCell(TPanNode* sender, TPaintCanvas& cv, const std::wstring& text, int col, int row, bool& defaultDraw);
+    void TableDrawCell(TPanNode* sender, TPaintCanvas& cv, const std::wstring& text, int col, int row,
+                       bool& defaultDraw);
     void TableMouseDown(TPanNode* sender, int col, int row, int x, bool& handled);
     std::vector<std::unique_ptr<TDataScanObj>> FObjs;
     std::vector<std::unique_ptr<TBaseScanThread>> FThreads;

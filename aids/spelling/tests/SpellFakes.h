@@ -136,10 +136,15 @@ protected:
     TFakeWord word;
     TAutoObjectFactory saved = AutoObjectFactory();
     void SetUp() override {
-        word.langs[1033] = {L"English (US)", L"English (United States)", {L"word", L"totals", L"don't"},
+        word.langs[1033] = {L"English (US)",
+                            L"English (United States)",
+                            {L"word", L"totals", L"don't"},
                             {{L"wrod", {L"word", L"wood"}}},
                             {{L"big", {{L"large", L"huge"}, {L"important"}}}}};
-        word.langs[1031] = {L"Deutsch", L"German (Germany)", {L"Wort"}, {{L"wrod", {L"Wort"}}, {L"zzz", {L"zu"}}},
+        word.langs[1031] = {L"Deutsch",
+                            L"German (Germany)",
+                            {L"Wort"},
+                            {{L"wrod", {L"Wort"}}, {L"zzz", {L"zu"}}},
                             {{L"big", {{L"groß"}}}, {L"zzz", {{L"schlaf"}}}}};
         word.langs[1036] = {L"Français", L"French (France)", {}, {}, {}, true};
         gWord = &word;

@@ -47,13 +47,11 @@ TEST(SpellWords, OnlyStringsAndCommentsUnlessSelected) {
         {"dollar bodies are code", L"create function f() returns int as $$ selct 1 $$", dbPostgre, L""},
         {"E string", L"select E'helo wrld'", dbPostgre, L"helo|wrld"},
         {"hash comment", L"select 1 # mysql note\n", dbMySql, L"mysql|note"},
-        {"comment start inside a string", L"select '-- not comment' , x -- yes", dbOracle,
-         L"not|comment|yes"},
+        {"comment start inside a string", L"select '-- not comment' , x -- yes", dbOracle, L"not|comment|yes"},
         {"unterminated string runs on", L"select 'open end\nsecond line", dbOracle, L"open|end|second|line"},
         {"non-ASCII letters belong to words", L"-- Größe über", dbOracle, L"Größe|über"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Texts(SpellWords(c.sql, Whole(), SqlDialectFlags(c.db))), c.words) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Texts(SpellWords(c.sql, Whole(), SqlDialectFlags(c.db))), c.words) << c.name;
 }
 
 TEST(SpellWords, PositionsAreLinesAndColumnsAcrossLineBreaks) {
@@ -100,7 +98,6 @@ TEST(SpellWords, AtCaretFindsTheWordEndingThereOrHoldingIt) {
     }
 }
 
-
 TEST_F(SpellEngine, LearnsLanguagesInTableOrderAndChoosesThoseOfTheString) {
     TWordApp app;
     TNotes notes;
@@ -142,7 +139,8 @@ TEST_F(SpellEngine, TheDefaultLanguageIsTheInterfaceLanguage) {
         TWordApp app;
         app.Activate(true, std::wstring{L'\x09', L'\x04'});
         EXPECT_EQ(app.GetLangStr(), SpellLangText({1033}));
-        EXPECT_EQ(SpellLangIds(std::wstring{wchar_t(1031), L' ', L'\x09', L'\x04'}), (std::vector<std::uint16_t>{1031, 1033}));
+        EXPECT_EQ(SpellLangIds(std::wstring{wchar_t(1031), L' ', L'\x09', L'\x04'}),
+                  (std::vector<std::uint16_t>{1031, 1033}));
     }
     // A string naming no language of the word processor chooses none, and says so.
     TWordApp app;
@@ -204,7 +202,6 @@ TEST_F(SpellEngine, SuggestionsAndSynonymsFallThroughToTheNextLanguage) {
     EXPECT_EQ(app.GetSynonyms(L"zzz", cb), 1); // English has no meaning: German answers
     EXPECT_EQ(got, (std::vector<std::wstring>{L"schlaf"}));
 }
-
 
 TEST_F(SpellEngine, CommandsCreateTheEngineOnlyWhenTheyNeedIt) {
     TEngineGone gone;
@@ -268,7 +265,7 @@ TEST_F(SpellEngine, RealTimeChecksTheLineTypedExceptTheWordAtTheCaret) {
     SpellDoCmd(site, cmdSpellRealTime);
     EXPECT_TRUE(site.realOpt);
     EXPECT_TRUE(SpellStateNow().realTime);
-    site.Caret(int(site.ec.GetText().size())); // at the end of "tpying"
+    site.Caret(int(site.ec.GetText().size()));         // at the end of "tpying"
     EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 1); // line 1's "wrod"; line 0 is not the line typed
     ASSERT_EQ(site.arr.size(), 1u);
     EXPECT_EQ(site.arr[0].sLine, 1);
@@ -394,7 +391,7 @@ TEST_F(SpellEngine, DialogIgnoresForTheProcessAndDropsWordsTypedBefore) {
     for (int i = 0; i < 4; ++i) g.dlg.Forward(); // the fifth word shows
     g.dlg.change = L"x";
     g.dlg.Back();
-    g.dlg.Change(); // the fourth changed (undo entry for word 3)
+    g.dlg.Change();       // the fourth changed (undo entry for word 3)
     g.dlg.TruncTokens(2); // typed before the third word: words 3.. go, and their undo entries
     EXPECT_EQ(g.dlg.tokens.size(), 2u);
     EXPECT_EQ(g.dlg.tknId, 1);

@@ -18,7 +18,8 @@ TEST(TaskListModel, ParsesStoreTimesAndRefusesMalformedOnes) {
 
 TEST(TaskListModel, ShowsObjectPathsWithoutTheDatabasePlaceholder) {
     std::wstring server;
-    EXPECT_EQ(TaskObjectDisplayPath(L"\"srv\".\"Database\".\"dbo\".\"orders_view\"", server), L".\"dbo\".\"orders_view\"");
+    EXPECT_EQ(TaskObjectDisplayPath(L"\"srv\".\"Database\".\"dbo\".\"orders_view\"", server),
+              L".\"dbo\".\"orders_view\"");
     EXPECT_EQ(server, L"srv");
     EXPECT_EQ(TaskObjectDisplayPath(L"\"pg\".\"shop\".\"public\".\"v.x\"", server), L"\"shop\".\"public\".\"v.x\"");
     EXPECT_EQ(server, L"pg");
@@ -27,11 +28,13 @@ TEST(TaskListModel, ShowsObjectPathsWithoutTheDatabasePlaceholder) {
 
 TEST(TaskListModel, FiltersItemsAndNumbersFreeBookmarks) {
     pugi::xml_document doc;
-    std::string xml = "<files><file path=\"a.sql\" type=\"0\" time=\"20260101 000000\">"
-                      "<item type=\"0\" num=\"2\">two</item>";
+    std::string xml =
+        "<files><file path=\"a.sql\" type=\"0\" time=\"20260101 000000\">"
+        "<item type=\"0\" num=\"2\">two</item>";
     for (int i = 0; i < 9; ++i) xml += "<item type=\"0\" num=\"-1\" line=\"" + std::to_string(i + 2) + "\">b</item>";
-    xml += "<item type=\"3\" num=\"1\" line=\"20\" time=\"20260101 000000\">fix</item></file>"
-           "<file path=\"b.sql\"><item type=\"2\" num=\"1\">other</item></file><file path=\"empty\"/></files>";
+    xml +=
+        "<item type=\"3\" num=\"1\" line=\"20\" time=\"20260101 000000\">fix</item></file>"
+        "<file path=\"b.sql\"><item type=\"2\" num=\"1\">other</item></file><file path=\"empty\"/></files>";
     ASSERT_TRUE(doc.load_string(xml.c_str()));
     std::vector<TtlObject> all;
     FillTreeSection(doc.child("files"), L"", all);

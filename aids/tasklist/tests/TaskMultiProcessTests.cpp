@@ -27,7 +27,8 @@ TEST(TaskStoreChild, DISABLED_UpdatesItsOwnSource) {
     const std::wstring dir = DecodeUtf8(Env("QV_CHILD_DIR"));
     const std::wstring path = L"child" + DecodeUtf8(Env("QV_CHILD_INDEX")) + L".sql";
     for (int u = 0; u < kUpdates; ++u) {
-        const std::wstring stamp = L"2026" + std::wstring(4 - std::to_wstring(u).size(), L'0') + std::to_wstring(u) + L" 000000";
+        const std::wstring stamp =
+            L"2026" + std::wstring(4 - std::to_wstring(u).size(), L'0') + std::to_wstring(u) + L" 000000";
         TTextSource src(L"-- TODO: steady\n-- BUG: update " + std::to_wstring(u));
         ASSERT_TRUE(ParseTaskSource(src, path, stamp, 0, dir));
     }

@@ -115,7 +115,11 @@ protected:
         TTaskObjPass p(
             s, idx, dir,
             [&](const std::wstring& c) { return c == L"pg" ? std::make_unique<TFakeCatalogue>(srv) : nullptr; },
-            counter, [&](const std::wstring& t) { if (notes) notes->push_back(t); }, std::move(stop), L"20260301 101010");
+            counter,
+            [&](const std::wstring& t) {
+                if (notes) notes->push_back(t);
+            },
+            std::move(stop), L"20260301 101010");
         const bool ok = p.Run();
         parsed = p.Parsed();
         errors = p.Errors();
@@ -142,7 +146,9 @@ TEST_F(TaskObjScan, EntriesChooseTheSchemasThatAreWalked) {
         std::vector<std::wstring> paths; // in store order
     } cases[] = {
         {"a database scans every schema, a second entry below it adds nothing",
-         {"\"pg\".\"sales\"", "\"pg\".\"sales\".\"hr\""}, "", {v, f, pay, sys}},
+         {"\"pg\".\"sales\"", "\"pg\".\"sales\".\"hr\""},
+         "",
+         {v, f, pay, sys}},
         {"one schema only", {"\"pg\".\"sales\".\"hr\""}, "", {pay}},
         {"one object only", {"\"pg\".\"sales\".\"app\".\"f_total\""}, "", {f}},
         {"system schemas left out", {"\"pg\".\"sales\""}, "sysobjects=\"0\"", {v, f, pay}},

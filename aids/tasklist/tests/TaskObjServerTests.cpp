@@ -79,8 +79,9 @@ TEST_P(TaskObjServers, FindsTasksInRoutinesKeepsTheirFirstSeenTimeAndDropsWhatWe
     auto pass = [&](const std::wstring& now) {
         TScanSettings s;
         ReadScanSettings(s, dir);
-        TTaskObjPass p(s, idx, dir, [&](const std::wstring& n) { return n == L"srv" ? AssistTaskCatalogue(*m.am) : nullptr; },
-                       1, {}, {}, now);
+        TTaskObjPass p(
+            s, idx, dir, [&](const std::wstring& n) { return n == L"srv" ? AssistTaskCatalogue(*m.am) : nullptr; }, 1,
+            {}, {}, now);
         const bool ok = p.Run();
         for (const std::wstring& e : p.Errors()) ADD_FAILURE() << EncodeUtf8(e);
         return ok;
@@ -122,7 +123,8 @@ const TObjServerCase kObjServerCases[] = {
      {L"DROP FUNCTION IF EXISTS zq_f", L"DROP PROCEDURE IF EXISTS zq_p",
       L"CREATE FUNCTION zq_f() RETURNS INT DETERMINISTIC RETURN 1 /* TODO: count the rows */",
       L"CREATE PROCEDURE zq_p() BEGIN /* HACK: nothing yet */ SELECT 1; END"},
-     {L"DROP FUNCTION zq_f", L"CREATE FUNCTION zq_f() RETURNS INT DETERMINISTIC RETURN 1 /* TODO: count the rows */ /* BUG: slow */",
+     {L"DROP FUNCTION zq_f",
+      L"CREATE FUNCTION zq_f() RETURNS INT DETERMINISTIC RETURN 1 /* TODO: count the rows */ /* BUG: slow */",
       L"DROP PROCEDURE zq_p"},
      L"zq_f",
      L"zq_p"},

@@ -67,8 +67,9 @@ TEST_F(TaskParser, FindsMarkersAndBookmarksOnlyInComments) {
         for (pugi::xml_node e = s.Root().child("files").first_child(); e; e = e.next_sibling())
             if (AttrText(e, "path") == path)
                 for (pugi::xml_node i = e.child("item"); i; i = i.next_sibling("item"))
-                    got.push_back({i.attribute("type").as_int(), i.attribute("line").as_int(), i.attribute("pos").as_int(),
-                                   i.attribute("num").as_int(), XmlText(i.child_value()), L""});
+                    got.push_back({i.attribute("type").as_int(), i.attribute("line").as_int(),
+                                   i.attribute("pos").as_int(), i.attribute("num").as_int(), XmlText(i.child_value()),
+                                   L""});
         if (std::wstring(c.text) == L"-- [bookmark]") {
             ASSERT_EQ(got.size(), 1u);
             EXPECT_EQ(got[0].num, -1);

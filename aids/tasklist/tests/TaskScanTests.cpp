@@ -11,7 +11,8 @@ namespace {
 std::vector<std::wstring> StorePaths(const std::wstring& dir) {
     std::vector<std::wstring> out;
     TTaskStore s(TTaskStore::tmRead, dir);
-    for (pugi::xml_node e = s.Root().child("files").first_child(); e; e = e.next_sibling()) out.push_back(AttrText(e, "path"));
+    for (pugi::xml_node e = s.Root().child("files").first_child(); e; e = e.next_sibling())
+        out.push_back(AttrText(e, "path"));
     return out;
 }
 } // namespace
@@ -22,7 +23,11 @@ protected:
     bool Pass(TFileIndex& idx, int* parsed = nullptr, std::vector<std::wstring>* notes = nullptr) {
         TScanSettings s;
         ReadScanSettings(s, dir);
-        TTaskFilePass p(s, idx, dir, [&](const std::wstring& t) { if (notes) notes->push_back(t); }, {});
+        TTaskFilePass p(s, idx, dir,
+                        [&](const std::wstring& t) {
+                            if (notes) notes->push_back(t);
+                        },
+                        {});
         const bool ok = p.Run();
         if (parsed) *parsed = p.Parsed();
         return ok;
@@ -52,7 +57,7 @@ TEST_F(TaskScan, ReadsTheSettingsWithTheirDefaultsAndStopsAtAMalformedValue) {
     EXPECT_FALSE(s.masks->Matches(L"x/a.txt"));
     EXPECT_EQ(s.folders, std::vector<std::wstring>{src}); // a folder that does not exist is left out
     EXPECT_FALSE(s.sysObjects);
-    EXPECT_EQ(s.objDelay, 30);     // "x" is no delay: the reading ends there
+    EXPECT_EQ(s.objDelay, 30); // "x" is no delay: the reading ends there
     EXPECT_TRUE(s.entries.empty());
 }
 
@@ -74,7 +79,8 @@ TEST_F(TaskScan, ParsesOnlyNewAndChangedFilesAndDropsWhatLostItsTasks) {
     EXPECT_EQ(parsed, 0); // nothing changed: nothing parsed again
     // a loses its task and gets a new time; b is deleted
     Write("src/a.sql", "select 1");
-    std::filesystem::last_write_time(TaskFsPath(a), std::filesystem::last_write_time(TaskFsPath(a)) + std::chrono::hours(1));
+    std::filesystem::last_write_time(TaskFsPath(a),
+                                     std::filesystem::last_write_time(TaskFsPath(a)) + std::chrono::hours(1));
     std::filesystem::remove(TaskFsPath(b));
     ASSERT_TRUE(Pass(idx, &parsed));
     EXPECT_EQ(parsed, 1);

@@ -40,9 +40,10 @@ TEST_F(TaskStore, AForeignRootIsReplacedByTheRightShapeAndAnUnparsableFileFails)
 }
 
 TEST_F(TaskStore, ClearingKeepsTheSettingsAndDropsBothIndexes) {
-    Write("store/Quorvane.tl",
-          "<qv_task_list><settings autoupdate=\"0\"><files filter=\"*.sql\"/></settings>"
-          "<files><file path=\"a\"><item>x</item></file></files><objects><object path=\"b\"/></objects></qv_task_list>");
+    Write(
+        "store/Quorvane.tl",
+        "<qv_task_list><settings autoupdate=\"0\"><files filter=\"*.sql\"/></settings>"
+        "<files><file path=\"a\"><item>x</item></file></files><objects><object path=\"b\"/></objects></qv_task_list>");
     Write("store/Quorvane.sfl", "a\t20260101 000000\r\n");
     Write("store/Quorvane.sol", "b\t20260101 000000\r\n");
     ClearTaskStore(dir);

@@ -76,7 +76,8 @@ bool PublishScannerKey() {
     // Only this user may open the key: other users of the session cannot send commands.
     const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")";
     PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr)) return false;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
+        return false;
     SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
     HANDLE m = ::CreateFileMappingW(INVALID_HANDLE_VALUE, &sa, PAGE_READWRITE, 0, sizeof(uint64_t), kKeyMapping);
     const DWORD err = ::GetLastError();
@@ -120,7 +121,8 @@ bool SendScannerRequest(HWND scanner, HWND sender, intptr_t command, intptr_t ar
     r.sender = uint64_t(uintptr_t(sender));
     COPYDATASTRUCT cds{WM_APP_UPDATETASKLIST, sizeof r, &r};
     DWORD_PTR result = 0;
-    return ::SendMessageTimeoutW(scanner, WM_COPYDATA, WPARAM(sender), LPARAM(&cds), SMTO_NORMAL, timeoutMs, &result) != 0;
+    return ::SendMessageTimeoutW(scanner, WM_COPYDATA, WPARAM(sender), LPARAM(&cds), SMTO_NORMAL, timeoutMs, &result) !=
+           0;
 }
 
 bool IsTrustedWindow(HWND wnd, std::wstring& why) {

@@ -17,7 +17,8 @@ bool ListTaskFolder(const std::wstring& folder, std::vector<TTaskDirEntry>& out)
         ::FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
         ::FileTimeToSystemTime(&local, &st);
         wchar_t stamp[32];
-        ::swprintf(stamp, 32, L"%04u%02u%02u %02u%02u%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+        ::swprintf(stamp, 32, L"%04u%02u%02u %02u%02u%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                   st.wSecond);
         out.push_back({name, stamp, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                        (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
     } while (::FindNextFileW(h, &fd));

@@ -19,7 +19,9 @@ namespace {
 TBaseForm* gOptions = nullptr;
 std::function<TTaskObjChoice()> gChoice;
 
-bool IsDbObjectNode(const TDbTreeNode* d) { return d && (d->nodeType == dbeObject || d->nodeType == dbeTblObject) && d->obj; }
+bool IsDbObjectNode(const TDbTreeNode* d) {
+    return d && (d->nodeType == dbeObject || d->nodeType == dbeTblObject) && d->obj;
+}
 
 // The entry of a checked node: the names from the connection down.
 std::wstring EntryOf(TDbTreeModel& m, PVirtualNode node) {
@@ -91,7 +93,8 @@ TfmTaskListOpt::TfmTaskListOpt(TComponent* owner) : TBaseForm(owner) {
     lvFolders->FShowColumnHeaders = false;
     sbNewFld = NewControl<TButton>(this, GroupBox1, L"sbNewFld", 388, 64, 26, 24, L"+");
     sbDelFld = NewControl<TButton>(this, GroupBox1, L"sbDelFld", 388, 92, 26, 24, L"-");
-    Label2 = NewControl<TLabel>(this, GroupBox1, L"Label2", 10, 186, 240, 13, L"Minimal Time between Scanning (seconds)");
+    Label2 =
+        NewControl<TLabel>(this, GroupBox1, L"Label2", 10, 186, 240, 13, L"Minimal Time between Scanning (seconds)");
     edFileDelay = NewControl<TEdit>(this, GroupBox1, L"edFileDelay", 256, 182, 60, 21);
     GroupBox2 = NewControl<TGroupBox>(this, this, L"GroupBox2", 8, 226, 424, 190, L"Database Objects");
     lblSchemas = NewControl<TLabel>(this, GroupBox2, L"lblSchemas", 10, 22, 120, 13, L"Database Objects:");
@@ -100,7 +103,8 @@ TfmTaskListOpt::TfmTaskListOpt(TComponent* owner) : TBaseForm(owner) {
     lvSchemas->FShowColumnHeaders = false;
     sbNewSch = NewControl<TButton>(this, GroupBox2, L"sbNewSch", 388, 38, 26, 24, L"+");
     sbDelSch = NewControl<TButton>(this, GroupBox2, L"sbDelSch", 388, 66, 26, 24, L"-");
-    Label3 = NewControl<TLabel>(this, GroupBox2, L"Label3", 10, 150, 240, 13, L"Minimal Time between Scanning (seconds)");
+    Label3 =
+        NewControl<TLabel>(this, GroupBox2, L"Label3", 10, 150, 240, 13, L"Minimal Time between Scanning (seconds)");
     edDBDelay = NewControl<TEdit>(this, GroupBox2, L"edDBDelay", 256, 146, 60, 21);
     chbSystemObj = NewControl<TCheckBox>(this, GroupBox2, L"chbSystemObj", 10, 168, 200, 17, L"Scan System Objects");
     chbAutoUpdate = NewControl<TCheckBox>(this, this, L"chbAutoUpdate", 12, 422, 420, 17,
@@ -118,7 +122,8 @@ TfmTaskListOpt::TfmTaskListOpt(TComponent* owner) : TBaseForm(owner) {
     // One column without a header: the lists hold one path or entry a row.
     for (TListView* lv : {lvFolders, lvSchemas})
         if (lv->HandleAllocated())
-            ::SetWindowLongPtrW(lv->Handle(), GWL_STYLE, ::GetWindowLongPtrW(lv->Handle(), GWL_STYLE) | LVS_NOCOLUMNHEADER);
+            ::SetWindowLongPtrW(lv->Handle(), GWL_STYLE,
+                                ::GetWindowLongPtrW(lv->Handle(), GWL_STYLE) | LVS_NOCOLUMNHEADER);
     InitForm(&gOptions, L"Tasks and Reminders Options", 0);
 
     edFileFlt->OnChange = [this](TObject*) { changeFlag |= 1; };

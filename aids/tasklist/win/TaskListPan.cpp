@@ -107,13 +107,15 @@ bool SendToTaskListScanner(intptr_t command, intptr_t argument, bool start, HWND
         HWND w = ::FindWindowW(kScannerClass, kScannerTitle);
         if (!w) return false;
         if (!SendScannerRequest(w, sender, command, argument, 3000))
-            Trace(L"qvScan does not respond (wPar = " + std::to_wstring(command) + L", lPar = " + std::to_wstring(argument));
+            Trace(L"qvScan does not respond (wPar = " + std::to_wstring(command) + L", lPar = " +
+                  std::to_wstring(argument));
         return true;
     };
     if (once()) return true;
     const std::wstring exe = program.empty() ? GetAppDir() + L"qvscan.exe" : program;
     if (!start || !TaskFileExists(exe)) return false;
-    if (reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, nullptr, exe.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
+    if (reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, nullptr, exe.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <=
+        32) {
         ShowLastError(L"The task list scanner \"" + exe + L"\" cannot be started", false);
         return false;
     }
@@ -138,13 +140,13 @@ void TTaskListPan::Setup(TTaskListHost host) {
     ::SetPropW(w, kTaskListPanProp, HANDLE(1));
     HFONT font = HFONT(::GetStockObject(DEFAULT_GUI_FONT));
     HINSTANCE inst = HINSTANCE(::GetWindowLongPtrW(w, GWLP_HINSTANCE));
-    filter_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1, 180, 19, w,
-                                HMENU(intptr_t(idFilter)), inst, nullptr);
+    filter_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1, 180, 19,
+                                w, HMENU(intptr_t(idFilter)), inst, nullptr);
     ::SendMessageW(filter_, EM_SETCUEBANNER, TRUE, LPARAM(L"Filter"));
     update_ = ::CreateWindowExW(0, L"BUTTON", L"Update", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 184, 1, 64, 19, w,
                                 HMENU(intptr_t(idUpdate)), inst, nullptr);
-    pin_ = ::CreateWindowExW(0, L"BUTTON", L"Pin", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, 250, 1, 40, 19, w,
-                             HMENU(intptr_t(idPin)), inst, nullptr);
+    pin_ = ::CreateWindowExW(0, L"BUTTON", L"Pin", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, 250, 1, 40,
+                             19, w, HMENU(intptr_t(idPin)), inst, nullptr);
     status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD, 0, 0, 0, 0, w, nullptr, inst, nullptr);
     ::SendMessageW(status_, SB_SIMPLE, TRUE, 0);
     for (HWND c : {filter_, update_, pin_, status_}) ::SendMessageW(c, WM_SETFONT, WPARAM(font), TRUE);
@@ -169,7 +171,8 @@ void TTaskListPan::Setup(TTaskListHost host) {
     };
     m.OnInitChildren = [this](TVirtualTree&, PVirtualNode node, unsigned& count) {
         const TNodeRef r = RefOf(node);
-        count = r.item < 0 && r.obj >= 0 && size_t(r.obj) < list_.size() ? unsigned(list_[size_t(r.obj)].items.size()) : 0;
+        count =
+            r.item < 0 && r.obj >= 0 && size_t(r.obj) < list_.size() ? unsigned(list_[size_t(r.obj)].items.size()) : 0;
     };
     m.OnGetText = [this](TVirtualTree& mm, PVirtualNode node, int col) {
         mm.InitNode(node);
@@ -196,7 +199,8 @@ void TTaskListPan::Setup(TTaskListHost host) {
     Layout();
     FillTree(true);
     site->SetTimer(kTimerPoll, 500);
-    srv_init_ = SendToTaskListScanner(1, intptr_t(w), true, w, host_.scannerProgram, host_.scannerProgram.empty() ? 60000 : 15000);
+    srv_init_ = SendToTaskListScanner(1, intptr_t(w), true, w, host_.scannerProgram,
+                                      host_.scannerProgram.empty() ? 60000 : 15000);
     if (!srv_init_) ShowStatus(L"Task list scanner \"qvscan.exe\" not found.");
 }
 
@@ -272,7 +276,6 @@ void TTaskListPan::FillTree(bool force) {
     m.SetTopRow(topRow);
     ::InvalidateRect(tree_->Handle(), nullptr, FALSE);
 }
-
 
 void TTaskListPan::ShowStatus(const std::wstring& text) {
     if (!status_) return;
@@ -421,7 +424,8 @@ void TTaskListPan::PopupAt(int x, int y) {
     add(cmdTaskListRefresh, L"Refresh", true);
     ::AppendMenuW(h, MF_SEPARATOR, 0, nullptr);
     add(cmdTaskListOptions, L"Options", true);
-    const int code = int(::TrackPopupMenu(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, Window(), nullptr));
+    const int code =
+        int(::TrackPopupMenu(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, Window(), nullptr));
     ::DestroyMenu(h);
     if (code) DoCmd(code);
 }
@@ -472,8 +476,9 @@ TTaskListPan* ShowTaskListPan(HWND editorWnd, TTaskListHost host) {
     }
     try {
         static TBmpRsrc icon{2, false, L"bmpTabTaskList", nullptr, nullptr};
-        auto* p = TDockablePan::CreateNew<TTaskListPan>(L"Tasks and Reminders", L"Tasks and Reminders",
-                                                        RsrcBmpExists(icon) ? &icon : nullptr, editorWnd, 2, 0, dcEdBottom);
+        auto* p =
+            TDockablePan::CreateNew<TTaskListPan>(L"Tasks and Reminders", L"Tasks and Reminders",
+                                                  RsrcBmpExists(icon) ? &icon : nullptr, editorWnd, 2, 0, dcEdBottom);
         p->Setup(std::move(host));
         return p;
     } catch (const std::exception& e) {

@@ -27,8 +27,8 @@ constexpr const wchar_t* kTaskListPanProp = L"qv.TaskListPan";
 // Finds the scanner's window and sends it the command (3 s at most); when there is none and
 // start is allowed, starts program (the installation folder's "qvscan.exe" by default) and
 // tries again for up to waitMs. True when the window was found.
-bool SendToTaskListScanner(intptr_t command, intptr_t argument, bool start, HWND sender, const std::wstring& program = {},
-                           DWORD waitMs = 60000);
+bool SendToTaskListScanner(intptr_t command, intptr_t argument, bool start, HWND sender,
+                           const std::wstring& program = {}, DWORD waitMs = 60000);
 
 // What the pane needs of its editor's target (the attachment layer fills it).
 struct TTaskListHost {

@@ -67,10 +67,11 @@ public:
         if (thread_) ::CloseHandle(thread_);
         for (HANDLE h : {FMutex, FTermEvent, FManualEvt})
             if (h) ::CloseHandle(h);
-        GuardBoundary([] { return std::wstring(L"TTaskListScanner: save the indexes"); }, [&] {
-            if (FFileIdxModified) FFileIdx.Save(IndexFile(dir_, kFileIndexFile));
-            if (FObjIdxModified) FObjIdx.Save(IndexFile(dir_, kObjIndexFile));
-        });
+        GuardBoundary([] { return std::wstring(L"TTaskListScanner: save the indexes"); },
+                      [&] {
+                          if (FFileIdxModified) FFileIdx.Save(IndexFile(dir_, kFileIndexFile));
+                          if (FObjIdxModified) FObjIdx.Save(IndexFile(dir_, kObjIndexFile));
+                      });
     }
     TTaskListScanner(const TTaskListScanner&) = delete;
     TTaskListScanner& operator=(const TTaskListScanner&) = delete;
@@ -130,8 +131,9 @@ bool TTaskListScanner::FilePass(TScanSettings& s) {
 bool TTaskListScanner::ObjectPass(TScanSettings& s) {
     ++FScanCounter;
     TraceTitled(L"Scan Thread", L"Begin objects scan");
-    TTaskObjPass pass(s, FObjIdx, dir_, ScanConnections(), FScanCounter, NotifyScanClients, [this] { return Terminated(); },
-                      TaskNowStamp());
+    TTaskObjPass pass(
+        s, FObjIdx, dir_, ScanConnections(), FScanCounter, NotifyScanClients, [this] { return Terminated(); },
+        TaskNowStamp());
     const bool done = pass.Run();
     if (pass.IndexModified()) FObjIdxModified = true;
     // A failure is told to the panes and the log; the pass then removed nothing.
@@ -145,79 +147,86 @@ bool TTaskListScanner::ObjectPass(TScanSettings& s) {
 
 void TTaskListScanner::Execute() {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    GuardBoundary([] { return std::wstring(L"TTaskListScanner.Execute"); }, [&] {
-        DWORD lastFileScan = (FManualScans & 1) ? 0 : ::GetTickCount();
-        DWORD lastObjScan = (FManualScans & 2) ? 0 : ::GetTickCount();
-        bool filesDue = lastFileScan == 0;
-        TraceTitled(L"Scan Thread", L"Begin thread execute");
-        while (!Terminated()) {
-            TScanSettings s;
-            HANDLE first[2] = {FMutex, FTermEvent};
-            const DWORD got = ::WaitForMultipleObjects(2, first, FALSE, INFINITE);
-            if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED_0) break;
-            std::vector<HANDLE> wait = {FTermEvent, FManualEvt};
-            try {
-                ReadScanSettings(s, dir_);
-                const DWORD now = ::GetTickCount();
-                if (!Terminated() && filesDue && now - lastFileScan >= DWORD(s.fileDelay) * 1000u) {
-                    FilePass(s);
-                    FManualScans &= ~1u;
-                    filesDue = false;
-                    lastFileScan = ::GetTickCount();
-                }
-                if (!filesDue)
-                    for (size_t i = 0; i < s.folders.size() && i < kMaxWatched; ++i) {
-                        HANDLE n = ::FindFirstChangeNotificationW(s.folders[i].c_str(), TRUE,
-                                                                   FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
-                                                                       FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE);
-                        if (n != INVALID_HANDLE_VALUE) wait.push_back(n);
-                    }
-                if (!s.entries.empty() && !Terminated() && ::GetTickCount() - lastObjScan >= DWORD(s.objDelay) * 1000u) {
-                    ObjectPass(s);
-                    FManualScans &= ~2u;
-                    lastObjScan = ::GetTickCount();
-                }
-            } catch (...) {
-                ::ReleaseMutex(FMutex);
-                for (size_t i = 2; i < wait.size(); ++i) ::FindCloseChangeNotification(wait[i]);
-                throw;
-            }
-            ::ReleaseMutex(FMutex);
-            auto closeWatches = [&] {
-                for (size_t i = 2; i < wait.size(); ++i) ::FindCloseChangeNotification(wait[i]);
-            };
-            if (ClientsEmpty()) {
-                TraceTitled(L"Scan Thread", L"Send quit message");
-                if (HWND w = ::FindWindowW(kScannerClass, kScannerTitle)) ::PostMessageW(w, WM_APP_UPDATETASKLIST, WPARAM(-1), 0);
-                closeWatches();
-                break;
-            }
-            const DWORD now = ::GetTickCount();
-            int64_t timeout = int64_t(s.objDelay) * 1000 - (lastObjScan ? int64_t(now - lastObjScan) : 0);
-            if (s.entries.empty()) timeout = INFINITE;
-            if (filesDue)
-                timeout = std::min<int64_t>(timeout, int64_t(s.fileDelay) * 1000 - (lastFileScan ? int64_t(now - lastFileScan) : 0));
-            const DWORD w = ::WaitForMultipleObjects(DWORD(wait.size()), wait.data(), FALSE,
-                                                     timeout >= int64_t(INFINITE) ? INFINITE : DWORD(std::max<int64_t>(timeout, 0)));
-            if (w == WAIT_OBJECT_0) {
-                closeWatches();
-                break;
-            }
-            if (w == WAIT_OBJECT_0 + 1) {
-                const uint32_t m = FManualScans;
-                if (m & 1) {
-                    lastFileScan = 0;
-                    filesDue = true;
-                }
-                if (m & 2) lastObjScan = 0;
-                ::ResetEvent(FManualEvt);
-            } else if (w >= WAIT_OBJECT_0 + 2 && w < WAIT_OBJECT_0 + wait.size()) {
-                filesDue = true;
-            }
-            closeWatches();
-        }
-        TraceTitled(L"Scan Thread", L"End thread execute");
-    });
+    GuardBoundary([] { return std::wstring(L"TTaskListScanner.Execute"); },
+                  [&] {
+                      DWORD lastFileScan = (FManualScans & 1) ? 0 : ::GetTickCount();
+                      DWORD lastObjScan = (FManualScans & 2) ? 0 : ::GetTickCount();
+                      bool filesDue = lastFileScan == 0;
+                      TraceTitled(L"Scan Thread", L"Begin thread execute");
+                      while (!Terminated()) {
+                          TScanSettings s;
+                          HANDLE first[2] = {FMutex, FTermEvent};
+                          const DWORD got = ::WaitForMultipleObjects(2, first, FALSE, INFINITE);
+                          if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED_0) break;
+                          std::vector<HANDLE> wait = {FTermEvent, FManualEvt};
+                          try {
+                              ReadScanSettings(s, dir_);
+                              const DWORD now = ::GetTickCount();
+                              if (!Terminated() && filesDue && now - lastFileScan >= DWORD(s.fileDelay) * 1000u) {
+                                  FilePass(s);
+                                  FManualScans &= ~1u;
+                                  filesDue = false;
+                                  lastFileScan = ::GetTickCount();
+                              }
+                              if (!filesDue)
+                                  for (size_t i = 0; i < s.folders.size() && i < kMaxWatched; ++i) {
+                                      HANDLE n = ::FindFirstChangeNotificationW(
+                                          s.folders[i].c_str(), TRUE,
+                                          FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                              FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE);
+                                      if (n != INVALID_HANDLE_VALUE) wait.push_back(n);
+                                  }
+                              if (!s.entries.empty() && !Terminated() &&
+                                  ::GetTickCount() - lastObjScan >= DWORD(s.objDelay) * 1000u) {
+                                  ObjectPass(s);
+                                  FManualScans &= ~2u;
+                                  lastObjScan = ::GetTickCount();
+                              }
+                          } catch (...) {
+                              ::ReleaseMutex(FMutex);
+                              for (size_t i = 2; i < wait.size(); ++i) ::FindCloseChangeNotification(wait[i]);
+                              throw;
+                          }
+                          ::ReleaseMutex(FMutex);
+                          auto closeWatches = [&] {
+                              for (size_t i = 2; i < wait.size(); ++i) ::FindCloseChangeNotification(wait[i]);
+                          };
+                          if (ClientsEmpty()) {
+                              TraceTitled(L"Scan Thread", L"Send quit message");
+                              if (HWND w = ::FindWindowW(kScannerClass, kScannerTitle))
+                                  ::PostMessageW(w, WM_APP_UPDATETASKLIST, WPARAM(-1), 0);
+                              closeWatches();
+                              break;
+                          }
+                          const DWORD now = ::GetTickCount();
+                          int64_t timeout = int64_t(s.objDelay) * 1000 - (lastObjScan ? int64_t(now - lastObjScan) : 0);
+                          if (s.entries.empty()) timeout = INFINITE;
+                          if (filesDue)
+                              timeout =
+                                  std::min<int64_t>(timeout, int64_t(s.fileDelay) * 1000 -
+                                                                 (lastFileScan ? int64_t(now - lastFileScan) : 0));
+                          const DWORD w = ::WaitForMultipleObjects(
+                              DWORD(wait.size()), wait.data(), FALSE,
+                              timeout >= int64_t(INFINITE) ? INFINITE : DWORD(std::max<int64_t>(timeout, 0)));
+                          if (w == WAIT_OBJECT_0) {
+                              closeWatches();
+                              break;
+                          }
+                          if (w == WAIT_OBJECT_0 + 1) {
+                              const uint32_t m = FManualScans;
+                              if (m & 1) {
+                                  lastFileScan = 0;
+                                  filesDue = true;
+                              }
+                              if (m & 2) lastObjScan = 0;
+                              ::ResetEvent(FManualEvt);
+                          } else if (w >= WAIT_OBJECT_0 + 2 && w < WAIT_OBJECT_0 + wait.size()) {
+                              filesDue = true;
+                          }
+                          closeWatches();
+                      }
+                      TraceTitled(L"Scan Thread", L"End thread execute");
+                  });
     ::CoUninitialize();
 }
 
@@ -289,7 +298,8 @@ bool TaskScannerRunning() {
 }
 
 void TaskListCommand(intptr_t command, intptr_t argument) {
-    TraceTitled(L"UpdateTaskListInternal", L"wpar = " + std::to_wstring(command) + L", lpar = " + std::to_wstring(argument));
+    TraceTitled(L"UpdateTaskListInternal",
+                L"wpar = " + std::to_wstring(command) + L", lpar = " + std::to_wstring(argument));
     switch (command) {
         case 0:
             Scan(uint32_t(argument));
@@ -345,7 +355,8 @@ void NotifyScanClients(const std::wstring& text) {
     // The text goes as copied data, not as a global atom: an atom holds at most 255
     // characters, and "Scanning file " with a long path would fail to arrive.
     const std::vector<HWND> clients = TaskListClients();
-    COPYDATASTRUCT cds{WM_APP_TASKLISTSTATUS, DWORD((text.size() + 1) * sizeof(wchar_t)), const_cast<wchar_t*>(text.c_str())};
+    COPYDATASTRUCT cds{WM_APP_TASKLISTSTATUS, DWORD((text.size() + 1) * sizeof(wchar_t)),
+                       const_cast<wchar_t*>(text.c_str())};
     HWND self = ::FindWindowW(kScannerClass, kScannerTitle);
     for (HWND w : clients) {
         DWORD_PTR r = 0;

@@ -44,10 +44,10 @@ protected:
             ++Asked;
             return mb::IdYes;
         };
-        main = ::CreateWindowExW(0, L"STATIC", L"bird host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 20,
-                                 20, 760, 560, nullptr, nullptr, nullptr, nullptr);
-        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
-                                 0, 0, 740, 500, main, nullptr, nullptr, nullptr);
+        main = ::CreateWindowExW(0, L"STATIC", L"bird host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20,
+                                 760, 560, nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0,
+                                 0, 740, 500, main, nullptr, nullptr, nullptr);
         ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(ANSI_FIXED_FONT)), TRUE);
         ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
         std::wstring text;
@@ -117,7 +117,8 @@ TEST_F(BirdViewPane, TheRebuiltPictureHasTheShapeOfTheText) {
         ++checked;
         const bool ok = want < 0 ? got < 0 : got >= want - 3 && got <= want + 3;
         if (!ok && ++wrong <= 8)
-            first += "line " + std::to_string(i) + ": ink to " + std::to_string(got) + ", text to " + std::to_string(want) + "; ";
+            first += "line " + std::to_string(i) + ": ink to " + std::to_string(got) + ", text to " +
+                     std::to_string(want) + "; ";
     }
     EXPECT_GT(checked, 80);
     EXPECT_EQ(wrong, 0) << first;
@@ -163,7 +164,9 @@ TEST_F(BirdViewPane, EditorPaintsAreCapturedWhereTheyShowAndTheFrameFollows) {
 TEST_F(BirdViewPane, PressingAndDraggingScrollTheEditor) {
     ASSERT_TRUE(pane->Rebuild(true));
     const TBirdFrame f0 = pane->Frame();
-    auto at = [&](int picY) { return MAKELPARAM(TBirdViewWnd::kPicX + 10, picY - pane->Offset() + TBirdViewWnd::kPicY); };
+    auto at = [&](int picY) {
+        return MAKELPARAM(TBirdViewWnd::kPicX + 10, picY - pane->Offset() + TBirdViewWnd::kPicY);
+    };
     // Drag the frame down by 60 picture rows: the editor follows by about 60 * 4 / lineH lines.
     const int grab = f0.y + f0.h / 2;
     ::SendMessageW(pane->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at(grab));

@@ -580,7 +580,8 @@ namespace qv {
 
 // The argument of a routine call under the caret, by its place or, written "@name", by its name.
 TEST_F(PgTyping, TheArgumentOfACallUnderTheCaretByPlaceOrByName) {
-    ASSERT_TRUE(am->dbm->ExecNonQuery(L"CREATE OR REPLACE PROCEDURE h9_cpl.pp(a int, b text) LANGUAGE sql AS 'select 1'"));
+    ASSERT_TRUE(
+        am->dbm->ExecNonQuery(L"CREATE OR REPLACE PROCEDURE h9_cpl.pp(a int, b text) LANGUAGE sql AS 'select 1'"));
     ASSERT_TRUE(am->dbm->ExecNonQuery(
         L"CREATE OR REPLACE FUNCTION h9_cpl.f2(x int, y int) RETURNS int LANGUAGE sql AS 'select x'"));
     struct Case {
@@ -597,7 +598,7 @@ TEST_F(PgTyping, TheArgumentOfACallUnderTheCaretByPlaceOrByName) {
         {L"EXEC h9_cpl.pp @b = 1, @a|", L"pp", L"a"},
         {L"EXEC h9_cpl.pp\n  @B = 1, @a = 2|", L"pp", L"b"}, // a value is no name: by place, 2nd
         {L"CALL h9_cpl.pp(1, 2, 3|", L"pp", nullptr},        // past the last argument
-        {L"SELECT x|x FROM h9_cpl.emp", nullptr, nullptr},    // a statement keyword first
+        {L"SELECT x|x FROM h9_cpl.emp", nullptr, nullptr},   // a statement keyword first
         {L"CALL h9_cpl.nosuch(1|", nullptr, nullptr},
     };
     for (const Case& c : cases) {

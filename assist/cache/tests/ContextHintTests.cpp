@@ -57,7 +57,9 @@ struct TCtxSuite : TFactoryManager {
     }
 };
 
-TDbConnInfo SqliteConn(const std::filesystem::path& dir) { return SqliteFileConnInfo(dir.generic_string() + "/ctx.db"); }
+TDbConnInfo SqliteConn(const std::filesystem::path& dir) {
+    return SqliteFileConnInfo(dir.generic_string() + "/ctx.db");
+}
 
 std::filesystem::path SqliteDir() {
 #ifdef _WIN32

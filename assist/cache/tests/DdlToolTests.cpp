@@ -207,7 +207,6 @@ TEST(SchemaRules, OfTheConnectedKindAzureByItsKey) {
     EXPECT_EQ(am.GetSchemaRules(), nullptr);
 }
 
-
 namespace {
 
 struct THelperCall {
@@ -266,12 +265,12 @@ TEST_F(DdlTool, SqlServerHelperLibraryIsAskedByKindWord) {
         const wchar_t* word; // null: the library is not asked
     };
     static const Case cases[] = {
-        {otTable, "TA", false, L"table"},       {otTable, "TA", true, L"table"},
-        {otView, "VI", false, nullptr},         {otView, "VI", true, L"view"},
-        {otProc, "PR", false, nullptr},         {otProc, "PR", true, L"procedure"},
-        {otFunc, "FN", true, L"function"},      {otSynonym, "SN", true, L"synonym"},
-        {otObjType, "TD", false, L"datatype"},  {otObjType, "TT", true, L"tabletype"},
-        {otSequence, "SO", false, L""},         {otSequence, "SO", true, nullptr},
+        {otTable, "TA", false, L"table"},      {otTable, "TA", true, L"table"},
+        {otView, "VI", false, nullptr},        {otView, "VI", true, L"view"},
+        {otProc, "PR", false, nullptr},        {otProc, "PR", true, L"procedure"},
+        {otFunc, "FN", true, L"function"},     {otSynonym, "SN", true, L"synonym"},
+        {otObjType, "TD", false, L"datatype"}, {otObjType, "TT", true, L"tabletype"},
+        {otSequence, "SO", false, L""},        {otSequence, "SO", true, nullptr},
         {otTblFunc, "TF", true, nullptr},
     };
     for (const Case& c : cases) {

@@ -840,7 +840,8 @@ TEST_F(PgDdl, CountRowsOfASchemaOrDatabaseTellsMissingStatisticsAndEmptySchemas)
     ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{L"DROP TABLE dd_rows.fresh"}));
     gInfoBoxes.clear();
     am->CountRows(rows);
-    EXPECT_EQ(gInfoBoxes, (std::vector<std::wstring>{L"Statistics not available for all tables in the selected schema."}));
+    EXPECT_EQ(gInfoBoxes,
+              (std::vector<std::wstring>{L"Statistics not available for all tables in the selected schema."}));
     EXPECT_EQ(t.shown, 2);
     EXPECT_EQ(t.Count(L"dd_rows.fresh"), -1);
     EXPECT_EQ(t.summary, L"1,500 rows in 2 tables.");
@@ -863,7 +864,8 @@ TEST_F(PgDdl, CountRowsOfASchemaOrDatabaseTellsMissingStatisticsAndEmptySchemas)
     EXPECT_NE(t.Count(L"dd_cat.emp"), -2) << "another schema's table";
     EXPECT_EQ(t.Count(L"dd_rows_none.v"), -2);
     am->trm = nullptr;
-    ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{L"DROP SCHEMA dd_rows CASCADE", L"DROP SCHEMA dd_rows_none CASCADE"}));
+    ASSERT_TRUE(
+        Executed(*am, std::vector<std::wstring>{L"DROP SCHEMA dd_rows CASCADE", L"DROP SCHEMA dd_rows_none CASCADE"}));
 }
 
 } // namespace qv

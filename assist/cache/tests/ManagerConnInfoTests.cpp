@@ -82,8 +82,9 @@ TEST(ManagerConnInfo, TheManagerResolvesItsNamesAndQuotesWhatItWrites) {
         const wchar_t* expect;
     };
     const std::wstring pw = EncodePwd64(L"pw");
-    const std::wstring fullRest = L";srvport=5432;timeout1=10;timeout2=0;custvals=\"a=1;b=2\";authtype=0;encrypt=0;color=0;"
-                                  L"server=pg1;database=app;username=me";
+    const std::wstring fullRest =
+        L";srvport=5432;timeout1=10;timeout2=0;custvals=\"a=1;b=2\";authtype=0;encrypt=0;color=0;"
+        L"server=pg1;database=app;username=me";
     const Case cases[] = {
         {"a stored connection's custom values keep their ';'", dbPostgre, dcPgLib, L"pg1", L"", true, false, false,
          nullptr, nullptr},
@@ -131,7 +132,8 @@ TEST(ManagerConnInfo, TheManagerResolvesItsNamesAndQuotesWhatItWrites) {
         if (k.expect) {
             EXPECT_EQ(EncodeUtf8(info), EncodeUtf8(k.expect));
         } else if (k.stored) {
-            EXPECT_EQ(EncodeUtf8(info), EncodeUtf8(L"dbtype=7;dctype=4;connected=0;name=prod;userpsw=" + pw + fullRest));
+            EXPECT_EQ(EncodeUtf8(info),
+                      EncodeUtf8(L"dbtype=7;dctype=4;connected=0;name=prod;userpsw=" + pw + fullRest));
             EXPECT_EQ(TConnInfo::Parse(info).Get(L"custvals"), L"a=1;b=2");
         } else {
             const TConnInfo back = TConnInfo::Parse(info);

@@ -163,8 +163,7 @@ std::unique_ptr<IDdlLoader> LoadDdlLoader(const std::wstring& path) {
     HMODULE lib = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!lib) return nullptr;
     using TGetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
-    auto get = reinterpret_cast<TGetClassObject>(
-        reinterpret_cast<void*>(::GetProcAddress(lib, "DllGetClassObject")));
+    auto get = reinterpret_cast<TGetClassObject>(reinterpret_cast<void*>(::GetProcAddress(lib, "DllGetClassObject")));
     TComPtr<IClassFactory> factory;
     TComPtr<IDDLLoader> obj;
     if (!get || FAILED(get(kClsidDdlLoader, IID_IClassFactory, reinterpret_cast<void**>(factory.Out()))) ||

@@ -173,7 +173,6 @@ TEST(CheckBoxes, ArgumentsWriteTheRoutineHeadAndItsBracket) {
     EXPECT_EQ(f.Text(), L"SELECT ");
 }
 
-
 // The host editor writes the letters typed to filter the list (and takes them away on Backspace)
 // between two checks: the FROM entry after the caret follows, so the next check replaces just the
 // typed letters and unchecking takes away exactly what was written.
@@ -258,7 +257,7 @@ TEST(CheckBoxes, AnItemsTextIsHighlightedAndTheHighlightTakenAway) {
         } else {
             ASSERT_EQ(gInverts.size(), 1u);
             EXPECT_EQ(gInverts[0].color, 0xFFE2E2u ^ 0xFFFFFFu); // the complement, inverted over white
-            EXPECT_EQ(gInverts[0].r.left, 13 * 8);                 // "e.name" in 8-pixel cells
+            EXPECT_EQ(gInverts[0].r.left, 13 * 8);               // "e.name" in 8-pixel cells
             EXPECT_EQ(gInverts[0].r.right, 19 * 8);
         }
         // The next highlight takes the earlier one away first; clearing twice does nothing more.

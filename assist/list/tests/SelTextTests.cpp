@@ -113,12 +113,17 @@ TEST(SelText, AliasesFromNamesRulesAndTheStatement) {
         const wchar_t* want;
     };
     const Case cases[] = {
-        {L"OrderDetails", {}, L"OrderDetails AS od"},   {L"order_details", {}, L"order_details AS od"},
-        {L"ORDER_DETAILS", {}, L"ORDER_DETAILS AS od"}, {L"TBL_CUSTOMER", {}, L"TBL_CUSTOMER AS c"},
-        {L"V_ORDER_ITEMS", {}, L"V_ORDER_ITEMS AS oi"}, {L"orders", {L"o"}, L"orders AS o2"},
-        {L"orders", {L"o", L"o2"}, L"orders AS o3"},    {L"orders", {L"orders", L"x"}, L"orders AS o"},
-        {L"sales.Orders", {}, L"sales.Orders AS o"},    {L"order_rows", {}, L"order_rows AS or1"}, // "or" is a keyword
-        {L"V_", {}, L"V_ AS v"}, // a prefix that is the whole name is the name
+        {L"OrderDetails", {}, L"OrderDetails AS od"},
+        {L"order_details", {}, L"order_details AS od"},
+        {L"ORDER_DETAILS", {}, L"ORDER_DETAILS AS od"},
+        {L"TBL_CUSTOMER", {}, L"TBL_CUSTOMER AS c"},
+        {L"V_ORDER_ITEMS", {}, L"V_ORDER_ITEMS AS oi"},
+        {L"orders", {L"o"}, L"orders AS o2"},
+        {L"orders", {L"o", L"o2"}, L"orders AS o3"},
+        {L"orders", {L"orders", L"x"}, L"orders AS o"},
+        {L"sales.Orders", {}, L"sales.Orders AS o"},
+        {L"order_rows", {}, L"order_rows AS or1"}, // "or" is a keyword
+        {L"V_", {}, L"V_ AS v"},                   // a prefix that is the whole name is the name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));

@@ -299,8 +299,8 @@ TEST_F(Attach, AHostThatSubclassesAfterAttachingIsPutBelowTheTargetAgain) {
         ASSERT_NE(t, nullptr);
         t->code = tmToadOracle;
         TargetList->hostVersion = version;
-        laterHostProc =
-            reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(h.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterHost)));
+        laterHostProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(h.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterHost)));
         EXPECT_EQ(TargetList->CheckWnd(h.edit, kTestTarget), t);
         const bool onTop = version >= 1205;
         EXPECT_EQ(::GetWindowLongPtrW(h.edit, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SubclassTopWndProc), onTop);
@@ -313,7 +313,8 @@ TEST_F(Attach, AHostThatSubclassesAfterAttachingIsPutBelowTheTargetAgain) {
         Host::seen.clear();
         ::SendMessageW(h.edit, WM_KEYUP, VK_SPACE, 0xC0390001);
         SetModifiers(false, false);
-        const bool laterSawKey = std::find(laterHostSaw.begin(), laterHostSaw.end(), UINT(WM_KEYUP)) != laterHostSaw.end();
+        const bool laterSawKey =
+            std::find(laterHostSaw.begin(), laterHostSaw.end(), UINT(WM_KEYUP)) != laterHostSaw.end();
         EXPECT_EQ(laterSawKey, !onTop);
         EXPECT_FALSE(h.HostSaw(WM_KEYUP));
 

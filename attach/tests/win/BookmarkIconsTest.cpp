@@ -184,7 +184,6 @@ const char* KindName(TKind k) {
     return k == kEdit ? "edit" : k == kRich ? "richedit" : k == kScintilla ? "scintilla" : "memo";
 }
 
-
 } // namespace
 
 TEST_P(BookmarkIcons, IconsBesideTheirLinesTintTheLineAndStackWhenScrolledAway) {
@@ -306,8 +305,10 @@ TEST_P(BookmarkIcons, CommandsAddJumpResetAndClearAndLinesFollowEditsAboveThem) 
     auto onTheirText = [&](const char* step) {
         SCOPED_TRACE(step);
         PumpQueued();
-        const std::pair<int, const wchar_t*> want[] = {
-            {2, L"select 12 from dual;"}, {3, L"select 15 from dual;"}, {7, L"select 20 from dual;"}, {1, L"select 35 from dual;"}};
+        const std::pair<int, const wchar_t*> want[] = {{2, L"select 12 from dual;"},
+                                                       {3, L"select 15 from dual;"},
+                                                       {7, L"select 20 from dual;"},
+                                                       {1, L"select 35 from dual;"}};
         ASSERT_EQ(l->Count(), 4);
         for (const auto& [id, text] : want) {
             ASSERT_NE(l->Find(id), nullptr) << id;
@@ -439,8 +440,9 @@ TEST_P(BookmarkClicks, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     RECT inView{};
     ::GetWindowRect(BookmarkIconWnd(*t, 2), &inView);
     ASSERT_TRUE(MovePointerTo({inView.left + 8, inView.top + 8}));
-    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(BookmarkIconWnd(*t, 2), 4, 4) == COLORREF(BookmarkColors(2).frame); }))
-        << "the icon under the pointer is hot";
+    ASSERT_TRUE(PumpUntil([&] {
+        return ScreenPixel(BookmarkIconWnd(*t, 2), 4, 4) == COLORREF(BookmarkColors(2).frame);
+    })) << "the icon under the pointer is hot";
     PumpMessages(150); // time for a screenshot that must not come
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
     // Scrolled away, the icon moves to the stack from under the pointer, which then goes

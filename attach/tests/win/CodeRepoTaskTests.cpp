@@ -121,7 +121,7 @@ TEST_F(CodeRepoTask, OneConnectionIsIndexedWithItsProgressOnStandardOutput) {
     EXPECT_TRUE(Printed(L"Starting code retrieval process..."));
     EXPECT_NE(out.back().find(L"in FTS code repository."), std::wstring::npos) << EncodeUtf8(out.back());
     EXPECT_EQ(CodeRepository()->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJNAME LIKE ?",
-                                               {"7.%.\"zq_cmdrepo\".10.\"zq_cmd_total\""}),
+                                              {"7.%.\"zq_cmdrepo\".10.\"zq_cmd_total\""}),
               1);
     am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_cmdrepo CASCADE");
 }
@@ -192,7 +192,8 @@ TEST_F(CodeRepoTask, AScheduledUpdateRunsFindsTheChangedObjectAndTheNextSearchSe
                 if (std::wstring(msg).find(L"interval") != std::wstring::npos) badMessage = msg;
             }
         ::SendMessageW(every, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2"));
-        ::SendMessageW(::GetDlgItem(dlg, idSchedConn), CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(L"Pg repo"));
+        ::SendMessageW(::GetDlgItem(dlg, idSchedConn), CB_SELECTSTRING, WPARAM(-1),
+                       reinterpret_cast<LPARAM>(L"Pg repo"));
         ::Sleep(700); // the dialog's thread paints what changed
         SaveWindowPng((fs::temp_directory_path() / "qv_coderepo_schedule.png").wstring(), dlg);
         ::SendMessageW(dlg, WM_COMMAND, IDOK, 0);

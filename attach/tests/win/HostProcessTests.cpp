@@ -43,7 +43,8 @@ struct HostProcess {
     DWORD Close() {
         DWORD code = 999;
         if (main) ::PostMessageW(main, WM_CLOSE, 0, 0);
-        if (::WaitForSingleObject(pi.hProcess, 10000 * TestWaitScale()) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 998);
+        if (::WaitForSingleObject(pi.hProcess, 10000 * TestWaitScale()) != WAIT_OBJECT_0)
+            ::TerminateProcess(pi.hProcess, 998);
         ::GetExitCodeProcess(pi.hProcess, &code);
         return code;
     }
@@ -128,8 +129,9 @@ TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
     const wchar_t marked[] = L"-- TODO: unload\r\nselect 1 from dual";
     ::SendMessageW(host.Child(101), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(marked));
     ::PostMessageW(host.Child(101), WM_APP_GOTOTASK, WPARAM(-1), 0);
-    EXPECT_TRUE(PumpUntil([&] { return ::FindWindowExW(host.Child(101), nullptr, L"TQvSyntaxBar", nullptr) != nullptr; },
-                          5000 * TestWaitScale()))
+    EXPECT_TRUE(
+        PumpUntil([&] { return ::FindWindowExW(host.Child(101), nullptr, L"TQvSyntaxBar", nullptr) != nullptr; },
+                  5000 * TestWaitScale()))
         << "the indicator bar over the marker";
     // The host's windows run on after the engine is gone, with their own procedures (asked of the
     // host's control window, so no engine code is on the stack while it unloads).

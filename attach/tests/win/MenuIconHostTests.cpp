@@ -23,7 +23,6 @@ namespace {
 
 constexpr UINT msgUnload = WM_APP + 0x301;
 
-
 // The options file of the engine with the test target's menu button at corner pos.
 bool WriteMenuIconOptions(const fs::path& file, int pos) {
     if (!WriteTestOptions(file, L"qv_testhost.exe")) return false;

@@ -37,11 +37,11 @@ TEST(ObjectInfoPan, ShowsTheInformationTableWithTheColumnsBelowTheEditor) {
                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
     HWND edit = ::CreateWindowExW(0, L"EDIT", L"select * from emp", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 680,
                                   460, top, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    const std::vector<TInfoColumn> cols = {{L"id", L"integer", 'N', 'P', 0},
-                                           {L"name", L"text", 'N', 0, 'I'},
-                                           {L"salary", L"numeric(10,2)", 'Y', 0, 0}};
-    const std::wstring text = L"*Table*\r\nSchema\tdd_cat\r\nOwner\tqv\r\nRows (estimated)\t25\r\n"
-                              L"Comment\tstaff\r\n*Columns*\r\nsalary\tgross";
+    const std::vector<TInfoColumn> cols = {
+        {L"id", L"integer", 'N', 'P', 0}, {L"name", L"text", 'N', 0, 'I'}, {L"salary", L"numeric(10,2)", 'Y', 0, 0}};
+    const std::wstring text =
+        L"*Table*\r\nSchema\tdd_cat\r\nOwner\tqv\r\nRows (estimated)\t25\r\n"
+        L"Comment\tstaff\r\n*Columns*\r\nsalary\tgross";
     TObjectInfoPan* p = ShowObjectInfo(edit, L"emp", text, &cols);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Caption(), L"emp");

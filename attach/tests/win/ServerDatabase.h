@@ -19,7 +19,8 @@ inline void DropServerDatabase(TDbType db, const std::wstring& name) {
     auto dbm = CreateDBManager(admin.dbType, admin.dcType);
     if (!dbm->Connect(admin)) return;
     if (db == dbPostgre)
-        (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name + L"'");
+        (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name +
+                                L"'");
     (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + name);
     dbm->Disconnect();
 }

@@ -194,7 +194,6 @@ TEST_F(TargetAssist, EscClosesTheListAndAHostWindowDestroyedWhileItShowsTakesItA
     EXPECT_EQ(PopupTarget, nullptr);
 }
 
-
 // Binding without showing: the popup is made (or an open one hidden) and tied to the target's
 // editor and manager; the list the next key opens is that same popup.
 TEST_F(TargetAssist, BindingThePopupPreparesItWithoutShowingIt) {

@@ -51,21 +51,22 @@ protected:
         SetLogFileName((dir / "log.txt").wstring());
         std::error_code ec;
         fs::remove(dir / "log.txt", ec);
-        main = ::CreateWindowExW(0, L"STATIC", L"bird host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 30,
-                                 30, 760, 520, nullptr, nullptr, nullptr, nullptr);
+        main = ::CreateWindowExW(0, L"STATIC", L"bird host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 30, 30,
+                                 760, 520, nullptr, nullptr, nullptr, nullptr);
         std::wstring text;
         for (int i = 0; i < kLines; ++i) {
             text.append(size_t(LenOf(i)), L'M');
             if (i + 1 < kLines) text += L"\r\n";
         }
-        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
-                                 0, 0, 740, 480, main, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0,
+                                 0, 740, 480, main, nullptr, nullptr, nullptr);
         ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(ANSI_FIXED_FONT)), TRUE);
         ::SetWindowTextW(edit, text.c_str());
         // The character width from where the editor puts the characters of line 60 (30 of them).
         const LRESULT at = ::SendMessageW(edit, EM_LINEINDEX, 60, 0);
         charW = (short(LOWORD(::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(at + 10), 0))) -
-                 short(LOWORD(::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(at), 0)))) / 10;
+                 short(LOWORD(::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(at), 0)))) /
+                10;
         ::SetForegroundWindow(main);
         ::SetFocus(edit);
         t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
@@ -306,10 +307,11 @@ TEST_F(TargetBirdView, TheMenuSetsTheScaleAndAutoScrollAndThePinOpensThePaneWith
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_birdview_pinned.png").wstring(), pr));
 
     // A next editor of the kind opens with its own bird's view.
-    HWND main2 = ::CreateWindowExW(0, L"STATIC", L"bird host 2", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                                   80, 80, 600, 400, nullptr, nullptr, nullptr, nullptr);
-    HWND edit2 = ::CreateWindowExW(0, L"EDIT", L"select 1\r\nfrom dual", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE,
-                                   0, 0, 580, 360, main2, nullptr, nullptr, nullptr);
+    HWND main2 = ::CreateWindowExW(0, L"STATIC", L"bird host 2", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 80,
+                                   80, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    HWND edit2 =
+        ::CreateWindowExW(0, L"EDIT", L"select 1\r\nfrom dual", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0,
+                          580, 360, main2, nullptr, nullptr, nullptr);
     ASSERT_NE(AttachAttachWindow(edit2, nullptr, kTestTarget), nullptr);
     PumpQueued();
     TBirdViewPan* p2 = GetBirdViewPan(edit2);

@@ -645,7 +645,10 @@ TEST_P(TargetComplete, TheDdlViewIsATargetWithAHistoryAndCornerButtons) {
     PumpQueued();
     EXPECT_NE(FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr), nullptr);
     int panes = 0;
-    FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr, [&](TPan*, void*) { ++panes; return false; });
+    FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr, [&](TPan*, void*) {
+        ++panes;
+        return false;
+    });
     EXPECT_EQ(panes, 2);
 }
 
@@ -1192,7 +1195,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,
                          [](const testing::TestParamInfo<TServer>& i) { return std::string(i.param.name); });
 
 namespace {
-
 
 // The visible popups (pane windows) of a process.
 std::vector<HWND> PanePopups(DWORD pid) {

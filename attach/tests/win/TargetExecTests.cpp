@@ -87,9 +87,9 @@ const TExecServer kServers[] = {
      dbPostgre,
      dcPgLib,
      {L"CREATE TABLE qv_run (id INT PRIMARY KEY, name VARCHAR(20));", L"INSERT INTO qv_run VALUES (1, 'one');",
-      L"CREATE FUNCTION qv_next(a INT) RETURNS INT AS $$", L"BEGIN a := a + 1; RETURN a; END;",
-      L"$$ LANGUAGE plpgsql;", L"SELECT pg_sleep(1.5);", L"SELECT id, nosuchcol FROM qv_run;",
-      L"INSERT INTO qv_run VALUES (2, 'two');", L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
+      L"CREATE FUNCTION qv_next(a INT) RETURNS INT AS $$", L"BEGIN a := a + 1; RETURN a; END;", L"$$ LANGUAGE plpgsql;",
+      L"SELECT pg_sleep(1.5);", L"SELECT id, nosuchcol FROM qv_run;", L"INSERT INTO qv_run VALUES (2, 'two');",
+      L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
      6,
      11,
      7,
@@ -98,9 +98,10 @@ const TExecServer kServers[] = {
      dbMySql,
      dcMySql,
      {L"CREATE TABLE qv_run (id INT PRIMARY KEY, name VARCHAR(20));", L"INSERT INTO qv_run VALUES (1, 'one');",
-      L"DELIMITER //", L"CREATE FUNCTION qv_next(a INT) RETURNS INT DETERMINISTIC BEGIN SET a = a + 1; RETURN a; END //",
-      L"DELIMITER ;", L"SELECT SLEEP(1.5);", L"SELECT id, nosuchcol FROM qv_run;",
-      L"INSERT INTO qv_run VALUES (2, 'two');", L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
+      L"DELIMITER //",
+      L"CREATE FUNCTION qv_next(a INT) RETURNS INT DETERMINISTIC BEGIN SET a = a + 1; RETURN a; END //", L"DELIMITER ;",
+      L"SELECT SLEEP(1.5);", L"SELECT id, nosuchcol FROM qv_run;", L"INSERT INTO qv_run VALUES (2, 'two');",
+      L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
      6,
      11,
      7,
@@ -112,8 +113,7 @@ const TExecServer kServers[] = {
       L"CREATE TABLE qv_log (id INT);", L"CREATE TRIGGER qv_trg AFTER INSERT ON qv_run BEGIN",
       L"INSERT INTO qv_log VALUES (new.id); INSERT INTO qv_log VALUES (-new.id); END;",
       L"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) FROM c;",
-      L"SELECT id, nosuchcol FROM qv_run;", L"INSERT INTO qv_run VALUES (2, 'two');",
-      L"SELECT count(*) FROM qv_log;"},
+      L"SELECT id, nosuchcol FROM qv_run;", L"INSERT INTO qv_run VALUES (2, 'two');", L"SELECT count(*) FROM qv_log;"},
      6,
      11,
      8,
@@ -122,9 +122,9 @@ const TExecServer kServers[] = {
      dbPostgre,
      dcOdbc,
      {L"CREATE TABLE qv_run (id INT PRIMARY KEY, name VARCHAR(20));", L"INSERT INTO qv_run VALUES (1, 'one');",
-      L"CREATE FUNCTION qv_next(a INT) RETURNS INT AS $$", L"BEGIN a := a + 1; RETURN a; END;",
-      L"$$ LANGUAGE plpgsql;", L"SELECT pg_sleep(1.5);", L"SELECT id, nosuchcol FROM qv_run;",
-      L"INSERT INTO qv_run VALUES (2, 'two');", L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
+      L"CREATE FUNCTION qv_next(a INT) RETURNS INT AS $$", L"BEGIN a := a + 1; RETURN a; END;", L"$$ LANGUAGE plpgsql;",
+      L"SELECT pg_sleep(1.5);", L"SELECT id, nosuchcol FROM qv_run;", L"INSERT INTO qv_run VALUES (2, 'two');",
+      L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
      6,
      11,
      7,
@@ -215,8 +215,7 @@ protected:
     }
     // Runs the whole text with F5's command and waits until the display has ended.
     bool WaitExecuted(DWORD ms = 30000) {
-        return PumpUntil([&] { return Worker() && Worker()->IsBgExecuting() == 0 && !Worker()->CurrentDisplay(); },
-                         ms);
+        return PumpUntil([&] { return Worker() && Worker()->IsBgExecuting() == 0 && !Worker()->CurrentDisplay(); }, ms);
     }
     std::wstring Query(const std::wstring& sql) { return ExecQueryText(*t->AssistMng()->dbm, sql); }
     void Shot(const std::string& what) {
@@ -457,8 +456,9 @@ TEST_P(TargetExecHints, ABackgroundCheckShowsThePerformanceHintsAtTheirLine) {
         ASSERT_TRUE(m.ExecNonQuery(L"ANALYZE qv_big"));
     } else {
         ASSERT_TRUE(m.ExecNonQuery(L"SET SESSION max_recursive_iterations = 10000"));
-        ASSERT_TRUE(m.ExecNonQuery(L"INSERT INTO qv_big WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
-                                   L"WHERE g < 3000) SELECT g, g % 10 FROM n"));
+        ASSERT_TRUE(
+            m.ExecNonQuery(L"INSERT INTO qv_big WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
+                           L"WHERE g < 3000) SELECT g, g % 10 FROM n"));
         Query(L"ANALYZE TABLE qv_big");
     }
     t->AssistMng()->CacheClear(0); // the catalogue as it is now
@@ -521,9 +521,10 @@ TEST_P(TargetExecPlan, ThreeStatementsGiveThreePlansInOnePaneAndTheOpenTransacti
     ASSERT_TRUE(dbm.ExecNonQuery(L"INSERT INTO qv_pl VALUES (1, 'one'), (2, 'two')"));
     ASSERT_TRUE(dbm.ExecNonQuery(pg ? L"BEGIN" : L"START TRANSACTION"));
     ASSERT_TRUE(dbm.ExecNonQuery(L"INSERT INTO qv_pl VALUES (3, 'three')"));
-    ::SetWindowTextW(edit, L"SELECT name FROM qv_pl WHERE id = 2;\r\n"
-                           L"SELECT p.name, q.id FROM qv_pl p JOIN qv_pl2 q ON q.pl = p.id ORDER BY p.name;\r\n"
-                           L"SELECT count(*) FROM qv_pl2 GROUP BY pl;\r\n");
+    ::SetWindowTextW(edit,
+                     L"SELECT name FROM qv_pl WHERE id = 2;\r\n"
+                     L"SELECT p.name, q.id FROM qv_pl p JOIN qv_pl2 q ON q.pl = p.id ORDER BY p.name;\r\n"
+                     L"SELECT count(*) FROM qv_pl2 GROUP BY pl;\r\n");
     ::SendMessageW(edit, EM_SETSEL, 0, 0);
     PumpQueued();
     ::SendMessageW(edit, WM_COMMAND, cmdExecutionPlan, 0);
@@ -582,8 +583,8 @@ TEST_P(TargetExecExport, ExportToRunsInTheProcessListAndTheMessagesPane) {
     ASSERT_TRUE(db.ExecNonQuery(L"INSERT INTO qv_ex2 VALUES (7)")) << EncodeUtf8(db.lastError);
     const fs::path out = dir / "two.json";
     std::wstring asked;
-    ExportDialog() = [&](TAssistManager&, int cmd, const std::wstring& tblName, TObjType, std::vector<std::wstring>& objects,
-                         std::wstring& path, TExportFormat& fmt) {
+    ExportDialog() = [&](TAssistManager&, int cmd, const std::wstring& tblName, TObjType,
+                         std::vector<std::wstring>& objects, std::wstring& path, TExportFormat& fmt) {
         asked = tblName;
         objects = {L"qv_ex1", L"qv_ex2"};
         path = out.wstring();

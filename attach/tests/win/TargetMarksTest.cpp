@@ -360,7 +360,6 @@ TEST_F(TargetMarks, IndicatorBarMenuShowsTheStatesAndPostsTheChosenCommand) {
 
 namespace {
 
-
 POINT CharPoint(HWND edit, int line, int col) {
     const LRESULT at = ::SendMessageW(edit, EM_POSFROMCHAR, ::SendMessageW(edit, EM_LINEINDEX, line, 0) + col, 0);
     return {short(LOWORD(at)), short(HIWORD(at))};
@@ -382,8 +381,10 @@ TEST_F(TargetMarks, WavesSitUnderTheMarkedColumnsInTheKindsColours) {
         int line, col, len, type;
         COLORREF color;
     } cases[] = {
-        {"error", 1, 7, 1, 0, RGB(255, 0, 0)},        {"warning", 2, 0, 6, 1, RGB(128, 128, 128)},
-        {"note", 3, 9, 4, 3, RGB(0, 0, 255)},         {"hint", 4, 14, 4, 5, RGB(255, 165, 0)},
+        {"error", 1, 7, 1, 0, RGB(255, 0, 0)},
+        {"warning", 2, 0, 6, 1, RGB(128, 128, 128)},
+        {"note", 3, 9, 4, 3, RGB(0, 0, 255)},
+        {"hint", 4, 14, 4, 5, RGB(255, 165, 0)},
         {"error of a statement", 5, 0, 19, 4, RGB(255, 0, 0)},
     };
     TExecMsgArr msgs;
@@ -447,7 +448,8 @@ TEST_F(TargetMarks, TheHintOverAnErrorNamesTheWebSearchKeyAndNeverComesWhileABut
     ASSERT_TRUE(hover()) << "a hint after the mouse rests on the mark";
     THyperHint* h = SharedHyperHint();
     EXPECT_EQ(h->m.code, hkPlain);
-    EXPECT_EQ(h->m.txt, text + L"\r\n\r\nPress " + HotKeyToText(VK_F12) + L" to search web for help with this error...");
+    EXPECT_EQ(h->m.txt,
+              text + L"\r\n\r\nPress " + HotKeyToText(VK_F12) + L" to search web for help with this error...");
     EXPECT_EQ(h->m.showRect.left, m.errHili.left);
     EXPECT_EQ(h->m.showRect.bottom, m.errHili.bottom);
     RECT hr{};
@@ -582,7 +584,7 @@ TEST_F(TargetMarks, CheckResultsComeOnlyByALiveCookieAndACheckWithoutMessagesHid
     EXPECT_EQ(pane->MessageCount(), 1);
     ::PostMessageW(edit, WM_COMMAND, cmdSyntaxResults,
                    LPARAM(ParkCookie(std::make_unique<TExecMsgArr>(TExecMsgArr{Mark(3, 0, 6, 0, L"syntax error"),
-                                                                              Mark(7, 2, 4, 1, L"unused variable")}),
+                                                                               Mark(7, 2, 4, 1, L"unused variable")}),
                                      TPtrKind::ExecMsgArr)));
     PumpUntil([&] { return t->SynArr().size() == 2; });
     ASSERT_EQ(FindSyntaxPan(edit, L"Syntax Check"), pane);
@@ -895,7 +897,8 @@ public:
 PAutoObject MakeWordFake() {
     auto obj = [](auto f) { return PAutoObject(std::make_shared<TWordFake>(f)); };
     PAutoObject lang = obj([obj](const std::wstring& n, const TAutoArgs&) -> TAutoValue {
-        if (n == L"ActiveSpellingDictionary") return obj([](const std::wstring&, const TAutoArgs&) { return TAutoValue(); });
+        if (n == L"ActiveSpellingDictionary")
+            return obj([](const std::wstring&, const TAutoArgs&) { return TAutoValue(); });
         return std::wstring(L"English (United States)");
     });
     PAutoObject none = obj([obj](const std::wstring& n, const TAutoArgs&) -> TAutoValue { return TAutoValue(); });
@@ -1043,7 +1046,6 @@ TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAnd
     SysSeams().msgBox = nullptr;
 }
 
-
 // The pane-state query answers what runs beside this editor: the bird's view while it shows (2),
 // real-time spelling checking the editor (8), the automatic syntax check (16) and the task list
 // (32). The code structure and reference contents panes are not made here, so 1 and 4 stay clear.
@@ -1085,7 +1087,6 @@ TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticC
     EXPECT_EQ(ClosePanes(IsPaneOf<TTaskListPan>, t->wnd, L""), 1);
     EXPECT_TRUE(PumpUntil([&] { return (bits() & psTaskList) == 0; }, 3000));
 }
-
 
 // Real-time spelling: a misspelt word typed in a comment is underlined by the paint filter once
 // the next word begins; a misspelt name in the code is not.

@@ -171,7 +171,8 @@ protected:
         ASSERT_NE(t, nullptr);
         ASSERT_NE(t->AssistMng(), nullptr);
         ASSERT_TRUE(t->AssistMng()->dbm && t->AssistMng()->dbm->connected) << "the target connects on attach";
-        for (const wchar_t* sql : {L"CREATE TABLE qr_orders(id int, qty int)", L"INSERT INTO qr_orders VALUES (1, 5), (2, 0)"})
+        for (const wchar_t* sql :
+             {L"CREATE TABLE qr_orders(id int, qty int)", L"INSERT INTO qr_orders VALUES (1, 5), (2, 0)"})
             ASSERT_TRUE(Dbm().ExecNonQuery(sql)) << EncodeUtf8(Dbm().lastError);
         t->AssistMng()->cache->Clear(true);
     }
@@ -207,7 +208,9 @@ protected:
     }
     // The command as the host's menu sends it.
     void Command(uint16_t cmd) { ::SendMessageW(edit, WM_COMMAND, cmd, 0); }
-    std::wstring Schema() { return GetParam().dbType == dbPostgre ? L"public" : GetParam().dbType == dbMySql ? dbName : L"main"; }
+    std::wstring Schema() {
+        return GetParam().dbType == dbPostgre ? L"public" : GetParam().dbType == dbMySql ? dbName : L"main";
+    }
     void Shot(TfmRefactPreview& f, const std::string& what) {
         ::RedrawWindow(f.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         PumpQueued();
@@ -271,7 +274,8 @@ TEST_P(TargetRefactor, ExtractViewCreatesTheViewAndPutsItsCall) {
         EXPECT_TRUE(d.AllTaken());
     }
     // The selection is laid out in the kind's formatting style.
-    EXPECT_EQ(EncodeUtf8(code), "CREATE VIEW qr_v1 AS\r\nSELECT id,\r\n       qty\r\n  FROM qr_orders\r\n WHERE qty > 1");
+    EXPECT_EQ(EncodeUtf8(code),
+              "CREATE VIEW qr_v1 AS\r\nSELECT id,\r\n       qty\r\n  FROM qr_orders\r\n WHERE qty > 1");
     EXPECT_EQ(EncodeUtf8(Text(edit)), "-- report\r\nSELECT * FROM qr_v1\r\n-- end");
     EXPECT_EQ(ExecQueryText(Dbm(), L"SELECT count(*) FROM qr_v1"), L"1");
     EXPECT_TRUE(boxes.empty()) << EncodeUtf8(boxes.empty() ? L"" : boxes[0]);
@@ -292,10 +296,12 @@ TEST_P(TargetRefactor, ExtractProcedureWithTheVariablesItUses) {
     }
     const std::wstring stmt = L"UPDATE qr_orders SET qty = a + x WHERE id = a AND qty < b";
     const std::wstring outer =
-        db == dbMySql ? L"CREATE PROCEDURE qr_outer(IN a INT, IN b INT)\r\nBEGIN\r\n  DECLARE x INT DEFAULT 1;\r\n  " + stmt +
-                            L";\r\nEND"
-                      : L"CREATE FUNCTION qr_outer(a int, b int) RETURNS int LANGUAGE plpgsql AS $$\r\nDECLARE x int := 1;\r\n"
-                        L"BEGIN\r\n  " + stmt + L";\r\n  RETURN 1;\r\nEND $$";
+        db == dbMySql
+            ? L"CREATE PROCEDURE qr_outer(IN a INT, IN b INT)\r\nBEGIN\r\n  DECLARE x INT DEFAULT 1;\r\n  " + stmt +
+                  L";\r\nEND"
+            : L"CREATE FUNCTION qr_outer(a int, b int) RETURNS int LANGUAGE plpgsql AS $$\r\nDECLARE x int := 1;\r\n"
+              L"BEGIN\r\n  " +
+                  stmt + L";\r\n  RETURN 1;\r\nEND $$";
     SetText(outer);
     SelectText(stmt);
     std::wstring code;
@@ -324,7 +330,8 @@ TEST_P(TargetRefactor, ExtractProcedureWithTheVariablesItUses) {
 // Rename Local Variable at the caret: the prompt proposes the name, every use of the variable
 // takes the new one and nothing else changes. PostgreSQL's kind has the command disabled.
 TEST_P(TargetRefactor, RenameLocalVariableThroughThePrompt) {
-    const std::wstring text = L"CREATE PROCEDURE p(IN a INT)\r\nBEGIN\r\n  DECLARE x INT;\r\n  SET x = a;\r\n  SELECT x, 'x';\r\nEND";
+    const std::wstring text =
+        L"CREATE PROCEDURE p(IN a INT)\r\nBEGIN\r\n  DECLARE x INT;\r\n  SET x = a;\r\n  SELECT x, 'x';\r\nEND";
     const size_t caret = text.find(L"x = a");
     SetText(text, caret, caret);
     std::wstring proposed, prompt;
@@ -345,7 +352,8 @@ TEST_P(TargetRefactor, RenameLocalVariableThroughThePrompt) {
     EXPECT_EQ(proposed, L"x");
     EXPECT_EQ(prompt, L"Enter new name for variable \"x\"");
     EXPECT_EQ(EncodeUtf8(Text(edit)),
-              "CREATE PROCEDURE p(IN a INT)\r\nBEGIN\r\n  DECLARE total INT;\r\n  SET total = a;\r\n  SELECT total, 'x';\r\nEND");
+              "CREATE PROCEDURE p(IN a INT)\r\nBEGIN\r\n  DECLARE total INT;\r\n  SET total = a;\r\n  SELECT total, "
+              "'x';\r\nEND");
 }
 
 // The hint's Edit link on a view: the code written for editing has its header rewritten so that
@@ -360,7 +368,8 @@ TEST_P(TargetRefactor, EditObjectWritesTheCodeWithItsHeaderRewritten) {
     ad.qType = qtDatabases;
     const int dbs = am.CacheGetData(ad);
     ASSERT_GT(dbs, 1);
-    ad.pobj[1] = db == dbPostgre ? am.cache->FindObjIn(dbs, dbName, ObjBit(otDatabase)) : &am.cache->obj[size_t(dbs)][0];
+    ad.pobj[1] =
+        db == dbPostgre ? am.cache->FindObjIn(dbs, dbName, ObjBit(otDatabase)) : &am.cache->obj[size_t(dbs)][0];
     ASSERT_NE(ad.pobj[1], nullptr);
     ad.qType = qtSchemas;
     const int sch = am.CacheGetData(ad);
@@ -380,7 +389,8 @@ TEST_P(TargetRefactor, EditObjectWritesTheCodeWithItsHeaderRewritten) {
     fs::path written;
     for (const auto& e : fs::directory_iterator(tmp)) {
         const std::wstring n = e.path().filename().wstring();
-        if (n.rfind(L"qr_ev ", 0) == 0 && e.path().extension() == ".sql" && e.last_write_time() >= before) written = e.path();
+        if (n.rfind(L"qr_ev ", 0) == 0 && e.path().extension() == ".sql" && e.last_write_time() >= before)
+            written = e.path();
     }
     ASSERT_FALSE(written.empty()) << "no file for the view's code";
     std::ifstream in(written, std::ios::binary);
@@ -423,7 +433,8 @@ TEST_P(TargetRefactor, TheMultiServerSearchesOpenFromTheirCommands) {
     ASSERT_NE(data, nullptr);
     for (const TDbTreeModel* m : {&code->objTree->tree->DbModel(), &data->objTree->tree->DbModel()}) {
         const auto& conns = m->Connections();
-        EXPECT_TRUE(std::any_of(conns.begin(), conns.end(), [&](const TDbTreeConn& c) { return c.am == t->AssistMng(); }));
+        EXPECT_TRUE(
+            std::any_of(conns.begin(), conns.end(), [&](const TDbTreeConn& c) { return c.am == t->AssistMng(); }));
     }
     // A second command brings the open window back rather than a second one.
     Command(cmdCodeSearch);

@@ -177,8 +177,8 @@ TEST_F(TargetRequests, CanCloseAsksTheToolWindowsAboutTheEditorAndItsConnection)
     };
     const Case cases[] = {
         {{}, 0},
-        {{{1, byWnd, 1}}, 1},           // working on this editor
-        {{{2, byAm, 2}}, 2},            // working on its connection
+        {{{1, byWnd, 1}}, 1}, // working on this editor
+        {{{2, byAm, 2}}, 2},  // working on its connection
         {{{1, byWnd, 1}, {2, byAm, 2}}, 3},
         {{{1, byAm, 1}, {2, byWnd, 2}}, 0}, // another editor's business
     };

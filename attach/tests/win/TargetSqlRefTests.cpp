@@ -52,11 +52,11 @@ protected:
         delete TargetList;
         TargetList = nullptr;
         LoadSqlRefList((fs::path(QV_SQLREF_OUT) / "").wstring());
-        main = ::CreateWindowExW(0, L"STATIC", L"sql reference host",
-                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 1100, 760, nullptr,
-                                 nullptr, nullptr, nullptr);
-        edit = ::CreateWindowExW(0, L"EDIT", kScript, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 0, 0, 1080,
-                                 300, main, nullptr, nullptr, nullptr);
+        main =
+            ::CreateWindowExW(0, L"STATIC", L"sql reference host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                              20, 20, 1100, 760, nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", kScript, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 0, 0, 1080, 300,
+                                 main, nullptr, nullptr, nullptr);
         ::SetFocus(edit);
         PumpQueued();
     }
@@ -76,9 +76,7 @@ protected:
         const size_t at = std::wstring(kScript).find(word) + size_t(into);
         ::SendMessageW(edit, EM_SETSEL, at, at);
     }
-    TRulePan* Pane() {
-        return static_cast<TRulePan*>(FindPane(IsPaneOf<TRulePan>, edit, L"Syntax", nullptr));
-    }
+    TRulePan* Pane() { return static_cast<TRulePan*>(FindPane(IsPaneOf<TRulePan>, edit, L"Syntax", nullptr)); }
 };
 
 } // namespace

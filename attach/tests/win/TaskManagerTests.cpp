@@ -100,8 +100,7 @@ protected:
             ProcessList->EndProcess(&jobId);
             ProcessList->EndProcess(&importId);
         }
-        for (int i = 0; i < 2; ++i)
-            ::SetWindowLongPtrW(edit[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gOldProc[i]));
+        for (int i = 0; i < 2; ++i) ::SetWindowLongPtrW(edit[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gOldProc[i]));
         delete TargetList; // frees the targets
         for (HWND w : top) ::DestroyWindow(w);
         ::DestroyWindow(tool);
@@ -355,7 +354,8 @@ TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {
         DestroyPaneWindow(TaskManagerPane());
         PumpQueued();
     }
-    EXPECT_EQ(ImageList_GetImageCount(list), kCmdsOwnFirst + kCmdsOwnCount) << "the list view leaves the shared list alone";
+    EXPECT_EQ(ImageList_GetImageCount(list), kCmdsOwnFirst + kCmdsOwnCount)
+        << "the list view leaves the shared list alone";
     TfmRunQueries& again = *ShowTaskManager(nullptr)->form;
     EXPECT_EQ(reinterpret_cast<HIMAGELIST>(::SendMessageW(again.List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0)), list);
 }

@@ -235,7 +235,8 @@ TEST_F(SsmsBars, ARefusedXmlPaneHidesTheBarsAndATargetTakenAgainShowsThem) {
     TVsViewStandIn view, plan;
     view.buffer.SetText(L"select 1");
     plan.buffer.SetText(L"<ShowPlanXML/>");
-    HWND pane = Child(Child(Child(top, L"GenericPane", L"SQLQuery1.sql"), L"Static", L""), L"VsTextEditPane", L"", &view);
+    HWND pane =
+        Child(Child(Child(top, L"GenericPane", L"SQLQuery1.sql"), L"Static", L""), L"VsTextEditPane", L"", &view);
     HWND xml = Child(Child(Child(top, L"GenericPane", L"plan.xml"), L"Static", L""), L"VsTextEditPane", L"", &plan);
     auto* t = static_cast<TTargetManager*>(AttachAttachWindow(pane, nullptr, kSsms));
     ASSERT_NE(t, nullptr);

@@ -401,14 +401,16 @@ std::vector<BYTE> Bytes(const void* p, size_t n) {
 std::string CellOf(TTableData& t, int col, int row) {
     const uint8_t* w = TBaseTableData::FindCell(t.RowData(row), col);
     const int32_t len = TBaseTableData::CellLen(w);
-    return len < 0 ? std::string("NULL") : std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(w)), size_t(len));
+    return len < 0 ? std::string("NULL")
+                   : std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(w)), size_t(len));
 }
 } // namespace
 
 TEST_F(AdoNetTest, TheStoreFetchesRowsThroughTheSink) {
     TAdoNetDBM m(dbSqlServer);
     ASSERT_TRUE(m.Connect(Conn(L"P")));
-    addin.columns = {{L"ID", L"int", L"T", int(rsINT32), 4, false}, {L"NAME", L"nvarchar", L"T", int(rsWCHAR), 40, true}};
+    addin.columns = {{L"ID", L"int", L"T", int(rsINT32), 4, false},
+                     {L"NAME", L"nvarchar", L"T", int(rsWCHAR), 40, true}};
     const int32_t seven = 7, eight = 8, nine = 9;
     const std::u16string ab = u"a\U0001F600";
     addin.rows = {{Bytes(&seven, 4), Bytes(ab.data(), ab.size() * 2)},
@@ -485,9 +487,10 @@ TEST_F(AdoNetTest, BulkInsertHandsEachRowToTheBufferCall) {
 
     ASSERT_EQ(addin.buffers.size(), 3u);
     using Cell = std::optional<std::vector<BYTE>>;
-    const std::vector<std::vector<Cell>> want = {{Bytes(&one, 4), Bytes(ann.data(), ann.size() * 2), Bytes(&amount, 8), born1},
-                                                 {Bytes(&two, 4), std::nullopt, std::nullopt, std::nullopt},
-                                                 {Bytes(&three, 4), std::vector<BYTE>{}, Bytes(&negative, 8), born3}};
+    const std::vector<std::vector<Cell>> want = {
+        {Bytes(&one, 4), Bytes(ann.data(), ann.size() * 2), Bytes(&amount, 8), born1},
+        {Bytes(&two, 4), std::nullopt, std::nullopt, std::nullopt},
+        {Bytes(&three, 4), std::vector<BYTE>{}, Bytes(&negative, 8), born3}};
     for (size_t r = 0; r < 3; ++r) {
         SCOPED_TRACE("row " + std::to_string(r + 1));
         const auto& got = addin.buffers[r];
@@ -500,9 +503,8 @@ TEST_F(AdoNetTest, BulkInsertHandsEachRowToTheBufferCall) {
     }
     const std::wstring head = L"Prepare(INSERT INTO [T] ([ID],[NAME],[AMOUNT],[BORN]) VALUES (@b0,@b1,@b2,@b3)|30)";
     EXPECT_EQ(addin.CallsOf(L"Prepare"), (Calls_{head, head, head}));
-    EXPECT_EQ(addin.CallsOf(L"ExecuteText"),
-              (Calls_{L"ExecuteText(--prepared--|3)", L"ExecuteText(--prepared--|3)", L"ExecuteText(--prepared--|3)",
-                      L"ExecuteText(COMMIT|1)"}));
+    EXPECT_EQ(addin.CallsOf(L"ExecuteText"), (Calls_{L"ExecuteText(--prepared--|3)", L"ExecuteText(--prepared--|3)",
+                                                     L"ExecuteText(--prepared--|3)", L"ExecuteText(COMMIT|1)"}));
 
     // The add-in reports the row's failure as a message: the row failed, the run stops (1).
     addin.buffers.clear();

@@ -84,8 +84,13 @@ TEST(PlainFileEncoding, RoundTripsInTheDetectedEncoding) {
         {"select 1", teAnsi},
         {"caf\xE9", teAnsi},
         {"caf\xC3\xA9", teUtf8},
-        {"\xEF\xBB\xBF" "a", teUtf8Bom},
-        {std::string("\xFF\xFE" "a\0\xE9\0", 6), teUtf16LE},
+        {"\xEF\xBB\xBF"
+         "a",
+         teUtf8Bom},
+        {std::string("\xFF\xFE"
+                     "a\0\xE9\0",
+                     6),
+         teUtf16LE},
         {std::string("\xFE\xFF\0a\0\xE9", 6), teUtf16BE},
     };
     for (const TCase& c : cases) {

@@ -6,9 +6,13 @@
 namespace qv {
 
 TCustomMenuPainter::TCustomMenuPainter()
-    : ItemBackgroundColor(::GetSysColor(COLOR_MENU)), ItemSelectedColor(::GetSysColor(COLOR_HIGHLIGHT)),
-      SeparatorColor(::GetSysColor(COLOR_MENU)), GutterColor(::GetSysColor(COLOR_MENU)), FontDisabledColor(RGB(192, 192, 192)),
-      FontColor(::GetSysColor(COLOR_MENUTEXT)), FontSelectedColor(::GetSysColor(COLOR_HIGHLIGHTTEXT)) {}
+    : ItemBackgroundColor(::GetSysColor(COLOR_MENU)),
+      ItemSelectedColor(::GetSysColor(COLOR_HIGHLIGHT)),
+      SeparatorColor(::GetSysColor(COLOR_MENU)),
+      GutterColor(::GetSysColor(COLOR_MENU)),
+      FontDisabledColor(RGB(192, 192, 192)),
+      FontColor(::GetSysColor(COLOR_MENUTEXT)),
+      FontSelectedColor(::GetSysColor(COLOR_HIGHLIGHTTEXT)) {}
 
 void TCustomMenuPainter::Init(TMenu* menu, HMENU handle) {
     FMenu = menu;
@@ -112,9 +116,9 @@ bool TCustomMenuPainter::DrawItem(const DRAWITEMSTRUCT& dis) {
     ::DrawTextW(dc, item->FCaption.c_str(), -1, &m, DT_CALCRECT | DT_EXTERNALLEADING | DT_SINGLELINE);
     fill(R, ItemBackgroundColor);
     if (selected) {
-        HRGN rgn = RoundSelectionRectange > 0
-                       ? ::CreateRoundRectRgn(R.left, R.top, R.right + 1, R.bottom + 1, RoundSelectionRectange, RoundSelectionRectange)
-                       : ::CreateRectRgn(R.left, R.top, R.right, R.bottom);
+        HRGN rgn = RoundSelectionRectange > 0 ? ::CreateRoundRectRgn(R.left, R.top, R.right + 1, R.bottom + 1,
+                                                                     RoundSelectionRectange, RoundSelectionRectange)
+                                              : ::CreateRectRgn(R.left, R.top, R.right, R.bottom);
         ::SelectClipRgn(dc, rgn);
         if (!UseGradients) fill(R, ItemSelectedColor);
         ::SelectClipRgn(dc, nullptr);
@@ -134,8 +138,8 @@ bool TCustomMenuPainter::DrawItem(const DRAWITEMSTRUCT& dis) {
     ::SetTextColor(dc, disabled ? FontDisabledColor : selected ? FontSelectedColor : FontColor);
     ::SetBkMode(dc, TRANSPARENT);
     RECT t{R.left + MarginX * 3, R.top + MarginY * 2, R.right - MarginX, R.bottom};
-    ::DrawTextW(dc, item->FCaption.c_str(), -1, &t, DT_LEFT | DT_TOP | DT_SINGLELINE |
-                (dis.itemState & ODS_NOACCEL ? DT_HIDEPREFIX : 0));
+    ::DrawTextW(dc, item->FCaption.c_str(), -1, &t,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | (dis.itemState & ODS_NOACCEL ? DT_HIDEPREFIX : 0));
     const std::wstring sc = ShortCutToText(item->FShortCut);
     if (!sc.empty()) ::DrawTextW(dc, sc.c_str(), -1, &t, DT_RIGHT | DT_TOP | DT_SINGLELINE);
     ::SelectObject(dc, oldFont);

@@ -36,17 +36,38 @@ const struct {
     const wchar_t* caption;
     int command;
 } kEngineCommands[] = {
-    {L"Show Code Assistance", cmdShowAssistance}, {L"-", 0}, {L"Show SQL Reference", cmdShowSqlReference},
-    {L"Show Code Structure", cmdShowCodeStructure}, {L"Show Bird's Eye View", cmdShowBirdView}, {L"-", 0},
-    {L"Repository Browser", cmdRepositoryBrowser}, {L"-", 0}, {L"Format Code", cmdFormat},
-    {L"Comment with --", cmdCommentLines}, {L"Comment with /**/", cmdCommentBlock}, {L"Uncomment", cmdUncomment},
-    {L"-", 0}, {L"Script Object DDL", cmdScriptDdl}, {L"Script Table/View Data", cmdScriptData}, {L"-", 0},
-    {L"Check Spelling", cmdSpellingMenu}, {L"Check SQL Syntax", cmdCheckSyntax}, {L"-", 0},
-    {L"Execute SQL Code", cmdExecute}, {L"Execute Code (Multi-Server)", cmdExecuteMultiServer},
-    {L"Show SQL History", cmdSqlHistory}, {L"Schedule SQL", cmdScheduleSql}, {L"Show Execution Plan", cmdExecutionPlan},
-    {L"-", 0}, {L"Import From Excel", cmdImportExcel}, {L"Bulk SQL Code Generator", cmdCodeGenerator},
-    {L"Test Data Generator", cmdTestDataGenerator}, {L"Unit Tests", cmdUnitTests}, {L"-", 0},
-    {L"Compare Code", cmdCompareCode}, {L"Jump to Matching Bracket", cmdJumpToBracket},
+    {L"Show Code Assistance", cmdShowAssistance},
+    {L"-", 0},
+    {L"Show SQL Reference", cmdShowSqlReference},
+    {L"Show Code Structure", cmdShowCodeStructure},
+    {L"Show Bird's Eye View", cmdShowBirdView},
+    {L"-", 0},
+    {L"Repository Browser", cmdRepositoryBrowser},
+    {L"-", 0},
+    {L"Format Code", cmdFormat},
+    {L"Comment with --", cmdCommentLines},
+    {L"Comment with /**/", cmdCommentBlock},
+    {L"Uncomment", cmdUncomment},
+    {L"-", 0},
+    {L"Script Object DDL", cmdScriptDdl},
+    {L"Script Table/View Data", cmdScriptData},
+    {L"-", 0},
+    {L"Check Spelling", cmdSpellingMenu},
+    {L"Check SQL Syntax", cmdCheckSyntax},
+    {L"-", 0},
+    {L"Execute SQL Code", cmdExecute},
+    {L"Execute Code (Multi-Server)", cmdExecuteMultiServer},
+    {L"Show SQL History", cmdSqlHistory},
+    {L"Schedule SQL", cmdScheduleSql},
+    {L"Show Execution Plan", cmdExecutionPlan},
+    {L"-", 0},
+    {L"Import From Excel", cmdImportExcel},
+    {L"Bulk SQL Code Generator", cmdCodeGenerator},
+    {L"Test Data Generator", cmdTestDataGenerator},
+    {L"Unit Tests", cmdUnitTests},
+    {L"-", 0},
+    {L"Compare Code", cmdCompareCode},
+    {L"Jump to Matching Bracket", cmdJumpToBracket},
 };
 
 std::wstring AnsiDecode(const std::string& b) {
@@ -63,7 +84,8 @@ std::string AnsiEncode(const std::wstring& w, bool& lossy) {
     std::string b(std::size_t(::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), int(w.size()), nullptr, 0,
                                                     nullptr, &used)),
                   '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), int(w.size()), b.data(), int(b.size()), nullptr, &used);
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), int(w.size()), b.data(), int(b.size()), nullptr,
+                          &used);
     lossy = used != FALSE;
     return b;
 }
@@ -91,7 +113,8 @@ bool OtherWindowVisible(HWND except) {
     return f.found;
 }
 
-void LogOpenFailure(const std::wstring& text, const std::function<int(const std::wstring&, TMsgDlgType, TMsgDlgButtons)>& ask) {
+void LogOpenFailure(const std::wstring& text,
+                    const std::function<int(const std::wstring&, TMsgDlgType, TMsgDlgButtons)>& ask) {
     using TLogErrorW = void(WINAPI*)(const wchar_t*, int);
     if (auto log = reinterpret_cast<TLogErrorW>(GetDllProc(CoreLibName, GetDataDir(), "LogErrorW"))) {
         log(text.c_str(), 1);
@@ -104,7 +127,9 @@ void LogOpenFailure(const std::wstring& text, const std::function<int(const std:
 } // namespace
 
 TfrmScrivlet::TfrmScrivlet(TComponent* owner) : TForm(owner) {
-    Ask = [](const std::wstring& text, TMsgDlgType type, TMsgDlgButtons buttons) { return MessageDlg(text, type, buttons); };
+    Ask = [](const std::wstring& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+        return MessageDlg(text, type, buttons);
+    };
     ShowSearch = [](TfrmSearchDialog& d) { return d.ShowModal(); };
     AskSaveName = [this] {
         TSaveDialog d(this);
@@ -151,8 +176,8 @@ void TfrmScrivlet::AskOpen() {
 
 void TfrmScrivlet::BuildToolBar() {
     FToolBar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
-                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP | CCS_NODIVIDER, 0, 0, 0,
-                                 0, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP | CCS_NODIVIDER, 0,
+                                 0, 0, 0, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!FToolBar) return;
     ::SendMessageW(FToolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     FToolImages = ::ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 40, 8);
@@ -200,15 +225,33 @@ void TfrmScrivlet::BuildToolBar() {
 
 void TfrmScrivlet::ToolCommand(int id) {
     switch (id) {
-        case tbOpen: AskOpen(); break;
-        case tbSave: Save(); break;
-        case tbFind: FindOrReplace(false); break;
-        case tbCopy: Sci(FMemo, SCI_COPY); break;
-        case tbCut: Sci(FMemo, SCI_CUT); break;
-        case tbPaste: Sci(FMemo, SCI_PASTE); break;
-        case tbDelete: Sci(FMemo, SCI_CLEAR); break;
-        case tbUndo: Sci(FMemo, SCI_UNDO); break;
-        case tbRedo: Sci(FMemo, SCI_REDO); break;
+        case tbOpen:
+            AskOpen();
+            break;
+        case tbSave:
+            Save();
+            break;
+        case tbFind:
+            FindOrReplace(false);
+            break;
+        case tbCopy:
+            Sci(FMemo, SCI_COPY);
+            break;
+        case tbCut:
+            Sci(FMemo, SCI_CUT);
+            break;
+        case tbPaste:
+            Sci(FMemo, SCI_PASTE);
+            break;
+        case tbDelete:
+            Sci(FMemo, SCI_CLEAR);
+            break;
+        case tbUndo:
+            Sci(FMemo, SCI_UNDO);
+            break;
+        case tbRedo:
+            Sci(FMemo, SCI_REDO);
+            break;
         default:
             if (id >= int(cmdBase) && id <= int(cmdLast)) QVCommand(id, false);
             break;
@@ -218,7 +261,9 @@ void TfrmScrivlet::ToolCommand(int id) {
 void TfrmScrivlet::RefreshToolBar() {
     if (!FToolBar) return;
     const bool sel = Sci(FMemo, SCI_GETSELECTIONEMPTY) == 0;
-    const auto enable = [&](int id, bool on) { ::SendMessageW(FToolBar, TB_ENABLEBUTTON, WPARAM(id), MAKELONG(on, 0)); };
+    const auto enable = [&](int id, bool on) {
+        ::SendMessageW(FToolBar, TB_ENABLEBUTTON, WPARAM(id), MAKELONG(on, 0));
+    };
     enable(tbCopy, sel);
     enable(tbCut, sel);
     enable(tbDelete, sel);
@@ -324,7 +369,8 @@ void TfrmScrivlet::BuildMenus() {
         ::ShellExecuteW(nullptr, L"open", (GetAppDir() + L"Quorvane.pdf").c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     });
     add(help, L"-", 0, nullptr);
-    add(help, L"About", 0, [this] { Ask(std::wstring(kEditorDisplayName) + L" (Standard)", mtInformation, TMsgDlgButtons{mbOK}); });
+    add(help, L"About", 0,
+        [this] { Ask(std::wstring(kEditorDisplayName) + L" (Standard)", mtInformation, TMsgDlgButtons{mbOK}); });
     // Added at run time; the engine attached in this process serves the command.
     add(help, L"Options", 0, [this] { ::SendMessageW(FMemo, WM_COMMAND, cmdOptions, 0); });
     TMenuItem* code = top(L"&Code");
@@ -356,7 +402,7 @@ void TfrmScrivlet::InitGUI() {
     const struct {
         int style;
         COLORREF color;
-    } colors[] = {{ssKeyword, 0x800000}, {ssString, 0x808000},   {ssComment, 0x008000},
+    } colors[] = {{ssKeyword, 0x800000},    {ssString, 0x808000}, {ssComment, 0x008000},
                   {ssIdentifier, 0x000000}, {ssNumber, 0x000080}, {ssVariable, 0xFF00FF}};
     for (const auto& c : colors) Sci(FMemo, SCI_STYLESETFORE, WPARAM(c.style), LPARAM(c.color));
     Sci(FMemo, SCI_SETSELFORE, 1, LPARAM(::GetSysColor(COLOR_WINDOW)));
@@ -489,12 +535,12 @@ bool TfrmScrivlet::SaveAs() {
 bool TfrmScrivlet::AskKeepChanges() {
     if (!Sci(FMemo, SCI_GETMODIFY)) return true;
     switch (Ask(L"Save changes to " + Filename() + L"?", mtConfirmation, mbYesNoCancel)) {
-    case mrYes:
-        return Save();
-    case mrNo:
-        return true;
-    default:
-        return false;
+        case mrYes:
+            return Save();
+        case mrNo:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -663,78 +709,83 @@ void TfrmScrivlet::ShowPopup(int x, int y) {
 
 void TfrmScrivlet::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case WM_MEASUREITEM: {
-        auto& mis = *reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
-        if (mis.CtlType == ODT_MENU && (FMainPainter.MeasureItem(Handle(), mis))) {
-            m.Result = TRUE;
-            return;
-        }
-        break;
-    }
-    case WM_DRAWITEM: {
-        const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);
-        if (dis.CtlType == ODT_MENU && FMainPainter.DrawItem(dis)) {
-            m.Result = TRUE;
-            return;
-        }
-        break;
-    }
-    case WM_INITMENUPOPUP: {
-        const bool sel = Sci(FMemo, SCI_GETSELECTIONEMPTY) == 0, modified = Sci(FMemo, SCI_GETMODIFY) != 0;
-        HMENU menu = reinterpret_cast<HMENU>(m.WParam);
-        for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
-            TMenuItem* item = MainMenu->Items()->FindCommand(::GetMenuItemID(menu, i));
-            if (!item) item = PopupMenu->Items()->FindCommand(::GetMenuItemID(menu, i));
-            if (!item) continue;
-            bool on = true;
-            if (item->FCaption == L"Cu&t" || item->FCaption == L"&Copy" || item->FCaption == L"&Delete") on = sel;
-            else if (item->FCaption == L"&Undo" || item->FCaption == L"&Save") on = modified;
-            else if (item->FCaption == L"&Redo") on = Sci(FMemo, SCI_CANREDO) != 0;
-            else if (item->FCaption == L"&Paste") on = Sci(FMemo, SCI_CANPASTE) != 0;
-            ::EnableMenuItem(menu, UINT(i), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
-        }
-        break;
-    }
-    case WM_NOTIFY: {
-        const auto* n = reinterpret_cast<const NMHDR*>(m.LParam);
-        if (n->hwndFrom == FMemo && FGuiReady) {
-            const auto* scn = reinterpret_cast<const SCNotification*>(m.LParam);
-            if (n->code == SCN_MODIFIED && scn->linesAdded) RefreshGutter();
-            if (n->code == SCN_UPDATEUI || n->code == SCN_SAVEPOINTLEFT || n->code == SCN_SAVEPOINTREACHED) {
-                RefreshStatus();
-                if (n->code == SCN_UPDATEUI && (scn->updated & SC_UPDATE_V_SCROLL)) ::InvalidateRect(FMemo, nullptr, FALSE);
+        case WM_MEASUREITEM: {
+            auto& mis = *reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+            if (mis.CtlType == ODT_MENU && (FMainPainter.MeasureItem(Handle(), mis))) {
+                m.Result = TRUE;
+                return;
             }
+            break;
         }
-        break;
-    }
-    case WM_COMMAND:
-        if (FToolBar && reinterpret_cast<HWND>(m.LParam) == FToolBar) {
-            ToolCommand(int(LOWORD(m.WParam)));
-            m.Result = 0;
-            return;
+        case WM_DRAWITEM: {
+            const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);
+            if (dis.CtlType == ODT_MENU && FMainPainter.DrawItem(dis)) {
+                m.Result = TRUE;
+                return;
+            }
+            break;
         }
-        break;
-    case WM_CONTEXTMENU:
-        if (reinterpret_cast<HWND>(m.WParam) == FMemo && PopupMenu) {
-            ShowPopup(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
-            m.Result = 0;
-            return;
+        case WM_INITMENUPOPUP: {
+            const bool sel = Sci(FMemo, SCI_GETSELECTIONEMPTY) == 0, modified = Sci(FMemo, SCI_GETMODIFY) != 0;
+            HMENU menu = reinterpret_cast<HMENU>(m.WParam);
+            for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+                TMenuItem* item = MainMenu->Items()->FindCommand(::GetMenuItemID(menu, i));
+                if (!item) item = PopupMenu->Items()->FindCommand(::GetMenuItemID(menu, i));
+                if (!item) continue;
+                bool on = true;
+                if (item->FCaption == L"Cu&t" || item->FCaption == L"&Copy" || item->FCaption == L"&Delete")
+                    on = sel;
+                else if (item->FCaption == L"&Undo" || item->FCaption == L"&Save")
+                    on = modified;
+                else if (item->FCaption == L"&Redo")
+                    on = Sci(FMemo, SCI_CANREDO) != 0;
+                else if (item->FCaption == L"&Paste")
+                    on = Sci(FMemo, SCI_CANPASTE) != 0;
+                ::EnableMenuItem(menu, UINT(i), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+            }
+            break;
         }
-        break;
-    case WM_DROPFILES: {
-        HDROP drop = reinterpret_cast<HDROP>(m.WParam);
-        if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-            wchar_t name[261] = {};
-            ::DragQueryFileW(drop, 0, name, 261);
-            ::DragFinish(drop);
-            OpenFile(name); // replaces the text without asking, as a drop does
-        } else {
-            ::DragFinish(drop);
+        case WM_NOTIFY: {
+            const auto* n = reinterpret_cast<const NMHDR*>(m.LParam);
+            if (n->hwndFrom == FMemo && FGuiReady) {
+                const auto* scn = reinterpret_cast<const SCNotification*>(m.LParam);
+                if (n->code == SCN_MODIFIED && scn->linesAdded) RefreshGutter();
+                if (n->code == SCN_UPDATEUI || n->code == SCN_SAVEPOINTLEFT || n->code == SCN_SAVEPOINTREACHED) {
+                    RefreshStatus();
+                    if (n->code == SCN_UPDATEUI && (scn->updated & SC_UPDATE_V_SCROLL))
+                        ::InvalidateRect(FMemo, nullptr, FALSE);
+                }
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case WM_COMMAND:
+            if (FToolBar && reinterpret_cast<HWND>(m.LParam) == FToolBar) {
+                ToolCommand(int(LOWORD(m.WParam)));
+                m.Result = 0;
+                return;
+            }
+            break;
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(m.WParam) == FMemo && PopupMenu) {
+                ShowPopup(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
+                m.Result = 0;
+                return;
+            }
+            break;
+        case WM_DROPFILES: {
+            HDROP drop = reinterpret_cast<HDROP>(m.WParam);
+            if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+                wchar_t name[261] = {};
+                ::DragQueryFileW(drop, 0, name, 261);
+                ::DragFinish(drop);
+                OpenFile(name); // replaces the text without asking, as a drop does
+            } else {
+                ::DragFinish(drop);
+            }
+            break;
+        }
+        default:
+            break;
     }
     TForm::WndProc(m);
 }

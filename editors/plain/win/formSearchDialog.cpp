@@ -106,7 +106,8 @@ void TfrmSearchDialog::OperationChanged() {
 
 void TfrmSearchDialog::OptionsChanged() {
     const bool plain = !RECheckBox->Checked();
-    for (TControl* c : std::initializer_list<TControl*>{CompressCheckBox, WholeWordCheckBox, ForwardRadioButton, BackwardRadioButton})
+    for (TControl* c :
+         std::initializer_list<TControl*>{CompressCheckBox, WholeWordCheckBox, ForwardRadioButton, BackwardRadioButton})
         c->SetEnabled(plain);
 }
 

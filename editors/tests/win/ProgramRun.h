@@ -16,8 +16,8 @@ struct TProgram {
         STARTUPINFOW si{};
         si.cb = sizeof(si);
         std::wstring cmd = L"\"" + exe.wstring() + L"\"";
-        return ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, exe.parent_path().c_str(), &si,
-                                &pi) != 0;
+        return ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, exe.parent_path().c_str(),
+                                &si, &pi) != 0;
     }
     bool Alive() const { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
     // The exit code once it ended within ms; 999 while it runs.

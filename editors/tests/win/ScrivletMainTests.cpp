@@ -282,15 +282,17 @@ constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmF
                cmWordPriorId = 40046, cmIncSearchId = 40050, cmCodePage0Id = 42000;
 
 TEST_F(TEditorFixture, ThreeDocumentsPicture) {
-    const char* texts[] = {"-- first\r\nselect * from products where in_stock < 10;\r\n",
-                           "-- second\r\nbegin\r\n  update orders set status = 'paid' where order_id = 1002;\r\nend;\r\n",
-                           "-- third\r\nselect count(*) from customers;\r\n"};
+    const char* texts[] = {
+        "-- first\r\nselect * from products where in_stock < 10;\r\n",
+        "-- second\r\nbegin\r\n  update orders set status = 'paid' where order_id = 1002;\r\nend;\r\n",
+        "-- third\r\nselect count(*) from customers;\r\n"};
     // The engine's tab strip over the documents, as the program shows them.
     SetEditorDataDir(fs::path(QV_ENGINE_DLL).parent_path().wstring() + L"\\");
     main->SetMDIView(false);
     SetEditorDataDir(L"");
     int i = 0;
-    for (const char* name : {"first.sql", "second.sql", "third.sql"}) ASSERT_NE(main->OpenFile(File(name, texts[i++])), nullptr);
+    for (const char* name : {"first.sql", "second.sql", "third.sql"})
+        ASSERT_NE(main->OpenFile(File(name, texts[i++])), nullptr);
     EXPECT_EQ(main->FrameCount(), 3);
     Type(main->Frame(1), "-- edited");
     main->SetCurrentFrame(main->Frame(1));
@@ -298,9 +300,9 @@ TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     ::SetForegroundWindow(main->Handle());
     PumpMessages(300);
     MovePointerTo({790, 1000});
-    const std::wstring png = (fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" /
-                              "editors_three_documents.png")
-                                 .wstring();
+    const std::wstring png =
+        (fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" / "editors_three_documents.png")
+            .wstring();
     EXPECT_TRUE(SaveWindowPng(png, main->Handle()));
     // The active document's memo fills the client area below nothing: its text is drawn in the
     // memo's own background, not the MDI client's grey.
@@ -492,10 +494,10 @@ TEST_F(TEditorFixture, TheDatabaseContextBarWithoutTheEngineDrawsItsCommandsPict
     ASSERT_GE(bar, 0);
     HWND tb = main->Bars()->Bar(bar);
     ASSERT_TRUE(::IsWindowVisible(tb));
-    EXPECT_TRUE(SaveWindowPng((fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" /
-                               "editors_dbcontext_bar.png")
-                                  .wstring(),
-                              main->Bars()->Band()));
+    EXPECT_TRUE(SaveWindowPng(
+        (fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" / "editors_dbcontext_bar.png")
+            .wstring(),
+        main->Bars()->Band()));
     EXPECT_FALSE(::IsWindowEnabled(main->Bars()->DbBox()));
     const COLORREF ground = ScreenPixel(tb, 1, 1);
     std::vector<std::vector<bool>> drawn; // each button's inked pixels
@@ -603,7 +605,8 @@ TEST_F(TEditorFixture, TheSearchMenusFindIsTheMemosFind) {
     Type(f, "select id from orders;\r\nselect ID from order_items;\r\n");
     HWND m = f->Master();
     const auto sel = [&] {
-        return std::make_pair(int(::SendMessageW(m, SCI_GETSELECTIONSTART, 0, 0)), int(::SendMessageW(m, SCI_GETSELECTIONEND, 0, 0)));
+        return std::make_pair(int(::SendMessageW(m, SCI_GETSELECTIONSTART, 0, 0)),
+                              int(::SendMessageW(m, SCI_GETSELECTIONEND, 0, 0)));
     };
     const auto command = [&](UINT id) { ::SendMessageW(main->Handle(), WM_COMMAND, id, 0); };
     LastMemoSearch() = {};
@@ -673,11 +676,11 @@ TEST_F(TEditorFixture, TheSearchMenusFindIsTheMemosFind) {
     HWND with = edits[1];
     ::SetWindowTextW(with, L"SELECT");
     PumpMessages(200);
-    EXPECT_TRUE(SaveWindowPng((fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" /
-                               "editors_replace_dialog.png")
-                                  .wstring(),
-                              dlg));
-    ::SendMessageW(ChildOf(dlg, nullptr, L"&Case sensitive"), BM_CLICK, 0, 0); // off again
+    EXPECT_TRUE(SaveWindowPng(
+        (fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" / "editors_replace_dialog.png")
+            .wstring(),
+        dlg));
+    ::SendMessageW(ChildOf(dlg, nullptr, L"&Case sensitive"), BM_CLICK, 0, 0);    // off again
     ::SendMessageW(ChildOf(dlg, nullptr, L"&Prompt on replace"), BM_CLICK, 0, 0); // no questions
     ::SendMessageW(ChildOf(dlg, nullptr, L"Replace &All"), BM_CLICK, 0, 0);
     EXPECT_EQ(f->Text(), L"SELECT id from orders;\r\nSELECT ID from order_items;\r\n");

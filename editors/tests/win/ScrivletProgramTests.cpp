@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qv::test::TProgram;
 using qv::test::TopWindowOf;
+using qv::test::TProgram;
 
 fs::path BuildDir() {
     wchar_t self[MAX_PATH] = {};
@@ -39,8 +39,8 @@ TEST(TabbedEditorProgram, AFailedInstallationCheckEndsItBeforeAnyWindow) {
     TProgram p;
     ASSERT_TRUE(p.Start(dir / "Scrivlet64.exe"));
     HWND box = nullptr;
-    ASSERT_TRUE(qv::PumpUntil([&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Error")) != nullptr; },
-                              30000));
+    ASSERT_TRUE(qv::PumpUntil(
+        [&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Error")) != nullptr; }, 30000));
     const std::wstring text = qv::test::ChildTexts(box);
     EXPECT_NE(text.find(L"Quorvane self-integrity check failed!"), std::wstring::npos);
     EXPECT_NE(text.find(L"Wrong version of"), std::wstring::npos);
@@ -63,11 +63,12 @@ TEST(TabbedEditorProgram, APassedCheckOpensTheWindowAndACrashIsLoggedWithoutADia
     const std::uintmax_t before = fs::exists(log, ec) ? fs::file_size(log, ec) : 0;
     TProgram p;
     ASSERT_TRUE(p.Start(BuildDir() / "Scrivlet64.exe"));
-    ASSERT_TRUE(qv::PumpUntil([&] { return TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr) != nullptr; }, 30000))
+    ASSERT_TRUE(
+        qv::PumpUntil([&] { return TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr) != nullptr; }, 30000))
         << "the check passed and the window opened";
     qv::PumpMessages(500);
-    HANDLE t = ::CreateRemoteThread(p.pi.hProcess, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(std::uintptr_t(16)),
-                                    nullptr, 0, nullptr);
+    HANDLE t = ::CreateRemoteThread(p.pi.hProcess, nullptr, 0,
+                                    reinterpret_cast<LPTHREAD_START_ROUTINE>(std::uintptr_t(16)), nullptr, 0, nullptr);
     ASSERT_TRUE(t) << "the editor ended on its own: " << p.WaitExit(0);
     ::CloseHandle(t);
     EXPECT_EQ(p.WaitExit(30000), DWORD(EXCEPTION_ACCESS_VIOLATION));

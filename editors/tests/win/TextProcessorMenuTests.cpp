@@ -94,10 +94,17 @@ void CALLBACK MenuTick(HWND, UINT, UINT_PTR id, DWORD) {
     TMenuShot& s = *gShot;
     switch (s.step++) {
         case 0:
-        case 1: PressKey(VK_UP); break; // from the bottom: Incremental Search, then the submenu
-        case 2: PressKey(VK_RIGHT); break;
-        case 3: PressKey(VK_RIGHT); break;
-        case 4: break; // painted
+        case 1:
+            PressKey(VK_UP);
+            break; // from the bottom: Incremental Search, then the submenu
+        case 2:
+            PressKey(VK_RIGHT);
+            break;
+        case 3:
+            PressKey(VK_RIGHT);
+            break;
+        case 4:
+            break; // painted
         default: {
             RECT r{};
             ::GetWindowRect(s.main, &r);
@@ -116,8 +123,10 @@ HWND Button(HWND dlg, const wchar_t* caption) {
     return b.empty() ? nullptr : b[0];
 }
 void Click(HWND dlg, const wchar_t* caption) {
-    if (HWND b = Button(dlg, caption)) ::SendMessageW(b, BM_CLICK, 0, 0);
-    else ADD_FAILURE() << "no button " << EncodeUtf8(caption);
+    if (HWND b = Button(dlg, caption))
+        ::SendMessageW(b, BM_CLICK, 0, 0);
+    else
+        ADD_FAILURE() << "no button " << EncodeUtf8(caption);
 }
 // Selects item i of a list box as a click would: the selection, then its notification.
 void SelectItem(HWND list, int i) {
@@ -251,7 +260,8 @@ TEST(TabbedEditorMacros, MenuRecordsAndPlaysInTheCurrentDocumentAndTheFileIsKept
     const fs::path dir = fs::temp_directory_path() / ("qv_macros_" + std::to_string(::GetCurrentProcessId()));
     fs::create_directories(dir);
     const fs::path mcs = dir / "Scrivlet.mcs";
-    std::ofstream(mcs, std::ios::binary) << "<macros><macro name='Upper'><step msg='2170' wparam='0' text='X'/></macro>";
+    std::ofstream(mcs, std::ios::binary)
+        << "<macros><macro name='Upper'><step msg='2170' wparam='0' text='X'/></macro>";
     TSyntEditMain::SetAskHandler([](const std::wstring&, UINT) { return IDNO; });
     auto main = std::make_unique<TSyntEditMain>((dir / "Scrivlet.ini").wstring());
     ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
@@ -315,7 +325,8 @@ TEST(TabbedEditorTextProcessor, SearchMenuDialogChoosesAGroupAndRunsIt) {
         [&](HWND dlg) {
             const std::vector<HWND> lists = ChildrenOf(dlg, L"listbox");
             ASSERT_EQ(lists.size(), 1u);
-            for (int i = 0; i < int(::SendMessageW(lists[0], LB_GETCOUNT, 0, 0)); ++i) items.push_back(ItemText(lists[0], i));
+            for (int i = 0; i < int(::SendMessageW(lists[0], LB_GETCOUNT, 0, 0)); ++i)
+                items.push_back(ItemText(lists[0], i));
             SelectItem(lists[0], 4);
             selRefused = !::IsWindowEnabled(Button(dlg, L"R&un"));
             SelectItem(lists[0], 2);
@@ -333,9 +344,10 @@ TEST(TabbedEditorTextProcessor, SearchMenuDialogChoosesAGroupAndRunsIt) {
     EXPECT_EQ(MemoText(memo), text) << "one undo step";
 
     // Cancel runs nothing (the picture: a group that needs a selection says so).
-    ModalShot(PngPath("editors_run_group_refused.png").wstring(), [] { return TopWindow(L"Run Text Processor"); },
-              [](HWND dlg) { SelectItem(ChildrenOf(dlg, L"listbox")[0], 4); },
-              [](HWND dlg) { Click(dlg, L"Cancel"); }, [&] { ::SendMessageW(main->Handle(), WM_COMMAND, run, 0); });
+    ModalShot(
+        PngPath("editors_run_group_refused.png").wstring(), [] { return TopWindow(L"Run Text Processor"); },
+        [](HWND dlg) { SelectItem(ChildrenOf(dlg, L"listbox")[0], 4); }, [](HWND dlg) { Click(dlg, L"Cancel"); },
+        [&] { ::SendMessageW(main->Handle(), WM_COMMAND, run, 0); });
     EXPECT_EQ(MemoText(memo), text);
 
     ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
@@ -427,10 +439,10 @@ TEST(TabbedEditorMacros, RecordingLabelAndTheMacroEditorNamesWhatPlayOffers) {
             ::SendMessageW(edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Second"));
             Click(dlg, L"Add &Last");
             SelectItem(lists[0], 0);
-            for (int i = 0; i < int(::SendMessageW(lists[1], LB_GETCOUNT, 0, 0)); ++i) steps.push_back(ItemText(lists[1], i));
+            for (int i = 0; i < int(::SendMessageW(lists[1], LB_GETCOUNT, 0, 0)); ++i)
+                steps.push_back(ItemText(lists[1], i));
         },
-        [](HWND dlg) { Click(dlg, L"OK"); },
-        [&] { ::SendMessageW(main->Handle(), WM_COMMAND, kMacroFirstId + 4, 0); });
+        [](HWND dlg) { Click(dlg, L"OK"); }, [&] { ::SendMessageW(main->Handle(), WM_COMMAND, kMacroFirstId + 4, 0); });
     EXPECT_EQ(shot, 0);
     EXPECT_EQ(afterEmpty, 0) << "a blank name is refused";
     EXPECT_EQ(steps, (std::vector<std::wstring>{L"Type \"-\"", L"Type \"-\"", L"Home"}));
@@ -447,13 +459,14 @@ TEST(TabbedEditorMacros, RecordingLabelAndTheMacroEditorNamesWhatPlayOffers) {
     EXPECT_EQ(MemoText(memo), L"--select 1");
 
     // Cancel keeps the macros as they were: Delete in the editor, then Cancel.
-    ModalShot(PngPath("editors_macro_editor_cancel.png").wstring(), [] { return TopWindow(L"Macros"); },
-              [](HWND dlg) {
-                  SelectItem(ChildrenOf(dlg, L"listbox")[0], 0);
-                  Click(dlg, L"&Delete");
-              },
-              [](HWND dlg) { Click(dlg, L"Cancel"); },
-              [&] { ::SendMessageW(main->Handle(), WM_COMMAND, kMacroFirstId + 4, 0); });
+    ModalShot(
+        PngPath("editors_macro_editor_cancel.png").wstring(), [] { return TopWindow(L"Macros"); },
+        [](HWND dlg) {
+            SelectItem(ChildrenOf(dlg, L"listbox")[0], 0);
+            Click(dlg, L"&Delete");
+        },
+        [](HWND dlg) { Click(dlg, L"Cancel"); },
+        [&] { ::SendMessageW(main->Handle(), WM_COMMAND, kMacroFirstId + 4, 0); });
     ::SendMessageW(main->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(macros), 0);
     EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(macros, 0)), 4);
 
@@ -505,17 +518,20 @@ TEST(TabbedEditorSyncEdit, ToolBarButtonMakesARangeWhoseWordsAreEditedTogether) 
     EXPECT_EQ(MemoText(memo), L"select ord.id, ord.total\r\nfrom orders ord\r\nwhere ord.total > 10\r\n");
 
     // The split view shares the range: typing there edits the group too.
-    ::SendMessageW(main->Handle(), WM_COMMAND, ItemIdOf(SubMenu(::GetMenu(main->Handle()), L"&View"), L"&Split View"), 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, ItemIdOf(SubMenu(::GetMenu(main->Handle()), L"&View"), L"&Split View"),
+                   0);
     PumpQueued();
     ASSERT_TRUE(f->Slave());
     ::SendMessageW(f->Slave(), EM_SETSEL, 24, 24); // after "total" of "ord.total"
     ::SendMessageW(f->Slave(), WM_CHAR, L's', 0);
     EXPECT_EQ(MemoText(memo), L"select ord.id, ord.totals\r\nfrom orders ord\r\nwhere ord.totals > 10\r\n");
-    ::SendMessageW(main->Handle(), WM_COMMAND, ItemIdOf(SubMenu(::GetMenu(main->Handle()), L"&View"), L"&Split View"), 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, ItemIdOf(SubMenu(::GetMenu(main->Handle()), L"&View"), L"&Split View"),
+                   0);
     PumpQueued();
 
     EXPECT_EQ(::SendMessageW(memo, SCI_INDICATORSTART, kSyncRangeIndicator, 30), 0) << "the range is whole";
-    EXPECT_EQ(::SendMessageW(memo, SCI_INDICATOREND, kSyncRangeIndicator, 30), ::SendMessageW(memo, SCI_GETLENGTH, 0, 0));
+    EXPECT_EQ(::SendMessageW(memo, SCI_INDICATOREND, kSyncRangeIndicator, 30),
+              ::SendMessageW(memo, SCI_GETLENGTH, 0, 0));
     // The picture: the range, its boxed words and the gutter's mark at its last line.
     ::SetWindowPos(main->Handle(), HWND_TOP, 0, 0, 700, 360, SWP_SHOWWINDOW);
     ::SendMessageW(memo, EM_SETSEL, 10, 10);

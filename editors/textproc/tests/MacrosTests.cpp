@@ -48,7 +48,7 @@ TEST(MacroEdits, NamesAreUniqueAndARefusedEditChangesNothing) {
         bool refused;
     };
     const TCase cases[] = {
-        {L"", 0, true},      {L" \t ", 0, true},  {L"upper", 1, true}, // another's name, other case
+        {L"", 0, true},       {L" \t ", 0, true},   {L"upper", 1, true}, // another's name, other case
         {L"UPPER", 0, false}, {L"Upper", 0, false}, {L"Third", 5, true}, // no such macro
     };
     for (const TCase& c : cases) {

@@ -6,11 +6,12 @@ namespace qv {
 
 TEST(MemoOptions, DialogRoundTripAndItsRules) {
     TMemoSettings s;
-    s.options = Opt(soGroupUndo) | Opt(soAutoSelect) | Opt(soUnindentKeepAlign) | Opt(soOptimalFill) | Opt(soFixedLineHeight);
+    s.options =
+        Opt(soGroupUndo) | Opt(soAutoSelect) | Opt(soUnindentKeepAlign) | Opt(soOptimalFill) | Opt(soFixedLineHeight);
     s.wordWrap = true;
     TMemoDialogState d = MemoDialogFrom(s);
-    EXPECT_TRUE(d.boxes[0]);  // Group undo
-    EXPECT_TRUE(d.boxes[6]);  // Word wrap
+    EXPECT_TRUE(d.boxes[0]);          // Group undo
+    EXPECT_TRUE(d.boxes[6]);          // Word wrap
     EXPECT_FALSE(d.rightMarginShown); // the margin's visibility, not the fixed line height
     TMemoSettings out = s;
     MemoDialogInto(d, out);

@@ -76,9 +76,10 @@ TEST(MultiReplaceFile, ReadsAttributesAsTheFormatSays) {
 
 TEST(MultiReplaceFile, AGroupWithoutTargetStopsTheReadingThere) {
     TMultiReplace mr;
-    EXPECT_THROW(LoadMultiReplaceText(mr, "<advtextprocessor><group displayname='one' target='0' shortcut='0'/>"
-                                          "<group displayname='two' shortcut='0'/><group displayname='three' "
-                                          "target='0' shortcut='0'/></advtextprocessor>"),
+    EXPECT_THROW(LoadMultiReplaceText(mr,
+                                      "<advtextprocessor><group displayname='one' target='0' shortcut='0'/>"
+                                      "<group displayname='two' shortcut='0'/><group displayname='three' "
+                                      "target='0' shortcut='0'/></advtextprocessor>"),
                  EMultiReplaceFile);
     ASSERT_EQ(mr.groups.size(), 2u);
     EXPECT_EQ(mr.groups[1].displayName, L"two");

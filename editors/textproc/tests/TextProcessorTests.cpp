@@ -16,9 +16,11 @@ namespace {
 class TStdPattern final : public TRulePattern {
 public:
     TStdPattern(const std::wstring& p, bool cs)
-        : re_(p, cs ? std::regex_constants::ECMAScript : std::regex_constants::ECMAScript | std::regex_constants::icase) {}
+        : re_(p,
+              cs ? std::regex_constants::ECMAScript : std::regex_constants::ECMAScript | std::regex_constants::icase) {}
     bool Find(const std::wstring& t, std::size_t from, TPatternMatch& m) override {
-        for (auto it = std::wsregex_iterator(t.begin() + std::ptrdiff_t(from), t.end(), re_); it != std::wsregex_iterator(); ++it)
+        for (auto it = std::wsregex_iterator(t.begin() + std::ptrdiff_t(from), t.end(), re_);
+             it != std::wsregex_iterator(); ++it)
             if (it->length(0) > 0) {
                 m = {from + std::size_t(it->position(0)), std::size_t(it->length(0))};
                 last_ = *it;
@@ -80,8 +82,8 @@ TEST(TextProcessor, RulesFlagsPassesAndTargets) {
         {"passes by number, not by order", G({R(L"b", L"c", 0, 2), R(L"a", L"b", 0, 1)}), L"a", 0, 0, L"c"},
         {"earliest match wins, first rule on a tie", G({R(L"bc", L"2"), R(L"abc", L"1"), R(L"ab", L"3")}), L"abc", 0, 0,
          L"1"},
-        {"regex with template", G({R(L"(\\w+)=(\\w+)", L"$2=$1", rfRegularExpr | rfReplaceTemplate)}), L"a=b, c=d", 0, 0,
-         L"b=a, d=c"},
+        {"regex with template", G({R(L"(\\w+)=(\\w+)", L"$2=$1", rfRegularExpr | rfReplaceTemplate)}), L"a=b, c=d", 0,
+         0, L"b=a, d=c"},
         {"regex without template replaces literally", G({R(L"(\\w+)=1", L"$1", rfRegularExpr)}), L"x=1", 0, 0, L"$1"},
         {"template flag alone is literal find", G({R(L"a.", L"[$&]", rfReplaceTemplate)}), L"a. ab", 0, 0, L"[$&] ab"},
         {"empty matches are never taken", G({R(L"x*", L"-", rfRegularExpr)}), L"axxb", 0, 0, L"a-b"},
@@ -97,8 +99,8 @@ TEST(TextProcessor, RulesFlagsPassesAndTargets) {
         {"only selection without one does nothing", G({R(L"a", L"b")}, rtSelection), L"aaaa", 2, 2, L"aaaa"},
         {"selected lines: whole lines touched", G({R(L"a", L"b")}, rtSelectedLines), L"aa\r\naa\r\naa\r\naa", 4, 9,
          L"aa\r\nbb\r\nbb\r\naa"},
-        {"selected lines: an end at a line start leaves that line", G({R(L"a", L"b")}, rtSelectedLines),
-         L"aa\naa\naa", 3, 6, L"aa\nbb\naa"},
+        {"selected lines: an end at a line start leaves that line", G({R(L"a", L"b")}, rtSelectedLines), L"aa\naa\naa",
+         3, 6, L"aa\nbb\naa"},
         {"selected lines: the caret's line", G({R(L"a", L"b")}, rtSelectedLines), L"aa\naa\naa", 4, 4, L"aa\nbb\naa"},
         {"condition holds", G({R(L"a", L"b")}, rtWholeText, L"^SEL"), L"select a", 0, 0, L"select b"},
         {"condition fails", G({R(L"a", L"b")}, rtWholeText, L"^update"), L"select a", 0, 0, L"select a"},

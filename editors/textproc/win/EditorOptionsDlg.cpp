@@ -82,7 +82,8 @@ public:
         FTabMode->SetParent(this);
         FTabMode->FStyle = csDropDownList;
         FTabMode->SetBounds(130, y, 150, 23);
-        for (const wchar_t* t : {L"Use TAB character", L"Insert spaces", L"Dialog behaviour", L"Smart Tab"}) FTabMode->Items()->Add(t);
+        for (const wchar_t* t : {L"Use TAB character", L"Insert spaces", L"Dialog behaviour", L"Smart Tab"})
+            FTabMode->Items()->Add(t);
         FTabMode->SetItemIndex(d.tabMode);
         FTabMode->OnChange = [this](TObject*) { UpdPreview(); };
         label(L"&Block indent:", 300, y);
@@ -105,16 +106,19 @@ public:
         FNumbering->OnChange = [this](TObject*) { UpdPreview(); };
         y += 32;
         FFontButton = Button(L"&Editor font", 12, y, [this] { ChooseFont(FSettings.font, FSettings.fontSize); });
-        FNumbersButton = Button(L"&Line numbers", 140, y, [this] { ChooseFont(FSettings.lineNumberFont, FSettings.lineNumberFontSize); });
+        FNumbersButton = Button(L"&Line numbers", 140, y,
+                                [this] { ChooseFont(FSettings.lineNumberFont, FSettings.lineNumberFontSize); });
         y += 36;
         static const bool registered = RegisterSynMemoClasses();
         (void)registered;
-        FPreview = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 12, y, 511, 693 - y - 48,
-                                     Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        FPreview = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 12, y, 511,
+                                     693 - y - 48, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
         SetMemoSqlLexer(FPreview, sdOracle);
-        ::SendMessageW(FPreview, WM_SETTEXT, 0,
-                       reinterpret_cast<LPARAM>(L"-- the editor's look\r\nCREATE OR REPLACE PROCEDURE raise_salary(p_id NUMBER) IS\r\nBEGIN\r\n"
-                                                L"  UPDATE emp SET sal = sal * 1.1 WHERE empno = p_id;\r\n  COMMIT;\r\nEND;\r\n/"));
+        ::SendMessageW(
+            FPreview, WM_SETTEXT, 0,
+            reinterpret_cast<LPARAM>(
+                L"-- the editor's look\r\nCREATE OR REPLACE PROCEDURE raise_salary(p_id NUMBER) IS\r\nBEGIN\r\n"
+                L"  UPDATE emp SET sal = sal * 1.1 WHERE empno = p_id;\r\n  COMMIT;\r\nEND;\r\n/"));
         auto* ok = Button(L"&OK", 297, 693 - 36, [this] { Accept(); });
         ok->FModalResult = mrOk;
         ok->SetDefault(true);

@@ -18,13 +18,14 @@ void Selection(HWND w, DWORD& s, DWORD& e) {
 // Keys that type a character (it follows as WM_CHAR): space, digits, letters, the numeric
 // pad's digits and operators, the punctuation keys.
 bool TypesCharacter(WPARAM vk) {
-    return vk == VK_SPACE || (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) ||
-           (vk >= VK_OEM_1 && vk <= VK_OEM_102);
+    return vk == VK_SPACE || (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') ||
+           (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || (vk >= VK_OEM_1 && vk <= VK_OEM_102);
 }
 
 } // namespace
 
-TIncrementalSearch::TIncrementalSearch(HWND memo, TChanged changed) : TSubclass(memo, false), FChanged(std::move(changed)) {
+TIncrementalSearch::TIncrementalSearch(HWND memo, TChanged changed)
+    : TSubclass(memo, false), FChanged(std::move(changed)) {
     DWORD s = 0, e = 0;
     Selection(memo, s, e);
     FAnchor = LastMemoSearch().backward ? e : s;
@@ -93,7 +94,8 @@ LRESULT TIncrementalSearch::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 Search(false);
                 return 0;
             }
-            if (wParam == VK_BACK || wParam == VK_ESCAPE || wParam == VK_RETURN || wParam == 5) return 0; // handled on key down
+            if (wParam == VK_BACK || wParam == VK_ESCAPE || wParam == VK_RETURN || wParam == 5)
+                return 0; // handled on key down
             break;
         case WM_KEYDOWN: {
             const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
@@ -179,7 +181,9 @@ LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             ::GetTextExtentPoint32W(dc, label, int(::lstrlenW(label)), &sz);
             t.left += sz.cx + 8;
             ::SetTextColor(dc, st && !st->found ? RGB(200, 0, 0) : RGB(0, 0, 0));
-            if (st) ::DrawTextW(dc, st->text.c_str(), int(st->text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            if (st)
+                ::DrawTextW(dc, st->text.c_str(), int(st->text.size()), &t,
+                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
             ::SelectObject(dc, old);
             ::EndPaint(w, &ps);
             return 0;

@@ -17,20 +17,42 @@ struct TStepName {
 };
 // The memo's keyboard commands; each "extend" form is the message after it.
 const TStepName kMoves[] = {
-    {SCI_LINEDOWN, L"Line down"},       {SCI_LINEUP, L"Line up"},          {SCI_CHARLEFT, L"Left"},
-    {SCI_CHARRIGHT, L"Right"},          {SCI_WORDLEFT, L"Word left"},      {SCI_WORDRIGHT, L"Word right"},
-    {SCI_HOME, L"Line start"},          {SCI_LINEEND, L"Line end"},        {SCI_DOCUMENTSTART, L"Text start"},
-    {SCI_DOCUMENTEND, L"Text end"},     {SCI_PAGEUP, L"Page up"},          {SCI_PAGEDOWN, L"Page down"},
-    {SCI_VCHOME, L"Home"},              {SCI_WORDPARTLEFT, L"Word part left"}, {SCI_WORDPARTRIGHT, L"Word part right"},
+    {SCI_LINEDOWN, L"Line down"},
+    {SCI_LINEUP, L"Line up"},
+    {SCI_CHARLEFT, L"Left"},
+    {SCI_CHARRIGHT, L"Right"},
+    {SCI_WORDLEFT, L"Word left"},
+    {SCI_WORDRIGHT, L"Word right"},
+    {SCI_HOME, L"Line start"},
+    {SCI_LINEEND, L"Line end"},
+    {SCI_DOCUMENTSTART, L"Text start"},
+    {SCI_DOCUMENTEND, L"Text end"},
+    {SCI_PAGEUP, L"Page up"},
+    {SCI_PAGEDOWN, L"Page down"},
+    {SCI_VCHOME, L"Home"},
+    {SCI_WORDPARTLEFT, L"Word part left"},
+    {SCI_WORDPARTRIGHT, L"Word part right"},
 };
 const TStepName kCommands[] = {
-    {SCI_DELETEBACK, L"Delete back"}, {SCI_CLEAR, L"Delete"},          {SCI_NEWLINE, L"New line"},
-    {SCI_TAB, L"Tab"},                {SCI_BACKTAB, L"Back tab"},       {SCI_CUT, L"Cut"},
-    {SCI_COPY, L"Copy"},              {SCI_PASTE, L"Paste"},            {SCI_SELECTALL, L"Select all"},
-    {SCI_DELWORDLEFT, L"Delete word left"}, {SCI_DELWORDRIGHT, L"Delete word right"},
-    {SCI_DELLINELEFT, L"Delete to line start"}, {SCI_DELLINERIGHT, L"Delete to line end"},
-    {SCI_LINEDELETE, L"Delete line"}, {SCI_LINECUT, L"Cut line"},       {SCI_LINEDUPLICATE, L"Duplicate line"},
-    {SCI_UPPERCASE, L"Upper case"},   {SCI_LOWERCASE, L"Lower case"},   {SCI_EDITTOGGLEOVERTYPE, L"Overwrite on/off"},
+    {SCI_DELETEBACK, L"Delete back"},
+    {SCI_CLEAR, L"Delete"},
+    {SCI_NEWLINE, L"New line"},
+    {SCI_TAB, L"Tab"},
+    {SCI_BACKTAB, L"Back tab"},
+    {SCI_CUT, L"Cut"},
+    {SCI_COPY, L"Copy"},
+    {SCI_PASTE, L"Paste"},
+    {SCI_SELECTALL, L"Select all"},
+    {SCI_DELWORDLEFT, L"Delete word left"},
+    {SCI_DELWORDRIGHT, L"Delete word right"},
+    {SCI_DELLINELEFT, L"Delete to line start"},
+    {SCI_DELLINERIGHT, L"Delete to line end"},
+    {SCI_LINEDELETE, L"Delete line"},
+    {SCI_LINECUT, L"Cut line"},
+    {SCI_LINEDUPLICATE, L"Duplicate line"},
+    {SCI_UPPERCASE, L"Upper case"},
+    {SCI_LOWERCASE, L"Lower case"},
+    {SCI_EDITTOGGLEOVERTYPE, L"Overwrite on/off"},
 };
 
 } // namespace
@@ -68,8 +90,10 @@ public:
         Label(L"S&teps:", 212, m);
         FSteps = List(L"lbSteps", 212, m + 17, 200, 199);
         int y = m + 17;
-        FAdd = Button(L"btnAddLast", L"Add &Last", y, [this] { Apply(AddNamedMacro(Macros, Last, Name()), Macros.size() - 1); });
-        FRename = Button(L"btnRename", L"&Rename", y += 30, [this] { Apply(RenameMacro(Macros, Sel(), Name()), Sel()); });
+        FAdd = Button(L"btnAddLast", L"Add &Last", y,
+                      [this] { Apply(AddNamedMacro(Macros, Last, Name()), Macros.size() - 1); });
+        FRename =
+            Button(L"btnRename", L"&Rename", y += 30, [this] { Apply(RenameMacro(Macros, Sel(), Name()), Sel()); });
         FDelete = Button(L"btnDelete", L"&Delete", y += 30, [this] {
             if (Sel() >= Macros.size()) return;
             Macros.erase(Macros.begin() + std::ptrdiff_t(Sel()));
@@ -189,7 +213,9 @@ private:
 
 } // namespace
 
-TForm* CreateMacroEditor(const std::vector<TMacro>& named, const TMacro& last) { return new TMacroEditDlg(named, last); }
+TForm* CreateMacroEditor(const std::vector<TMacro>& named, const TMacro& last) {
+    return new TMacroEditDlg(named, last);
+}
 
 const std::vector<TMacro>& MacroEditorMacros(TForm* editor) { return static_cast<TMacroEditDlg*>(editor)->Macros; }
 

@@ -35,7 +35,8 @@ public:
         switch (msg) {
             case WM_MOUSEMOVE: {
                 TTreeNode* n = FAt({GET_X_LPARAM_(lParam), GET_Y_LPARAM_(lParam)});
-                ::SendMessageW(wnd, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(n ? n->ItemId() : nullptr));
+                ::SendMessageW(wnd, TVM_SELECTITEM, TVGN_DROPHILITE,
+                               reinterpret_cast<LPARAM>(n ? n->ItemId() : nullptr));
                 if (n && !n->Expanded()) n->Expand();
                 return 0;
             }
@@ -75,8 +76,9 @@ class TPatternBox {
 public:
     TPatternBox(TWinControl* parent, int x, int y, int w, int h, std::function<void()> changed) {
         RegisterSynMemoClasses();
-        FWnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE,
-                                 x, y, w, h, parent->Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        FWnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"",
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, x, y, w, h, parent->Handle(),
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
         if (!FWnd) return;
         SetMemoGutter(FWnd, false);
         ::SendMessageW(FWnd, SCI_SETHSCROLLBAR, 0, 0);
@@ -218,10 +220,10 @@ public:
     void FillTree() {
         TV->OnChange = nullptr;
         TV->Clear();
-        const std::function<void(TTreeNode*, const std::vector<TReplaceItem>&)> rules = [&](TTreeNode* parent,
-                                                                                           const std::vector<TReplaceItem>& list) {
-            for (const TReplaceItem& r : list) rules(TV->AddChild(parent, r.findText), r.subRules);
-        };
+        const std::function<void(TTreeNode*, const std::vector<TReplaceItem>&)> rules =
+            [&](TTreeNode* parent, const std::vector<TReplaceItem>& list) {
+                for (const TReplaceItem& r : list) rules(TV->AddChild(parent, r.findText), r.subRules);
+            };
         for (const TReplaceGroup& g : Comp.groups) {
             TTreeNode* n = TV->AddChild(nullptr, g.displayName);
             rules(n, g.rules);
@@ -322,10 +324,13 @@ public:
         std::vector<int> p = SelectedPath();
         if (p.empty()) return;
         const bool group = p.size() == 1;
-        if (Confirm(group ? L"Do you want to delete the current group?" : L"Do you want to delete the current item?") != mrYes)
+        if (Confirm(group ? L"Do you want to delete the current group?" : L"Do you want to delete the current item?") !=
+            mrYes)
             return;
-        if (group) Comp.groups.erase(Comp.groups.begin() + p[0]);
-        else ListOf(p)->erase(ListOf(p)->begin() + p.back());
+        if (group)
+            Comp.groups.erase(Comp.groups.begin() + p[0]);
+        else
+            ListOf(p)->erase(ListOf(p)->begin() + p.back());
         Reselect({});
     }
     void Move(int by) {
@@ -427,10 +432,7 @@ public:
         if (SelectedPath().size() < 2) return;
         FDrag.reset();
         FDrag = std::make_unique<TRuleDrag>(
-            TV->Handle(),
-            [this](TTreeNode* target, bool copy) {
-                DropRule(PathOf(target), copy);
-            },
+            TV->Handle(), [this](TTreeNode* target, bool copy) { DropRule(PathOf(target), copy); },
             [this](POINT p) { return TV->NodeAt(p); });
     }
     // Adds a copy of the selected rule to the target group's rules (target level 0) or to the
@@ -510,7 +512,9 @@ private:
         c->SetBounds(x, y, w, h);
         return c;
     }
-    void Label(TWinControl* parent, const wchar_t* caption, int x, int y) { Put<TLabel>(parent, caption, x, y, 280, 15); }
+    void Label(TWinControl* parent, const wchar_t* caption, int x, int y) {
+        Put<TLabel>(parent, caption, x, y, 280, 15);
+    }
     void BuildGroupPanel() {
         FGroupPanel = Put<TPanel>(this, L"", 192, 36, 294, 306);
         TPanel* g = FGroupPanel;
@@ -519,8 +523,8 @@ private:
         Label(g, L"Ca&tegory:", 4, 46);
         FCategory = Put<TComboBox>(g, L"", 4, 62, 138, 23);
         Label(g, L"&Shortcut:", 150, 46);
-        FHotKey = ::CreateWindowExW(0, HOTKEY_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 150, 62, 138, 23,
-                                    g->Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        FHotKey = ::CreateWindowExW(0, HOTKEY_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 150, 62, 138,
+                                    23, g->Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
         Label(g, L"Target:", 4, 90);
         FTarget = Put<TComboBox>(g, L"", 4, 106, 284, 23);
         FTarget->FStyle = csDropDownList;
@@ -544,9 +548,10 @@ private:
         FReplace = std::make_unique<TPatternBox>(r, 4, 98, 284, 60, [this] { RuleChanged(); });
         Label(r, L"&Pass Number", 4, 166);
         FPass = Put<TEdit>(r, L"0", 90, 162, 50, 23);
-        static const wchar_t* const captions[6] = {L"R&egular expression (in Find)", L"Re&gular expression (in Replace)",
-                                                   L"&Keep current position",         L"Case &sensitive",
-                                                   L"&Word breaks at bounds",         L"F&ind, but don't replace"};
+        static const wchar_t* const captions[6] = {
+            L"R&egular expression (in Find)", L"Re&gular expression (in Replace)",
+            L"&Keep current position",        L"Case &sensitive",
+            L"&Word breaks at bounds",        L"F&ind, but don't replace"};
         for (int b = 0; b < 6; ++b) {
             FFlags[b] = Put<TCheckBox>(r, captions[b], 4, 192 + b * 19, 280, 18);
             FFlags[b]->OnClick = [this](TObject*) { RuleChanged(); };

@@ -12,10 +12,12 @@
 namespace qv {
 
 const wchar_t* StyleSampleText(TSqlDialect d) {
-    return d == sdOracle ? L"-- sample\r\nSELECT e.ename, NVL(e.comm, 0) /* bonus */\r\n  FROM scott.emp e\r\n WHERE e.hiredate > "
-                           L"DATE '2001-01-01' AND e.sal >= 1000.5;"
-                         : L"-- sample\r\nSELECT o.id, COUNT(*) AS n /* per order */\r\n  FROM [dbo].[orders] o\r\n WHERE "
-                           L"o.created >= @since AND o.name LIKE N'M%' AND o.qty <> 2.5;";
+    return d == sdOracle
+               ? L"-- sample\r\nSELECT e.ename, NVL(e.comm, 0) /* bonus */\r\n  FROM scott.emp e\r\n WHERE e.hiredate "
+                 L"> "
+                 L"DATE '2001-01-01' AND e.sal >= 1000.5;"
+               : L"-- sample\r\nSELECT o.id, COUNT(*) AS n /* per order */\r\n  FROM [dbo].[orders] o\r\n WHERE "
+                 L"o.created >= @since AND o.name LIKE N'M%' AND o.qty <> 2.5;";
 }
 
 namespace {
@@ -128,7 +130,8 @@ public:
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_NOTIFY) {
             const auto* scn = reinterpret_cast<const SCNotification*>(m.LParam);
-            if (scn->nmhdr.hwndFrom == FPreview && scn->nmhdr.code == SCN_UPDATEUI && (scn->updated & SC_UPDATE_SELECTION))
+            if (scn->nmhdr.hwndFrom == FPreview && scn->nmhdr.code == SCN_UPDATEUI &&
+                (scn->updated & SC_UPDATE_SELECTION))
                 PreviewClicked();
         }
         TForm::WndProc(m);

@@ -108,8 +108,8 @@ TEST_F(ExportDialogModelTest, TheFormatSetsItsControlsAndTheExtension) {
         bool sepDel, header, singleEnabled;
     };
     const Case cases[] = {
-        {efCSV, L"csv", true, true, false},  {efTXT, L"txt", false, true, false},
-        {efTBL, L"tbl", false, true, false}, {efXLS, L"xls", false, false, true},
+        {efCSV, L"csv", true, true, false},   {efTXT, L"txt", false, true, false},
+        {efTBL, L"tbl", false, true, false},  {efXLS, L"xls", false, false, true},
         {efXML, L"xml", false, false, false}, {efJSON, L"json", false, false, false},
     };
     for (const Case& c : cases) {
@@ -145,7 +145,8 @@ TEST_F(ExportDialogModelTest, OkIsRefusedWithTheFirstMissingValue) {
     };
     const Case cases[] = {
         {"no file", L" ", L"d", L"t", true, L"Enter the file name!", ectFile},
-        {"file cannot be made", L"C:\\no\\x.csv", L"d", L"t", false, L"Cannot create output file \"C:\\no\\x.csv\"", ectFile},
+        {"file cannot be made", L"C:\\no\\x.csv", L"d", L"t", false, L"Cannot create output file \"C:\\no\\x.csv\"",
+         ectFile},
         {"no date format", L"C:\\out\\x.csv", L"", L"t", true, L"Enter the date format!", ectDateFormat},
         {"no time format", L"C:\\out\\x.csv", L"d", L"", true, L"Enter the time format!", ectTimeFormat},
         {"all there", L"C:\\out\\x.csv", L"d", L"t", true, L"", ectNone},

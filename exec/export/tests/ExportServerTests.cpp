@@ -47,7 +47,7 @@ struct TServer {
     TDbType db = dbPostgre;
     std::function<TDbConnInfo()> conn;
     std::vector<std::wstring> setup;
-    std::wstring vals, weird;           // object names as the dialog hands them
+    std::wstring vals, weird; // object names as the dialog hands them
     // The DDL round trip: the method (ddlUtility), the objects, what empties the schema and
     // a query whose text shows the objects are back.
     std::wstring ddlUtil;
@@ -96,7 +96,8 @@ std::vector<TServer> Servers() {
         s.setup = {L"DROP SCHEMA IF EXISTS ex_rt CASCADE", L"CREATE SCHEMA ex_rt",
                    L"CREATE TABLE ex_rt.vals (id int PRIMARY KEY, txt text, d date, n numeric(12,3))",
                    L"CREATE TABLE ex_rt.\"we\"\"ird\" (k int)", L"INSERT INTO ex_rt.\"we\"\"ird\" VALUES (7)"};
-        for (auto& r : Rows(L"ex_rt.vals", L"'line1' || chr(13) || chr(10) || 'line2' || chr(10) || 'x'")) s.setup.push_back(r);
+        for (auto& r : Rows(L"ex_rt.vals", L"'line1' || chr(13) || chr(10) || 'line2' || chr(10) || 'x'"))
+            s.setup.push_back(r);
         s.setup.push_back(L"ANALYZE ex_rt.vals");
         s.setup.push_back(L"CREATE VIEW ex_rt.v1 AS SELECT 1 AS one, 'a''b'::text AS two");
         s.setup.push_back(L"CREATE FUNCTION ex_rt.f1(a int) RETURNS int LANGUAGE sql AS 'select a + 1'");
@@ -119,8 +120,9 @@ std::vector<TServer> Servers() {
         s.ddlUtil = L"*"; // SHOW CREATE TABLE
         s.ddlObjs = {L"ex_rt_vals", L"we`ird"};
         s.emptySchema = {L"DROP TABLE ex_rt_vals", L"DROP TABLE `we``ird`"};
-        s.check = L"SELECT CONCAT(COUNT(*), ',', (SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                  L"DATABASE() AND TABLE_NAME = 'ex_rt_vals')) FROM `we``ird`";
+        s.check =
+            L"SELECT CONCAT(COUNT(*), ',', (SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+            L"DATABASE() AND TABLE_NAME = 'ex_rt_vals')) FROM `we``ird`";
         s.checkResult = L"0,4";
         v.push_back(s);
     }
@@ -132,12 +134,14 @@ std::vector<TServer> Servers() {
         for (auto& r : Rows(L"ex_rt_vals", L"'line1' || char(13) || char(10) || 'line2' || char(10) || 'x'"))
             s.setup.push_back(r);
         // The SQLite ODBC driver cannot take a surrogate pair inside a statement's text.
-        s.setup.back() = L"INSERT INTO ex_rt_vals VALUES (6, char(128512) || ' Z' || char(252) || 'rich', '1970-01-01', "
-                         L"99.999)";
+        s.setup.back() =
+            L"INSERT INTO ex_rt_vals VALUES (6, char(128512) || ' Z' || char(252) || 'rich', '1970-01-01', "
+            L"99.999)";
         s.ddlUtil = L"-";
         s.ddlObjs = {L"ex_rt_vals", L"we\"ird"};
         s.emptySchema = {L"DROP TABLE ex_rt_vals", L"DROP TABLE \"we\"\"ird\""};
-        s.check = L"SELECT (SELECT count(*) FROM \"we\"\"ird\") || ',' || count(*) FROM pragma_table_info('ex_rt_vals')";
+        s.check =
+            L"SELECT (SELECT count(*) FROM \"we\"\"ird\") || ',' || count(*) FROM pragma_table_info('ex_rt_vals')";
         s.checkResult = L"0,4";
         v.push_back(s);
     }
@@ -266,13 +270,27 @@ private:
             }
             c = t_[i_++];
             switch (c) {
-                case L'n': r += L'\n'; break;
-                case L'r': r += L'\r'; break;
-                case L't': r += L'\t'; break;
-                case L'b': r += L'\b'; break;
-                case L'f': r += L'\f'; break;
-                case L'u': r += wchar_t(std::stoi(t_.substr(i_, 4), nullptr, 16)); i_ += 4; break;
-                default: r += c;
+                case L'n':
+                    r += L'\n';
+                    break;
+                case L'r':
+                    r += L'\r';
+                    break;
+                case L't':
+                    r += L'\t';
+                    break;
+                case L'b':
+                    r += L'\b';
+                    break;
+                case L'f':
+                    r += L'\f';
+                    break;
+                case L'u':
+                    r += wchar_t(std::stoi(t_.substr(i_, 4), nullptr, 16));
+                    i_ += 4;
+                    break;
+                default:
+                    r += c;
             }
         }
         ++i_;
@@ -345,7 +363,8 @@ protected:
         for (int c = 0; c < t->ColsCnt(); ++c) rows[0].push_back(t->cols[size_t(c)].colName);
         for (int r = 0; r < t->RowsCnt(); ++r) {
             rows.emplace_back();
-            for (int c = 0; c < t->ColsCnt(); ++c) rows.back().push_back(t->CellIsNull(c, r) ? kNull : t->GetCell(c, r));
+            for (int c = 0; c < t->ColsCnt(); ++c)
+                rows.back().push_back(t->CellIsNull(c, r) ? kNull : t->GetCell(c, r));
         }
         return rows;
     }
@@ -476,7 +495,8 @@ TEST_P(ExportServer, EveryTextFormatReadsBackAsTheSourceRows) {
         SCOPED_TRACE("XML");
         Export(cmdExportTo, {name}, dir_ / "v.xml", Fmt(efXML));
         pugi::xml_document doc;
-        const pugi::xml_parse_result res = doc.load_file((dir_ / "v.xml").c_str(), pugi::parse_default, pugi::encoding_auto);
+        const pugi::xml_parse_result res =
+            doc.load_file((dir_ / "v.xml").c_str(), pugi::parse_default, pugi::encoding_auto);
         ASSERT_TRUE(res) << res.description();
         TRows back;
         for (pugi::xml_node row : doc.child("data").children("row")) {
@@ -600,7 +620,8 @@ TEST_P(ExportServer, SeveralTablesInOneXmlOrJsonFileMakeOneDocument) {
     Export(cmdExportTo, {GetParam().vals, GetParam().weird}, dir_ / "two.xml", xml);
     EXPECT_EQ(summary_, L"Successfully scripted " + std::to_wstring(rows + 1) + L" rows in 2 tables.");
     pugi::xml_document doc;
-    const pugi::xml_parse_result res = doc.load_file((dir_ / "two.xml").c_str(), pugi::parse_default, pugi::encoding_auto);
+    const pugi::xml_parse_result res =
+        doc.load_file((dir_ / "two.xml").c_str(), pugi::parse_default, pugi::encoding_auto);
     ASSERT_TRUE(res) << res.description();
     std::vector<std::pair<std::wstring, size_t>> got;
     for (pugi::xml_node t : doc.child("tables").children("table")) {

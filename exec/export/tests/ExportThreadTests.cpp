@@ -149,9 +149,10 @@ TEST_F(Export, InsertScriptOneFileWithHeaderAndSummary) {
         std::wstring::npos)
         << EncodeUtf8(text);
     // The statements are the grid's INSERT script in the destination's literals.
-    EXPECT_NE(text.find(L"/* Inserting ex_cat.t1 data... */\r\nINSERT INTO \"ex_cat\".\"t1\"(\"id\",\"name\",\"note\")\r\n"
-                        L"VALUES(1,"),
-              std::wstring::npos)
+    EXPECT_NE(
+        text.find(L"/* Inserting ex_cat.t1 data... */\r\nINSERT INTO \"ex_cat\".\"t1\"(\"id\",\"name\",\"note\")\r\n"
+                  L"VALUES(1,"),
+        std::wstring::npos)
         << EncodeUtf8(text);
     EXPECT_NE(text.find(L"VALUES(2,"), std::wstring::npos);
     EXPECT_NE(text.find(L"VALUES(3,"), std::wstring::npos) << EncodeUtf8(text);
@@ -274,8 +275,8 @@ TEST_F(Export, TheDialogChoosesWhatStarts) {
     EXPECT_EQ(messages_[0], L"The export dialog is not available.");
     std::wstring offered;
     std::wstring target = (dir_ / "per-object").wstring();
-    ExportDialog() = [&](TAssistManager&, int, const std::wstring& tbl, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
-                         TExportFormat& fmt) {
+    ExportDialog() = [&](TAssistManager&, int, const std::wstring& tbl, TObjType, std::vector<std::wstring>& objs,
+                         std::wstring& path, TExportFormat& fmt) {
         offered = tbl;
         objs = {L"ex_cat.t2"};
         path = target;
@@ -304,8 +305,8 @@ TEST_F(Export, TheTargetOptionGivesTheSettingsAndKeepsTheDialogsChoice) {
     std::wstring option = L"OutputFmt=TXT\r\nSingleFile=1\r\nDelimiter=|\r\n";
     TExportFormat seen;
     const std::wstring target = (dir_ / "from-option").wstring();
-    ExportDialog() = [&](TAssistManager&, int, const std::wstring&, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
-                         TExportFormat& fmt) {
+    ExportDialog() = [&](TAssistManager&, int, const std::wstring&, TObjType, std::vector<std::wstring>& objs,
+                         std::wstring& path, TExportFormat& fmt) {
         seen = fmt;
         objs = {L"ex_cat.t2"};
         path = target;

@@ -76,7 +76,8 @@ TEST(PlanRequest, StatementsTheServerCannotExplainAreRefusedWithAWarning) {
         EXPECT_TRUE(text.empty());
         const auto got = cap.End();
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].errMsg, std::wstring(L"Statement ignored. Execution plan can be calculated only for ") + c.words);
+        EXPECT_EQ(got[0].errMsg,
+                  std::wstring(L"Statement ignored. Execution plan can be calculated only for ") + c.words);
         EXPECT_EQ(got[0].iconId, 1);
         EXPECT_EQ(got[0].errLine, 7);
         GetExecutionPlan(text, m, c.sql, nullptr, nullptr, 7); // without a display: quietly nothing
@@ -91,8 +92,9 @@ TEST(PlanRequest, EachKindSendsItsPlanStatements) {
         const wchar_t* sql;
         std::vector<std::wstring> sent;
     };
-    const std::wstring oraOwn = L"START WITH ID = 0 AND STATEMENT_ID = '<id>' CONNECT BY PRIOR ID = PARENT_ID AND "
-                                L"STATEMENT_ID = '<id>' ORDER BY ID";
+    const std::wstring oraOwn =
+        L"START WITH ID = 0 AND STATEMENT_ID = '<id>' CONNECT BY PRIOR ID = PARENT_ID AND "
+        L"STATEMENT_ID = '<id>' ORDER BY ID";
     const std::wstring db2Own = L"(SELECT EXPLAIN_TIME FROM EXPLAIN_STATEMENT WHERE QUERYTAG = '<id>')";
     const Case cases[] = {
         {"Oracle",
@@ -101,7 +103,8 @@ TEST(PlanRequest, EachKindSendsItsPlanStatements) {
          {L"SAVEPOINT qv_plan", L"DELETE FROM PLAN_TABLE WHERE STATEMENT_ID = '<id>'",
           L"EXPLAIN PLAN SET STATEMENT_ID = '<id>' FOR select * from t",
           L"SELECT LPAD(' ',2*(LEVEL-1))||OPERATION||' '||OPTIONS||' '|| DECODE(OBJECT_INSTANCE, NULL, OBJECT_NAME, "
-          L"TO_CHAR(OBJECT_INSTANCE)||'*'|| OBJECT_NAME) PLAN FROM PLAN_TABLE " + oraOwn,
+          L"TO_CHAR(OBJECT_INSTANCE)||'*'|| OBJECT_NAME) PLAN FROM PLAN_TABLE " +
+              oraOwn,
           L"DELETE FROM PLAN_TABLE WHERE STATEMENT_ID = '<id>'", L"ROLLBACK TO SAVEPOINT qv_plan"}},
         {"DB2",
          dbDB2,
@@ -112,8 +115,8 @@ TEST(PlanRequest, EachKindSendsItsPlanStatements) {
           L"O.IO_COST, O.CPU_COST / 1000000 AS CPU_COST, CAST(s.STREAM_COUNT AS INTEGER) AS ROWCOUNT FROM "
           L"EXPLAIN_OPERATOR O LEFT OUTER JOIN EXPLAIN_STREAM S2 ON O.Operator_ID=S2.Source_ID AND O.Explain_Time = "
           L"S2.Explain_Time LEFT OUTER JOIN EXPLAIN_STREAM S ON O.Operator_ID = S.Target_ID AND O.Explain_Time = "
-          L"S.Explain_Time AND S.Object_Name IS NOT NULL WHERE O.Explain_Time IN " + db2Own +
-              L" ORDER BY O.Explain_Time ASC, Operator_ID ASC",
+          L"S.Explain_Time AND S.Object_Name IS NOT NULL WHERE O.Explain_Time IN " +
+              db2Own + L" ORDER BY O.Explain_Time ASC, Operator_ID ASC",
           L"DELETE FROM EXPLAIN_INSTANCE WHERE EXPLAIN_TIME IN " + db2Own, L"ROLLBACK TO SAVEPOINT qv_plan",
           L"RELEASE SAVEPOINT qv_plan"}},
         {"SQL Server", dbSqlServer, L"select 1", {L"SET SHOWPLAN_XML ON", L"select 1", L"SET SHOWPLAN_XML OFF"}},
@@ -134,7 +137,9 @@ TEST(PlanRequest, EachKindSendsItsPlanStatements) {
          {L"SAVEPOINT qv_plan", L"EXPLAIN VERBOSE values (1)", L"ROLLBACK TO SAVEPOINT qv_plan",
           L"RELEASE SAVEPOINT qv_plan"}},
         {"Redshift", dbRedshift, L"select 1", {L"EXPLAIN select 1"}},
-        {"MySQL with a CTE", dbMySql, L"with c as (select 1) select * from c",
+        {"MySQL with a CTE",
+         dbMySql,
+         L"with c as (select 1) select * from c",
          {L"EXPLAIN with c as (select 1) select * from c"}},
         {"MySQL", dbMySql, L"select 1", {L"EXPLAIN select 1"}},
         {"Netezza", dbNetezza, L"select 1", {L"EXPLAIN select 1"}},
@@ -220,7 +225,8 @@ TEST(PlanRequest, MissingPlanTablesAreReportedAndNothingIsExplained) {
         std::wstring text;
         GetExecutionPlan(text, m, L"select 1 from t", nullptr, cap.show.get(), 3);
         for (const std::wstring& s : m.ran) EXPECT_EQ(s.find(L"EXPLAIN PLAN"), std::wstring::npos) << EncodeUtf8(s);
-        EXPECT_EQ(WithIds(m.ran).back(), kind == dbOracle ? L"ROLLBACK TO SAVEPOINT qv_plan" : L"RELEASE SAVEPOINT qv_plan");
+        EXPECT_EQ(WithIds(m.ran).back(),
+                  kind == dbOracle ? L"ROLLBACK TO SAVEPOINT qv_plan" : L"RELEASE SAVEPOINT qv_plan");
         const auto got = cap.End();
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].errMsg,
@@ -241,8 +247,8 @@ TEST(PlanRequest, PlanRowsNeverTouchTheUsersTransactionOrOtherSessionsRows) {
         for (const std::wstring& s : WithIds(m.ran)) {
             SCOPED_TRACE(EncodeUtf8(s));
             // No plain ROLLBACK (or COMMIT): only the request's own savepoint is rolled back.
-            EXPECT_TRUE(s.find(L"ROLLBACK") == std::wstring::npos || s.rfind(L"ROLLBACK TO SAVEPOINT qv_plan", 0) == 0 ||
-                        s.rfind(L"SAVEPOINT qv_plan", 0) == 0);
+            EXPECT_TRUE(s.find(L"ROLLBACK") == std::wstring::npos ||
+                        s.rfind(L"ROLLBACK TO SAVEPOINT qv_plan", 0) == 0 || s.rfind(L"SAVEPOINT qv_plan", 0) == 0);
             EXPECT_EQ(s.find(L"COMMIT"), std::wstring::npos);
             // Every DELETE names the request's own rows.
             if (s.rfind(L"DELETE", 0) == 0) EXPECT_NE(s.find(L"'<id>'"), std::wstring::npos);
@@ -344,17 +350,17 @@ TEST(PrepareTSql, DefinitionsBecomeDeclaredBodiesWithTheirLineNumbers) {
          L"CREATE PROC p\n  @a int = 5,\n  @b dbo.MyType OUTPUT\nAS\nSELECT @a",
          L"DECLARE @a int,@b dbo.MyType;\n\n\n\nSELECT @a"},
         {"EXECUTE AS stays in the header; options are no parameters",
-         L"alter procedure [p] @a int WITH RECOMPILE, EXECUTE AS OWNER AS SELECT @a",
-         L"DECLARE @a int; SELECT @a"},
+         L"alter procedure [p] @a int WITH RECOMPILE, EXECUTE AS OWNER AS SELECT @a", L"DECLARE @a int; SELECT @a"},
         {"a precision and scale", L"CREATE FUNCTION f (@a decimal(10,2)) RETURNS int AS BEGIN RETURN @a END",
          L"DECLARE @a decimal(10,2);" + Blanks(16) + L"BEGIN RETURN @a END"},
         {"a view's column list declares nothing", L"CREATE VIEW v (a, b) AS SELECT a, b FROM t",
          Blanks(3) + L" SELECT a, b FROM t"},
-        {"a plain batch: what follows a ';' outside blocks until the next statement",
-         L"SELECT 1; PRINT 'x'; SELECT 2", L"SELECT 1;" + Blanks(12) + L"SELECT 2"},
-        {"comments are blanked, line feeds kept", L"SELECT 1 /* a\nb */ -- c", L"SELECT 1 " + Blanks(4) + L"\n" + Blanks(9)},
-        {"a parenthesised top-level SELECT loses its parentheses and what follows",
-         L"(SELECT 1) PRINT 'x'", L" SELECT 1" + Blanks(11)},
+        {"a plain batch: what follows a ';' outside blocks until the next statement", L"SELECT 1; PRINT 'x'; SELECT 2",
+         L"SELECT 1;" + Blanks(12) + L"SELECT 2"},
+        {"comments are blanked, line feeds kept", L"SELECT 1 /* a\nb */ -- c",
+         L"SELECT 1 " + Blanks(4) + L"\n" + Blanks(9)},
+        {"a parenthesised top-level SELECT loses its parentheses and what follows", L"(SELECT 1) PRINT 'x'",
+         L" SELECT 1" + Blanks(11)},
         {"permissions: the word after GRANT is not a statement", L"GRANT SELECT ON t TO u; SELECT 1",
          Blanks(23) + L" SELECT 1"},
         {"inside BEGIN ... END other statements stay", L"BEGIN PRINT 'x' END", L"BEGIN PRINT 'x' END"},

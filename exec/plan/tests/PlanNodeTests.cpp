@@ -37,9 +37,9 @@ TEST(PlanOperators, PairsMatchByPrefixAndFallThroughToLaterPairs) {
         int img;
     };
     static const Case cases[] = {
-        {L"Hash Join", 17},      {L"hash join", 17},         {L"Hash", 0},
-        {L"Index Scan", 20},     {L"Index Scan Backward", 0}, // own name, not in the table
-        {L"Seq Scan on t", 52},  {L"Sort", 0},
+        {L"Hash Join", 17},          {L"hash join", 17}, {L"Hash", 0}, {L"Index Scan", 20},
+        {L"Index Scan Backward", 0}, // own name, not in the table
+        {L"Seq Scan on t", 52},      {L"Sort", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,10 +86,10 @@ TEST(PlanNodeNames, AddColumnTakesPartsFromTheRightWithoutQuotes) {
 TEST(PlanNodeNames, ColumnNamesDropTheLeadingPartsTheObjectShares) {
     TepNode n;
     n.obj = {L"", L"Shop", L"dbo", L"Orders", L"ix_date"};
-    n.AddColumn(L"shop.DBO.orders.id");    // same object ignoring case: the column alone
+    n.AddColumn(L"shop.DBO.orders.id");      // same object ignoring case: the column alone
     n.AddColumn(L"Shop.dbo.Customers.name"); // another table of the same schema
-    n.AddColumn(L"Expr1004");               // no parts before it: leading empties vanish
-    n.AddColumn(L"Other.dbo.Orders.id");    // differs at the database: everything from there
+    n.AddColumn(L"Expr1004");                // no parts before it: leading empties vanish
+    n.AddColumn(L"Other.dbo.Orders.id");     // differs at the database: everything from there
     EXPECT_EQ(n.columnNames(L", "), L"id, Customers.name, Expr1004, Other.dbo.Orders.id");
     EXPECT_EQ(TepNode().columnNames(L","), L"");
 }

@@ -44,8 +44,9 @@ TEST(PlanRowsSqlServer2000, ShowplanAllRowsBuildTheTreeWithObjectsAndMendedCosts
     auto td = FixtureTable("sqlsrv2000_showplan_all.tsv");
     TepNode root;
     root.Load(dbSqlServer, L"", td.get());
-    EXPECT_EQ(Shape(root), L"SELECT[58]{Hash Match[17]{Clustered Index Scan[5] Table Scan[52]}} UPDATE[0] "
-                           L"Table Update[54]");
+    EXPECT_EQ(Shape(root),
+              L"SELECT[58]{Hash Match[17]{Clustered Index Scan[5] Table Scan[52]}} UPDATE[0] "
+              L"Table Update[54]");
     TepNode& sel = At(root, {0});
     EXPECT_EQ(sel.kind, nkStatement);
     EXPECT_EQ(sel.hint, L"SELECT o.id, c.name FROM Orders o JOIN CASES c ON c.id = o.case_id WHERE o.id > 5");
@@ -92,8 +93,9 @@ TEST(PlanRowsOracle, PlanTableRowsNestByLevelAndMapOperations) {
     auto td = FixtureTable("oracle_plan_table.tsv");
     TepNode root;
     root.Load(dbOracle, L"", td.get());
-    EXPECT_EQ(Shape(root), L"SELECT STATEMENT[58]{HASH JOIN[17]{TABLE ACCESS[52] TABLE ACCESS[21]{INDEX[21]} "
-                           L"SORT[45]} UNKNOWN OP[0]}");
+    EXPECT_EQ(Shape(root),
+              L"SELECT STATEMENT[58]{HASH JOIN[17]{TABLE ACCESS[52] TABLE ACCESS[21]{INDEX[21]} "
+              L"SORT[45]} UNKNOWN OP[0]}");
     TepNode& st = At(root, {0});
     EXPECT_EQ(st.kind, nkStatement);
     EXPECT_DOUBLE_EQ(st.EstimateIO, 8);
@@ -126,8 +128,9 @@ TEST(PlanRowsDb2, OperatorsHangUnderTheirConsumersWithDescriptiveCaptions) {
     auto td = FixtureTable("db2_explain.tsv");
     TepNode root;
     root.Load(dbDB2, L"", td.get());
-    EXPECT_EQ(Shape(root), L"RETURN[58]{HSJOIN - hash join[17]{TBSCAN - table scan[52] FETCH - fetch columns[0]{"
-                           L"IXSCAN - index scan, IDs[20]}}} XSCAN - XML scan[57]");
+    EXPECT_EQ(Shape(root),
+              L"RETURN[58]{HSJOIN - hash join[17]{TBSCAN - table scan[52] FETCH - fetch columns[0]{"
+              L"IXSCAN - index scan, IDs[20]}}} XSCAN - XML scan[57]");
     EXPECT_EQ(At(root, {0}).kind, nkStatement);
     TepNode& scan = At(root, {0, 0, 0});
     EXPECT_EQ(scan.obj, (TdbName{L"", L"", L"SHOP", L"ORDERS", L""}));
@@ -267,11 +270,12 @@ TEST(PlanRowsSqlite, CapturedUnionPlanHangsEachRowUnderItsParentWithObjectsAndNo
     TepNode root;
     root.Load(dbSqlite, L"", td.get());
     ASSERT_EQ(root.Count(), 1);
-    EXPECT_EQ(Shape(root),
-              L"QUERY PLAN[58]{Concatenation[12]{LEFT[0]{Concatenation[12]{LEFT[0]{Index Seek[21] "
-              L"Table Spool[53]{Table Scan[52]} Index Seek[21] Compute Scalar[11]{Index Seek[21]} Sort[45]} "
-              L"RIGHT[0]{Clustered Index Seek[6]}}} RIGHT[0]{CO-ROUTINE (subquery-5)[0]{CO-ROUTINE v[0]{Index Scan[20]} "
-              L"Table Scan[52]} Table Scan[52] Sort[45]}}}");
+    EXPECT_EQ(
+        Shape(root),
+        L"QUERY PLAN[58]{Concatenation[12]{LEFT[0]{Concatenation[12]{LEFT[0]{Index Seek[21] "
+        L"Table Spool[53]{Table Scan[52]} Index Seek[21] Compute Scalar[11]{Index Seek[21]} Sort[45]} "
+        L"RIGHT[0]{Clustered Index Seek[6]}}} RIGHT[0]{CO-ROUTINE (subquery-5)[0]{CO-ROUTINE v[0]{Index Scan[20]} "
+        L"Table Scan[52]} Table Scan[52] Sort[45]}}}");
     TepNode& st = At(root, {0});
     EXPECT_EQ(st.kind, nkStatement);
     TepNode& c = At(root, {0, 0, 0, 0, 0, 0});
@@ -328,7 +332,8 @@ TEST(PlanRowsSqlite, DetailLinesMapOntoOperatorsObjectsAndIndexes) {
     };
     std::vector<std::vector<TCellText>> rows;
     int id = 1;
-    for (const Case& c : cases) rows.push_back({TCellText(std::to_wstring(id++)), TCellText(L"0"), TCellText(L"0"), TCellText(c.detail)});
+    for (const Case& c : cases)
+        rows.push_back({TCellText(std::to_wstring(id++)), TCellText(L"0"), TCellText(L"0"), TCellText(c.detail)});
     auto td = MakeTextTable({L"id", L"parent", L"notused", L"detail"}, rows);
     TepNode root;
     root.Load(dbSqlite, L"", td.get());
@@ -346,7 +351,8 @@ TEST(PlanRowsSqlite, DetailLinesMapOntoOperatorsObjectsAndIndexes) {
         EXPECT_EQ(n.obj[4], c.index);
     }
     // Rows of another form load only an error node naming the missing column.
-    auto old = MakeTextTable({L"selectid", L"order", L"from", L"detail"}, {{TCellText(L"0"), TCellText(L"0"), TCellText(L"0"), TCellText(L"SCAN TABLE t")}});
+    auto old = MakeTextTable({L"selectid", L"order", L"from", L"detail"},
+                             {{TCellText(L"0"), TCellText(L"0"), TCellText(L"0"), TCellText(L"SCAN TABLE t")}});
     TepNode back;
     back.Load(dbSqlite, L"", old.get());
     ASSERT_EQ(back.Count(), 1);
@@ -364,7 +370,7 @@ TEST(PlanLoad, EachAnswerGoesToItsKindsLoaderOnly) {
         bool loads;
     };
     const Case cases[] = {
-        {dbOracle, true, true},    {dbPostgre, true, false}, {dbOracle, false, false},
+        {dbOracle, true, true},     {dbPostgre, true, false}, {dbOracle, false, false},
         {dbGreenplum, false, true}, {dbSqlite, false, false}, {dbMySql, false, false},
     };
     for (const Case& c : cases) {

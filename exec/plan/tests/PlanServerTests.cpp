@@ -49,16 +49,19 @@ void CreateSchema(TDBManager& m) {
     Exec(m, L"create table qv_pl_ord(id int primary key, cust_id int, total decimal(10,2))");
     Exec(m, L"create index qv_pl_ord_cust on qv_pl_ord(cust_id)");
     if (pg) {
-        Exec(m, L"insert into qv_pl_cust select g, 'c' || g, case when g % 10 = 0 then 'north' else 'south' end "
-                L"from generate_series(1, 2000) g");
+        Exec(m,
+             L"insert into qv_pl_cust select g, 'c' || g, case when g % 10 = 0 then 'north' else 'south' end "
+             L"from generate_series(1, 2000) g");
         Exec(m, L"insert into qv_pl_ord select g, 1 + g % 2000, g % 97 from generate_series(1, 20000) g");
         Exec(m, L"analyze qv_pl_cust");
         Exec(m, L"analyze qv_pl_ord");
     } else {
-        Exec(m, L"insert into qv_pl_cust with recursive g(n) as (select 1 union all select n + 1 from g where n < 500) "
-                L"select n, concat('c', n), if(n % 10 = 0, 'north', 'south') from g");
-        Exec(m, L"insert into qv_pl_ord select c.id * 10 + k.n, c.id, (c.id * 7 + k.n) % 97 from qv_pl_cust c cross join "
-                L"(select 0 n union all select 1 union all select 2 union all select 3 union all select 4) k");
+        Exec(m,
+             L"insert into qv_pl_cust with recursive g(n) as (select 1 union all select n + 1 from g where n < 500) "
+             L"select n, concat('c', n), if(n % 10 = 0, 'north', 'south') from g");
+        Exec(m,
+             L"insert into qv_pl_ord select c.id * 10 + k.n, c.id, (c.id * 7 + k.n) % 97 from qv_pl_cust c cross join "
+             L"(select 0 n union all select 1 union all select 2 union all select 3 union all select 4) k");
         Exec(m, L"analyze table qv_pl_cust, qv_pl_ord");
     }
 }
@@ -116,7 +119,8 @@ TEST_P(PlanOnServer, PostgreSqlVerbosePlanLoadsWithObjectsColumnsAndShares) {
     std::wstring text;
     std::vector<TShowMsg> got;
     auto show = CapturingShow(got);
-    GetExecutionPlan(text, *m, std::wstring(kFixtureQuery) + L" union all select y.name, 0, 0 from qv_pl_cust y where y.id = 5",
+    GetExecutionPlan(text, *m,
+                     std::wstring(kFixtureQuery) + L" union all select y.name, 0, 0 from qv_pl_cust y where y.id = 5",
                      nullptr, show.get(), -1);
     show->ShowEnd(false);
     // Outside a transaction block the fence's refused SAVEPOINT is no message of the plan.
@@ -143,7 +147,8 @@ TEST_P(PlanOnServer, PostgreSqlVerbosePlanLoadsWithObjectsColumnsAndShares) {
     EXPECT_EQ(cust->columnNames(L", "), L"c.name, c.id");
     EXPECT_GT(cust->AvgRowSize, 0);
     EXPECT_DOUBLE_EQ(cust->EstimateRows, 2000);
-    EXPECT_TRUE(Find(root, [](const TepNode& n) { return n.caption == L"HashAggregate" || n.caption == L"GroupAggregate"; }));
+    EXPECT_TRUE(
+        Find(root, [](const TepNode& n) { return n.caption == L"HashAggregate" || n.caption == L"GroupAggregate"; }));
     Walk(root, [](const TepNode& n, const TepNode&) {
         EXPECT_GT(n.cost, 0) << EncodeUtf8(n.caption);
         EXPECT_GT(n.EstimateRows, 0) << EncodeUtf8(n.caption);
@@ -221,7 +226,8 @@ TEST_P(PlanOnServer, PlansInsideAnOpenTransactionLeaveItAsItWas) {
         show->ShowEnd(false);
         bool reported = false;
         for (const TShowMsg& g : got)
-            if (g.iconId == 0 && g.errLine == 2 && g.errMsg.find(L"qv_pl_nowhere") != std::wstring::npos) reported = true;
+            if (g.iconId == 0 && g.errLine == 2 && g.errMsg.find(L"qv_pl_nowhere") != std::wstring::npos)
+                reported = true;
         EXPECT_TRUE(reported) << "the failing request's error reaches the display at its line";
         Exec(*m, L"drop table if exists qv_pl_tx");
     }
@@ -238,8 +244,8 @@ TEST_P(PlanOnServer, EstimatedPlansOfChangesNeverRunThem) {
         Exec(*m, L"drop table if exists qv_pl_dml");
         Exec(*m, L"create table qv_pl_dml(id int)");
         Exec(*m, L"insert into qv_pl_dml values (1)");
-        for (const wchar_t* stmt : {L"delete from qv_pl_dml", L"update qv_pl_dml set id = 5",
-                                    L"insert into qv_pl_dml values (2)"}) {
+        for (const wchar_t* stmt :
+             {L"delete from qv_pl_dml", L"update qv_pl_dml set id = 5", L"insert into qv_pl_dml values (2)"}) {
             SCOPED_TRACE(EncodeUtf8(stmt));
             TTableData td(m.get());
             TTableData* rows = PlanWantsTable(*m) ? &td : nullptr;
@@ -272,10 +278,12 @@ protected:
         Exec(*m, L"create index qv_pl_cust_region on qv_pl_cust(region)");
         Exec(*m, L"create table qv_pl_ord(id integer primary key, cust_id int, total real)");
         Exec(*m, L"create index qv_pl_ord_cust on qv_pl_ord(cust_id)");
-        Exec(*m, L"insert into qv_pl_cust with recursive g(n) as (select 1 union all select n + 1 from g where n < 500) "
-                 L"select n, 'c' || n, case when n % 10 = 0 then 'north' else 'south' end from g");
-        Exec(*m, L"insert into qv_pl_ord select c.id * 10 + k.n, c.id, (c.id * 7 + k.n) % 97 from qv_pl_cust c, "
-                 L"(select 0 n union all select 1 union all select 2) k");
+        Exec(*m,
+             L"insert into qv_pl_cust with recursive g(n) as (select 1 union all select n + 1 from g where n < 500) "
+             L"select n, 'c' || n, case when n % 10 = 0 then 'north' else 'south' end from g");
+        Exec(*m,
+             L"insert into qv_pl_ord select c.id * 10 + k.n, c.id, (c.id * 7 + k.n) % 97 from qv_pl_cust c, "
+             L"(select 0 n union all select 1 union all select 2) k");
         Exec(*m, L"analyze");
     }
     std::unique_ptr<TOdbcDBM> m;
@@ -350,7 +358,8 @@ TEST_F(PlanOnSqlite, PlansOfChangesNeverRunThemAndTwoStatementsAreRefused) {
     show->ShowEnd(false);
     EXPECT_EQ(td.RowsCnt(), 0);
     bool refused = false;
-    for (const TShowMsg& g : got) refused = refused || (g.errLine == 7 && g.errMsg.find(L"one statement") != std::wstring::npos);
+    for (const TShowMsg& g : got)
+        refused = refused || (g.errLine == 7 && g.errMsg.find(L"one statement") != std::wstring::npos);
     EXPECT_TRUE(refused);
     EXPECT_EQ(ExecQueryText(*m, L"select count(*) from qv_pl_ord"), L"1500");
     EXPECT_EQ(ExecQueryText(*m, L"select count(*) from qv_pl_cust where name = 'x' or name = 'new'"), L"0");

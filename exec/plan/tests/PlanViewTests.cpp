@@ -95,8 +95,8 @@ TEST(PlanViewCells, TextsPerKindOfNodeWithTheFewestDecimalsThatLoseNothing) {
     // Cost %: at most 1 (none needed: whole shares); costs: 125.75 and 6.2875 need 4.
     EXPECT_EQ(v.Decimals(2), 0);
     EXPECT_EQ(v.Decimals(3), 4);
-    EXPECT_EQ(v.Decimals(4), 4);  // 0.0125
-    EXPECT_EQ(v.Decimals(5), 0);  // 0.00001 is 0.0000 at four: no digit shown
+    EXPECT_EQ(v.Decimals(4), 4); // 0.0125
+    EXPECT_EQ(v.Decimals(5), 0); // 0.00001 is 0.0000 at four: no digit shown
     const TepNode& st = *v.Data().items.back();
     const TepNode& join = *st.items[0];
     const TepNode& scan = *join.items[0];
@@ -106,11 +106,11 @@ TEST(PlanViewCells, TextsPerKindOfNodeWithTheFewestDecimalsThatLoseNothing) {
         const wchar_t* text;
     };
     const Case cases[] = {
-        {&st, 0, L"SELECT"},          {&st, 2, L"100%"},      {&st, 3, L"125.7500"},
-        {&st, 7, L"1,234,568"},       {&st, 4, L""},          {&st, 6, L""},
-        {&st, 8, L""},                {&join, 1, L"Inner"},   {&join, 6, L"48"},
-        {&join, 7, L"1,000"},         {&scan, 1, L""},        {&scan, 3, L"75.4500"},
-        {&scan, 4, L"0.0125"},        {&scan, 5, L"3"},       {&scan, 8, L"public.orders o"},
+        {&st, 0, L"SELECT"},    {&st, 2, L"100%"},    {&st, 3, L"125.7500"},
+        {&st, 7, L"1,234,568"}, {&st, 4, L""},        {&st, 6, L""},
+        {&st, 8, L""},          {&join, 1, L"Inner"}, {&join, 6, L"48"},
+        {&join, 7, L"1,000"},   {&scan, 1, L""},      {&scan, 3, L"75.4500"},
+        {&scan, 4, L"0.0125"},  {&scan, 5, L"3"},     {&scan, 8, L"public.orders o"},
         {&scan, 9, L"id; cid"},
     };
     for (const Case& c : cases) {
@@ -139,7 +139,8 @@ TEST(PlanViewCells, TextsPerKindOfNodeWithTheFewestDecimalsThatLoseNothing) {
 std::string Marks(const TepNode& n) {
     std::string s;
     for (const auto& k : n.items) {
-        if (k->hiliFlags) s += std::string(k->caption.begin(), k->caption.end()) + ":" + std::to_string(k->hiliFlags) + " ";
+        if (k->hiliFlags)
+            s += std::string(k->caption.begin(), k->caption.end()) + ":" + std::to_string(k->hiliFlags) + " ";
         s += Marks(*k);
     }
     return s;
@@ -283,7 +284,8 @@ TEST(PlanViewSave, ExplanHasOneNestedItemPerNodeAndReadsBackToTheSameFile) {
     TPlanViewData ss(dbSqlServer);
     ss.dataXML = L"<?xml version=\"1.0\" encoding=\"utf-16\"?><ShowPlanXML><A/></ShowPlanXML>";
     ASSERT_TRUE(ss.SaveText(2, L"1", text));
-    EXPECT_EQ(text.rfind(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << std::string(text.begin(), text.end());
+    EXPECT_EQ(text.rfind(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u)
+        << std::string(text.begin(), text.end());
     TPlanViewData ase(dbSybASE);
     ase.dataXML = L"<query><opTree/></query>";
     ASSERT_TRUE(ase.SaveText(0, L"1", text));

@@ -30,8 +30,8 @@ void Dump(const TepNode& n, int depth, std::string& out) {
     for (const auto& k : n.items) {
         const TepNode& c = *k;
         std::string line(size_t(depth) * 2, ' ');
-        line += "kind=" + std::to_string(int(c.kind)) + " '" + EncodeUtf8(c.caption) + "' img=" +
-                std::to_string(c.imageIndex);
+        line += "kind=" + std::to_string(int(c.kind)) + " '" + EncodeUtf8(c.caption) +
+                "' img=" + std::to_string(c.imageIndex);
         if (!c.LogicalOp.empty()) line += " log='" + EncodeUtf8(c.LogicalOp) + "'";
         line += " cost=" + G(c.cost) + " pct=" + G(c.costPercent) + " rows=" + G(c.EstimateRows) +
                 " io=" + G(c.EstimateIO) + " cpu=" + G(c.EstimateCPU) + " sz=" + G(c.AvgRowSize) +
@@ -144,13 +144,14 @@ TEST(PlanXmlSqlServer, OtherDocumentsAndBrokenIdsKeepWhatWasRead) {
 TEST(PlanXmlSqlServer, AttributeValuesAndMarkupBetweenElements) {
     TepNode root;
     root.kind = nkRoot;
-    root.Load(dbSqlServer,
-              L"\uFEFF<?xml version='1.0' encoding='utf-16'?><!-- saved -->\r\n<ShowPlanXML><?pi x?>"
-              L"<StmtSimple StatementId='1' StatementType='SELECT' StatementText=\"select 1 &lt; 2,&#x9;'&amp;&quot;&apos;'"
-              L"&#65;&#x1F600;\r\nfrom\tt\"><![CDATA[ <RelOp> ]]><QueryPlan><RelOp NodeId='0' PhysicalOp='Sort'>"
-              L"<OutputList><ColumnReference Table=\"[o&amp;p]\" Column='id'/></OutputList>"
-              L"<Object Table='[t]' Index='[ix]'/></RelOp></QueryPlan></StmtSimple></ShowPlanXML>\n",
-              nullptr);
+    root.Load(
+        dbSqlServer,
+        L"\uFEFF<?xml version='1.0' encoding='utf-16'?><!-- saved -->\r\n<ShowPlanXML><?pi x?>"
+        L"<StmtSimple StatementId='1' StatementType='SELECT' StatementText=\"select 1 &lt; 2,&#x9;'&amp;&quot;&apos;'"
+        L"&#65;&#x1F600;\r\nfrom\tt\"><![CDATA[ <RelOp> ]]><QueryPlan><RelOp NodeId='0' PhysicalOp='Sort'>"
+        L"<OutputList><ColumnReference Table=\"[o&amp;p]\" Column='id'/></OutputList>"
+        L"<Object Table='[t]' Index='[ix]'/></RelOp></QueryPlan></StmtSimple></ShowPlanXML>\n",
+        nullptr);
     ASSERT_EQ(root.Count(), 1);
     EXPECT_EQ(root.items[0]->hint, L"select 1 < 2, '&\"''A\U0001F600 from t");
     ASSERT_EQ(root.items[0]->Count(), 1);

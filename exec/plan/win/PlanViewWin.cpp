@@ -254,8 +254,7 @@ TExplainPlanPan* CreatePlanPane(TDbType dbType, HWND editorWnd) {
     try {
         static TBmpRsrc icon{2, false, L"bmpTabExecPlan", nullptr, nullptr};
         auto* p = TDockablePan::CreateNew<TExplainPlanPan>(L"Execution Plan", L"Execution Plan Tree",
-                                                           RsrcBmpExists(icon) ? &icon : nullptr, editorWnd, 1, 0,
-                                                           51);
+                                                           RsrcBmpExists(icon) ? &icon : nullptr, editorWnd, 1, 0, 51);
         auto view = std::make_unique<TExplainPlanView>(nullptr, dbType);
         view->PlaceIn(p->Window(), p->PanelWidth(), p->PanelHeight());
         p->SetView(std::move(view));

@@ -26,7 +26,7 @@ TEST(GridLayout, RowNodesAndScrollModelFollowThePaneHeight) {
     EXPECT_EQ(GridVertMax(5, 15), 1);
     EXPECT_EQ(GridClampFirst(5000, 1000, 15), 988);
     EXPECT_EQ(GridClampFirst(-3, 1000, 15), 0);
-    EXPECT_EQ(GridVertPos(0, 10, 15), -1);    // everything fits
+    EXPECT_EQ(GridVertPos(0, 10, 15), -1); // everything fits
     EXPECT_FLOAT_EQ(GridVertPos(494, 1000, 15), 0.5f);
     EXPECT_EQ(GridHorzMax(500, 600), 1);
     EXPECT_EQ(GridHorzMax(900, 600), 320);
@@ -52,9 +52,9 @@ TEST(GridLayout, ColumnKindsComeFromTheStorageKind) {
         TRawStorage k;
         TObjType t;
     };
-    const Case cases[] = {{rsCHAR, odtStr},  {rsWCHAR, odtStr},    {rsINT32, odtNum},   {rsDOUBLE, odtNum},
-                          {rsBOOL, odtNum},  {rsDECIMALSTR, odtNum}, {rsBIT, odtNum},   {rsDATE, odtDate},
-                          {rsINTERVALDS, odtDate}, {rsBINARY, odtRaw}, {rsGUID, odtRaw}, {rsTEXTBINARY, odtRaw}};
+    const Case cases[] = {{rsCHAR, odtStr},        {rsWCHAR, odtStr},      {rsINT32, odtNum}, {rsDOUBLE, odtNum},
+                          {rsBOOL, odtNum},        {rsDECIMALSTR, odtNum}, {rsBIT, odtNum},   {rsDATE, odtDate},
+                          {rsINTERVALDS, odtDate}, {rsBINARY, odtRaw},     {rsGUID, odtRaw},  {rsTEXTBINARY, odtRaw}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.k));
         EXPECT_EQ(ColumnKindOfStorage(c.k), c.t);
@@ -215,13 +215,14 @@ TEST(GridPopup, CommandsAreEnabledByTheirRules) {
         {"refresh on another server", gcRefresh, [](TGridState& s) { s.sameServer = false; }, false},
         {"refresh without a statement", gcRefresh, [](TGridState& s) { s.hasStmt = false; }, false},
         {"retrieve all of a short preview", gcRetrieveAll, [](TGridState& s) { s.isPreview = true; }, false},
-        {"retrieve all of a full preview", gcRetrieveAll,
-         [](TGridState& s) { s.isPreview = s.previewFull = true; }, true},
+        {"retrieve all of a full preview", gcRetrieveAll, [](TGridState& s) { s.isPreview = s.previewFull = true; },
+         true},
         {"script without a table", gcSaveAsScript, [](TGridState&) {}, false},
         {"script of a table", gcSaveAsScript, [](TGridState& s) { s.hasTable = true; }, true},
         {"edit without a key", gcEdit, [](TGridState& s) { s.hasTable = true; }, false},
         {"edit with a key", gcEdit, [](TGridState& s) { s.hasTable = true, s.editLinkType = 1; }, true},
-        {"edit of a memory table", gcEdit, [](TGridState& s) { s.hasTable = true, s.editLinkType = 1, s.memTbl = true; }, false},
+        {"edit of a memory table", gcEdit,
+         [](TGridState& s) { s.hasTable = true, s.editLinkType = 1, s.memTbl = true; }, false},
         {"add row outside edit mode", gcAddRow, [](TGridState&) {}, false},
         {"add row in edit mode", gcAddRow, [](TGridState& s) { s.editMode = true; }, true},
         {"undo without edits", gcUndo, [](TGridState& s) { s.editMode = true; }, false},

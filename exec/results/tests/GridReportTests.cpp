@@ -17,7 +17,8 @@ namespace {
 std::unique_ptr<TTableData> People(int n) {
     std::vector<std::vector<TCellText>> rows;
     for (int i = 1; i <= n; ++i)
-        rows.push_back({std::to_wstring(i), L"person " + std::to_wstring(i), i % 3 == 0 ? TCellText() : TCellText(L"Zürich")});
+        rows.push_back(
+            {std::to_wstring(i), L"person " + std::to_wstring(i), i % 3 == 0 ? TCellText() : TCellText(L"Zürich")});
     return MakeTextTable({L"id", L"name", L"city"}, rows);
 }
 
@@ -183,15 +184,17 @@ TEST(PivotData, StorageKindsMapToCubeFieldTypes) {
         TRawStorage k;
         TPivotFieldType t;
     };
-    const Case cases[] = {{rsINT8, pftInteger}, {rsUINT64, pftInteger}, {rsFLOAT, pftFloat}, {rsDECIMALSTR, pftFloat},
-                          {rsBIT, pftBoolean}, {rsBOOL, pftBoolean}, {rsDATE, pftDate}, {rsTIME, pftTime},
-                          {rsDATETIME, pftDateTime}, {rsDATETIMETZ, pftDateTime}, {rsGUID, pftString},
-                          {rsWCHAR, pftString}, {rsBINARY, pftString}, {rsINTERVAL, pftString}};
+    const Case cases[] = {{rsINT8, pftInteger},        {rsUINT64, pftInteger}, {rsFLOAT, pftFloat},
+                          {rsDECIMALSTR, pftFloat},    {rsBIT, pftBoolean},    {rsBOOL, pftBoolean},
+                          {rsDATE, pftDate},           {rsTIME, pftTime},      {rsDATETIME, pftDateTime},
+                          {rsDATETIMETZ, pftDateTime}, {rsGUID, pftString},    {rsWCHAR, pftString},
+                          {rsBINARY, pftString},       {rsINTERVAL, pftString}};
     for (const Case& c : cases) EXPECT_EQ(CubeFieldType(c.k), c.t) << int(c.k);
 }
 
 TEST(PivotData, ACubeOverAResultSetSumsDecimalTextsAndItsReportPrintsTheGrid) {
-    auto t = MakeTextTable({L"region", L"amount"}, {{L"North", L"1.25"}, {L"North", L"2.50"}, {L"South", TCellText()}, {L"South", L"4"}});
+    auto t = MakeTextTable({L"region", L"amount"},
+                           {{L"North", L"1.25"}, {L"North", L"2.50"}, {L"South", TCellText()}, {L"South", L"4"}});
     SetTypedColumn(*t, 1, rsDECIMALSTR, {TVariant(L"1.25"), TVariant(L"2.50"), TVariant(), TVariant(L"4")});
     TPivotTableSource src(t.get());
     TPivotCube cube;
@@ -213,5 +216,8 @@ TEST(PivotData, ACubeOverAResultSetSumsDecimalTextsAndItsReportPrintsTheGrid) {
     gr->report.Prepare();
     ASSERT_EQ(gr->report.prepared.pages.size(), 1u);
     const std::wstring p = gr->report.prepared.PageText(0);
-    EXPECT_NE(p.find(L"Results 1\nregion\nSum of amount\nCount of amount\nNorth\n3.75\n2\nSouth\n4.00\n1\nTotal\n7.75\n3\n"), std::wstring::npos) << EncodeUtf8(p);
+    EXPECT_NE(
+        p.find(L"Results 1\nregion\nSum of amount\nCount of amount\nNorth\n3.75\n2\nSouth\n4.00\n1\nTotal\n7.75\n3\n"),
+        std::wstring::npos)
+        << EncodeUtf8(p);
 }

@@ -12,7 +12,7 @@ namespace {
 struct TFakeRows : IGridSortRows {
     struct Row {
         int raw;
-        std::vector<std::optional<double>> nums; // per column; nullopt: use text
+        std::vector<std::optional<double>> nums;        // per column; nullopt: use text
         std::vector<std::optional<std::wstring>> texts; // nullopt with no number: NULL
     };
     std::vector<Row> data;
@@ -55,10 +55,10 @@ TEST(GridSort, ValuesCompareNumbersByValueTextsWithoutCaseAndNumbersAboveTexts) 
         return v;
     };
     EXPECT_LT(CompareGridValues(num(9), num(10)), 0);      // not "10" < "9"
-    EXPECT_GT(CompareGridValues(num(-1), txt(L"zzz")), 0);  // a number is greater than any text
+    EXPECT_GT(CompareGridValues(num(-1), txt(L"zzz")), 0); // a number is greater than any text
     EXPECT_LT(CompareGridValues(txt(L"zzz"), num(-1)), 0);
     EXPECT_EQ(CompareGridValues(txt(L"abc"), txt(L"ABC")), 0);
-    EXPECT_LT(CompareGridValues(txt(L""), txt(L"a")), 0);   // NULL reads as empty text
+    EXPECT_LT(CompareGridValues(txt(L""), txt(L"a")), 0); // NULL reads as empty text
 }
 
 TEST(GridSort, SortingCyclesAndAddsKeysWithCtrl) {
@@ -81,7 +81,7 @@ TEST(GridSort, SortingCyclesAndAddsKeysWithCtrl) {
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].x, 3);
     EXPECT_FALSE(GridSorting(cols, keys, 2, 0, true)); // not sorted: nothing to remove
-    EXPECT_TRUE(GridSorting(cols, keys, 2, 7, false));  // above 2 counts as 0
+    EXPECT_TRUE(GridSorting(cols, keys, 2, 7, false)); // above 2 counts as 0
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(cols[3].sort, 0);
 }
@@ -101,8 +101,8 @@ TEST(GridSort, NullsFirstAscendingAndOriginalRestoresTheFetchOrder) {
 }
 
 TEST(GridSort, TwoKeysOrderByTheFirstThenTheSecondDescendingWhateverTheFetchOrder) {
-    const std::vector<std::pair<double, const wchar_t*>> rows = {
-        {2, L"b"}, {1, L"a"}, {2, L"d"}, {1, L"c"}, {2, L"a"}, {1, L"B"}};
+    const std::vector<std::pair<double, const wchar_t*>> rows = {{2, L"b"}, {1, L"a"}, {2, L"d"},
+                                                                 {1, L"c"}, {2, L"a"}, {1, L"B"}};
     // Every rotation of the fetch order gives the same result.
     for (size_t rot = 0; rot < rows.size(); ++rot) {
         SCOPED_TRACE(rot);

@@ -61,10 +61,10 @@ TEST(TableEdit, KeyFilterTakesTheCharactersOfTheColumnKind) {
         const wchar_t* refused;
     };
     const Case cases[] = {
-        {rsUINT32, L"0123456789", L"-+a."},       {rsINT16, L"+-09", L"e.x"},
-        {rsDECIMALSTR, L"+-09.,", L"eE"},          {rsDOUBLE, L"+-.09Ee", L",x"},
-        {rsBITSTR, L"01", L"2a"},                  {rsBINARY, L"09AFafXx", L"gG-"},
-        {rsGUID, L"-09AFaf{}", L"gx"},             {rsWCHAR, L"a-Z{ 9", L""},
+        {rsUINT32, L"0123456789", L"-+a."}, {rsINT16, L"+-09", L"e.x"},
+        {rsDECIMALSTR, L"+-09.,", L"eE"},   {rsDOUBLE, L"+-.09Ee", L",x"},
+        {rsBITSTR, L"01", L"2a"},           {rsBINARY, L"09AFafXx", L"gG-"},
+        {rsGUID, L"-09AFaf{}", L"gx"},      {rsWCHAR, L"a-Z{ 9", L""},
         {rsINT64, L"\b\x01", L""}, // Backspace and control keys always edit
     };
     for (const Case& c : cases) {
@@ -112,7 +112,8 @@ TEST(TableEdit, PasteOverwritesAppendsFillsAndEmptyFieldsFollowNullability) {
     std::vector<TRect> sel = {{1, 1, 3, 2}};
     TPoint bad{};
     std::wstring err;
-    ASSERT_TRUE(ApplyPaste(f.tbl, f.edits, PlanPaste(L"7\t\tX\r\n8\tq\t", false, sel), sel, &bad, &err)) << EncodeUtf8(err);
+    ASSERT_TRUE(ApplyPaste(f.tbl, f.edits, PlanPaste(L"7\t\tX\r\n8\tq\t", false, sel), sel, &bad, &err))
+        << EncodeUtf8(err);
     EXPECT_EQ(f.Grid(), L"7,~,X|8,q,|3,c,C");
     EXPECT_EQ(f.edits.size(), 6u);
     sel = {{2, 3, 2, 3}};
@@ -193,7 +194,7 @@ TEST(TableEdit, UndoGoesOnAfterAnAddedRowIsDeleted) {
     ASSERT_TRUE(SetCellChecked(f.tbl, f.edits, 1, 5, TVariant(L"5"), &err)) << EncodeUtf8(err);
     ASSERT_TRUE(SetCellChecked(f.tbl, f.edits, 1, 4, TVariant(L"4"), &err));
     EXPECT_TRUE(IsCellModified(f.tbl, f.edits, 3, 5)); // an added row is modified throughout
-    DeleteEditRows(f.tbl, f.edits, {1, 4, 1, 4}); // the first added row goes for good
+    DeleteEditRows(f.tbl, f.edits, {1, 4, 1, 4});      // the first added row goes for good
     EXPECT_EQ(f.Grid(), L"1,a,A|2,b,B|3,c,C|5,~,~");
     EXPECT_EQ(f.tbl.RawIdOfRow(3), 3);
     ASSERT_EQ(f.edits.size(), 2u); // the second row's addition and change, now under raw id 3

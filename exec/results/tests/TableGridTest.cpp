@@ -12,9 +12,9 @@ namespace {
 struct TStoreFixture {
     TTableData t{nullptr};
     TStoreFixture() {
-        for (auto [name, k, type, nullable] : {std::tuple{L"txt", rsWCHAR, L"varchar", false},
-                                               std::tuple{L"bin", rsBINARY, L"bytea", true},
-                                               std::tuple{L"opt", rsWCHAR, L"text", true}}) {
+        for (auto [name, k, type, nullable] :
+             {std::tuple{L"txt", rsWCHAR, L"varchar", false}, std::tuple{L"bin", rsBINARY, L"bytea", true},
+              std::tuple{L"opt", rsWCHAR, L"text", true}}) {
             TDescRec d;
             d.colName = name;
             d.rawStorage = k;
@@ -46,11 +46,12 @@ TEST(TableGrid, CellsShowShortenedTextsHexBinaryAndTheirMarks) {
     EXPECT_EQ(longText.text, std::wstring(256, L'a') + L"...");
     EXPECT_EQ(GridCellText(f.t, 1, 1, false).text.size(), 300u); // the double click's full text
     const TGridCell bin = GridCellText(f.t, 2, 1, true);
-    EXPECT_EQ(bin.text, L"0x" + [] {
-        std::wstring s;
-        for (int i = 0; i < 128; ++i) s += L"0F";
-        return s;
-    }() + L"...");
+    EXPECT_EQ(
+        bin.text, L"0x" + [] {
+            std::wstring s;
+            for (int i = 0; i < 128; ++i) s += L"0F";
+            return s;
+        }() + L"...");
     EXPECT_FALSE(bin.isWide);
     EXPECT_EQ(GridCellText(f.t, 2, 2, true).text, L"0xDEAD");
     EXPECT_TRUE(GridCellText(f.t, 3, 1, true).isNull);

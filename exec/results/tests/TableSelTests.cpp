@@ -18,9 +18,8 @@ std::string U8(const std::wstring& s) { return EncodeUtf8(s); }
 
 // id | name | note, three rows; one NULL.
 std::unique_ptr<TTableData> People() {
-    return MakeTextTable({L"id", L"name", L"note"}, {{L"1", L"Ann", L"a\"b"},
-                                                     {L"2", L"Bob", std::nullopt},
-                                                     {L"3", L"Cy", L"x,y"}});
+    return MakeTextTable({L"id", L"name", L"note"},
+                         {{L"1", L"Ann", L"a\"b"}, {L"2", L"Bob", std::nullopt}, {L"3", L"Cy", L"x,y"}});
 }
 
 struct TOut {
@@ -118,12 +117,13 @@ TEST(TableSelTest, CsvQuotesByTheSettingsDelimiterAndWritesTheNullText) {
 // in whole rows and in selections that start or skip mid-row.
 TEST(TableSelTest, RowsReadEveryCellInItsOwnColumnWhateverComesBeforeIt) {
     const std::wstring longText(300, L'w');
-    auto t = MakeTextTable({L"a", L"b", L"c", L"d"}, {{L"1", longText, std::nullopt, L"\x0436"},
-                                                     {L"2", std::nullopt, L"q\"r", longText}});
+    auto t = MakeTextTable({L"a", L"b", L"c", L"d"},
+                           {{L"1", longText, std::nullopt, L"\x0436"}, {L"2", std::nullopt, L"q\"r", longText}});
     SetTypedColumn(*t, 0, rsINT32, {TVariant(int32_t(7)), TVariant()});
     TTableSel s;
     TOut o = Write(s, *t, nullptr, L',', true, false);
-    EXPECT_EQ(U8(o.text), U8(L"\"7\",\"" + longText + L"\",\"\",\"\x0436\"\r\n\"\",\"\",\"q\"\"r\",\"" + longText + L"\""));
+    EXPECT_EQ(U8(o.text),
+              U8(L"\"7\",\"" + longText + L"\",\"\",\"\x0436\"\r\n\"\",\"\",\"q\"\"r\",\"" + longText + L"\""));
     struct Case {
         const char* what;
         std::vector<TRect> sel;
@@ -175,7 +175,8 @@ TEST(TableSelTest, InsertScriptsEndBatchesByTheTargetsRules) {
 
     // Oracle: commits and output lines; other kinds: commits and comments. A selection of
     // some columns names only those columns. (Wide text: national literals of the target.)
-    auto small = MakeTextTable({L"a", L"b", L"c"}, {{L"1", L"x", L"p"}, {L"2", L"y", L"q"}, {L"3", L"z", L"r"}}, dbOracle);
+    auto small =
+        MakeTextTable({L"a", L"b", L"c"}, {{L"1", L"x", L"p"}, {L"2", L"y", L"q"}, {L"3", L"z", L"r"}}, dbOracle);
     small->tblName = L"T";
     f.batchRows = 2;
     s.SetSel({2, 1, 3, 2});
@@ -188,12 +189,14 @@ TEST(TableSelTest, InsertScriptsEndBatchesByTheTargetsRules) {
     f.addProgress = false;
     w = MakeExportWriter(L"", 1200);
     s.SelToStr(*w, *small, &f, L',', true, true, false, false, true, dbPostgre, 2);
-    EXPECT_EQ(U8(w->GetText()), U8(L"INSERT INTO \"T\"(\"a\",\"b\",\"c\")\r\nVALUES(U&'3',U&'z',U&'r');\r\nCOMMIT;\r\n"));
+    EXPECT_EQ(U8(w->GetText()),
+              U8(L"INSERT INTO \"T\"(\"a\",\"b\",\"c\")\r\nVALUES(U&'3',U&'z',U&'r');\r\nCOMMIT;\r\n"));
 }
 
 TEST(TableSelTest, XmlIsWellFormedWithValidUniqueNamesAndEscapedText) {
-    auto t = MakeTextTable({L"1st", L"first name", L"first_name", L"#", L"xmlData"},
-                           {{L"a<b>&\"c\"", L"\u00e9t\u00e9 \U0001F600", L"x\ry", std::wstring(L"bell\x07", 5), std::nullopt}});
+    auto t = MakeTextTable(
+        {L"1st", L"first name", L"first_name", L"#", L"xmlData"},
+        {{L"a<b>&\"c\"", L"\u00e9t\u00e9 \U0001F600", L"x\ry", std::wstring(L"bell\x07", 5), std::nullopt}});
     TTableSel s;
     for (int cp : {0, 65001, 1200}) {
         SCOPED_TRACE(cp);
@@ -220,14 +223,16 @@ TEST(TableSelTest, XmlIsWellFormedWithValidUniqueNamesAndEscapedText) {
         EXPECT_EQ(row[0].text, "a<b>&\"c\"");
         EXPECT_EQ(row[1].text, U8(L"\u00e9t\u00e9 \U0001F600"));
         EXPECT_EQ(row[2].text, "x\ry"); // the CR survives parsing
-        EXPECT_EQ(row[3].text, "bell");  // BEL has no place in XML 1.0
+        EXPECT_EQ(row[3].text, "bell"); // BEL has no place in XML 1.0
         EXPECT_EQ(row[4].text, "");
     }
-    EXPECT_EQ(XmlColumnNames({L"a b", L"ab", L"ab", L"ab_2"}), (std::vector<std::wstring>{L"ab", L"ab_2", L"ab_3", L"ab_2_2"}));
+    EXPECT_EQ(XmlColumnNames({L"a b", L"ab", L"ab", L"ab_2"}),
+              (std::vector<std::wstring>{L"ab", L"ab_2", L"ab_3", L"ab_2_2"}));
 }
 
 TEST(TableSelTest, JsonIsValidWithNullAsNullAndEscapedControlCharacters) {
-    auto t = MakeTextTable({L"k", L"2"}, {{L"tab\there \"q\" \u00e9", std::nullopt}, {std::wstring(L"\x01\x1f", 2), L"/"}});
+    auto t =
+        MakeTextTable({L"k", L"2"}, {{L"tab\there \"q\" \u00e9", std::nullopt}, {std::wstring(L"\x01\x1f", 2), L"/"}});
     TTableSel s;
     for (int cp : {0, 65001}) {
         SCOPED_TRACE(cp);
@@ -309,18 +314,17 @@ TEST(TableSelTest, StatisticsCountRowsColumnsNumbersAndRepeats) {
     s.SetSel({1, 1, 1, 4});
     // Texts that are numbers count; the rest only as values. Magnitude below 100: two decimals.
     EXPECT_EQ(U8(s.SelectionStats(*t)), U8(L"4 rows, 1 column\r\n\r\n"
-                                          L"Count:         3\r\nSum:       22.50\r\nAverage:    7.50\r\n"
-                                          L"Min:        2.50\r\nMax:       10.00\r\n\r\n"
-                                          L"Unique:        2\r\nDuplicate:     1\r\nNULL:          0"));
+                                           L"Count:         3\r\nSum:       22.50\r\nAverage:    7.50\r\n"
+                                           L"Min:        2.50\r\nMax:       10.00\r\n\r\n"
+                                           L"Unique:        2\r\nDuplicate:     1\r\nNULL:          0"));
     // A number column and a date column: no numeric statistics.
     s.SetSel({1, 1, 2, 3});
-    EXPECT_EQ(U8(s.SelectionStats(*t)),
-              U8(L"3 rows, 2 columns\r\n\r\nUnique:    1\r\nDuplicate: 2\r\nNULL:      1"));
+    EXPECT_EQ(U8(s.SelectionStats(*t)), U8(L"3 rows, 2 columns\r\n\r\nUnique:    1\r\nDuplicate: 2\r\nNULL:      1"));
     // Dates alone: shown as dates, no sum, not aligned.
     s.SetSel({2, 1, 2, 4});
     EXPECT_EQ(U8(s.SelectionStats(*t)), U8(L"4 rows, 1 column\r\n\r\nCount:     3\r\nAverage:   2024-01-11\r\n"
-                                          L"Min:       2024-01-01\r\nMax:       2024-02-01\r\n\r\n"
-                                          L"Unique:    1\r\nDuplicate: 1\r\nNULL:      1"));
+                                           L"Min:       2024-01-01\r\nMax:       2024-02-01\r\n\r\n"
+                                           L"Unique:    1\r\nDuplicate: 1\r\nNULL:      1"));
     // Only the rows and columns that lie in a rectangle count.
     s.arr = {{1, 1, 1, 1}, {1, 4, 1, 4}};
     EXPECT_EQ(U8(s.SelectionStats(*t)).substr(0, 16), "2 rows, 1 column");

@@ -20,7 +20,9 @@ TColor ColorOfWindow(HWND w) {
 }
 } // namespace
 
-void (*TfrmDataPivot::openManual)(const std::wstring& file) = [](const std::wstring& file) { ShellExec(nullptr, file, L""); };
+void (*TfrmDataPivot::openManual)(const std::wstring& file) = [](const std::wstring& file) {
+    ShellExec(nullptr, file, L"");
+};
 
 QV_IMPLEMENT_CLASS(TfrmDataPivot);
 void TfrmDataPivot::DefineProps(TClassBuilder<TfrmDataPivot>&) {}
@@ -42,7 +44,8 @@ TfrmDataPivot::TfrmDataPivot(HWND host, TTableData* table)
     pnlTop->FShowCaption = false;
     pnlTop->SetColor(Color());
     int x = 4;
-    auto button = [&](const wchar_t* name, const wchar_t* caption, int w, const wchar_t* hint, std::function<void()> run) {
+    auto button = [&](const wchar_t* name, const wchar_t* caption, int w, const wchar_t* hint,
+                      std::function<void()> run) {
         auto* b = NewControl<TButton>(this, pnlTop, name, x, 3, w, 24, caption);
         b->SetHint(hint);
         b->SetShowHint(true);

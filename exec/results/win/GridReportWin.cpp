@@ -38,9 +38,12 @@ void ShowGridReport(TTableData* table, const std::vector<int>& widths, const std
     const std::unique_ptr<TGridReport> gr = MakeGridReport(sliceGrid ? nullptr : table, widths, text, cross.get());
     gr->report.Prepare();
     HWND owner = ::GetActiveWindow();
-    if (action == 1) PrintReport(gr->report, owner);
-    else if (action == 2) ExportReportPdf(gr->report, owner);
-    else ShowReportPreview(gr->report, &TReportEventHandler::ReportPreview);
+    if (action == 1)
+        PrintReport(gr->report, owner);
+    else if (action == 2)
+        ExportReportPdf(gr->report, owner);
+    else
+        ShowReportPreview(gr->report, &TReportEventHandler::ReportPreview);
 }
 
 namespace {
@@ -78,9 +81,12 @@ void PaneReport(TTablePan& pane, int action, void* pivotGrid) {
     const auto gr = MakeGridReport(pane.Table(), widths, text, nullptr);
     gr->report.Prepare();
     HWND owner = PanWindow(&pane);
-    if (action == 1) PrintReport(gr->report, owner);
-    else if (action == 2) ExportReportPdf(gr->report, owner);
-    else ShowReportPreview(gr->report, &TReportEventHandler::ReportPreview);
+    if (action == 1)
+        PrintReport(gr->report, owner);
+    else if (action == 2)
+        ExportReportPdf(gr->report, owner);
+    else
+        ShowReportPreview(gr->report, &TReportEventHandler::ReportPreview);
 }
 
 } // namespace

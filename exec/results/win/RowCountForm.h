@@ -34,8 +34,7 @@ private:
 // Shows the tables (item value: the table's name, item data: its row count, -1 unknown) in the
 // row-count window, made on first use and reused after, modeless. dbm: the connection the
 // counts came from (may be null).
-void ShowRowCounts(TDBManager* dbm, const std::wstring& caption, const std::wstring& info,
-                   const TMyStringList& tables);
+void ShowRowCounts(TDBManager* dbm, const std::wstring& caption, const std::wstring& info, const TMyStringList& tables);
 // The open row-count window, or null.
 TfmCountRows* OpenRowCounts();
 

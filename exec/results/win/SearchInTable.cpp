@@ -104,15 +104,17 @@ TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
 
     const int right = kMargin * 2 + half;
     rgDirection = AddGroup(this, L"Direction", right, optTop, half, 92);
-    rgDirection->SetHint(L"Defines the search direction. Backwards means from the current cell to the beginning of "
-                         L"the table, else from the current cell to the end of the table. ");
+    rgDirection->SetHint(
+        L"Defines the search direction. Backwards means from the current cell to the beginning of "
+        L"the table, else from the current cell to the end of the table. ");
     rbForward = AddRadio(rgDirection, L"Forwar&d", 22, !s.searchBack, rgDirection->Hint().c_str());
     rbBackward = AddRadio(rgDirection, L"&Backward", 50, s.searchBack, rgDirection->Hint().c_str());
 
     const int secondTop = optTop + 100;
     rgScope = AddGroup(this, L"Scope", kMargin, secondTop, half, 78);
-    rgScope->SetHint(L"Defines the search scope. Only the selected range, in the direction specified by the "
-                     L"Direction setting. ");
+    rgScope->SetHint(
+        L"Defines the search scope. Only the selected range, in the direction specified by the "
+        L"Direction setting. ");
     rbWholeTable = AddRadio(rgScope, L"W&hole table", 20, !s.selRange, rgScope->Hint().c_str());
     rbSelRange = AddRadio(rgScope, L"&Selected range", 46, s.selRange, rgScope->Hint().c_str());
     rgOrigin = AddGroup(this, L"Origin", right, secondTop, half, 78);
@@ -147,8 +149,9 @@ TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
         ::GetWindowRect(comboEdit, &er);
         ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&er), 2);
     }
-    textBox = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_MULTILINE, er.left,
-                                er.top, er.right - er.left, er.bottom - er.top, Handle(), nullptr, nullptr, nullptr);
+    textBox =
+        ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_MULTILINE,
+                          er.left, er.top, er.right - er.left, er.bottom - er.top, Handle(), nullptr, nullptr, nullptr);
     if (textBox) {
         SetMemoGutter(textBox, false);
         ::SendMessageW(textBox, SCI_SETHSCROLLBAR, 0, 0);
@@ -158,7 +161,8 @@ TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
         if (comboEdit) ::ShowWindow(comboEdit, SW_HIDE);
         // The combo paints around the memo, never over it.
         const HWND combo = cbText->Handle();
-        ::SetWindowLongPtrW(combo, GWL_STYLE, ::GetWindowLongPtrW(combo, GWL_STYLE) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        ::SetWindowLongPtrW(combo, GWL_STYLE,
+                            ::GetWindowLongPtrW(combo, GWL_STYLE) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
         ::SetWindowTextW(textBox, s.text.c_str());
         styler = std::make_unique<TRegexStyler>(textBox);
         textKeys = std::make_unique<TSearchTextKeys>(textBox, *this);

@@ -386,30 +386,30 @@ float TTablePan::GetScroll(TPanScrollType t) {
 
 void TTablePan::SetScroll(TPanScrollType t, float v) {
     switch (t) {
-    case stUp:
-    case stDown:
-        SetData(FirstRow() + int(std::lround(v)));
-        return;
-    case stPgUp:
-    case stPgDown:
-        SetData(FirstRow() + (v < 0 ? -1 : 1) * std::max(1, GridPageRows(RowNodes())));
-        return;
-    case stScrollV:
-        SetData(int(std::lround(double(v) * GetScrollMax(stScrollV))));
-        return;
-    case stScrollH:
-        offs.x = std::clamp(int(std::lround(double(v) * GetScrollMax(stScrollH))), 0, GetScrollMax(stScrollH));
-        EditorPlace();
-        Repaint();
-        return;
-    case stWheel:
-        if (scroll->IsKidVisible(pnScrollV)) {
+        case stUp:
+        case stDown:
             SetData(FirstRow() + int(std::lround(v)));
             return;
-        }
-        break;
-    default:
-        break;
+        case stPgUp:
+        case stPgDown:
+            SetData(FirstRow() + (v < 0 ? -1 : 1) * std::max(1, GridPageRows(RowNodes())));
+            return;
+        case stScrollV:
+            SetData(int(std::lround(double(v) * GetScrollMax(stScrollV))));
+            return;
+        case stScrollH:
+            offs.x = std::clamp(int(std::lround(double(v) * GetScrollMax(stScrollH))), 0, GetScrollMax(stScrollH));
+            EditorPlace();
+            Repaint();
+            return;
+        case stWheel:
+            if (scroll->IsKidVisible(pnScrollV)) {
+                SetData(FirstRow() + int(std::lround(v)));
+                return;
+            }
+            break;
+        default:
+            break;
     }
     TDockableDataPan::SetScroll(t, v);
     offs.y = 0; // rows scroll by rebinding, never by offset
@@ -578,7 +578,8 @@ void TTablePan::Search(bool again) {
         sc.start = sc.backward ? TPoint{n.right - 1, n.bottom - 1} : TPoint{n.left - 1, n.top - 1};
     }
     TGridCellFilter inSel;
-    if (s.SelRange() && tblSel->arr.size() > 1) inSel = [&](int c, int r) { return tblSel->IsPointInSel(c + 1, r + 1); };
+    if (s.SelRange() && tblSel->arr.size() > 1)
+        inSel = [&](int c, int r) { return tblSel->IsPointInSel(c + 1, r + 1); };
     std::vector<TRect> found;
     try {
         found = GridSearchCells(
@@ -607,32 +608,32 @@ void TTablePan::KeyDown(std::uint16_t key) {
     const bool open = EditorOpen();
     const TGridKeyDecision d = GridKey(key, mods, editMode, open, GridPageRows(RowNodes()));
     switch (d.act) {
-    case gkMove:
-    case gkExtend:
-        if (tbl && dataMax.x > 0 && dataMax.y > 0) {
-            if (open) EditorCommit(false);
-            SetSelection(GridMoveSel(tblSel->GetCurSel(), d, dataMax));
-        }
-        return; // the framework's own arrow scrolling would move the rows a second time
-    case gkOpenEdit:
-        EditorCommit(true);
-        break;
-    case gkCommitEdit:
-        EditorCommit(false);
-        break;
-    case gkCancelEdit:
-        if (TablePanSections().cancelEdit) TablePanSections().cancelEdit(*this);
-        if (!fndRes.empty()) {
-            fndRes.clear();
-            Repaint();
-        }
-        break;
-    case gkCommand:
-        nPopup = nullptr;
-        RunCommand(d.cmd);
-        break;
-    case gkNone:
-        break;
+        case gkMove:
+        case gkExtend:
+            if (tbl && dataMax.x > 0 && dataMax.y > 0) {
+                if (open) EditorCommit(false);
+                SetSelection(GridMoveSel(tblSel->GetCurSel(), d, dataMax));
+            }
+            return; // the framework's own arrow scrolling would move the rows a second time
+        case gkOpenEdit:
+            EditorCommit(true);
+            break;
+        case gkCommitEdit:
+            EditorCommit(false);
+            break;
+        case gkCancelEdit:
+            if (TablePanSections().cancelEdit) TablePanSections().cancelEdit(*this);
+            if (!fndRes.empty()) {
+                fndRes.clear();
+                Repaint();
+            }
+            break;
+        case gkCommand:
+            nPopup = nullptr;
+            RunCommand(d.cmd);
+            break;
+        case gkNone:
+            break;
     }
     if (key != vkLeft && key != vkRight && key != vkUp && key != vkDown && key != vkPrior && key != vkNext)
         TDockableDataPan::KeyDown(key);
@@ -685,18 +686,18 @@ std::wstring TTablePan::HintText() const {
     auto* self = const_cast<TTablePan*>(this);
     const bool inRange = tblSel->IsRange() && tblSel->IsPointInSel(c->Col(), c->Row());
     switch (GridHintKind(c->Col(), c->Row(), inRange, c->isNull, c->isMultiline)) {
-    case ghStats:
-        return TablePanSections().selectionStats ? TablePanSections().selectionStats(*self) : std::wstring();
-    case ghColumn:
-        return c->Col() < int(tblCols.size()) ? tblCols[size_t(c->Col())].hint : std::wstring();
-    case ghSelectAll:
-        return L"Select All";
-    case ghNull:
-        return L"NULL";
-    case ghMultiline:
-        return kGridMultilineHint;
-    case ghNone:
-        break;
+        case ghStats:
+            return TablePanSections().selectionStats ? TablePanSections().selectionStats(*self) : std::wstring();
+        case ghColumn:
+            return c->Col() < int(tblCols.size()) ? tblCols[size_t(c->Col())].hint : std::wstring();
+        case ghSelectAll:
+            return L"Select All";
+        case ghNull:
+            return L"NULL";
+        case ghMultiline:
+            return kGridMultilineHint;
+        case ghNone:
+            break;
     }
     return {};
 }
@@ -737,34 +738,34 @@ TGridState TTablePan::State() {
 bool TTablePan::SectionLinked(int id) const {
     const TTablePanSections& s = TablePanSections();
     switch (id) {
-    case gcCopy:
-        return bool(s.copyToClipboard);
-    case gcSaveAs:
-    case gcOpenExcel:
-        return bool(s.saveToFile);
-    case gcReport:
-        return bool(s.showReport);
-    case gcPivot:
-        return bool(s.showPivot);
-    case gcSearch:
-    case gcSearchAgain:
-        return bool(s.searcher);
-    case gcEdit:
-    case gcAddRow:
-    case gcDeleteRows:
-    case gcUndo:
-    case gcSetNull:
-    case gcPaste:
-    case gcSaveChanges:
-    case gcSaveChangesAsScript:
-        return bool(s.editCommand);
-    case gcRefresh:
-    case gcRetrieveAll:
-        return trm != nullptr;
-    case gcSaveAsScript:
-        return trm && trm->CanRunCommand(cmdScriptData);
-    default:
-        return true;
+        case gcCopy:
+            return bool(s.copyToClipboard);
+        case gcSaveAs:
+        case gcOpenExcel:
+            return bool(s.saveToFile);
+        case gcReport:
+            return bool(s.showReport);
+        case gcPivot:
+            return bool(s.showPivot);
+        case gcSearch:
+        case gcSearchAgain:
+            return bool(s.searcher);
+        case gcEdit:
+        case gcAddRow:
+        case gcDeleteRows:
+        case gcUndo:
+        case gcSetNull:
+        case gcPaste:
+        case gcSaveChanges:
+        case gcSaveChangesAsScript:
+            return bool(s.editCommand);
+        case gcRefresh:
+        case gcRetrieveAll:
+            return trm != nullptr;
+        case gcSaveAsScript:
+            return trm && trm->CanRunCommand(cmdScriptData);
+        default:
+            return true;
     }
 }
 
@@ -786,7 +787,8 @@ void TTablePan::PopupOnShow() {
             item->imageIndex = TablePanImageIndex(m.image, true);
         }
         if (m.id == gcSort)
-            for (const TGridMenuItem& s : gridSortItems) popup->AddSubItem(std::uint32_t(gcSort), std::uint32_t(s.id), s.caption);
+            for (const TGridMenuItem& s : gridSortItems)
+                popup->AddSubItem(std::uint32_t(gcSort), std::uint32_t(s.id), s.caption);
     }
     for (const TGridMenuItem& m : GridMenuItems(memTbl))
         if (m.id) popup->SetItemEnabled(std::uint32_t(m.id), CommandEnabled(m.id));
@@ -807,66 +809,66 @@ void TTablePan::RunCommand(int id) {
     }
     TTablePanSections& sec = TablePanSections();
     switch (id) {
-    case gcCopy:
-        sec.copyToClipboard(*this);
-        break;
-    case gcSelectAll:
-        tblSel->SetSel(GridCellRect(0, 0, dataMax));
-        if (TPRow* h = rows_.empty() ? nullptr : rows_[0])
-            if (TPCell* c = h->Cell(0)) {
-                if (nSelect) nSelect->is_select = false;
-                nSelect = c;
-                c->is_select = true;
-            }
-        Repaint();
-        SelectionChanged();
-        break;
-    case gcSaveAs:
-        sec.saveToFile(*this, 0, L"data");
-        break;
-    case gcOpenExcel:
-        sec.saveToFile(*this, 1, L"data");
-        break;
-    case gcReport:
-        ShowReport(0);
-        break;
-    case gcPivot: {
-        TWaitCursor wait;
-        sec.showPivot(*this);
-        break;
-    }
-    case gcRefresh:
-    case gcRetrieveAll:
-        RefreshData(id == gcRetrieveAll);
-        break;
-    case gcSaveAsScript:
-        if (IsPgKind(trm->DbType())) {
-            const auto parts = NameParts(tableName);
-            if (parts.size() >= 3) dbSwitched_ = trm->ChangeDb(parts[0]);
+        case gcCopy:
+            sec.copyToClipboard(*this);
+            break;
+        case gcSelectAll:
+            tblSel->SetSel(GridCellRect(0, 0, dataMax));
+            if (TPRow* h = rows_.empty() ? nullptr : rows_[0])
+                if (TPCell* c = h->Cell(0)) {
+                    if (nSelect) nSelect->is_select = false;
+                    nSelect = c;
+                    c->is_select = true;
+                }
+            Repaint();
+            SelectionChanged();
+            break;
+        case gcSaveAs:
+            sec.saveToFile(*this, 0, L"data");
+            break;
+        case gcOpenExcel:
+            sec.saveToFile(*this, 1, L"data");
+            break;
+        case gcReport:
+            ShowReport(0);
+            break;
+        case gcPivot: {
+            TWaitCursor wait;
+            sec.showPivot(*this);
+            break;
         }
-        trm->RunCommand(cmdScriptData, tableName);
-        break;
-    case gcSortOriginal:
-    case gcSortAsc:
-    case gcSortDesc:
-        if (auto* c = dynamic_cast<TPCell*>(nPopup); c && c->Col() > 0) Sorting(c->Col(), id - gcSortOriginal);
-        break;
-    case gcSearch:
-    case gcSearchAgain:
-        Search(id == gcSearchAgain);
-        break;
-    case gcEdit:
-    case gcAddRow:
-    case gcDeleteRows:
-    case gcUndo:
-    case gcSetNull:
-    case gcPaste:
-    case gcSaveChanges:
-    case gcSaveChangesAsScript:
-        sec.editCommand(*this, id);
-        break;
-    default:
-        break;
+        case gcRefresh:
+        case gcRetrieveAll:
+            RefreshData(id == gcRetrieveAll);
+            break;
+        case gcSaveAsScript:
+            if (IsPgKind(trm->DbType())) {
+                const auto parts = NameParts(tableName);
+                if (parts.size() >= 3) dbSwitched_ = trm->ChangeDb(parts[0]);
+            }
+            trm->RunCommand(cmdScriptData, tableName);
+            break;
+        case gcSortOriginal:
+        case gcSortAsc:
+        case gcSortDesc:
+            if (auto* c = dynamic_cast<TPCell*>(nPopup); c && c->Col() > 0) Sorting(c->Col(), id - gcSortOriginal);
+            break;
+        case gcSearch:
+        case gcSearchAgain:
+            Search(id == gcSearchAgain);
+            break;
+        case gcEdit:
+        case gcAddRow:
+        case gcDeleteRows:
+        case gcUndo:
+        case gcSetNull:
+        case gcPaste:
+        case gcSaveChanges:
+        case gcSaveChangesAsScript:
+            sec.editCommand(*this, id);
+            break;
+        default:
+            break;
     }
     if (dbSwitched_ && trm) {
         trm->RestoreDb();
@@ -879,8 +881,7 @@ void TTablePan::RefreshData(bool retrieveAll) {
     if (stmText.empty() || !trm || !tbl) return;
     if (!trm->DbConnect()) return;
     if (!editData.empty()) {
-        if (AskQuestion(L"Changes in data grid will be lost.\nDo you want to continue operation?") != mb::IdYes)
-            return;
+        if (AskQuestion(L"Changes in data grid will be lost.\nDo you want to continue operation?") != mb::IdYes) return;
         editData.clear();
     }
     const auto parts = NameParts(tableName);
@@ -920,7 +921,11 @@ public:
         cv.FillRect(r);
         if (is_enable && is_mOver) {
             cv.penColor = RGBColor(0x7A, 0x9C, 0xD0);
-            cv.Polyline({{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}, {r.left, r.top}});
+            cv.Polyline({{r.left, r.top},
+                         {r.right - 1, r.top},
+                         {r.right - 1, r.bottom - 1},
+                         {r.left, r.bottom - 1},
+                         {r.left, r.top}});
         }
         // The window's canvas is GDI's; the picture comes from the shared list.
         auto* gdi = dynamic_cast<TGdiCanvas*>(&cv);
@@ -1019,8 +1024,10 @@ std::intptr_t TTablePan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::
         handled = true;
         // Only a live cookie of this process names a pivot grid; anything else is ignored.
         void* grid = CookieObject(TCookie(wPar), TPtrKind::PivotGrid);
-        if (!grid) NoteRejectedPtr();
-        else if (TablePanSections().showReport) TablePanSections().showReport(*this, 0, grid);
+        if (!grid)
+            NoteRejectedPtr();
+        else if (TablePanSections().showReport)
+            TablePanSections().showReport(*this, 0, grid);
         return 0;
     }
     return TDockableDataPan::OnMessage(msg, wPar, lPar, handled);
@@ -1062,7 +1069,8 @@ TTablePan* CreateTablePan(std::unique_ptr<TTableData> td, HWND parent) {
 TTablePan* ShowTopRows(TDBManager& dbm, const std::wstring& table, HWND parent) {
     const std::wstring q = TopRowsQuery(dbm.dbType, table);
     std::unique_ptr<TTableData> td = q.empty() ? nullptr : ExecQueryTable(dbm, q, 100);
-    if (q.empty() && dbm.lastError.empty()) dbm.lastError = L"The first rows of a table cannot be read on this database.";
+    if (q.empty() && dbm.lastError.empty())
+        dbm.lastError = L"The first rows of a table cannot be read on this database.";
     TTablePan* p = td ? CreateTablePan(std::move(td), parent) : nullptr;
     if (p) p->memTbl = false;
     if (!dbm.lastError.empty()) ShowWarning(dbm.lastError);

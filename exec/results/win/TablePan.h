@@ -203,28 +203,28 @@ public:
     void SaveChangesAsScript();
 
     // ---- fields ------------------------------------------------------------------------------
-    HWND msgPanWnd = nullptr;            // Messages pane of the last save
-    std::unique_ptr<TTableData> tbl;     // the result shown
-    std::vector<TTableCol> tblCols;      // [0] the row-number column
-    std::unique_ptr<TTableSel> tblSel;   // the selection
-    IGridTarget* trm = nullptr;          // the editor target; null for embedded panes
-    TPoint dataMax{0, 0};                // columns, rows as of the last binding or row refresh
+    HWND msgPanWnd = nullptr;          // Messages pane of the last save
+    std::unique_ptr<TTableData> tbl;   // the result shown
+    std::vector<TTableCol> tblCols;    // [0] the row-number column
+    std::unique_ptr<TTableSel> tblSel; // the selection
+    IGridTarget* trm = nullptr;        // the editor target; null for embedded panes
+    TPoint dataMax{0, 0};              // columns, rows as of the last binding or row refresh
     TTableColors clr;
-    bool singleTbl = false;              // a table preview: saved files take the tab caption
-    std::vector<TRect> fndRes;           // matches: column, row (1-based), match start, length
-    TRect lastSel{};                     // scope of the current search (0-based cells)
-    TPoint lastFnd{-1, -1};              // last match (1-based); x -1: start from the selection
-    HWND inpEdit = nullptr;              // the in-place editor, made on first use
+    bool singleTbl = false;    // a table preview: saved files take the tab caption
+    std::vector<TRect> fndRes; // matches: column, row (1-based), match start, length
+    TRect lastSel{};           // scope of the current search (0-based cells)
+    TPoint lastFnd{-1, -1};    // last match (1-based); x -1: start from the selection
+    HWND inpEdit = nullptr;    // the in-place editor, made on first use
     bool editMode = false;
-    std::shared_ptr<TInpEditSubclass> inpEditSub; // key filter of the editor
+    std::shared_ptr<TInpEditSubclass> inpEditSub;        // key filter of the editor
     std::vector<std::unique_ptr<TTblEditUndo>> editData; // edits since the last save, oldest first
-    TPoint editCell{0, 0};               // cell of the editor (1-based)
+    TPoint editCell{0, 0};                               // cell of the editor (1-based)
     TDMLKeyLinking editLinkType = klNone;
-    bool memTbl = false;                 // a table held only in memory: no editing commands
-    std::vector<TPoint> sortCols;        // x column (1-based), y 1 asc / 2 desc; first = first key
+    bool memTbl = false;          // a table held only in memory: no editing commands
+    std::vector<TPoint> sortCols; // x column (1-based), y 1 asc / 2 desc; first = first key
     std::wstring repTitle, repHeader1, repHeader2, repFooter;
-    void* pivotGrid = nullptr;           // the pivot view (opaque, owned), made on first use
-    TPNGroup* toolbar = nullptr;         // the painted tool strip (scroll layer), or null
+    void* pivotGrid = nullptr;   // the pivot view (opaque, owned), made on first use
+    TPNGroup* toolbar = nullptr; // the painted tool strip (scroll layer), or null
     TGridMouseDown OnMouseDown;
     TGridDrawCell OnDrawCell;
     std::function<void(TTablePan&)> OnSelChanged;

@@ -129,10 +129,11 @@ std::wstring TTablePan::SaveToFile(int openExcel, const std::wstring& filePref) 
     if (openExcel == 2)
         fileName = ChooseSaveFile(L"Excel Workbook (*.xls)|*.xls;*.xlsx", L"xls", proposal);
     else if (openExcel == 0)
-        fileName = ChooseSaveFile(L"Comma Separated (*.csv)|*.csv|Tab Delimited (*.txt)|*.txt|Column Formatted "
-                                  L"(*.tbl)|*.tbl|Excel Workbook (*.xls)|*.xls;*.xlsx|XML Files(*.xml)|*.xml|JSON "
-                                  L"Files(*.json)|*.json|All Files (*.*)|*.*",
-                                  L"csv", proposal);
+        fileName = ChooseSaveFile(
+            L"Comma Separated (*.csv)|*.csv|Tab Delimited (*.txt)|*.txt|Column Formatted "
+            L"(*.tbl)|*.tbl|Excel Workbook (*.xls)|*.xls;*.xlsx|XML Files(*.xml)|*.xml|JSON "
+            L"Files(*.json)|*.json|All Files (*.*)|*.*",
+            L"csv", proposal);
     // Open in Excel needs no file: the workbook is shown, never saved.
     if (fileName.empty() && openExcel != 1) return {};
     if (openExcel != 0 || SaveFileKindOf(fileName) == sfkWorkbook) {

@@ -95,9 +95,10 @@ void MakeEditor(TTablePan& p, bool right) {
         ::DestroyWindow(p.inpEdit);
         p.inpEdit = nullptr;
     }
-    const DWORD style = WS_CHILD | WS_BORDER | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | (right ? ES_RIGHT : ES_LEFT);
-    p.inpEdit = ::CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, parent, nullptr, ::GetModuleHandleW(nullptr),
-                                  nullptr);
+    const DWORD style =
+        WS_CHILD | WS_BORDER | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | (right ? ES_RIGHT : ES_LEFT);
+    p.inpEdit =
+        ::CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!p.inpEdit) {
         LogWrite(L"In-place editor: CreateWindowEx failed (" + std::to_wstring(::GetLastError()) + L")");
         return;
@@ -123,7 +124,8 @@ void SaveMessage(TTablePan& p, const std::wstring& text, int dmlKind) {
     HWND editor = p.trm ? HWND(p.trm->EditorWnd()) : nullptr;
     if (s.newPane && s.addRow && editor) {
         if (!p.msgPanWnd || !::IsWindow(p.msgPanWnd))
-            p.msgPanWnd = s.newPane(editor, L"Update table " + (p.tbl ? p.tbl->tblName : std::wstring()) + L" messages");
+            p.msgPanWnd =
+                s.newPane(editor, L"Update table " + (p.tbl ? p.tbl->tblName : std::wstring()) + L" messages");
         if (p.msgPanWnd) {
             s.addRow(p.msgPanWnd, text, kind);
             return;
@@ -171,88 +173,88 @@ TInpEditSubclass::~TInpEditSubclass() {
 
 LRESULT TInpEditSubclass::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_HASSETSEL;
-    case WM_KEYDOWN:
-        if (EditorKeyGoesToPane(unsigned(wParam))) {
-            ::SendMessageW(PanWindow(&pan), WM_KEYDOWN, wParam, lParam);
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+        case WM_KEYDOWN:
+            if (EditorKeyGoesToPane(unsigned(wParam))) {
+                ::SendMessageW(PanWindow(&pan), WM_KEYDOWN, wParam, lParam);
+                return 0;
+            }
+            break;
+        case WM_CHAR: {
+            const wchar_t ch = wchar_t(wParam);
+            if (ch == L'\r' || ch == 27) return 0; // the pane took Enter and Esc as keys
+            if (!EditorCharAllowed(rawStorage, ch, DecimalSeparator())) {
+                ::MessageBeep(MB_OK);
+                return 0;
+            }
+            undone_ = false;
+            break;
+        }
+        case WM_CONTEXTMENU: {
+            HMENU m = ::CreatePopupMenu();
+            DWORD sel = DWORD(::SendMessageW(wnd, EM_GETSEL, 0, 0));
+            const bool hasSel = LOWORD(sel) != HIWORD(sel);
+            const bool canUndo = ::SendMessageW(wnd, EM_CANUNDO, 0, 0) != 0;
+            const bool nullable = pan.tbl && pan.editCell.x >= 1 && pan.editCell.x <= pan.tbl->ColsCnt() &&
+                                  pan.tbl->cols[size_t(pan.editCell.x - 1)].isNull;
+            auto add = [&](int id, const wchar_t* cap, bool on) {
+                ::AppendMenuW(m, MF_STRING | (on ? 0 : MF_GRAYED), UINT_PTR(id), cap);
+            };
+            add(miUndo, L"Undo", canUndo && !undone_);
+            add(miRedo, L"Redo", canUndo && undone_);
+            ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+            add(miCut, L"Cut", hasSel);
+            add(miCopy, L"Copy", hasSel);
+            add(miPaste, L"Paste", ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE);
+            add(miDelete, L"Delete", hasSel);
+            add(miSetNull, L"Set NULL", nullable);
+            ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+            add(miSelectAll, L"Select All", true);
+            POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+            if (pt.x == -1 && pt.y == -1) {
+                pt = {0, 0};
+                ::ClientToScreen(wnd, &pt);
+            }
+            const int id = ::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, 0, wnd, nullptr);
+            ::DestroyMenu(m);
+            if (id) RunMenu(id);
             return 0;
         }
-        break;
-    case WM_CHAR: {
-        const wchar_t ch = wchar_t(wParam);
-        if (ch == L'\r' || ch == 27) return 0; // the pane took Enter and Esc as keys
-        if (!EditorCharAllowed(rawStorage, ch, DecimalSeparator())) {
-            ::MessageBeep(MB_OK);
-            return 0;
-        }
-        undone_ = false;
-        break;
-    }
-    case WM_CONTEXTMENU: {
-        HMENU m = ::CreatePopupMenu();
-        DWORD sel = DWORD(::SendMessageW(wnd, EM_GETSEL, 0, 0));
-        const bool hasSel = LOWORD(sel) != HIWORD(sel);
-        const bool canUndo = ::SendMessageW(wnd, EM_CANUNDO, 0, 0) != 0;
-        const bool nullable = pan.tbl && pan.editCell.x >= 1 && pan.editCell.x <= pan.tbl->ColsCnt() &&
-                              pan.tbl->cols[size_t(pan.editCell.x - 1)].isNull;
-        auto add = [&](int id, const wchar_t* cap, bool on) {
-            ::AppendMenuW(m, MF_STRING | (on ? 0 : MF_GRAYED), UINT_PTR(id), cap);
-        };
-        add(miUndo, L"Undo", canUndo && !undone_);
-        add(miRedo, L"Redo", canUndo && undone_);
-        ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-        add(miCut, L"Cut", hasSel);
-        add(miCopy, L"Copy", hasSel);
-        add(miPaste, L"Paste", ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE);
-        add(miDelete, L"Delete", hasSel);
-        add(miSetNull, L"Set NULL", nullable);
-        ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-        add(miSelectAll, L"Select All", true);
-        POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
-        if (pt.x == -1 && pt.y == -1) {
-            pt = {0, 0};
-            ::ClientToScreen(wnd, &pt);
-        }
-        const int id = ::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, 0, wnd, nullptr);
-        ::DestroyMenu(m);
-        if (id) RunMenu(id);
-        return 0;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return TSubclass::WndProc(msg, wParam, lParam);
 }
 
 void TInpEditSubclass::RunMenu(int id) {
     switch (id) {
-    case miUndo:
-    case miRedo:
-        // The EDIT control keeps one step: undoing it again redoes it.
-        ::SendMessageW(wnd, EM_UNDO, 0, 0);
-        undone_ = id == miUndo;
-        break;
-    case miCut:
-        ::SendMessageW(wnd, WM_CUT, 0, 0);
-        break;
-    case miCopy:
-        ::SendMessageW(wnd, WM_COPY, 0, 0);
-        break;
-    case miPaste:
-        ::SendMessageW(wnd, WM_PASTE, 0, 0);
-        break;
-    case miDelete:
-        ::SendMessageW(wnd, WM_CLEAR, 0, 0);
-        break;
-    case miSetNull:
-        pan.RunCommand(gcSetNull);
-        break;
-    case miSelectAll:
-        ::SendMessageW(wnd, EM_SETSEL, 0, -1);
-        break;
-    default:
-        break;
+        case miUndo:
+        case miRedo:
+            // The EDIT control keeps one step: undoing it again redoes it.
+            ::SendMessageW(wnd, EM_UNDO, 0, 0);
+            undone_ = id == miUndo;
+            break;
+        case miCut:
+            ::SendMessageW(wnd, WM_CUT, 0, 0);
+            break;
+        case miCopy:
+            ::SendMessageW(wnd, WM_COPY, 0, 0);
+            break;
+        case miPaste:
+            ::SendMessageW(wnd, WM_PASTE, 0, 0);
+            break;
+        case miDelete:
+            ::SendMessageW(wnd, WM_CLEAR, 0, 0);
+            break;
+        case miSetNull:
+            pan.RunCommand(gcSetNull);
+            break;
+        case miSelectAll:
+            ::SendMessageW(wnd, EM_SETSEL, 0, -1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -395,8 +397,9 @@ void TTablePan::SaveChanges() {
     }
     TTableData::TDMLOutcome out;
     try {
-        tbl->ExecDML(*tbl->dbm, [this](const std::wstring& m, int kind) { SaveMessage(*this, m, kind); }, nullptr,
-                     &editData, editLinkType, &out);
+        tbl->ExecDML(
+            *tbl->dbm, [this](const std::wstring& m, int kind) { SaveMessage(*this, m, kind); }, nullptr, &editData,
+            editLinkType, &out);
     } catch (const EAbort&) {
         // The connection was given up (busy): what was written before stays written.
         tbl->AcceptSaved(out, &editData);
@@ -443,8 +446,9 @@ void TTablePan::SaveChangesAsScript() {
     w->WriteWideStr(L" " + stars + L"/");
     w->NewLine(2);
     msgPanWnd = nullptr;
-    tbl->MakeUpdateScript(*w, tbl->dbType, [this](const std::wstring& m, int kind) { SaveMessage(*this, m, kind); },
-                          nullptr, &editData, editLinkType, false);
+    tbl->MakeUpdateScript(
+        *w, tbl->dbType, [this](const std::wstring& m, int kind) { SaveMessage(*this, m, kind); }, nullptr, &editData,
+        editLinkType, false);
 }
 
 // ---- the section's entries ------------------------------------------------------------------
@@ -454,54 +458,55 @@ namespace {
 void EditCommand(TTablePan& p, int id) {
     if (!p.tbl) return;
     switch (id) {
-    case gcEdit:
-        p.editMode = !p.editMode;
-        if (!p.tblSel->IsRange())
-            p.EditCell(true);
-        else if (!p.editMode)
+        case gcEdit:
+            p.editMode = !p.editMode;
+            if (!p.tblSel->IsRange())
+                p.EditCell(true);
+            else if (!p.editMode)
+                p.EditCell(false);
+            break;
+        case gcAddRow: {
             p.EditCell(false);
-        break;
-    case gcAddRow: {
-        p.EditCell(false);
-        AddEditRow(*p.tbl, p.editData);
-        p.RefreshRows();
-        p.ShowCell(1, p.tbl->RowsCnt(), true);
-        break;
-    }
-    case gcDeleteRows: {
-        p.EditCell(false);
-        const TRect cur = p.tblSel->GetCurSel();
-        if (cur.left < 0) break;
-        const TRect r = NormRect(cur);
-        DeleteEditRows(*p.tbl, p.editData, r);
-        p.RefreshRows();
-        if (p.tbl->RowsCnt() > 0) p.ShowCell(std::max(r.left, 1), std::min(std::max(r.top, 1), p.tbl->RowsCnt()), true);
-        break;
-    }
-    case gcUndo:
-        p.Undo();
-        break;
-    case gcSetNull: {
-        p.EditCell(false);
-        bool skipped = false;
-        std::wstring err;
-        const bool ok = SetNullCells(*p.tbl, p.editData, p.tblSel->arr, &skipped, &err);
-        p.Repaint();
-        if (!ok && !err.empty()) ShowError(err);
-        if (skipped) ShowWarning(L"Not all selected cells support NULL values. They will be ignored.");
-        break;
-    }
-    case gcPaste:
-        p.PasteFromClipboard();
-        break;
-    case gcSaveChanges:
-        p.SaveChanges();
-        break;
-    case gcSaveChangesAsScript:
-        p.SaveChangesAsScript();
-        break;
-    default:
-        break;
+            AddEditRow(*p.tbl, p.editData);
+            p.RefreshRows();
+            p.ShowCell(1, p.tbl->RowsCnt(), true);
+            break;
+        }
+        case gcDeleteRows: {
+            p.EditCell(false);
+            const TRect cur = p.tblSel->GetCurSel();
+            if (cur.left < 0) break;
+            const TRect r = NormRect(cur);
+            DeleteEditRows(*p.tbl, p.editData, r);
+            p.RefreshRows();
+            if (p.tbl->RowsCnt() > 0)
+                p.ShowCell(std::max(r.left, 1), std::min(std::max(r.top, 1), p.tbl->RowsCnt()), true);
+            break;
+        }
+        case gcUndo:
+            p.Undo();
+            break;
+        case gcSetNull: {
+            p.EditCell(false);
+            bool skipped = false;
+            std::wstring err;
+            const bool ok = SetNullCells(*p.tbl, p.editData, p.tblSel->arr, &skipped, &err);
+            p.Repaint();
+            if (!ok && !err.empty()) ShowError(err);
+            if (skipped) ShowWarning(L"Not all selected cells support NULL values. They will be ignored.");
+            break;
+        }
+        case gcPaste:
+            p.PasteFromClipboard();
+            break;
+        case gcSaveChanges:
+            p.SaveChanges();
+            break;
+        case gcSaveChangesAsScript:
+            p.SaveChangesAsScript();
+            break;
+        default:
+            break;
     }
 }
 
@@ -530,7 +535,9 @@ void InstallTablePanEdit() {
     s.isModified = [](TTablePan& p, int x, int y) { return p.tbl && IsCellModified(*p.tbl, p.editData, x, y); };
     s.typeChar = [](TTablePan& p, wchar_t ch) { TypeChar(p, ch); };
     s.setCellChecked = [](TTablePan& p, int col, int row, const TVariant& v) { return p.SetCellChecked(col, row, v); };
-    s.editRefused = [](TTablePan& p) { ShowWarning(EditRefusedText(p.tbl ? p.tbl->tblName : std::wstring(), p.memTbl)); };
+    s.editRefused = [](TTablePan& p) {
+        ShowWarning(EditRefusedText(p.tbl ? p.tbl->tblName : std::wstring(), p.memTbl));
+    };
 }
 
 } // namespace qv

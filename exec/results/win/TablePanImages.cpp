@@ -10,7 +10,8 @@ namespace {
 
 void FillTablePanImages(HIMAGELIST list) {
     for (const bool enabled : {true, false})
-        if (!AddPixmapImages(list, kTablePanImageCount, [&](int i) { return TablePanImage(i, enabled); }, clWhite))
+        if (!AddPixmapImages(
+                list, kTablePanImageCount, [&](int i) { return TablePanImage(i, enabled); }, clWhite))
             return;
 }
 

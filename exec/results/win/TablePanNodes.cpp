@@ -32,7 +32,8 @@ void TPRow::SetRow(int row) {
             if (c == 0) cell->canScroll = sp->canScroll = false;
         }
     }
-    for (int i = 0; i < KidCount(); i += 2) static_cast<TPColSplitter*>(Kid(i + 1))->color = row == 0 ? g.clr.row1 : g.clr.grid;
+    for (int i = 0; i < KidCount(); i += 2)
+        static_cast<TPColSplitter*>(Kid(i + 1))->color = row == 0 ? g.clr.row1 : g.clr.grid;
     // The top row of the current rectangle keeps its left cell as the selected node.
     const TRect cur = g.tblSel->GetCurSel();
     if (cur.top == row && row > 0 && cur.left >= 1)
@@ -58,9 +59,7 @@ TPanNode* TPRow::HitTest(int x, int y) {
     return nullptr;
 }
 
-TPCell::TPCell(std::uint32_t code, TPNGroup* parent, TPNData data) : TPanNode(code, parent, data) {
-    AdjustRect();
-}
+TPCell::TPCell(std::uint32_t code, TPNGroup* parent, TPNData data) : TPanNode(code, parent, data) { AdjustRect(); }
 
 void TPCell::AdjustRect() {
     TTablePan& g = Grid();
@@ -148,7 +147,9 @@ void TPCell::_Paint(TPaintData&) {
             // does not fit takes the slower path that ends it in "...".
             const int tw = cv.TextExtent(cell.text).x, avail = tr.right - tr.left;
             if (tw <= avail) {
-                const int x = align == dtRight ? tr.right - tw : align == dtCenter ? tr.left + (avail - tw) / 2 : tr.left;
+                const int x = align == dtRight    ? tr.right - tw
+                              : align == dtCenter ? tr.left + (avail - tw) / 2
+                                                  : tr.left;
                 cv.TextOut(x, tr.top, cell.text, &tr);
             } else
                 cv.DrawText(tr, cell.text, flags);

@@ -283,8 +283,8 @@ TEST(BgWorker, ForcedStopOfACheckThatWillNotEndWarnsAndLeavesTheCancelToFinish) 
     TSlowCancelDbm dbm;
     dbm.cancelMs = 1500;
     // The run ignores the break flag, as a server that cannot stop a check.
-    WorkerRuns().editText = [&](int, HWND, TEditManager* e, const std::wstring&, TDBManager&, TExecMsgArr&,
-                                TTableShow*, std::atomic<bool>*) {
+    WorkerRuns().editText = [&](int, HWND, TEditManager* e, const std::wstring&, TDBManager&, TExecMsgArr&, TTableShow*,
+                                std::atomic<bool>*) {
         delete e;
         gate.Pass(nullptr);
         return 0;
@@ -299,7 +299,7 @@ TEST(BgWorker, ForcedStopOfACheckThatWillNotEndWarnsAndLeavesTheCancelToFinish) 
     const auto waited = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(waited, std::chrono::milliseconds(3000));
     EXPECT_LT(waited, std::chrono::milliseconds(7000));
-    EXPECT_GT(pumps, 10); // the window's messages were processed while it waited
+    EXPECT_GT(pumps, 10);      // the window's messages were processed while it waited
     EXPECT_EQ(dbm.cancels, 1); // the cancel ended within its 1000 ms wait
     std::vector<intptr_t> lp;
     EXPECT_EQ(win.Commands(&lp), std::vector<unsigned>{cmdSyntaxDone});
@@ -313,8 +313,8 @@ TEST(BgWorker, ASlowCheckPostsTooSlow) {
     TRuns runs;
     static std::atomic<uint32_t> now{1000};
     SysSeams().tickCount = [] { return now.load(); };
-    WorkerRuns().editText = [](int, HWND, TEditManager* e, const std::wstring&, TDBManager&, TExecMsgArr&,
-                               TTableShow*, std::atomic<bool>*) {
+    WorkerRuns().editText = [](int, HWND, TEditManager* e, const std::wstring&, TDBManager&, TExecMsgArr&, TTableShow*,
+                               std::atomic<bool>*) {
         delete e;
         now += TSyntaxThread::kSlowCheckMs + 1;
         return 0;
@@ -400,7 +400,8 @@ TEST(BgWorker, MySqlServersUpTo5_0_36TakeNoChecks) {
         unsigned long v;
         bool can;
     };
-    for (const Case& c : {Case{50036, false}, Case{50037, true}, Case{40100, false}, Case{101118, true}, Case{0, true}}) {
+    for (const Case& c :
+         {Case{50036, false}, Case{50037, true}, Case{40100, false}, Case{101118, true}, Case{0, true}}) {
         SCOPED_TRACE(c.v);
         EXPECT_EQ(MySqlServerCanCheck(c.v), c.can);
     }

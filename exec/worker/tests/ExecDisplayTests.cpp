@@ -131,8 +131,9 @@ protected:
 TEST_F(ExecDisplay, PostgreSqlNoticesOfBlocksAndFunctionsArriveAtTheirStatementLines) {
     TPGNative m{dbPostgre};
     ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
-    ASSERT_TRUE(m.ExecNonQuery(L"create or replace function qv_say(t text) returns int language plpgsql as "
-                               L"$$ begin raise notice 'said %', t; raise warning 'careful'; return 7; end $$"));
+    ASSERT_TRUE(
+        m.ExecNonQuery(L"create or replace function qv_say(t text) returns int language plpgsql as "
+                       L"$$ begin raise notice 'said %', t; raise warning 'careful'; return 7; end $$"));
     auto ts = TTableShow::ShowBegin(nullptr, true, kWnd, true);
     EXPECT_TRUE(ts->Show(m, L"do $$ begin raise notice 'from a block'; end $$", L"", L"", 0, 3));
     EXPECT_TRUE(ts->Show(m, L"select qv_say('x') as a, 2 as b", L"Result", L"", 0, 10));
@@ -408,7 +409,7 @@ TEST_F(ExecDisplay, PreviewsFetchTheFirstRowsOnlyAndClearThePaneFirst) {
     EXPECT_TRUE(ts->Show(m, L"select * from qv_prev where id < 3 or id > 240", L"", L"", 0, 0));
     ts->ShowEnd(false);
     ASSERT_EQ(win.tables.size(), 2u);
-    EXPECT_EQ(win.tables[0].first, 100); // limited by the statement
+    EXPECT_EQ(win.tables[0].first, 100);                    // limited by the statement
     EXPECT_EQ(win.tableStmts[0], L"select * from qv_prev"); // queued as the user wrote it
     EXPECT_EQ(win.tables[1].first, 12);
     // A preview reports no row count of its own.

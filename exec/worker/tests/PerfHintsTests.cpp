@@ -35,8 +35,8 @@ std::string U8(const std::wstring& s) { return EncodeUtf8(s); }
 std::wstring Refs(const TPerformanceAnalyzer& a) {
     std::wstring s;
     for (const auto& o : a.Objs())
-        s += o->Names[1] + L"." + o->Names[2] + L"." + o->Names[3] + (o->lastAlias.empty() ? L"" : L" " + o->lastAlias) +
-             (o->isJoined ? L" joined" : L"") + L"; ";
+        s += o->Names[1] + L"." + o->Names[2] + L"." + o->Names[3] +
+             (o->lastAlias.empty() ? L"" : L" " + o->lastAlias) + (o->isJoined ? L" joined" : L"") + L"; ";
     s += L"|";
     for (const auto& c : a.Checks()) {
         s += L" " + c->ColumnName + L"@" + std::to_wstring(c->hltPos.sLine) + L":" + std::to_wstring(c->hltPos.sPos) +
@@ -81,7 +81,8 @@ TEST(PerfReader, TablesColumnsAndPredicatesOfEachLevel) {
         // A join, its condition, a second FROM list entry after it, a USING inside the join
         // (its one-part name may be any table of the level).
         {dbPostgre, L"select * from a join b on a.x = b.y, c join d using (k)",
-         L"db.sch.a; db.sch.b joined; db.sch.c; db.sch.d joined; | x@3:26-29 3a a; y@3:32-35 3a b; k@3:53-54 2 a b c d;"},
+         L"db.sch.a; db.sch.b joined; db.sch.c; db.sch.d joined; | x@3:26-29 3a a; y@3:32-35 3a b; k@3:53-54 2 a b c "
+         L"d;"},
         // An IN subquery is a level of its own; its unqualified columns look in its own tables
         // first, then outwards. Select lists are not read.
         {dbPostgre, L"select * from t1 where x in (select y from t2 where z = x)",
@@ -146,7 +147,9 @@ public:
         if (!m || !m->Connect(conn)) return ::testing::AssertionFailure() << "connect: " << (m ? U8(m->lastError) : "");
         const bool lite = dbType == dbSqlite;
         std::vector<std::wstring> sql = {
-            L"DROP TABLE IF EXISTS qv_pa_big", L"DROP TABLE IF EXISTS qv_pa_pair", L"DROP TABLE IF EXISTS qv_pa_small",
+            L"DROP TABLE IF EXISTS qv_pa_big",
+            L"DROP TABLE IF EXISTS qv_pa_pair",
+            L"DROP TABLE IF EXISTS qv_pa_small",
             L"CREATE TABLE qv_pa_big (id INT PRIMARY KEY, code INT, tag VARCHAR(20), ref INT)",
             L"CREATE INDEX qv_pa_big_ref ON qv_pa_big (ref)",
             L"CREATE TABLE qv_pa_pair (a INT NOT NULL, b INT NOT NULL, v INT, PRIMARY KEY (a, b))",
@@ -259,16 +262,16 @@ void ExpectSubqueryHint(PerfServer& s, const std::string& rows) {
     for (const std::string& t : Texts(h))
         if (t.find("subquery") != std::string::npos) in.push_back(t);
     ASSERT_EQ(in.size(), 1u) << ::testing::PrintToString(Texts(h));
-    EXPECT_TRUE(std::regex_match(in[0], std::regex("0:43-49 " + kP +
-                                                   "The database engine estimates the subquery is going to return over " +
-                                                   rows +
-                                                   " records, making the IN operation inefficient and theoretically "
-                                                   "leading to lots of nested loop. Consider rewriting this query using "
-                                                   "joins\\.")))
+    EXPECT_TRUE(std::regex_match(
+        in[0],
+        std::regex("0:43-49 " + kP + "The database engine estimates the subquery is going to return over " + rows +
+                   " records, making the IN operation inefficient and theoretically "
+                   "leading to lots of nested loop. Consider rewriting this query using "
+                   "joins\\.")))
         << in[0];
     // With the IN threshold above the estimate there is none.
-    for (const std::string& t : Texts(s.Hints({L"select * from qv_pa_small where big_id in (select ref from qv_pa_big)"},
-                                              5, 1000, 1000000)))
+    for (const std::string& t :
+         Texts(s.Hints({L"select * from qv_pa_small where big_id in (select ref from qv_pa_big)"}, 5, 1000, 1000000)))
         EXPECT_EQ(t.find("subquery"), std::string::npos) << t;
 }
 
@@ -303,8 +306,8 @@ TEST(PerfHintsServer, Sqlite) {
     EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big b where b.tag = 'x'"}, 5)), (Hints_{"0:14-23 " + kFull}));
     EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big where ref = 5"}, 7)), Hints_{});
     // Its plans estimate no rows: an IN subquery gives no hint.
-    for (const std::string& t : Texts(s.Hints({L"select * from qv_pa_small where big_id in (select ref from qv_pa_big)"},
-                                              5, 1000, 1)))
+    for (const std::string& t :
+         Texts(s.Hints({L"select * from qv_pa_small where big_id in (select ref from qv_pa_big)"}, 5, 1000, 1)))
         EXPECT_EQ(t.find("subquery"), std::string::npos) << t;
 }
 
@@ -360,8 +363,9 @@ TEST(PerfHintsServer, TheCheckRunAddsTheHintsAtTheirLines) {
                 CheckPerfAnalyzer(*r->analyzer, am, *r->errArr);
         return 0;
     };
-    const std::wstring text = L"select id from qv_pa_small;\n  select * from qv_pa_big\n   where code = 5;\n"
-                              L"select nosuchcol from qv_pa_big where code = 5;";
+    const std::wstring text =
+        L"select id from qv_pa_small;\n  select * from qv_pa_big\n   where code = 5;\n"
+        L"select nosuchcol from qv_pa_big where code = 5;";
     auto e = std::make_unique<TEditManager>(new TMemEditCtrl(text));
     e->dbType = dbPostgre;
     TExecMsgArr msgs;

@@ -62,8 +62,8 @@ void ExpectMixedRun(TDBManager& m, const std::wstring& script, const std::wstrin
     EXPECT_EQ(errors[0]->errLine, errLine) << EncodeUtf8(errors[0]->errMsg);
     EXPECT_EQ(errors[0]->errPos, errCol) << EncodeUtf8(errors[0]->errMsg);
     ASSERT_GT(out.sets, 0);
-    EXPECT_EQ(texts.back(), L"Executed " + Counted(out.stmts, L"statement") + L"; fetched " + Counted(out.rows, L"row") +
-                                L" in " + Counted(out.sets, L"result set") + L".");
+    EXPECT_EQ(texts.back(), L"Executed " + Counted(out.stmts, L"statement") + L"; fetched " +
+                                Counted(out.rows, L"row") + L" in " + Counted(out.sets, L"result set") + L".");
     bool ok = false;
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_run", &ok), L"3");
     EXPECT_TRUE(ok);
@@ -80,19 +80,20 @@ TExecMessage CheckError(TDBManager& m, const std::wstring& script, const std::ws
     return {};
 }
 
-const wchar_t* const kPgScript = L"drop table if exists qv_run;\n"
-                                 L"create table qv_run(id int, t text);\n"
-                                 L"insert into qv_run values (1, 'a;b');\n"
-                                 L"create or replace function qv_run_f(x int) returns int as $$\n"
-                                 L"begin\n"
-                                 L"  insert into qv_run values (x, 'f;g');\n"
-                                 L"  return x + 1;\n"
-                                 L"end; $$ language plpgsql;\n"
-                                 L"select qv_run_f(2);\n"
-                                 L"select id from\n"
-                                 L"  qv_run where nosuchcol = 1;\n"
-                                 L"insert into qv_run values (3, 'c');\n"
-                                 L"select count(*) from qv_run;";
+const wchar_t* const kPgScript =
+    L"drop table if exists qv_run;\n"
+    L"create table qv_run(id int, t text);\n"
+    L"insert into qv_run values (1, 'a;b');\n"
+    L"create or replace function qv_run_f(x int) returns int as $$\n"
+    L"begin\n"
+    L"  insert into qv_run values (x, 'f;g');\n"
+    L"  return x + 1;\n"
+    L"end; $$ language plpgsql;\n"
+    L"select qv_run_f(2);\n"
+    L"select id from\n"
+    L"  qv_run where nosuchcol = 1;\n"
+    L"insert into qv_run values (3, 'c');\n"
+    L"select count(*) from qv_run;";
 
 } // namespace
 
@@ -163,9 +164,10 @@ TEST(ScriptRunDb, PostgreSqlChecksLeaveTheUsersTransactionAlone) {
     EXPECT_EQ(e.errPos, 7);
     // Foreground: a routine whose body has an error, created as a marked copy and dropped.
     TExecMsgArr errs;
-    ExecuteSqlText(L"create function qv_tx_f() returns int as $$ begin retur 1; end $$ language plpgsql;\n"
-                   L"create function qv_tx_g() returns int as $$ select 1 $$ language sql;",
-                   0, nullptr, L";", m, errs, nullptr, nullptr, 0);
+    ExecuteSqlText(
+        L"create function qv_tx_f() returns int as $$ begin retur 1; end $$ language plpgsql;\n"
+        L"create function qv_tx_g() returns int as $$ select 1 $$ language sql;",
+        0, nullptr, L";", m, errs, nullptr, nullptr, 0);
     ASSERT_FALSE(errs.empty());
     EXPECT_EQ(errs[0].errType, 0);
     EXPECT_EQ(errs[0].errLine, 0) << EncodeUtf8(errs[0].errMsg);
@@ -206,21 +208,22 @@ TEST(ScriptRunDb, PostgreSqlOverOdbcCheckLeavesTheTransactionAlone) {
 TEST(ScriptRunDb, MariaDbMixedScriptWithDelimiter) {
     TMySqlNative m{dbMySql};
     ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
-    const std::wstring script = L"drop table if exists qv_run;\n"
-                                L"drop procedure if exists qv_run_p;\n"
-                                L"create table qv_run(id int, t varchar(10));\n"
-                                L"insert into qv_run values (1, 'a;b');\n"
-                                L"DELIMITER //\n"
-                                L"create procedure qv_run_p(x int)\n"
-                                L"begin\n"
-                                L"  insert into qv_run values (x, 'p;q');\n"
-                                L"end//\n"
-                                L"DELIMITER ;\n"
-                                L"call qv_run_p(2);\n"
-                                L"select id from qv_run\n"
-                                L"  wher id = 1;\n"
-                                L"insert into qv_run values (3, 'c');\n"
-                                L"select count(*) from qv_run;";
+    const std::wstring script =
+        L"drop table if exists qv_run;\n"
+        L"drop procedure if exists qv_run_p;\n"
+        L"create table qv_run(id int, t varchar(10));\n"
+        L"insert into qv_run values (1, 'a;b');\n"
+        L"DELIMITER //\n"
+        L"create procedure qv_run_p(x int)\n"
+        L"begin\n"
+        L"  insert into qv_run values (x, 'p;q');\n"
+        L"end//\n"
+        L"DELIMITER ;\n"
+        L"call qv_run_p(2);\n"
+        L"select id from qv_run\n"
+        L"  wher id = 1;\n"
+        L"insert into qv_run values (3, 'c');\n"
+        L"select count(*) from qv_run;";
     ExpectMixedRun(m, script, L";", 12, 7, L"drop table if exists qv_run", 15);
     const TExecMessage e = CheckError(m, script, L";");
     EXPECT_EQ(e.errLine, 12) << EncodeUtf8(e.errMsg);
@@ -234,14 +237,15 @@ TEST(ScriptRunDb, MariaDbMixedScriptWithDelimiter) {
 TEST(ScriptRunDb, MariaDbPieceOfSeveralStatementsRunsAsTheClientRunsIt) {
     TMySqlNative m{dbMySql};
     ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
-    const std::wstring script = L"DELIMITER |\n"
-                                L"DROP PROCEDURE IF EXISTS qv_multi_p; CREATE PROCEDURE qv_multi_p() BEGIN SELECT 41 + 1; "
-                                L"END |\n"
-                                L"DROP TABLE IF EXISTS qv_multi; CREATE TABLE qv_multi(a int); INSERT INTO qv_multi "
-                                L"VALUES (1), (2); SELECT count(*) FROM qv_multi |\n"
-                                L"INSERT INTO qv_multi VALUES (3); INSERT INTO qv_no_such_table VALUES (4) |\n"
-                                L"DELIMITER ;\n"
-                                L"CALL qv_multi_p();\n";
+    const std::wstring script =
+        L"DELIMITER |\n"
+        L"DROP PROCEDURE IF EXISTS qv_multi_p; CREATE PROCEDURE qv_multi_p() BEGIN SELECT 41 + 1; "
+        L"END |\n"
+        L"DROP TABLE IF EXISTS qv_multi; CREATE TABLE qv_multi(a int); INSERT INTO qv_multi "
+        L"VALUES (1), (2); SELECT count(*) FROM qv_multi |\n"
+        L"INSERT INTO qv_multi VALUES (3); INSERT INTO qv_no_such_table VALUES (4) |\n"
+        L"DELIMITER ;\n"
+        L"CALL qv_multi_p();\n";
     const TRunOut out = RunShown(m, script, L";");
     std::vector<std::wstring> errors;
     for (const TShowMsg& s : out.msgs)
@@ -331,10 +335,11 @@ TEST(ScriptRunDb, ExecutionErrorsAreAtTheirLineAndColumnOnEveryServer) {
         std::unique_ptr<TDBManager> m = c.connect();
         ASSERT_TRUE(m && m->connected);
         ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_pos")) << EncodeUtf8(m->lastError);
-        const std::wstring script = L"create table qv_pos(id int, name varchar(10));\n"
-                                    L"select id,\n"
-                                    L"  name, id id2 frm qv_pos;\n"
-                                    L"insert into qv_pos values (1, 'a');";
+        const std::wstring script =
+            L"create table qv_pos(id int, name varchar(10));\n"
+            L"select id,\n"
+            L"  name, id id2 frm qv_pos;\n"
+            L"insert into qv_pos values (1, 'a');";
         const TRunOut out = RunShown(*m, script, L";");
         const TShowMsg* error = nullptr;
         for (const TShowMsg& s : out.msgs)
@@ -401,7 +406,8 @@ void RunClient(TDbType kind, const std::wstring& script, const std::string& sqli
         cmd = "sqlite3 " + Quoted(sqliteFile) + " < " + Quoted(file);
     }
     const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
-    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) != 127 && WEXITSTATUS(rc) != 126) << "the client did not start: " << cmd;
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) != 127 && WEXITSTATUS(rc) != 126)
+        << "the client did not start: " << cmd;
     std::remove(file.c_str());
 }
 
@@ -435,14 +441,14 @@ TEST(ScriptRunDbClients, PostgreSqlRunsScriptsAsPsqlDoes) {
                                              L"create table qv_cli(v text, w text)"};
     const std::wstring values = L"select string_agg(v || coalesce('|' || w, ''), ',' order by v) from qv_cli";
     std::vector<std::wstring> copySetup = table;
-    copySetup.insert(copySetup.end(),
-                     {L"drop table if exists qv_cli_keep", L"create table qv_cli_keep(x int)",
-                      L"insert into qv_cli_keep values (1)", L"drop table if exists qv_cli_refused",
-                      L"create table qv_cli_refused(a text)",
-                      L"create or replace function qv_cli_refuse() returns trigger language plpgsql as $$ begin "
-                      L"raise exception 'copy refused'; end $$",
-                      L"create trigger qv_cli_refuse before insert on qv_cli_refused for each statement execute "
-                      L"function qv_cli_refuse()"});
+    copySetup.insert(
+        copySetup.end(),
+        {L"drop table if exists qv_cli_keep", L"create table qv_cli_keep(x int)", L"insert into qv_cli_keep values (1)",
+         L"drop table if exists qv_cli_refused", L"create table qv_cli_refused(a text)",
+         L"create or replace function qv_cli_refuse() returns trigger language plpgsql as $$ begin "
+         L"raise exception 'copy refused'; end $$",
+         L"create trigger qv_cli_refuse before insert on qv_cli_refused for each statement execute "
+         L"function qv_cli_refuse()"});
     const std::vector<TClientCase> cases = {
         {"standard_conforming_strings set by a quoted value, RESET and DEFAULT", table,
          L"set standard_conforming_strings = 'off';\n"
@@ -484,8 +490,9 @@ TEST(ScriptRunDbClients, PostgreSqlRunsScriptsAsPsqlDoes) {
     };
     ExpectLikeTheClient(m, dbPostgre, cases);
     EXPECT_TRUE(m.ExecNonQuery(L"reset standard_conforming_strings"));
-    EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_cli; drop table qv_cli_keep; drop table qv_cli_refused; drop function "
-                               L"qv_cli_refuse()"));
+    EXPECT_TRUE(
+        m.ExecNonQuery(L"drop table qv_cli; drop table qv_cli_keep; drop table qv_cli_refused; drop function "
+                       L"qv_cli_refuse()"));
 }
 
 TEST(ScriptRunDbClients, MariaDbRunsScriptsAsItsClientDoes) {
@@ -548,7 +555,8 @@ TEST(ScriptRunDbClients, SqliteRunsScriptsAsTheShellDoes) {
          L"end;\n"
          L"insert into archive values ('gone');\n"
          L"insert into qv_cli values ('kept');\n",
-         L"select group_concat(v, ',') from archive", L"kept;"},
+         L"select group_concat(v, ',') from archive",
+         L"kept;"},
     };
     ExpectLikeTheClient(m, dbSqlite, cases, file);
     m.Disconnect();

@@ -62,7 +62,9 @@ std::vector<std::wstring> Texts(const TTableShow& ts) {
     return r;
 }
 
-bool Has(const std::vector<std::wstring>& v, const std::wstring& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::wstring>& v, const std::wstring& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 } // namespace
 
@@ -193,9 +195,10 @@ TEST(ScriptRun, BackgroundCheckSendsWrappersAndWarnsForWhatItCannotCheck) {
     m.connected = true;
     TExecMsgArr msgs;
     std::atomic<bool> brk{false};
-    ExecuteSqlText(L"select a\n  from oops;\ngrant select on t to u;\n"
-                   L"create function f() returns int as $$ select 1; $$ language sql;",
-                   0, nullptr, L";", m, msgs, nullptr, &brk, 20);
+    ExecuteSqlText(
+        L"select a\n  from oops;\ngrant select on t to u;\n"
+        L"create function f() returns int as $$ select 1; $$ language sql;",
+        0, nullptr, L";", m, msgs, nullptr, &brk, 20);
     EXPECT_EQ(m.checked, (std::vector<std::wstring>{L"EXPLAIN VERBOSE\nselect a\n  from oops"}));
     EXPECT_TRUE(m.ran.empty()); // a background check never creates the routine
     ASSERT_EQ(msgs.size(), 2u);
@@ -250,8 +253,9 @@ std::unique_ptr<TEditManager> Editor(const std::wstring& text, int sel = -1, int
 } // namespace
 
 TEST(ScriptRun, EditorCheckFindsNotesBindVariablesAndTriggerTables) {
-    const std::wstring text = L"select 1; -- TODO: fix it\n/* BUG: wrong\n */ select :a, ? from t where x = ?;\n"
-                              L"insert into s.t values (1);\nupdate oops set a = 1";
+    const std::wstring text =
+        L"select 1; -- TODO: fix it\n/* BUG: wrong\n */ select :a, ? from t where x = ?;\n"
+        L"insert into s.t values (1);\nupdate oops set a = 1";
     TSeamsGuard guard;
     static std::vector<std::wstring> hints;
     hints.clear();
@@ -289,8 +293,9 @@ TEST(ScriptRun, NotesAreCutAfterTheirThirdLineAndBookmarksGoToTheWindow) {
         if (msg == WM_APP_RESETBOOKMARK) marks.emplace_back(std::intptr_t(w), l);
         return 0;
     };
-    const std::wstring text = L"select 1;\n/* hack: one\ntwo\nthree\nfour */\n-- [bookmark:7] here\n-- [BOOKMARK]\n"
-                              L"-- [bookmark:12 no\nselect 2; -- xTODO: not a note";
+    const std::wstring text =
+        L"select 1;\n/* hack: one\ntwo\nthree\nfour */\n-- [bookmark:7] here\n-- [BOOKMARK]\n"
+        L"-- [bookmark:12 no\nselect 2; -- xTODO: not a note";
     TRecordingDBM m(dbMySql);
     TExecMsgArr msgs;
     ExecuteEditText(rfSplitOnly, FakeWnd(), Editor(text).release(), L";", m, msgs, nullptr, nullptr, nullptr);
@@ -368,16 +373,16 @@ TEST(ScriptRun, WithABreakFlagTheEditorIsReadThroughTheTargetWindow) {
         TEditPos p{req->adapter->GetLinePos(req->line), req->line, 0, req->line};
         req->adapter->GetLine(&p);
         req->text = req->adapter->GetSelText({req->adapter->GetLinePos(req->line), req->line,
-                                             req->adapter->GetLinePos(req->line) + req->adapter->GetLineLen(req->line),
-                                             req->line});
+                                              req->adapter->GetLinePos(req->line) + req->adapter->GetLineLen(req->line),
+                                              req->line});
         return 2;
     };
     TCheckDBM m(dbMySql);
     m.connected = true;
     TExecMsgArr msgs;
     std::atomic<bool> brk{false};
-    ExecuteEditText(rfNoUnusedVars, FakeWnd(), Editor(L"select 1;\nselect\n oops;").release(), L";", m, msgs,
-                    nullptr, nullptr, &brk);
+    ExecuteEditText(rfNoUnusedVars, FakeWnd(), Editor(L"select 1;\nselect\n oops;").release(), L";", m, msgs, nullptr,
+                    nullptr, &brk);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(m.checked, (std::vector<std::wstring>{L"select 1", L"select\n oops"}));
     ASSERT_FALSE(msgs.empty());

@@ -40,8 +40,8 @@ TEST_F(SyntaxRows, MessagesBecomeRowsByTheirLineAndKind) {
         int icon;
     };
     const Case cases[] = {
-        {4, 0, 4, true, L"5", 0},       {-105, 2, 5, false, L"6", 2}, {-1, -1, -1, true, L"", -1},
-        {-100, 1, 0, false, L"1", 1},   {7, 4, 7, true, L"8", 0},     {0, 5, 0, true, L"1", 2},
+        {4, 0, 4, true, L"5", 0},     {-105, 2, 5, false, L"6", 2}, {-1, -1, -1, true, L"", -1},
+        {-100, 1, 0, false, L"1", 1}, {7, 4, 7, true, L"8", 0},     {0, 5, 0, true, L"1", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.line) + "/" + std::to_string(c.kind));

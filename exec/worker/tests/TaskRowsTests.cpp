@@ -33,13 +33,14 @@ struct Sources {
         jobs = {ownedByEditor, ownedByTool};
     }
     TProcList Build(const std::vector<TTaskTool>* tools = nullptr) const {
-        return BuildTaskRows(editors, jobs,
-                             [this](uintptr_t w) -> const TTaskEditor* {
-                                 for (const auto& e : editors)
-                                     if (e.wnd == w) return &e;
-                                 return nullptr;
-                             },
-                             tools);
+        return BuildTaskRows(
+            editors, jobs,
+            [this](uintptr_t w) -> const TTaskEditor* {
+                for (const auto& e : editors)
+                    if (e.wnd == w) return &e;
+                return nullptr;
+            },
+            tools);
     }
 };
 

@@ -18,8 +18,8 @@ void InstallSaveMessagesPane() {
     s.newPane = [](HWND editorWnd, const std::wstring& hint) -> HWND {
         ClosePanes(&IsPaneOf<TSyntaxPan>, editorWnd, L"Messages");
         try {
-            TSyntaxPan* p =
-                TDockablePan::CreateNew<TSyntaxPan>(L"Messages", hint, nullptr, editorWnd, kSyntaxPanCode, 0, dcEdBottom);
+            TSyntaxPan* p = TDockablePan::CreateNew<TSyntaxPan>(L"Messages", hint, nullptr, editorWnd, kSyntaxPanCode,
+                                                                0, dcEdBottom);
             return p ? PanWindow(p) : nullptr;
         } catch (const std::exception& e) {
             LogWrite(L"Messages pane: " + ExceptionText(e));

@@ -35,15 +35,16 @@ std::map<UINT_PTR, HWND>& TSyntaxPan::HiddenPanes() {
 }
 
 void CALLBACK TSyntaxPan::FreeHiddenPane(HWND, UINT, UINT_PTR id, DWORD) {
-    GuardBoundary([] { return std::wstring(L"Messages pane: freeing a hidden pane"); }, [&] {
-        ::KillTimer(nullptr, id);
-        auto it = HiddenPanes().find(id);
-        if (it == HiddenPanes().end()) return;
-        const HWND w = it->second;
-        HiddenPanes().erase(it);
-        auto* p = dynamic_cast<TSyntaxPan*>(GetPan(w));
-        if (p && !::IsWindowVisible(w)) DestroyPaneWindow(p);
-    });
+    GuardBoundary([] { return std::wstring(L"Messages pane: freeing a hidden pane"); },
+                  [&] {
+                      ::KillTimer(nullptr, id);
+                      auto it = HiddenPanes().find(id);
+                      if (it == HiddenPanes().end()) return;
+                      const HWND w = it->second;
+                      HiddenPanes().erase(it);
+                      auto* p = dynamic_cast<TSyntaxPan*>(GetPan(w));
+                      if (p && !::IsWindowVisible(w)) DestroyPaneWindow(p);
+                  });
 }
 
 TMsgPaneHighlight& MsgPaneHighlighter() {

@@ -32,12 +32,13 @@ std::map<UINT_PTR, TCookie>& Timers() {
 }
 
 void CALLBACK AsyncTick(HWND, UINT, UINT_PTR id, DWORD) {
-    GuardBoundary([] { return std::wstring(L"Execution display timer"); }, [&] {
-        auto it = Timers().find(id);
-        if (it == Timers().end()) return;
-        if (auto* ts = static_cast<TTableShow*>(CookieObject(it->second, TPtrKind::ExecDisplay)))
-            ts->ShowResults(false, false);
-    });
+    GuardBoundary([] { return std::wstring(L"Execution display timer"); },
+                  [&] {
+                      auto it = Timers().find(id);
+                      if (it == Timers().end()) return;
+                      if (auto* ts = static_cast<TTableShow*>(CookieObject(it->second, TPtrKind::ExecDisplay)))
+                          ts->ShowResults(false, false);
+                  });
 }
 
 // Runs of control characters and blanks made one blank.
@@ -175,7 +176,9 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
             pane->SetHint(L"Result set" + pane->FTabHint.substr(12));
     } else {
         const std::wstring source = stmt.empty() ? QueryTextOf(*t.td) : stmt;
-        const std::wstring capt = ts.captPrefix + OneLine(stmt.empty() ? source : t.tabCapt.empty() ? source : t.tabCapt);
+        const std::wstring capt = ts.captPrefix + OneLine(stmt.empty()        ? source
+                                                          : t.tabCapt.empty() ? source
+                                                                              : t.tabCapt);
         std::wstring hint = ts.captPrefix + (t.preview > 0 ? L"Data preview" : L"Result set") + L" for\n" +
                             source.substr(0, 500) + (source.size() > 500 ? L"... (more)" : L"");
         try {
@@ -255,13 +258,15 @@ void TExecDisplayHostWin::ShowLast(TTableShow& ts) {
     else if (p)
         p->Activate();
     MSG msg;
-    for (int i = 0; i < 100 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) ::DispatchMessageW(&msg);
+    for (int i = 0; i < 100 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i)
+        ::DispatchMessageW(&msg);
 }
 
 void TExecDisplayHostWin::End(TTableShow& ts, int status) {
     KillTimer();
     // The display is about to go: its panes stop naming it.
-    if (TSyntaxPan* p = MsgPane(ts, false); p && p->notifyOnClose.lpar == std::intptr_t(ts.cookie)) p->notifyOnClose = {};
+    if (TSyntaxPan* p = MsgPane(ts, false); p && p->notifyOnClose.lpar == std::intptr_t(ts.cookie))
+        p->notifyOnClose = {};
     if (waitCursor_) SetWaitCursor(false);
     waitCursor_ = false;
     TExecDisplayHost::End(ts, status);

@@ -148,7 +148,8 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     ASSERT_FALSE(gBoxes.empty());
     EXPECT_EQ(gBoxes.back(), L"Value must be selected.");
     TComboBox* pick = nullptr;
-    for (int i = 0; i < f->tabVars->ControlCount() && !pick; ++i) pick = dynamic_cast<TComboBox*>(f->tabVars->Controls(i));
+    for (int i = 0; i < f->tabVars->ControlCount() && !pick; ++i)
+        pick = dynamic_cast<TComboBox*>(f->tabVars->Controls(i));
     ASSERT_NE(pick, nullptr);
     pick->SetItemIndex(1);
     ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);

@@ -90,8 +90,8 @@ protected:
         ASSERT_TRUE(Connected(setup, PgConnInfo()));
         for (const wchar_t* s :
              {L"DROP SCHEMA IF EXISTS xpl_main CASCADE", L"CREATE SCHEMA xpl_main",
-              L"CREATE TABLE xpl_main.orders (id int PRIMARY KEY, total numeric(10,2))", L"CREATE TABLE xpl_main.items (id int)",
-              L"CREATE TABLE xpl_main.\"Odd\"\"Name\" (id int)",
+              L"CREATE TABLE xpl_main.orders (id int PRIMARY KEY, total numeric(10,2))",
+              L"CREATE TABLE xpl_main.items (id int)", L"CREATE TABLE xpl_main.\"Odd\"\"Name\" (id int)",
               L"CREATE VIEW xpl_main.v_orders AS SELECT id FROM xpl_main.orders",
               L"CREATE FUNCTION xpl_main.total_of(a int) RETURNS int LANGUAGE sql AS 'select a'"})
             ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
@@ -344,7 +344,8 @@ TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) 
     const COLORREF tableColor = RGB(mix(GetRValue(kind)), mix(GetGValue(kind)), mix(GetBValue(kind)));
     auto alike = [](COLORREF a, COLORREF b) {
         return std::abs(int(GetRValue(a)) - int(GetRValue(b))) + std::abs(int(GetGValue(a)) - int(GetGValue(b))) +
-                   std::abs(int(GetBValue(a)) - int(GetBValue(b))) < 24;
+                   std::abs(int(GetBValue(a)) - int(GetBValue(b))) <
+               24;
     };
     EXPECT_GT(count(at.x - 8, at.x + 10, at.y - 2, at.y + 17, [&](COLORREF c) { return alike(c, tableColor); }), 10)
         << "the table's picture";
@@ -356,9 +357,9 @@ TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) 
     EXPECT_EQ(m.NodeImage(idCol).mark, dmPrimaryKey);
     POINT idAt{};
     ASSERT_TRUE(NodePoint(*p->Tree(), idCol, idAt));
-    EXPECT_GT(count(idAt.x - 8, idAt.x + 10, idAt.y - 2, idAt.y + 17,
-                    [&](COLORREF c) { return alike(c, RGB(200, 150, 0)); }),
-              3)
+    EXPECT_GT(
+        count(idAt.x - 8, idAt.x + 10, idAt.y - 2, idAt.y + 17, [&](COLORREF c) { return alike(c, RGB(200, 150, 0)); }),
+        3)
         << "the primary key's mark";
     // A pinned explorer closes every explorer.
     EXPECT_FALSE(p->CloseQuery());
@@ -481,9 +482,9 @@ TEST_F(DBExplorerPanWin, KeysOpenTheColumnParameterAndDropCommands) {
         PVirtualNode node;
         WORD key;
         int cmd;
-    } cases[] = {{orders, VK_INSERT, cmdAddColumn}, {fn, VK_INSERT, cmdAddParameter},
+    } cases[] = {{orders, VK_INSERT, cmdAddColumn},  {fn, VK_INSERT, cmdAddParameter},
                  {orders, VK_DELETE, cmdDropObject}, {fn, VK_DELETE, cmdDropObject},
-                 {col, VK_DELETE, cmdDropColumn}, {sch, VK_DELETE, -1}};
+                 {col, VK_DELETE, cmdDropColumn},    {sch, VK_DELETE, -1}};
     // Nodes are found again by their paths before each key.
     std::vector<std::wstring> paths;
     for (const Case& c : cases) paths.push_back(m.NodePath(c.node, true));
@@ -1046,7 +1047,6 @@ TEST_F(DBExplorerPanWin, AnotherWindowsExplorerGetsThisOnesExpansionAndSelection
     ::DestroyWindow(top2);
 }
 
-
 // Two servers in one explorer: the target's PostgreSQL connection first, then a saved MariaDB
 // connection that is opened only when its node is first expanded; objects are leaves there, as
 // in every tree of several. A node's commands run on its own connection (the MariaDB table's
@@ -1128,10 +1128,10 @@ TEST_F(DBExplorerPanWin, TwoServersSideBySideEachNodeOnItsOwnConnection) {
     const std::wstring asked = DropAnsweringYes(*p, gone, boxes);
     EXPECT_NE(asked.find(L"xpl_two_gone"), std::wstring::npos) << EncodeUtf8(asked);
     bool ok = false;
-    EXPECT_EQ(TrimStr(ExecQueryText(*my->dbm,
-                                    L"SELECT count(*) FROM information_schema.schemata WHERE schema_name = 'xpl_two_gone'",
-                                    &ok)),
-              L"0");
+    EXPECT_EQ(
+        TrimStr(ExecQueryText(
+            *my->dbm, L"SELECT count(*) FROM information_schema.schemata WHERE schema_name = 'xpl_two_gone'", &ok)),
+        L"0");
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM pg_namespace WHERE nspname = 'xpl_main'", &ok)),
               L"1");
     // Reloading the MariaDB cache refills the tree with both servers still open.

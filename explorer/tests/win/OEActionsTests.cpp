@@ -45,10 +45,10 @@ class OEDialogs : public ::testing::Test, protected TFactoryManager {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Connect(dbPostgre, PgConnInfo()));
-        ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{
-                                      L"DROP SCHEMA IF EXISTS q7w_main CASCADE", L"CREATE SCHEMA q7w_main",
-                                      L"CREATE TABLE q7w_main.\"odd\"\"name\" (id int, n text)",
-                                      L"CREATE TABLE q7w_main.plain (id int)"}));
+        ASSERT_TRUE(Executed(
+            *am, std::vector<std::wstring>{L"DROP SCHEMA IF EXISTS q7w_main CASCADE", L"CREATE SCHEMA q7w_main",
+                                           L"CREATE TABLE q7w_main.\"odd\"\"name\" (id int, n text)",
+                                           L"CREATE TABLE q7w_main.plain (id int)"}));
         am->cache->Clear(true);
         ASSERT_TRUE(am->InitAssistData(ad));
     }

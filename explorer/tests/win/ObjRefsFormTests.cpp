@@ -61,8 +61,8 @@ protected:
                 r->FCaption = t.caption;
                 r->body = t.body;
             }
-        target = ::CreateWindowExW(0, L"STATIC", L"editor", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                   nullptr);
+        target =
+            ::CreateWindowExW(0, L"STATIC", L"editor", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
     void TearDown() override {
         if (auto* f = OpenObjReferences()) delete f;
@@ -165,7 +165,8 @@ TEST_F(ObjRefsWin, ScansATickedViewIntoTreeDdlDiagramAndScript) {
     EXPECT_TRUE(f->DDLView->Visible());
     EXPECT_FALSE(f->marks.empty()) << EncodeUtf8(f->DDLView->GetText());
     const std::wstring& ddl = f->ddlText;
-    for (const auto& m : f->marks) EXPECT_EQ(ddl.substr(m.pos, m.len).find(L"rdept"), ddl.substr(m.pos, m.len).size() - 5);
+    for (const auto& m : f->marks)
+        EXPECT_EQ(ddl.substr(m.pos, m.len).find(L"rdept"), ddl.substr(m.pos, m.len).size() - 5);
     const fs::path treePng = fs::temp_directory_path() / "qv-references-tree.png";
     ASSERT_TRUE(SaveWindowPng(treePng.wstring(), f->Handle()));
 

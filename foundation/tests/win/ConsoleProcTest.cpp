@@ -76,8 +76,9 @@ TEST(ExecConsoleProcess, TimeoutMeasuresSilenceNotTheWholeRun) {
     // the wait before the first line grows with the run's wait scale.
     const DWORD scale = TestWaitScale();
     TStopwatch silent;
-    EXPECT_EQ(ExecConsoleProcess(Child(L"out a sleep 60000 out b"), 600 * scale, &out, nullptr, {}, nullptr, nullptr, 1),
-              ecpSilent);
+    EXPECT_EQ(
+        ExecConsoleProcess(Child(L"out a sleep 60000 out b"), 600 * scale, &out, nullptr, {}, nullptr, nullptr, 1),
+        ecpSilent);
     EXPECT_LT(silent.Ms(), 50000) << "the hung program was terminated before its minute of sleep ended";
     EXPECT_EQ(out, L"a\r\n");
 }

@@ -55,11 +55,12 @@ protected:
     void OpenColumnRename(TFactoryManager& m, TAssistData& ad, const fs::path& dir, const std::wstring& view,
                           TfmDependencies*& f, TrfRulesPref* rules = nullptr) {
         ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
-        ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{
-                                        L"DROP SCHEMA IF EXISTS qdw CASCADE", L"CREATE SCHEMA qdw",
-                                        L"CREATE TABLE qdw.orders(id int, qty int)", view,
-                                        L"CREATE FUNCTION qdw.total() RETURNS bigint LANGUAGE sql AS $$ SELECT sum(qty) "
-                                        L"FROM qdw.orders $$"}));
+        ASSERT_TRUE(Executed(
+            *m.am,
+            std::vector<std::wstring>{L"DROP SCHEMA IF EXISTS qdw CASCADE", L"CREATE SCHEMA qdw",
+                                      L"CREATE TABLE qdw.orders(id int, qty int)", view,
+                                      L"CREATE FUNCTION qdw.total() RETURNS bigint LANGUAGE sql AS $$ SELECT sum(qty) "
+                                      L"FROM qdw.orders $$"}));
         m.am->cache->Clear(true);
         ASSERT_TRUE(m.am->InitAssistData(ad));
         ASSERT_TRUE(m.am->FindObject(L"qdw.orders", ad, 0, 2));
@@ -105,8 +106,14 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     // schema with its connection; a rename and the other kinds are not tools it lists.
     EXPECT_EQ(f->GetToolInfo().cmd, 0) << "a rename";
     f->model->AllowRename = false;
-    for (auto [kind, cmd] : {std::pair{soProc, 60983}, {soArg, 60983}, {soTable, 60983}, {soColumn, 60983},
-                             {soSchema, 60983}, {soCode, 0}, {soDropTable, 0}, {soSequence, 0}}) {
+    for (auto [kind, cmd] : {std::pair{soProc, 60983},
+                             {soArg, 60983},
+                             {soTable, 60983},
+                             {soColumn, 60983},
+                             {soSchema, 60983},
+                             {soCode, 0},
+                             {soDropTable, 0},
+                             {soSequence, 0}}) {
         f->model->ScanObjType = kind;
         const TBaseForm::TToolInfo info = f->GetToolInfo();
         EXPECT_EQ(info.cmd, cmd) << int(kind);
@@ -142,8 +149,8 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     const size_t old = text.find(L"o.qty");
     ASSERT_NE(old, std::wstring::npos) << EncodeUtf8(text);
     EXPECT_EQ(text.compare(old + 5, 9, L"qty_total"), 0) << EncodeUtf8(text); // inserted after the old name
-    EXPECT_EQ(Indicator(f->rEdit, 20, int(old) + 2), 1);       // the old name: to be replaced
-    EXPECT_EQ(Indicator(f->rEdit, 21, int(old) + 6), 1);       // the new one: inserted
+    EXPECT_EQ(Indicator(f->rEdit, 20, int(old) + 2), 1);                      // the old name: to be replaced
+    EXPECT_EQ(Indicator(f->rEdit, 21, int(old) + 6), 1);                      // the new one: inserted
     EXPECT_EQ(Indicator(f->rEdit, 21, int(old) + 1), 0);
     f->SetWidth(900);
     Repaint(f->Handle());
@@ -168,8 +175,7 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     ASSERT_EQ(f->page, 2);
     EXPECT_GE(f->logList->ItemCount(), 5);
     bool status = false;
-    for (int i = 0; i < f->logList->ItemCount(); ++i)
-        status |= f->logList->Items(i)->Caption == L" Status";
+    for (int i = 0; i < f->logList->ItemCount(); ++i) status |= f->logList->Items(i)->Caption == L" Status";
     EXPECT_TRUE(status);
     EXPECT_TRUE(f->IsCompleted());
     EXPECT_TRUE(m.am->dbm->ExecNonQuery(L"SELECT qty_total FROM qdw.order_qty"));
@@ -224,11 +230,11 @@ TEST_F(DependWin, TheOptionsOfferTheRulesSearchTemplate) {
 TEST_F(DependWin, TheSchemaObjectSearchSearchesTheCheckedSchemas) {
     TFactoryManager m;
     ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{
-                                    L"DROP SCHEMA IF EXISTS qdw CASCADE", L"DROP SCHEMA IF EXISTS qdx CASCADE",
-                                    L"CREATE SCHEMA qdw", L"CREATE SCHEMA qdx",
-                                    L"CREATE VIEW qdw.w_needle AS SELECT 'needle'::text AS t",
-                                    L"CREATE VIEW qdx.x_needle AS SELECT 'needle'::text AS t"}));
+    ASSERT_TRUE(Executed(
+        *m.am, std::vector<std::wstring>{L"DROP SCHEMA IF EXISTS qdw CASCADE", L"DROP SCHEMA IF EXISTS qdx CASCADE",
+                                         L"CREATE SCHEMA qdw", L"CREATE SCHEMA qdx",
+                                         L"CREATE VIEW qdw.w_needle AS SELECT 'needle'::text AS t",
+                                         L"CREATE VIEW qdx.x_needle AS SELECT 'needle'::text AS t"}));
     m.am->cache->Clear(true);
     TAssistData ctx;
     ASSERT_TRUE(m.am->InitAssistData(ctx));
@@ -306,9 +312,7 @@ TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
     EXPECT_GE(f->MarkAtPoint(pointAt(second + 3)), 0);
     f->SetWidth(900);
     Repaint(f->Handle());
-    EXPECT_EQ(MenuShot(L"depend_wizard_popup.png", f->Handle(), {},
-                       [&] { f->PreviewMenuAt(pointAt(second + 3)); }),
-              1);
+    EXPECT_EQ(MenuShot(L"depend_wizard_popup.png", f->Handle(), {}, [&] { f->PreviewMenuAt(pointAt(second + 3)); }), 1);
     EXPECT_TRUE(f->menuNotChange->FEnabled);
     EXPECT_TRUE(f->menuManual->FEnabled);
     ASSERT_TRUE(f->DoNotChangeAt(pointAt(second + 3)));

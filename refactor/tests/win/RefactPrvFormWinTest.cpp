@@ -72,9 +72,10 @@ protected:
 TEST_F(RefactPrvWin, ExtractViewThroughThePreview) {
     TFactoryManager m;
     ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{L"DROP VIEW IF EXISTS qr_w1", L"DROP VIEW IF EXISTS qr_taken", L"DROP TABLE IF EXISTS qr_wt",
-                                                           L"CREATE TABLE qr_wt(id int, name text)",
-                                                           L"CREATE VIEW qr_taken AS SELECT 1 AS one"}));
+    ASSERT_TRUE(Executed(
+        *m.am, std::vector<std::wstring>{L"DROP VIEW IF EXISTS qr_w1", L"DROP VIEW IF EXISTS qr_taken",
+                                         L"DROP TABLE IF EXISTS qr_wt", L"CREATE TABLE qr_wt(id int, name text)",
+                                         L"CREATE VIEW qr_taken AS SELECT 1 AS one"}));
     TEditManager em(new TMemEditCtrl());
     auto* mem = static_cast<TMemEditCtrl*>(em.ec);
     mem->SetText(L"-- list\nSELECT id, name FROM qr_wt WHERE id > 2\n");

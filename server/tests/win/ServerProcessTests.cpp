@@ -167,8 +167,8 @@ struct Stranger {
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"QvSrvStranger";
         ::RegisterClassW(&wc);
-        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"Stranger", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"Stranger", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                wc.hInstance, nullptr);
         ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~Stranger() { ::DestroyWindow(wnd); }
@@ -457,8 +457,8 @@ TRun RunProgram(const char* exe, const std::wstring& args) {
     TRun r;
     // A file of its own each run: Wine's console helpers inherit the handle and may outlive the program.
     static int run = 0;
-    const fs::path outFile = fs::temp_directory_path() /
-                             ("qv_qvcmd_out" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++run) + ".txt");
+    const fs::path outFile = fs::temp_directory_path() / ("qv_qvcmd_out" + std::to_string(::GetCurrentProcessId()) +
+                                                          "_" + std::to_string(++run) + ".txt");
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     HANDLE out = ::CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return r;
@@ -469,7 +469,8 @@ TRun RunProgram(const char* exe, const std::wstring& args) {
     PROCESS_INFORMATION pi{};
     std::wstring cmd = L"\"" + WinPath(exe) + L"\" " + args;
     const std::wstring dir = fs::path(WinPath(exe)).parent_path().wstring(); // the program's folder
-    if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, dir.c_str(), &si, &pi)) {
+    if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, dir.c_str(), &si,
+                         &pi)) {
         ::WaitForSingleObject(pi.hProcess, 60000);
         ::GetExitCodeProcess(pi.hProcess, &r.code);
         ::CloseHandle(pi.hProcess);
@@ -551,7 +552,8 @@ TEST(DiagnosticTool, ReportsTheBuildFolderAndCountsItsProblems) {
     std::ifstream in(log, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     size_t headings = 0;
-    for (size_t p = text.find("* COM Objects"); p != std::string::npos; p = text.find("* COM Objects", p + 1)) ++headings;
+    for (size_t p = text.find("* COM Objects"); p != std::string::npos; p = text.find("* COM Objects", p + 1))
+        ++headings;
     EXPECT_EQ(headings, 2u) << "the second run replaced the log";
     EXPECT_EQ(text.find("Quorvane files"), std::string::npos);
 }

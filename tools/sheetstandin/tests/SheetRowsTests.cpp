@@ -19,12 +19,13 @@ TSheetCell Num(double v, TSheetCellKind k = ckNumber) { return {k, false, v, {}}
 
 // Every part of an .xlsx but its timestamps, a part a line: name, size and digest.
 std::string Parts(const std::filesystem::path& xlsx) {
-    return CommandOutput("/usr/bin/python3 -c 'import sys, zipfile, hashlib\n"
-                         "z = zipfile.ZipFile(sys.argv[1])\n"
-                         "for n in z.namelist():\n"
-                         "    d = z.read(n)\n"
-                         "    if n != \"docProps/core.xml\": print(n, len(d), hashlib.sha1(d).hexdigest())' \"" +
-                         xlsx.string() + "\"");
+    return CommandOutput(
+        "/usr/bin/python3 -c 'import sys, zipfile, hashlib\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "for n in z.namelist():\n"
+        "    d = z.read(n)\n"
+        "    if n != \"docProps/core.xml\": print(n, len(d), hashlib.sha1(d).hexdigest())' \"" +
+        xlsx.string() + "\"");
 }
 
 // Two sheets of cells that the row writer must escape, format and order like the library:
@@ -34,8 +35,16 @@ std::string Parts(const std::filesystem::path& xlsx) {
 void Fill(TSheetBook& book) {
     auto& a = *book.sheets.emplace_back(std::make_unique<TSheetModel>());
     a.name = L"Mixed";
-    const std::wstring texts[] = {L"a&b<c>d\"e'", L"\x01ctl\x1f", L" lead", L"trail ", L"\ttab", L"line\n",
-                                  L"x\r\ny\vz", L"\u00e9\u20ac\U0001F600", L"", std::wstring(L"ab\0cd", 5),
+    const std::wstring texts[] = {L"a&b<c>d\"e'",
+                                  L"\x01ctl\x1f",
+                                  L" lead",
+                                  L"trail ",
+                                  L"\ttab",
+                                  L"line\n",
+                                  L"x\r\ny\vz",
+                                  L"\u00e9\u20ac\U0001F600",
+                                  L"",
+                                  std::wstring(L"ab\0cd", 5),
                                   std::wstring(L"\0x", 2)};
     int c = 1;
     for (const std::wstring& t : texts) a.SetCell(1, c++, Text(t));

@@ -31,9 +31,9 @@ std::vector<TXlsxSheet> ReadBack(const std::filesystem::path& file) {
 class SheetOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("qv-sheet-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("qv-sheet-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -59,8 +59,8 @@ protected:
 // A result of every kind: texts the program would read as formulas, numbers or dates,
 // a long text, a non-BMP text, NULLs, exact and too-precise numbers, dates and Booleans.
 std::unique_ptr<TTableData> KindsTable() {
-    const std::vector<std::wstring> texts = {L"=1+1", L"+41", L"-2", L"@SUM(A1)", L"00123", L"2024-01-02",
-                                             std::wstring(5000, L'x') + L"\U0001F600"};
+    const std::vector<std::wstring> texts = {
+        L"=1+1", L"+41", L"-2", L"@SUM(A1)", L"00123", L"2024-01-02", std::wstring(5000, L'x') + L"\U0001F600"};
     std::vector<std::vector<TCellText>> cells;
     for (const std::wstring& x : texts) cells.push_back({x, {}, {}, {}, {}, {}, {}});
     cells.push_back({{}, {}, {}, {}, {}, {}, {}});
@@ -241,7 +241,7 @@ TEST_F(SheetOutputTest, GridWorkbookGetsItsTitleRowsAndFooter) {
     EXPECT_EQ(s.Value("A2"), "North\\nSouth");
     EXPECT_FALSE(s.cells.at("A2").bold);
     EXPECT_EQ(s.heights.at(2), 30.0); // 15 points a line
-    EXPECT_EQ(s.Value("A3"), "=cmd");  // a text, as every other
+    EXPECT_EQ(s.Value("A3"), "=cmd"); // a text, as every other
     EXPECT_EQ(s.cells.at("A3").type, "s");
     EXPECT_EQ(s.cells.at("A3").size, 9.0);
     EXPECT_EQ(s.heights.at(3), 12.0);
@@ -275,7 +275,8 @@ TEST_F(SheetOutputTest, ExportDisplayWritesEveryBlockOfAServerResultIntoItsSheet
     };
     std::vector<int> progress;
     show->OnRowsFetched = [&](int n) { progress.push_back(n); };
-    EXPECT_TRUE(show->Show(m, L"select g as order_id, 'row ' || g as note, g * 0.5 as half from generate_series(1, 250) g",
+    EXPECT_TRUE(show->Show(m,
+                           L"select g as order_id, 'row ' || g as note, g * 0.5 as half from generate_series(1, 250) g",
                            L"t1", L"t1", 0, 0));
     show->ShowEnd(false);
     EXPECT_EQ(show->rowsCnt, 250);

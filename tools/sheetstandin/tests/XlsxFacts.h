@@ -62,11 +62,16 @@ inline std::vector<TXlsxSheet> ParseXlsxFacts(const std::string& text) {
         }
         if (sheets.empty()) continue;
         TXlsxSheet& s = sheets.back();
-        if (f[0] == "freeze" && f.size() > 1) s.freeze = f[1];
-        else if (f[0] == "filter" && f.size() > 1) s.filter = f[1];
-        else if (f[0] == "cond" && f.size() > 3) s.conds.push_back({f[1], f[2], f[3]});
-        else if (f[0] == "merge" && f.size() > 1) s.merges.push_back(f[1]);
-        else if (f[0] == "height" && f.size() > 2) s.heights[std::stoi(f[1])] = std::stod(f[2]);
+        if (f[0] == "freeze" && f.size() > 1)
+            s.freeze = f[1];
+        else if (f[0] == "filter" && f.size() > 1)
+            s.filter = f[1];
+        else if (f[0] == "cond" && f.size() > 3)
+            s.conds.push_back({f[1], f[2], f[3]});
+        else if (f[0] == "merge" && f.size() > 1)
+            s.merges.push_back(f[1]);
+        else if (f[0] == "height" && f.size() > 2)
+            s.heights[std::stoi(f[1])] = std::stod(f[2]);
         else if (f[0] == "cell" && f.size() > 10) {
             TXlsxCell c;
             c.type = f[2];

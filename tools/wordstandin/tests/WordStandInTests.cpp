@@ -76,9 +76,9 @@ TEST_F(WordStandIn, UnknownMembersAndDictionariesFailAsAutomationErrors) {
     EXPECT_THROW(wrd->Call(L"CheckSpelling", {L"word", TAutoValue::Missing(), TAutoValue::Missing(), L"Klingon"}),
                  EAutoError);
     // Member names match ignoring case, as late binding does.
-    EXPECT_TRUE(wrd->Call(L"checkspelling", {L"word", TAutoValue::Missing(), TAutoValue::Missing(),
-                                             L"English (United States)"})
-                    .value.ToBool());
+    EXPECT_TRUE(
+        wrd->Call(L"checkspelling", {L"word", TAutoValue::Missing(), TAutoValue::Missing(), L"English (United States)"})
+            .value.ToBool());
 }
 
 } // namespace qv

@@ -235,8 +235,8 @@ TEST(FormText, TextNestingBeyondAnyFormIsRefusedNotOverflowingTheStack) {
     std::wstring objects;
     for (int i = 0; i < 100000; ++i) objects += L"object a" + std::to_wstring(i) + L": TTestButton\n";
     for (int i = 0; i < 100000; ++i) objects += L"end\n";
-    std::wstring lists = L"object f: TTestForm\n  Tag = " + std::wstring(100000, L'(') + L"1" +
-                         std::wstring(100000, L')') + L"\nend\n";
+    std::wstring lists =
+        L"object f: TTestForm\n  Tag = " + std::wstring(100000, L'(') + L"1" + std::wstring(100000, L')') + L"\nend\n";
     for (const std::wstring* text : {&objects, &lists}) {
         try {
             ParseFormText(*text);

@@ -174,9 +174,8 @@ TEST(LayeredLayout, SegmentCrossingCountsOnlyTheInside) {
         TPoint a, b;
         bool crosses;
     } cases[] = {
-        {{0, 15}, {30, 15}, true},  {{0, 10}, {30, 10}, false}, {{20, 0}, {20, 30}, false},
-        {{0, 0}, {30, 30}, true},   {{0, 0}, {9, 9}, false},    {{15, 15}, {15, 15}, true},
-        {{20, 20}, {25, 25}, false}, {{0, 25}, {25, 0}, true},
+        {{0, 15}, {30, 15}, true}, {{0, 10}, {30, 10}, false}, {{20, 0}, {20, 30}, false},  {{0, 0}, {30, 30}, true},
+        {{0, 0}, {9, 9}, false},   {{15, 15}, {15, 15}, true}, {{20, 20}, {25, 25}, false}, {{0, 25}, {25, 0}, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SegmentCrossesRect(c.a, c.b, r), c.crosses)

@@ -53,7 +53,9 @@ void Arrow(Gdiplus::Graphics& g, Gdiplus::Brush& b, TPoint from, TPoint to) {
 
 // The route with its inner corners rounded (radius up to 8, less where a segment is short).
 void RoundedRoute(Gdiplus::GraphicsPath& path, const std::vector<TPoint>& pts) {
-    auto dist = [](TPoint a, TPoint b) { return std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y)); };
+    auto dist = [](TPoint a, TPoint b) {
+        return std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y));
+    };
     Gdiplus::PointF prev = Pt(pts[0]);
     for (size_t i = 1; i + 1 < pts.size(); ++i) {
         const TPoint a = pts[i - 1], c = pts[i], n = pts[i + 1];
@@ -133,9 +135,12 @@ void PaintShapes(HDC dc, const TDiagramPicture& p, int x0, int y0, double zoom, 
 // is only substituted, and then draws nothing).
 void PaintTexts(HDC dc, const TDiagramPicture& p, int x0, int y0, double zoom) {
     const int size = std::max(1, int(std::lround(11 * zoom))), badgeSize = std::max(1, int(std::lround(10 * zoom)));
-    HFONT normal = ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma");
-    HFONT bold = ::CreateFontW(-size, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma");
-    HFONT badge = ::CreateFontW(-badgeSize, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma");
+    HFONT normal =
+        ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma");
+    HFONT bold =
+        ::CreateFontW(-size, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma");
+    HFONT badge =
+        ::CreateFontW(-badgeSize, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma");
     const int mode = ::SetBkMode(dc, TRANSPARENT);
     const COLORREF ink = ::GetTextColor(dc);
     HGDIOBJ old = ::SelectObject(dc, normal);
@@ -147,7 +152,8 @@ void PaintTexts(HDC dc, const TDiagramPicture& p, int x0, int y0, double zoom) {
         RECT br{X(b.r.left + 3), Y(cy - 7), X(b.r.left + 17), Y(cy + 7)};
         ::SelectObject(dc, badge);
         ::SetTextColor(dc, RGB(255, 255, 255));
-        ::DrawTextW(dc, b.badge.c_str(), int(b.badge.size()), &br, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        ::DrawTextW(dc, b.badge.c_str(), int(b.badge.size()), &br,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         RECT tr{X(b.r.left + 22), Y(b.r.top + 1), X(b.r.right - 2), Y(b.r.bottom - 1)};
         ::SelectObject(dc, b.bold ? bold : normal);
         ::SetTextColor(dc, RGB(0, 0, 0));

@@ -10,7 +10,8 @@ namespace {
 
 class TVecSource : public IPivotSource {
 public:
-    TVecSource(std::vector<TPivotFieldDesc> f, std::vector<std::vector<TVariant>> rows) : f_(std::move(f)), rows_(std::move(rows)) {}
+    TVecSource(std::vector<TPivotFieldDesc> f, std::vector<std::vector<TVariant>> rows)
+        : f_(std::move(f)), rows_(std::move(rows)) {}
     void First() override { cur_ = 0; }
     void Next() override { ++cur_; }
     bool Eof() override { return cur_ >= rows_.size(); }
@@ -77,12 +78,12 @@ TEST(PivotSlice, EveryAggregateOfEveryCellAndTotalsSkipNulls) {
         const wchar_t *sum, *count, *avg, *min, *max;
     };
     const Case cases[] = {
-        {1, 1, L"15.00", L"2", L"7.50", L"4.50", L"10.50"},   // North tea
+        {1, 1, L"15.00", L"2", L"7.50", L"4.50", L"10.50"},    // North tea
         {1, 0, L"", L"0", L"", L"", L""},                      // North coffee: its one amount is NULL
-        {2, 0, L"20.00", L"1", L"20.00", L"20.00", L"20.00"}, // South coffee
+        {2, 0, L"20.00", L"1", L"20.00", L"20.00", L"20.00"},  // South coffee
         {0, 0, L"", L"", L"", L"", L""},                       // (null) coffee: no rows at all
-        {1, -1, L"15.00", L"2", L"7.50", L"4.50", L"10.50"},  // North total
-        {-1, 1, L"20.00", L"4", L"5.00", L"-2.00", L"10.50"}, // tea total
+        {1, -1, L"15.00", L"2", L"7.50", L"4.50", L"10.50"},   // North total
+        {-1, 1, L"20.00", L"4", L"5.00", L"-2.00", L"10.50"},  // tea total
         {-1, -1, L"40.00", L"5", L"8.00", L"-2.00", L"20.00"}, // grand total
     };
     for (const Case& c : cases) {
@@ -146,7 +147,9 @@ TEST(PivotSlice, AxesWithoutFieldsAndTwoFieldsOnOneAxis) {
 
 TEST(PivotSlice, ManyDistinctValuesEachGetTheirOwnRowAndTheTotalIsExact) {
     std::vector<std::vector<TVariant>> rows;
-    for (int i = 0; i < 20000; ++i) rows.push_back({TVariant(std::int32_t(i % 5000)), TVariant(std::wstring(i % 2 ? L"odd" : L"even")), TVariant(std::int32_t(1))});
+    for (int i = 0; i < 20000; ++i)
+        rows.push_back({TVariant(std::int32_t(i % 5000)), TVariant(std::wstring(i % 2 ? L"odd" : L"even")),
+                        TVariant(std::int32_t(1))});
     TVecSource src({{L"k", pftInteger}, {L"p", pftString}, {L"one", pftInteger}}, rows);
     TPivotCube cube;
     cube.Activate(src);

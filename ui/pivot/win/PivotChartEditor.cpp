@@ -33,10 +33,14 @@ TfrmPivotChartEditor::TfrmPivotChartEditor(TComponent* owner, TPivotChartCtrl& c
 
 TWinControl* TfrmPivotChartEditor::FocusFor(TPivotChartPart part) {
     switch (part) {
-    case cpTitle: return edTitle;
-    case cpLegend: return cbLegend;
-    case cpSeries: return chart_.kind == pckBars ? rbBars : rbLines;
-    default: return rbBars;
+        case cpTitle:
+            return edTitle;
+        case cpLegend:
+            return cbLegend;
+        case cpSeries:
+            return chart_.kind == pckBars ? rbBars : rbLines;
+        default:
+            return rbBars;
     }
 }
 

@@ -43,8 +43,9 @@ void TPivotGridCtrl::Paint(HDC dc, const RECT& client) {
         cv.SetDC(mem);
         std::wstring status;
         if (slice)
-            status = L"Rows: " + std::to_wstring(slice->RowKeyCount()) + L"   Columns: " + std::to_wstring(slice->ColKeyCount()) +
-                     L"   Records: " + std::to_wstring(slice->Cube().RowCount()) + L"   (right-click for fields)";
+            status = L"Rows: " + std::to_wstring(slice->RowKeyCount()) + L"   Columns: " +
+                     std::to_wstring(slice->ColKeyCount()) + L"   Records: " +
+                     std::to_wstring(slice->Cube().RowCount()) + L"   (right-click for fields)";
         painter.Paint(cv, layout, style, {client.left, client.top, client.right, client.bottom}, status);
     }
     ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
@@ -55,56 +56,63 @@ void TPivotGridCtrl::Paint(HDC dc, const RECT& client) {
 
 void TPivotGridCtrl::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case WM_ERASEBKGND:
-        m.Result = 1;
-        return;
-    case WM_MOUSEWHEEL: {
-        const int rows = std::max(0, layout.rows - layout.headerRows - 1);
-        painter.scrollRow = std::clamp(painter.scrollRow - GET_WHEEL_DELTA_WPARAM(m.WParam) / 40, 0, rows);
-        Invalidate();
-        m.Result = 0;
-        return;
-    }
-    case WM_KEYDOWN: {
-        const int rows = std::max(0, layout.rows - layout.headerRows - 1), cols = std::max(0, layout.cols - layout.headerCols - 1);
-        if (m.WParam == VK_DOWN) painter.scrollRow = std::min(rows, painter.scrollRow + 1);
-        else if (m.WParam == VK_UP) painter.scrollRow = std::max(0, painter.scrollRow - 1);
-        else if (m.WParam == VK_RIGHT) painter.scrollCol = std::min(cols, painter.scrollCol + 1);
-        else if (m.WParam == VK_LEFT) painter.scrollCol = std::max(0, painter.scrollCol - 1);
-        else break;
-        Invalidate();
-        m.Result = 0;
-        return;
-    }
-    case WM_LBUTTONDOWN:
-        SetFocus();
-        break;
-    case WM_CONTEXTMENU: {
-        if (!slice) break;
-        HMENU menu = ::CreatePopupMenu();
-        HMENU sub = nullptr;
-        for (const TPivotMenuItem& it : PivotFieldMenu(*slice)) {
-            if (it.id == 0) {
-                sub = ::CreatePopupMenu();
-                ::AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), it.caption.c_str());
-                continue;
+        case WM_ERASEBKGND:
+            m.Result = 1;
+            return;
+        case WM_MOUSEWHEEL: {
+            const int rows = std::max(0, layout.rows - layout.headerRows - 1);
+            painter.scrollRow = std::clamp(painter.scrollRow - GET_WHEEL_DELTA_WPARAM(m.WParam) / 40, 0, rows);
+            Invalidate();
+            m.Result = 0;
+            return;
+        }
+        case WM_KEYDOWN: {
+            const int rows = std::max(0, layout.rows - layout.headerRows - 1),
+                      cols = std::max(0, layout.cols - layout.headerCols - 1);
+            if (m.WParam == VK_DOWN)
+                painter.scrollRow = std::min(rows, painter.scrollRow + 1);
+            else if (m.WParam == VK_UP)
+                painter.scrollRow = std::max(0, painter.scrollRow - 1);
+            else if (m.WParam == VK_RIGHT)
+                painter.scrollCol = std::min(cols, painter.scrollCol + 1);
+            else if (m.WParam == VK_LEFT)
+                painter.scrollCol = std::max(0, painter.scrollCol - 1);
+            else
+                break;
+            Invalidate();
+            m.Result = 0;
+            return;
+        }
+        case WM_LBUTTONDOWN:
+            SetFocus();
+            break;
+        case WM_CONTEXTMENU: {
+            if (!slice) break;
+            HMENU menu = ::CreatePopupMenu();
+            HMENU sub = nullptr;
+            for (const TPivotMenuItem& it : PivotFieldMenu(*slice)) {
+                if (it.id == 0) {
+                    sub = ::CreatePopupMenu();
+                    ::AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), it.caption.c_str());
+                    continue;
+                }
+                if (it.id % 16 == pfaSum || it.id % 16 == pfaRemove) ::AppendMenuW(sub, MF_SEPARATOR, 0, nullptr);
+                ::AppendMenuW(sub, MF_STRING | (it.checked ? MF_CHECKED : 0) | (it.enabled ? 0 : MF_GRAYED),
+                              UINT_PTR(it.id), it.caption.c_str());
             }
-            if (it.id % 16 == pfaSum || it.id % 16 == pfaRemove) ::AppendMenuW(sub, MF_SEPARATOR, 0, nullptr);
-            ::AppendMenuW(sub, MF_STRING | (it.checked ? MF_CHECKED : 0) | (it.enabled ? 0 : MF_GRAYED), UINT_PTR(it.id), it.caption.c_str());
+            POINT pt{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+            if (pt.x == -1 && pt.y == -1) {
+                pt = {10, 10};
+                ::ClientToScreen(Handle(), &pt);
+            }
+            const int id = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, Handle(), nullptr);
+            ::DestroyMenu(menu);
+            if (id) RunFieldCommand(id);
+            m.Result = 0;
+            return;
         }
-        POINT pt{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-        if (pt.x == -1 && pt.y == -1) {
-            pt = {10, 10};
-            ::ClientToScreen(Handle(), &pt);
-        }
-        const int id = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, Handle(), nullptr);
-        ::DestroyMenu(menu);
-        if (id) RunFieldCommand(id);
-        m.Result = 0;
-        return;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     TCustomControl::WndProc(m);
 }
@@ -187,15 +195,19 @@ void TPivotChartCtrl::Paint(HDC dc, const RECT& client) {
             for (size_t s = 0; s < geometry.lines.size(); ++s) {
                 Gdiplus::Pen pen(GpColor(PivotSeriesColor(int(s))), 2.5f);
                 const auto& pts = geometry.lines[s];
-                for (size_t i = 1; i < pts.size(); ++i) g.DrawLine(&pen, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
+                for (size_t i = 1; i < pts.size(); ++i)
+                    g.DrawLine(&pen, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
                 Gdiplus::SolidBrush dot(GpColor(PivotSeriesColor(int(s))));
                 for (const TPoint& pt : pts) g.FillEllipse(&dot, pt.x - 3, pt.y - 3, 7, 7);
             }
             Gdiplus::Pen axis(Gdiplus::Color(255, 0x60, 0x60, 0x60));
             g.DrawLine(&axis, p.left, p.top, p.left, p.bottom);
-            g.DrawLine(&axis, p.left, geometry.Y(std::max(geometry.axisMin, 0.0)), p.right, geometry.Y(std::max(geometry.axisMin, 0.0)));
-            for (const auto& l : geometry.axisLabels) texts.push_back({{l.at.x, l.at.y, l.at.x + 400, l.at.y + 16}, l.text, false});
-            for (const auto& l : geometry.categoryLabels) texts.push_back({{l.at.x, l.at.y, l.at.x + 400, l.at.y + 16}, l.text, false});
+            g.DrawLine(&axis, p.left, geometry.Y(std::max(geometry.axisMin, 0.0)), p.right,
+                       geometry.Y(std::max(geometry.axisMin, 0.0)));
+            for (const auto& l : geometry.axisLabels)
+                texts.push_back({{l.at.x, l.at.y, l.at.x + 400, l.at.y + 16}, l.text, false});
+            for (const auto& l : geometry.categoryLabels)
+                texts.push_back({{l.at.x, l.at.y, l.at.x + 400, l.at.y + 16}, l.text, false});
             if (!geometry.legend.empty()) {
                 const TRect& la = geometry.legendArea;
                 g.FillRectangle(&white, la.left, la.top, la.right - la.left, la.bottom - la.top);
@@ -204,7 +216,8 @@ void TPivotChartCtrl::Paint(HDC dc, const RECT& client) {
                 for (const auto& [box, s] : geometry.legend) {
                     Gdiplus::SolidBrush br(GpColor(PivotSeriesColor(s)));
                     g.FillRectangle(&br, box.left, box.top, box.right - box.left, box.bottom - box.top);
-                    texts.push_back({{box.right + 4, box.top - 3, la.right - 2, box.top + 13}, data.series[size_t(s)], false});
+                    texts.push_back(
+                        {{box.right + 4, box.top - 3, la.right - 2, box.top + 13}, data.series[size_t(s)], false});
                 }
             }
         }
@@ -214,7 +227,8 @@ void TPivotChartCtrl::Paint(HDC dc, const RECT& client) {
     for (const TText& t : texts) {
         ::SelectObject(mem, t.heading ? HeadingFont() : MeasureFont());
         RECT r{t.r.left, t.r.top, t.r.right, t.r.bottom};
-        ::DrawTextW(mem, t.s.c_str(), int(t.s.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | (t.heading ? DT_CENTER : 0));
+        ::DrawTextW(mem, t.s.c_str(), int(t.s.size()), &r,
+                    DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | (t.heading ? DT_CENTER : 0));
     }
     ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
     ::SelectObject(mem, old);

@@ -32,12 +32,15 @@ inline std::filesystem::path TempDir(const std::string& name) {
 }
 
 // The text of the file, pages separated by form feeds.
-inline std::string PdfText(const std::filesystem::path& pdf) { return Run("pdftotext -layout '" + pdf.string() + "' - 2>&1"); }
+inline std::string PdfText(const std::filesystem::path& pdf) {
+    return Run("pdftotext -layout '" + pdf.string() + "' - 2>&1");
+}
 inline std::string PdfInfo(const std::filesystem::path& pdf) { return Run("pdfinfo '" + pdf.string() + "' 2>&1"); }
 
 // The value of one "Name:   value" line of pdfinfo.
 inline std::string InfoField(const std::string& info, const std::string& name) {
-    const size_t p = info.find("\n" + name + ":") != std::string::npos ? info.find("\n" + name + ":") + 1 : info.rfind(name + ":", 0);
+    const size_t p = info.find("\n" + name + ":") != std::string::npos ? info.find("\n" + name + ":") + 1
+                                                                       : info.rfind(name + ":", 0);
     if (p == std::string::npos) return {};
     size_t b = p + name.size() + 1;
     while (b < info.size() && info[b] == ' ') ++b;

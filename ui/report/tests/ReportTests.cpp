@@ -87,11 +87,13 @@ TEST(ReportLayout, RowsFlowOverPagesBelowRepeatedHeadersAndAboveTheFooter) {
         SCOPED_TRACE(p);
         const std::wstring t = r.rep.prepared.PageText(int(p));
         EXPECT_NE(t.find(L"id\nname\ncity\n"), std::wstring::npos); // the column header on every page
-        EXPECT_NE(t.find(L"Page " + std::to_wstring(p + 1) + L" of " + std::to_wstring(pages.size())), std::wstring::npos);
+        EXPECT_NE(t.find(L"Page " + std::to_wstring(p + 1) + L" of " + std::to_wstring(pages.size())),
+                  std::wstring::npos);
         EXPECT_NE(t.find(L"2026-12-17 12:00:00"), std::wstring::npos);
         double footerTop = 0, lowestRow = 0;
         for (const TPrepObject& o : pages[p].objects) {
-            if (o.kind == okLine) footerTop = o.y - 9;
+            if (o.kind == okLine)
+                footerTop = o.y - 9;
             else if (!o.lines.empty() && o.lines[0].rfind(L"name", 0) == 0 && o.lines[0] != L"name") {
                 ++rows;
                 lowestRow = std::max(lowestRow, o.y + o.h);
@@ -123,7 +125,8 @@ TEST(ReportLayout, LongTextsGrowTheirRowAndTheHeaderMemosTakeTheTallest) {
     EXPECT_GT(longCell->lines.size(), 1u);
     EXPECT_GT(longCell->h, 20);
     EXPECT_GE(shortRowId->y, longCell->y + longCell->h - 0.01) << "the next row starts below the grown one";
-    for (const std::wstring& l : longCell->lines) EXPECT_LE(RepTextWidth(longCell->font, l), 150 - 4 + 0.01) << EncodeUtf8(l);
+    for (const std::wstring& l : longCell->lines)
+        EXPECT_LE(RepTextWidth(longCell->font, l), 150 - 4 + 0.01) << EncodeUtf8(l);
 }
 
 TEST(ReportLayout, BeforePrintSeesThePreparedPagesAndMayHideABandWithItsChildren) {
@@ -166,9 +169,9 @@ TEST(ReportPdf, EveryRowNonAsciiTextPageBreaksAndTheDocumentInformationReadBack)
     // Far more distinct characters beyond ASCII than one font resource holds.
     std::vector<std::vector<std::wstring>> rows = Rows(60);
     std::wstring many;
-    for (wchar_t c = 0x410; c < 0x410 + 64; ++c) many += c;       // Cyrillic
-    for (wchar_t c = 0x3B1; c < 0x3B1 + 25; ++c) many += c;       // Greek
-    for (wchar_t c = 0x4E00; c < 0x4E00 + 120; ++c) many += c;    // CJK
+    for (wchar_t c = 0x410; c < 0x410 + 64; ++c) many += c;    // Cyrillic
+    for (wchar_t c = 0x3B1; c < 0x3B1 + 25; ++c) many += c;    // Greek
+    for (wchar_t c = 0x4E00; c < 0x4E00 + 120; ++c) many += c; // CJK
     for (size_t i = 0; i < many.size(); i += 8) rows.push_back({L"x", many.substr(i, 8), L"€ “quoted” — ü"});
     TListReport r(rows);
     r.rep.title = L"Orders Überblick";
@@ -184,7 +187,8 @@ TEST(ReportPdf, EveryRowNonAsciiTextPageBreaksAndTheDocumentInformationReadBack)
     EXPECT_EQ(Count(text, "\f"), int(pages)) << text.substr(0, 500);
     for (int i = 1; i <= 60; ++i) EXPECT_EQ(Count(text, " name" + std::to_string(i) + " "), 1) << i;
     EXPECT_EQ(Count(text, EncodeUtf8(L"Köln Żółć Ωμέγα")), 60);
-    for (size_t i = 0; i < many.size(); i += 8) EXPECT_NE(text.find(EncodeUtf8(many.substr(i, 8))), std::string::npos) << i;
+    for (size_t i = 0; i < many.size(); i += 8)
+        EXPECT_NE(text.find(EncodeUtf8(many.substr(i, 8))), std::string::npos) << i;
     EXPECT_NE(text.find(EncodeUtf8(L"€ “quoted” — ü")), std::string::npos);
     EXPECT_NE(text.find("Page 1 of " + std::to_string(pages)), std::string::npos);
     // the second page starts with its header again

@@ -106,7 +106,8 @@ TfrmReportPreview::TfrmReportPreview(TComponent* owner, TReport& report) : TForm
 }
 
 void TfrmReportPreview::UpdateState() {
-    lblPage->SetCaption(L"Page " + std::to_wstring(PageCount() ? page_ + 1 : 0) + L" of " + std::to_wstring(PageCount()));
+    lblPage->SetCaption(L"Page " + std::to_wstring(PageCount() ? page_ + 1 : 0) + L" of " +
+                        std::to_wstring(PageCount()));
     btnFirst->SetEnabled(page_ > 0);
     btnPrior->SetEnabled(page_ > 0);
     btnNext->SetEnabled(page_ + 1 < PageCount());
@@ -143,7 +144,8 @@ void TfrmReportPreview::ExportPdf() {
 
 POINT TReportPageView::PageOrigin() {
     const int w = ClientWidth();
-    const TPrepPage* pg = preview && preview->PageCount() ? &preview->Report().prepared.pages[size_t(preview->PageIndex())] : nullptr;
+    const TPrepPage* pg =
+        preview && preview->PageCount() ? &preview->Report().prepared.pages[size_t(preview->PageIndex())] : nullptr;
     const int pw = pg ? int(std::lround(pg->width * preview->Zoom())) : 0;
     return {std::max(10, (w - pw) / 2), 10 - scrollY};
 }
@@ -217,8 +219,10 @@ void PrintReportTo(TReport& report, HDC printer) {
             break;
         }
     }
-    if (ok) ::EndDoc(printer);
-    else ::AbortDoc(printer);
+    if (ok)
+        ::EndDoc(printer);
+    else
+        ::AbortDoc(printer);
     if (!ok) throw std::runtime_error("Printing the report failed.");
 }
 

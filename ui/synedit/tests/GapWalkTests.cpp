@@ -31,8 +31,8 @@ TEST(GapWalk, AfterASliceWaitingInputGoesFirst) {
         TGapWalkNext next;
     };
     const Case cases[] = {
-        {true, true, true, gwDone},     {false, false, false, gwSlice}, {false, true, false, gwTimer},
-        {false, true, true, gwTimer},   {false, false, true, gwPost},
+        {true, true, true, gwDone},   {false, false, false, gwSlice}, {false, true, false, gwTimer},
+        {false, true, true, gwTimer}, {false, false, true, gwPost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reached << c.input << c.messages);

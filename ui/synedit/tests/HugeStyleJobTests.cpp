@@ -19,16 +19,24 @@ namespace {
 // bounds), ending inside an unclosed comment.
 std::string Text(std::size_t bytes) {
     static const char* const lines[] = {
-        "select a, 'b' from t -- don't\n", "/* a comment\n", "   over lines select 'x\n", "   end */ select 1;\n",
-        "insert into [t x] values ('it''s\n", "  two lines', \"q\");\n", "update t set a = 2.5 where b <> 0x1F;\n",
+        "select a, 'b' from t -- don't\n",
+        "/* a comment\n",
+        "   over lines select 'x\n",
+        "   end */ select 1;\n",
+        "insert into [t x] values ('it''s\n",
+        "  two lines', \"q\");\n",
+        "update t set a = 2.5 where b <> 0x1F;\n",
     };
     std::mt19937 rng(5);
     std::string s;
     while (s.size() < bytes) {
         const std::size_t k = rng() % 4;
-        if (k == 0) s += std::string(lines[1]) + lines[2] + lines[2] + lines[3];
-        else if (k == 1) s += std::string(lines[4]) + lines[5];
-        else s += lines[k == 2 ? 0 : 6];
+        if (k == 0)
+            s += std::string(lines[1]) + lines[2] + lines[2] + lines[3];
+        else if (k == 1)
+            s += std::string(lines[4]) + lines[5];
+        else
+            s += lines[k == 2 ? 0 : 6];
     }
     return s + "/* left open\n select 1\n";
 }
@@ -88,7 +96,8 @@ TEST(HugeStyleJob, StylesTheSpansAsTheWholeTextIsStyledWhateverTheWorkers) {
             while (job.TakeChunk(c)) {
                 EXPECT_LE(std::ptrdiff_t(c.styles.size()), THugeStyleJob::kChunk + 200);
                 for (std::size_t i = 0; i < c.styles.size(); ++i) {
-                    EXPECT_EQ(styles[std::size_t(c.start) + i], -1) << "styled twice at " << c.start + std::ptrdiff_t(i);
+                    EXPECT_EQ(styles[std::size_t(c.start) + i], -1)
+                        << "styled twice at " << c.start + std::ptrdiff_t(i);
                     styles[std::size_t(c.start) + i] = c.styles[i];
                 }
             }
@@ -117,14 +126,12 @@ TEST(HugeStyleJob, StoppedHalfWayItsScanGoesOnToTheSameRanges) {
     THugeStyleJob job(text, Pending(text, 1 << 12), {{0, len}}, 2);
     std::optional<THugeTextHighlighter> hl = job.Stop();
     ASSERT_TRUE(hl.has_value());
-    while (!hl->ContinueScan(TStringSource(text), 1 << 16)) {
-    }
+    while (!hl->ContinueScan(TStringSource(text), 1 << 16)) {}
     EXPECT_EQ(hl->Ranges(), full.Ranges());
     EXPECT_EQ(hl->OpenConstruct(), full.OpenConstruct());
     EXPECT_FALSE(job.Stop().has_value()); // handed over once
     THugeStyleJob::TChunk c;
-    while (job.TakeChunk(c)) {
-    } // what was finished before the stop may still be taken; nothing comes after it
+    while (job.TakeChunk(c)) {} // what was finished before the stop may still be taken; nothing comes after it
     EXPECT_FALSE(job.TakeChunk(c));
 }
 

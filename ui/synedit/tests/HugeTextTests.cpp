@@ -25,7 +25,8 @@ std::vector<std::string> Tokens(const std::string& text, TSqlDialect d) {
         std::ptrdiff_t end = pos;
         THugeTextHighlighter::TEntry e{};
         if (h.GetStyleEntry(v, 0, pos, end, e))
-            out.push_back(std::to_string(e.style) + ":" + text.substr(std::size_t(e.start), std::size_t(e.end - e.start)));
+            out.push_back(std::to_string(e.style) + ":" +
+                          text.substr(std::size_t(e.start), std::size_t(e.end - e.start)));
         pos = end;
     }
     return out;
@@ -53,11 +54,14 @@ TEST(HugeText, TokensByDialect) {
         {"\"ab\"", sdOracle, {S(ssSymbol, "\""), S(ssIdentifier, "ab"), S(ssSymbol, "\"")}},
         {"[my table]", sdTSql, {S(ssIdentifier, "[my table]")}},
         {"`t`", sdMySql, {S(ssIdentifier, "`t`")}},
-        {"<> <= >= != =>", sdTSql,
+        {"<> <= >= != =>",
+         sdTSql,
          {S(ssSymbol, "<>"), S(ssSymbol, "<="), S(ssSymbol, ">="), S(ssSymbol, "!="), S(ssSymbol, "="),
           S(ssSymbol, ">")}},
         {"1.2.3", sdTSql, {S(ssNumber, "1.2"), S(ssSymbol, "."), S(ssNumber, "3")}},
-        {"a-b -- c 'd", sdTSql, {S(ssIdentifier, "a"), S(ssSymbol, "-"), S(ssIdentifier, "b"), S(ssComment, "-- c 'd")}},
+        {"a-b -- c 'd",
+         sdTSql,
+         {S(ssIdentifier, "a"), S(ssSymbol, "-"), S(ssIdentifier, "b"), S(ssComment, "-- c 'd")}},
         {"'it\\'s' x", sdMySql, {S(ssString, "'it\\'s'"), S(ssIdentifier, "x")}},
         {"/* c */ select", sdTSql, {S(ssComment, "/* c */"), S(ssKeyword, "select")}},
         {"'open", sdTSql, {S(ssString, "'open")}},
@@ -152,7 +156,8 @@ TEST(HugeText, AWindowFromInsideAConstructStylesItByItsKind) {
     h.TextChanged(TStringSource(text), 0, std::ptrdiff_t(text.size()), 14); // stops in "/* one"
     ASSERT_EQ(h.KnownTo(std::ptrdiff_t(text.size())), 14);
     std::vector<uint8_t> out(text.size() - 9);
-    h.StyleRange(TTextView{text.data() + 9, 9, std::ptrdiff_t(text.size()) - 9}, 9, std::ptrdiff_t(text.size()), out.data());
+    h.StyleRange(TTextView{text.data() + 9, 9, std::ptrdiff_t(text.size()) - 9}, 9, std::ptrdiff_t(text.size()),
+                 out.data());
     EXPECT_EQ(out[0], ssComment);
     EXPECT_EQ(out[text.find("select 2") - 9], ssKeyword);
 }
@@ -235,8 +240,7 @@ TEST(HugeText, PendingScansEndAsAFreshScan) {
             h.ContinueScan(TStringSource(text), std::ptrdiff_t(rng() % 30));
             EXPECT_LE(h.KnownTo(std::ptrdiff_t(text.size())), std::ptrdiff_t(text.size()));
         }
-        while (!h.ContinueScan(TStringSource(text), 7)) {
-        }
+        while (!h.ContinueScan(TStringSource(text), 7)) {}
         ASSERT_EQ(h.Ranges(), Scanned(text)) << text;
         EXPECT_EQ(h.KnownTo(std::ptrdiff_t(text.size())), std::ptrdiff_t(text.size()));
     }

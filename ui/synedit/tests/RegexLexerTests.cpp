@@ -17,9 +17,9 @@ std::string Letters(std::string_view pattern) {
 TEST(RegexLexer, TemplatesMarkTheirReferences) {
     static const char kLetter[rxStyleCount + 1] = "tecgqa|x";
     const std::pair<const char*, const char*> cases[] = {
-        {"a$1b", "tggt"},        {"${12}x", "gggggt"},   {"${name}", "ggggggg"}, {"$&", "gg"},
-        {"$$1", "eet"},          {"$", "x"},             {"$ x", "xtt"},         {"${ab", "xxxx"},
-        {"${}", "xxt"},          {"\\$1", "tgg"},     {"\xC3\xA4$2", "ttgg"},
+        {"a$1b", "tggt"}, {"${12}x", "gggggt"}, {"${name}", "ggggggg"}, {"$&", "gg"},
+        {"$$1", "eet"},   {"$", "x"},           {"$ x", "xtt"},         {"${ab", "xxxx"},
+        {"${}", "xxt"},   {"\\$1", "tgg"},      {"\xC3\xA4$2", "ttgg"},
     };
     for (const auto& [tmpl, styles] : cases) {
         SCOPED_TRACE(tmpl);

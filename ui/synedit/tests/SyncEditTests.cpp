@@ -20,7 +20,10 @@ TEST(SyncEdit, GroupsAreTheWordsThatOccurMoreThanOnce) {
         {"t.id = tt.id and t_1 = t", {{{0, 1}, {23, 1}}, {{2, 2}, {10, 2}}}},
         {"Name name NAME", {}},
         {"@p1 + @p1 - p1", {{{0, 3}, {6, 3}}}},
-        {"Gr\xC3\xB6\xC3\x9F" "e, Gr\xC3\xB6\xC3\x9F" "e", {{{0, 7}, {9, 7}}}},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e, Gr\xC3\xB6\xC3\x9F"
+         "e",
+         {{{0, 7}, {9, 7}}}},
         {"x\r\nx\r\n", {{{0, 1}, {3, 1}}}},
     };
     for (const TCase& c : cases) EXPECT_EQ(SyncEditGroups(c.text), c.groups) << c.text;

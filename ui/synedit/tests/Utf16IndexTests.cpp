@@ -65,12 +65,12 @@ TEST(Utf16Index, EveryByteOfAMalformedSequenceIsOneUnit) {
         std::ptrdiff_t units;
     };
     const Case cases[] = {
-        {"overlong two-byte C0", "a\xC0\x80z", 4},      {"overlong two-byte C1", "a\xC1\xBFz", 4},
-        {"smallest two-byte C2", "a\xC2\x80z", 3},      {"overlong three-byte", "a\xE0\x9F\xBFz", 5},
-        {"smallest three-byte", "a\xE0\xA0\x80z", 3},  {"encoded surrogate", "a\xED\xA0\x80z", 5},
+        {"overlong two-byte C0", "a\xC0\x80z", 4},         {"overlong two-byte C1", "a\xC1\xBFz", 4},
+        {"smallest two-byte C2", "a\xC2\x80z", 3},         {"overlong three-byte", "a\xE0\x9F\xBFz", 5},
+        {"smallest three-byte", "a\xE0\xA0\x80z", 3},      {"encoded surrogate", "a\xED\xA0\x80z", 5},
         {"largest below surrogates", "a\xED\x9F\xBFz", 3}, {"overlong four-byte", "a\xF0\x8F\xBF\xBFz", 6},
-        {"smallest four-byte", "a\xF0\x90\x80\x80z", 4}, {"beyond U+10FFFF", "a\xF4\x90\x80\x80z", 6},
-        {"largest four-byte", "a\xF4\x8F\xBF\xBFz", 4},  {"lead F5", "a\xF5\x80\x80\x80z", 6},
+        {"smallest four-byte", "a\xF0\x90\x80\x80z", 4},   {"beyond U+10FFFF", "a\xF4\x90\x80\x80z", 6},
+        {"largest four-byte", "a\xF4\x8F\xBF\xBFz", 4},    {"lead F5", "a\xF5\x80\x80\x80z", 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

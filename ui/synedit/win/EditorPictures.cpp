@@ -64,8 +64,12 @@ void Arrow(HDC dc, bool left, int y, COLORREF c) {
 void DrawEditorActionPicture(HDC dc, int action) {
     const COLORREF blue = RGB(40, 90, 190), red = RGB(200, 40, 40);
     switch (action) {
-        case eaUndo: Arrow(dc, true, 6, blue); break;
-        case eaRedo: Arrow(dc, false, 6, blue); break;
+        case eaUndo:
+            Arrow(dc, true, 6, blue);
+            break;
+        case eaRedo:
+            Arrow(dc, false, 6, blue);
+            break;
         case eaCopy:
             StrokePage(dc, 1, 1, 10, 11);
             StrokePage(dc, 6, 5, 15, 15);
@@ -136,7 +140,9 @@ void DrawEditorActionPicture(HDC dc, int action) {
             ::DeleteObject(::SelectObject(dc, old));
             break;
         }
-        case eaFind: StrokeLens(dc, 1, 1); break;
+        case eaFind:
+            StrokeLens(dc, 1, 1);
+            break;
         case eaReplace:
             StrokeLens(dc, 0, 0);
             {
@@ -145,7 +151,8 @@ void DrawEditorActionPicture(HDC dc, int action) {
                 StrokeLine(dc, 9, 14, 15, 14);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -70,7 +70,8 @@ class TSpans {
     using TSpan = std::pair<std::ptrdiff_t, std::ptrdiff_t>;
     std::vector<TSpan> FSpans;
     std::vector<TSpan>::const_iterator Containing(std::ptrdiff_t a) const {
-        return std::lower_bound(FSpans.begin(), FSpans.end(), a, [](const TSpan& s, std::ptrdiff_t x) { return s.second <= x; });
+        return std::lower_bound(FSpans.begin(), FSpans.end(), a,
+                                [](const TSpan& s, std::ptrdiff_t x) { return s.second <= x; });
     }
 
 public:
@@ -81,7 +82,8 @@ public:
     }
     void Add(std::ptrdiff_t a, std::ptrdiff_t b) {
         if (b <= a) return;
-        auto it = std::lower_bound(FSpans.begin(), FSpans.end(), a, [](const auto& s, std::ptrdiff_t x) { return s.second < x; });
+        auto it = std::lower_bound(FSpans.begin(), FSpans.end(), a,
+                                   [](const auto& s, std::ptrdiff_t x) { return s.second < x; });
         auto last = it;
         while (last != FSpans.end() && last->first <= b) {
             a = std::min(a, last->first);
@@ -219,7 +221,8 @@ public:
     bool ManyLeft() const {
         const std::ptrdiff_t len = FDoc->Length();
         std::ptrdiff_t left = len - std::min(len, FHl.KnownTo(len));
-        for (auto g = FStyled.FirstGap(0, len); g.first < g.second && left < kJobFrom; g = FStyled.FirstGap(g.second, len))
+        for (auto g = FStyled.FirstGap(0, len); g.first < g.second && left < kJobFrom;
+             g = FStyled.FirstGap(g.second, len))
             left += g.second - g.first;
         return left >= kJobFrom;
     }
@@ -267,8 +270,9 @@ public:
     void NotifyStyleNeeded(SciDoc*, void*, Sci::Position pos) override {
         if (!FDoc) return;
         const Sci::Line lastLine = FDoc->SciLineFromPosition(pos);
-        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(FDoc->LineStart(FDoc->SciLineFromPosition(FDoc->GetEndStyled())),
-                                                             FDoc->LineStart(std::max<Sci::Line>(0, lastLine - kScreenLines)));
+        const std::ptrdiff_t from =
+            std::max<std::ptrdiff_t>(FDoc->LineStart(FDoc->SciLineFromPosition(FDoc->GetEndStyled())),
+                                     FDoc->LineStart(std::max<Sci::Line>(0, lastLine - kScreenLines)));
         StyleGaps(from, FDoc->LineStart(lastLine + 1));
         FDoc->StartStyling(std::max<Sci::Position>(pos, FDoc->GetEndStyled()));
     }
@@ -310,10 +314,10 @@ private:
     std::vector<HWND> FViews;
     bool FPosted = false; // a resuming message is on its way
     std::unique_ptr<THugeStyleJob> FJob;
-    bool FJobScanTaken = false; // FHl holds the job's whole range scan
+    bool FJobScanTaken = false;   // FHl holds the job's whole range scan
     THugeStyleJob::TChunk FChunk; // taken from the job, copied into the document up to FChunkDone
     std::size_t FChunkDone = 0;
-    bool FNoThreads = false;    // no worker could be started: idle rounds style themselves
+    bool FNoThreads = false; // no worker could be started: idle rounds style themselves
     Clock::time_point FLastEdit{};
 
     // Waiting input or a paint ends a round (the timer resumes); other messages or a spent budget
@@ -404,8 +408,10 @@ private:
         const bool failed = FJob->Failed();
         StopJob();
         if (failed) FNoThreads = true;
-        if (FullyStyled()) StopIdle();
-        else PostIdle();
+        if (FullyStyled())
+            StopIdle();
+        else
+            PostIdle();
     }
     void IdleHere(Clock::time_point t0) {
         const std::ptrdiff_t len = FDoc->Length();

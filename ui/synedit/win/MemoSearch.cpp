@@ -416,7 +416,8 @@ bool ShowMemoSearchDialog(HWND w, bool replace) {
 
 HWND ShowMemoSearchWindow(bool replace, HWND owner, std::function<HWND()> target) {
     gWindow.reset();
-    auto f = std::make_unique<TSearchForm>(MakeSearchForm(replace, OpeningSearch(target ? target() : nullptr), gLastReplacement));
+    auto f = std::make_unique<TSearchForm>(
+        MakeSearchForm(replace, OpeningSearch(target ? target() : nullptr), gLastReplacement));
     TForm* form = f->form.get();
     // Its buttons act at once and leave it open; Cancel (and Esc) hides it.
     for (auto& [button, result] : f->buttons) {
@@ -437,9 +438,7 @@ HWND ShowMemoSearchWindow(bool replace, HWND owner, std::function<HWND()> target
     return form->Handle();
 }
 
-HWND MemoSearchWindow() {
-    return gWindow && gWindow->form->Visible() ? gWindow->form->Handle() : nullptr;
-}
+HWND MemoSearchWindow() { return gWindow && gWindow->form->Visible() ? gWindow->form->Handle() : nullptr; }
 
 void CloseMemoSearchWindow() { gWindow.reset(); }
 

@@ -10,22 +10,22 @@ namespace qv {
 
 COLORREF TRegexStyler::ColourOf(TRegexStyle k) {
     switch (k) {
-    case rxEscape:
-        return RGB(0x00, 0x80, 0x80);
-    case rxClass:
-        return RGB(0x90, 0x00, 0x90);
-    case rxGroup:
-        return RGB(0x00, 0x00, 0xC0);
-    case rxQuantifier:
-        return RGB(0xB0, 0x50, 0x00);
-    case rxAnchor:
-        return RGB(0x00, 0x80, 0x00);
-    case rxAlternation:
-        return RGB(0x00, 0x40, 0xFF);
-    case rxError:
-        return RGB(0xE0, 0x00, 0x00);
-    default:
-        return RGB(0, 0, 0);
+        case rxEscape:
+            return RGB(0x00, 0x80, 0x80);
+        case rxClass:
+            return RGB(0x90, 0x00, 0x90);
+        case rxGroup:
+            return RGB(0x00, 0x00, 0xC0);
+        case rxQuantifier:
+            return RGB(0xB0, 0x50, 0x00);
+        case rxAnchor:
+            return RGB(0x00, 0x80, 0x00);
+        case rxAlternation:
+            return RGB(0x00, 0x40, 0xFF);
+        case rxError:
+            return RGB(0xE0, 0x00, 0x00);
+        default:
+            return RGB(0, 0, 0);
     }
 }
 

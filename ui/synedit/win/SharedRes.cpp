@@ -108,9 +108,7 @@ void TSharedRes::SetCommonStyles(const TStyleSet& styles) {
     ApplyCommonStyles();
 }
 
-void TSharedRes::SaveCommonStyles() const {
-    FStyles.SaveFile(std::filesystem::path(Dir()) / L"scrivlet.clr");
-}
+void TSharedRes::SaveCommonStyles() const { FStyles.SaveFile(std::filesystem::path(Dir()) / L"scrivlet.clr"); }
 
 void TSharedRes::ApplyCommonStyles() {
     for (const auto& m : FMemos)

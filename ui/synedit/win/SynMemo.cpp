@@ -260,8 +260,8 @@ private:
             const Sci::Position b0 = doc.LineStart(l), b1 = doc.LineStart(l + 1);
             const std::ptrdiff_t units =
                 b1 > b0 ? LineUnitsOf(std::string_view(doc.RangePointer(b0, b1 - b0), std::size_t(b1 - b0))) : 0;
-            const std::ptrdiff_t now = FStarts.PositionFromPartition(Sci::Position(l + 1)) -
-                                       FStarts.PositionFromPartition(Sci::Position(l));
+            const std::ptrdiff_t now =
+                FStarts.PositionFromPartition(Sci::Position(l + 1)) - FStarts.PositionFromPartition(Sci::Position(l));
             if (units != now) FStarts.InsertText(Sci::Position(l), units - now);
         }
     }
@@ -468,8 +468,10 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
         }
         // The unit index first: the change records below are counted with it.
         if (doc && has(ModificationFlags::BeforeDelete)) lines.unitLines.BeforeDelete(*doc, mh.position, mh.length);
-        if (doc && has(ModificationFlags::DeleteText)) lines.unitLines.Deleted(*doc, mh.position, mh.length, mh.linesAdded);
-        if (doc && has(ModificationFlags::InsertText)) lines.unitLines.Inserted(*doc, mh.position, mh.length, mh.linesAdded);
+        if (doc && has(ModificationFlags::DeleteText))
+            lines.unitLines.Deleted(*doc, mh.position, mh.length, mh.linesAdded);
+        if (doc && has(ModificationFlags::InsertText))
+            lines.unitLines.Inserted(*doc, mh.position, mh.length, mh.linesAdded);
         if (has(ModificationFlags::BeforeDelete)) {
             delUnitsPos = synedit::UnitsFromByte(lines, mh.position);
             delUnits = std::ptrdiff_t(Utf8Utf16Len(lines.Bytes(mh.position, mh.length)));
@@ -477,8 +479,7 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
             Queue({int(delUnitsPos), -int(delUnits), int(mh.linesAdded)});
         } else if (has(ModificationFlags::InsertText)) {
             const std::string_view text(mh.text ? mh.text : "", std::size_t(mh.text ? mh.length : 0));
-            Queue(
-                {int(synedit::UnitsFromByte(lines, mh.position)), int(Utf8Utf16Len(text)), int(mh.linesAdded)});
+            Queue({int(synedit::UnitsFromByte(lines, mh.position)), int(Utf8Utf16Len(text)), int(mh.linesAdded)});
         }
     }
     void NotifyDeleted(SciDoc*, void*) noexcept override {
@@ -611,9 +612,13 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             // A large text's UTF-16 line starts are counted beside, while the core takes it in.
             std::vector<Sci::Position> starts;
             std::ptrdiff_t units = 0;
-            const auto append = [&] { m.Sci(SCI_APPENDTEXT, uptr_t(text->size()), reinterpret_cast<sptr_t>(text->data())); };
-            if (text->size() >= kCountBesideBytes) RunBeside([&] { starts = TUnitLines::CountLines(*text, units); }, append);
-            else append();
+            const auto append = [&] {
+                m.Sci(SCI_APPENDTEXT, uptr_t(text->size()), reinterpret_cast<sptr_t>(text->data()));
+            };
+            if (text->size() >= kCountBesideBytes)
+                RunBeside([&] { starts = TUnitLines::CountLines(*text, units); }, append);
+            else
+                append();
             m.Sci(SCI_SETUNDOCOLLECTION, uptr_t(undo));
             m.Sci(SCI_EMPTYUNDOBUFFER);
             m.wholeSet = false;
@@ -826,8 +831,8 @@ void SetUpMargins(TMemo& m) {
     m.Sci(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_NUMBER);
     m.Sci(SCI_SETMARGINTYPEN, kBookmarkMargin, SC_MARGIN_SYMBOL);
     m.Sci(SCI_SETMARGINMASKN, kBookmarkMargin,
-          sptr_t((((1u << (kUnnumberedBookmark + 1)) - 1) & ~((1u << kBookmarkMarker) - 1)) |
-                 (1u << kSyncRangeMarker) | (1u << kSyncSelectMarker)));
+          sptr_t((((1u << (kUnnumberedBookmark + 1)) - 1) & ~((1u << kBookmarkMarker) - 1)) | (1u << kSyncRangeMarker) |
+                 (1u << kSyncSelectMarker)));
     m.Sci(SCI_SETMARGINTYPEN, kFoldMargin, SC_MARGIN_SYMBOL);
     m.Sci(SCI_SETMARGINMASKN, kFoldMargin, sptr_t(SC_MASK_FOLDERS));
     m.Sci(SCI_SETMARGINSENSITIVEN, kFoldMargin, 1);
@@ -883,7 +888,9 @@ TMemo::TGutterKey GutterKey(const TMemo& m) {
 // high; the fold column a line high less its margins, and only while folding is on.
 void LayOutGutter(TMemo& m) {
     m.gutterKey = GutterKey(m);
-    const auto width = [&](const char* s) { return int(m.Sci(SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<sptr_t>(s))); };
+    const auto width = [&](const char* s) {
+        return int(m.Sci(SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<sptr_t>(s)));
+    };
     const int digit = std::max(1, width("9")), lineH = int(m.Sci(SCI_TEXTHEIGHT, 0));
     const std::string nines(std::size_t(m.gutterKey.digits), '9');
     const int numbers = width(nines.c_str()) + digit;
@@ -1189,9 +1196,8 @@ void SyncEditAfter(TMemo& m) {
     if (!m.syncMarks) return;
     std::vector<int> lines;
     for (const TSyncRange& r : ranges) lines.push_back(SyncMarkLine(m, r.end));
-    const bool moved = std::any_of(m.syncRangeLines.begin(), m.syncRangeLines.end(), [&](int l) {
-        return !(m.Sci(SCI_MARKERGET, uptr_t(l)) & (1 << kSyncRangeMarker));
-    });
+    const bool moved = std::any_of(m.syncRangeLines.begin(), m.syncRangeLines.end(),
+                                   [&](int l) { return !(m.Sci(SCI_MARKERGET, uptr_t(l)) & (1 << kSyncRangeMarker)); });
     if (lines != m.syncRangeLines || moved) {
         m.Sci(SCI_MARKERDELETEALL, kSyncRangeMarker);
         for (int l : lines) m.Sci(SCI_MARKERADD, uptr_t(l), kSyncRangeMarker);
@@ -1230,13 +1236,16 @@ LRESULT SyncEditCommand(TMemo& m, WPARAM wp, LPARAM lp) {
                 m.syncRangeLines.clear();
             }
             return 1;
-        case 1: return m.syncEdit && AddSyncRange(m) ? 1 : 0;
-        case 2: return m.syncEdit && RemoveSyncRangeAt(m, m.Sci(SCI_GETCURRENTPOS)) ? 1 : 0;
+        case 1:
+            return m.syncEdit && AddSyncRange(m) ? 1 : 0;
+        case 2:
+            return m.syncEdit && RemoveSyncRangeAt(m, m.Sci(SCI_GETCURRENTPOS)) ? 1 : 0;
         case 3: {
             const std::vector<TSyncRange> ranges = SyncRanges(m);
             return SyncRangeAt(ranges, m.Sci(SCI_GETCURRENTPOS)) ? 1 : 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -1269,9 +1278,13 @@ void WalkGaps(TMemo& m) {
         if (reached) m.lines.unitLines.SettleAt(m.doc->SciLineFromPosition(caret));
         const DWORD waiting = HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE));
         switch (NextGapWalk(reached, (waiting & (QS_INPUT | QS_PAINT)) != 0, waiting != 0)) {
-            case TGapWalkNext::gwDone: return;
-            case TGapWalkNext::gwSlice: continue;
-            case TGapWalkNext::gwPost: m.gapWalkDue = ::PostMessageW(m.wnd, WM_QV_GAPWALK, 0, 0) != 0; return;
+            case TGapWalkNext::gwDone:
+                return;
+            case TGapWalkNext::gwSlice:
+                continue;
+            case TGapWalkNext::gwPost:
+                m.gapWalkDue = ::PostMessageW(m.wnd, WM_QV_GAPWALK, 0, 0) != 0;
+                return;
             case TGapWalkNext::gwTimer:
                 m.gapWalkDue = ::SetTimer(m.wnd, kGapWalkTimer, USER_TIMER_MINIMUM, nullptr) != 0;
                 return;

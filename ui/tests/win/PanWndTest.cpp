@@ -333,7 +333,8 @@ TEST(TabPaneWindow, APanelTabAndTheHiddenControlsKeptForReuse) {
     tp->Show(true);
 
     // A plain panel in its colour, behind what the pane holds, freed with its tab.
-    HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, pw, nullptr, nullptr, nullptr);
+    HWND other =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, pw, nullptr, nullptr, nullptr);
     const TColor green = 0x40C040;
     TPanTab* t = tp->TabAddPanel(L"Panel", L"the panel's hint", green, false);
     ASSERT_NE(t, nullptr);
@@ -385,9 +386,10 @@ TEST(PaneWindowRoutines, ClipStylesGoToTheChildrenOfTheNearestCaptionOrDialogCon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HWND top = ::CreateWindowExW(0, L"STATIC", L"top", c.topStyle, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-        HWND mid = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | c.midStyle, 0, 0, 200, 100, top, nullptr, nullptr,
-                                     nullptr);
+        HWND top =
+            ::CreateWindowExW(0, L"STATIC", L"top", c.topStyle, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        HWND mid =
+            ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | c.midStyle, 0, 0, 200, 100, top, nullptr, nullptr, nullptr);
         HWND sibling = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
         HWND editor = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 20, 20, mid, nullptr, nullptr, nullptr);
         HWND nearChild = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 20, 20, mid, nullptr, nullptr, nullptr);
@@ -455,14 +457,18 @@ TEST(PaneWindowRoutines, PixmapImagesGoInWholeOrNotAtAll) {
     blue.Fill(4, 4, 8, 8, RGBColor(0x20, 0x20, 0xC0));
     const TPixmap* pictures[] = {&red, &blue, nullptr};
     HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4);
-    EXPECT_TRUE(AddPixmapImages(il, 2, [&](int i) { return pictures[i]; }, RGBColor(0xFF, 0x00, 0xFF)));
+    EXPECT_TRUE(AddPixmapImages(
+        il, 2, [&](int i) { return pictures[i]; }, RGBColor(0xFF, 0x00, 0xFF)));
     ASSERT_EQ(ImageList_GetImageCount(il), 2);
-    const std::vector<COLORREF> px = PaintedPixels([&](HDC dc, const RECT&) { ImageList_Draw(il, 1, dc, 0, 0, ILD_TRANSPARENT); });
+    const std::vector<COLORREF> px =
+        PaintedPixels([&](HDC dc, const RECT&) { ImageList_Draw(il, 1, dc, 0, 0, ILD_TRANSPARENT); });
     EXPECT_EQ(px[8 * 16 + 8], RGB(0x20, 0x20, 0xC0)) << "the picture";
     EXPECT_EQ(px[1 * 16 + 1], RGB(255, 255, 255)) << "its clear colour is the mask";
-    EXPECT_FALSE(AddPixmapImages(il, 3, [&](int i) { return pictures[i]; }, RGBColor(0xFF, 0x00, 0xFF)));
+    EXPECT_FALSE(AddPixmapImages(
+        il, 3, [&](int i) { return pictures[i]; }, RGBColor(0xFF, 0x00, 0xFF)));
     EXPECT_EQ(ImageList_GetImageCount(il), 0);
-    EXPECT_FALSE(AddPixmapImages(nullptr, 1, [&](int i) { return pictures[i]; }, clWhite));
+    EXPECT_FALSE(AddPixmapImages(
+        nullptr, 1, [&](int i) { return pictures[i]; }, clWhite));
     ImageList_Destroy(il);
 }
 

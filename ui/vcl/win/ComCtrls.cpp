@@ -354,7 +354,9 @@ void TListView::AlphaSort() {
             if (lv->OnCompare)
                 lv->OnCompare(lv, i1, i2, 0, result);
             else
-                result = ::lstrcmpiW(i1->Caption.c_str(), i2->Caption.c_str()); // seam-check: allow case-fold — captions sort by the system's locale
+                result = ::lstrcmpiW(
+                    i1->Caption.c_str(),
+                    i2->Caption.c_str()); // seam-check: allow case-fold — captions sort by the system's locale
             return result;
         })));
 }
@@ -549,7 +551,8 @@ TTreeNode* TTreeView::NodeAt(POINT p) const {
     if (!FHandle) return nullptr;
     TVHITTESTINFO hit{};
     hit.pt = p;
-    const auto id = reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    const auto id =
+        reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     if (!id || !(hit.flags & TVHT_ONITEM)) return nullptr;
     TVITEMW it{};
     it.mask = TVIF_PARAM;

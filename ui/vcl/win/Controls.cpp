@@ -324,7 +324,8 @@ wchar_t TControl::Accelerator() const {
             continue;
         }
         return static_cast<wchar_t>(
-            reinterpret_cast<UINT_PTR>(::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(FCaption[i + 1]))))); // seam-check: allow case-fold — accelerator keys follow the system's casing
+            reinterpret_cast<UINT_PTR>(::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(
+                FCaption[i + 1]))))); // seam-check: allow case-fold — accelerator keys follow the system's casing
     }
     return 0;
 }

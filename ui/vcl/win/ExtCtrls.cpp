@@ -149,9 +149,9 @@ void TSplitter::WndProc(TMessage& m) {
                 const int delta = Vertical() ? p.x - FDown.x : p.y - FDown.y;
                 const bool grows = Align() == alLeft || Align() == alTop;
                 // Never below MinSize, never past the parent's client area less the splitter.
-                const int room = Parent() ? (Vertical() ? Parent()->ClientWidth() - Width()
-                                                        : Parent()->ClientHeight() - Height())
-                                          : FDownSize;
+                const int room =
+                    Parent() ? (Vertical() ? Parent()->ClientWidth() - Width() : Parent()->ClientHeight() - Height())
+                             : FDownSize;
                 int size = std::max(FDownSize + (grows ? delta : -delta), FMinSize);
                 if (room > FMinSize) size = std::min(size, room);
                 if (Vertical())

@@ -49,8 +49,8 @@ std::wstring ShortCutToText(TShortCut sc) {
     return s;
 }
 
-void AppendMenuEntry(HMENU menu, std::wstring text, UINT id, bool enabled, bool checked, bool isDefault,
-                     HMENU sub, HIMAGELIST images, int image) {
+void AppendMenuEntry(HMENU menu, std::wstring text, UINT id, bool enabled, bool checked, bool isDefault, HMENU sub,
+                     HIMAGELIST images, int image) {
     MENUITEMINFOW mi{sizeof(mi)};
     mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
     mi.fType = MFT_STRING;

@@ -97,8 +97,8 @@ public:
 // Appends an entry to a system menu: its text (a shortcut's after a tab), command id, states,
 // sub-menu (null: none) and picture `image` of `images` (-1 or no list: none, see
 // SetMenuItemPicture). Every menu of ours is built with it.
-void AppendMenuEntry(HMENU menu, std::wstring text, UINT id, bool enabled, bool checked, bool isDefault,
-                     HMENU sub, HIMAGELIST images, int image);
+void AppendMenuEntry(HMENU menu, std::wstring text, UINT id, bool enabled, bool checked, bool isDefault, HMENU sub,
+                     HIMAGELIST images, int image);
 
 // The shortcut of a key-down message now (virtual key plus the modifiers held).
 TShortCut ShortCutOfKey(WORD key);

@@ -17,7 +17,6 @@ constexpr int kCheckSize = 13;
 constexpr int kButtonSize = 9;
 constexpr int kDragThreshold = 4;
 
-
 } // namespace
 
 QV_IMPLEMENT_CLASS(TVirtualStringTree);
@@ -808,8 +807,8 @@ void TVirtualStringTree::WndProc(TMessage& m) {
 void TVirtualStringTree::TrackTip(int x, int y) {
     if (!OnGetHint || !FHandle) return;
     if (!FTip) {
-        FTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0,
-                                 0, 0, 0, FHandle, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        FTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                                 0, 0, FHandle, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         if (!FTip) return;
         TOOLINFOW ti{};
         ti.cbSize = sizeof(ti);

@@ -18,9 +18,9 @@ class TPanSubClass;
 
 struct TVTColumn {
     std::wstring text;
-    int width = 100;      // 0: the column is hidden
+    int width = 100; // 0: the column is hidden
     bool alignRight = false;
-    int image = -1;       // in the header's image list, -1 none
+    int image = -1; // in the header's image list, -1 none
 };
 
 // How a cell's text is painted; OnPaintText may change it.

@@ -40,8 +40,10 @@ protected:
             const std::string name = "7.\"pgsrv\".\"sales\".\"app\".10.\"order_total_" + std::to_string(i) + "\"";
             const std::string body = "create function app.order_total_" + std::to_string(i) +
                                      "() returns numeric as $$\r\n  select sum(o.amount)\r\n    from app.orders o\r\n"
-                                     "   where o.customer_id = " + std::to_string(i) + "\r\n$$ language sql";
-            db.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJNAME, OBJTIME, OBJCODE) VALUES(?, '20260301 102030', ?)", {name, body});
+                                     "   where o.customer_id = " +
+                                     std::to_string(i) + "\r\n$$ language sql";
+            db.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJNAME, OBJTIME, OBJCODE) VALUES(?, '20260301 102030', ?)",
+                       {name, body});
         }
         host_ = ::CreateWindowExW(0, L"STATIC", L"context search host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
                                   820, 320, nullptr, nullptr, nullptr, nullptr);
@@ -145,8 +147,9 @@ TEST_F(ContextSearchForm, ANarrowPaneKeepsShowTopInView) {
     EXPECT_GE(tree.top, top.bottom) << "the list begins below the bar";
     // The number's box is painted: its window colour just inside its right edge, on the
     // second row of the bar.
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(host_, top.right - 4, (top.top + top.bottom) / 2) ==
-                                       ::GetSysColor(COLOR_WINDOW); }, 3000));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return ScreenPixel(host_, top.right - 4, (top.top + top.bottom) / 2) == ::GetSysColor(COLOR_WINDOW); },
+        3000));
     EXPECT_GE(top.top, 21);
     EXPECT_TRUE(SaveWindowPng((Shots() / "context_search_narrow.png").wstring(), host_));
     std::printf("picture: %s\n", (Shots() / "context_search_narrow.png").string().c_str());

@@ -117,10 +117,14 @@ char LineColour(HWND re, int line) {
         for (int x = pt.x; x < pt.x + 60; ++x) {
             const COLORREF c = ScreenPixel(re, x, y);
             const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-            if (b > 150 && r < 100 && g < 100) ++counts[0];
-            else if (r > 150 && g < 100 && b < 100) ++counts[1];
-            else if (g > 90 && r < 80 && b < 80) ++counts[2];
-            else if (r < 80 && g < 80 && b < 80) ++counts[3];
+            if (b > 150 && r < 100 && g < 100)
+                ++counts[0];
+            else if (r > 150 && g < 100 && b < 100)
+                ++counts[1];
+            else if (g > 90 && r < 80 && b < 80)
+                ++counts[2];
+            else if (r < 80 && g < 80 && b < 80)
+                ++counts[3];
         }
     const int best = int(std::max_element(counts, counts + 4) - counts);
     return counts[best] < 5 ? '?' : "brgk"[best];
@@ -158,10 +162,10 @@ struct SearchWin : testing::Test {
                              L"needle int := a;\nBEGIN\n  -- the needle is doubled\n  RETURN needle * 2;\nEND $$",
                              L"CREATE VIEW sw32.v_needle AS SELECT 'needle'::text AS what",
                              L"CREATE VIEW sw32.v_other AS SELECT 1 AS one"}));
-        ASSERT_TRUE(lite.Open(dbSqlite, lite.ConnInfo(2, "qv_sw32"),
-                              {L"CREATE TABLE staff (id int PRIMARY KEY, name text)",
-                               L"INSERT INTO staff VALUES (1, 'Smith'), (2, 'Jones')",
-                               L"CREATE VIEW v_lite AS SELECT 'a needle' AS n"}));
+        ASSERT_TRUE(lite.Open(
+            dbSqlite, lite.ConnInfo(2, "qv_sw32"),
+            {L"CREATE TABLE staff (id int PRIMARY KEY, name text)",
+             L"INSERT INTO staff VALUES (1, 'Smith'), (2, 'Jones')", L"CREATE VIEW v_lite AS SELECT 'a needle' AS n"}));
     }
     void TearDown() override {
         if (auto* f = OpenCodeSearch()) f->Release();
@@ -183,7 +187,9 @@ struct SearchWin : testing::Test {
         f->DoSearch();
         return PumpUntil([&] { return f->Completed(); }, 20000) ? f : nullptr;
     }
-    std::vector<TDbTreeConn> Conns() { return {{L"PostgreSQL", pg.am.get(), -1, {}}, {L"SQLite file", lite.am.get(), 0, {}}}; }
+    std::vector<TDbTreeConn> Conns() {
+        return {{L"PostgreSQL", pg.am.get(), -1, {}}, {L"SQLite file", lite.am.get(), 0, {}}};
+    }
     // Every listed object of the schema and of the SQLite file checked.
     void CheckAll(TfrmDBTreeMC& tree) {
         TDbTreeModel& m = tree.tree->DbModel();
@@ -210,7 +216,8 @@ TEST_F(SearchWin, CodeSearchMarksEveryOccurrence) {
         if (n->obj) found.push_back(n->obj->name);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::wstring>{L"f_total", L"v_lite", L"v_needle"}));
-    EXPECT_NE(f->lblProgress->Caption().find(L"Found 3 objects"), std::wstring::npos) << EncodeUtf8(f->lblProgress->Caption());
+    EXPECT_NE(f->lblProgress->Caption().find(L"Found 3 objects"), std::wstring::npos)
+        << EncodeUtf8(f->lblProgress->Caption());
     TScanObject* fn = nullptr;
     for (TResNode* n : const_cast<TResultsTree&>(f->Results()).Nodes())
         if (n->obj && n->obj->name == L"f_total") fn = n->obj;
@@ -630,7 +637,8 @@ TEST_F(SearchWin, CellsCheckedOffInTheGridAreLeftOutOfTheReplace) {
 
     // The log's lines in their kinds' colours: a table's start blue, a failed update and its
     // error red, an update done green, the rest black.
-    ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"ALTER TABLE sw32.people ADD CONSTRAINT no_smyth CHECK (name NOT LIKE '%Smyth%')"));
+    ASSERT_TRUE(
+        pg.am->dbm->ExecNonQuery(L"ALTER TABLE sw32.people ADD CONSTRAINT no_smyth CHECK (name NOT LIKE '%Smyth%')"));
     EXPECT_TRUE(f->DoReplace(L""));
     ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpMessages(200);

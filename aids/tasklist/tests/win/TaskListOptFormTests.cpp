@@ -96,7 +96,8 @@ TEST_F(TaskListOptForm, AddNewSchemaTurnsTheChecksIntoScanEntries) {
         RECT client{};
         ::GetClientRect(d.Tree->tree->Handle(), &client);
         const int64_t shown = m.Tree().RowOf(sch) - m.Tree().TopRow(), h = d.Tree->tree->FDefaultNodeHeight;
-        EXPECT_TRUE(shown >= 0 && (shown + 2) * h <= client.bottom) << "the context's schema is in view, below the header: row " << shown;
+        EXPECT_TRUE(shown >= 0 && (shown + 2) * h <= client.bottom)
+            << "the context's schema is in view, below the header: row " << shown;
         m.Tree().SetCheckState(sch, csCheckedNormal);
         PVirtualNode liteConn = m.Tree().Child(nullptr, 1);
         ASSERT_NE(liteConn, nullptr);

@@ -26,12 +26,15 @@ namespace {
 
 int gExits = 0;
 
-HWND PlainWindow() { return ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr); }
+HWND PlainWindow() {
+    return ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
 
 std::vector<std::wstring> StorePaths(const std::wstring& dir) {
     std::vector<std::wstring> out;
     TTaskStore s(TTaskStore::tmRead, dir);
-    for (pugi::xml_node e = s.Root().child("files").first_child(); e; e = e.next_sibling()) out.push_back(AttrText(e, "path"));
+    for (pugi::xml_node e = s.Root().child("files").first_child(); e; e = e.next_sibling())
+        out.push_back(AttrText(e, "path"));
     return out;
 }
 
@@ -73,7 +76,7 @@ TEST_F(TaskScannerCommands, RegistrationsAndTheirEnd) {
     TaskListCommand(1, intptr_t(b));
     EXPECT_EQ(TaskListClients(), (std::vector<HWND>{a, a, b}));
     EXPECT_FALSE(TaskScannerRunning()); // automatic update off: no scan on the first pane
-    TaskListCommand(2, intptr_t(a));      // both of a's registrations go
+    TaskListCommand(2, intptr_t(a));    // both of a's registrations go
     EXPECT_EQ(TaskListClients(), std::vector<HWND>{b});
     EXPECT_EQ(gExits, 0);
     TaskListCommand(2, intptr_t(b));
@@ -220,10 +223,11 @@ TEST_F(TaskListRound, ThePaneStartsTheScannerAndShowsWhatItFound) {
     // Paths long enough that "Scanning file " and one of them exceed what a global atom holds.
     std::filesystem::path deep = "zz";
     while ((src / deep).wstring().size() < 200) deep /= std::string(30, 'd');
-    const std::wstring a = WriteSrc(deep / "a.sql", "select 1;\r\n-- TODO: index the orders table\r\n/* HACK: a temporary fix */\r\n"
-                                             "-- [BOOKMARK:3] the totals\r\n");
-    const std::wstring longFile = WriteSrc(deep / (std::string(240 - (src / deep).string().size(), 'f') + ".sql"),
-                                           "-- BUG: deep\r\n");
+    const std::wstring a = WriteSrc(deep / "a.sql",
+                                    "select 1;\r\n-- TODO: index the orders table\r\n/* HACK: a temporary fix */\r\n"
+                                    "-- [BOOKMARK:3] the totals\r\n");
+    const std::wstring longFile =
+        WriteSrc(deep / (std::string(240 - (src / deep).string().size(), 'f') + ".sql"), "-- BUG: deep\r\n");
     ASSERT_GT((L"Scanning file " + longFile).size(), 255u);
     WriteSettings(dir, src.wstring(), true);
 
@@ -279,7 +283,8 @@ TEST_F(TaskListRound, ThePaneStartsTheScannerAndShowsWhatItFound) {
 
 TEST_F(TaskListRound, TheGoToWaitsForAnAttachedEditorAndNeverGoesElsewhere) {
     WriteSettings(dir, src.wstring(), false);
-    HWND other = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, main, nullptr, nullptr, nullptr);
+    HWND other =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, main, nullptr, nullptr, nullptr);
     TTaskListHost host;
     host.scannerProgram = QV_SCAN_EXE;
     host.storeDir = dir;
@@ -321,7 +326,8 @@ TEST_F(TaskListRound, ThePaneShowsTheTasksFoundInDatabaseObjects) {
         s.Save();
     }
     SetTaskScannerDir(dir);
-    SetTaskScannerConnections([&](const std::wstring& n) { return n == L"pg" ? AssistTaskCatalogue(*pg.am) : nullptr; });
+    SetTaskScannerConnections(
+        [&](const std::wstring& n) { return n == L"pg" ? AssistTaskCatalogue(*pg.am) : nullptr; });
     SetScannerExit([] {});
     HWND client = PlainWindow();
     TaskListCommand(1, intptr_t(client));

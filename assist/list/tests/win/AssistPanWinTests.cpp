@@ -229,7 +229,6 @@ TEST(AssistPanWin, GoesAboveTheCaretWhereItDoesNotFitBelow) {
     TPanWnd::Free(pan);
 }
 
-
 // A columns list draws each column's key or index at the bottom right of its image cell and a
 // light splitter after each text column (written to assist_pan_keys.png to look at).
 TEST(AssistPanWin, ColumnRowsShowTheirKeysAndColumnSplitters) {
@@ -244,8 +243,8 @@ TEST(AssistPanWin, ColumnRowsShowTheirKeysAndColumnSplitters) {
         const wchar_t* name;
         char key, index;
     };
-    const Col cols[] = {{L"id", 'P', ' '}, {L"dept_id", 'F', 'I'}, {L"code", 'U', ' '}, {L"name", ' ', 'I'},
-                        {L"note", ' ', ' '}};
+    const Col cols[] = {
+        {L"id", 'P', ' '}, {L"dept_id", 'F', 'I'}, {L"code", 'U', ' '}, {L"name", ' ', 'I'}, {L"note", ' ', ' '}};
     int cr = cat.cache.AllocRaw(5, false);
     for (int i = 0; i < 5; ++i) {
         TCacheRaw& r = cat.cache.raw[size_t(cr)][size_t(i)];
@@ -277,8 +276,8 @@ TEST(AssistPanWin, ColumnRowsShowTheirKeysAndColumnSplitters) {
                 if (shot.At(x, y) == c) return true;
         return false;
     };
-    const COLORREF primary = RGB(0xC8, 0x96, 0x00), unique = RGB(0x3A, 0x6E, 0xC0),
-                   foreign = RGB(0x80, 0x80, 0x80), index = RGB(0x2E, 0x7D, 0x32);
+    const COLORREF primary = RGB(0xC8, 0x96, 0x00), unique = RGB(0x3A, 0x6E, 0xC0), foreign = RGB(0x80, 0x80, 0x80),
+                   index = RGB(0x2E, 0x7D, 0x32);
     const COLORREF all[4] = {primary, unique, foreign, index};
     int seen = 0;
     for (int row = 0; row < 5; ++row) {

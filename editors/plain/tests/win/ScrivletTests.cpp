@@ -149,7 +149,14 @@ TEST(PlainEditor, SavesInTheFilesOwnEncoding) {
         std::string bytes;
         std::string prefixAfter;
     } cases[] = {
-        {"qv_plain_utf16.sql", std::string("\xFF\xFE" "a\0\x0D\x54", 6), std::string("\xFF\xFE" "a\0\x0D\x54" "x\0", 8)},
+        {"qv_plain_utf16.sql",
+         std::string("\xFF\xFE"
+                     "a\0\x0D\x54",
+                     6),
+         std::string("\xFF\xFE"
+                     "a\0\x0D\x54"
+                     "x\0",
+                     8)},
         {"qv_plain_utf8.sql", "a\xE5\x90\x8D", "a\xE5\x90\x8Dx"},
         {"qv_plain_ansi.sql", "a", "ax"},
     };
@@ -338,13 +345,15 @@ TEST(PlainEditorProgram, AFailedInstallationCheckEndsItBeforeAnyWindow) {
         ASSERT_TRUE(p.Start(dir / built.filename()));
         HWND box = nullptr;
         ASSERT_TRUE(PumpUntil(
-            [&] { return (box = test::TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Error")) != nullptr; }, 30000));
+            [&] { return (box = test::TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Error")) != nullptr; },
+            30000));
         const std::wstring text = test::ChildTexts(box);
         EXPECT_NE(text.find(L"Quorvane self-integrity check failed!"), std::wstring::npos) << text;
         EXPECT_NE(text.find(L"Wrong version of"), std::wstring::npos);
         EXPECT_NE(text.find((dir / "data").wstring()), std::wstring::npos) << "the program's own data folder";
-        EXPECT_EQ(test::TopWindowOf(p.pi.dwProcessId, nullptr, (std::wstring(kEditorDisplayName) + L" - Untitled").c_str()),
-                  nullptr);
+        EXPECT_EQ(
+            test::TopWindowOf(p.pi.dwProcessId, nullptr, (std::wstring(kEditorDisplayName) + L" - Untitled").c_str()),
+            nullptr);
         ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(p.WaitExit(15000), 1u);
     }

@@ -33,7 +33,8 @@ TEST(EditorOptionsDialog, PreviewFollowsTheControlsAndOkGivesTheSettings) {
     wrap->Click(); // as the user's click: checked, and the preview told
     EXPECT_EQ(::SendMessageW(preview, SCI_GETWRAPMODE, 0, 0), SC_WRAP_WORD);
     PumpQueued();
-    EXPECT_TRUE(SaveWindowPng((std::filesystem::temp_directory_path() / "qv_editor_options.png").wstring(), f->Handle()));
+    EXPECT_TRUE(
+        SaveWindowPng((std::filesystem::temp_directory_path() / "qv_editor_options.png").wstring(), f->Handle()));
     for (int i = 0; i < f->ControlCount(); ++i)
         if (auto* b = dynamic_cast<TButton*>(f->Controls(i)); b && b->Caption() == L"&OK") b->Click();
     EXPECT_TRUE(result.wordWrap);

@@ -33,8 +33,8 @@ TEST(MacroRecorder, RecordsTypingAndPlaysItBackAsOneUndoStep) {
     ASSERT_TRUE(RegisterSynMemoClasses());
     HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, nullptr,
                                     ::GetModuleHandleW(nullptr), nullptr);
-    HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 400, 200, parent,
-                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 400, 200,
+                                  parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(memo);
     TSuspendSpy spy(memo);
     TMacroRecorder rec;

@@ -32,7 +32,8 @@ TEST(MultiReplaceDialog, CommandsEditTheCopyAndThePanelsFollow) {
     d.Select({0, 0});
     EXPECT_TRUE(d.RulePanelShown());
     PumpQueued();
-    EXPECT_TRUE(SaveWindowPng((std::filesystem::temp_directory_path() / "qv_multi_replace.png").wstring(), form->Handle()));
+    EXPECT_TRUE(
+        SaveWindowPng((std::filesystem::temp_directory_path() / "qv_multi_replace.png").wstring(), form->Handle()));
     d.SetFindText(L"^\\s+");
     d.SetFlags(rfRegularExpr | rfCaseSensitive);
     EXPECT_EQ(d.Copy().groups[0].rules[0].findText, L"^\\s+");
@@ -73,7 +74,10 @@ namespace qv {
 TEST(MultiReplaceDialog, PreviewTransformsWithTheSelectedNodesGroupBesideTheDialog) {
     TMultiReplace mr;
     mr.groups.push_back({L"Keywords", L"Tidy", rtSelection, 0, L""});
-    mr.groups[0].rules.push_back({L"\\b(select|from)\\b", L"", rfRegularExpr | rfNoReplace, 0,
+    mr.groups[0].rules.push_back({L"\\b(select|from)\\b",
+                                  L"",
+                                  rfRegularExpr | rfNoReplace,
+                                  0,
                                   {{L"[a-z]", L"", rfRegularExpr, 0, {}}}}); // sub-rule: empty removes
     mr.groups[0].rules[0].subRules[0] = {L"(.+)", L"<$1>", rfRegularExpr | rfReplaceTemplate, 0, {}};
     mr.groups.push_back({L"Other"});
@@ -139,7 +143,8 @@ TEST(MultiReplaceDialog, DroppingRulesMovesOrCopiesThemAndTheSelectionStaysVisib
     ASSERT_TRUE(tree);
     ASSERT_NE(::GetFocus(), tree);
     RECT item{};
-    *reinterpret_cast<HTREEITEM*>(&item) = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    *reinterpret_cast<HTREEITEM*>(&item) =
+        reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
     ASSERT_TRUE(::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
     int highlighted = 0;
     for (int x = item.left; x < item.right; ++x)

@@ -41,13 +41,15 @@ TEST(StyleOptionsDialog, EditsTheCopyAndOkReachesEveryMemo) {
     bold->Click();
     EXPECT_EQ(::SendMessageW(preview, SCI_STYLEGETBOLD, ssKeyword, 0) != 0, !wasBold);
     PumpQueued();
-    EXPECT_TRUE(SaveWindowPng((std::filesystem::temp_directory_path() / "qv_style_options.png").wstring(), f->Handle()));
+    EXPECT_TRUE(
+        SaveWindowPng((std::filesystem::temp_directory_path() / "qv_style_options.png").wstring(), f->Handle()));
     for (int i = 0; i < f->ControlCount(); ++i)
         if (auto* b = dynamic_cast<TButton*>(f->Controls(i)); b && b->Caption() == L"&OK") b->Click();
     ASSERT_TRUE(result.Find(SqlStyleName(ssKeyword)));
     EXPECT_EQ(result.Find(SqlStyleName(ssKeyword))->bold, !wasBold);
     // What OK gives the shared styles, every prepared memo shows.
-    HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
     SharedRes().InitEditor(memo);
     SharedRes().SetCommonStyles(result);
     EXPECT_EQ(::SendMessageW(memo, SCI_STYLEGETBOLD, ssKeyword, 0) != 0, !wasBold);

@@ -160,7 +160,8 @@ TEST(PlanImages, OneSharedListOfTheOperatorPicturesInTheirCells) {
         for (int y = 0; y < kPlanIconSize; ++y)
             for (int x = 0; x < kPlanIconSize; ++x) {
                 const TColor c = icon.Pixel(x, y);
-                const COLORREF want = c == kPlanIconClear ? RGB(128, 128, 128) : RGB(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+                const COLORREF want =
+                    c == kPlanIconClear ? RGB(128, 128, 128) : RGB(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
                 ASSERT_EQ(px[size_t(y * 16 + x)], want) << x << "," << y;
             }
     }

@@ -49,7 +49,8 @@ std::unique_ptr<TTableData> SalesFromServer(TPGNative& m) {
     const wchar_t* sql =
         L"select region, product, amount, qty from (values "
         L"('North', 'tea', 10.5::float8, 1), ('North', 'tea', 4.5, 3), ('North', 'coffee', null, 2), "
-        L"('South', 'coffee', 20.0, null), ('South', 'tea', 2.0, 5), (null, 'tea', 7.0, 1)) v(region, product, amount, qty)";
+        L"('South', 'coffee', 20.0, null), ('South', 'tea', 2.0, 5), (null, 'tea', 7.0, 1)) v(region, product, amount, "
+        L"qty)";
     if (!m.Execute(sql, true, false)) {
         ADD_FAILURE() << EncodeUtf8(m.lastError);
         return nullptr;
@@ -132,7 +133,8 @@ TEST(DataPivotWin, APostgresResultShowsAsPivotGridAndChartInPlaceOfTheGrid) {
         // text was drawn in the value cell: some dark pixel in it
         bool ink = false;
         for (int x = vc.left + 2; x < vc.right - 2 && !ink; ++x)
-            for (int y = vc.top + 3; y < vc.bottom - 3 && !ink; ++y) ink = GetGValue(ScreenPixel(g.Handle(), x, y)) < 0x80;
+            for (int y = vc.top + 3; y < vc.bottom - 3 && !ink; ++y)
+                ink = GetGValue(ScreenPixel(g.Handle(), x, y)) < 0x80;
         EXPECT_TRUE(ink);
         // the status area's shadow line along its top
         EXPECT_TRUE(Near(At(g.Handle(), 20, g.painter.statusRect.top - 1), g.style.shadowColor, 4));
@@ -154,7 +156,8 @@ TEST(DataPivotWin, APostgresResultShowsAsPivotGridAndChartInPlaceOfTheGrid) {
         for (const auto& b : ch.geometry.bars) {
             if (b.r.bottom - b.r.top < 6 || b.r.right - b.r.left < 4) continue;
             const int x = (b.r.left + b.r.right) / 2, y = (b.r.top + b.r.bottom) / 2;
-            EXPECT_TRUE(Near(At(ch.Handle(), x, y), PivotSeriesColor(b.series), 10)) << b.series << " at " << x << "," << y;
+            EXPECT_TRUE(Near(At(ch.Handle(), x, y), PivotSeriesColor(b.series), 10))
+                << b.series << " at " << x << "," << y;
         }
         EXPECT_TRUE(Near(At(ch.Handle(), 3, 3), ch.backColor, 2));
         // the legend names its series: ink right of the first colour box
@@ -162,7 +165,8 @@ TEST(DataPivotWin, APostgresResultShowsAsPivotGridAndChartInPlaceOfTheGrid) {
         const TRect box = ch.geometry.legend[0].first;
         bool legendInk = false;
         for (int x = box.right + 4; x < ch.geometry.legendArea.right - 2 && !legendInk; ++x)
-            for (int y = box.top - 2; y < box.bottom + 3 && !legendInk; ++y) legendInk = GetGValue(ScreenPixel(ch.Handle(), x, y)) < 0x90;
+            for (int y = box.top - 2; y < box.bottom + 3 && !legendInk; ++y)
+                legendInk = GetGValue(ScreenPixel(ch.Handle(), x, y)) < 0x90;
         EXPECT_TRUE(legendInk);
         const std::wstring png = L"pivot_view.png";
         EXPECT_TRUE(SaveWindowPng(png, host.frame));
@@ -226,7 +230,8 @@ TEST(DataPivotWin, ThePivotReportIsAPreviewTitledByTheTabCaption) {
     EXPECT_EQ(shot, 0);
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(page.find(L"Sales by region\n"), page.find(L"Sales by region")) << EncodeUtf8(page);
-    EXPECT_NE(page.find(L"Sales by region\nregion\n(null)\nNorth\nSouth\nTotal\n"), std::wstring::npos) << EncodeUtf8(page);
+    EXPECT_NE(page.find(L"Sales by region\nregion\n(null)\nNorth\nSouth\nTotal\n"), std::wstring::npos)
+        << EncodeUtf8(page);
     EXPECT_NE(page.find(L"tea\n7.00\n15.00\n2.00\n24.00\n"), std::wstring::npos);
     EXPECT_EQ(page.find(L"not the pivot's"), std::wstring::npos);
     DestroyPaneWindow(pane);

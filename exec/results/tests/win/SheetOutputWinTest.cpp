@@ -39,8 +39,8 @@ struct TSheetPane {
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"QvSheetTestHost";
         ::RegisterClassW(&wc);
-        frame = ::CreateWindowExW(0, wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, 640,
-                                  360, nullptr, nullptr, wc.hInstance, nullptr);
+        frame = ::CreateWindowExW(0, wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, 640, 360,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
         InstallTablePanCopy();
         p = CreateTablePan(std::move(t), frame);
         PumpQueued();
@@ -114,20 +114,49 @@ void CompareSheet(const TXlsxSheet& s, bool boolsAreNumbers) {
     const std::string yes = boolsAreNumbers ? "1.0" : "TRUE", no = boolsAreNumbers ? "0.0" : "FALSE";
     const TCellCase cases[] = {
         // Captions, split for reading.
-        {"A1", "s", "id"}, {"B1", "s", "first name"}, {"C1", "s", "Long Note"}, {"D1", "s", "unit price"},
-        {"E1", "s", "BIG DEC"}, {"F1", "s", "born on"}, {"G1", "s", "seen At"}, {"H1", "s", "is ok"},
-        {"I1", "s", "ratio"}, {"J1", "s", "big id"}, {"K1", "s", "txt"},
+        {"A1", "s", "id"},
+        {"B1", "s", "first name"},
+        {"C1", "s", "Long Note"},
+        {"D1", "s", "unit price"},
+        {"E1", "s", "BIG DEC"},
+        {"F1", "s", "born on"},
+        {"G1", "s", "seen At"},
+        {"H1", "s", "is ok"},
+        {"I1", "s", "ratio"},
+        {"J1", "s", "big id"},
+        {"K1", "s", "txt"},
         // Row 1.
-        {"A2", "n", "1.0"}, {"B2", "s", "plain"}, {"C2", "n", "-"}, {"D2", "n", "12.5"},
-        {"E2", "s", "12345678901234567890.25"}, {"F2", "d", "2024-01-02T00:00:00"}, {"G2", "d", "2024-01-02T13:45:30"},
-        {"H2", t.c_str(), yes}, {"I2", "n", "2.5"}, {"J2", "s", "9007199254740993"}, {"K2", "s", "=1+1"},
+        {"A2", "n", "1.0"},
+        {"B2", "s", "plain"},
+        {"C2", "n", "-"},
+        {"D2", "n", "12.5"},
+        {"E2", "s", "12345678901234567890.25"},
+        {"F2", "d", "2024-01-02T00:00:00"},
+        {"G2", "d", "2024-01-02T13:45:30"},
+        {"H2", t.c_str(), yes},
+        {"I2", "n", "2.5"},
+        {"J2", "s", "9007199254740993"},
+        {"K2", "s", "=1+1"},
         // Row 2: NULLs are empty cells.
-        {"A3", "n", "2.0"}, {"B3", "s", "+41"}, {"C3", "s", x5000}, {"D3", "n", "-0.01"}, {"E3", "n", "-"},
-        {"F3", "n", "-"}, {"G3", "n", "-"}, {"H3", t.c_str(), no}, {"I3", "n", "-"}, {"J3", "n", "42.0"},
+        {"A3", "n", "2.0"},
+        {"B3", "s", "+41"},
+        {"C3", "s", x5000},
+        {"D3", "n", "-0.01"},
+        {"E3", "n", "-"},
+        {"F3", "n", "-"},
+        {"G3", "n", "-"},
+        {"H3", t.c_str(), no},
+        {"I3", "n", "-"},
+        {"J3", "n", "42.0"},
         {"K3", "s", "smile \xF0\x9F\x98\x80"},
         // Row 3.
-        {"A4", "n", "-"}, {"B4", "s", "00123"}, {"C4", "s", "@SUM(A1)"}, {"E4", "n", "0.5"},
-        {"F4", "d", "1999-12-31T00:00:00"}, {"G4", "d", "2000-01-01T00:00:01"}, {"I4", "n", "-10000000000.0"},
+        {"A4", "n", "-"},
+        {"B4", "s", "00123"},
+        {"C4", "s", "@SUM(A1)"},
+        {"E4", "n", "0.5"},
+        {"F4", "d", "1999-12-31T00:00:00"},
+        {"G4", "d", "2000-01-01T00:00:01"},
+        {"I4", "n", "-10000000000.0"},
         {"K4", "s", "-2"},
     };
     for (const TCellCase& c : cases) {
@@ -177,9 +206,8 @@ protected:
     // Save As of the pane under name; the file written.
     std::wstring SaveAs(TSheetPane& pane, const std::wstring& name) {
         const fs::path answer = dir_ / name;
-        SetSaveFileChooser([answer](const std::wstring&, const std::wstring&, const std::wstring&) {
-            return answer.wstring();
-        });
+        SetSaveFileChooser(
+            [answer](const std::wstring&, const std::wstring&, const std::wstring&) { return answer.wstring(); });
         return pane.p->SaveToFile(0, L"data");
     }
     fs::path dir_;

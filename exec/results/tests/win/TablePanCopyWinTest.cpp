@@ -40,8 +40,8 @@ struct THost {
         wc.lpszClassName = L"QvCopyTestHost";
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         ::RegisterClassW(&wc);
-        frame = ::CreateWindowExW(0, wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, 640,
-                                  360, nullptr, nullptr, wc.hInstance, nullptr);
+        frame = ::CreateWindowExW(0, wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, 640, 360,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
         ::ShowWindow(frame, SW_SHOW);
         PumpUntil([this] { return ::IsWindowVisible(frame) != 0; });
     }
@@ -207,7 +207,8 @@ TEST(TablePanCopyWin, TheStatisticsHintFollowsASelectedRange) {
     // The hint's own pixels are its colour above the first line of text.
     EXPECT_GT(hr.right - hr.left, 60);
     const COLORREF bg = ScreenPixel(h.wnd, (hr.right - hr.left) / 2, 4);
-    EXPECT_LE(std::abs(int(GetRValue(bg)) - int(h.color & 0xFF)) + std::abs(int(GetGValue(bg)) - int((h.color >> 8) & 0xFF)) +
+    EXPECT_LE(std::abs(int(GetRValue(bg)) - int(h.color & 0xFF)) +
+                  std::abs(int(GetGValue(bg)) - int((h.color >> 8) & 0xFF)) +
                   std::abs(int(GetBValue(bg)) - int((h.color >> 16) & 0xFF)),
               12);
     // One cell selected: no range, no hint.

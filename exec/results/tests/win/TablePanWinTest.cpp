@@ -412,7 +412,8 @@ TEST(TablePanWin, ThePopupShowsTheSharedImagesBesideItsItems) {
         ASSERT_TRUE(::GetMenuItemInfoW(h, UINT(i), TRUE, &mi));
         items[mi.wID] = mi;
     }
-    for (int cmd : {gcCopy, gcSearchAgain, gcPaste, gcSaveChanges}) EXPECT_EQ(items[UINT(cmd)].hbmpItem, HBMMENU_CALLBACK) << cmd;
+    for (int cmd : {gcCopy, gcSearchAgain, gcPaste, gcSaveChanges})
+        EXPECT_EQ(items[UINT(cmd)].hbmpItem, HBMMENU_CALLBACK) << cmd;
     EXPECT_EQ(items[gcSelectAll].hbmpItem, nullptr);
     EXPECT_EQ(items[gcRefresh].hbmpItem, nullptr);
     EXPECT_TRUE(p->CommandEnabled(gcCopy));
@@ -432,8 +433,8 @@ TEST(TablePanWin, ThePopupShowsTheSharedImagesBesideItsItems) {
         HBRUSH b = ::CreateSolidBrush(ground);
         ::FillRect(dc, &all, b);
         ::DeleteObject(b);
-        DRAWITEMSTRUCT dis{ODT_MENU, 0, mi.wID, ODA_DRAWENTIRE, UINT(mi.fState & MFS_GRAYED ? ODS_GRAYED : 0),
-                           nullptr, dc, all, mi.dwItemData};
+        DRAWITEMSTRUCT dis{ODT_MENU, 0,  mi.wID, ODA_DRAWENTIRE, UINT(mi.fState & MFS_GRAYED ? ODS_GRAYED : 0),
+                           nullptr,  dc, all,    mi.dwItemData};
         EXPECT_TRUE(MenuPictureMessage(WM_DRAWITEM, reinterpret_cast<LPARAM>(&dis)));
         std::vector<COLORREF> px;
         for (int y = 0; y < kToolPicSize; ++y)

@@ -138,22 +138,23 @@ TEST_F(TextPreviewWin, TheReadOnlyWindowCopiesAndSelectsWithCtrlAloneAndIsReplac
 TEST_F(TextPreviewWin, TheEditableWindowHandsBackTheSavedTextOnlyAfterAChange) {
     std::wstring text = L"1\tone";
     bool saveBefore = true, saveAfter = false, visible = false, refused = false, focused = false;
-    const bool saved = RunEditable(text, {
-        [&](TfmTextPrv& f) { focused = ::GetFocus() == f.Memo; },
-        [&](TfmTextPrv& f) {
-            visible = f.btnSave->Visible();
-            saveBefore = f.btnSave->Enabled();
-            ::SendMessageW(f.Memo, SCI_DOCUMENTEND, 0, 0);
-            ::SendMessageW(f.Memo, EM_REPLACESEL, 0, LPARAM(L"\r\n2\ttwo"));
-        },
-        [&](TfmTextPrv& f) {
-            saveAfter = f.btnSave->Enabled();
-            // Another preview while this one waits for its user is refused, never pulled away.
-            std::wstring other = L"other";
-            refused = !ShowTextPreview(L"Other", other, false) && OpenTextPreview() == &f;
-            f.btnSave->Click();
-        },
-    });
+    const bool saved =
+        RunEditable(text, {
+                              [&](TfmTextPrv& f) { focused = ::GetFocus() == f.Memo; },
+                              [&](TfmTextPrv& f) {
+                                  visible = f.btnSave->Visible();
+                                  saveBefore = f.btnSave->Enabled();
+                                  ::SendMessageW(f.Memo, SCI_DOCUMENTEND, 0, 0);
+                                  ::SendMessageW(f.Memo, EM_REPLACESEL, 0, LPARAM(L"\r\n2\ttwo"));
+                              },
+                              [&](TfmTextPrv& f) {
+                                  saveAfter = f.btnSave->Enabled();
+                                  // Another preview while this one waits for its user is refused, never pulled away.
+                                  std::wstring other = L"other";
+                                  refused = !ShowTextPreview(L"Other", other, false) && OpenTextPreview() == &f;
+                                  f.btnSave->Click();
+                              },
+                          });
     EXPECT_TRUE(refused) << "a preview opened over the running modal one";
     EXPECT_TRUE(focused) << "typing would not reach the memo";
     EXPECT_TRUE(visible);
@@ -168,15 +169,16 @@ TEST_F(TextPreviewWin, CloseOrEscapeLeavesTheTextAsItWas) {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Close");
         std::wstring text = L"kept";
-        const bool saved = RunEditable(text, {
-            [](TfmTextPrv& f) { ::SendMessageW(f.Memo, EM_REPLACESEL, 0, LPARAM(L"typed ")); },
-            [&](TfmTextPrv& f) {
-                if (escape)
-                    KeyDown(f.Memo, VK_ESCAPE, false);
-                else
-                    f.btnClose->Click();
-            },
-        });
+        const bool saved =
+            RunEditable(text, {
+                                  [](TfmTextPrv& f) { ::SendMessageW(f.Memo, EM_REPLACESEL, 0, LPARAM(L"typed ")); },
+                                  [&](TfmTextPrv& f) {
+                                      if (escape)
+                                          KeyDown(f.Memo, VK_ESCAPE, false);
+                                      else
+                                          f.btnClose->Click();
+                                  },
+                              });
         EXPECT_FALSE(saved);
         EXPECT_EQ(text, L"kept");
         EXPECT_EQ(OpenTextPreview(), nullptr);

@@ -131,8 +131,8 @@ TEST(MessagesPaneWin, SyntaxCheckPaneShowsRowsWithIconsAndClosesWhenOnlyNotesAre
     const TPNSyntaxRow* err = p->rows.Row(0);
     const TPNSyntaxRow* warn = p->rows.Row(1);
     // The pane's colour beside the rows, the red error icon and the yellow warning icon.
-    EXPECT_TRUE(Near(shot.At(p->PanelWidth() - 30, p->PanelHeight() - 30), 255, 251, 240)) << std::hex
-                                                                                           << shot.At(300, 150);
+    EXPECT_TRUE(Near(shot.At(p->PanelWidth() - 30, p->PanelHeight() - 30), 255, 251, 240))
+        << std::hex << shot.At(300, 150);
     EXPECT_TRUE(Near(shot.At(err->left + 2 + 3, err->top + err->Height / 2), 200, 30, 30))
         << std::hex << shot.At(err->left + 10, err->top + err->Height / 2);
     EXPECT_TRUE(Near(shot.At(warn->left + 2 + 8, warn->top + warn->Height / 2 + 3), 230, 180, 20))
@@ -367,8 +367,9 @@ TEST(MessagesPaneWin, TheMenuOffersTheUsersCommandsForMessagesPanesAndRunsThem) 
     TCustomCommands cmds;
     const std::wstring file = DecodeUtf8(testing::TempDir()) + L"qv_custom_msgs.txt";
     ::DeleteFileW(file.c_str());
-    cmds.SetAsString(L"To viewer\t0\t4\t1\t\tviewer.exe -f %1 -c %2\r\nGrid only\t0\t1\t3\t\tx.exe\r\nSave them\t1\t0\t1\t" +
-                     file + L"\t");
+    cmds.SetAsString(
+        L"To viewer\t0\t4\t1\t\tviewer.exe -f %1 -c %2\r\nGrid only\t0\t1\t3\t\tx.exe\r\nSave them\t1\t0\t1\t" + file +
+        L"\t");
     CustomCommandsSource() = [&] { return &cmds; };
     CustomCmdConnStr() = [](HWND, std::wstring& s) {
         s = L"Server=127.0.0.1;Db=qv";
@@ -390,8 +391,8 @@ TEST(MessagesPaneWin, TheMenuOffersTheUsersCommandsForMessagesPanesAndRunsThem) 
     // Web search, the commands for all panes and for Messages panes, a separator, Multiline.
     std::vector<std::wstring> captions;
     for (const auto& it : p->popup->top) captions.push_back(it->caption);
-    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Copy Line to Clipboard", L"Copy All to Clipboard", L"Save As...", L"-",
-                                                   L"Search Web for Help With This Error...", L"-", L"To viewer",
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Copy Line to Clipboard", L"Copy All to Clipboard", L"Save As...",
+                                                   L"-", L"Search Web for Help With This Error...", L"-", L"To viewer",
                                                    L"Save them", L"-", L"Multiline Text"}));
     p->PopupOnClick(kCustomCmdMenuBase + 0);
     ASSERT_EQ(started.size(), 1u);
@@ -445,7 +446,8 @@ TEST(MessagesPaneWin, TablePaneOnAParentShowsTheFirstRows) {
     TPGNative m{dbPostgre};
     ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
     ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_top"));
-    ASSERT_TRUE(m.ExecNonQuery(L"create table qv_top as select g as id, 'row ' || g as name from generate_series(1, 150) g"));
+    ASSERT_TRUE(
+        m.ExecNonQuery(L"create table qv_top as select g as id, 'row ' || g as name from generate_series(1, 150) g"));
     TTablePan* p = ShowTopRows(m, L"qv_top", host.frame);
     ASSERT_NE(p, nullptr);
     ASSERT_NE(p->Table(), nullptr);

@@ -118,8 +118,9 @@ struct TScript {
                 s->ticksAfter = 0;
             } else if (++s->ticksAfter > 600) {
                 ADD_FAILURE() << "a dialog stayed open after the script's last step"
-                              << (TBoxes::texts.empty() ? std::string()
-                                                        : "; the last message said: " + EncodeUtf8(TBoxes::texts.back()));
+                              << (TBoxes::texts.empty()
+                                      ? std::string()
+                                      : "; the last message said: " + EncodeUtf8(TBoxes::texts.back()));
                 s->ticksAfter = 0;
                 CancelOpenDialogs();
             }
@@ -448,8 +449,8 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
                 TfmSelectDBType* f = OpenSelectDbTypeDialog();
                 EXPECT_EQ(f->lvDBs->ItemIndex(), dbSqlServer); // preselected
                 // The kinds' pictures are the process's shared list, a kind at its ordinal.
-                const auto shown = reinterpret_cast<HIMAGELIST>(
-                    ::SendMessageW(f->lvDBs->Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+                const auto shown =
+                    reinterpret_cast<HIMAGELIST>(::SendMessageW(f->lvDBs->Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
                 EXPECT_EQ(shown, SharedRes().ilSchCmpObj.Handle());
                 SaveWindowPng(L"select_db_type.png", f->Handle());
                 // Nothing selected, then Enter: the dialog stays.

@@ -52,14 +52,17 @@ struct Memo {
 std::string Script(int lines, int at) {
     std::string s;
     for (int i = 0; i < lines; ++i) {
-        if (i == at) s += "/* start of a comment\n";
-        else if (i > at && i < at + 5) s += "   still comment select 'x\n";
-        else if (i == at + 5) s += "   end */ select 1;\n";
-        else s += "select a, 'b' from t -- don't\n";
+        if (i == at)
+            s += "/* start of a comment\n";
+        else if (i > at && i < at + 5)
+            s += "   still comment select 'x\n";
+        else if (i == at + 5)
+            s += "   end */ select 1;\n";
+        else
+            s += "select a, 'b' from t -- don't\n";
     }
     return s;
 }
-
 
 // Every byte of the memo carries the style a fresh highlighter gives `text` (which the memo must hold).
 void ExpectFreshStyling(const Memo& m, const std::string& text) {
@@ -80,8 +83,8 @@ void ExpectFreshStyling(const Memo& m, const std::string& text) {
             if (!wrong++) first = i;
             last = i;
         }
-    EXPECT_EQ(wrong, 0u) << "first at " << first << " (style " << int(got[2 * first + 1]) << ", not " << int(want[first])
-                         << "), last at " << last << " of " << text.size();
+    EXPECT_EQ(wrong, 0u) << "first at " << first << " (style " << int(got[2 * first + 1]) << ", not "
+                         << int(want[first]) << "), last at " << last << " of " << text.size();
 }
 
 } // namespace
@@ -107,7 +110,7 @@ TEST(HugeStyler, ViewIsStyledBeforeItPaintsAndTheRestInIdleTime) {
     EXPECT_EQ(m.StyleAt(text.find("-- don't", line16k) + 5), ssComment);
     EXPECT_FALSE(HugeTextFullyStyled(m.h));
     ASSERT_TRUE(m.PumpUntilStyled(10000));
-    EXPECT_EQ(m.StyleAt(7), ssIdentifier);       // "a" of the first line
+    EXPECT_EQ(m.StyleAt(7), ssIdentifier); // "a" of the first line
     EXPECT_EQ(m.StyleAt(text.size() - 3), ssComment);
 }
 
@@ -223,13 +226,16 @@ TEST(HugeStyler, AViewPaintsTheBackgroundStylesOfWhatItShows) {
     m.Paint();
     // The colour of the first character of the view's first lines, as the screen shows it (its
     // glyph drawn over the back colour: the stronger of blue and green tells which).
-    const auto tint = [&](COLORREF p) { return GetBValue(p) > GetGValue(p) ? keyword : GetGValue(p) > GetBValue(p) ? comment : 0; };
+    const auto tint = [&](COLORREF p) {
+        return GetBValue(p) > GetGValue(p) ? keyword : GetGValue(p) > GetBValue(p) ? comment : 0;
+    };
     const auto shown = [&](COLORREF c) {
         int n = 0;
         for (int k = 0; k < 5; ++k) {
             const LRESULT pos = Send(m.h, SCI_POSITIONFROMLINE, WPARAM(top + k));
             const int x = int(Send(m.h, SCI_POINTXFROMPOSITION, 0, pos)) + 2;
-            const int y = int(Send(m.h, SCI_POINTYFROMPOSITION, 0, pos)) + int(Send(m.h, SCI_TEXTHEIGHT, WPARAM(top + k))) / 2;
+            const int y =
+                int(Send(m.h, SCI_POINTYFROMPOSITION, 0, pos)) + int(Send(m.h, SCI_TEXTHEIGHT, WPARAM(top + k))) / 2;
             n += tint(ScreenPixel(m.h, x, y)) == c;
         }
         return n;
@@ -242,7 +248,8 @@ TEST(HugeStyler, AViewPaintsTheBackgroundStylesOfWhatItShows) {
 }
 
 TEST(HugeStyler, RefusesWindowsThatAreNotMemos) {
-    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND edit =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(AttachHugeHighlighter(edit, sdTSql));
     ::DestroyWindow(edit);
     EXPECT_FALSE(WantsHugeHighlighter(kHugeTextChars));

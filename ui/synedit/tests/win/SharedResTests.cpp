@@ -286,7 +286,8 @@ TEST(MemoSearch, ReplaceInAMemoAsksEachTimeAndUndoesAsOneStep) {
     EXPECT_FALSE(FindInMemo(memo.h, o, true)); // after the last match
     o.text = L"zz";
     EXPECT_FALSE(FindInMemo(memo.h, o, true)); // nowhere
-    EXPECT_EQ(missing, (std::vector<std::wstring>{L"Find reached the end of scope.", L"Search string 'zz' not found."}));
+    EXPECT_EQ(missing,
+              (std::vector<std::wstring>{L"Find reached the end of scope.", L"Search string 'zz' not found."}));
     SetSearchPrompts({});
 }
 

@@ -170,7 +170,8 @@ TEST(SynMemo, LineOffsetsAfterEditsMatchTheTextGivenWhole) {
         const LRESULT units = Send(fresh.h, WM_GETTEXTLENGTH), lines = Send(fresh.h, EM_GETLINECOUNT);
         ASSERT_EQ(Send(memo.h, WM_GETTEXTLENGTH), units);
         ASSERT_EQ(Send(memo.h, EM_GETLINECOUNT), lines);
-        for (LRESULT l = 0; l < lines; ++l) ASSERT_EQ(Send(memo.h, EM_LINEINDEX, WPARAM(l)), Send(fresh.h, EM_LINEINDEX, WPARAM(l))) << l;
+        for (LRESULT l = 0; l < lines; ++l)
+            ASSERT_EQ(Send(memo.h, EM_LINEINDEX, WPARAM(l)), Send(fresh.h, EM_LINEINDEX, WPARAM(l))) << l;
         for (LRESULT u = 0; u <= units; u += 3)
             ASSERT_EQ(Send(memo.h, EM_LINEFROMCHAR, WPARAM(u)), Send(fresh.h, EM_LINEFROMCHAR, WPARAM(u))) << u;
     }
@@ -184,8 +185,8 @@ TEST(SynMemo, LineOffsetsOfALongTextAddUpItsLines) {
     Window whole(L"TqvSyntaxMemo"), core(L"TqvSyntaxMemo");
     ASSERT_TRUE(whole.h && core.h);
     const std::string wide(400, 'w');
-    const std::string_view pieces[] = {"select a,\r\n", "\xC3\xBC\xF0\x9F\x98\x80 x\n", "b\r", "\xE2\x82\xAC\xC3\r\n",
-                                       "\n", "from t\r\n", wide};
+    const std::string_view pieces[] = {
+        "select a,\r\n", "\xC3\xBC\xF0\x9F\x98\x80 x\n", "b\r", "\xE2\x82\xAC\xC3\r\n", "\n", "from t\r\n", wide};
     std::string text;
     std::vector<LRESULT> starts{0}; // of each line; the wide piece has no line end
     LRESULT units = 0;

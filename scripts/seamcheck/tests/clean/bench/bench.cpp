@@ -1,2 +1,7 @@
 // Benchmarks are test equipment: not scanned.
-void Bench() { ::RegisterClassW(&wc); try { Run(); } catch (...) {} }
+void Bench() {
+    ::RegisterClassW(&wc);
+    try {
+        Run();
+    } catch (...) {}
+}
