@@ -40,6 +40,18 @@ TComponent* ReadForm(const std::wstring& text, TComponent* owner = nullptr, TMet
 // the root.
 void ReadFormInto(TComponent& root, const std::wstring& text, TMethodLookup methods = {});
 
+// What a tolerant read does with a part it cannot apply: it is told the error and reads on.
+using TFormReadProblem = std::function<void(const EFormTextError& problem)>;
+
+// Reads like ReadFormInto, but a part that cannot be applied is told to problem and left out:
+// a property that is unknown or refuses its value (the object keeps its own), an object of a
+// class that is not registered (with its children), a reference to a component that is not
+// there. Throws EFormTextError only for malformed text or a top object that cannot be read into
+// root; then nothing has changed. For files whose single parts may be damaged or come from a
+// newer version (diagrams).
+void ReadFormIntoTolerant(TComponent& root, const std::wstring& text, const TFormReadProblem& problem,
+                          TMethodLookup methods = {});
+
 // The form text of root and its children (GetChildren order): properties in declaration
 // order, those equal to their default or not stored left out; components marked csAncestor
 // are written as inherited, csInline as inline. Lines end with CR LF. Throws EReflectError for

@@ -160,7 +160,8 @@ struct TFixup {
 
 class TReader {
 public:
-    TReader(TComponent& root, TMethodLookup methods) : FRoot(root), FMethods(std::move(methods)) {}
+    TReader(TComponent& root, TMethodLookup methods, const TFormReadProblem* tolerant = nullptr)
+        : FRoot(root), FMethods(std::move(methods)), FTolerant(tolerant) {}
 
     // Every class, property and value of the tree, before anything is created.
     void Check(const TFtObject& obj, const TClassInfo* known) {
@@ -173,6 +174,7 @@ public:
                                  L"Form text of " + obj.className + L" cannot be read into a " + known->Name());
         if (!known && obj.kind == TFtObject::okObject && !cls->createComponent)
             throw EFormTextError(obj.line, L"Class " + obj.className + L" cannot be created");
+        if (FTolerant) return; // the rest is checked part by part as it is applied
         CheckProps(known ? *known : *cls, obj.props, FMethods);
         for (const TFtObject& child : obj.children) Check(child, nullptr);
     }
@@ -182,7 +184,17 @@ public:
         ApplyProps(comp, obj.props, owner);
         TComponent* childOwner = obj.kind == TFtObject::okInline ? comp : owner;
         for (const TFtObject& child : obj.children) {
-            TComponent* c = nullptr;
+            if (FTolerant) {
+                ApplyChildTolerant(child, comp, childOwner);
+                continue;
+            }
+            ApplyChild(child, comp, childOwner);
+        }
+    }
+
+    void ApplyChild(const TFtObject& child, TComponent* comp, TComponent* childOwner) {
+        TComponent* c = nullptr;
+        {
             if (child.kind != TFtObject::okObject) c = childOwner->FindComponent(child.name);
             if (child.kind == TFtObject::okInherited) {
                 if (!c) throw EFormTextError(child.line, L"Inherited component " + child.name + L" not found");
@@ -214,6 +226,42 @@ public:
         }
     }
 
+    // A child that cannot be made is told and left out with its own children; one whose name
+    // is taken keeps none.
+    void ApplyChildTolerant(const TFtObject& child, TComponent* comp, TComponent* childOwner) {
+        if (child.kind != TFtObject::okObject) {
+            try {
+                ApplyChild(child, comp, childOwner);
+            } catch (const EFormTextError& e) {
+                (*FTolerant)(e);
+            }
+            return;
+        }
+        TComponent* c = nullptr;
+        try {
+            const TClassInfo* cls = TRegistry::Find(child.className);
+            if (!cls) throw EFormTextError(child.line, L"Class " + child.className + L" not found");
+            if (!cls->InheritsFrom(TComponent::StaticClass()) || !cls->createComponent)
+                throw EFormTextError(child.line, L"Class " + child.className + L" cannot be created");
+            c = TRegistry::CreateComponent(child.className, childOwner);
+        } catch (const EFormTextError& e) {
+            (*FTolerant)(e);
+            return;
+        } catch (const EReflectError& e) {
+            (*FTolerant)(EFormTextError(child.line, e.Message()));
+            return;
+        }
+        FCreated.push_back(c);
+        Touch(c);
+        try {
+            c->SetName(child.name);
+        } catch (const EReflectError& e) {
+            (*FTolerant)(EFormTextError(child.line, e.Message()));
+        }
+        c->SetParentComponent(comp);
+        Apply(child, c, childOwner);
+    }
+
     // Loading from creation on, so SetName and SetParentComponent already see csLoading.
     void Touch(TComponent* c) {
         c->SetComponentState(csLoading, true);
@@ -226,9 +274,14 @@ public:
             TComponent* target = f.owner->FindComponent(f.name);
             if (!target && f.owner != &FRoot) target = FRoot.FindComponent(f.name);
             if (!target && EqualText(f.name, FRoot.Name())) target = &FRoot;
-            if (!target)
-                throw EFormTextError(f.line, L"Component " + f.name + L" not found for property " + f.prop->name);
-            Guard(f.line, [&] { f.prop->setObj(f.target, target); });
+            try {
+                if (!target)
+                    throw EFormTextError(f.line, L"Component " + f.name + L" not found for property " + f.prop->name);
+                Guard(f.line, [&] { f.prop->setObj(f.target, target); });
+            } catch (const EFormTextError& e) {
+                if (!FTolerant) throw;
+                (*FTolerant)(e);
+            }
         }
         for (TComponent* c : FTouched) {
             c->SetComponentState(csReading, false);
@@ -259,7 +312,23 @@ private:
 
     void ApplyProps(TPersistent* obj, const std::vector<TFtProp>& props, TComponent* owner) {
         for (const TFtProp& p : props) {
-            TPersistent* target = obj;
+            if (!FTolerant) {
+                ApplyProp(obj, p, owner);
+                continue;
+            }
+            try {
+                ApplyProp(obj, p, owner);
+            } catch (const EFormTextError& e) {
+                (*FTolerant)(e);
+            } catch (const std::exception& e) {
+                (*FTolerant)(EFormTextError(p.line, L"Property " + p.name + L": " + DecodeUtf8(e.what())));
+            }
+        }
+    }
+
+    void ApplyProp(TPersistent* obj, const TFtProp& p, TComponent* owner) {
+        TPersistent* target = obj;
+        {
             const TPropInfo* prop = nullptr;
             std::size_t start = 0;
             for (;;) {
@@ -278,7 +347,7 @@ private:
                 target = sub;
                 start = dot + 1;
             }
-            if (!prop) continue; // designer-only
+            if (!prop) return; // designer-only
             CheckValue(*prop, p.value, FMethods);
             SetValue(target, *prop, p.value, owner);
         }
@@ -333,6 +402,7 @@ private:
 
     TComponent& FRoot;
     TMethodLookup FMethods;
+    const TFormReadProblem* FTolerant;
     std::vector<TComponent*> FCreated;
     std::vector<TComponent*> FTouched;
     std::vector<TFixup> FFixups;
@@ -359,6 +429,29 @@ void ReadFormInto(TComponent& root, const std::wstring& text, TMethodLookup meth
                 throw EFormTextError(top.line, e.Message());
             }
         }
+        reader.Apply(top, &root, &root);
+        reader.Finish();
+    } catch (...) {
+        reader.Undo();
+        throw;
+    }
+}
+
+void ReadFormIntoTolerant(TComponent& root, const std::wstring& text, const TFormReadProblem& problem,
+                          TMethodLookup methods) {
+    TFtObject top = ParseFormText(text);
+    TReader reader(root, LookupOn(root, std::move(methods)), &problem);
+    reader.Check(top, &root.ClassInfo());
+    if (top.kind == TFtObject::okInherited) root.SetComponentState(csAncestor, true);
+    reader.Touch(&root);
+    if (!top.name.empty()) {
+        try {
+            root.SetName(top.name);
+        } catch (const EReflectError& e) {
+            problem(EFormTextError(top.line, e.Message()));
+        }
+    }
+    try {
         reader.Apply(top, &root, &root);
         reader.Finish();
     } catch (...) {

@@ -230,6 +230,48 @@ TEST(FormText, MalformedTextIsRefusedWithItsLineAndLeavesNothing) {
     }
 }
 
+TEST(FormText, ATolerantReadSkipsWhatItCannotApplyAndReadsTheRest) {
+    // One fault of each kind a damaged file may hold; every good part around them still loads.
+    const std::wstring text = L"object f: TTestForm\n"
+                              L"  Caption = 'kept'\n"
+                              L"  Foo = 1\n"
+                              L"  object a: TTestButton\n"
+                              L"    Left = 'x'\n"
+                              L"    Top = 7\n"
+                              L"    Buddy = nobody\n"
+                              L"  end\n"
+                              L"  object gone: TNope\n"
+                              L"    object inner: TTestButton\n"
+                              L"    end\n"
+                              L"  end\n"
+                              L"  object b: TTestButton\n"
+                              L"    Buddy = a\n"
+                              L"  end\n"
+                              L"  object B: TTestButton\n"
+                              L"    Top = 9\n"
+                              L"  end\n"
+                              L"end";
+    TTestForm root(nullptr);
+    std::vector<int> lines;
+    ReadFormIntoTolerant(root, text, [&](const EFormTextError& e) { lines.push_back(e.Line()); });
+    EXPECT_EQ(lines, (std::vector<int>{3, 5, 9, 16, 7})) << "the unresolved reference is told when references are fixed";
+    EXPECT_EQ(root.FCaption, L"kept");
+    auto* a = Find<TTestButton>(root, L"a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->FLeft, 0);
+    EXPECT_EQ(a->FTop, 7);
+    EXPECT_EQ(root.FindComponent(L"inner"), nullptr) << "an unknown class takes its children with it";
+    EXPECT_EQ(Find<TTestButton>(root, L"b")->FBuddy, a);
+    ASSERT_EQ(root.ComponentCount(), 3) << "the second B keeps no name but loads";
+    EXPECT_EQ(static_cast<TTestButton*>(root.Components(2))->FTop, 9);
+    EXPECT_FALSE(root.ComponentState().Contains(csLoading));
+    // Text that is no form at all is still refused whole.
+    TTestForm other(nullptr);
+    EXPECT_THROW(ReadFormIntoTolerant(other, L"object f: TTestForm\n  Left = 1\n", [](const EFormTextError&) {}),
+                 EFormTextError);
+    EXPECT_EQ(other.ComponentCount(), 0);
+}
+
 TEST(FormText, TextNestingBeyondAnyFormIsRefusedNotOverflowingTheStack) {
     // Objects 100,000 deep and a list value 100,000 deep: both are refused with a line.
     std::wstring objects;

@@ -11,6 +11,7 @@
 #include "ui/rtti/Classes.h"
 #include "foundation/SysColors.h"
 #include "ui/vcl/Align.h"
+#include "ui/vcl/FontStyles.h"
 
 namespace qv {
 
@@ -54,9 +55,6 @@ struct TMessage {
 // A system colour (clSystemColor | COLOR_x) becomes the system's current colour.
 COLORREF ColorToRGB(TColor c) noexcept;
 
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-QV_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut);
-using TFontStyles = TSet<TFontStyle>;
 
 class TFont : public TPersistent {
     QV_CLASS(TFont, TPersistent)
