@@ -73,6 +73,13 @@ void TatDiagramEx::Modified() {
 }
 
 void TatDiagramEx::LoadFromText(const std::wstring& text) {
+    // The text says all the diagram is: what it leaves out has its default.
+    FConnPointStyle = cpsDefault;
+    FLinkLineStyle = llsDefault;
+    if (FDiagramObj) {
+        FDiagramObj->themeObj = nullptr;
+        FDiagramObj->themeName.clear();
+    }
     TatDiagram::LoadFromText(text);
     for (TqvDBObjBlock* b : ObjBlocks()) b->AdjustRect();
     RecreateLinks();
