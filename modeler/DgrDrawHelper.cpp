@@ -20,9 +20,9 @@ TqvDgrDrawHelper::TqvDgrDrawHelper(const TqvDBObjectStyle* style) {
         idxFont = columnFont;
     }
     colhintFont = {L"Tahoma", -8, {}, clBlack};
-    titleFormat = {taCenter, vaCenter, false, dtrEllipsisChar};
-    columnFormat = {taLeftJustify, vaCenter, false, dtrEllipsisChar};
-    colhintFormat = {taCenter, vaBottom, false, dtrChar};
+    titleFormat = {taCenter, tvaCenter, false, dtrEllipsisChar};
+    columnFormat = {taLeftJustify, tvaCenter, false, dtrEllipsisChar};
+    colhintFormat = {taCenter, tvaBottom, false, dtrChar};
 }
 
 const TDgrFontSpec* TqvDgrDrawHelper::FontOf(int kind) const {
@@ -44,7 +44,7 @@ void TqvDgrDrawHelper::DrawString(int Kind, TColor Color, const std::wstring& Te
     const TDgrFontSpec* f = FontOf(Kind);
     if (!Canvas || !f) return;
     const TDgrTextFormat& fmt = Kind == 0 ? titleFormat : Kind == 2 ? colhintFormat : columnFormat;
-    Canvas->DrawText(Text, R, *f, Color, fmt);
+    Canvas->DrawTextRect(Text, R, *f, Color, fmt);
 }
 
 int TqvDgrDrawHelper::MeasureString(int Kind, const std::wstring& Text, const TDgrFontSpec* Font) const {

@@ -221,7 +221,7 @@ void ApplyFlowColours(TFlowBlock& b) {
         TTextCell* cell = b.DefaultCell();
         cell->FTransparent = false;
         cell->FBrushColor = RGBColor(130, 218, 255);
-        cell->FVertAlign = vaTop;
+        cell->FVertAlign = tvaTop;
         b.Font()->FColor = clBlack;
     }
     b.FColor = b.FSelColor = fill;
@@ -394,7 +394,7 @@ void TatDiagramEx::PaintWindow(TDgrCanvas& canvas, const TDRect& clip, TPaintSty
         TDgrTextFormat fmt;
         fmt.wrap = true;
         TDgrFontSpec font = Font().Spec();
-        canvas.DrawText(
+        canvas.DrawTextRect(
             L"This diagramming workspace can be used for documenting the data flows. You can use "
             L"predefined icons from the pallet docked to the right side of the workspace as well as "
             L"custom images.",

@@ -1,8 +1,7 @@
 // Data-flow picture blocks: every picture file in the installation's "dfimg" folder is a block
 // kind of the category "Data Flow Images" (its palette glyph a "<name>-icon.*" file beside it,
 // else the picture itself); a placed TqvFlowImageBlock draws its kind's picture scaled into the
-// room above its caption. Pictures are read through one reader: the window layer installs one
-// that reads what GDI+ reads; without it uncompressed BMP files are read.
+// room above its caption. Pictures are read through the diagram layer's reader (DgrPictures.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,15 +9,10 @@
 #include <vector>
 
 #include "ui/PanCanvas.h"
+#include "ui/diagram/DgrPictures.h"
 #include "ui/diagram/DgrScene.h"
 
 namespace qv {
-
-// Reads picture bytes; false when they are no picture it knows.
-using TPictureReader = std::function<bool(const std::string& bytes, TPixmap& out)>;
-void SetPictureReader(TPictureReader reader); // nullptr: BMP only
-bool ReadPicture(const std::string& bytes, TPixmap& out);
-bool ReadPictureFile(const std::wstring& file, TPixmap& out);
 
 constexpr const wchar_t* kFlowImagesCategory = L"Data Flow Images";
 

@@ -181,7 +181,7 @@ TqvLayerBlock::TqvLayerBlock(TComponent* owner) : TqvBaseBlock(owner) {
     TTextCell* cell = DefaultCell();
     cell->FText = L"Layer";
     cell->FAlignment = taCenter;
-    cell->FVertAlign = vaCenter;
+    cell->FVertAlign = tvaCenter;
     cell->FFrameVisible = true;
     cell->FFrameColor = clSilver;
     cell->FTransparent = false;

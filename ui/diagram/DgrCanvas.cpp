@@ -255,8 +255,8 @@ void TDgrRecordCanvas::StrokePath(const TDgrPath& path, const TDgrPen& pen) {
     entries.push_back(std::move(e));
 }
 
-void TDgrRecordCanvas::DrawText(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
-                                const TDgrTextFormat& format) {
+void TDgrRecordCanvas::DrawTextRect(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font,
+                                    TColor color, const TDgrTextFormat& format) {
     TEntry e;
     e.op = opText;
     const TDPoint a = Map({layout.left, layout.top}), b = Map({layout.right, layout.bottom});

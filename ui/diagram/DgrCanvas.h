@@ -101,7 +101,7 @@ private:
 enum TDgrTrimming { dtrNone, dtrChar, dtrEllipsisChar, dtrEllipsisWord };
 struct TDgrTextFormat {
     TTextAlign align = taLeftJustify;
-    TVertAlign valign = vaTop;
+    TTextVAlign valign = tvaTop;
     bool wrap = false;
     TDgrTrimming trimming = dtrNone;
 };
@@ -144,8 +144,8 @@ public:
     virtual void FillPath(const TDgrPath& path, const TDgrBrush& brush) = 0;
     virtual void StrokePath(const TDgrPath& path, const TDgrPen& pen) = 0;
     // The text in the layout rectangle by the format, in color.
-    virtual void DrawText(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
-                          const TDgrTextFormat& format) = 0;
+    virtual void DrawTextRect(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
+                              const TDgrTextFormat& format) = 0;
     // The picture stretched into dest; transparent pictures leave out their transparent colour.
     virtual void DrawPixmap(const TPixmap& bmp, const TDRect& dest, int alpha = 255) = 0;
     // Measures as the text will be drawn; the default asks the process's measurer.
@@ -190,8 +190,8 @@ public:
     void IntersectClip(const TDRect& r) override;
     void FillPath(const TDgrPath& path, const TDgrBrush& brush) override;
     void StrokePath(const TDgrPath& path, const TDgrPen& pen) override;
-    void DrawText(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
-                  const TDgrTextFormat& format) override;
+    void DrawTextRect(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
+                      const TDgrTextFormat& format) override;
     void DrawPixmap(const TPixmap& bmp, const TDRect& dest, int alpha = 255) override;
 
     // The texts drawn, in order.

@@ -283,7 +283,7 @@ void TDiagramControl::PaintCells(TDgrDrawer& d) {
             d.canvas.Save();
             d.canvas.IntersectClip(r);
         }
-        d.canvas.DrawText(cell->FText, r.Inflated(-2), font, font.FColor, fmt);
+        d.canvas.DrawTextRect(cell->FText, r.Inflated(-2), font, font.FColor, fmt);
         if (cell->FClip) d.canvas.Restore();
     }
 }

@@ -40,6 +40,11 @@ void TatDiagram::SetSiteRef(TDiagramSite* site) {
     FSite = site;
 }
 
+void TatDiagram::DetachSite(TDiagramSite* site) {
+    if (FOwnSite.get() == site) (void)FOwnSite.release();
+    if (FSite == site) SetSite(nullptr);
+}
+
 void TatDiagram::InitializeDefaults() {
     Color = clWhite;
     SnapGrid = {};

@@ -129,7 +129,7 @@ public:
     std::wstring FText;
     bool FVisible = true;
     TTextAlign FAlignment = taCenter;
-    TVertAlign FVertAlign = vaCenter;
+    TTextVAlign FVertAlign = tvaCenter;
     bool FWordWrap = true;
     bool FClip = false;
     bool FFrameVisible = false;
@@ -411,6 +411,9 @@ public:
     void SetSite(std::unique_ptr<TDiagramSite> site);
     // The site without the scene owning it (the window owns the scene's display).
     void SetSiteRef(TDiagramSite* site);
+    // A site that goes away on its own (its window was destroyed by its parent): the scene
+    // forgets it without freeing it and goes on without a window.
+    void DetachSite(TDiagramSite* site);
 
     // Controls in z-order (the drawing order); blocks and lines each in their order among them.
     int ControlCount() const { return int(FControls.size()); }
@@ -436,6 +439,8 @@ public:
     void ClearLinkPoints(TDiagramBlock* block);
     // The first line in line order anchored at lp; nullptr when none is.
     TDiagramLine* LineAt(const TLinkPoint* lp) const;
+    // The lines anchored to block b (either end), in line order.
+    std::vector<TDiagramLine*> LinesOf(const TDiagramBlock* b) const;
 
     // ---- selection
     int SelectedCount() const { return int(FSelection.size()); }
@@ -575,8 +580,6 @@ protected:
     void AnchorsChanged() const { FAnchorsDirty = true; }
     // While busy the scene takes no mouse or key input (a layout runs over its blocks).
     void SetBusy(bool on) { FMouseState = on ? msBusy : msBrowsing; }
-    // Lines anchored to block b (any end).
-    std::vector<TDiagramLine*> LinesOf(const TDiagramBlock* b) const;
     void LinesFollow(const TDiagramBlock* b);
     double Snap(double v, bool horz) const;
     bool FDestroying = false;

@@ -95,8 +95,8 @@ enum TBlockShape { bsRectangle, bsRoundRect, bsEllipse, bsNoShape };
 QV_ENUM(TBlockShape, bsRectangle, bsRoundRect, bsEllipse, bsNoShape);
 enum TTextAlign { taLeftJustify, taRightJustify, taCenter };
 QV_ENUM(TTextAlign, taLeftJustify, taRightJustify, taCenter);
-enum TVertAlign { vaTop, vaCenter, vaBottom };
-QV_ENUM(TVertAlign, vaTop, vaCenter, vaBottom);
+enum TTextVAlign { tvaTop, tvaCenter, tvaBottom };
+QV_ENUM(TTextVAlign, tvaTop, tvaCenter, tvaBottom);
 enum TGridStyle { gsDots, gsLines };
 QV_ENUM(TGridStyle, gsDots, gsLines);
 
