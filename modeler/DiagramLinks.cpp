@@ -21,7 +21,7 @@ void TatDiagramEx::RemoveLinkLine(TDiagramLine* line) {
     // The higher index first, so the lower one still names its point.
     std::sort(anchors.begin(), anchors.end(), [](const TAnchor& a, const TAnchor& b) { return a.index > b.index; });
     for (const TAnchor& a : anchors)
-        if (a.block->Diagram() == this) RemoveLinkPoint(a.block, a.index);
+        if (Holds(a.block)) RemoveLinkPoint(a.block, a.index);
 }
 
 TqvLinkLine* TatDiagramEx::CreateLinkLine(TqvDBObjBlock* src, TqvDBObjBlock* dst, TlmLink* link,
@@ -92,7 +92,7 @@ void TatDiagramEx::RecreateLinks() {
     for (TqvDBObjBlock* b : ObjBlocks())
         if (const TlmDBObject* o = b->DBObj()) byName.emplace(key(o->Database(), o->Schema(), o->Name()), b);
     for (TqvDBObjBlock* b : ObjBlocks()) {
-        if (b->Diagram() != this) continue;
+        if (!Holds(b)) continue;
         TlmDBObject* obj = b->DBObj();
         if (!obj) {
             while (b->LinkPoints()->Count() > 0) RemoveLinkPoint(b, b->LinkPoints()->Count() - 1);

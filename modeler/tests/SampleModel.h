@@ -9,7 +9,8 @@
 
 namespace qv {
 
-inline void FillSampleModel(TLogicalModel& m, int tables, int relations, unsigned seed, int hiddenCount = 2) {
+inline void FillSampleModel(TLogicalModel& m, int tables, int relations, unsigned seed, int hiddenCount = 2,
+                            bool views = true) {
     std::mt19937 rnd(seed);
     auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rnd)); };
     static const wchar_t* const stems[] = {L"Order",    L"Customer", L"Product", L"Invoice",  L"Supplier",
@@ -19,7 +20,7 @@ inline void FillSampleModel(TLogicalModel& m, int tables, int relations, unsigne
         o->SetDatabase(L"Shop");
         o->SetSchema(i % 9 == 8 ? L"sales" : L"dbo");
         o->SetName(std::wstring(stems[i % 10]) + std::to_wstring(i));
-        o->OType = i % 17 == 16 ? otView : otTable;
+        o->OType = views && i % 17 == 16 ? otView : otTable;
         const int cols = 3 + pick(8);
         for (int c = 0; c < cols; ++c) {
             TlmColumn* col = o->columns.NewItem();

@@ -123,11 +123,16 @@ void TatDiagram::MoveControlTo(TDiagramControl* c, int index) {
     InvalidateControl(c);
 }
 
+bool TatDiagram::Holds(const TDiagramControl* c) const {
+    return c && std::find(FControls.begin(), FControls.end(), c) != FControls.end();
+}
+
 void TatDiagram::DeleteControl(TDiagramControl* c) {
-    if (!c || c->FDiagram != this) return;
+    if (!Holds(c)) return;
     if (auto* b = dynamic_cast<TDiagramBlock*>(c))
-        for (TDiagramLine* l : LinesOf(b)) DeleteControl(l);
-    if (c->FDiagram != this) return; // a notice above took it already
+        for (TDiagramLine* l : LinesOf(b))
+            if (Holds(l)) DeleteControl(l);
+    if (!Holds(c)) return; // a notice above took it already
     Select(c, false);
     if (OnRemoveDControl) OnRemoveDControl(c);
     InvalidateControl(c);
@@ -756,8 +761,9 @@ void TatDiagram::DeleteSelecteds() {
         if (!c->Has(crNoDelete)) doomed.push_back(c);
     if (doomed.empty()) return;
     BeginSelectionChange();
+    // A block takes its lines with it: a doomed line may be gone before its turn.
     for (TDiagramControl* c : doomed)
-        if (c->FDiagram == this) DeleteControl(c);
+        if (Holds(c)) DeleteControl(c);
     EndSelectionChange();
     Modified();
     PushUndoStack(L"delete");

@@ -429,6 +429,8 @@ public:
     // Takes the control out of the diagram (OnRemoveDControl first, lines anchored to a block
     // with it) and frees it.
     void DeleteControl(TDiagramControl* c);
+    // Whether c is one of this diagram's controls now (compares the pointer only).
+    bool Holds(const TDiagramControl* c) const;
     // Frees every control, without removal notices; the undo history restarts.
     virtual void Clear();
     // A unique component name for a new control of the class (its name less the "T" and a number).
