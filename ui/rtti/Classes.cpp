@@ -57,18 +57,25 @@ void TComponent::InsertComponent(TComponent* component) {
     if (component->FOwner) component->FOwner->RemoveComponent(component);
     FComponents.push_back(component);
     component->FOwner = this;
+    if (FNameIndex && !component->FName.empty()) (*FNameIndex)[AsciiUpperStr(component->FName)] = component;
     Notification(component, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
-    auto it = std::find(FComponents.begin(), FComponents.end(), component);
-    if (it == FComponents.end()) return;
-    FComponents.erase(it);
+    // From the back: what goes first is mostly what came last.
+    auto rit = std::find(FComponents.rbegin(), FComponents.rend(), component);
+    if (rit == FComponents.rend()) return;
+    FComponents.erase(std::next(rit).base());
+    if (FNameIndex && !component->FName.empty()) {
+        auto it = FNameIndex->find(AsciiUpperStr(component->FName));
+        if (it != FNameIndex->end() && it->second == component) FNameIndex->erase(it);
+    }
     component->FOwner = nullptr;
     Notification(component, opRemove);
 }
 
 void TComponent::DestroyComponents() {
+    FNameIndex.reset();
     while (!FComponents.empty()) {
         TComponent* c = FComponents.back();
         FComponents.pop_back();
@@ -79,6 +86,16 @@ void TComponent::DestroyComponents() {
 
 TComponent* TComponent::FindComponent(const std::wstring& name) const {
     if (name.empty()) return nullptr;
+    // Names are identifiers: ASCII, so the upper-cased name is the key EqualText compares by.
+    if (FComponents.size() > 32) {
+        if (!FNameIndex) {
+            FNameIndex = std::make_unique<std::unordered_map<std::wstring, TComponent*>>();
+            for (TComponent* c : FComponents)
+                if (!c->FName.empty()) FNameIndex->emplace(AsciiUpperStr(c->FName), c);
+        }
+        auto it = FNameIndex->find(AsciiUpperStr(name));
+        return it == FNameIndex->end() ? nullptr : it->second;
+    }
     for (TComponent* c : FComponents)
         if (EqualText(c->FName, name)) return c;
     return nullptr;
@@ -99,6 +116,12 @@ void TComponent::SetName(const std::wstring& name) {
     if (!name.empty() && !IsIdent(name)) throw EReflectError(L"\"" + name + L"\" is not a valid component name");
     if (FOwner && !EqualText(name, FName)) {
         if (FOwner->FindComponent(name)) throw EReflectError(L"A component named " + name + L" already exists");
+    }
+    if (FOwner && FOwner->FNameIndex) {
+        auto& index = *FOwner->FNameIndex;
+        if (!FName.empty())
+            if (auto it = index.find(AsciiUpperStr(FName)); it != index.end() && it->second == this) index.erase(it);
+        if (!name.empty()) index[AsciiUpperStr(name)] = this;
     }
     FName = name;
 }

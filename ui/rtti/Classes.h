@@ -45,7 +45,9 @@
 // object file is linked only when something references it, so a layer that is used only from
 // form text calls its own Register function (TRegistry::Register(TFoo::StaticClass())...).
 #pragma once
+#include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include "foundation/MyList.h"
 #include "ui/rtti/Rtti.h"
 
@@ -161,6 +163,8 @@ public:
 private:
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
+    // The owned components by upper-cased name, made on the first search of a large owner.
+    mutable std::unique_ptr<std::unordered_map<std::wstring, TComponent*>> FNameIndex;
     std::vector<TComponent*> FFreeNotifies;
     std::wstring FName;
     std::intptr_t FTag = 0;

@@ -182,6 +182,33 @@ TEST(Component, OwnershipNamesAndFindComponent) {
     delete root; // frees b
 }
 
+TEST(Component, ALargeOwnerFindsByNameThroughRenamesMovesAndDeletes) {
+    // Past a few dozen components the search goes through an index that must follow every change.
+    TComponent root(nullptr), other(nullptr);
+    std::vector<TWidget*> w;
+    for (int i = 0; i < 100; ++i) {
+        w.push_back(new TWidget(&root));
+        w.back()->SetName(L"W" + std::to_wstring(i));
+    }
+    EXPECT_EQ(root.FindComponent(L"w57"), w[57]);
+    w[57]->SetName(L"Renamed");
+    EXPECT_EQ(root.FindComponent(L"W57"), nullptr);
+    EXPECT_EQ(root.FindComponent(L"RENAMED"), w[57]);
+    EXPECT_THROW(w[3]->SetName(L"renamed"), EReflectError);
+    w[3]->SetName(L"");
+    EXPECT_EQ(root.FindComponent(L"W3"), nullptr);
+    other.InsertComponent(w[9]);
+    EXPECT_EQ(root.FindComponent(L"W9"), nullptr);
+    EXPECT_EQ(other.FindComponent(L"W9"), w[9]);
+    delete w[10];
+    EXPECT_EQ(root.FindComponent(L"W10"), nullptr);
+    auto* late = new TWidget(&root);
+    late->SetName(L"W10");
+    EXPECT_EQ(root.FindComponent(L"w10"), late);
+    root.DestroyComponents();
+    EXPECT_EQ(root.FindComponent(L"W11"), nullptr);
+}
+
 TEST(Component, FreeNotificationReachesPeersOnceEitherWay) {
     TComponent root(nullptr);
     auto* watcher = new TWatcher(&root);
