@@ -200,7 +200,7 @@ void TLinkPoint::Assign(const TPersistent& source) {
 }
 
 TDiagramBlock* TLinkPoint::Block() const {
-    return Collection() ? dynamic_cast<TDiagramBlock*>(Collection()->GetOwner()) : nullptr;
+    return Collection() ? static_cast<const TLinkPoints*>(Collection())->Block() : nullptr;
 }
 
 TDPoint TLinkPoint::DiagramPos() const {
@@ -211,6 +211,9 @@ TDPoint TLinkPoint::DiagramPos() const {
 }
 
 QV_IMPLEMENT_CLASS(TLinkPoints);
+TLinkPoints::TLinkPoints(TPersistent* owner)
+    : TCollection(TLinkPoint::StaticClass(), owner), FBlock(dynamic_cast<TDiagramBlock*>(owner)) {}
+
 void TLinkPoints::DefineProps(TClassBuilder<TLinkPoints>&) {}
 
 TLinkPoint* TLinkPoints::AddPoint(double x, double y, TAnchorOrientation o) {

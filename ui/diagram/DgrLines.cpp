@@ -207,6 +207,7 @@ TDiagramLine::TDiagramLine(TComponent* owner)
       FSourceArrow(std::make_unique<TDgrArrow>()),
       FTargetArrow(std::make_unique<TDgrArrow>()),
       FStoredHandles(std::make_unique<TCollection>(THandlePoint::StaticClass(), this)) {
+    KindBits |= kKindLine;
     FSource->Line = this;
     FTarget->Line = this;
     FHandles = {{0, 0}, {0, 0}};
@@ -216,18 +217,21 @@ TDiagramLine::~TDiagramLine() = default;
 
 void TDiagramLine::Loaded() {
     TDiagramControl::Loaded();
+    FMadeFrom.valid = false;
     CalcHandles();
 }
 
 void TDiagramLine::SetLineStyle(TDiagramLineStyle s) {
     if (s == FLineStyle) return;
     FLineStyle = s;
+    FMadeFrom.valid = false;
     UpdatePath();
 }
 
 void TDiagramLine::SetHandles(std::vector<TDPoint> h) {
     Redraw();
     FHandles = std::move(h);
+    FMadeFrom.valid = false;
     if (FLineStyle == lsPolyLine) {
         FStoredHandles->Clear();
         for (std::size_t i = 1; i + 1 < FHandles.size(); ++i) {
@@ -240,8 +244,13 @@ void TDiagramLine::SetHandles(std::vector<TDPoint> h) {
 }
 
 void TDiagramLine::UpdatePath() {
+    const TDPoint s = FSource->Pos(), t = FTarget->Pos();
+    const TAnchorOrientation os = FSource->Orientation(), ot = FTarget->Orientation();
+    // Ends where they were: the handles stand (routing visits every line on every move step).
+    if (FMadeFrom.valid && FMadeFrom.s == s && FMadeFrom.t == t && FMadeFrom.os == os && FMadeFrom.ot == ot) return;
     Redraw();
-    CalcHandles();
+    FHandles = HandlesFor(s, os, t, ot);
+    FMadeFrom = {s, t, os, ot, true};
     Redraw();
 }
 
@@ -293,7 +302,10 @@ std::vector<TDPoint> TDiagramLine::SideLineHandles(TDPoint s, TAnchorOrientation
 }
 
 void TDiagramLine::CalcHandles() {
-    FHandles = HandlesFor(FSource->Pos(), FSource->Orientation(), FTarget->Pos(), FTarget->Orientation());
+    const TDPoint s = FSource->Pos(), t = FTarget->Pos();
+    const TAnchorOrientation os = FSource->Orientation(), ot = FTarget->Orientation();
+    FHandles = HandlesFor(s, os, t, ot);
+    FMadeFrom = {s, t, os, ot, true};
 }
 
 std::vector<TDPoint> TDiagramLine::HandlesFor(TDPoint s, TAnchorOrientation os, TDPoint t,

@@ -228,6 +228,11 @@ void TatDiagram::ClearLinkPoints(TDiagramBlock* block) {
     AnchorsChanged();
 }
 
+void TatDiagram::Notification(TComponent* component, TOperation operation) {
+    // What the default does besides passing the notice on: forgetting a peer that goes.
+    if (operation == opRemove && component) RemoveFreeNotification(component);
+}
+
 void TatDiagram::GetChildren(const std::function<void(TComponent*)>& proc, TComponent*) const {
     for (TDiagramControl* c : FControls) {
         if (FWritingSelection) {

@@ -173,9 +173,13 @@ public:
 class TLinkPoints : public TCollection {
     QV_CLASS(TLinkPoints, TCollection)
 public:
-    explicit TLinkPoints(TPersistent* owner = nullptr) : TCollection(TLinkPoint::StaticClass(), owner) {}
+    explicit TLinkPoints(TPersistent* owner = nullptr);
+    TDiagramBlock* Block() const { return FBlock; }
     TLinkPoint* Point(int i) const { return static_cast<TLinkPoint*>(Items(i)); }
     TLinkPoint* AddPoint(double x, double y, TAnchorOrientation o);
+
+private:
+    TDiagramBlock* FBlock;
 };
 
 // ---- controls ------------------------------------------------------------------------------
@@ -189,9 +193,15 @@ struct TDgrDrawer {
     double zoom = 1;
 };
 
+// What a control is, as bits its constructors set: a cheap test where routing and painting ask
+// it of thousands of controls (dynamic_cast is several times dearer). Layers above the scene
+// take the bits from kKindFirstFree on.
+enum : std::uint32_t { kKindBlock = 1, kKindLine = 2, kKindFirstFree = 0x100 };
+
 class TDiagramControl : public TComponent {
     QV_CLASS(TDiagramControl, TComponent)
 public:
+    std::uint32_t KindBits = 0;
     explicit TDiagramControl(TComponent* owner);
     ~TDiagramControl() override;
 
@@ -388,6 +398,12 @@ protected:
     static std::vector<TDPoint> SideLineHandles(TDPoint s, TAnchorOrientation os, TDPoint t, TAnchorOrientation ot);
     std::vector<TDPoint> FHandles;
     std::vector<TDPoint> FDragHandles;
+    // What the handles were last made from: a line whose ends stay where they were keeps them.
+    struct TMadeFrom {
+        TDPoint s, t;
+        TAnchorOrientation os = aoNone, ot = aoNone;
+        bool valid = false;
+    } FMadeFrom;
     std::unique_ptr<TLinePoint> FSource, FTarget;
     std::unique_ptr<TDgrPenProp> FPen;
     std::unique_ptr<TDgrArrow> FSourceArrow, FTargetArrow;
@@ -565,6 +581,10 @@ public:
 
     void InvalidateControl(const TDiagramControl* c) const;
 
+    // The diagram's own controls do not watch each other: the notice of one coming or going is
+    // not passed to all the others (which made reading thousands of them quadratic).
+    void Notification(TComponent* component, TOperation operation) override;
+
     // Form text: the controls in z-order.
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
 
@@ -605,7 +625,13 @@ private:
     mutable std::vector<TDiagramLine*> FLines;
     mutable bool FOrderDirty = false;
     // The lines at each link point (block, index) and at each block, in line order.
-    mutable std::map<std::pair<const TDiagramBlock*, int>, std::vector<TDiagramLine*>> FPointLines;
+    struct TPointKeyHash {
+        std::size_t operator()(const std::pair<const TDiagramBlock*, int>& k) const noexcept {
+            return std::hash<const void*>()(k.first) * 31 + std::size_t(k.second);
+        }
+    };
+    mutable std::unordered_map<std::pair<const TDiagramBlock*, int>, std::vector<TDiagramLine*>, TPointKeyHash>
+        FPointLines;
     mutable std::unordered_map<const TDiagramBlock*, std::vector<TDiagramLine*>> FBlockLines;
     mutable bool FAnchorsDirty = true;
     std::vector<TDiagramControl*> FSelection;
