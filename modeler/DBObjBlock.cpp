@@ -170,6 +170,7 @@ void TqvDBObjBlock::DefineProps(TClassBuilder<TqvDBObjBlock>& b) {
 }
 
 TqvDBObjBlock::TqvDBObjBlock(TComponent* owner) : TqvBaseBlock(owner), FScrollBar(std::make_unique<TVScrollHandler>()) {
+    KindBits |= kKindObjBlock;
     FWidth = 100;
     FHeight = 100;
     FMinHeight = 38;

@@ -17,6 +17,13 @@ class TatDiagramEx;
 class TqvDBObjectStyle;
 class TqvDgrDrawHelper;
 
+// The modeler's control kinds (TDiagramControl::KindBits).
+enum : std::uint32_t {
+    kKindObjBlock = kKindFirstFree,
+    kKindLinkLine = kKindFirstFree << 1,
+    kKindLayer = kKindFirstFree << 2
+};
+
 class TqvBaseBlock : public TDiagramBlock {
     QV_CLASS(TqvBaseBlock, TDiagramBlock)
 public:
@@ -120,6 +127,11 @@ private:
     bool FNoAutoUpdate = false;
     bool IsPhysical() const;
 };
+
+// The control as an object block; nullptr for any other.
+inline TqvDBObjBlock* AsObjBlock(TDiagramControl* c) {
+    return c && (c->KindBits & kKindObjBlock) ? static_cast<TqvDBObjBlock*>(c) : nullptr;
+}
 
 // "(" + the items joined by ", " + ")", empty for none.
 std::wstring ColumnListText(const std::vector<std::wstring>& list);

@@ -22,10 +22,10 @@ bool TatDiagramEx::EditControl(TDiagramControl* c) {
     TlmDBObject* obj = nullptr;
     TlmLink* link = nullptr;
     std::wstring adjustName;
-    if (auto* b = dynamic_cast<TqvDBObjBlock*>(c)) {
+    if (auto* b = AsObjBlock(c)) {
         obj = b->DBObj();
         adjustName = b->Name();
-    } else if (auto* l = dynamic_cast<TqvLinkLine*>(c); l && l->Link()) {
+    } else if (auto* l = AsLinkLine(c); l && l->Link()) {
         link = l->Link();
         TlmDBObject* src = model ? model->FindLinkSource(link) : nullptr;
         if (src && src->OType == otTable) {
@@ -49,7 +49,8 @@ bool TatDiagramEx::EditControl(TDiagramControl* c) {
     }
     if (obj && model && model->EditObject(obj, link)) {
         // The block is found again by name: re-making the lines may have changed the controls.
-        if (auto* b = dynamic_cast<TqvDBObjBlock*>(FindComponent(adjustName)); b && !b->NoAutoUpdate()) b->AdjustRect();
+        if (auto* b = AsObjBlock(dynamic_cast<TDiagramControl*>(FindComponent(adjustName))); b && !b->NoAutoUpdate())
+            b->AdjustRect();
         UpdateHints();
         Site().Invalidate();
         NotifyDiagramChanged(3);
@@ -68,7 +69,7 @@ void TatDiagramEx::DeleteLink(TqvLinkLine* link) {
 void TatDiagramEx::DeleteSelecteds() {
     DeselectLinks();
     if (SelectedCount() == 1)
-        if (auto* line = dynamic_cast<TqvLinkLine*>(Selecteds(0)); line && line->SrcObj()) {
+        if (auto* line = AsLinkLine(Selecteds(0)); line && line->SrcObj()) {
             if (!Site().AskYesNo(L"Are you sure you want to delete selected relation?")) return;
             auto* model = dynamic_cast<TDatabaseModelEx*>(Model());
             const bool toHidden = model && line->Link() && model->IsRefToHidden(line->Link());

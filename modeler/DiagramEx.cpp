@@ -87,8 +87,9 @@ void TatDiagramEx::LoadFromText(const std::wstring& text) {
 
 std::vector<TqvDBObjBlock*> TatDiagramEx::ObjBlocks() const {
     std::vector<TqvDBObjBlock*> out;
+    out.reserve(Blocks().size());
     for (TDiagramBlock* b : Blocks())
-        if (auto* ob = dynamic_cast<TqvDBObjBlock*>(b)) out.push_back(ob);
+        if (auto* ob = AsObjBlock(b)) out.push_back(ob);
     return out;
 }
 
@@ -178,12 +179,12 @@ TDiagramControl* TatDiagramEx::FindDControl(const TdmNamedObject* obj) const {
         return nullptr;
     }
     for (TDiagramBlock* b : Blocks())
-        if (auto* ob = dynamic_cast<TqvDBObjBlock*>(b); ob && ob->DBObj() == obj) return ob;
+        if (auto* ob = AsObjBlock(b); ob && ob->DBObj() == obj) return ob;
     return nullptr;
 }
 
 TqvLinkLine* TatDiagramEx::FindLinkDControl(const TLinkPoint* lp) const {
-    auto* l = dynamic_cast<TqvLinkLine*>(LineAt(lp));
+    auto* l = AsLinkLine(LineAt(lp));
     return l && l->Obj ? l : nullptr;
 }
 
@@ -254,7 +255,7 @@ void TatDiagramEx::TimerTick(int id) {
 void TatDiagramEx::InsertHandler(TDiagramControl* c) {
     if (Loading() || FSelfChange > 0) return;
     int kind = 2;
-    if (auto* b = dynamic_cast<TqvDBObjBlock*>(c)) {
+    if (auto* b = AsObjBlock(c)) {
         TDatabaseModel* model = Model();
         if (!b->DBObj() && model) {
             const std::wstring name = b->FSaveObjName;
@@ -323,7 +324,7 @@ void TatDiagramEx::RemoveHandler(TDiagramControl* c) {
     if (c == FMouseCtrl) FMouseCtrl = nullptr;
     if (c == FDragCtrl) FDragCtrl = nullptr;
     if (FSelfChange > 0) return;
-    if (dynamic_cast<TqvDBObjBlock*>(c)) Site().PostToSelf(WM_APP_DIAGRAMCHANGED, 2, 0);
+    if (AsObjBlock(c)) Site().PostToSelf(WM_APP_DIAGRAMCHANGED, 2, 0);
     NotifyDiagramChanged(2);
 }
 
@@ -373,7 +374,7 @@ void TatDiagramEx::UpdateHints() {
         b->SetHint(h);
     }
     for (TDiagramLine* line : Lines()) {
-        auto* ll = dynamic_cast<TqvLinkLine*>(line);
+        auto* ll = AsLinkLine(line);
         const TlmLink* l = ll ? ll->Link() : nullptr;
         if (!l) continue;
         std::wstring h;

@@ -138,7 +138,9 @@ private:
     void OpenLinkedDiagram(TDiagramControl* c);
     void DeselectLinks();
     TqvLinkLine* CreateLinkLine(TqvDBObjBlock* src, TqvDBObjBlock* dst, TlmLink* link, TDiagramLineStyle style);
-    void SpreadSidePoints(TqvDBObjBlock* b, TAnchorOrientation side, TConnPointStyle style, bool& spread);
+    // Spreads one side's crowded ends; the lines whose ends moved are added to moved.
+    void SpreadSidePoints(TqvDBObjBlock* b, TAnchorOrientation side, TConnPointStyle style,
+                          std::vector<TDiagramLine*>& moved);
     void RouteLine(TqvLinkLine* l, TConnPointStyle style, std::vector<std::pair<const TDiagramBlock*, int>>& selfCount);
     std::wstring ObjectText(const TlmDBObject* obj) const;
     std::wstring LinkRefText(const TlmLink* link) const;

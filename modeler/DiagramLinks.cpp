@@ -47,7 +47,7 @@ TqvLinkLine* TatDiagramEx::CreateLinkLine(TqvDBObjBlock* src, TqvDBObjBlock* dst
     line->SetLineStyle(src == dst ? lsCircularArc : style);
     if (link->linkType == lt_Any) line->TargetArrow()->FShape = asSolidArrow;
     if (link->linkType == lt_1to1_NonIdent || link->linkType == lt_1toN_NonIdent) line->Pen()->FStyle = psDash;
-    line->Obj = link;
+    line->SetLink(link);
     line->SetParentComponent(this);
     // Above the layers, below every other control.
     int at = 0;
@@ -69,14 +69,14 @@ void TatDiagramEx::RecreateLinks() {
     // relation's two objects.
     const std::vector<TDiagramLine*> lines = Lines();
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        auto* l = dynamic_cast<TqvLinkLine*>(*it);
+        auto* l = AsLinkLine(*it);
         if (!l) continue;
         TqvDBObjBlock* src = l->SrcObj();
         const int idx = l->SrcLinkIndex();
         bool keep = false;
         if (src && src->DBObj() && idx >= 0 && idx < src->DBObj()->links.Count()) {
             TlmLink* link = src->DBObj()->links[idx];
-            l->Obj = link;
+            l->SetLink(link);
             const TqvDBObjBlock* dst = l->DstObj();
             keep = dst && dst->DBObj() && link->IsRef(dst->DBObj());
         }

@@ -58,7 +58,7 @@ void TatDiagramEx::MouseDown(TMouseButton button, unsigned shift, TDPoint p) {
     if (MouseState() == msBusy) return;
     Site().SetFocus();
     TDiagramControl* c = ControlAt(p);
-    auto* b = dynamic_cast<TqvDBObjBlock*>(c);
+    auto* b = AsObjBlock(c);
     if (b && button == mbLeft && b->ScrollBar().IsVisible() && b->ScrollBar().MouseDown(button, shift, p.x, p.y)) {
         FDragCtrl = b;
         Site().Capture(true);
@@ -96,15 +96,16 @@ void TatDiagramEx::MouseMove(unsigned shift, TDPoint p) {
         return;
     }
     TatDiagram::MouseMove(shift, p);
-    if (MouseState() == msBusy) return;
+    // Hover and the scroll bars' hot parts follow the pointer only while nothing is dragged.
+    if (MouseState() != msBrowsing) return;
     TDiagramControl* c = ControlAt(p);
-    auto* b = dynamic_cast<TqvDBObjBlock*>(c);
+    auto* b = AsObjBlock(c);
     if (b && b->ScrollBar().IsVisible()) b->ScrollBar().MouseMove(shift, p.x, p.y);
     if (MouseState() == msBrowsing && FLinkMode > 0 && b) Site().SetCursor(crDgrHandPoint);
     TDiagramControl* hovered = nullptr;
     if (b && (p.y <= b->Top() + 20 || FLinkMode > 0))
         hovered = b;
-    else if (dynamic_cast<TqvLinkLine*>(c))
+    else if (AsLinkLine(c))
         hovered = c;
     const int column = b && hovered == b && FLinkMode > 0 ? b->ColumnAt(p) : -1;
     if (hovered != FMouseCtrl || column != FLinkColumn) {
@@ -144,7 +145,7 @@ void TatDiagramEx::LinkObjects(TqvDBObjBlock* Source, TqvDBObjBlock* Target, int
     auto* model = dynamic_cast<TDatabaseModelEx*>(Model());
     const std::wstring sourceName = Source->Name();
     if (model && model->EditObject(so, link)) {
-        if (auto* src = dynamic_cast<TqvDBObjBlock*>(FindComponent(sourceName))) ClearLinkPoints(src);
+        if (auto* src = AsObjBlock(dynamic_cast<TDiagramControl*>(FindComponent(sourceName)))) ClearLinkPoints(src);
         RecreateLinks();
         Site().Invalidate();
         Modified();
@@ -156,7 +157,7 @@ void TatDiagramEx::LinkObjects(TqvDBObjBlock* Source, TqvDBObjBlock* Target, int
 
 void TatDiagramEx::DeselectLinks() {
     for (int i = SelectedCount() - 1; i >= 0 && SelectedCount() > 1; --i)
-        if (i < SelectedCount() && dynamic_cast<TqvLinkLine*>(Selecteds(i))) Select(Selecteds(i), false);
+        if (i < SelectedCount() && AsLinkLine(Selecteds(i))) Select(Selecteds(i), false);
 }
 
 void TatDiagramEx::StartMovingSelecteds() {
@@ -200,7 +201,7 @@ void TatDiagramEx::EndSizing(bool cancel) {
     UpdateLinks();
     if (!cancel)
         for (int i = 0; i < SelectedCount(); ++i)
-            if (auto* b = dynamic_cast<TqvDBObjBlock*>(Selecteds(i))) b->SetNoAutoUpdate(true);
+            if (auto* b = AsObjBlock(Selecteds(i))) b->SetNoAutoUpdate(true);
 }
 
 void TatDiagramEx::PaintHighlight(TDiagramControl* c, TDgrCanvas& canvas) {
@@ -217,13 +218,13 @@ void TatDiagramEx::PaintHighlight(TDiagramControl* c, TDgrCanvas& canvas) {
             b->GetBlockPath(path, b->CursorRect());
         canvas.StrokePath(path, outline);
     };
-    auto* cb = dynamic_cast<TqvDBObjBlock*>(c);
+    auto* cb = AsObjBlock(c);
     if (c == FFirstLinkObj) drawOutline(kFirstBlock);
     TDiagramControl* H = FMouseCtrl;
     if (!H) return;
-    auto* hb = dynamic_cast<TqvDBObjBlock*>(H);
-    auto* hl = dynamic_cast<TqvLinkLine*>(H);
-    auto* cl = dynamic_cast<TqvLinkLine*>(c);
+    auto* hb = AsObjBlock(H);
+    auto* hl = AsLinkLine(H);
+    auto* cl = AsLinkLine(c);
     const TlmLink* R = nullptr;
     bool applied = true;
     if (c == H) {
@@ -237,7 +238,7 @@ void TatDiagramEx::PaintHighlight(TDiagramControl* c, TDgrCanvas& canvas) {
     } else if (cb && hb) {
         applied = false;
         for (TDiagramLine* line : LinesOf(hb)) {
-            auto* ll = dynamic_cast<TqvLinkLine*>(line);
+            auto* ll = AsLinkLine(line);
             if (!ll) continue;
             if (ll->SrcObj() == hb && ll->DstObj() == cb)
                 drawOutline(kOutgoing);
@@ -269,7 +270,7 @@ void TatDiagramEx::PaintHighlight(TDiagramControl* c, TDgrCanvas& canvas) {
     };
     if (c == H) {
         for (TDiagramLine* line : LinesOf(cb))
-            if (auto* ll = dynamic_cast<TqvLinkLine*>(line)) markRelation(ll->Link(), kIncoming, kOutgoing);
+            if (auto* ll = AsLinkLine(line)) markRelation(ll->Link(), kIncoming, kOutgoing);
         if (FLinkMode > 0 && FLinkColumn >= 0 && FLinkColumn < int(marks.size()))
             marks[std::size_t(FLinkColumn)] = FFirstLinkObj ? kIncoming : kOutgoing;
     } else if (R) {

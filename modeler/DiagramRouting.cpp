@@ -105,22 +105,24 @@ void TatDiagramEx::UpdateLinks() {
     const TConnPointStyle style = EffectiveConnStyle();
     std::vector<std::pair<const TDiagramBlock*, int>> selfCount;
     for (TDiagramLine* line : Lines()) {
-        auto* l = dynamic_cast<TqvLinkLine*>(line);
+        auto* l = AsLinkLine(line);
         if (!l || l->NoAutoUpdate()) continue;
         TqvDBObjBlock *src = l->SrcObj(), *dst = l->DstObj();
         if (!src || !dst || !src->DBObj() || !dst->DBObj()) continue;
         if (!l->SourceLinkPoint()->Anchor() || !l->TargetLinkPoint()->Anchor()) continue;
         RouteLine(l, style, selfCount);
     }
-    bool spread = false;
+    // Only the lines whose ends the spreading moved need their paths again.
+    std::vector<TDiagramLine*> moved;
     for (TqvDBObjBlock* b : ObjBlocks())
-        for (TAnchorOrientation side : {aoUp, aoDown, aoLeft, aoRight}) SpreadSidePoints(b, side, style, spread);
-    if (spread)
-        for (TDiagramLine* line : Lines())
-            if (dynamic_cast<TqvLinkLine*>(line)) line->UpdatePath();
+        for (TAnchorOrientation side : {aoUp, aoDown, aoLeft, aoRight}) SpreadSidePoints(b, side, style, moved);
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    for (TDiagramLine* line : moved) line->UpdatePath();
 }
 
-void TatDiagramEx::SpreadSidePoints(TqvDBObjBlock* b, TAnchorOrientation side, TConnPointStyle style, bool& spread) {
+void TatDiagramEx::SpreadSidePoints(TqvDBObjBlock* b, TAnchorOrientation side, TConnPointStyle style,
+                                    std::vector<TDiagramLine*>& moved) {
     const bool horz = side == aoUp || side == aoDown;
     const TDRect r = b->CursorRect(), f = b->LinkPointFrame();
     const double fStart = horz ? f.left : f.top, fExtent = horz ? f.Width() : f.Height();
@@ -131,6 +133,7 @@ void TatDiagramEx::SpreadSidePoints(TqvDBObjBlock* b, TAnchorOrientation side, T
 
     struct TEntry {
         TLinkPoint* lp;
+        TDiagramLine* line;
         double key, other; // along the side (frame units), the other end's same coordinate
         bool pinned;       // a hand-placed line's end: it stays where the user put it
     };
@@ -140,8 +143,9 @@ void TatDiagramEx::SpreadSidePoints(TqvDBObjBlock* b, TAnchorOrientation side, T
         TLinkPoint* lp = lps->Point(i);
         if (lp->FOrientation != side) continue;
         TDiagramLine* line = LineAt(lp);
-        auto* rel = dynamic_cast<TqvLinkLine*>(line);
-        if (style != cpsSpread && (!FindLinkDControl(lp) || rel->LinkColumns())) continue;
+        auto* rel = AsLinkLine(line);
+        const bool relation = rel && rel->Obj; // what FindLinkDControl finds
+        if (style != cpsSpread && (!relation || rel->LinkColumns())) continue;
         double other = 0;
         if (line) {
             const TLinePoint* far =
@@ -149,7 +153,7 @@ void TatDiagramEx::SpreadSidePoints(TqvDBObjBlock* b, TAnchorOrientation side, T
             const TDPoint p = far->Pos();
             other = horz ? p.x : p.y;
         }
-        TEntry e{lp, horz ? lp->FOrX : lp->FOrY, other, rel && rel->NoAutoUpdate()};
+        TEntry e{lp, line, horz ? lp->FOrX : lp->FOrY, other, rel && rel->NoAutoUpdate()};
         // Insertion: after every entry it ties with completely.
         auto at = std::find_if(pts.begin(), pts.end(),
                                [&](const TEntry& x) { return x.key > e.key || (x.key == e.key && x.other > e.other); });
@@ -170,8 +174,10 @@ void TatDiagramEx::SpreadSidePoints(TqvDBObjBlock* b, TAnchorOrientation side, T
         const std::size_t n = j - i;
         for (std::size_t k = 0; k < n; ++k) {
             const double v = roomStart + (k + 1) * (roomEnd - roomStart) / double(n + 1);
-            (horz ? pts[i + k].lp->FOrX : pts[i + k].lp->FOrY) = v;
-            spread = true;
+            double& coord = horz ? pts[i + k].lp->FOrX : pts[i + k].lp->FOrY;
+            if (coord == v) continue;
+            coord = v;
+            if (pts[i + k].line) moved.push_back(pts[i + k].line);
         }
         if (j < pts.size()) roomStart = pts[j].key;
         i = j + 1;

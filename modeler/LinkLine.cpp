@@ -19,6 +19,7 @@ void TqvLinkLine::DefineProps(TClassBuilder<TqvLinkLine>& b) {
 }
 
 TqvLinkLine::TqvLinkLine(TComponent* owner) : TDiagramLine(owner) {
+    KindBits |= kKindLinkLine;
     FShowHint = true;
     FRestrictions = TRestrictions{crNoMove, crNoRotation, crNoDelete, crNoLink};
     DashPattern = {5, 3};
@@ -26,13 +27,14 @@ TqvLinkLine::TqvLinkLine(TComponent* owner) : TDiagramLine(owner) {
 
 TlmLink* TqvLinkLine::Link() const {
     if (!Obj) return nullptr;
+    if (Obj == FLink) return FLink;
     auto* l = dynamic_cast<TlmLink*>(Obj);
     if (!l) throw std::bad_cast();
     return l;
 }
 
-TqvDBObjBlock* TqvLinkLine::SrcObj() const { return dynamic_cast<TqvDBObjBlock*>(SourceBlock()); }
-TqvDBObjBlock* TqvLinkLine::DstObj() const { return dynamic_cast<TqvDBObjBlock*>(TargetBlock()); }
+TqvDBObjBlock* TqvLinkLine::SrcObj() const { return AsObjBlock(SourceBlock()); }
+TqvDBObjBlock* TqvLinkLine::DstObj() const { return AsObjBlock(TargetBlock()); }
 
 int TqvLinkLine::SrcLinkIndex() const {
     const TqvDBObjBlock* s = SrcObj();
@@ -121,6 +123,7 @@ void TqvLinkLine::HandleDragDrop(int handle, TDPoint offset) {
     FDragHandles.clear();
     Redraw();
     FHandles = std::move(temp);
+    FMadeFrom.valid = false;
     UpdatePath();
 }
 
@@ -173,6 +176,7 @@ QV_IMPLEMENT_CLASS(TqvLayerBlock);
 void TqvLayerBlock::DefineProps(TClassBuilder<TqvLayerBlock>&) {}
 
 TqvLayerBlock::TqvLayerBlock(TComponent* owner) : TqvBaseBlock(owner) {
+    KindBits |= kKindLayer;
     FWidth = 200;
     FHeight = 200;
     FColor = FSelColor = clSkyBlue;

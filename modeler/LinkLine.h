@@ -19,6 +19,10 @@ public:
 
     // The relation (the control's Obj); nullptr when unset.
     TlmLink* Link() const;
+    void SetLink(TlmLink* link) {
+        Obj = link;
+        FLink = link;
+    }
     bool LinkColumns() const { return FLinkCols; }
     void SetLinkColumns(bool v) { FLinkCols = v; }
     bool NoAutoUpdate() const { return FNoAutoUpdate; }
@@ -41,7 +45,13 @@ private:
     bool FLinkCols = false;
     bool FNoAutoUpdate = false;
     int FStreamIndex = -1;
+    TlmLink* FLink = nullptr; // Obj as a relation, while Obj is what SetLink set
 };
+
+// The control as a relation line; nullptr for any other.
+inline TqvLinkLine* AsLinkLine(TDiagramControl* c) {
+    return c && (c->KindBits & kKindLinkLine) ? static_cast<TqvLinkLine*>(c) : nullptr;
+}
 
 // A picture placed on the diagram; keeps its aspect ratio, takes no lines. The picture is
 // stored as its file's bytes and shown through the picture reader (FlowImages.h).
