@@ -62,6 +62,21 @@ inline long CountCrossings(const std::vector<TBenchRect>& r, const std::vector<s
     return n;
 }
 
+// The bounding box's area over the blocks' own: how widely a layout spreads them (1 is packed
+// without a gap).
+inline double SpreadOf(const std::vector<TBenchRect>& r) {
+    if (r.empty()) return 0;
+    double l = r[0].x, t = r[0].y, rt = r[0].x + r[0].w, b = r[0].y + r[0].h, own = 0;
+    for (const TBenchRect& e : r) {
+        l = std::min(l, e.x);
+        t = std::min(t, e.y);
+        rt = std::max(rt, e.x + e.w);
+        b = std::max(b, e.y + e.h);
+        own += e.w * e.h;
+    }
+    return (rt - l) * (b - t) / own;
+}
+
 // Pairs of blocks whose insides overlap.
 inline long CountOverlaps(const std::vector<TBenchRect>& r) {
     std::vector<int> order(r.size());
@@ -102,7 +117,8 @@ struct TBenchModel {
             rects.push_back({b->Left(), b->Top(), b->Width(), b->Height()});
         }
         for (int i = 0; i < m.Count(); ++i)
-            for (const auto& l : m.Items(i)->links) edges.push_back({i, m.FindObjIdx(l->refDB, l->refSchema, l->refTable)});
+            for (const auto& l : m.Items(i)->links)
+                edges.push_back({i, m.FindObjIdx(l->refDB, l->refSchema, l->refTable)});
     }
 };
 

@@ -108,6 +108,8 @@ public:
     // Layouts.
     void GridLayout(TDPoint Org, const std::vector<TDiagramBlock*>& List);
     void AutoLayoutDBDiagram(TDPoint diagOffs, int fromBlock, bool selOnly);
+    // More related tables than this are laid out by the stress layout, not the force layout.
+    int StressLayoutFrom = 150;
 
     // The routing's link point helpers, and removing a line with its two link points.
     void RemoveLinkLine(TDiagramLine* line);

@@ -1,6 +1,8 @@
 // Placing object blocks: a compact grid of a list of blocks, and the automatic layout of a
-// diagram's related tables by the force-directed layout, the tables without relations gridded
-// to the right of them. The force layout runs on a worker thread while the window paints; its
+// diagram's related tables, the tables without relations gridded to the right of them. Up to
+// StressLayoutFrom related tables the force-directed layout places them, more by the stress
+// layout (which keeps large schemas to seconds); overlapping blocks are pushed apart after
+// either. The layout runs on a worker thread while the window paints; the force layout's
 // long-run question is asked once, on the window thread.
 #include <cmath>
 #include <condition_variable>
@@ -9,6 +11,7 @@
 
 #include "foundation/MySysUtilsEx.h"
 #include "modeler/AutoLayoutForce.h"
+#include "modeler/AutoLayoutStress.h"
 #include "modeler/DBObjBlock.h"
 #include "modeler/DiagramEx.h"
 
@@ -73,7 +76,6 @@ private:
 void TatDiagramEx::AutoLayoutDBDiagram(TDPoint diagOffs, int fromBlock, bool selOnly) {
     UpdateLinks();
     Site().SetCursor(crDgrWait);
-    TForceLayout layout;
     TLayoutArea area;
     std::vector<TDiagramBlock*> unlinked;
     if (SelectedCount() == 0) selOnly = false;
@@ -81,7 +83,7 @@ void TatDiagramEx::AutoLayoutDBDiagram(TDPoint diagOffs, int fromBlock, bool sel
     const std::vector<TDiagramBlock*> blocks = Blocks();
     std::vector<std::pair<TDiagramBlock*, TLayoutBlock*>> placed;
     for (std::size_t i = std::size_t(std::max(0, fromBlock)); i < blocks.size(); ++i) {
-        auto* b = dynamic_cast<TqvDBObjBlock*>(blocks[i]);
+        auto* b = AsObjBlock(blocks[i]);
         if (!b || (selOnly && !b->Selected()) || !b->DBObj()) continue;
         if (!logical && b->DBObj()->OType != otTable) continue;
         if (b->LinkPoints()->Count() > 0)
@@ -100,13 +102,25 @@ void TatDiagramEx::AutoLayoutDBDiagram(TDPoint diagOffs, int fromBlock, bool sel
     }
     if (area.BlockCount() > 0) {
         TAskRelay relay;
-        layout.Ask = [&relay](const std::wstring& q) { return relay.AskFromWorker(q); };
+        TForceLayout force;
+        TStressLayout stress;
+        force.Ask = [&relay](const std::wstring& q) { return relay.AskFromWorker(q); };
+        const bool large = area.BlockCount() > StressLayoutFrom;
+        int fromLeft = 0, fromTop = 0;
+        for (int i = 0; i < area.BlockCount(); ++i) {
+            fromLeft = i ? std::min(fromLeft, area.Blocks(i).Left) : area.Blocks(i).Left;
+            fromTop = i ? std::min(fromTop, area.Blocks(i).Top) : area.Blocks(i).Top;
+        }
         std::exception_ptr failure;
         SetBusy(true);
         Site().RunBusy(
             [&] {
                 try {
-                    layout.Execute(area);
+                    if (large)
+                        stress.Execute(area);
+                    else
+                        force.Execute(area);
+                    RemoveOverlaps(area, 20);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -121,16 +135,16 @@ void TatDiagramEx::AutoLayoutDBDiagram(TDPoint diagOffs, int fromBlock, bool sel
             Site().SetCursor(crDgrDefault);
             std::rethrow_exception(failure);
         }
-        double minLeft = 0, minTop = 0;
-        if (!selOnly) {
-            minLeft = area.Blocks(0).Left;
-            minTop = area.Blocks(0).Top;
-            for (int i = 1; i < area.BlockCount(); ++i) {
-                minLeft = std::min(minLeft, double(area.Blocks(i).Left));
-                minTop = std::min(minTop, double(area.Blocks(i).Top));
-            }
+        double minLeft = area.Blocks(0).Left, minTop = area.Blocks(0).Top;
+        for (int i = 1; i < area.BlockCount(); ++i) {
+            minLeft = std::min(minLeft, double(area.Blocks(i).Left));
+            minTop = std::min(minTop, double(area.Blocks(i).Top));
         }
-        const TDPoint shift = selOnly ? TDPoint{0, 0} : TDPoint{minLeft - diagOffs.x, minTop - diagOffs.y};
+        // The whole layout goes to the offset; a selection stays where it was (the force layout
+        // starts from the blocks' places, the stress layout from nothing: it goes back to the
+        // selection's top-left corner).
+        TDPoint shift{minLeft - diagOffs.x, minTop - diagOffs.y};
+        if (selOnly) shift = large ? TDPoint{minLeft - fromLeft, minTop - fromTop} : TDPoint{0, 0};
         for (int i = 0; i < area.BlockCount(); ++i) {
             const TLayoutBlock& lb = area.Blocks(i);
             auto* b = static_cast<TDiagramBlock*>(lb.Obj);

@@ -1,13 +1,16 @@
 // Placing blocks: the grid of a list, the automatic layout of a diagram (which blocks it
-// moves, where the group goes, where the unlinked tables go), and the force-directed layout's
-// own cases, its failure and its long-run question.
+// moves, where the group goes, where the unlinked tables go), the force-directed layout's own
+// cases, its failure and its long-run question, the stress layout and the overlap removal.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "assist/list/ObjTypeBitmaps.h"
 #include "modeler/AutoLayoutForce.h"
+#include "modeler/AutoLayoutStress.h"
 #include "modeler/DBObjBlock.h"
 #include "modeler/tests/ModelFixture.h"
 
@@ -67,7 +70,17 @@ TEST_F(TLayout, WithoutRelationsEveryTableIsGridded) {
     EXPECT_EQ(t.Site(0).resized, 1);
 }
 
-TEST_F(TLayout, TheLaidOutGroupGoesToTheOffsetAndUnlinkedTablesToItsRight) {
+// Both layouts: the force layout's (small diagrams) and the stress layout's (large ones).
+struct TLayoutBoth : TLayout, ::testing::WithParamInterface<int> {
+    void SetUp() override {
+        TLayout::SetUp();
+        d.StressLayoutFrom = GetParam();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ForceAndStress, TLayoutBoth, ::testing::Values(150, 0));
+
+TEST_P(TLayoutBoth, TheLaidOutGroupGoesToTheOffsetAndUnlinkedTablesToItsRight) {
     TlmDBObject* hub = Obj(L"Hub");
     std::vector<TlmDBObject*> spokes;
     for (int i = 0; i < 4; ++i) {
@@ -101,7 +114,7 @@ TEST_F(TLayout, TheLaidOutGroupGoesToTheOffsetAndUnlinkedTablesToItsRight) {
     EXPECT_EQ(lonely->Top(), 10);
 }
 
-TEST_F(TLayout, ASelectionIsLaidOutWhereItIsAndTheRestStays) {
+TEST_P(TLayoutBoth, ASelectionIsLaidOutWhereItIsAndTheRestStays) {
     TlmDBObject* a = Obj(L"A");
     TlmDBObject* b = Obj(L"B");
     TlmDBObject* c = Obj(L"C");
@@ -118,6 +131,9 @@ TEST_F(TLayout, ASelectionIsLaidOutWhereItIsAndTheRestStays) {
     EXPECT_EQ(cb->Top(), 400);
     EXPECT_FALSE(Overlap(ab->BoundsRect(), bb->BoundsRect()));
     EXPECT_FALSE(ab->Left() == 10 && ab->Top() == 10) << "a selection is not moved to the offset";
+    if (d.StressLayoutFrom == 0) {
+        EXPECT_EQ(std::min(ab->Left(), bb->Left()), 0) << "the stress layout brings it back to its corner";
+    }
 }
 
 TEST(ForceLayout, EmptySingleAndCoincidentAreasStayPut) {
@@ -263,4 +279,96 @@ TEST_F(TLayout, TheDiagramsLayoutRunsOffTheWindowThread) {
     EXPECT_NE(s->workerId, s->windowId);
     EXPECT_EQ(d.MouseState(), msBrowsing);
     EXPECT_FALSE(Overlap(d.Blocks()[0]->BoundsRect(), d.Blocks()[1]->BoundsRect()));
+}
+
+namespace {
+
+bool AnyOverlap(const TLayoutArea& a, int gap = 0) {
+    for (int i = 0; i < a.BlockCount(); ++i)
+        for (int j = i + 1; j < a.BlockCount(); ++j) {
+            const TLayoutBlock &p = a.Blocks(i), &q = a.Blocks(j);
+            if (p.Left < q.Left + q.Width + gap && q.Left < p.Left + p.Width + gap && p.Top < q.Top + q.Height + gap &&
+                q.Top < p.Top + p.Height + gap)
+                return true;
+        }
+    return false;
+}
+
+double CentreDistance(const TLayoutBlock& p, const TLayoutBlock& q) {
+    return std::hypot(p.Left + p.Width / 2.0 - q.Left - q.Width / 2.0, p.Top + p.Height / 2.0 - q.Top - q.Height / 2.0);
+}
+
+} // namespace
+
+TEST(StressLayout, AChainLiesInItsOrderWithoutOverlaps) {
+    TLayoutArea a;
+    std::vector<TLayoutBlock*> chain;
+    for (int i = 0; i < 7; ++i) { // all on one spot, of differing sizes
+        chain.push_back(a.AddBlock(0, 0, 80 + 20 * (i % 3), 50 + 30 * (i % 2)));
+        if (i > 0) a.AddConnection(chain[std::size_t(i - 1)], chain.back());
+    }
+    TStressLayout l;
+    int applied = 0;
+    l.OnApplyNodes = [&](TDiagramLayout&, TLayoutArea&) { ++applied; };
+    l.Execute(a);
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(AnyOverlap(a, l.Gap / 2 - 1));
+    for (int k = 2; k < 7; ++k)
+        EXPECT_GT(CentreDistance(*chain[0], *chain[std::size_t(k)]),
+                  CentreDistance(*chain[0], *chain[std::size_t(k - 1)]))
+            << "the farther along the chain, the farther away: " << k;
+}
+
+TEST(StressLayout, PartsArePackedApartAndTheSameInputLaysOutTheSame) {
+    auto run = [] {
+        TLayoutArea a;
+        std::vector<TLayoutBlock*> b;
+        for (int i = 0; i < 7; ++i) b.push_back(a.AddBlock(10 * i, 0, 100, 60));
+        for (int t = 0; t < 2; ++t) // two triangles
+            for (int i = 0; i < 3; ++i) a.AddConnection(b[std::size_t(3 * t + i)], b[std::size_t(3 * t + (i + 1) % 3)]);
+        a.AddConnection(b[6], b[6]); // a block related to itself alone is a part of its own
+        TStressLayout().Execute(a);
+        std::vector<std::pair<int, int>> at;
+        for (int i = 0; i < a.BlockCount(); ++i) at.push_back({a.Blocks(i).Left, a.Blocks(i).Top});
+        EXPECT_FALSE(AnyOverlap(a));
+        // Each triangle's box clear of the other's.
+        auto box = [&](int from) {
+            TDRect r{1e9, 1e9, -1e9, -1e9};
+            for (int i = from; i < from + 3; ++i) {
+                const TLayoutBlock& e = a.Blocks(i);
+                r = {std::min(r.left, double(e.Left)), std::min(r.top, double(e.Top)),
+                     std::max(r.right, double(e.Left + e.Width)), std::max(r.bottom, double(e.Top + e.Height))};
+            }
+            return r;
+        };
+        EXPECT_FALSE(Overlap(box(0), box(3)));
+        return at;
+    };
+    EXPECT_EQ(run(), run());
+}
+
+TEST(RemoveOverlaps, CrowdsComeApartAndBlocksWithRoomStay) {
+    struct TCase {
+        const char* name;
+        std::vector<std::array<int, 4>> blocks; // left, top, width, height
+    };
+    std::vector<TCase> cases = {
+        {"a pile on one spot", std::vector<std::array<int, 4>>(12, {0, 0, 100, 60})},
+        {"a row half over each other", {{0, 0, 100, 60}, {50, 0, 100, 60}, {100, 0, 100, 60}, {150, 0, 100, 60}}},
+        {"small blocks on a big one", {{0, 0, 400, 400}, {50, 50, 60, 40}, {200, 200, 60, 40}, {390, 10, 60, 40}}},
+    };
+    for (const TCase& c : cases) {
+        TLayoutArea a;
+        for (auto [l, t, w, h] : c.blocks) a.AddBlock(l, t, w, h);
+        EXPECT_EQ(RemoveOverlaps(a, 10), 0) << c.name;
+        EXPECT_FALSE(AnyOverlap(a, 9)) << c.name;
+    }
+    TLayoutArea apart;
+    apart.AddBlock(0, 0, 100, 60);
+    apart.AddBlock(110, 0, 100, 60);
+    apart.AddBlock(0, 70, 100, 60);
+    EXPECT_EQ(RemoveOverlaps(apart, 10), 0);
+    EXPECT_EQ(apart.Blocks(1).Left, 110);
+    EXPECT_EQ(apart.Blocks(2).Top, 70);
+    EXPECT_EQ(apart.Blocks(0).Left, 0);
 }
