@@ -19,6 +19,8 @@ case "$(file -b "$exe" 2>/dev/null)" in *"Intel 80386"*) loader=/usr/lib/wine/wi
 # Non-ASCII file names need a UTF-8 locale in Wine.
 LC_ALL=C.UTF-8 "$loader" "$exe" "$@" </dev/null >"$out" 2>&1
 rc=$?
+# A program that crashed is ended by Wine's debugger with exit code 0: its note makes it a failure.
+if [ "$rc" = 0 ] && grep -q '^wine: Unhandled' "$out"; then rc=134; fi
 cat "$out"
 rm -f "$out"
 exit $rc

@@ -211,9 +211,12 @@ TEST_F(TWinDiagrams, TheExpandBoxCollapsesABlockAndABlocksScrollBarScrollsItsRow
     EXPECT_EQ(b->Height(), 22);
     ClickAt(0, {b->Left() + b->Width() - 7, b->Top() + 10});
     EXPECT_EQ(b->Height(), h);
+    const std::wstring name = b->DBObj()->Name();
+    Key(0, 'Z', true); // undo loads the diagram's text again: b is gone
     Key(0, 'Z', true);
-    Key(0, 'Z', true);
-    EXPECT_TRUE(BlockOf(0, b->DBObj()->Name().c_str())->Expanded()) << "undo through the load path";
+    TqvDBObjBlock* again = BlockOf(0, name.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->Expanded()) << "undo through the load path";
 }
 
 TEST_F(TWinDiagrams, HoveringATitleHighlightsTheBlockAndItsRelations) {
