@@ -70,6 +70,8 @@ private:
 class TqvDBObjBlock : public TqvBaseBlock {
     QV_CLASS(TqvDBObjBlock, TqvBaseBlock)
 public:
+    // Rows shorter than this on the device paint as bars (see Paint).
+    static constexpr double kMiniatureRowPx = 6;
     explicit TqvDBObjBlock(TComponent* owner);
     ~TqvDBObjBlock() override;
 

@@ -1,7 +1,10 @@
 // What an object block shows: its outline, the title with the kind's icon and the expand
 // glyph, the rows in aligned cells over their backgrounds, the count of hidden rows, its scroll
 // bar, and the end marks of its typed relations; then the control's highlights. Positions are
-// diagram units in the block's rectangle (L, T, R, B).
+// diagram units in the block's rectangle (L, T, R, B). Where a row stands less than
+// kMiniatureRowPx high on the device, the rows are thin bars as long as their names, all in one
+// path, without icons, grid or scroll bar: a zoomed-out diagram of a thousand tables paints in
+// a fraction of the time and looks the same.
 #include "assist/list/HintIcons.h"
 #include "assist/list/ObjTypeBitmaps.h"
 #include "modeler/DBObjBlock.h"
@@ -14,7 +17,8 @@ namespace qv {
 
 namespace {
 
-void Fill(TDgrCanvas& c, const TDRect& r, TColor color, int alpha) {
+// A background with its edge drawn in its colour (crisp on the screen; left out in miniature).
+void Fill(TDgrCanvas& c, const TDRect& r, TColor color, int alpha, bool edge = true) {
     TDgrBrush b{color};
     b.alpha = alpha;
     TDgrPen p;
@@ -23,7 +27,7 @@ void Fill(TDgrCanvas& c, const TDRect& r, TColor color, int alpha) {
     TDgrPath path;
     path.AddRect(r);
     c.FillPath(path, b);
-    c.StrokePath(path, p);
+    if (edge) c.StrokePath(path, p);
 }
 
 // Clears the drawer's canvas when painting ends, on every way out.
@@ -80,6 +84,7 @@ void TqvDBObjBlock::Paint(TDgrDrawer& d) {
                 FScrollBar->SetMaxPos(0);
             }
             const double right = R - (FScrollBar->IsVisible() ? FScrollBar->Width() : 0);
+            const bool miniature = 17 * cv.DeviceScale() < kMiniatureRowPx;
             const bool icons = !s || s->ColIcons;
             const bool aligned = !s || (s->AlignColumns && (FColWidths[1] != 0 || FColWidths[2] != 0));
             const int alpha = tinted ? 179 : 255; // 30 % transparent: the block's own colour shows
@@ -88,8 +93,8 @@ void TqvDBObjBlock::Paint(TDgrDrawer& d) {
             if (colBg != clNone && ShowsColumns()) {
                 const double top = std::max(T + 21, pos(0)), end = std::min(pos(C), bottom);
                 if (top < end) {
-                    Fill(cv, {L + 1, top, R - 1, end}, colBg, alpha);
-                    if (aligned && s && s->GridColor != clNone) {
+                    Fill(cv, {L + 1, top, R - 1, end}, colBg, alpha, !miniature);
+                    if (aligned && s && s->GridColor != clNone && !miniature) {
                         TDgrPen grid;
                         grid.color = s->GridColor;
                         const double x1 = L + (icons ? 18 : 0) + FColWidths[0] + 6;
@@ -104,17 +109,25 @@ void TqvDBObjBlock::Paint(TDgrDrawer& d) {
             const TColor idxBg = s ? s->IdxBgColor : clWhite;
             if (idxBg != clNone && ShowsIndexes() && X > 0) {
                 const double top = std::max(T + 21, pos(C)), end = std::min(pos(C) + 17.0 * X, bottom);
-                if (top < end) Fill(cv, {L + 1, top, R - 1, end}, idxBg, alpha);
+                if (top < end) Fill(cv, {L + 1, top, R - 1, end}, idxBg, alpha, !miniature);
             }
             const TColor nameColor = s ? s->ColFont.FColor : clWindowText;
             const TColor typeColor = s ? s->DataTypeColor : clWindowText;
             const TColor nullColor = s ? s->NullableColor : clWindowText;
             const TColor idxColor = s ? s->IndexesFont.FColor : clWindowText;
+            TDgrPath bars;
             for (int v = 0; v < visible; ++v) {
                 const int k = first + v;
                 const double rowTop = T + 21 + 17.0 * v;
                 const TDRect row{L + (icons ? 18 : 0) + 4, rowTop, right - 1, rowTop + 17};
                 const double rowRight = right - 1;
+                if (miniature) {
+                    const std::wstring text = RowText(k, k < C ? 1 : 0);
+                    const double w = k < C && aligned ? FColWidths[0] : 6.0 * double(text.size());
+                    const double end = std::min(row.left + std::max(w, 6.0), rowRight);
+                    if (end > row.left) bars.AddRect({row.left, rowTop + 7, end, rowTop + 10});
+                    continue;
+                }
                 if (icons) {
                     char key = 0;
                     if (k < C) {
@@ -153,10 +166,14 @@ void TqvDBObjBlock::Paint(TDgrDrawer& d) {
                     h.DrawString(3, idxColor, RowText(k, 0), row);
                 }
             }
-            if (hint)
-                h.DrawString(2, FFont->FColor, std::to_wstring(rows - visible) + L" more...",
-                             {L + 2, B - 11, right - 1, B - 1});
-            FScrollBar->Paint(cv);
+            if (miniature) {
+                cv.FillPath(bars, TDgrBrush{nameColor});
+            } else {
+                if (hint)
+                    h.DrawString(2, FFont->FColor, std::to_wstring(rows - visible) + L" more...",
+                                 {L + 2, B - 11, right - 1, B - 1});
+                FScrollBar->Paint(cv);
+            }
         }
 
         // End marks of typed relations at the link points.
@@ -169,6 +186,11 @@ void TqvDBObjBlock::Paint(TDgrDrawer& d) {
             const TDRect f = LinkPointFrame();
             auto map = [&](TDPoint q) {
                 return TDPoint{L + (q.x - f.left) * (R - L) / f.Width(), T + (q.y - f.top) * (B - T) / f.Height()};
+            };
+            TDgrPath marks; // one stroke for all: a block may carry dozens
+            auto mark = [&](TDPoint a, TDPoint b) {
+                marks.MoveTo(a);
+                marks.LineTo(b);
             };
             for (int i = 0; i < FLinkPoints->Count(); ++i) {
                 const TLinkPoint* lp = FLinkPoints->Point(i);
@@ -185,17 +207,18 @@ void TqvDBObjBlock::Paint(TDgrDrawer& d) {
                     q.y = 100;
                 p = map(p);
                 q = map(q);
-                cv.Line(p, q, pen);
+                mark(p, q);
                 const TDPoint dd = p.x == q.x ? TDPoint{5, 0} : TDPoint{0, 5};
                 const TlmLinkType lt = line->Link()->linkType;
                 if ((lt == lt_1toN_Ident || lt == lt_1toN_NonIdent) && lp->FLinkConstraint == lcSourceOnly) {
-                    cv.Line(p, q + dd, pen);
-                    cv.Line(p, q - dd, pen);
+                    mark(p, q + dd);
+                    mark(p, q - dd);
                 } else {
-                    cv.Line(p, p + dd, pen);
-                    cv.Line(p, p - dd, pen);
+                    mark(p, p + dd);
+                    mark(p, p - dd);
                 }
             }
+            if (!marks.Empty()) cv.StrokePath(marks, pen);
         }
     }
     if (dex) dex->PaintHighlight(this, cv);

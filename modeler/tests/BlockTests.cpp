@@ -48,8 +48,9 @@ struct TBlockFixture : ::testing::Test {
 };
 
 std::vector<std::wstring> Painted(TqvDBObjBlock* b, TPaintStyle style = psScreen,
-                                  std::vector<TDgrRecordCanvas::TEntry>* entries = nullptr) {
+                                  std::vector<TDgrRecordCanvas::TEntry>* entries = nullptr, double scale = 1) {
     TDgrRecordCanvas c;
+    c.Scale(scale);
     TDgrDrawer dr{c, b->BoundsRect(), style};
     b->Paint(dr);
     if (entries) *entries = c.entries;
@@ -163,6 +164,30 @@ TEST_F(TBlockFixture, PaintsTheRowsThatFitTheCountOfTheRestAndScrolls) {
     EXPECT_FALSE(b->ScrollBar().IsVisible());
 }
 
+TEST_F(TBlockFixture, ZoomedFarOutTheRowsAreOnePathOfBarsAndTheBarStillScrolls) {
+    TqvDBObjBlock* b = Block(Table(23, 2));
+    std::vector<TDgrRecordCanvas::TEntry> e;
+    // 17 units a row: at a third it is under 6 pixels, at a half it is not.
+    std::vector<std::wstring> texts = Painted(b, psScreen, &e, 1 / 3.0);
+    EXPECT_TRUE(Has(texts, L"Orders")) << "the title stays";
+    EXPECT_FALSE(Has(texts, L"C0"));
+    EXPECT_FALSE(Has(texts, L"5 more..."));
+    int pictures = 0, bars = 0;
+    for (const auto& x : e) {
+        pictures += x.op == TDgrRecordCanvas::opPixmap;
+        if (x.op == TDgrRecordCanvas::opFill && x.brush.color == Style().ColFont.FColor) {
+            ++bars;
+            EXPECT_EQ(x.points.size(), std::size_t(5 * b->VisibleCols())) << "one closed rectangle a shown row";
+            EXPECT_NEAR(x.bounds.left, (b->Left() + 18 + 4) / 3.0, 1e-9);
+        }
+    }
+    EXPECT_EQ(bars, 1);
+    EXPECT_LE(pictures, 2) << "the title's icon and the expand glyph only";
+    EXPECT_GT(b->ScrollBar().MaxPos(), 0) << "the scroll bar keeps its range for the mouse";
+    texts = Painted(b, psScreen, nullptr, 0.5);
+    EXPECT_TRUE(Has(texts, L"C0"));
+}
+
 TEST_F(TBlockFixture, BackgroundsFollowShownRowsAndTheBlocksOwnColour) {
     TqvDBObjBlock* b = Block(Table(3, 2));
     auto fills = [&](TColor colour) {
@@ -230,8 +255,11 @@ TEST_F(TBlockFixture, EndMarksShowTheKindOfRelation) {
         std::vector<TDgrRecordCanvas::TEntry> e;
         Painted(b, psScreen, &e);
         std::vector<std::vector<TDPoint>> lines;
+        // Strokes of separate segments (the marks come as one path of them).
         for (const auto& x : e)
-            if (x.op == TDgrRecordCanvas::opStroke && x.points.size() == 2) lines.push_back(x.points);
+            if (x.op == TDgrRecordCanvas::opStroke && x.points.size() % 2 == 0)
+                for (std::size_t i = 0; i + 1 < x.points.size(); i += 2)
+                    lines.push_back({x.points[i], x.points[i + 1]});
         return lines;
     };
     // Source (Orders): stub + crow's foot lines that all meet at the outer end.

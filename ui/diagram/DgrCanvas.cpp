@@ -203,6 +203,8 @@ void TDgrRecordCanvas::Translate(double dx, double dy) {
     FCur.f += FCur.b * dx + FCur.d * dy;
 }
 
+double TDgrRecordCanvas::DeviceScale() const { return std::sqrt(std::abs(FCur.a * FCur.d - FCur.b * FCur.c)); }
+
 void TDgrRecordCanvas::Scale(double s) {
     FCur.a *= s;
     FCur.b *= s;

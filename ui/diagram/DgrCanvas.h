@@ -140,6 +140,9 @@ public:
     virtual void Scale(double s) = 0;
     virtual void Rotate(double degrees, TDPoint centre) = 0;
     virtual void IntersectClip(const TDRect& r) = 0;
+    // Device pixels per unit drawn now: the current transform's scale. Painting leaves out
+    // detail too small to see by it.
+    virtual double DeviceScale() const { return 1; }
 
     virtual void FillPath(const TDgrPath& path, const TDgrBrush& brush) = 0;
     virtual void StrokePath(const TDgrPath& path, const TDgrPen& pen) = 0;
@@ -188,6 +191,7 @@ public:
     void Scale(double s) override;
     void Rotate(double degrees, TDPoint centre) override;
     void IntersectClip(const TDRect& r) override;
+    double DeviceScale() const override;
     void FillPath(const TDgrPath& path, const TDgrBrush& brush) override;
     void StrokePath(const TDgrPath& path, const TDgrPen& pen) override;
     void DrawTextRect(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,

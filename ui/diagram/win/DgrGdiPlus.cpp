@@ -175,6 +175,78 @@ Gdiplus::Bitmap& BitmapOf(const TPixmap& p) {
     return *e.bmp;
 }
 
+// A picture as a 32-bit premultiplied device-independent bitmap for GDI's AlphaBlend, its
+// transparent colour clear; kept while the picture is (process-wide, as the pictures are).
+HBITMAP PremultipliedOf(const TPixmap& p) {
+    struct TEntry {
+        std::uint32_t version;
+        HBITMAP bmp;
+    };
+    static std::map<std::tuple<const TPixmap*, int, int>, TEntry> cache;
+    auto key = std::make_tuple(&p, p.width, p.height);
+    auto it = cache.find(key);
+    if (it != cache.end() && it->second.version == p.version) return it->second.bmp;
+    if (it != cache.end()) {
+        ::DeleteObject(it->second.bmp);
+        cache.erase(it);
+    }
+    if (cache.size() > 512) {
+        for (auto& [k, e] : cache) ::DeleteObject(e.bmp);
+        cache.clear();
+    }
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.width;
+    bi.bmiHeader.biHeight = -p.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp || !bits) return nullptr;
+    const TColor transp = p.TransparentColor();
+    auto* px = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const TColor c = p.Pixel(x, y);
+            px[std::size_t(y) * p.width + x] = p.transparent && c == transp
+                                                   ? 0
+                                                   : 0xFF000000u | (std::uint32_t(c & 0xFF) << 16) |
+                                                         std::uint32_t(c & 0xFF00) | ((std::uint32_t(c) >> 16) & 0xFF);
+        }
+    cache[key] = {p.version, bmp};
+    return bmp;
+}
+
+// A picture's mean colour over its opaque pixels, with how many there are; kept while the
+// picture is.
+struct TMeanColour {
+    TColor colour = clBlack;
+    bool any = false;
+};
+
+TMeanColour MeanOf(const TPixmap& p) {
+    static std::map<std::tuple<const TPixmap*, int, int>, std::pair<std::uint32_t, TMeanColour>> cache;
+    auto key = std::make_tuple(&p, p.width, p.height);
+    auto it = cache.find(key);
+    if (it != cache.end() && it->second.first == p.version) return it->second.second;
+    if (cache.size() > 512) cache.clear();
+    const TColor transp = p.TransparentColor();
+    std::uint64_t r = 0, g = 0, b = 0, n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const TColor c = p.Pixel(x, y);
+            if (p.transparent && c == transp) continue;
+            r += c & 0xFF;
+            g += (c >> 8) & 0xFF;
+            b += (c >> 16) & 0xFF;
+            ++n;
+        }
+    TMeanColour m;
+    if (n) m = {RGBColor(int(r / n), int(g / n), int(b / n)), true};
+    cache[key] = {p.version, m};
+    return m;
+}
+
 // Text measured on the screen through GDI+, as the canvas draws it.
 class TGdiPlusMeasure : public TDgrTextMeasure {
 public:
@@ -275,32 +347,102 @@ TDgrGdiPlusCanvas::TDgrGdiPlusCanvas(HDC dc, int textRendering) : FDC(dc) {
     FGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHint(textRendering));
 }
 
-TDgrGdiPlusCanvas::~TDgrGdiPlusCanvas() = default;
+TDgrGdiPlusCanvas::TDgrGdiPlusCanvas(Gdiplus::Image* image, int textRendering) : FDC(nullptr) {
+    EnsureGdiPlus();
+    FGraphics = std::make_unique<Gdiplus::Graphics>(image);
+    FGraphics->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    FGraphics->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    FGraphics->SetTextRenderingHint(Gdiplus::TextRenderingHint(textRendering));
+}
 
-void TDgrGdiPlusCanvas::Save() { FStates.push_back(FGraphics->Save()); }
+TDgrGdiPlusCanvas::~TDgrGdiPlusCanvas() {
+    if (FPictureDC) ::DeleteDC(FPictureDC);
+}
+
+void TDgrGdiPlusCanvas::Save() {
+    FStates.push_back(FGraphics->Save());
+    FPlaces.push_back(FPlace);
+}
 
 void TDgrGdiPlusCanvas::Restore() {
     if (FStates.empty()) return;
     FGraphics->Restore(FStates.back());
     FStates.pop_back();
+    FPlace = FPlaces.back();
+    FPlaces.pop_back();
 }
 
 void TDgrGdiPlusCanvas::Translate(double dx, double dy) {
     FGraphics->TranslateTransform(Gdiplus::REAL(dx), Gdiplus::REAL(dy));
+    FPlace.dx += dx * FPlace.scale;
+    FPlace.dy += dy * FPlace.scale;
 }
 
-void TDgrGdiPlusCanvas::Scale(double s) { FGraphics->ScaleTransform(Gdiplus::REAL(s), Gdiplus::REAL(s)); }
+void TDgrGdiPlusCanvas::Scale(double s) {
+    FGraphics->ScaleTransform(Gdiplus::REAL(s), Gdiplus::REAL(s));
+    FPlace.scale *= std::abs(s);
+    FPlace.plain = FPlace.plain && s > 0;
+}
 
 void TDgrGdiPlusCanvas::Rotate(double degrees, TDPoint c) {
     FGraphics->TranslateTransform(Gdiplus::REAL(c.x), Gdiplus::REAL(c.y));
     FGraphics->RotateTransform(Gdiplus::REAL(degrees));
     FGraphics->TranslateTransform(Gdiplus::REAL(-c.x), Gdiplus::REAL(-c.y));
+    if (std::fmod(degrees, 360) != 0) FPlace.plain = false;
 }
 
-void TDgrGdiPlusCanvas::IntersectClip(const TDRect& r) { FGraphics->IntersectClip(R(r)); }
+void TDgrGdiPlusCanvas::IntersectClip(const TDRect& r) {
+    FGraphics->IntersectClip(R(r));
+    FPlace.clipped = true;
+}
+
+bool TDgrGdiPlusCanvas::FillByGdi(const TDgrPath& src, const TDgrBrush& b) {
+    if (!FDC || !FPlace.plain || FPlace.clipped || b.gradient || b.alpha < 255) return false;
+    const auto& e = src.Elems();
+    if (e.size() != 5 || e[0].kind != TDgrPath::pkMove || e[4].kind != TDgrPath::pkClose) return false;
+    for (int i = 1; i < 4; ++i)
+        if (e[std::size_t(i)].kind != TDgrPath::pkLine) return false;
+    const TDPoint p0 = e[0].p[0], p1 = e[1].p[0], p2 = e[2].p[0], p3 = e[3].p[0];
+    if (!(p0.y == p1.y && p1.x == p2.x && p2.y == p3.y && p3.x == p0.x)) return false;
+    const double s = FPlace.scale;
+    const double l = std::min(p0.x, p2.x) * s + FPlace.dx, r = std::max(p0.x, p2.x) * s + FPlace.dx;
+    const double t = std::min(p0.y, p2.y) * s + FPlace.dy, btm = std::max(p0.y, p2.y) * s + FPlace.dy;
+    if (r - l < 48 || btm - t < 48) return false;
+    // With the pixel offset at a half, GDI+ fills the pixels whose centres are inside.
+    const RECT box{LONG(std::lround(l)), LONG(std::lround(t)), LONG(std::lround(r)), LONG(std::lround(btm))};
+    HDC dc = FGraphics->GetHDC(); // GDI+'s drawing so far is done; GDI may draw now
+    if (!dc) return false;
+    ::SetDCBrushColor(dc, DgrColorRef(b.color));
+    ::FillRect(dc, &box, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    FGraphics->ReleaseHDC(dc);
+    return true;
+}
+
+bool TDgrGdiPlusCanvas::DrawPixmapByGdi(const TPixmap& bmp, const TDRect& dest, int alpha) {
+    if (!FDC || !FPlace.plain || FPlace.clipped) return false;
+    const double s = FPlace.scale;
+    const RECT box{LONG(std::lround(dest.left * s + FPlace.dx)), LONG(std::lround(dest.top * s + FPlace.dy)),
+                   LONG(std::lround(dest.right * s + FPlace.dx)), LONG(std::lround(dest.bottom * s + FPlace.dy))};
+    if (box.right <= box.left || box.bottom <= box.top) return true;
+    HBITMAP pic = PremultipliedOf(bmp);
+    if (!pic) return false;
+    HDC dc = FGraphics->GetHDC();
+    if (!dc) return false;
+    if (!FPictureDC) FPictureDC = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(FPictureDC, pic);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::clamp(alpha, 0, 255)), AC_SRC_ALPHA};
+    const bool ok = ::GdiAlphaBlend(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, FPictureDC, 0, 0,
+                                    bmp.width, bmp.height, blend);
+    ::SelectObject(FPictureDC, old);
+    FGraphics->ReleaseHDC(dc);
+    return ok;
+}
 
 void TDgrGdiPlusCanvas::FillPath(const TDgrPath& src, const TDgrBrush& b) {
     if (b.clear || src.Empty()) return;
+    // A large plain rectangle (the background, a block's body) by GDI: GDI+ on a device
+    // context spends far longer on its pixels.
+    if (FillByGdi(src, b)) return;
     Gdiplus::GraphicsPath path;
     BuildPath(src, path);
     if (!b.gradient) {
@@ -405,14 +547,58 @@ void TDgrGdiPlusCanvas::StrokePath(const TDgrPath& src, const TDgrPen& p) {
 void TDgrGdiPlusCanvas::DrawTextRect(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font,
                                      TColor color, const TDgrTextFormat& format) {
     if (text.empty() || layout.Width() <= 0 || layout.Height() <= 0) return;
+    if (font.PixelSize() * FPlace.scale < kSmallestTextPx) {
+        GreekText(text, layout, font, color, format);
+        return;
+    }
     Gdiplus::StringFormat sf(Gdiplus::StringFormat::GenericTypographic());
     SetFormat(sf, format);
     Gdiplus::SolidBrush brush(Argb(color));
     FGraphics->DrawString(text.c_str(), INT(text.size()), &FontOf(font), R(layout), &sf, &brush);
 }
 
+// Text too small to read drawn as a bar a line, as long as the text about is, in its colour
+// made pale: the shape of the text without the cost of its glyphs.
+void TDgrGdiPlusCanvas::GreekText(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font,
+                                  TColor color, const TDgrTextFormat& format) {
+    const double px = font.PixelSize(), lineH = 1.2 * px;
+    const double full = double(text.size()) * 0.5 * px;
+    int lines = 1;
+    if (format.wrap && full > layout.Width())
+        lines = std::max(1, std::min(int(std::ceil(full / layout.Width())), int(layout.Height() / lineH)));
+    const double last = lines == 1 ? std::min(full, layout.Width()) : full - (lines - 1) * layout.Width();
+    double top = layout.top;
+    if (format.valign == tvaCenter)
+        top = layout.top + (layout.Height() - lines * lineH) / 2;
+    else if (format.valign == tvaBottom)
+        top = layout.bottom - lines * lineH;
+    Gdiplus::SolidBrush brush(Argb(color, 110));
+    for (int i = 0; i < lines; ++i) {
+        const double w = i + 1 < lines ? layout.Width() : std::clamp(last, px * 0.5, layout.Width());
+        double left = layout.left;
+        if (format.align == taCenter)
+            left = layout.left + (layout.Width() - w) / 2;
+        else if (format.align == taRightJustify)
+            left = layout.right - w;
+        const double y = top + i * lineH + lineH * 0.3;
+        FGraphics->FillRectangle(&brush, Gdiplus::RectF(Gdiplus::REAL(left), Gdiplus::REAL(y), Gdiplus::REAL(w),
+                                                        Gdiplus::REAL(lineH * 0.4)));
+    }
+}
+
 void TDgrGdiPlusCanvas::DrawPixmap(const TPixmap& bmp, const TDRect& dest, int alpha) {
     if (bmp.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
+    if (std::max(dest.Width(), dest.Height()) * FPlace.scale < kSmallestPicturePx) {
+        // A speck: its mean colour does.
+        const TMeanColour m = MeanOf(bmp);
+        if (!m.any) return;
+        Gdiplus::SolidBrush brush(Argb(m.colour, alpha));
+        FGraphics->FillRectangle(&brush, R(dest));
+        return;
+    }
+    // Unrotated and unclipped, GDI blends the picture in (GDI+ takes many times as long on a
+    // device context).
+    if (DrawPixmapByGdi(bmp, dest, alpha)) return;
     Gdiplus::Bitmap& b = BitmapOf(bmp);
     const Gdiplus::RectF r = R(dest);
     // Pictures at their own size stay sharp: no interpolation across their pixels.

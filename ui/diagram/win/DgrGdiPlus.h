@@ -11,7 +11,8 @@
 
 namespace Gdiplus {
 class Graphics;
-}
+class Image;
+} // namespace Gdiplus
 
 namespace qv {
 
@@ -22,6 +23,8 @@ class TDgrGdiPlusCanvas : public TDgrCanvas {
 public:
     // Paints on dc (a window's, a memory bitmap's or a metafile's); the caller keeps dc.
     explicit TDgrGdiPlusCanvas(HDC dc, int textRendering = 5);
+    // Paints into a GDI+ picture (a bitmap over a DIB section's bits draws there directly).
+    explicit TDgrGdiPlusCanvas(Gdiplus::Image* image, int textRendering = 5);
     ~TDgrGdiPlusCanvas() override;
     TDgrGdiPlusCanvas(const TDgrGdiPlusCanvas&) = delete;
     TDgrGdiPlusCanvas& operator=(const TDgrGdiPlusCanvas&) = delete;
@@ -32,6 +35,7 @@ public:
     void Scale(double s) override;
     void Rotate(double degrees, TDPoint centre) override;
     void IntersectClip(const TDRect& r) override;
+    double DeviceScale() const override { return FPlace.scale; }
     void FillPath(const TDgrPath& path, const TDgrBrush& brush) override;
     void StrokePath(const TDgrPath& path, const TDgrPen& pen) override;
     void DrawTextRect(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
@@ -42,10 +46,27 @@ public:
 
     Gdiplus::Graphics& Graphics() { return *FGraphics; }
 
+    // Below these sizes on the device, text is drawn as pale bars and a picture as its mean
+    // colour: unreadable either way, and glyphs and pictures are what a zoomed-out diagram's
+    // paint spends its time on.
+    static constexpr double kSmallestTextPx = 6, kSmallestPicturePx = 6;
+
 private:
+    void GreekText(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
+                   const TDgrTextFormat& format);
+    bool FillByGdi(const TDgrPath& path, const TDgrBrush& brush);
+    bool DrawPixmapByGdi(const TPixmap& bmp, const TDRect& dest, int alpha);
     HDC FDC;
+    HDC FPictureDC = nullptr; // pictures are selected into it for GDI
     std::unique_ptr<Gdiplus::Graphics> FGraphics;
     std::vector<unsigned> FStates;
+    // The transform as far as the canvas keeps it: device = unit * scale + (dx, dy) while plain
+    // (no rotation, no mirror), and whether a clip was set.
+    struct TPlace {
+        double scale = 1, dx = 0, dy = 0;
+        bool plain = true, clipped = false;
+    } FPlace;
+    std::vector<TPlace> FPlaces;
 };
 
 // The diagrams' text measurer through GDI+ on the screen, and the picture reader through

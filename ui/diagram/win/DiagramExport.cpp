@@ -22,6 +22,7 @@ EDiagramExport::EDiagramExport(const std::wstring& msg) : std::runtime_error(Enc
 namespace {
 
 constexpr double kLimit = 104857600; // bytes of 32-bit pixels a picture may take
+constexpr int kBandRows = 1024;      // rows of a picture painted at once
 
 TDRect Extent(const TatDiagram& d) {
     if (d.ControlCount() == 0) return {};
@@ -48,12 +49,38 @@ public:
                                  std::to_wstring(FH) + L" pixels");
         }
         FOld = ::SelectObject(FDC, FBmp);
-        {
-            TDgrGdiPlusCanvas canvas(FDC, d.TextRendering);
-            canvas.Scale(zoom);
-            canvas.Translate(-origin.x, -origin.y);
-            d.PaintWindow(canvas, {origin.x, origin.y, origin.x + FW / zoom, origin.y + FH / zoom}, psBitmap);
+        // Painted in bands on a bitmap like the screen's, each copied into place: GDI+ draws
+        // there far faster than on a device-independent bitmap, and a band's size keeps its
+        // work within bounds however large the picture (a single paint of tens of millions of
+        // pixels overflows the stack under some GDI+s).
+        const int band = std::min(FH, kBandRows);
+        HDC screen = ::GetDC(nullptr);
+        HBITMAP bandBmp = ::CreateCompatibleBitmap(screen, FW, band);
+        ::ReleaseDC(nullptr, screen);
+        HDC bandDC = bandBmp ? ::CreateCompatibleDC(FDC) : nullptr;
+        if (!bandDC) {
+            if (bandBmp) ::DeleteObject(bandBmp);
+            ::SelectObject(FDC, FOld);
+            ::DeleteObject(FBmp);
+            ::DeleteDC(FDC);
+            throw EDiagramExport(L"There is no memory for a picture of " + std::to_wstring(FW) + L" x " +
+                                 std::to_wstring(FH) + L" pixels");
         }
+        HGDIOBJ oldBand = ::SelectObject(bandDC, bandBmp);
+        for (int y0 = 0; y0 < FH; y0 += band) {
+            const int rows = std::min(band, FH - y0);
+            {
+                TDgrGdiPlusCanvas canvas(bandDC, d.TextRendering);
+                canvas.Scale(zoom);
+                canvas.Translate(-origin.x, -origin.y - y0 / zoom);
+                const double top = origin.y + y0 / zoom;
+                d.PaintWindow(canvas, {origin.x, top, origin.x + FW / zoom, top + rows / zoom}, psBitmap);
+            }
+            ::BitBlt(FDC, 0, y0, FW, rows, bandDC, 0, 0, SRCCOPY);
+        }
+        ::SelectObject(bandDC, oldBand);
+        ::DeleteDC(bandDC);
+        ::DeleteObject(bandBmp);
         ::GdiFlush();
     }
     ~TPicture() {

@@ -5,7 +5,7 @@
 //
 // The size limit holds at the zoom the picture is made at: when 32-bit pixels of the whole
 // would take more than 100 MiB, a lower zoom is used for the picture; the diagram's own zoom
-// is put back afterwards. Every file is written whole to a temporary file and renamed over the
+// is never touched. Every file is written whole to a temporary file and renamed over the
 // target, so a failure leaves the old file or none.
 #pragma once
 #include <stdexcept>

@@ -355,7 +355,11 @@ void TDiagramView::ZoomToFit() {
 
 void TDiagramView::PaintInto(HDC dc, const RECT& area) {
     TDgrGdiPlusCanvas canvas(dc, FScene ? FScene->TextRendering : 5);
-    canvas.IntersectClip({double(area.left), double(area.top), double(area.right), double(area.bottom)});
+    // A clip makes every primitive dearer: only a part of the window is clipped to.
+    RECT client{};
+    if (FHandle) ::GetClientRect(FHandle, &client);
+    if (area.left > client.left || area.top > client.top || area.right < client.right || area.bottom < client.bottom)
+        canvas.IntersectClip({double(area.left), double(area.top), double(area.right), double(area.bottom)});
     if (!FScene) {
         canvas.FillRect({double(area.left), double(area.top), double(area.right), double(area.bottom)},
                         TDgrBrush{clWindow});
