@@ -424,6 +424,9 @@ bool TDgrGdiPlusCanvas::DrawPixmapByGdi(const TPixmap& bmp, const TDRect& dest, 
     const RECT box{LONG(std::lround(dest.left * s + FPlace.dx)), LONG(std::lround(dest.top * s + FPlace.dy)),
                    LONG(std::lround(dest.right * s + FPlace.dx)), LONG(std::lround(dest.bottom * s + FPlace.dy))};
     if (box.right <= box.left || box.bottom <= box.top) return true;
+    // GDI stretches without smoothing: only for a picture at its own size, or small as icons are.
+    const LONG w = box.right - box.left, h = box.bottom - box.top;
+    if (!(w == bmp.width && h == bmp.height) && std::max(w, h) > 24) return false;
     HBITMAP pic = PremultipliedOf(bmp);
     if (!pic) return false;
     HDC dc = FGraphics->GetHDC();
@@ -596,8 +599,8 @@ void TDgrGdiPlusCanvas::DrawPixmap(const TPixmap& bmp, const TDRect& dest, int a
         FGraphics->FillRectangle(&brush, R(dest));
         return;
     }
-    // Unrotated and unclipped, GDI blends the picture in (GDI+ takes many times as long on a
-    // device context).
+    // Unrotated, unclipped and at its own size or small, GDI blends the picture in (GDI+ takes
+    // many times as long on a device context).
     if (DrawPixmapByGdi(bmp, dest, alpha)) return;
     Gdiplus::Bitmap& b = BitmapOf(bmp);
     const Gdiplus::RectF r = R(dest);
