@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -34,7 +35,7 @@ TEST(CheckTreeClicks, ClicksOnABoxAndSpaceToggleThroughTheOwner) {
     ASSERT_NE(item, nullptr);
     ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    std::memcpy(&r, &item, sizeof(item)); // TVM_GETITEMRECT takes the item in the rectangle
     ASSERT_TRUE(::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
     LPARAM onBox = 0; // a point on the row's state picture, as the tree's own hit test finds it
     for (int x = 0; x < r.left && !onBox; ++x) {
