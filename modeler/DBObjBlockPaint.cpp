@@ -7,6 +7,7 @@
 // a fraction of the time and looks the same.
 #include "assist/list/HintIcons.h"
 #include "assist/list/ObjTypeBitmaps.h"
+#include "foundation/TextRules.h"
 #include "modeler/DBObjBlock.h"
 #include "modeler/DgrDrawHelper.h"
 #include "modeler/DiagramEx.h"
@@ -136,7 +137,7 @@ void TqvDBObjBlock::Paint(TDgrDrawer& d) {
                     } else if (k < C + X) {
                         key = FObj->keys[k - C]->key;
                     }
-                    const char up = char(key >= 'a' && key <= 'z' ? key - 32 : key);
+                    const char up = AsciiUpper(key);
                     if (const TPixmap* kb = GetKeyBitmap(up))
                         h.DrawIcon(L + 3 + 16 - kb->width, rowTop + 16 - kb->height, kb, clNone);
                 }

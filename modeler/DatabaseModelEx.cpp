@@ -8,6 +8,7 @@
 
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
+#include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsPlatform.h"
 #include "modeler/DBObjBlock.h"
 #include "modeler/DiagramEx.h"
@@ -158,7 +159,7 @@ bool Bool(const pugi::xml_node& n, const char* attr) {
     if (!a) Fail(n, attr, "is missing");
     const std::string v = a.value();
     std::string low;
-    for (char ch : v) low += char(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    for (char ch : v) low += AsciiLower(ch);
     if (low == "true") return true;
     if (low == "false") return false;
     long long num = 0;

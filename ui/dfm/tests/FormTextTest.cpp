@@ -232,29 +232,31 @@ TEST(FormText, MalformedTextIsRefusedWithItsLineAndLeavesNothing) {
 
 TEST(FormText, ATolerantReadSkipsWhatItCannotApplyAndReadsTheRest) {
     // One fault of each kind a damaged file may hold; every good part around them still loads.
-    const std::wstring text = L"object f: TTestForm\n"
-                              L"  Caption = 'kept'\n"
-                              L"  Foo = 1\n"
-                              L"  object a: TTestButton\n"
-                              L"    Left = 'x'\n"
-                              L"    Top = 7\n"
-                              L"    Buddy = nobody\n"
-                              L"  end\n"
-                              L"  object gone: TNope\n"
-                              L"    object inner: TTestButton\n"
-                              L"    end\n"
-                              L"  end\n"
-                              L"  object b: TTestButton\n"
-                              L"    Buddy = a\n"
-                              L"  end\n"
-                              L"  object B: TTestButton\n"
-                              L"    Top = 9\n"
-                              L"  end\n"
-                              L"end";
+    const std::wstring text =
+        L"object f: TTestForm\n"
+        L"  Caption = 'kept'\n"
+        L"  Foo = 1\n"
+        L"  object a: TTestButton\n"
+        L"    Left = 'x'\n"
+        L"    Top = 7\n"
+        L"    Buddy = nobody\n"
+        L"  end\n"
+        L"  object gone: TNope\n"
+        L"    object inner: TTestButton\n"
+        L"    end\n"
+        L"  end\n"
+        L"  object b: TTestButton\n"
+        L"    Buddy = a\n"
+        L"  end\n"
+        L"  object B: TTestButton\n"
+        L"    Top = 9\n"
+        L"  end\n"
+        L"end";
     TTestForm root(nullptr);
     std::vector<int> lines;
     ReadFormIntoTolerant(root, text, [&](const EFormTextError& e) { lines.push_back(e.Line()); });
-    EXPECT_EQ(lines, (std::vector<int>{3, 5, 9, 16, 7})) << "the unresolved reference is told when references are fixed";
+    EXPECT_EQ(lines, (std::vector<int>{3, 5, 9, 16, 7}))
+        << "the unresolved reference is told when references are fixed";
     EXPECT_EQ(root.FCaption, L"kept");
     auto* a = Find<TTestButton>(root, L"a");
     ASSERT_TRUE(a);

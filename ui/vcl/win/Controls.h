@@ -55,7 +55,6 @@ struct TMessage {
 // A system colour (clSystemColor | COLOR_x) becomes the system's current colour.
 COLORREF ColorToRGB(TColor c) noexcept;
 
-
 class TFont : public TPersistent {
     QV_CLASS(TFont, TPersistent)
 public:
