@@ -8,6 +8,7 @@
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/CommandTable.h"
+#include "modeler/win/DiagEditor.h"
 
 namespace qv {
 
@@ -51,6 +52,10 @@ void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
         ShowTaskManager(nullptr);
         return;
     }
+    if (id == cmdDatabaseModel) { // a window of model files: no connection or context
+        ShowDiagramEditor(nullptr);
+        return;
+    }
     if (id == cmdCodeSearch || id == cmdDataSearch) { // over the saved connections, none selected
         TargetOpenSearch(nullptr, nullptr, uint32_t(id));
         return;
@@ -63,7 +68,6 @@ void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
         case cmdCompareData:
         case cmdCompareSchema:
         case cmdCompareJobs:
-        case cmdDatabaseModel:
             // Tools of subsystems that are not part of this build yet.
             Trace(L"ExecCommand(" + std::to_wstring(id) + L"): command not available", 1);
             return;
