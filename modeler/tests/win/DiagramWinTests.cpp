@@ -442,6 +442,23 @@ TEST_F(TWinDiagrams, EveryExportFormatDecodesToTheDiagramsExtent) {
                                            : Gdiplus::ImageFormatBMP;
         EXPECT_TRUE(fmt == want);
     }
+    {
+        // The PNG writer's own filtering and deflating give back the bitmap's every pixel.
+        Gdiplus::Bitmap png((dir / L"d.png").c_str()), bmp((dir / L"d.bmp").c_str());
+        Gdiplus::Color ground;
+        bmp.GetPixel(0, 0, &ground);
+        int differ = 0, inked = 0;
+        for (UINT y = 0; y < 680; y += 3)
+            for (UINT x = 0; x < 1000; x += 7) {
+                Gdiplus::Color p, q;
+                png.GetPixel(x, y, &p);
+                bmp.GetPixel(x, y, &q);
+                differ += (p.GetValue() | 0xFF000000) != (q.GetValue() | 0xFF000000);
+                inked += (q.GetValue() & 0xFFFFFF) != (ground.GetValue() & 0xFFFFFF);
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(inked, 100) << "the blocks are in the picture";
+    }
     ExportDiagramToFile(d, (dir / L"d.emf").wstring());
     HENHMETAFILE emf = ::GetEnhMetaFileW((dir / L"d.emf").c_str());
     ASSERT_TRUE(emf);

@@ -1,5 +1,6 @@
 // The whole of a diagram written to a picture file by its extension: ".emf" and ".wmf" a
-// metafile, ".pdf" one page, ".jpg"/".jpeg", ".png", ".gif" through GDI+'s encoders, anything
+// metafile, ".pdf" one page, ".png" by a writer of our own over zlib (row filters suited to
+// plain fills, fast deflating), ".jpg"/".jpeg" and ".gif" through GDI+'s encoders, anything
 // else a bitmap. The picture is the diagram's extent with the margin left of and above the
 // controls repeated right of and below them, at the view's zoom, painted as for a picture.
 //
