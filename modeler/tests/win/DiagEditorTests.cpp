@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <objidl.h>
+#include <gdiplus.h>
 
 #include "foundation/CommandTable.h"
 #include "foundation/tests/SeamsGuard.h"
@@ -143,6 +145,22 @@ TEST(DiagramEditor, AModelFileLoadsItsTabsSwitchDiagramsAndItSavesOverItsFile) {
     e->CurrentView()->UpdateScrollBars();
     PumpQueued();
     ASSERT_TRUE(PrintWindowPng((fs::temp_directory_path() / "qv-modeler-editor-100.png").wstring(), e->Handle()));
+    // Exported at 100 %, a block's title has its name's dark glyphs between the icon and the box.
+    const fs::path pic = fs::temp_directory_path() / "qv-modeler-editor-export.png";
+    ASSERT_TRUE(e->ExportPicture(pic.wstring()));
+    {
+        const TqvDBObjBlock* t = d.ObjBlocks()[1];
+        Gdiplus::Bitmap img(pic.c_str());
+        ASSERT_EQ(img.GetLastStatus(), Gdiplus::Ok);
+        int dark = 0;
+        for (int y = int(t->Top()) + 4; y < int(t->Top()) + 16; ++y)
+            for (int x = int(t->Left()) + 24; x < int(t->Left() + t->Width()) - 20; ++x) {
+                Gdiplus::Color c;
+                img.GetPixel(UINT(x), UINT(y), &c);
+                dark += c.GetR() + c.GetG() + c.GetB() < 300;
+            }
+        EXPECT_GT(dark, 15) << "the title's text is in the picture";
+    }
     e->CurrentView()->ZoomToFit();
     PumpQueued();
     // The window's menu bar: File, Edit, View.

@@ -554,10 +554,55 @@ void TDgrGdiPlusCanvas::DrawTextRect(const std::wstring& text, const TDRect& lay
         GreekText(text, layout, font, color, format);
         return;
     }
+    if (TextByGdi(text, layout, font, color, format)) return;
     Gdiplus::StringFormat sf(Gdiplus::StringFormat::GenericTypographic());
     SetFormat(sf, format);
     Gdiplus::SolidBrush brush(Argb(color));
     FGraphics->DrawString(text.c_str(), INT(text.size()), &FontOf(font), R(layout), &sf, &brush);
+}
+
+// GDI's fonts at the sizes pictures draw them, kept for the process as GDI+'s are.
+HFONT GdiFontOf(const TDgrFontSpec& f, int pixels) {
+    static std::map<std::tuple<std::wstring, int, std::uint64_t>, HFONT> fonts;
+    auto key = std::make_tuple(f.FName, pixels, f.FStyle.Bits());
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    LOGFONTW lf{};
+    lf.lfHeight = -pixels;
+    lf.lfWeight = f.FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = f.FStyle.Contains(fsItalic);
+    lf.lfUnderline = f.FStyle.Contains(fsUnderline);
+    lf.lfStrikeOut = f.FStyle.Contains(fsStrikeOut);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    wcsncpy(lf.lfFaceName, f.FName.c_str(), LF_FACESIZE - 1);
+    return fonts.emplace(key, ::CreateFontIndirectW(&lf)).first->second;
+}
+
+bool TDgrGdiPlusCanvas::TextByGdi(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font,
+                                  TColor color, const TDgrTextFormat& format) {
+    if (!GdiText || !FDC || !FPlace.plain || FPlace.clipped || format.wrap) return false;
+    const double s = FPlace.scale;
+    HFONT hf = GdiFontOf(font, std::max(1, int(std::lround(font.PixelSize() * s))));
+    if (!hf) return false;
+    RECT box{LONG(std::lround(layout.left * s + FPlace.dx)), LONG(std::lround(layout.top * s + FPlace.dy)),
+             LONG(std::lround(layout.right * s + FPlace.dx)), LONG(std::lround(layout.bottom * s + FPlace.dy))};
+    UINT flags = DT_NOPREFIX | DT_SINGLELINE;
+    flags |= format.align == taCenter ? DT_CENTER : format.align == taRightJustify ? DT_RIGHT : DT_LEFT;
+    flags |= format.valign == tvaCenter ? DT_VCENTER : format.valign == tvaBottom ? DT_BOTTOM : DT_TOP;
+    if (format.trimming == dtrEllipsisChar) flags |= DT_END_ELLIPSIS;
+    if (format.trimming == dtrEllipsisWord) flags |= DT_WORD_ELLIPSIS;
+    HDC dc = FGraphics->GetHDC(); // GDI+'s drawing so far is done; GDI may draw now
+    if (!dc) return false;
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColor = ::SetTextColor(dc, DgrColorRef(color));
+    HGDIOBJ oldFont = ::SelectObject(dc, hf);
+    ::DrawTextW(dc, text.c_str(), int(text.size()), &box, flags);
+    ::SelectObject(dc, oldFont);
+    ::SetTextColor(dc, oldColor);
+    ::SetBkMode(dc, oldMode);
+    FGraphics->ReleaseHDC(dc);
+    return true;
 }
 
 // Text too small to read drawn as a bar a line, as long as the text about is, in its colour

@@ -50,11 +50,17 @@ public:
     // colour: unreadable either way, and glyphs and pictures are what a zoomed-out diagram's
     // paint spends its time on.
     static constexpr double kSmallestTextPx = 6, kSmallestPicturePx = 6;
+    // Set, a line of text where nothing rotates or clips is drawn by GDI: GDI+'s glyphs take
+    // most of the time of a picture of thousands of blocks under Wine. Pictures set it; a
+    // window's paint keeps GDI+'s text.
+    bool GdiText = false;
 
 private:
     void GreekText(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
                    const TDgrTextFormat& format);
     bool FillByGdi(const TDgrPath& path, const TDgrBrush& brush);
+    bool TextByGdi(const std::wstring& text, const TDRect& layout, const TDgrFontSpec& font, TColor color,
+                   const TDgrTextFormat& format);
     bool DrawPixmapByGdi(const TPixmap& bmp, const TDRect& dest, int alpha);
     HDC FDC;
     HDC FPictureDC = nullptr; // pictures are selected into it for GDI

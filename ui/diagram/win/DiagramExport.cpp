@@ -72,6 +72,7 @@ public:
             const int rows = std::min(band, FH - y0);
             {
                 TDgrGdiPlusCanvas canvas(bandDC, d.TextRendering);
+                canvas.GdiText = true;
                 canvas.Scale(zoom);
                 canvas.Translate(-origin.x, -origin.y - y0 / zoom);
                 const double top = origin.y + y0 / zoom;
