@@ -129,7 +129,7 @@ void TatDiagramEx::MouseUp(TMouseButton button, unsigned shift, TDPoint p) {
 }
 
 void TatDiagramEx::OpenLinkedDiagram(TDiagramControl* c) {
-    if (DiagramType() != dmdConceptual || !(FClickShift & ksCtrl) || !c || !c->Obj) return;
+    if (DiagramType() != dmdConceptual || !(FClickShift & dksCtrl) || !c || !c->Obj) return;
     Site().SendToForm(WM_APP_DIAGRAMOPEN, reinterpret_cast<std::uintptr_t>(c->Obj), 0);
 }
 

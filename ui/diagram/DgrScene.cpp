@@ -435,7 +435,7 @@ void TatDiagram::MouseDown(TMouseButton button, unsigned shift, TDPoint p) {
             FPressControl = c;
             return;
         }
-        if (shift & (ksShift | ksCtrl)) {
+        if (shift & (dksShift | dksCtrl)) {
             Select(c, !c->Selected());
         } else if (!c->Selected()) {
             BeginSelectionChange();
@@ -447,7 +447,7 @@ void TatDiagram::MouseDown(TMouseButton button, unsigned shift, TDPoint p) {
         FMoveArmed = button == mbLeft && c->Selected();
         return;
     }
-    if (!(shift & (ksShift | ksCtrl))) UnselectAll();
+    if (!(shift & (dksShift | dksCtrl))) UnselectAll();
     if (button == mbLeft) FMouseState = msRubberBand;
 }
 
@@ -668,7 +668,7 @@ void TatDiagram::EndSizing(bool cancel) {
 
 bool TatDiagram::KeyDown(int key, unsigned shift) {
     if (FMouseState == msBusy) return false;
-    const bool ctrl = shift & ksCtrl;
+    const bool ctrl = shift & dksCtrl;
     switch (key) {
         case 46: // Delete
             DeleteSelecteds();

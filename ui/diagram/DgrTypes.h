@@ -110,7 +110,7 @@ enum TSelectionMode { slmMultiple, slmGroup };
 // rely on transparency of the target.
 enum TPaintStyle { psScreen, psBitmap };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
-// Modifier keys and buttons held with a mouse or key event.
-enum : unsigned { ksShift = 1, ksCtrl = 2, ksAlt = 4 };
+// Modifier keys and buttons held with a mouse or key event (the editor's key map has its own ks*).
+enum : unsigned { dksShift = 1, dksCtrl = 2, dksAlt = 4 };
 
 } // namespace qv

@@ -21,6 +21,7 @@
 #include "foundation/TextCodec.h"
 #include "foundation/win/Win32Seams.h"
 #include "foundation/prefs/TargetPref.h"
+#include "modeler/win/DiagEditor.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/IniFile.h"
 #include "ui/MenuIcons.h"
@@ -310,6 +311,28 @@ TEST_F(TaskManager, TheCommandOpensOnePaneAndBringsItBack) {
     QvApplication->ExecCommand(cmdTaskManager);
     EXPECT_EQ(TaskManagerPane(), p);
     EXPECT_TRUE(::IsWindowVisible(p->form->wnd));
+}
+
+TEST_F(TaskManager, DatabaseModelingFromAnEditorOrTheApplicationOpensADiagramEditor) {
+    auto editors = [] {
+        std::vector<TfmDiagramEditor*> v;
+        for (TBaseForm* f : BaseForms())
+            if (auto* e = dynamic_cast<TfmDiagramEditor*>(f)) v.push_back(e);
+        return v;
+    };
+    const std::size_t before = editors().size();
+    ::SendMessageW(edit[0], WM_COMMAND, cmdDatabaseModel, 0);
+    ASSERT_EQ(editors().size(), before + 1) << "through the target's dispatcher and the modeler's module";
+    QvApplication->ExecCommand(cmdDatabaseModel);
+    ASSERT_EQ(editors().size(), before + 2) << "through the application interface, without a target";
+    for (TfmDiagramEditor* e : editors()) {
+        EXPECT_TRUE(::IsWindowVisible(e->Handle()));
+        EXPECT_EQ(e->GetToolInfo().cmd, int(cmdDatabaseModel)) << "the Task Manager lists it as the modeler's";
+        e->noPrompt = true;
+        e->Close();
+    }
+    PumpQueued();
+    EXPECT_EQ(editors().size(), before);
 }
 
 TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {

@@ -97,8 +97,8 @@ TEST(DiagramScene, TheMouseSelectsMovesResizesAndSnaps) {
     d.MouseUp(mbLeft, 0, {50, 25});
     ASSERT_EQ(d.SelectedCount(), 1);
     EXPECT_EQ(d.Selecteds(0), a);
-    d.MouseDown(mbLeft, ksShift, {250, 25});
-    d.MouseUp(mbLeft, ksShift, {250, 25});
+    d.MouseDown(mbLeft, dksShift, {250, 25});
+    d.MouseUp(mbLeft, dksShift, {250, 25});
     EXPECT_EQ(d.SelectedCount(), 2);
 
     Drag(d, {50, 25}, {80, 45});

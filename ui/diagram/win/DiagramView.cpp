@@ -23,17 +23,17 @@ constexpr UINT WM_QV_ENDTEXTEDIT = WM_USER + 0x120;
 
 unsigned ShiftOf(WPARAM wp) {
     unsigned s = 0;
-    if (wp & MK_SHIFT) s |= ksShift;
-    if (wp & MK_CONTROL) s |= ksCtrl;
-    if (::GetKeyState(VK_MENU) < 0) s |= ksAlt;
+    if (wp & MK_SHIFT) s |= dksShift;
+    if (wp & MK_CONTROL) s |= dksCtrl;
+    if (::GetKeyState(VK_MENU) < 0) s |= dksAlt;
     return s;
 }
 
 unsigned KeyShift() {
     unsigned s = 0;
-    if (::GetKeyState(VK_SHIFT) < 0) s |= ksShift;
-    if (::GetKeyState(VK_CONTROL) < 0) s |= ksCtrl;
-    if (::GetKeyState(VK_MENU) < 0) s |= ksAlt;
+    if (::GetKeyState(VK_SHIFT) < 0) s |= dksShift;
+    if (::GetKeyState(VK_CONTROL) < 0) s |= dksCtrl;
+    if (::GetKeyState(VK_MENU) < 0) s |= dksAlt;
     return s;
 }
 
