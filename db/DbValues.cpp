@@ -215,7 +215,9 @@ TDateTime TSQLDateTime::ToDateTime() const {
             r -= sign * EncodeTime(std::abs(timezone_hour), std::abs(timezone_minute), 0, 0);
             r = UtcToLocal(r);
         }
-    } catch (const EDateConvertError&) {}
+    } catch (const EDateConvertError&) {
+        // seam-check: allow empty-catch — a time the converter cannot take stays as read
+    }
     return r;
 }
 
@@ -455,7 +457,9 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s) {
                 DecodeDateTime(EncodeDate(r.year, r.month, r.day) + 1, y, m, d, hh, nn, ss, ms);
                 r.year = static_cast<int16_t>(y), r.month = static_cast<uint8_t>(m), r.day = static_cast<uint8_t>(d);
                 carried = true;
-            } catch (const EDateConvertError&) {}
+            } catch (const EDateConvertError&) {
+                // seam-check: allow empty-catch — a day past the calendar is carried by hand below
+            }
         }
         if (!carried) r.day = static_cast<uint8_t>(r.day + 1);
     }

@@ -80,8 +80,8 @@ TMySqlNative::~TMySqlNative() {
     try {
         Disconnect();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     server.reset();
     client.reset();
@@ -152,8 +152,8 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
         try {
             CloseSession();
         } catch (...) {
-            // The connect failed already and its error is the one reported; closing what is left is
-            // best effort.
+            // seam-check: allow empty-catch — the connect failed already and its error is the one reported; closing
+            // what is left is best effort.
         }
     } else {
         dbConn = conn;
@@ -200,8 +200,8 @@ void TMySqlNative::Disconnect() {
             TDbLock lock(*this);
             CloseSession();
         } catch (...) {
-            // Closing a session the server may have dropped already: the manager is disconnected
-            // either way.
+            // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+            // disconnected either way.
         }
     }
 }

@@ -53,7 +53,9 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
                     if (rc != 0 && rc != 1) break;
                     out.push_back(pre + Utf16ToWide(name, std::u16string_view(name).size()) + post);
                 }
-            } catch (const EDbError&) {}
+            } catch (const EDbError&) {
+                // seam-check: allow empty-catch — a driver manager that fails the walk lists what it gave so far
+            }
         };
         if (flags & 1) {
             walk(odDataSources, c.od.SQLDataSources, kFetchFirstUser, L"DSN=", L"");
@@ -61,8 +63,8 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
         }
         if (flags & 2) walk(odDrivers, c.od.SQLDrivers, kFetchFirst, L"Driver={", L"}");
     } catch (...) {
-        // The lists only offer choices: a driver manager that cannot be loaded or asked leaves
-        // them empty.
+        // seam-check: allow empty-catch — the lists only offer choices: a driver manager that cannot be loaded or asked
+        // leaves them empty.
     }
     if (env) c.od.SQLFreeHandle(SQL_HANDLE_ENV_, env);
 }

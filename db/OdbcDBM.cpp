@@ -27,8 +27,8 @@ TOdbcDBM::~TOdbcDBM() {
     try {
         Disconnect();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     stmt.reset();
     server.reset();
@@ -97,7 +97,7 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
         try {
             server->Disconnect();
         } catch (...) {
-            // The failed connection's handle goes either way.
+            // seam-check: allow empty-catch — the failed connection's handle goes either way.
         }
     } else {
         dbConn = conn;
@@ -155,8 +155,8 @@ void TOdbcDBM::Disconnect() {
         // An adopted handle stays the host's: only its session object goes.
         if (own || (server->ses && server->ses->is_inter)) server->Disconnect();
     } catch (...) {
-        // Closing a session the server may have dropped already: the manager is disconnected either
-        // way.
+        // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+        // disconnected either way.
     }
 }
 
@@ -170,13 +170,13 @@ void TOdbcDBM::StmtClose(bool isFree) {
             stmt->Close();
             return;
         } catch (...) {
-            // A statement that cannot be closed is freed instead.
+            // seam-check: allow empty-catch — A statement that cannot be closed is freed instead.
         }
     } else {
         try {
             stmt->Close();
         } catch (...) {
-            // Freed either way.
+            // seam-check: allow empty-catch — freed either way.
         }
     }
     stmt.reset();

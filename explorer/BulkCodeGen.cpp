@@ -13,6 +13,7 @@
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/ToolPrefs.h"
+#include "foundation/Errors.h"
 
 namespace qv {
 
@@ -414,9 +415,9 @@ TBulkRunResult RunBulkGenerator(TBulkSite& site, const TBulkGenerator& g, const 
         if (blockOpen) runList(after);
         site.Log(L"End Code Generator", TBulkLog::Black);
     } catch (const std::exception& e) {
-        site.Log(L"Exception: " + DecodeUtf8(e.what()), TBulkLog::Red);
+        site.Log(L"Exception: " + ExceptionText(e), TBulkLog::Red);
         r.failed = true;
-        r.error = DecodeUtf8(e.what());
+        r.error = ExceptionText(e);
     }
     if (switched && !EqualText(currentDb, startDb)) site.ChangeDb(startDb);
     if (opt.asScript && !script.Close()) {

@@ -11,6 +11,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/Errors.h"
 
 #include <algorithm>
 #include <set>
@@ -368,7 +369,7 @@ bool TObjRefScan::RunReferencesQuery(TObjData& obj) {
                 dbm.StmtClose(false);
                 throw;
             } catch (const std::exception& e) {
-                error = DecodeUtf8(e.what());
+                error = ExceptionText(e);
             }
             dbm.StmtClose(false);
         }

@@ -46,7 +46,7 @@ void TPanNode::Paint() {
         try {
             _Paint(pd);
         } catch (...) {
-            // One faulty node must not stop its siblings from painting.
+            // seam-check: allow empty-catch — one faulty node must not stop its siblings from painting.
         }
         pan->BeginPaint(false);
     }

@@ -10,6 +10,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/Errors.h"
 #include "ui/synedit/SqlWords.h"
 
 namespace qv {
@@ -284,7 +285,7 @@ void TBaseSearchThread::Execute() {
             DoSearch(text);
         } catch (const std::exception& e) {
             // Only the engine's own errors and bad input reach here; nothing is retried.
-            if (onError) onError(text, DecodeUtf8(e.what()));
+            if (onError) onError(text, ExceptionText(e));
         }
         busy_ = false;
     }
@@ -305,7 +306,7 @@ void TSQLSearchThread::DoSearch(const std::wstring& matchText) {
             for (; !t->EOF_() && !Stopped(); t->Next()) list.push_back(ReadFoundObj(*t));
         }
     } catch (const ESQLiteException& e) {
-        if (onError) onError(matchText, DecodeUtf8(e.what()));
+        if (onError) onError(matchText, ExceptionText(e));
     }
     db.Unlock();
     if (!Stopped()) deliver_(matchText, list);
@@ -328,7 +329,7 @@ void TAIThread::DoSearch(const std::wstring& matchText) {
         std::stable_sort(list.begin(), list.end(),
                          [](const auto& a, const auto& b) { return TFoundObjInfo::CompareItems(*a, *b); });
     } catch (const std::exception&) {
-        // The code-reuse search stays silent: what was kept is delivered as it is.
+        // seam-check: allow empty-catch — The code-reuse search stays silent: what was kept is delivered as it is.
     }
     if (list.size() > size_t(std::max(0, maxItems))) list.resize(size_t(std::max(0, maxItems)));
     if (!Stopped() && !list.empty()) deliver_(matchText, list);

@@ -7,6 +7,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/Errors.h"
 
 #include <cwctype>
 
@@ -362,7 +363,7 @@ int TCodeReplaceThread::ProcessObject(TScanObject& o) {
             else
                 ok = Exec(dbm, text, obj);
         } catch (const std::exception& e) {
-            dbm.lastError = DecodeUtf8(e.what());
+            dbm.lastError = ExceptionText(e);
         }
     }
     if (ok) {

@@ -5,6 +5,7 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/Errors.h"
 
 namespace qv {
 
@@ -13,7 +14,7 @@ bool TRegExpr::SetPattern(const std::wstring& pattern, std::wstring* err) {
         FRe = std::wregex(pattern, std::regex::ECMAScript);
         return true;
     } catch (const std::regex_error& e) {
-        if (err) *err = DecodeUtf8(e.what());
+        if (err) *err = ExceptionText(e);
         return false;
     }
 }
@@ -75,7 +76,7 @@ void TBaseScanThread::Wait() {
 }
 
 static std::wstring ErrorText(const std::exception& e) {
-    std::wstring s = DecodeUtf8(e.what());
+    std::wstring s = ExceptionText(e);
     return s.empty() ? std::wstring(L"Unknown error.") : s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/OptionsPref.h"
+#include "foundation/Errors.h"
 
 namespace qv {
 
@@ -37,12 +38,12 @@ bool TWordApp::Activate(bool on, const std::wstring& langStr, bool realTime, ISp
         try {
             if (doc) doc->Call(L"Close", {0, kEmpty, kEmpty});
         } catch (...) {
-            // a server that went away has nothing left to close
+            // seam-check: allow empty-catch — a server that went away has nothing left to close
         }
         try {
             if (wrd) wrd->Call(L"Quit", {0, kEmpty, kEmpty});
         } catch (...) {
-            // nor to quit
+            // seam-check: allow empty-catch — a server that went away has nothing left to quit
         }
         doc.reset();
         wrd.reset();
@@ -55,16 +56,16 @@ bool TWordApp::Activate(bool on, const std::wstring& langStr, bool realTime, ISp
     try {
         wrd = CreateAutoObject(L"Word.Application");
     } catch (const EAutoError& e) {
-        if (notify) notify->Error(L"MS Word is not installed.\n\n" + DecodeUtf8(e.what()));
+        if (notify) notify->Error(L"MS Word is not installed.\n\n" + ExceptionText(e));
     } catch (const std::exception& e) {
-        if (notify) notify->Error(L"Create Word.Application: " + DecodeUtf8(e.what()));
+        if (notify) notify->Error(L"Create Word.Application: " + ExceptionText(e));
     }
     active = wrd != nullptr;
     if (active) {
         try {
             doc = GetAutoObject(*GetAutoObject(*wrd, L"Documents"), L"Add");
         } catch (const std::exception& e) {
-            if (notify) notify->Error(L"Create Word.Application: " + DecodeUtf8(e.what()));
+            if (notify) notify->Error(L"Create Word.Application: " + ExceptionText(e));
         }
         if (!doc) {
             // A server without a document cannot give suggestions: stop it again.
@@ -98,7 +99,7 @@ void TWordApp::FillLangs() {
             if (!dict.object && dict.value.IsEmpty()) continue;
             langs.push_back({kWordLangIds[i], TextOf(lang->Get(L"NameLocal")), TextOf(lang->Get(L"Name")), false});
         } catch (const std::exception&) {
-            // a language the server cannot describe is left out
+            // seam-check: allow empty-catch — a language the server cannot describe is left out
         }
     }
 }
@@ -143,7 +144,10 @@ bool TWordApp::CheckWord(const std::wstring& word) {
         try {
             ok = wrd->Call(L"CheckSpelling", {word, kEmpty, kEmpty, langs[i].nameW}).value.ToBool();
             answered = true;
-        } catch (const std::exception&) {}
+        } catch (
+            const std::
+                exception&) { // seam-check: allow empty-catch — a failed server gives no answer: it is asked next time
+        }
     }
     // Only answers are kept: a server that failed is asked again next time.
     if (answered) FCache.emplace(word, ok);
@@ -165,7 +169,8 @@ int TWordApp::GetSuggest(const std::wstring& word, const TWordCallback& cb) {
                 for (int j = 1; j <= n; ++j) cb(TextOf(GetAutoObject(*list, L"Item", {j})->Get(L"Name")), j - 1);
             return n;
         }
-    } catch (const std::exception&) {}
+    } catch (const std::exception&) { // seam-check: allow empty-catch — a server that failed has no suggestions
+    }
     return 0;
 }
 
@@ -186,7 +191,8 @@ int TWordApp::GetSynonyms(const std::wstring& word, const TWordCallback& cb) {
                     if (cb) cb(TextOf(list->Get(L"Item", {j})), index++);
             }
             return meanings;
-        } catch (const std::exception&) {}
+        } catch (const std::exception&) { // seam-check: allow empty-catch — a server that failed has no synonyms
+        }
     }
     return 0;
 }

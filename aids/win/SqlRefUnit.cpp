@@ -6,6 +6,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefTypes.h"
+#include "foundation/Errors.h"
 
 namespace qv {
 
@@ -88,7 +89,7 @@ TRules* TSqlRefManager::Rules() const {
     try {
         return GetSqlRefRules(refType);
     } catch (const ESqlRefError& e) {
-        LogWrite(L"SQL reference: " + DecodeUtf8(e.what()));
+        LogWrite(L"SQL reference: " + ExceptionText(e));
         return nullptr;
     }
 }

@@ -374,7 +374,9 @@ int TAssistManager::LoadExObjects(TAssistData& ad) {
                 size_t used = 0;
                 long long v = std::stoll(t->GetCell(2, r), &used);
                 if (used == t->GetCell(2, r).size()) row.objId = int32_t(v);
-            } catch (const std::exception&) {}
+            } catch (const std::exception&) {
+                // seam-check: allow empty-catch — an id that is no number stays unset
+            }
         }
         TCacheObject& o = cache->obj[size_t(oid)][size_t(r)];
         o.raw = &row;
@@ -411,7 +413,9 @@ int TAssistManager::LoadObjectsWithTimes(TAssistData& ad) {
         if (withId && t->ColsCnt() > 2) {
             try {
                 row.objId = int32_t(std::stoll(t->GetCell(2, r)));
-            } catch (const std::exception&) {}
+            } catch (const std::exception&) {
+                // seam-check: allow empty-catch — an id that is no number stays unset
+            }
         }
     }
     int oid = cache->FillObj(rid);

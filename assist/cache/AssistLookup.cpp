@@ -461,7 +461,7 @@ void TAssistManager::pgRestoreDb(bool waitUnlock) {
         try {
             clone.reset();
         } catch (...) {
-            // The saved manager is current again whatever freeing the clone did.
+            // seam-check: allow empty-catch — the saved manager is current again whatever freeing the clone did.
         }
     }
     srvCtxId = -1;

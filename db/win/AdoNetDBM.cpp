@@ -76,8 +76,8 @@ TAdoNetDBM::~TAdoNetDBM() {
     try {
         if (connected && !intercepted) idb->Disconnect();
     } catch (...) {
-        // Closing a session the server may have dropped already: the manager is disconnected either
-        // way.
+        // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+        // disconnected either way.
     }
     idb->Release();
     idb = nullptr;
@@ -172,8 +172,8 @@ bool TAdoNetDBM::Connect(const TDbConnInfo& conn) {
         try {
             idb->Disconnect();
         } catch (...) {
-            // The connect failed already and its error is the one reported; closing what is left is
-            // best effort.
+            // seam-check: allow empty-catch — the connect failed already and its error is the one reported; closing
+            // what is left is best effort.
         }
     }
     return ok;
@@ -185,8 +185,8 @@ void TAdoNetDBM::Disconnect() {
         if (!intercepted && idb) idb->Disconnect(); // a joined host connection is never closed here
         TDBManager::Disconnect();
     } catch (...) {
-        // Closing a session the server may have dropped already: the manager is disconnected either
-        // way.
+        // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+        // disconnected either way.
     }
 }
 
@@ -196,7 +196,8 @@ void TAdoNetDBM::StmtClose(bool) {
         TDbLock lock(*this);
         idb->CloseCommand(0);
     } catch (...) {
-        // Closing a statement is best effort: the statement is gone from the manager either way.
+        // seam-check: allow empty-catch — closing a statement is best effort: the statement is gone from the manager
+        // either way.
     }
 }
 
@@ -205,7 +206,8 @@ void TAdoNetDBM::StmtCancel() {
     try {
         idb->CloseCommand(2);
     } catch (...) {
-        // Cancelling is best effort: a command that ends meanwhile has nothing left to cancel.
+        // seam-check: allow empty-catch — cancelling is best effort: a command that ends meanwhile has nothing left to
+        // cancel.
     }
 }
 

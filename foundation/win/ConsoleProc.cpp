@@ -118,7 +118,8 @@ TStoReadPipeThread::TStoReadPipeThread(HANDLE pipe, TGetStrProc proc) : FState(s
                 try {
                     if (!block.empty()) s->proc(AnsiToWide(block));
                 } catch (...) {
-                    // A failing callback must not stop the reading, or the program blocks.
+                    // seam-check: allow empty-catch — A failing callback must not stop the reading, or the program
+                    // blocks.
                 }
             }
         }

@@ -266,8 +266,8 @@ __declspec(dllexport) LRESULT CALLBACK CbtHookProc(int code, WPARAM wParam, LPAR
             }
         }
     } catch (...) {
-        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
-        // process: nothing may reach the host.
+        // seam-check: allow empty-catch — the hook library has no logger (it links nothing of the engine) and runs
+        // inside every GUI process: nothing may reach the host.
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -282,8 +282,8 @@ __declspec(dllexport) void WINAPI AttachWindow(HWND wnd, const wchar_t* trgName)
         targetList = nullptr; // the engine frees its hooked-mode targets when it switches to API mode
         attach(wnd, nullptr, trgName);
     } catch (...) {
-        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
-        // process: nothing may reach the host.
+        // seam-check: allow empty-catch — the hook library has no logger (it links nothing of the engine) and runs
+        // inside every GUI process: nothing may reach the host.
     }
 }
 
@@ -300,8 +300,8 @@ __declspec(dllexport) void WINAPI PrefsGetStat(int* typed, int* added) {
             }
         }
     } catch (...) {
-        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
-        // process: nothing may reach the host. The counts stay 0.
+        // seam-check: allow empty-catch — the hook library has no logger (it links nothing of the engine) and runs
+        // inside every GUI process: nothing may reach the host. The counts stay 0.
     }
     if (typed) *typed = t;
     if (added) *added = a;

@@ -19,6 +19,7 @@
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsPlatform.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "foundation/Errors.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Dialogs.h"
@@ -677,7 +678,7 @@ void TfrmScrivlet::FindOrReplace(bool replace) {
     try {
         n = SearchReplace(find, d.NewTextComboBox->GetText(), FLastSearchOptions);
     } catch (const ESearchPattern& err) {
-        Ask(DecodeUtf8(err.what()), mtError, TMsgDlgButtons{mbOK});
+        Ask(ExceptionText(err), mtError, TMsgDlgButtons{mbOK});
         return;
     }
     if (n == 0) Ask(L"No further occurence of '" + find + L"' found.", mtInformation, TMsgDlgButtons{mbOK});
@@ -693,7 +694,7 @@ void TfrmScrivlet::FindNext() {
     try {
         n = SearchReplace(find, d.NewTextComboBox->GetText(), PlainFindNextOptions(FLastSearchOptions));
     } catch (const ESearchPattern& err) {
-        Ask(DecodeUtf8(err.what()), mtError, TMsgDlgButtons{mbOK});
+        Ask(ExceptionText(err), mtError, TMsgDlgButtons{mbOK});
         return;
     }
     if (n == 0) Ask(L"No further occurence of '" + find + L"' found.", mtInformation, TMsgDlgButtons{mbOK});

@@ -74,7 +74,7 @@ public:
             for (int l = lines.LineFromByte(first); l <= lines.LineFromByte(end - 1); ++l)
                 doc->SetLineState(l, FLexer.LineStateHash(l + 1));
         } catch (...) {
-            // Styles stay as they were; Scintilla asks again on the next change.
+            // seam-check: allow empty-catch — styles stay as they were; Scintilla asks again on the next change.
         }
     }
     // Fold levels from the styles Lex just made: each line's level is the block depth at its
@@ -103,7 +103,7 @@ public:
                 FFold.push_back({std::max(0, at.depth + delta), commentAfter});
             }
         } catch (...) {
-            // Levels stay as they were.
+            // seam-check: allow empty-catch — levels stay as they were.
         }
     }
     void* SCI_METHOD PrivateCall(int, void*) override { return nullptr; }
