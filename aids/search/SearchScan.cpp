@@ -68,7 +68,7 @@ TBaseScanThread::TBaseScanThread(IScanSink& sink, std::wstring searchTxt, bool i
 TBaseScanThread::~TBaseScanThread() { Wait(); }
 
 void TBaseScanThread::Start() {
-    FThread = std::thread([this] { Run(); });
+    FThread = std::thread([this] { GuardBoundary([] { return std::wstring(L"search thread"); }, [this] { Run(); }); });
 }
 
 void TBaseScanThread::Wait() {

@@ -24,7 +24,8 @@ constexpr const wchar_t* kFormClass = L"TqvMultiConnForm";
 
 TMultiConnManager* Instance = nullptr;
 
-LRESULT CALLBACK CallWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK CallWndProc(HWND w, UINT msg, WPARAM wp,
+                             LPARAM lp) { // seam-check: allow unguarded-entry — traces each failure
     if (msg == WM_APP_MULTICALL) {
         // Nothing may leave a window procedure; the caller waits in SendMessage.
         try {

@@ -37,7 +37,8 @@
 #                     ExceptionText(e), which also reads a text in the system's code page.
 #   [unguarded-entry] every window procedure (LRESULT CALLBACK f(HWND, UINT, WPARAM, LPARAM))
 #                     and thread entry (DWORD WINAPI f(void*), a std::thread's function) runs its
-#                     body through GuardBoundary (foundation/Errors.h): an exception leaving one
+#                     body through GuardBoundary (foundation/Errors.h), or keeps its failure for
+#                     the thread that joins it (std::current_exception): an exception leaving one
 #                     ends the host process.
 # The rules read code only: comments and the text of string literals never match (character
 # literals are code here, for the hand-made folds).
@@ -270,7 +271,9 @@ sub check_text {
         while ($code =~ /$re/g) {
             my ($at, $open) = ($-[0], $+[0] - 1);
             my $body = braced($code, $open);
-            push @found, [line_of($code, $at), 'unguarded-entry'] if $body !~ /\bGuardBoundary(?:If)?\b/;
+            # The guard, or a body that keeps its failure for the thread that waits for it.
+            push @found, [line_of($code, $at), 'unguarded-entry']
+                if $body !~ /\bGuardBoundary(?:If)?\b/ && $body !~ /\bstd::current_exception\b/;
             pos($code) = $open + 1;
         }
     }

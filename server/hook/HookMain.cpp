@@ -153,7 +153,8 @@ HWND ReloadWindow() {
     return loadWnd = found;
 }
 
-LRESULT CALLBACK ClientProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ClientProc(HWND wnd, UINT msg, WPARAM wParam,
+                            LPARAM lParam) { // seam-check: allow unguarded-entry — links no guard
     try {
         switch (msg) {
             case WM_CLIENT_LOAD:

@@ -1,6 +1,7 @@
 #include "ui/synedit/win/SynMemo.h"
 #include "foundation/win/ModuleClasses.h"
 
+#include "foundation/Errors.h"
 #include "foundation/ThreadObject.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/RunParts.h"
@@ -1292,7 +1293,7 @@ void WalkGaps(TMemo& m) {
     }
 }
 
-LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     TMemo* m = MemoOf(wnd);
     if (!m) {
         // Scintilla makes its object at WM_CREATE; ours follows and sits after its extra bytes.
@@ -1364,10 +1365,17 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (m && m->ruler && gDepth == 1 && !OnlyReads(msg)) PaintRuler(*m);
         if (m && gDepth == 1 && !OnlyReads(msg)) FollowCaretWithGaps(*m);
     } catch (...) {
-        r = 0; // nothing leaves a window procedure
+        if (--gDepth == 0) FlushChanges();
+        throw;
     }
     if (--gDepth == 0) FlushChanges();
     return r;
+}
+
+// Every message of our memos through the boundary guard: nothing leaves a window procedure.
+LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardBoundary<LRESULT>(
+        0, [msg] { return L"MemoProc(" + std::to_wstring(msg) + L")"; }, [&] { return MemoMessage(wnd, msg, wp, lp); });
 }
 
 } // namespace

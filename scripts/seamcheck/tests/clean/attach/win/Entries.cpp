@@ -16,6 +16,17 @@ DWORD WINAPI Entry(void* self) {
 void Start(TScanner& s) {
     s.worker = std::thread([&s] { GuardBoundary([] { return std::wstring(L"scan"); }, [&] { s.Run(); }); });
 }
+// A thread that keeps its failure for the one that joins it.
+void Part(std::exception_ptr& failed) {
+    std::thread t([&failed] {
+        try {
+            Work();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    t.join();
+}
 // "LRESULT CALLBACK Proc(HWND w, ...) { }" in a comment is no procedure.
 LRESULT CALLBACK ClientProc(HWND w, UINT msg, WPARAM wp,
                             LPARAM lp) { // seam-check: allow unguarded-entry — the hook library links no guard
