@@ -9,7 +9,7 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbUnit.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecDisplay.h"
 #include "exec/worker/win/TableShowWin.h"

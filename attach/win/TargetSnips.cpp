@@ -16,7 +16,7 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbHelpers.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/SysSeams.h"

@@ -8,7 +8,7 @@
 #include "db/DbSession.h"
 #include "db/DbUnit.h"
 #include "db/MySqlNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/worker/ExecProtocol.h"
 #include "exec/worker/ScriptRun.h"
 #include "foundation/Errors.h"
