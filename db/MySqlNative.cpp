@@ -176,8 +176,8 @@ void TMySqlNative::CloseSession() {
     if (server) server->Disconnect(); // an adopted handle stays open: it is the host's
 }
 
-bool TMySqlNative::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+bool TMySqlNative::Intercept(IDbTarget* target, bool noConnect) {
+    IDbTarget* t = target;
     uintptr_t* host = t ? t->ConnHandle() : nullptr;
     // The default library: the host's loaded client is the one whose handle this is.
     if (host && InitClient({})) {
@@ -189,7 +189,7 @@ bool TMySqlNative::Intercept(TTargetManager* trm, bool noConnect) {
         CloseSession();
         connected = intercepted = false;
     }
-    return TDBManager::Intercept(trm, noConnect);
+    return TDBManager::Intercept(target, noConnect);
 }
 
 void TMySqlNative::Disconnect() {

@@ -107,8 +107,8 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
     return ok;
 }
 
-bool TOdbcDBM::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+bool TOdbcDBM::Intercept(IDbTarget* target, bool noConnect) {
+    IDbTarget* t = target;
     uintptr_t* host = t ? t->ConnHandle() : nullptr;
     if (host && InitOdbc()) {
         TDbLock lock(*this);
@@ -142,7 +142,7 @@ bool TOdbcDBM::Intercept(TTargetManager* trm, bool noConnect) {
         }
     }
     if (server && t) server->timeQuery = t->Timeout() + 1;
-    return TDBManager::Intercept(trm, noConnect);
+    return TDBManager::Intercept(target, noConnect);
 }
 
 void TOdbcDBM::Disconnect() {
@@ -823,8 +823,8 @@ std::unique_ptr<TDBManager> TOdbcDBM::Clone(bool noLock) {
     return c;
 }
 
-bool TMsSqlDBM::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+bool TMsSqlDBM::Intercept(IDbTarget* target, bool noConnect) {
+    IDbTarget* t = target;
     if (t && t->Kind() == tmDimEdit && dbType == dbSqlServer && (!connected || intercepted || !t->ConnHandle())) {
         bool warn = false;
         void* h = DbQueryAnalyzerHandle(t->Window(), warn);
@@ -832,7 +832,7 @@ bool TMsSqlDBM::Intercept(TTargetManager* trm, bool noConnect) {
         if (warn && DbUiHooks().showWarning)
             DbUiHooks().showWarning(L"MS Query Analyzer can't restore own connection.");
     }
-    return TOdbcDBM::Intercept(trm, noConnect);
+    return TOdbcDBM::Intercept(target, noConnect);
 }
 
 bool TMsSqlDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {

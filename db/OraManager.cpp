@@ -128,12 +128,12 @@ bool TOciDBM::AdoptContext(void* hCtx) {
     return TDBManager::Intercept(nullptr, false);
 }
 
-bool TOciDBM::Intercept(TTargetManager* trm, bool noConnect) {
+bool TOciDBM::Intercept(IDbTarget* target, bool noConnect) {
     // The host's session as the interception captured it (or the target put its handle there).
     if (void* h = DbHostOciContext()) return AdoptContext(h);
     // The host ended the session we worked on: its handle is gone, so is our connection.
     if (intercepted) return AdoptContext(nullptr);
-    return TDBManager::Intercept(trm, noConnect);
+    return TDBManager::Intercept(target, noConnect);
 }
 
 void TOciDBM::Disconnect() {

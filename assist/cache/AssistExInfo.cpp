@@ -610,7 +610,7 @@ bool TAssistManager::CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAs
     if (tkn.pos.sLine < nameEnd.sLine || (tkn.pos.sLine == nameEnd.sLine && tkn.pos.sPos < nameEnd.sPos)) return false;
     ad = TAssistData();
     ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
-    ad.trm = t->Target();
+    ad.trm = t;
     trm = t;
     if (!CheckTokens(ad, false, false, &nameEnd) || ad.qType != qtArgs || !ad.pobj[3]) return false;
     const int arr = CacheGetData(ad);

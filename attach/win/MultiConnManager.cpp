@@ -67,7 +67,7 @@ std::wstring ClassOf(HWND w) {
 TAddConnDialogs& AddConnDialogs() {
     static TAddConnDialogs d{[](TDbType& dbType, std::wstring& name) { return SelectDbType(dbType, name); },
                              [](TAssistManager* am, TConnectPref*& conn, TTargetManager* trm) {
-                                 return ShowConnectDialog(&am->dbm, &conn, trm, 1, true);
+                                 return ShowConnectDialog(&am->dbm, &conn, trm != nullptr, 1, true);
                              }};
     return d;
 }

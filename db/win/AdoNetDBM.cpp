@@ -107,9 +107,9 @@ bool TAdoNetDBM::InitNet() {
     return idb != nullptr;
 }
 
-bool TAdoNetDBM::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
-    if (!t) return TDBManager::Intercept(trm, noConnect);
+bool TAdoNetDBM::Intercept(IDbTarget* target, bool noConnect) {
+    IDbTarget* t = target;
+    if (!t) return TDBManager::Intercept(target, noConnect);
     if (!idb) SetAddin(AdoAddinFor(t->Host(), t->AseEditorKind()));
     defTimeOut = t->Timeout();
     bool asked = false, joined = false;
@@ -140,7 +140,7 @@ bool TAdoNetDBM::Intercept(TTargetManager* trm, bool noConnect) {
     if (connected && !intercepted && (t->Host() == TAdoHost::VisualStudio || t->Host() == TAdoHost::MySqlWorkbench) &&
         t->StoredConnDisabled() && t->DbContextCheck() > 0)
         Disconnect();
-    return TDBManager::Intercept(trm, noConnect);
+    return TDBManager::Intercept(target, noConnect);
 }
 
 bool TAdoNetDBM::Connect(const TDbConnInfo& conn) {
