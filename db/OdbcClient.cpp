@@ -54,7 +54,8 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
                     out.push_back(pre + Utf16ToWide(name, std::u16string_view(name).size()) + post);
                 }
             } catch (const EDbError&) {
-                // seam-check: allow empty-catch — a driver manager that fails the walk lists what it gave so far
+                // seam-check: allow empty-catch — the list only offers choices: it keeps the names read before the
+                // failure.
             }
         };
         if (flags & 1) {

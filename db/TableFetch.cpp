@@ -11,6 +11,7 @@
 #include "db/OraClient.h"
 #include "db/OraManager.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"

@@ -9,6 +9,7 @@
 #include "db/sql/SqlLineTokens.h"
 #include "db/sql/dbUtils.h"
 #include "exec/worker/ScriptRun.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"

@@ -5,6 +5,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "db/DbHelpers.h"
 #include "db/TableData.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/Errors.h"

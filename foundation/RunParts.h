@@ -1,8 +1,6 @@
 // The parts of one job run side by side: body(k) for each k in [0, n) on a thread of its own
 // while here() runs on the caller's thread. Where no thread can be started the parts run one
-// after another on the caller's thread; every part runs exactly once either way. A part that
-// throws ends its thread only: once every part has ended, the first failure is thrown again on
-// the caller's thread, as it would have been without threads. Also one piece
+// after another on the caller's thread; every part runs exactly once either way. Also one piece
 // of work beside the caller's (RunBeside), and a text cut into parts at line ends (TextParts).
 #pragma once
 #include <algorithm>
@@ -16,34 +14,44 @@
 
 namespace qv {
 
+// A part that throws does not end the process: every part and here() still run to their end and
+// are joined, then the first failure is thrown on the caller's thread, inside its own boundary.
+class TPartFailures {
+public:
+    template <class F>
+    void Run(F&& f) noexcept {
+        try {
+            f();
+        } catch (...) {
+            std::lock_guard<std::mutex> g(FLock);
+            if (!FFirst) FFirst = std::current_exception();
+        }
+    }
+    void Rethrow() {
+        if (FFirst) std::rethrow_exception(FFirst);
+    }
+
+private:
+    std::mutex FLock;
+    std::exception_ptr FFirst;
+};
+
 template <class Body, class Here>
 void RunParts(std::size_t n, Body&& body, Here&& here) {
-    if (n <= 1) { // one part: no thread
-        if (n == 1) body(std::size_t(0));
-        here();
-        return;
-    }
+    TPartFailures failures;
     std::vector<std::thread> threads;
-    std::mutex failedLock;
-    std::exception_ptr failed;
-    // A thread's body: a failure is kept for the caller (nothing may leave a thread's function).
-    auto part = [&](std::size_t k) {
+    std::size_t k = 0; // one part runs here, without a thread
+    if (n > 1) {
         try {
-            body(k);
-        } catch (...) {
-            const std::lock_guard<std::mutex> g(failedLock);
-            if (!failed) failed = std::current_exception();
+            for (; k < n; ++k) threads.emplace_back([&failures, &body, k] { failures.Run([&] { body(k); }); });
+        } catch (const std::system_error&) {
+            // seam-check: allow empty-catch — no further thread: the rest run here.
         }
-    };
-    std::size_t k = 0;
-    try {
-        for (; k < n; ++k) threads.emplace_back([&part, k] { part(k); });
-    } catch (const std::system_error&) {
-        for (std::size_t j = k; j < n; ++j) part(j);
     }
-    here();
+    for (std::size_t j = k; j < n; ++j) failures.Run([&] { body(j); });
+    failures.Run([&] { here(); });
     for (std::thread& t : threads) t.join();
-    if (failed) std::rethrow_exception(failed);
+    failures.Rethrow();
 }
 
 template <class Body>
@@ -53,25 +61,19 @@ void RunParts(std::size_t n, Body&& body) {
 
 // body() on a thread of its own while here() runs on the caller's (work the caller must do
 // itself, such as sending to its windows); one after the other where no thread can be started.
-// A failure of body is thrown again on the caller's thread once here() is done.
+// Failures as RunParts.
 template <class Body, class Here>
 void RunBeside(Body&& body, Here&& here) {
+    TPartFailures failures;
     std::thread t;
-    std::exception_ptr failed; // written by the thread, read after the join
     try {
-        t = std::thread([&body, &failed] {
-            try {
-                body();
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
+        t = std::thread([&failures, &body] { failures.Run(body); }); // seam-check: allow unguarded-entry — Run keeps it
     } catch (const std::system_error&) {
-        body();
+        failures.Run([&] { body(); });
     }
-    here();
+    failures.Run([&] { here(); });
     if (t.joinable()) t.join();
-    if (failed) std::rethrow_exception(failed);
+    failures.Rethrow();
 }
 
 // The bounds of the parts a large text is worked on in: one a part of 8 MB, at most four (or

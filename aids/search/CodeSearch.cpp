@@ -4,6 +4,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"

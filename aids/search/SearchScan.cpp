@@ -3,9 +3,9 @@
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
-#include "foundation/Errors.h"
 
 namespace qv {
 
@@ -68,7 +68,11 @@ TBaseScanThread::TBaseScanThread(IScanSink& sink, std::wstring searchTxt, bool i
 TBaseScanThread::~TBaseScanThread() { Wait(); }
 
 void TBaseScanThread::Start() {
-    FThread = std::thread([this] { GuardBoundary([] { return std::wstring(L"search thread"); }, [this] { Run(); }); });
+    FThread = std::thread([this] {
+        // Run answers every failure to the sink; what escapes that (the sink's own) ends here.
+        GuardBoundary([] { return std::wstring(L"TBaseScanThread.Run"); }, [this] { Run(); });
+        FFinished = true;
+    });
 }
 
 void TBaseScanThread::Wait() {

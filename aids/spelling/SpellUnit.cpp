@@ -1,8 +1,8 @@
 #include "aids/spelling/SpellUnit.h"
 
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/OptionsPref.h"
-#include "foundation/Errors.h"
 
 namespace qv {
 
@@ -144,9 +144,9 @@ bool TWordApp::CheckWord(const std::wstring& word) {
         try {
             ok = wrd->Call(L"CheckSpelling", {word, kEmpty, kEmpty, langs[i].nameW}).value.ToBool();
             answered = true;
-        } catch (
-            const std::
-                exception&) { // seam-check: allow empty-catch — a failed server gives no answer: it is asked next time
+        } catch (const std::exception&) { // seam-check: allow empty-catch — no answer: the next language is asked
+            // A language the server fails on gives no answer: the next language is asked, and
+            // an unanswered word is not cached, so it is asked again next time.
         }
     }
     // Only answers are kept: a server that failed is asked again next time.
@@ -170,6 +170,8 @@ int TWordApp::GetSuggest(const std::wstring& word, const TWordCallback& cb) {
             return n;
         }
     } catch (const std::exception&) { // seam-check: allow empty-catch — a server that failed has no suggestions
+        // Suggestions only offer choices: a server that fails on them offers none, and the
+        // word stays as it is.
     }
     return 0;
 }
@@ -192,6 +194,8 @@ int TWordApp::GetSynonyms(const std::wstring& word, const TWordCallback& cb) {
             }
             return meanings;
         } catch (const std::exception&) { // seam-check: allow empty-catch — a server that failed has no synonyms
+            // Synonyms only offer choices: a language the server fails on offers none, and the
+            // next language is asked.
         }
     }
     return 0;

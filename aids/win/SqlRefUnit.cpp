@@ -3,6 +3,7 @@
 #include "aids/SqlRefList.h"
 #include "aids/SqlRefMatch.h"
 #include "aids/win/SqlRefPan.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefTypes.h"

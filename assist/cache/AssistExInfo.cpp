@@ -375,7 +375,8 @@ int TAssistManager::LoadExObjects(TAssistData& ad) {
                 long long v = std::stoll(t->GetCell(2, r), &used);
                 if (used == t->GetCell(2, r).size()) row.objId = int32_t(v);
             } catch (const std::exception&) {
-                // seam-check: allow empty-catch — an id that is no number stays unset
+                // seam-check: allow empty-catch — A cell that is no number (or too large for one) leaves the id
+                // unknown, as an id the server did not send.
             }
         }
         TCacheObject& o = cache->obj[size_t(oid)][size_t(r)];
@@ -414,7 +415,8 @@ int TAssistManager::LoadObjectsWithTimes(TAssistData& ad) {
             try {
                 row.objId = int32_t(std::stoll(t->GetCell(2, r)));
             } catch (const std::exception&) {
-                // seam-check: allow empty-catch — an id that is no number stays unset
+                // seam-check: allow empty-catch — A cell that is no number (or too large for one) leaves the id
+                // unknown, as an id the server did not send.
             }
         }
     }

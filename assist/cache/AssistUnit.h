@@ -92,7 +92,7 @@ public:
     std::unique_ptr<TDBManager>& dbm = session.dbm;
     // The completion manager that owns session; nullptr for none (or a session of no manager).
     static TAssistManager* OfSession(const TDbSession* session);
-    TAssistCacheEx* cache;                                    // shared through the cache manager, or privateCache
+    TAssistCacheEx* cache; // shared through the cache manager, or privateCache
     std::wstring sFetchBuf;
     bool isVsnDepend = false;
     int srvCtxId = -1;

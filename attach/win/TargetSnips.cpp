@@ -17,6 +17,7 @@
 #include "attach/win/TargetManager.h"
 #include "db/DbHelpers.h"
 #include "exec/worker/TableShow.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/SysSeams.h"

@@ -1,5 +1,6 @@
 #include "exec/results/TableEdit.h"
 
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/Errors.h"
 

@@ -2,11 +2,11 @@
 // waits for the program, so that neither side can block the other on a full pipe buffer.
 #include "foundation/win/ConsoleProc.h"
 
-#include "foundation/Errors.h"
-
 #include <algorithm>
 #include <mutex>
 #include <vector>
+
+#include "foundation/Errors.h"
 
 namespace qv {
 
@@ -61,8 +61,8 @@ struct TInputWriter {
         state->data = std::move(data);
         state->data.push_back('\x1A');
         thread = std::thread([s = state] {
-            GuardBoundary([] { return std::wstring(L"console input writer"); },
-                          [&s] {
+            GuardBoundary([] { return std::wstring(L"TInputWriter"); },
+                          [&] {
                               const char* p = s->data.data();
                               std::size_t left = s->data.size();
                               DWORD done = 0;
@@ -73,9 +73,9 @@ struct TInputWriter {
                                   p += done;
                                   left -= done;
                               }
-                              s->pipe.Reset();
-                              ::SetEvent(s->done.h);
                           });
+            s->pipe.Reset();
+            ::SetEvent(s->done.h);
         });
     }
     // Waits briefly for the end when the program ended (a descendant may still hold the pipe);
@@ -105,8 +105,8 @@ TStoReadPipeThread::TStoReadPipeThread(HANDLE pipe, TGetStrProc proc) : FState(s
     FState->pipe.Reset(pipe);
     FState->proc = std::move(proc);
     FThread = std::thread([s = FState] {
-        GuardBoundary([] { return std::wstring(L"console output reader"); },
-                      [&s] {
+        GuardBoundary([] { return std::wstring(L"TStoReadPipeThread"); },
+                      [&] {
                           char buf[256];
                           std::string pending; // a lead byte of a double-byte character cut off by the block end
                           DWORD got = 0;
@@ -123,16 +123,16 @@ TStoReadPipeThread::TStoReadPipeThread(HANDLE pipe, TGetStrProc proc) : FState(s
                                       pending = block.substr(block.size() - 1);
                                       block.pop_back();
                                   }
-                                  try {
-                                      if (!block.empty()) s->proc(AnsiToWide(block));
-                                  } catch (...) {
-                                      // seam-check: allow empty-catch — A failing callback must not stop the reading, or the program
-                                      // blocks.
-                                  }
+                                  // A failing callback must not stop the reading, or the program
+                                  // blocks: it is reported and the reading goes on.
+                                  GuardBoundary([] { return std::wstring(L"TStoReadPipeThread: the output callback"); },
+                                                [&] {
+                                                    if (!block.empty()) s->proc(AnsiToWide(block));
+                                                });
                               }
                           }
-                          ::SetEvent(s->done.h);
                       });
+        ::SetEvent(s->done.h);
     });
 }
 
@@ -186,7 +186,7 @@ BOOL CALLBACK HideConsoleEnum(HWND wnd, LPARAM processId) {
 
 THideConsoleThread::THideConsoleThread(DWORD processId) : FProcess(processId) {
     FThread = std::thread([this] {
-        GuardBoundary([] { return std::wstring(L"console hider"); },
+        GuardBoundary([] { return std::wstring(L"THideConsoleThread"); },
                       [this] {
                           while (!FStop.load()) {
                               ::EnumWindows(HideConsoleEnum, static_cast<LPARAM>(FProcess));

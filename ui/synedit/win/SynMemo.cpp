@@ -1365,8 +1365,9 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (m && m->ruler && gDepth == 1 && !OnlyReads(msg)) PaintRuler(*m);
         if (m && gDepth == 1 && !OnlyReads(msg)) FollowCaretWithGaps(*m);
     } catch (...) {
-        if (--gDepth == 0) FlushChanges();
-        throw;
+        // Nothing leaves a window procedure: the failure is reported and answered with 0.
+        ReportCaught(L"TMemo.WndProc");
+        r = 0;
     }
     if (--gDepth == 0) FlushChanges();
     return r;
