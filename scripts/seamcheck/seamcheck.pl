@@ -54,8 +54,9 @@
 # imitate outside programs (their own window classes, their own case rules) and ship in no
 # product module; scripts/, cmake/, docs/ and data/ hold no product code.
 #
-# Output: one line "path:line: rule: code" per finding, then a summary line
-# "seam check: N found (empty-catch a, case-fold b, ... unguarded-entry i), M allowed".
+# Output: one line "path:line: rule: code" per finding, a "note:" line per debt to lower, then a
+# summary line "seam check: N found (empty-catch a, ... unguarded-entry i), M allowed, owed
+# raw-scintilla k" (the findings within the debts of %OWED).
 # Exit 0 when nothing is found, 1 when something is, 2 when the tree cannot be read.
 use strict;
 use warnings;
@@ -74,6 +75,36 @@ my %HOME = (
     'raw-scintilla'  => qr{^(?:ui/synedit|edit)/},
     'command-offset' => qr{^foundation/CommandTable\.(?:h|cpp)$},
     'what-text'      => qr{^foundation/Errors\.(?:h|cpp)$},
+);
+
+# What the tree still owes a rule it learned late: per file, how many findings it had then. A
+# file within its debt is counted as owed, not found; a file not listed, or one with more
+# findings than it owes, is found as usual, so a debt can only shrink. Paying one: the calls go
+# through the owner's members, and the file's line here is lowered or deleted (a line owing more
+# than its file has is noted, so the number follows the payments).
+my %OWED = (
+    # The memo's own members (ui/synedit) cover these forms' calls once they are ported to them.
+    'raw-scintilla' => {
+        'aids/coderepo/win/ContextSearchForm.cpp'      => 33,
+        'aids/search/win/SearchForms.cpp'              => 23,
+        'attach/frame/win/EditorFrm.cpp'               => 13,
+        'editors/plain/win/formScrivlet.cpp'           => 49,
+        'editors/textproc/win/EditorOptionsDlg.cpp'    => 23,
+        'editors/textproc/win/IncSearch.cpp'           => 2,
+        'editors/textproc/win/MacroEditDlg.cpp'        => 38,
+        'editors/textproc/win/MacroRecorder.cpp'       => 8,
+        'editors/textproc/win/MultiReplaceDlg.cpp'     => 4,
+        'editors/textproc/win/StylesOptForm.cpp'       => 3,
+        'editors/textproc/win/TextProcessorMemo.cpp'   => 6,
+        'editors/win/EditFrm.cpp'                      => 26,
+        'editors/win/EditorPrint.cpp'                  => 8,
+        'editors/win/ScrivletMain.cpp'                 => 31,
+        'exec/results/win/SearchInTable.cpp'           => 4,
+        'exec/results/win/TextPreviewForm.cpp'         => 11,
+        'explorer/win/ObjRefsForm.cpp'                 => 9,
+        'refactor/win/DependForm.cpp'                  => 16,
+        'refactor/win/RefactPrvForm.cpp'               => 3,
+    },
 );
 
 my $SKIP_TOP = qr{^(?:build[^/]*|thirdparty|tools|bench|fuzz|scripts|cmake|docs|data|\..*)$};
@@ -336,9 +367,11 @@ sub source_files {
 # Scans a tree; returns (findings as "path:line: rule: code", counts by rule, allowed count).
 sub scan {
     my ($root) = @_;
-    my (@out, %count, $allowed);
+    my (@out, %count, $allowed, %owed, @notes);
     $allowed = 0;
     $count{$_} = 0 for @RULES;
+    $owed{$_} = 0 for @RULES;
+    my $real = File::Spec->rel2abs($root) eq File::Spec->rel2abs(dirname(__FILE__) . '/../..');
     my @files = source_files($root);
     learn_tree($root, \@files);
     for my $rel (@files) {
@@ -349,6 +382,7 @@ sub scan {
         close $fh;
         my @src = split /\n/, $text, -1;
         my @code = split /\n/, code_only($text), -1;
+        my (@mine, %n);
         for my $f (check_text($rel, $text)) {
             my ($ln, $rule) = @$f;
             my $line = $src[$ln - 1] // '';
@@ -358,17 +392,38 @@ sub scan {
             }
             (my $shown = $line) =~ s/^\s+|\s+$//g;
             $shown = substr($shown, 0, 120) if length $shown > 120;
-            push @out, "$rel:$ln: $rule: $shown";
-            $count{$rule}++;
+            push @mine, [$rule, "$rel:$ln: $rule: $shown"];
+            $n{$rule}++;
+        }
+        for my $rule (@RULES) {
+            my $debt = $real ? $OWED{$rule}{$rel} : undef;
+            next unless defined $debt;
+            my $has = $n{$rule} // 0;
+            push @notes, "$rel: $rule: owes $debt, has $has: lower its debt" if $has < $debt;
+            next if $has > $debt;
+            $owed{$rule} += $has;
+            @mine = grep { $_->[0] ne $rule } @mine;
+        }
+        for (@mine) {
+            push @out, $_->[1];
+            $count{$_->[0]}++;
         }
     }
-    return (\@out, \%count, $allowed);
+    if ($real) {
+        for my $rule (sort keys %OWED) {
+            for my $rel (sort keys %{$OWED{$rule}}) {
+                push @notes, "$rel: $rule: owes $OWED{$rule}{$rel}, file gone: delete its debt" if !-e "$root/$rel";
+            }
+        }
+    }
+    return (\@out, \%count, $allowed, \%owed, \@notes);
 }
 
 sub summary {
-    my ($out, $count, $allowed) = @_;
-    return sprintf "seam check: %d found (%s), %d allowed", scalar @$out,
-        join(', ', map { "$_ $count->{$_}" } @RULES), $allowed;
+    my ($out, $count, $allowed, $owed) = @_;
+    my @debts = map { "$_ $owed->{$_}" } grep { $owed->{$_} } @RULES;
+    return sprintf "seam check: %d found (%s), %d allowed%s", scalar @$out,
+        join(', ', map { "$_ $count->{$_}" } @RULES), $allowed, @debts ? ', owed ' . join(', ', @debts) : '';
 }
 
 # ---- self-test ----
@@ -425,8 +480,9 @@ if (@ARGV && $ARGV[0] eq '--self-test') {
 my $root = @ARGV ? $ARGV[0] : File::Spec->rel2abs(dirname(__FILE__) . '/../..');
 $root =~ s{/+$}{};
 -d $root or do { print "seam check: no folder $root\n"; exit 2 };
-my ($out, $count, $allowed) = eval { scan($root) };
+my ($out, $count, $allowed, $owed, $notes) = eval { scan($root) };
 if (!$out) { print $@; exit 2 }
 print "$_\n" for @$out;
-print summary($out, $count, $allowed), "\n";
+print "note: $_\n" for @$notes;
+print summary($out, $count, $allowed, $owed), "\n";
 exit(@$out ? 1 : 0);
