@@ -66,10 +66,11 @@ function(qv_module name)
 endfunction()
 
 #   qv_client_libs(TARGET)
-#       Puts the database client libraries where TARGET loads them (Windows toolchains with the
-#       client builds of scripts/deps.sh): libpq in "PGx64" of the data folder (a program's
-#       "data\" beside it, a library's own folder, as foundation's GetDataDir answers), the
-#       MariaDB client beside the module (it is loaded by its bare name, the module's folder first).
+#       Puts the database client libraries of the toolchain's bitness where TARGET loads them
+#       (Windows toolchains, the client builds of scripts/deps.sh): libpq in "PGx64" of the data
+#       folder ("PGx86" for the 32-bit engine; a program's "data\" beside it, a library's own
+#       folder, as foundation's GetDataDir answers), the MariaDB client beside the module (it is
+#       loaded by its bare name, the module's folder first).
 function(qv_client_libs target)
   if(NOT QV_WIN OR NOT TARGET ${target})
     return()
@@ -85,15 +86,18 @@ function(qv_client_libs target)
   endif()
   foreach(dll libpq.dll libmariadb.dll)
     if(NOT EXISTS ${QV_DEPS_DIR}/bin/${dll})
-      if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-        message(WARNING "${dll} is missing in ${QV_DEPS_DIR}/bin: run scripts/deps.sh")
-      endif()
+      message(WARNING "${dll} is missing in ${QV_DEPS_DIR}/bin: run scripts/deps.sh")
       return()
     endif()
   endforeach()
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(pg PGx64)
+  else()
+    set(pg PGx86)
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/PGx64
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_DEPS_DIR}/bin/libpq.dll ${data}/PGx64/
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/${pg}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_DEPS_DIR}/bin/libpq.dll ${data}/${pg}/
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_DEPS_DIR}/bin/libmariadb.dll $<TARGET_FILE_DIR:${target}>/
     VERBATIM)
 endfunction()

@@ -106,11 +106,32 @@ int MySqlRawSize(int type, int length);
 int MySqlRawId(int type);
 std::wstring MySqlVersionText(unsigned long v); // 50730 -> 5.7.30
 
-// MYSQL_BIND member offsets of one client build.
+// The client library's binary interface: where its structures' members lie depends on the width
+// of pointers and of unsigned long (4 bytes on Windows, 8 on 64-bit Linux).
+enum class TMySqlAbi { Win64, Win32, Lp64 };
+#if defined(_WIN64)
+constexpr TMySqlAbi kMySqlAbi = TMySqlAbi::Win64;
+#elif defined(_WIN32)
+constexpr TMySqlAbi kMySqlAbi = TMySqlAbi::Win32;
+#else
+constexpr TMySqlAbi kMySqlAbi = TMySqlAbi::Lp64;
+#endif
+
+// MYSQL_BIND member offsets of one client build. A 32-bit client is known in the layout of 5.1.30
+// and later (MariaDB Connector/C's) only: MySqlBindLayoutKnown says whether a version has one.
 struct TMySqlBindLayout {
     int size, length, is_null, buffer, buffer_type, buffer_length, is_unsigned, is_null_value;
     int lengthWidth; // bytes of buffer_length and of the value length points at
 };
-TMySqlBindLayout MySqlBindLayout(unsigned long clientVersion, bool windows64);
+TMySqlBindLayout MySqlBindLayout(unsigned long clientVersion, TMySqlAbi abi);
+bool MySqlBindLayoutKnown(unsigned long clientVersion, TMySqlAbi abi);
+
+// MYSQL_FIELD member offsets: the five name pointers, then length, then flags, decimals,
+// charsetnr and type (after max_length and the seven name lengths).
+struct TMySqlFieldLayout {
+    int name, org_name, table, org_table, db, length, flags, decimals, charsetnr, type;
+    int lengthWidth; // bytes of length (unsigned long)
+};
+TMySqlFieldLayout MySqlFieldLayout(TMySqlAbi abi);
 
 } // namespace qv

@@ -503,10 +503,14 @@ TEST(MySqlTypes, NamesLayoutsAndVersions) {
     EXPECT_EQ(MySqlTypeName(245, false, false), L"<unknown>");
     EXPECT_EQ(MySqlVersionText(50730), L"5.7.30");
     EXPECT_EQ(MySqlVersionText(80021), L"8.0.21");
-    EXPECT_EQ(MySqlBindLayout(49999, true).size, 88);
-    EXPECT_EQ(MySqlBindLayout(50000, true).size, 96);
-    EXPECT_EQ(MySqlBindLayout(50129, true).size, 96);
-    EXPECT_EQ(MySqlBindLayout(50130, true).size, 104);
+    EXPECT_EQ(MySqlBindLayout(49999, TMySqlAbi::Win64).size, 88);
+    EXPECT_EQ(MySqlBindLayout(50000, TMySqlAbi::Win64).size, 96);
+    EXPECT_EQ(MySqlBindLayout(50129, TMySqlAbi::Win64).size, 96);
+    EXPECT_EQ(MySqlBindLayout(50130, TMySqlAbi::Win64).size, 104);
+    // A 32-bit client is only known in the newest layout: an older one is refused, not guessed.
+    EXPECT_TRUE(MySqlBindLayoutKnown(49999, TMySqlAbi::Win64));
+    EXPECT_FALSE(MySqlBindLayoutKnown(50129, TMySqlAbi::Win32));
+    EXPECT_TRUE(MySqlBindLayoutKnown(50130, TMySqlAbi::Win32));
     EXPECT_EQ(MySqlRawSize(12, 19), 36);
     EXPECT_EQ(MySqlRawId(246), 254);
 }
