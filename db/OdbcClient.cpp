@@ -77,11 +77,28 @@ int TOdbcClient::CheckRes(int r) {
     return res;
 }
 
+namespace {
+// What a failure without a diagnostic record says: the entry that failed, and for the first
+// environment handle that the driver manager itself is not there (Wine's odbc32 answers so when
+// it could not load the system's driver manager, and says why only on Wine's own output).
+std::wstring NoDiagText(const TApiDispatch* d, const TOdbcClient* c) {
+    if (d == &TOdbcClient::table[odAlloc] && c && c->lastAllocType == SQL_HANDLE_ENV_) {
+        std::wstring s = L"The ODBC driver manager cannot be used: SQLAllocHandle gave no environment handle";
+        if (DbUnderWine())
+            s += L" (under Wine, odbc32.dll passes every call to the system's unixODBC driver manager, "
+                 L"libodbc.so.2, which could not be loaded)";
+        return s;
+    }
+    return std::wstring(d->name) + L" failed without a diagnostic record";
+}
+} // namespace
+
 EOdbcError::EOdbcError(const TApiDispatch* d, TOdbcClient* c, void* h) : EDbError(d, L"", 0), hSql(h), client(c) {
-    if (d)
-        GetError(1, c ? c->dbType : 0);
-    else
+    if (d) {
+        if (!GetError(1, c ? c->dbType : 0) && message.empty()) SetMessage(NoDiagText(d, c));
+    } else {
         disp = &TOdbcClient::table[odFreeStmt];
+    }
 }
 
 bool EOdbcError::GetError(int recId, int dbType1) {
