@@ -890,7 +890,9 @@ void TDbTreeModel::OpenConnection(int conn) {
 }
 
 std::wstring TDbTreeModel::FailedConnectText(const std::wstring& name, const TAssistManager* am) {
-    const std::wstring why = am && am->dbm ? am->dbm->lastErrorShort : std::wstring();
+    const std::wstring why = !am || !am->dbm                  ? std::wstring()
+                             : !am->dbm->connectError.empty() ? am->dbm->connectError
+                                                              : am->dbm->lastErrorShort;
     return L"Failed connect to " + name + (why.empty() ? L"" : L": " + why);
 }
 

@@ -1,0 +1,147 @@
+// F5 and the plan command of a target whose stored connection fails: nothing runs, the Messages
+// pane says so with the client's own reason (a library that cannot be loaded, the ODBC driver
+// manager's text), and no summary claims that the commands completed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assist/cache/AssistUnit.h"
+#include "attach/tests/win/TestOptions.h"
+#include "attach/win/AttachEntry.h"
+#include "attach/win/TargetAssist.h"
+#include "attach/win/TargetList.h"
+#include "attach/win/TargetManager.h"
+#include "db/DbUnit.h"
+#include "exec/worker/BgWorker.h"
+#include "exec/worker/ExecDisplay.h"
+#include "exec/worker/win/SyntaxPan.h"
+#include "exec/worker/win/TableShowWin.h"
+#include "attach/TargetCompletion.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/win/Win32Seams.h"
+#include "foundation/tests/TestFiles.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TBrokenConn {
+    const char* name;
+    TDbType dbType;
+    TDcType dcType;
+    const wchar_t* library; // the stored connection's library (ODBC: its driver)
+    const wchar_t* reason;  // what the Messages pane quotes of the client
+};
+
+const TBrokenConn kBroken[] = {
+    {"MissingLibpq", dbPostgre, dcPgLib, L"Z:\\nowhere-qv\\libpq.dll", L"Can't find Z:\\nowhere-qv\\libpq.dll: "},
+    {"UnknownOdbcDriver", dbSqlite, dcOdbc, L"No Such Driver Qv", L"Data source name not found"},
+};
+
+class TargetNotConnected : public testing::TestWithParam<TBrokenConn> {
+protected:
+    fs::path dir =
+        fs::path("Z:/tmp/qv_target_noconn_" + std::to_string(::GetCurrentProcessId()) + "_" + GetParam().name);
+    HWND main = nullptr, edit = nullptr;
+    TTargetManager* t = nullptr;
+
+    void SetUp() override {
+        InstallWin32Seams();
+        SysSeams().msgBox = [](const std::wstring&, const std::wstring&, unsigned) { return int(mb::IdOk); };
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const TBrokenConn& b = GetParam();
+        ASSERT_TRUE(WriteTestOptions(
+            dir / "Quorvane.qvs", L"attach_tests.exe",
+            [&](TConnectPref& c) {
+                c.FCaption = L"Broken";
+                c.dbType = b.dbType;
+                c.dcType = b.dcType;
+                c.srvName = L"127.0.0.1";
+                c.dbName = b.dbType == dbSqlite ? DecodeUtf8(dir.string().substr(2)) + L"/none.db" : L"qvtest";
+                c.userName = L"qv";
+                c.dll = b.library;
+            },
+            b.dbType));
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        delete TargetList;
+        TargetList = nullptr;
+        InstallTargetAssist();
+        InstallExecDisplayWin();
+        main = ::CreateWindowExW(0, L"STATIC", L"unconnected host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 760, 560,
+                                 nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 740, 300,
+                                 main, nullptr, nullptr, nullptr);
+        ::SetFocus(edit);
+        PumpQueued();
+        t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->AssistMng(), nullptr);
+    }
+    void TearDown() override {
+        if (::IsWindow(main)) ::DestroyWindow(main);
+        PumpQueued();
+        FreeTargetAssistPan();
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+        SetTargetCompletion(nullptr);
+        TableShowHostFactory() = nullptr;
+        ExecStatusProc() = nullptr;
+        SysSeams().msgBox = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // The Messages pane's rows, one a line ("E " before an error's).
+    std::wstring Rows(TSyntaxPan* pan) {
+        std::wstring rows;
+        for (int i = 0; i < pan->MessageCount(); ++i)
+            rows += (pan->GetMessageIcon(i) == 0 ? L"E " : L"  ") + pan->GetMessage(i) + L"\n";
+        return rows;
+    }
+};
+
+} // namespace
+
+// Three statements, F5 and then the plan command: each time the pane holds one error that says
+// nothing ran and why, no summary of completed commands, and the worker never started a job.
+TEST_P(TargetNotConnected, F5AndThePlanSayWhyNothingRan) {
+    ::SetWindowTextW(edit,
+                     L"CREATE TABLE qv_nc (id INT);\r\nINSERT INTO qv_nc VALUES (1);\r\nSELECT id FROM qv_nc;\r\n");
+    for (const unsigned cmd : {unsigned(cmdExecute), unsigned(cmdExecutionPlan)}) {
+        SCOPED_TRACE(cmd);
+        ::SendMessageW(edit, WM_COMMAND, cmd, 0);
+        PumpUntil([&] { return FindSyntaxPan(edit, L"Messages") != nullptr; }, 5000);
+        TAssistManager* am = t->AssistMng();
+        ASSERT_NE(am, nullptr);
+        EXPECT_FALSE(am->dbm && am->dbm->connected);
+        EXPECT_FALSE(HasSyntaxThread(am) && am->syntaxThread->IsBgExecuting() != 0) << "a job started";
+        TSyntaxPan* pan = FindSyntaxPan(edit, L"Messages");
+        ASSERT_NE(pan, nullptr) << "no Messages pane";
+        const std::wstring rows = Rows(pan);
+        ASSERT_EQ(pan->MessageCount(), 1) << EncodeUtf8(rows);
+        EXPECT_EQ(pan->GetMessageIcon(0), 0) << EncodeUtf8(rows);
+        EXPECT_EQ(pan->GetMessage(0).rfind(L"Nothing was run: there is no working connection (", 0), 0u)
+            << EncodeUtf8(rows);
+        EXPECT_NE(pan->GetMessage(0).find(GetParam().reason), std::wstring::npos) << EncodeUtf8(rows);
+        EXPECT_EQ(rows.find(L"completed"), std::wstring::npos) << EncodeUtf8(rows);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, TargetNotConnected, testing::ValuesIn(kBroken),
+                         [](const testing::TestParamInfo<TBrokenConn>& i) { return std::string(i.param.name); });
+
+} // namespace qv
