@@ -283,27 +283,32 @@ build_scintilla() {
 
 # PCRE2 (8- and 16-bit code units, no JIT) as static libraries for the memo's regular expressions.
 build_pcre2() {
-  local dir t; dir=$(fetch pcre2)
+  local dir t pids=(); dir=$(fetch pcre2)
   for t in "${triplets[@]}"; do
-    local want; want=$(recipe "$t" "$dir")
-    stamped_as "$t" pcre2 "$want" && continue
-    log "building PCRE2 for $t"
-    local b="$src/pcre2-build-$t" out="$deps/$t"
-    rm -rf "$b"; mkdir -p "$b"
-    (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
-        -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres "${cmake_launcher[@]}" -DBUILD_SHARED_LIBS=OFF \
-        -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_SUPPORT_JIT=OFF \
-        -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_LIBBZ2=OFF \
-        -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
-        >"$b.log" 2>&1 && ninja -j"$jobs" pcre2-8-static pcre2-16-static >>"$b.log" 2>&1) ||
-      { log "PCRE2 failed for $t:"; tail -n 20 "$b.log"; return 1; }
-    mkdir -p "$out/lib" "$out/include"
-    cp "$(find "$b" -name 'libpcre2-8*.a' | head -n 1)" "$out/lib/libpcre2-8.a"
-    cp "$(find "$b" -name 'libpcre2-16*.a' | head -n 1)" "$out/lib/libpcre2-16.a"
-    cp "$b/pcre2.h" "$out/include/"
-    rm -rf "$b"
-    echo "$want" > "$out/.pcre2.done"
+    (
+      local want; want=$(recipe "$t" "$dir")
+      stamped_as "$t" pcre2 "$want" && exit 0
+      log "building PCRE2 for $t"
+      local b="$src/pcre2-build-$t" out="$deps/$t"
+      rm -rf "$b"; mkdir -p "$b"
+      (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+          -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres "${cmake_launcher[@]}" -DBUILD_SHARED_LIBS=OFF \
+          -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_SUPPORT_JIT=OFF \
+          -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_LIBBZ2=OFF \
+          -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
+          >"$b.log" 2>&1 && ninja -j"$jobs" pcre2-8-static pcre2-16-static >>"$b.log" 2>&1) ||
+        { log "PCRE2 failed for $t:"; tail -n 20 "$b.log"; exit 1; }
+      mkdir -p "$out/lib" "$out/include"
+      cp "$(find "$b" -name 'libpcre2-8*.a' | head -n 1)" "$out/lib/libpcre2-8.a"
+      cp "$(find "$b" -name 'libpcre2-16*.a' | head -n 1)" "$out/lib/libpcre2-16.a"
+      cp "$b/pcre2.h" "$out/include/"
+      rm -rf "$b"
+      echo "$want" > "$out/.pcre2.done"
+    ) &
+    pids+=($!)
   done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
 }
 
 # zlib as a static library (libz.a, zlib.h, zconf.h). Debian's source leaves out the win32/
@@ -336,26 +341,31 @@ build_zlib() {
 # not needed), numbers written by its own locale-independent dtoa, no tests or examples.
 build_libxlsxwriter() {
   build_zlib
-  local dir t; dir=$(fetch libxlsxwriter)
+  local dir t pids=(); dir=$(fetch libxlsxwriter)
   for t in "${triplets[@]}"; do
-    local want; want=$(recipe "$t" "$dir")$'\n'"dtoa on, zlib $(cat "$deps/$t/.zlib.done" | head -n 1)"
-    stamped_as "$t" libxlsxwriter "$want" && continue
-    log "building libxlsxwriter for $t"
-    local b="$src/libxlsxwriter-build-$t" out="$deps/$t"
-    rm -rf "$b"; mkdir -p "$b"
-    (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
-        -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_CXX_COMPILER=$t-g++-posix -DCMAKE_RC_COMPILER=$t-windres \
-        "${cmake_launcher[@]}" -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF -DUSE_OPENSSL_MD5=OFF -DUSE_NO_MD5=ON \
-        -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a" \
-        >"$b.log" 2>&1 && ninja -j"$jobs" >>"$b.log" 2>&1) ||
-      { log "libxlsxwriter failed for $t:"; tail -n 20 "$b.log"; return 1; }
-    mkdir -p "$out/lib" "$out/include"
-    cp "$(find "$b" -name 'libxlsxwriter*.a' | head -n 1)" "$out/lib/libxlsxwriter.a"
-    rm -rf "$out/include/xlsxwriter"
-    cp -r "$dir/include/xlsxwriter" "$dir/include/xlsxwriter.h" "$out/include/"
-    rm -rf "$b"
-    echo "$want" > "$out/.libxlsxwriter.done"
+    (
+      local want; want=$(recipe "$t" "$dir")$'\n'"dtoa on, zlib $(cat "$deps/$t/.zlib.done" | head -n 1)"
+      stamped_as "$t" libxlsxwriter "$want" && exit 0
+      log "building libxlsxwriter for $t"
+      local b="$src/libxlsxwriter-build-$t" out="$deps/$t"
+      rm -rf "$b"; mkdir -p "$b"
+      (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+          -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_CXX_COMPILER=$t-g++-posix -DCMAKE_RC_COMPILER=$t-windres \
+          "${cmake_launcher[@]}" -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF -DUSE_OPENSSL_MD5=OFF -DUSE_NO_MD5=ON \
+          -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a" \
+          >"$b.log" 2>&1 && ninja -j"$jobs" >>"$b.log" 2>&1) ||
+        { log "libxlsxwriter failed for $t:"; tail -n 20 "$b.log"; exit 1; }
+      mkdir -p "$out/lib" "$out/include"
+      cp "$(find "$b" -name 'libxlsxwriter*.a' | head -n 1)" "$out/lib/libxlsxwriter.a"
+      rm -rf "$out/include/xlsxwriter"
+      cp -r "$dir/include/xlsxwriter" "$dir/include/xlsxwriter.h" "$out/include/"
+      rm -rf "$b"
+      echo "$want" > "$out/.libxlsxwriter.done"
+    ) &
+    pids+=($!)
   done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
 }
 
 # Hunspell (the word-processor stand-in's spell checker) as a static library: the library's C++
@@ -363,29 +373,34 @@ build_libxlsxwriter() {
 # autoreconf); Debian's patches are applied by dpkg-source. The headers the C interface needs
 # go to include/. The dictionaries are not copied: the stand-in is given their folder.
 build_hunspell() {
-  local dir t; dir=$(fetch hunspell)
+  local dir t pids=(); dir=$(fetch hunspell)
   local files=(affentry affixmgr csutil filemgr hashmgr hunspell hunzip phonet replist suggestmgr)
   for t in "${triplets[@]}"; do
-    local want; want=$(recipe "$t" "$dir")
-    stamped_as "$t" hunspell "$want" && continue
-    log "building Hunspell for $t"
-    local out="$deps/$t" obj f h; mkdir -p "$out/include" "$out/lib"
-    obj=$(mktemp -d)
-    for f in "${files[@]}"; do
-      $(cc_for "$t" g++) -O2 -std=gnu++11 -DHUNSPELL_STATIC -DBUILDING_LIBHUNSPELL -c "$dir/src/hunspell/$f.cxx" \
-        -I"$dir/src/hunspell" -o "$obj/$f.o" 2>>"$obj/log" ||
-        { log "Hunspell failed for $t:"; tail -n 20 "$obj/log"; rm -rf "$obj"; return 1; }
-    done
-    rm -f "$out/lib/libhunspell-1.7.a"
-    "$t-ar" rcs "$out/lib/libhunspell-1.7.a" "$obj"/*.o
-    rm -rf "$obj"
-    for h in hunspell.h hunspell.hxx hunvisapi.h w_char.hxx atypes.hxx; do
-      [ -f "$dir/src/hunspell/$h" ] && cp "$dir/src/hunspell/$h" "$out/include/"
-    done
-    [ -f "$out/include/hunvisapi.h" ] ||
-      sed 's/@HAVE_VISIBILITY@/0/' "$dir/src/hunspell/hunvisapi.h.in" > "$out/include/hunvisapi.h"
-    echo "$want" > "$out/.hunspell.done"
+    (
+      local want; want=$(recipe "$t" "$dir")
+      stamped_as "$t" hunspell "$want" && exit 0
+      log "building Hunspell for $t"
+      local out="$deps/$t" obj f h; mkdir -p "$out/include" "$out/lib"
+      obj=$(mktemp -d)
+      for f in "${files[@]}"; do
+        $(cc_for "$t" g++) -O2 -std=gnu++11 -DHUNSPELL_STATIC -DBUILDING_LIBHUNSPELL -c "$dir/src/hunspell/$f.cxx" \
+          -I"$dir/src/hunspell" -o "$obj/$f.o" 2>>"$obj/log" ||
+          { log "Hunspell failed for $t:"; tail -n 20 "$obj/log"; rm -rf "$obj"; exit 1; }
+      done
+      rm -f "$out/lib/libhunspell-1.7.a"
+      "$t-ar" rcs "$out/lib/libhunspell-1.7.a" "$obj"/*.o
+      rm -rf "$obj"
+      for h in hunspell.h hunspell.hxx hunvisapi.h w_char.hxx atypes.hxx; do
+        [ -f "$dir/src/hunspell/$h" ] && cp "$dir/src/hunspell/$h" "$out/include/"
+      done
+      [ -f "$out/include/hunvisapi.h" ] ||
+        sed 's/@HAVE_VISIBILITY@/0/' "$dir/src/hunspell/hunvisapi.h.in" > "$out/include/hunvisapi.h"
+      echo "$want" > "$out/.hunspell.done"
+    ) &
+    pids+=($!)
   done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
 }
 
 # The built libraries are also kept outside the clone, keyed by what built them: this script,
