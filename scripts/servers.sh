@@ -23,7 +23,8 @@ db_name=qvtest
 arch=$(dpkg --print-architecture)
 pkgs=(postgresql mariadb-server mariadb-client unixodbc odbc-postgresql:$arch odbc-mariadb:$arch
       libsqliteodbc:$arch poppler-utils zlib1g-dev)
-[ "$arch" = amd64 ] && pkgs+=(libodbc2:i386 odbc-postgresql:i386 libsqliteodbc:i386 libmariadb3:i386 libodbcinst2:i386)
+[ "$arch" = amd64 ] && pkgs+=(libodbc2:i386 odbc-postgresql:i386 libpq5:i386 libsqliteodbc:i386 libmariadb3:i386
+                               libodbcinst2:i386)
 maodbc32_root="$here/build/odbc-i386"   # shared by every servers' folder of the work tree
 maodbc32="$maodbc32_root/usr/lib/i386-linux-gnu/odbc/libmaodbc.so"
 
@@ -44,8 +45,17 @@ install_pkgs() {
   # policy-rc.d keeps the packages from starting the system's own server instances.
   local prc=/usr/sbin/policy-rc.d made=0
   if [ ! -e $prc ]; then printf '#!/bin/sh\nexit 101\n' | as_root tee $prc >/dev/null; as_root chmod +x $prc; made=1; fi
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
-    --no-install-recommends "${need[@]}" >/dev/null
+  # An i386 library must be of the version its amd64 instance has: asked for at the installed
+  # version, so that installing it never upgrades the machine's own packages (a running server's
+  # among them) along. Where that version is no longer in the archive, the newest is taken.
+  local asked=() v
+  for p in "${need[@]}"; do
+    v=
+    case "$p" in *:i386) v=$(dpkg-query -W -f='${Version}' "${p%:i386}:$arch" 2>/dev/null || true) ;; esac
+    asked+=("$p${v:+=$v}")
+  done
+  local inst=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends)
+  as_root "${inst[@]}" "${asked[@]}" >/dev/null 2>&1 || as_root "${inst[@]}" "${need[@]}" >/dev/null
   [ $made = 1 ] && as_root rm -f $prc
   return 0
 }
