@@ -1,10 +1,12 @@
 // F5 and the plan command of a target whose stored connection fails: nothing runs, the Messages
 // pane says so with the client's own reason (a library that cannot be loaded, the ODBC driver
-// manager's text), and no summary claims that the commands completed.
+// manager's text, the driver manager that is not there at all), and no summary claims that the
+// commands completed.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,12 +45,48 @@ struct TBrokenConn {
     TDcType dcType;
     const wchar_t* library; // the stored connection's library (ODBC: its driver)
     const wchar_t* reason;  // what the Messages pane quotes of the client
+    bool noDriverManager;   // run in a child of this program whose Wine finds no ODBC driver manager
 };
 
+// Wine's odbc32 takes the system's driver manager from this variable when it is set: a name that
+// does not exist is a machine without one, as a new user's was.
+constexpr const char* kDriverManagerVar = "LIB_ODBC_DRIVER_MANAGER";
+
 const TBrokenConn kBroken[] = {
-    {"MissingLibpq", dbPostgre, dcPgLib, L"Z:\\nowhere-qv\\libpq.dll", L"Can't find Z:\\nowhere-qv\\libpq.dll: "},
-    {"UnknownOdbcDriver", dbSqlite, dcOdbc, L"No Such Driver Qv", L"Data source name not found"},
+    {"MissingLibpq", dbPostgre, dcPgLib, L"Z:\\nowhere-qv\\libpq.dll", L"Can't find Z:\\nowhere-qv\\libpq.dll: ",
+     false},
+    {"UnknownOdbcDriver", dbSqlite, dcOdbc, L"No Such Driver Qv", L"Data source name not found", false},
+    {"NoDriverManager", dbSqlite, dcOdbc, L"SQLite3", L"The ODBC driver manager cannot be used: ", true},
 };
+
+// Runs this one test in a child of the program with the driver manager's variable naming a
+// library that does not exist; the child's exit code (0 when it passed).
+int RunInChildWithoutDriverManager() {
+    wchar_t exe[MAX_PATH * 2] = {};
+    ::GetModuleFileNameW(nullptr, exe, MAX_PATH * 2);
+    const testing::TestInfo* me = testing::UnitTest::GetInstance()->current_test_info();
+    const std::wstring filter = DecodeUtf8(std::string(me->test_suite_name()) + "." + me->name());
+    std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=" + filter;
+    ::SetEnvironmentVariableW(L"LIB_ODBC_DRIVER_MANAGER", L"/nonexistent-qv/libodbc.so.2");
+    wchar_t output[4096] = {};
+    const DWORD kept = ::GetEnvironmentVariableW(L"GTEST_OUTPUT", output, 4096);
+    ::SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr); // the parent's report is the one counted
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = ::CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    ::SetEnvironmentVariableW(L"LIB_ODBC_DRIVER_MANAGER", nullptr);
+    if (kept > 0 && kept < 4096) ::SetEnvironmentVariableW(L"GTEST_OUTPUT", output);
+    if (!started) return -1;
+    ::CloseHandle(pi.hThread);
+    DWORD code = 99;
+    if (::WaitForSingleObject(pi.hProcess, 300000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(pi.hProcess, &code);
+    else
+        ::TerminateProcess(pi.hProcess, 99);
+    ::CloseHandle(pi.hProcess);
+    return int(code);
+}
 
 class TargetNotConnected : public testing::TestWithParam<TBrokenConn> {
 protected:
@@ -56,8 +94,13 @@ protected:
         fs::path("Z:/tmp/qv_target_noconn_" + std::to_string(::GetCurrentProcessId()) + "_" + GetParam().name);
     HWND main = nullptr, edit = nullptr;
     TTargetManager* t = nullptr;
+    bool inChild = false; // this process still has its driver manager: the case runs in a child
 
     void SetUp() override {
+        if (GetParam().noDriverManager && !std::getenv(kDriverManagerVar)) {
+            inChild = true;
+            return;
+        }
         InstallWin32Seams();
         SysSeams().msgBox = [](const std::wstring&, const std::wstring&, unsigned) { return int(mb::IdOk); };
         fs::remove_all(dir);
@@ -92,6 +135,7 @@ protected:
         ASSERT_NE(t->AssistMng(), nullptr);
     }
     void TearDown() override {
+        if (inChild) return;
         if (::IsWindow(main)) ::DestroyWindow(main);
         PumpQueued();
         FreeTargetAssistPan();
@@ -119,6 +163,10 @@ protected:
 // Three statements, F5 and then the plan command: each time the pane holds one error that says
 // nothing ran and why, no summary of completed commands, and the worker never started a job.
 TEST_P(TargetNotConnected, F5AndThePlanSayWhyNothingRan) {
+    if (inChild) {
+        EXPECT_EQ(RunInChildWithoutDriverManager(), 0) << "the case failed in the child without a driver manager";
+        return;
+    }
     ::SetWindowTextW(edit,
                      L"CREATE TABLE qv_nc (id INT);\r\nINSERT INTO qv_nc VALUES (1);\r\nSELECT id FROM qv_nc;\r\n");
     for (const unsigned cmd : {unsigned(cmdExecute), unsigned(cmdExecutionPlan)}) {
