@@ -55,37 +55,53 @@ constexpr const char* kDriverManagerVar = "LIB_ODBC_DRIVER_MANAGER";
 const TBrokenConn kBroken[] = {
     {"MissingLibpq", dbPostgre, dcPgLib, L"Z:\\nowhere-qv\\libpq.dll", L"Can't find Z:\\nowhere-qv\\libpq.dll: ",
      false},
-    {"UnknownOdbcDriver", dbSqlite, dcOdbc, L"No Such Driver Qv", L"Data source name not found", false},
+    {"UnknownOdbcDriver", dbSqlite, dcOdbc, L"No Such Driver Qv",
+     L"[unixODBC][Driver Manager]Can't open lib 'No Such Driver Qv'", false},
     {"NoDriverManager", dbSqlite, dcOdbc, L"SQLite3", L"The ODBC driver manager cannot be used: ", true},
 };
 
-// Runs this one test in a child of the program with the driver manager's variable naming a
-// library that does not exist; the child's exit code (0 when it passed).
-int RunInChildWithoutDriverManager() {
+// Runs this one test in a child of the program whose Wine finds no driver manager; the child's
+// exit code (0 when it passed, -1 when it could not be started or did not end in time). Wine
+// hands a new Windows process its parent's Unix environment, whatever the Windows one says, so
+// the child is started through the Unix shell (Wine runs a Unix program as such), which sets the
+// variable, runs the program under Wine's loader and writes its exit code into a file: a Unix
+// program's handle cannot be waited for.
+int RunInChildWithoutDriverManager(const fs::path& dir) {
     wchar_t exe[MAX_PATH * 2] = {};
     ::GetModuleFileNameW(nullptr, exe, MAX_PATH * 2);
+    auto unixPath = [](std::wstring p) {
+        if (p.size() > 2 && (p[0] == L'Z' || p[0] == L'z') && p[1] == L':') p = p.substr(2); // drive Z: is the root
+        for (wchar_t& c : p)
+            if (c == L'\\') c = L'/';
+        return p;
+    };
     const testing::TestInfo* me = testing::UnitTest::GetInstance()->current_test_info();
     const std::wstring filter = DecodeUtf8(std::string(me->test_suite_name()) + "." + me->name());
-    std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --gtest_filter=" + filter;
-    ::SetEnvironmentVariableW(L"LIB_ODBC_DRIVER_MANAGER", L"/nonexistent-qv/libodbc.so.2");
-    wchar_t output[4096] = {};
-    const DWORD kept = ::GetEnvironmentVariableW(L"GTEST_OUTPUT", output, 4096);
-    ::SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr); // the parent's report is the one counted
+    const fs::path result = dir / "child-exit-code";
+    fs::remove(result);
+    const wchar_t* loader = sizeof(void*) == 8 ? L"/usr/lib/wine/wine64" : L"/usr/lib/wine/wine";
+    // The parent's report is the one counted: the child writes none. The arguments reach the
+    // script as its positional ones, so no path is quoted twice.
+    std::wstring cmd = L"/bin/sh -c \"env -u GTEST_OUTPUT " + DecodeUtf8(kDriverManagerVar) +
+                       L"=/nonexistent-qv/libodbc.so.2 \\\"$0\\\" \\\"$1\\\" --gtest_filter=\\\"$2\\\"; "
+                       L"echo $? > \\\"$3\\\"\" " +
+                       loader + L" " + unixPath(exe) + L" " + filter + L" " + unixPath(result.wstring());
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    const BOOL started = ::CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    ::SetEnvironmentVariableW(L"LIB_ODBC_DRIVER_MANAGER", nullptr);
-    if (kept > 0 && kept < 4096) ::SetEnvironmentVariableW(L"GTEST_OUTPUT", output);
-    if (!started) return -1;
+    // It inherits the handles, so its output joins the parent's (a Unix program started without
+    // them does not run).
+    if (!::CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return -1;
     ::CloseHandle(pi.hThread);
-    DWORD code = 99;
-    if (::WaitForSingleObject(pi.hProcess, 300000) == WAIT_OBJECT_0)
-        ::GetExitCodeProcess(pi.hProcess, &code);
-    else
-        ::TerminateProcess(pi.hProcess, 99);
     ::CloseHandle(pi.hProcess);
-    return int(code);
+    std::string code;
+    PumpUntil(
+        [&] {
+            code = ReadFileBytes(result);
+            return !code.empty() && code.back() == '\n';
+        },
+        300000);
+    return code.empty() ? -1 : std::atoi(code.c_str());
 }
 
 class TargetNotConnected : public testing::TestWithParam<TBrokenConn> {
@@ -97,14 +113,14 @@ protected:
     bool inChild = false; // this process still has its driver manager: the case runs in a child
 
     void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
         if (GetParam().noDriverManager && !std::getenv(kDriverManagerVar)) {
             inChild = true;
             return;
         }
         InstallWin32Seams();
         SysSeams().msgBox = [](const std::wstring&, const std::wstring&, unsigned) { return int(mb::IdOk); };
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         const TBrokenConn& b = GetParam();
         ASSERT_TRUE(WriteTestOptions(
             dir / "Quorvane.qvs", L"attach_tests.exe",
@@ -135,7 +151,11 @@ protected:
         ASSERT_NE(t->AssistMng(), nullptr);
     }
     void TearDown() override {
-        if (inChild) return;
+        std::error_code ec;
+        if (inChild) {
+            fs::remove_all(dir, ec);
+            return;
+        }
         if (::IsWindow(main)) ::DestroyWindow(main);
         PumpQueued();
         FreeTargetAssistPan();
@@ -146,7 +166,6 @@ protected:
         TableShowHostFactory() = nullptr;
         ExecStatusProc() = nullptr;
         SysSeams().msgBox = nullptr;
-        std::error_code ec;
         fs::remove_all(dir, ec);
     }
     // The Messages pane's rows, one a line ("E " before an error's).
@@ -164,7 +183,7 @@ protected:
 // nothing ran and why, no summary of completed commands, and the worker never started a job.
 TEST_P(TargetNotConnected, F5AndThePlanSayWhyNothingRan) {
     if (inChild) {
-        EXPECT_EQ(RunInChildWithoutDriverManager(), 0) << "the case failed in the child without a driver manager";
+        EXPECT_EQ(RunInChildWithoutDriverManager(dir), 0) << "the case failed in the child without a driver manager";
         return;
     }
     ::SetWindowTextW(edit,
