@@ -114,6 +114,15 @@ if [ "$what" = test ]; then
     /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w || true
   fi
+  # Wine draws caption buttons, scroll arrows and check marks with its own Marlett font
+  # (fonts-wine), but Debian's Wine 8 builds a path to its data fonts that it then refuses
+  # ("Z:\usr\share\wine\../fonts"), so it never reads them there; the prefix's Fonts folder it
+  # reads whole. Only Marlett goes there: Tahoma, the face Wine maps the dialogs to, would change
+  # every text's metrics from the fontconfig faces the tests were measured with.
+  marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ] && ! cmp -s "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" && cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   # A program that crashes must fail its test at once, not wait for someone to close
   # winedbg's dialog until the time-out.
   if [ ! -f "$WINEPREFIX/.no-crash-dialog" ]; then
