@@ -59,8 +59,8 @@ static_assert(sizeof(TMySqlClient::Procs) == sizeof(void*) * TMySqlClient::table
 bool TMySqlClient::Init(const std::wstring& dllName) {
     if (hDll) return true;
     TDbClient::Init(dllName, table, tableLen, &my);
-    mysql_options = reinterpret_cast<int (*)(M, int, const void*)>(Optional("mysql_options"));
-    mysql_stmt_num_rows = reinterpret_cast<unsigned long long (*)(S)>(Optional("mysql_stmt_num_rows"));
+    mysql_options = reinterpret_cast<int(QV_MYSQL_API*)(M, int, const void*)>(Optional("mysql_options"));
+    mysql_stmt_num_rows = reinterpret_cast<unsigned long long(QV_MYSQL_API*)(S)>(Optional("mysql_stmt_num_rows"));
     return true;
 }
 

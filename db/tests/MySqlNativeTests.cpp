@@ -467,6 +467,11 @@ TEST_F(MySqlNative, TheHostsHandleIsAdoptedAndLeftOpen) {
     EXPECT_EQ(ExecQueryText(m, L"select @qv_host"), L"41");
 }
 
+// The version the client reports, replaced in the next case; in the client's own convention.
+unsigned long fakeVersion;
+TMySqlClient::ulong_t QV_MYSQL_API FakeServerVersion(st_mysql*) { return fakeVersion; }
+const char* QV_MYSQL_API FakeServerInfo(st_mysql*) { return fakeVersion == 50036 ? "5.0.36-log" : "5.0.37"; }
+
 // A server known to crash on syntax checks (its version as the client reports it is replaced
 // here: no such server runs) is refused with the warning naming its version; the next one is not.
 TEST_F(MySqlNative, ServersThatCrashOnSyntaxChecksAreRefusedWithAWarning) {
@@ -475,9 +480,8 @@ TEST_F(MySqlNative, ServersThatCrashOnSyntaxChecksAreRefusedWithAWarning) {
     auto& my = m.client->my;
     const auto realVersion = my.mysql_get_server_version;
     const auto realInfo = my.mysql_get_server_info;
-    static unsigned long fakeVersion;
-    my.mysql_get_server_version = [](st_mysql*) -> TMySqlClient::ulong_t { return fakeVersion; };
-    my.mysql_get_server_info = [](st_mysql*) -> const char* { return fakeVersion == 50036 ? "5.0.36-log" : "5.0.37"; };
+    my.mysql_get_server_version = FakeServerVersion;
+    my.mysql_get_server_info = FakeServerInfo;
     fakeVersion = 50037;
     EXPECT_TRUE(m.CanSyntaxCheck());
     EXPECT_TRUE(warnings.empty());
