@@ -1,7 +1,7 @@
 // Near misses of every rule, and the exceptions a marker allows: nothing here is found.
 #include "foundation/CommandTable.h"
 
-// Catches that handle, rethrow, or say why they swallow; catches of a type.
+// Catches that handle, report or rethrow, and one whose marker says why it swallows.
 void Close(Client* c) {
     try {
         c->Close();
@@ -15,12 +15,9 @@ void Close(Client* c) {
     }
     try {
         c->Drop();
-    } catch (...) {
-        // Dropping a lost connection has nothing left to tell.
+    } catch (const EDbError& e) {
+        ReportCaught(L"Drop", &e); // dropping a lost connection is only logged
     }
-    try {
-        c->Stop();
-    } catch (const EDbError&) {}
     try {
         c->Stop();
     } catch (...) {} // seam-check: allow empty-catch — a destructor's last stop

@@ -8,8 +8,8 @@ bool Eq(const wchar_t* a, const wchar_t* b) {
     return ::CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL; // expect: case-fold
 }
 int Cmp(const wchar_t* a, const wchar_t* b) {
-    return CompareStringW(0, NORM_IGNORECASE, a, -1, b, -1);
-} // expect: case-fold
+    return CompareStringW(0, NORM_IGNORECASE, a, -1, b, -1); // expect: case-fold
+}
 int Map(const wchar_t* a, wchar_t* b) { return LCMapStringW(0, LCMAP_UPPERCASE, a, -1, b, 9); } // expect: case-fold
 
 void Register(HINSTANCE inst) {
