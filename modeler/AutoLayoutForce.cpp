@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "foundation/Errors.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
 #include "ui/diagram/DgrTypes.h"
@@ -147,7 +148,7 @@ void TForceLayout::Execute(TLayoutArea& ADiagram) {
         throw;
     } catch (const std::exception& e) {
         if (ApplyNodesOnError) ApplyNodes();
-        throw EForceLayoutException(L"Could not layout diagram. \r\n" + DecodeUtf8(e.what()));
+        throw EForceLayoutException(L"Could not layout diagram. \r\n" + ExceptionText(e));
     }
     ApplyNodes();
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "assist/cache/AssistUnit.h"
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
@@ -173,7 +174,7 @@ bool TfmDiagramEditor::Load(const std::wstring& AFileName) {
     try {
         dbModel->Load(AFileName);
     } catch (const EModelFileError& e) {
-        error = DecodeUtf8(e.what());
+        error = ExceptionText(e);
     }
     dbType = dbModel->dbType;
     for (int i = 0; i < 3; ++i)
@@ -190,7 +191,7 @@ bool TfmDiagramEditor::Save(const std::wstring& AFileName) {
     try {
         dbModel->Save(AFileName);
     } catch (const EModelFileError& e) {
-        ShowError(DecodeUtf8(e.what()));
+        ShowError(ExceptionText(e));
         return false;
     }
     UpdateCaption();

@@ -4,6 +4,7 @@
 #include <memory>
 #include "ui/dfm/FormText.h"
 #include "ui/dfm/FormTextTree.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 
 namespace qv {
@@ -321,7 +322,7 @@ private:
             } catch (const EFormTextError& e) {
                 (*FTolerant)(e);
             } catch (const std::exception& e) {
-                (*FTolerant)(EFormTextError(p.line, L"Property " + p.name + L": " + DecodeUtf8(e.what())));
+                (*FTolerant)(EFormTextError(p.line, L"Property " + p.name + L": " + ExceptionText(e)));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <cmath>
+#include <exception>
 #include <thread>
 
 #include "foundation/LogUnit.h"
@@ -253,8 +254,13 @@ bool TDiagramView::ChooseFile(const std::wstring& title, const std::wstring& fil
 
 void TDiagramView::RunBusy(const std::function<void()>& work, const std::function<void()>& poll) {
     HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::exception_ptr failure; // the work's, thrown again here once the worker is joined
     std::thread worker([&] {
-        work();
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         ::SetEvent(done);
     });
     HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
@@ -278,6 +284,7 @@ void TDiagramView::RunBusy(const std::function<void()>& work, const std::functio
     }
     worker.join();
     ::CloseHandle(done);
+    if (failure) std::rethrow_exception(failure);
     if (poll) poll();
     ::SetCursor(old);
 }
