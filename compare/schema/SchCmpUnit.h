@@ -17,6 +17,20 @@ class TCacheObject;
 
 using TSourceIndex = int; // 0 the source side, 1 the target
 enum TCmpObjState { coUnknown, coEqual, coNewInSource, coNewInTarget, coDifferent, coDifferentChildren };
+// A set of states, bit n = the state of ordinal n (the filters' stored "states").
+using TCmpObjStates = uint8_t;
+constexpr TCmpObjStates StateBit(TCmpObjState s) { return static_cast<TCmpObjStates>(1u << s); }
+
+// How the synchronisation script treats a node (SyncFlags).
+enum TSyncFlag : int32_t {
+    sfChildrenApart = 1,     // creating the node does not create its children
+    sfDropChildrenApart = 2, // dropping it does not drop its children: its target-only ones go one by one
+    sfRecreated = 4,         // set by the generator when it dropped and re-created the node
+    sfNoRecreate = 8,        // a difference is never resolved by dropping and re-creating it
+    sfPart = 16,             // scripted by its own statements even when its parent is (re-)created
+    sfFromDDL = 32,          // without templates: created from its DDL, altered by its DDL's header
+    sfNever = 64,            // never scripted
+};
 
 class TSchCmpItem {
 public:
@@ -64,6 +78,21 @@ public:
     // -1, in the index of the object node under DisplayName(nIdx). Returns the node.
     TSchCmpItem* Add(std::unique_ptr<TSchCmpItem> it, int nIdx, const std::wstring& fldName);
     int TotalCount() const;
+    // The node's synchronisation flags: by its type, or its "SyncConfig" attribute.
+    int32_t SyncFlags() const;
+    // The context names of levels 1..rootLevel of the side, then GetObjNames from the top, joined
+    // by "."; with delim each part quoted for the side's database kind.
+    std::wstring GetFullName(TSourceIndex srcIdx, bool delim) const;
+    // An attribute "IsSystem" whose source value is "1".
+    bool IsSystemNamed() const;
+    // The attribute's value on a side, empty when there is no such attribute.
+    std::wstring AttrValue(const std::wstring& name, TSourceIndex srcIdx) const;
+    // Takes the child out (its place left empty until Compact); the caller owns it.
+    std::unique_ptr<TSchCmpItem> Release(int index);
+    // Removes the empty places Release left.
+    void Compact();
+    // Rebuilds the name index of the node for a side from its children (folders looked through).
+    void Reindex(TSourceIndex srcIdx);
 
 private:
     std::map<std::wstring, TSchCmpItem*> index_; // upper-case display name -> child; last one wins
@@ -75,5 +104,8 @@ int SchCmpTypeIndex(const std::wstring& name);
 std::wstring SchCmpTypeName(int index);
 // The compare type of a catalogue object: an extended object's own kind text, else its kind's entry.
 std::wstring CacheObjTypeName(TCacheObject& object);
+// The object types the compare form offers when the rules list none, one a line (CR LF), in the
+// line format of the rules' object types.
+std::wstring SchCmpDefaultTypeList();
 
 } // namespace qv

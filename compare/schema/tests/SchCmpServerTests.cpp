@@ -4,8 +4,8 @@
 // the same. Rules that fail give the reason, never a half-made text.
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/tests/FactoryManager.h"
-#include "compare/SchCmpTemplateLoader.h"
-#include "compare/SchemaCompare.h"
+#include "compare/schema/SchCmpTemplateLoader.h"
+#include "compare/schema/SchemaCompare.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
 #include "db/tests/SqliteFile.h"

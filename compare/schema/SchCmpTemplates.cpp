@@ -7,7 +7,7 @@
 // kind and attribute values as the rule's query returned them (the factory queries return them
 // quoted by the server). ".STRING" makes any value a string literal; nothing is placed inside
 // a dollar-quoted body, whose tag a name could hold.
-#include "compare/SchemaCompare.h"
+#include "compare/schema/SchemaCompare.h"
 
 #include "assist/cache/AssistUnit.h"
 #include "db/sql/SqlScan.h"
@@ -561,7 +561,7 @@ std::wstring TSchemaCompare::LevelName(const TSchCmpItem* node, TSourceIndex src
 }
 
 void TSchemaCompare::LoadDDL(TSchCmpItem* item) {
-    if (item->DDLLoaded != 0) return;
+    if (!item || item->DDLLoaded != 0) return;
     item->DDLLoaded = 2;
     for (int side = 0; side < (hasTarget ? 2 : 1); ++side) {
         if (!item->HasSrc(side)) continue;
@@ -569,10 +569,38 @@ void TSchemaCompare::LoadDDL(TSchCmpItem* item) {
             StoreDDL(item, side, ExpandTemplate(*r, item, side, side, false, true));
             continue;
         }
-        // The compared object itself: the catalogue's DDL (an extended object has none there).
         TSchCmpSide& s = objInfo[side];
-        if (item == s.root.get() && rootLevel == 3 && s.am && !s.ad.isExObject()) {
-            TAssistData ad = s.ad;
+        if (!s.am) continue;
+        // The compared object itself: the catalogue's DDL (an extended object has none there).
+        if (item == s.root.get() && rootLevel == 3) {
+            if (!s.ad.isExObject()) {
+                TAssistData ad = s.ad;
+                StoreDDL(item, side, s.am->GetObjectDDL(ad, nullptr, false, false, 0));
+            }
+            continue;
+        }
+        if (!item->IsDBObject()) continue;
+        // The item's catalogue objects, level by level from the side's context down to the
+        // object level, each looked up by its name in the level below the one before.
+        const std::vector<std::wstring> names = item->GetObjNames(side);
+        TAssistData ad = s.ad;
+        int level = rootLevel;
+        bool found = true;
+        for (auto n = names.rbegin(); n != names.rend() && level < 3 && found; ++n) {
+            ++level;
+            ad.qType = level == 1 ? qtDatabases : level == 2 ? qtSchemas : qtObjects;
+            const int arr = s.am->CacheGetData(ad);
+            found = false;
+            if (arr >= 2)
+                for (auto& o : s.am->cache->obj[static_cast<std::size_t>(arr)])
+                    if (EqualText(o.name(), *n)) {
+                        ad.pobj[level] = &o;
+                        found = true;
+                        break;
+                    }
+        }
+        if (found && level == 3) {
+            ad.qType = qtColumns;
             StoreDDL(item, side, s.am->GetObjectDDL(ad, nullptr, false, false, 0));
         }
     }

@@ -1,7 +1,7 @@
-#include "compare/SchCmpTemplateLoader.h"
+#include "compare/schema/SchCmpTemplateLoader.h"
 
 #include "assist/cache/AssistUnit.h"
-#include "compare/SchemaCompare.h"
+#include "compare/schema/SchemaCompare.h"
 #include "foundation/MySysUtils.h"
 
 namespace qv {

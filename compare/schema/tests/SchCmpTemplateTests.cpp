@@ -1,8 +1,8 @@
 // The compare rules' template language on a tree built by hand: macros and their quoting, list
 // macros, conditions, the choice of a template, and the faults a rule can carry.
 #include "assist/cache/AssistUnit.h"
-#include "compare/SchCmpTemplateLoader.h"
-#include "compare/SchemaCompare.h"
+#include "compare/schema/SchCmpTemplateLoader.h"
+#include "compare/schema/SchemaCompare.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"

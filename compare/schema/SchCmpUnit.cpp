@@ -1,7 +1,9 @@
-#include "compare/SchCmpUnit.h"
+#include "compare/schema/SchCmpUnit.h"
 
 #include "assist/cache/CacheRows.h"
-#include "compare/SchemaCompare.h"
+#include "assist/cache/AssistUnit.h"
+#include "compare/schema/SchemaCompare.h"
+#include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 
 #include <iterator>
@@ -188,6 +190,133 @@ int TSchCmpItem::TotalCount() const {
     int n = 1;
     for (const auto& c : items) n += c->TotalCount();
     return n;
+}
+
+int32_t TSchCmpItem::SyncFlags() const {
+    if (IsFolder() && !items.empty()) return items.front()->SyncFlags();
+    static const struct {
+        const wchar_t* type;
+        int32_t flags;
+    } kByType[] = {
+        {L"Server", 9},
+        {L"Database", 9},
+        {L"Schema", 11},
+        {L"Comment", 16},
+        {L"Property", 16},
+        {L"Permission", 16},
+        {L"Configuration Parameter", 16},
+        {L"Reference", 64},
+        {L"Dependent", 64},
+        {L"Column", 8},
+        {L"Procedure", 32},
+        {L"Function", 32},
+        {L"DDL Trigger", 32},
+        {L"View", 32},
+        {L"DML Trigger", 32},
+        {L"Package", 32},
+        {L"Type", 32},
+    };
+    int32_t flags = 0;
+    for (const auto& t : kByType)
+        if (EqualText(objType, t.type)) flags = t.flags;
+    if (const TSchCmpItem* cfg = FindAttribute(L"SyncConfig")) {
+        const std::wstring v = TrimStr(cfg->value[1].empty() ? cfg->value[0] : cfg->value[1]);
+        if (!v.empty() && v.find_first_not_of(L"0123456789") == std::wstring::npos && v.size() < 10)
+            return static_cast<int32_t>(std::stol(v));
+        return flags;
+    }
+    // An object of a schema or database is scripted apart from it; its own flags stay (a view
+    // there is still made from its DDL).
+    if (!IsFolder() && !IsAttribute() && parent && parent->parent &&
+        (EqualText(parent->parent->objType, L"schema") || EqualText(parent->parent->objType, L"database")))
+        return flags | sfPart;
+    return flags;
+}
+
+std::wstring TSchCmpItem::GetFullName(TSourceIndex srcIdx, bool delim) const {
+    std::vector<std::wstring> parts;
+    TDbType db = dbPostgre;
+    if (proj) {
+        const TSchCmpSide& s = proj->objInfo[srcIdx];
+        db = proj->SideKind(srcIdx);
+        for (int lv = 1; lv <= proj->rootLevel && lv < 5; ++lv) {
+            PCacheObject o = s.ad.pobj[lv];
+            if (!o) continue;
+            const std::wstring n = o->name();
+            if (n.empty() || EqualText(n, L"noDb") || EqualText(n, L"noSchema")) continue;
+            parts.push_back(n);
+        }
+    }
+    std::vector<std::wstring> own = GetObjNames(srcIdx);
+    parts.insert(parts.end(), own.rbegin(), own.rend());
+    std::wstring out;
+    for (const std::wstring& p : parts) {
+        if (!out.empty()) out += L".";
+        out += delim ? DelimName(p, db) : p;
+    }
+    return out;
+}
+
+bool TSchCmpItem::IsSystemNamed() const {
+    const TSchCmpItem* a = FindAttribute(L"IsSystem");
+    return a && a->value[0] == L"1";
+}
+
+std::wstring TSchCmpItem::AttrValue(const std::wstring& name, TSourceIndex srcIdx) const {
+    const TSchCmpItem* a = FindAttribute(name);
+    return a ? a->value[srcIdx] : std::wstring();
+}
+
+std::unique_ptr<TSchCmpItem> TSchCmpItem::Release(int index) {
+    std::unique_ptr<TSchCmpItem> it = std::move(items[static_cast<std::size_t>(index)]);
+    for (auto e = index_.begin(); e != index_.end();) e = e->second == it.get() ? index_.erase(e) : std::next(e);
+    if (it) it->parent = nullptr;
+    return it;
+}
+
+void TSchCmpItem::Compact() {
+    std::erase_if(items, [](const std::unique_ptr<TSchCmpItem>& p) { return !p; });
+}
+
+void TSchCmpItem::Reindex(TSourceIndex srcIdx) {
+    index_.clear();
+    for (auto& c : items) {
+        if (c->IsFolder()) {
+            for (auto& g : c->items) index_[UpperStr(g->DisplayName(srcIdx))] = g.get();
+        } else {
+            index_[UpperStr(c->DisplayName(srcIdx))] = c.get();
+        }
+    }
+}
+
+std::wstring SchCmpDefaultTypeList() {
+    static const wchar_t* const kTypes[] = {
+        L"Role",
+        L"User",
+        L"Table",
+        L"View",
+        L"Materialized View",
+        L"Procedure",
+        L"Function",
+        L"Table Function",
+        L"Synonym",
+        L"Public Synonym",
+        L"Sequence",
+        L"Type",
+        L"Package",
+        L"DDL Trigger",
+        L"Default",
+        L"Check Constraint",
+        L"DML Trigger",
+        L"Primary Key",
+        L"Unique Key",
+        L"Foreign Key",
+        L"Index",
+        L"-Statistic",
+    };
+    std::wstring out;
+    for (const wchar_t* t : kTypes) out += (out.empty() ? L"" : L"\r\n") + std::wstring(t);
+    return out;
 }
 
 int SchCmpTypeIndex(const std::wstring& name) {

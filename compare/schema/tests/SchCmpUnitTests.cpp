@@ -1,6 +1,6 @@
 // The compare tree's node: type names, folders, the name index and the child search.
-#include "compare/SchCmpUnit.h"
-#include "compare/SchemaCompare.h"
+#include "compare/schema/SchCmpUnit.h"
+#include "compare/schema/SchemaCompare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Loading one side's tree from the compare rules: per-object rules run for each node (their
 // query expanded for it), batch rules once for the context with path-name columns that place
 // each row. Object rows become nodes, attribute rows and further columns become attributes.
-#include "compare/SchemaCompare.h"
+#include "compare/schema/SchemaCompare.h"
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/AssistPan.h"
@@ -26,8 +26,54 @@ bool IsPgFamily(TDbType k) { return k == dbPostgre || k == dbRedshift || k == db
 
 } // namespace
 
+// The load estimate: each level with a total weighs 1 / (product of the totals above and at
+// it); a counter's current item is not counted done while the level below it still loads.
+void TSchemaCompare::ReportLoad(const std::wstring& msg) {
+    if (!progressProc) return;
+    double e = 0, w = 1;
+    for (int i = 0; i < 5; ++i) {
+        if (levelTotal_[i] <= 0) continue;
+        w /= levelTotal_[i];
+        int c = levelCount_[i];
+        if (c > 0 && i < 4 && levelTotal_[i + 1] > 0) --c;
+        e += w * c;
+    }
+    e = std::min(1.0, std::max(0.0, e));
+    const int prg =
+        !hasTarget ? static_cast<int>(e * 1000 + 0.5) : static_cast<int>((loadingSide_ == 0 ? 0 : 450) + e * 450 + 0.5);
+    // Reports without news are left out: the callback of a window processes its messages.
+    if (msg.empty() && prg == lastReported_) return;
+    lastReported_ = prg;
+    Report(msg, prg);
+}
+
+void TSchemaCompare::GrowLevel(int level, int by, const std::wstring& msg) {
+    if (level < 0 || level > 4 || by <= 0) return;
+    levelTotal_[level] += by;
+    ReportLoad(msg);
+}
+
+void TSchemaCompare::StepLevel(int level, const std::wstring& msg) {
+    if (level < 0 || level > 4) return;
+    ++levelCount_[level];
+    ReportLoad(msg);
+}
+
+namespace {
+// The node's path of display names from the top, joined by ".".
+std::wstring DisplayPath(const TSchCmpItem* node) {
+    std::vector<std::wstring> names;
+    for (const TSchCmpItem* n = node; n; n = n->parent)
+        if (!n->IsFolder() && !n->DisplayName().empty()) names.push_back(n->DisplayName());
+    std::wstring out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) out += (out.empty() ? L"" : L".") + *it;
+    return out;
+}
+} // namespace
+
 void TSchemaCompare::LoadTree(TSchCmpItem* root, int side) {
     TSchCmpSide& s = objInfo[side];
+    for (int i = 0; i < 5; ++i) levelTotal_[i] = levelCount_[i] = 0;
     if (!s.am) return;
     if (!s.pref || s.pref->useCache) LoadCacheLevel(root, qType, side);
     if (!s.pref) return;
@@ -68,8 +114,11 @@ void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side
     const TObjType ctxType = OTypeOf(ctx);
     if (!ctx || ctxType == otExObject) return;
     const bool routine = ctxType == otProc || ctxType == otFunc || ctxType == otTblFunc;
-    if (kind == qtColumns && routine) kind = qtArgs; // a compared routine's children are its arguments
-    if (kind == qtColumns && ctxType != otTable && ctxType != otView && ctxType != otMView) return;
+    // A compared routine's children are its arguments; a table function's result table (its
+    // "Return" node) has the function's columns.
+    const bool resultTable = ctxType == otTblFunc && EqualText(node->objType, L"Return");
+    if (kind == qtColumns && routine && !resultTable) kind = qtArgs;
+    if (kind == qtColumns && !resultTable && ctxType != otTable && ctxType != otView && ctxType != otMView) return;
     if (kind == qtArgs && !routine) return;
     const TDbType db = s.am->dbm ? s.am->dbm->dbType : s.ad.dbType;
     const TQueryType oldKind = s.ad.qType;
@@ -80,8 +129,11 @@ void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side
     std::vector<PCacheObject> objs;
     if (arr >= 2)
         for (auto& o : s.am->cache->obj[static_cast<std::size_t>(arr)]) objs.push_back(&o);
+    const int level = std::min(ctxLevel, 4);
+    GrowLevel(level, static_cast<int>(objs.size()), L"Loading " + LowerStr(node->objType) + L" " + DisplayPath(node));
     for (PCacheObject o : objs) {
         const TObjType t = o->OType();
+        if (kind != qtColumns && kind != qtArgs && t < 64 && (objSet & (TObjSet(1) << t))) continue;
         if (t == otTrigger && kind != qtSchemas) continue;
         if ((ignoreFlags & kIgnoreSystem) && IsSystemObjectName(o->name(), db)) continue;
         const bool isReturn = kind == qtArgs && o->raw && o->raw->arg_inout == 'R';
@@ -102,9 +154,17 @@ void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side
         } else if (kind != qtArgs) {
             for (int i = ctxLevel + 1; i < 5; ++i) s.ad.pobj[i] = nullptr;
             s.ad.pobj[ctxLevel + 1] = o;
-            if (t == otProc || t == otFunc || t == otTblFunc)
+            if (t == otProc || t == otFunc || t == otTblFunc) {
                 LoadCacheLevel(child, qtArgs, side);
-            else if (t != otRole && t != otLogin && t != otTrigger)
+                if (t == otTblFunc) {
+                    // The table a table function returns: its columns under a "Return" node.
+                    auto ret = std::make_unique<TSchCmpItem>(this);
+                    ret->objType = L"Return";
+                    ret->objName = L"Result Table";
+                    TSchCmpItem* r = child->Add(std::move(ret), side, L"");
+                    LoadCacheLevel(r, qtColumns, side);
+                }
+            } else if (t != otRole && t != otLogin && t != otTrigger)
                 LoadCacheLevel(child, static_cast<TQueryType>(kind + 1), side);
             if (t == otView || t == otMView || t == otProc || t == otFunc || t == otTblFunc || t == otTrigger) {
                 TAssistData ad = s.ad;
@@ -115,8 +175,9 @@ void TSchemaCompare::LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side
         }
         LoadLevel(child, ctxLevel + 1, false, side);
         if (kind == qtDatabases) LoadLevel(child, ctxLevel + 1, true, side);
+        StepLevel(level, L"");
     }
-    if (kind == qtColumns) LoadTableSubObjects(node, side);
+    if (kind == qtColumns && !resultTable) LoadTableSubObjects(node, side);
     for (int i = 0; i < 5; ++i) s.ad.pobj[i] = saved[i];
     s.ad.qType = oldKind;
 }
@@ -139,7 +200,7 @@ void TSchemaCompare::LoadTableSubObjects(TSchCmpItem* node, int side) {
                               : k == totIndex      ? L"Index"
                               : k == totStatistic  ? L"Statistic"
                                                    : nullptr;
-        if (!type || WhollyIgnored(type)) continue;
+        if (!type || WhollyIgnored(type) || (tblObjSet & (1u << (SchCmpTypeIndex(type) - 36)))) continue;
         auto fresh = std::make_unique<TSchCmpItem>(this);
         fresh->objType = type;
         if ((ignoreFlags & kIgnoreConstrNames) && k != totTrigger && k != totStatistic && !o->colInfo.empty()) {
@@ -167,13 +228,25 @@ void TSchemaCompare::LoadLevel(TSchCmpItem* node, int level, bool batch, int sid
                                 L" " + node->objName);
         return;
     }
+    const int progressLevel = std::min(level, 4);
+    if (batch) {
+        int n = 0;
+        for (int i = 0; i < s.pref->Count(); ++i)
+            if (auto* rule = dynamic_cast<TSchemaCompareQueryPref*>(s.pref->Kid(i));
+                rule && IsRuleApplicable(*rule, side, L"", L"", false, true))
+                ++n;
+        GrowLevel(progressLevel, n, L"Loading " + LowerStr(node->objType) + L" " + DisplayPath(node));
+    }
     for (int i = 0; i < s.pref->Count(); ++i) {
         auto* rule = dynamic_cast<TSchemaCompareQueryPref*>(s.pref->Kid(i));
         if (!rule) continue;
         std::wstring parentType = node->objType;
         if (EqualText(TrimStr(rule->oType), L"Object") && DbLevel(node) == 3) parentType = L"Object";
         if (!IsRuleApplicable(*rule, side, batch ? std::wstring() : parentType, L"", false, batch)) continue;
-        if (progressProc && progressProc(batch ? L"Loading " + rule->Caption() : std::wstring(), 0)) throw EAbort();
+        if (batch)
+            StepLevel(progressLevel, L"Loading " + rule->Caption());
+        else
+            ReportLoad(L"");
         const std::size_t faults = ruleErrors.size();
         const std::wstring query = TrimStr(ExpandTemplate(*rule, node, side, side, false, true));
         // A query whose text could not be read is not run: the fault is the rule's, not the server's.
@@ -215,12 +288,27 @@ void TSchemaCompare::LoadObjectRows(const TSchemaCompareQueryPref& rule, TSchCmp
     const bool batch = IsBatchRule(rule);
     int mode = rule.linkByVal;
     if (mode == 2 && !(ignoreFlags & kIgnoreConstrNames)) mode = 0;
+    const int progressLevel = std::min(level, 4);
+    if (!batch) GrowLevel(progressLevel, t.RowsCnt(), L"Loading " + LowerStr(node->objType) + L" " + DisplayPath(node));
+    TSchCmpSide& s = objInfo[side];
+    const TDbType db = SideKind(side);
+    // At the server level new databases are bound to their catalogue entries, so that the rules
+    // below them run on their database.
+    std::vector<PCacheObject> dbs;
+    if (level == 0 && s.am) {
+        TAssistData ad = s.ad;
+        ad.qType = qtDatabases;
+        const int arr = s.am->CacheGetData(ad);
+        if (arr >= 2)
+            for (auto& o : s.am->cache->obj[static_cast<std::size_t>(arr)]) dbs.push_back(&o);
+    }
     for (int row = 0; row < t.RowsCnt(); ++row) {
         TSchCmpItem* parent = FindPathParent(rule, node, t, row, batch);
         if (!parent) continue;
         const std::wstring name = t.GetCell(p, row);
         const std::wstring type = TrimStr(t.GetCell(p + 1, row));
         if (type.empty() || WhollyIgnored(type)) continue;
+        if ((ignoreFlags & kIgnoreSystem) && IsSystemName(db, type, name, node->objName)) continue;
         TSchCmpItem* it = parent->FindItem(name, type, rule.loadedObj);
         std::unique_ptr<TSchCmpItem> fresh;
         if (!it || !(EqualText(it->objType, type) || it == parent)) {
@@ -245,11 +333,34 @@ void TSchemaCompare::LoadObjectRows(const TSchemaCompareQueryPref& rule, TSchCmp
             if (t.CellIsNull(c, row) && !EqualText(t.cols[static_cast<std::size_t>(c)].colName, L"DDL")) continue;
             AddAttribute(it, t.cols[static_cast<std::size_t>(c)].colName, t.GetCell(c, row), &rule, side);
         }
-        if (fresh) {
+        if (fresh && AcceptLoadedObject(parent, it, side)) {
             parent->Add(std::move(fresh), side, rule.hidden ? std::wstring() : PluralOf(type));
+            PCacheObject savedDb = s.ad.pobj[1];
+            if (level == 0)
+                for (PCacheObject o : dbs)
+                    if (EqualText(o->name(), name)) s.ad.pobj[1] = o;
             LoadLevel(it, level + 1, false, side);
+            if (level == 0) LoadLevel(it, level + 1, true, side);
+            s.ad.pobj[1] = savedDb;
         }
+        if (!batch) StepLevel(progressLevel, L"");
     }
+}
+
+bool TSchemaCompare::IsSystemName(TDbType kind, const std::wstring& type, const std::wstring& name,
+                                  const std::wstring& owner) const {
+    if (EqualText(type, L"Database")) return IsSysDatabase(name, kind);
+    if (EqualText(type, L"Table") || EqualText(type, L"View"))
+        return kind == dbSqlServer && EqualText(owner, L"dbo") && StartsText(name, L"sys", 3);
+    if (EqualText(type, L"System Table")) return true;
+    if (EqualText(type, L"Schema")) return IsSysSchema(name, kind);
+    return false;
+}
+
+bool TSchemaCompare::AcceptLoadedObject(const TSchCmpItem* parent, const TSchCmpItem* node, int side) const {
+    return !(SideKind(side) == dbOracle && EqualText(node->objType, L"Check Constraint") &&
+             EndsText(node->DisplayName(side), L"IS NOT NULL") && EqualText(parent->objType, L"Table") &&
+             EqualText(parent->AttrValue(L"TableKind", side), L"RELATIONAL"));
 }
 
 void TSchemaCompare::LoadAttributeRows(const TSchemaCompareQueryPref& rule, TSchCmpItem* node, TTableData& t,
