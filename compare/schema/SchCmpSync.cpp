@@ -201,7 +201,9 @@ void TSchemaCompare::CollectDependencies(TSchCmpItem* node) {
         n->trgAuto = true;
     };
     if (EqualText(node->objType, L"Foreign Key")) {
-        if (node->trgAction > 0 && !sync_->names.count(node->AttrValue(L"Refer table", 0))) defer(node);
+        // Only a key the source has waits for its table; a dropped one goes with the drops.
+        if (node->trgAction > 0 && node->HasSrc(0) && !sync_->names.count(node->AttrValue(L"Refer table", 0)))
+            defer(node);
         return;
     }
     if (EqualText(node->objType, L"Depend")) {
@@ -215,8 +217,12 @@ void TSchemaCompare::CollectDependencies(TSchCmpItem* node) {
 }
 
 void TSchemaCompare::GenerateChildren(TSchCmpItem* node, int states, bool covered) {
-    for (auto& cp : node->items) {
-        TSchCmpItem* c = cp.get();
+    // Drops go in the reverse of the tree's order, so that what depends on an object (a view on
+    // a table, a table on a sequence or a function) goes before it.
+    const bool drops = states == (1 << coNewInTarget);
+    const int n = static_cast<int>(node->items.size());
+    for (int k = 0; k < n; ++k) {
+        TSchCmpItem* c = node->items[static_cast<std::size_t>(drops ? n - 1 - k : k)].get();
         if (c->IsFolder()) {
             GenerateChildren(c, states, covered);
             continue;

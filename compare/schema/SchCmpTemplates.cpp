@@ -423,7 +423,8 @@ std::wstring TSchemaCompare::ResolveMacro(TExpand& x, const std::wstring& name, 
     const bool alter = EqualText(name, L"ALTER DDL");
     if (alter || EqualText(name, L"DDL")) {
         LoadDDL(node);
-        std::wstring ddl = node->DDL[b];
+        // The source's DDL speaks of the source's database and schema: the target's take their place.
+        std::wstring ddl = b == 0 ? MapNames(node->DDL[0], true, node) : node->DDL[1];
         if (alter && !ddl.empty()) {
             const TDbType db = s.am && s.am->dbm ? s.am->dbm->dbType : dbPostgre;
             ddl = MakeAlterCode(ddl, db,
@@ -440,7 +441,7 @@ std::wstring TSchemaCompare::ResolveMacro(TExpand& x, const std::wstring& name, 
     if (EqualText(name, L"VALUE")) return node->linkByVal == 0 ? node->value[vb] : node->objName;
     if (TSchCmpItem* a = node->FindAttribute(name)) {
         const int ab = x.useTarget && !fixed && a->trgAction == 0 ? 1 : b;
-        return a->value[ab];
+        return a->hasNames && ab == 0 ? MapNames(a->value[0], true, nullptr) : a->value[ab];
     }
     AddOnce(genErrors, L"\"" + x.rule->Caption() + L"\" [" + written + L"]");
     return {};

@@ -1,6 +1,7 @@
 #include "compare/schema/SchemaCompare.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/NameQuote.h"
 #include "compare/DataTypeMap.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
@@ -426,7 +427,10 @@ std::wstring TSchemaCompare::MapNames(const std::wstring& text, bool quote, cons
                 k += 2;
             static const wchar_t* const kKinds[] = {L"FUNCTION", L"PROCEDURE", L"PACKAGE",
                                                     L"TYPE",     L"TRIGGER",   L"VIEW"};
-            if (k < toks.size() && toks[k].type == ttIdent &&
+            // A trigger of the PostgreSQL family belongs to its table: its name takes no schema.
+            const bool pgTrigger = (db == dbPostgre || db == dbRedshift || db == dbGreenplum) && k < toks.size() &&
+                                   EqualText(toks[k].word, L"TRIGGER");
+            if (k < toks.size() && toks[k].type == ttIdent && !pgTrigger &&
                 IndexOfText(toks[k].word, std::span<const wchar_t* const>(kKinds)) >= 0) {
                 ++k;
                 if (k < toks.size() && EqualText(toks[k].word, L"BODY")) ++k;
@@ -441,7 +445,17 @@ std::wstring TSchemaCompare::MapNames(const std::wstring& text, bool quote, cons
         if (!isIdent(i) || j <= 0 || j > rootLevel) continue;
         const std::wstring from = nameOf(0, j), to = nameOf(1, j);
         if (from.empty() || to.empty() || !EqualText(toks[i].word, from) || EqualText(from, to)) continue;
-        edits.push_back({toks[i].at, toks[i].len, quote || toks[i].type == ttDelimIdent ? DelimName(to, db) : to});
+        // Written for a statement, the name is always quoted; for a compare, a quoted name is
+        // quoted only where the target's kind needs it, as the target's own text has it.
+        std::wstring by = to;
+        if (quote) {
+            by = DelimName(to, db);
+        } else if (toks[i].type == ttDelimIdent) {
+            TNameQuoting q;
+            q.dbType = db;
+            by = QuoteNameFor(q, to, 1);
+        }
+        edits.push_back({toks[i].at, toks[i].len, by});
     }
     if (edits.empty()) return text;
     std::sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) { return a.at > b.at; });
