@@ -545,9 +545,8 @@ void TSchemaCompare::AddAttribute(TSchCmpItem* node, const std::wstring& column,
     node->Add(std::move(n), side, L"");
 }
 
-void TSchemaCompare::StoreDDL(TSchCmpItem* node, int side, const std::wstring& text) {
-    node->DDL[side] = text;
-    if (ignoreFlags & kIgnoreNewlines) FixLineBreaks(node->DDL[side]);
-}
+// The DDL is kept as the server wrote it: the script that creates an object from it must not
+// change the line breaks inside the object's code. Flag l acts when the texts are compared.
+void TSchemaCompare::StoreDDL(TSchCmpItem* node, int side, const std::wstring& text) { node->DDL[side] = text; }
 
 } // namespace qv

@@ -373,6 +373,7 @@ bool TSchemaCompare::EqualCode(const std::wstring texts[2]) const {
     std::wstring t[2] = {TrimStr(texts[0]), TrimStr(texts[1])};
     t[0] = MapNames(t[0], false, nullptr);
     for (std::wstring& x : t) {
+        if (ignoreFlags & kIgnoreNewlines) FixLineBreaks(x);
         if (ignoreFlags & kIgnoreDelimiters) x = StripDelimiters(x, db);
         if (ignoreFlags & kIgnoreComments) x = StripSqlComments(x, db);
         if (ignoreFlags & kIgnoreBlanks) CompactBlanks(x);
@@ -405,6 +406,9 @@ std::wstring TSchemaCompare::MapNames(const std::wstring& text, bool quote, cons
         int pairs = 0;
         for (std::size_t k = i + 1; k + 1 < toks.size() && isDot(k) && isIdent(k + 1); k += 2) ++pairs;
         place[i] = 3 - pairs;
+        // A kind without database level names schema, object, column: its three-part name begins
+        // with the schema.
+        if (IsTwoPartNaming(db) && place[i] < 2) place[i] = 2;
     }
     auto nameOf = [&](int side, int level) {
         const PCacheObject o = level >= 1 && level < 5 ? objInfo[side].ad.pobj[level] : nullptr;
@@ -446,9 +450,10 @@ std::wstring TSchemaCompare::MapNames(const std::wstring& text, bool quote, cons
         const std::wstring from = nameOf(0, j), to = nameOf(1, j);
         if (from.empty() || to.empty() || !EqualText(toks[i].word, from) || EqualText(from, to)) continue;
         // Written for a statement, the name is always quoted; for a compare, a quoted name is
-        // quoted only where the target's kind needs it, as the target's own text has it.
+        // quoted as the target's own catalogue text has it: where the kind needs it, and always
+        // on MySQL, whose catalogue quotes every name.
         std::wstring by = to;
-        if (quote) {
+        if (quote || (toks[i].type == ttDelimIdent && db == dbMySql)) {
             by = DelimName(to, db);
         } else if (toks[i].type == ttDelimIdent) {
             TNameQuoting q;

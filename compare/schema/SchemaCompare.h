@@ -42,7 +42,7 @@ constexpr int32_t kIgnoreConstrNames = 8;  // f: constraints and indexes match b
 constexpr int32_t kIgnoreCase = 16;        // c: names and values ignore letter case
 constexpr int32_t kIgnoreBlanks = 32;      // w
 constexpr int32_t kIgnoreComments = 64;    // x
-constexpr int32_t kIgnoreNewlines = 128;   // l: stored DDL gets CR LF line breaks
+constexpr int32_t kIgnoreNewlines = 128;   // l: line breaks of DDL and code compare as CR LF
 constexpr int32_t kIgnoreDelimiters = 256; // d
 
 // One side of a compare.

@@ -135,6 +135,8 @@ TEST_F(Match, CodeIsComparedAsCodeUnderTheFlags) {
         {kIgnoreComments, L"select '--' ", L"select ''", false},
         {kIgnoreDelimiters, L"select \"a\" from t", L"select a from t", true},
         {kIgnoreCase, L"SELECT 1", L"select 1", true},
+        {kIgnoreNewlines, L"select\n1", L"select\r\n1", true},
+        {0, L"select\n1", L"select\r\n1", false},
         {kIgnoreMapNames, L"select * from src.t", L"select * from trg.t", true},
         {0, L"select * from src.t", L"select * from trg.t", false},
     };

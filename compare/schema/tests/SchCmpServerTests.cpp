@@ -71,7 +71,9 @@ protected:
         const std::wstring ddl = Ddl(c, &err, &ad);
         ASSERT_TRUE(ad.isExObject()) << "not found";
         ASSERT_FALSE(TrimStr(ddl).empty()) << EncodeUtf8(err);
-        if (c.expected) EXPECT_EQ(ddl, c.expected);
+        if (c.expected) {
+            EXPECT_EQ(ddl, c.expected);
+        }
         std::wstring dropErr;
         const std::wstring drop = fm.am->LoadSchCmpTemplate(ad, L"DROP", L"", &dropErr);
         ASSERT_FALSE(drop.empty()) << EncodeUtf8(dropErr);
@@ -254,7 +256,9 @@ TEST_F(ExDdl, BrokenRulesGiveTheirReason) {
         EXPECT_EQ(Ddl(c, &err), L"");
         EXPECT_EQ(err.rfind(L"Cannot find source code for COLLATION \"c1\".\r\n", 0), 0u) << EncodeUtf8(err);
         EXPECT_NE(err.find(k.error), std::wstring::npos) << EncodeUtf8(err);
-        if (k.query == cases[0].query) EXPECT_NE(err.find(L"nowhere"), std::wstring::npos) << "the server's message";
+        if (k.query == cases[0].query) {
+            EXPECT_NE(err.find(L"nowhere"), std::wstring::npos) << "the server's message";
+        }
     }
     // The connection still serves after the failed query.
     while (rules->Count()) rules->DelKid(rules->Kid(0));
