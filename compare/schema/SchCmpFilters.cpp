@@ -344,8 +344,12 @@ TscFilterGrid TscFilterGrid::FromFilters(const std::vector<TscFilter>& filters) 
     return g;
 }
 
+std::vector<std::wstring> TscFilterGrid::NewRow() {
+    return {L"New Filter", kScFilterTypeTexts[ftObjNames], L"", L"0", L"0", L"0", L"0"};
+}
+
 void TscFilterGrid::AddNewRow() {
-    std::vector<std::wstring> r{L"New Filter", kScFilterTypeTexts[ftObjNames], L"", L"0", L"0", L"0", L"0"};
+    std::vector<std::wstring> r = NewRow();
     // An empty row left by the grid's minimum takes the new filter.
     if (rows.size() == 2) {
         bool blank = true;

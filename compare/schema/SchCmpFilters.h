@@ -135,7 +135,8 @@ struct TscFilterGrid {
     static const int kWidths[7];
     std::vector<std::vector<std::wstring>> rows; // rows[0] is the title row
     static TscFilterGrid FromFilters(const std::vector<TscFilter>& filters);
-    // A row the bar's "New" adds.
+    // A row the bar's "New" adds: "New Filter", "Schema object names", no text, no states.
+    static std::vector<std::wstring> NewRow();
     void AddNewRow();
     // The list rebuilt from the grid (rows with one non-blank cell); the filter of currentRow in
     // the new list, or -1 when that row was empty.

@@ -49,11 +49,13 @@ bool PaneCellBold(const TSchCmpItem& item, const std::wstring& currentDb, const 
            (EqualText(item.objType, L"schema") && EqualText(item.DisplayName(0), currentSchema));
 }
 
-TSchCmpPanePopup PanePopup(const TSchCmpItem* s) {
+TSchCmpPanePopup PanePopup(const TSchCmpItem* s, bool extensionsRun) {
     TSchCmpPanePopup p;
+    if (!extensionsRun) p.runNote = L"Run-time mode needs the script engine, which is not installed";
     if (!s || s->IsAttribute()) return p;
-    p.create = true;
-    p.saveXml = p.properties = !s->IsFolder();
+    p.create = extensionsRun;
+    p.saveXml = !s->IsFolder();
+    p.properties = p.saveXml && extensionsRun;
     return p;
 }
 

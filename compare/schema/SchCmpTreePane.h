@@ -31,10 +31,13 @@ std::wstring PaneCellText(const TSchCmpItem& item, int column);
 // Bold for the database and schema the connection works in.
 bool PaneCellBold(const TSchCmpItem& item, const std::wstring& currentDb, const std::wstring& currentSchema);
 
+// The popup's entries: the two run-time mode entries are offered only while extensions can run;
+// otherwise they are disabled and runNote says why.
 struct TSchCmpPanePopup {
     bool saveXml = false, properties = false, create = false;
+    std::wstring runNote;
 };
-TSchCmpPanePopup PanePopup(const TSchCmpItem* selected);
+TSchCmpPanePopup PanePopup(const TSchCmpItem* selected, bool extensionsRun);
 
 // The file name "Save XML" suggests: name_type_kind_version.dbg (version dots as "_").
 std::wstring DebugFileName(const TSchCmpItem& item, TDbType kind, uint32_t srvVer);

@@ -1,5 +1,9 @@
 #include "compare/schema/SchCmpWizard.h"
 
+#include <cstring>
+
+#include "db/TableData.h"
+
 #include "compare/schema/SchemaCompare.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
@@ -548,6 +552,57 @@ std::wstring ReportFooter(const std::vector<TSchCmpReportRow>& rows) {
     part(missing, L" new in target database");
     part(modified, L" modified in target database");
     return out.empty() ? out : L"Total: " + out + L".";
+}
+
+std::unique_ptr<TTableData> ReportTable(TDBManager* dbm, const std::vector<TSchCmpReportRow>& rows) {
+    auto td = std::make_unique<TTableData>(dbm);
+    static const struct {
+        const wchar_t* name;
+        int len;
+        bool key;
+    } cols[5] = {{L"Database", 128, true},
+                 {L"Schema", 128, true},
+                 {L"Object", 128, true},
+                 {L"Type", 10, false},
+                 {L"State", 10, false}};
+    for (const auto& c : cols) {
+        TDescRec d;
+        d.colName = c.name;
+        d.typeName = L"VARCHAR(" + std::to_wstring(c.len) + L")";
+        d.colSize = d.colLen = c.len;
+        d.rawStorage = rsWCHAR;
+        d.isNull = !c.key;
+        td->cols.push_back(d);
+    }
+    for (const TSchCmpReportRow& r : rows) {
+        const int32_t rawId = td->RawsCnt();
+        TRawData& raw = td->NewRaw(4);
+        std::memcpy(raw.data(), &rawId, 4);
+        for (int i = 0; i < 5; ++i) RawAppendCell(raw, nullptr, -1);
+        td->rows.push_back(rawId);
+        const int row = int(td->rows.size()) - 1;
+        const std::wstring* cells[5] = {&r.database, &r.schema, &r.object, &r.type, &r.state};
+        for (int i = 0; i < 5; ++i) td->SetCell(i, row, TVariant(*cells[i]), &raw);
+    }
+    return td;
+}
+
+TSchCmpReportTexts ReportTexts(const TSchCmpReportFacts& f, const std::vector<TSchCmpReportRow>& rows) {
+    TSchCmpReportTexts t;
+    t.title = L"Schema Comparison Report";
+    t.header1 = L"Generated on " + f.generatedAt + L" by Fenwarden Quorvane\r\n" + f.srcTree + L"\r\n" + f.trgTree;
+    t.header2 =
+        L"Options\r\nSource compare rules: " + f.srcRules + L"\r\nTarget compare rules: " + f.trgRules + L"\r\n";
+    auto join = [](const std::vector<std::wstring>& v, const wchar_t* sep) {
+        std::wstring out;
+        for (const std::wstring& s : v) out += (out.empty() ? L"" : sep) + s;
+        return out;
+    };
+    if (!f.ignored.empty()) t.header2 += L"Ignored: " + join(f.ignored, L",") + L"\r\n";
+    if (!f.synchronized.empty()) t.header2 += L"Synchronize: " + join(f.synchronized, L",") + L"\r\n";
+    if (!f.notCompared.empty()) t.header2 += L"Not compared: " + f.notCompared + L"\r\n";
+    t.footer = ReportFooter(rows);
+    return t;
 }
 
 // ---- the script ----

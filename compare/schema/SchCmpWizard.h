@@ -15,8 +15,10 @@
 
 namespace qv {
 
+class TDBManager;
 class TSchemaCompare;
 class TSchemaComparePref;
+class TTableData;
 struct TSchCmpIgnore;
 
 // ---- the object-type tree ----
@@ -133,6 +135,20 @@ struct TSchCmpReportRow {
 std::vector<TSchCmpReportRow> ReportRows(const TSchemaCompare& cmp);
 std::wstring ReportFooter(const std::vector<TSchCmpReportRow>& rows);
 std::wstring ReportStateText(TCmpObjState s);
+// The report's result set: Database, Schema, Object (keys, 128 wide characters), Type and State
+// (10), each typed "VARCHAR(n)", one row per report row.
+std::unique_ptr<TTableData> ReportTable(TDBManager* dbm, const std::vector<TSchCmpReportRow>& rows);
+// The report's title, headers and footer.
+struct TSchCmpReportTexts {
+    std::wstring title, header1, header2, footer;
+};
+struct TSchCmpReportFacts {
+    std::wstring generatedAt; // the local date and time as shown
+    std::wstring srcTree, trgTree, srcRules, trgRules;
+    std::vector<std::wstring> ignored, synchronized; // the checked items of the two lists
+    std::wstring notCompared;                        // TSchCmpObjTypes::NotCompared
+};
+TSchCmpReportTexts ReportTexts(const TSchCmpReportFacts& f, const std::vector<TSchCmpReportRow>& rows);
 
 // ---- the script ----
 // The file name of the script: the target connection's caption and its level names, made into a

@@ -39,11 +39,16 @@ TEST_F(Pane, ImagesCellsAndThePopupFollowTheNode) {
     EXPECT_EQ(PaneCellText(*id, 1), L"Type: int");
     EXPECT_TRUE(PaneCellBold(*dbo, L"", L"DBO"));
     EXPECT_FALSE(PaneCellBold(*orders, L"Sales", L"dbo"));
-    const TSchCmpPanePopup onTable = PanePopup(orders), onFolder = PanePopup(orders->parent),
-                           onAttr = PanePopup(id->FindAttribute(L"Type"));
-    EXPECT_TRUE(onTable.saveXml && onTable.properties && onTable.create);
+    const TSchCmpPanePopup onTable = PanePopup(orders, true), onFolder = PanePopup(orders->parent, true),
+                           onAttr = PanePopup(id->FindAttribute(L"Type"), true);
+    EXPECT_TRUE(onTable.saveXml && onTable.properties && onTable.create && onTable.runNote.empty());
     EXPECT_TRUE(onFolder.create && !onFolder.saveXml && !onFolder.properties);
     EXPECT_FALSE(onAttr.create || onAttr.saveXml);
+    // Without a script engine the run-time entries are off and the popup says why; Save XML stays.
+    const TSchCmpPanePopup noEngine = PanePopup(orders, false);
+    EXPECT_TRUE(noEngine.saveXml);
+    EXPECT_FALSE(noEngine.properties || noEngine.create);
+    EXPECT_NE(noEngine.runNote.find(L"script engine"), std::wstring::npos);
     EXPECT_EQ(DebugFileName(*orders, dbSqlServer, 13u << 16), L"Orders_Table_SQL Server_13.dbg");
     EXPECT_EQ(DebugFileName(*orders, dbSqlServer, (12u << 16) | 5), L"Orders_Table_SQL Server_12_5.dbg");
 }

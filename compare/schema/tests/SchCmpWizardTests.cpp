@@ -2,6 +2,13 @@
 // the buttons, the result trees' cells and marks, the report and the script's names.
 #include "compare/schema/SchCmpWizard.h"
 #include "compare/schema/tests/SchCmpTrees.h"
+#include "db/TableData.h"
+#include "exec/results/GridReport.h"
+#include "foundation/TextCodec.h"
+#include "ui/report/PdfWriter.h"
+#ifndef _WIN32
+#include "ui/report/tests/PdfReadBack.h"
+#endif
 
 namespace qv {
 
@@ -195,6 +202,25 @@ TEST_F(Results, TheReportListsWhatDiffers) {
     for (int i = 0; i < 3; ++i) r.push_back({L"", L"", L"b", L"View", L"Modified"});
     EXPECT_EQ(ReportFooter(r), L"Total: 1 object new in source database; 3 objects modified in target database.");
     EXPECT_EQ(ReportFooter({}), L"");
+    // The grid's table: five wide columns, the three keys not nullable, one row per row.
+    const std::unique_ptr<TTableData> t = ReportTable(nullptr, rows);
+    ASSERT_EQ(t->cols.size(), 5u);
+    EXPECT_EQ(t->cols[0].typeName, L"VARCHAR(128)");
+    EXPECT_EQ(t->cols[4].typeName, L"VARCHAR(10)");
+    EXPECT_FALSE(t->cols[2].isNull);
+    EXPECT_TRUE(t->cols[3].isNull);
+    ASSERT_EQ(t->rows.size(), 2u);
+    EXPECT_EQ(t->GetCell(2, 1), L"gone");
+    EXPECT_EQ(t->GetCell(4, 0), L"Modified");
+    // Its texts: the optional lines only when they have something to say.
+    TSchCmpReportFacts f{L"2024-05-01 10:00:00", L"Source s", L"Target t", L"PostgreSQL", L"None",
+                         {L"Character case"},    {},          L"Views"};
+    const TSchCmpReportTexts x = ReportTexts(f, r);
+    EXPECT_EQ(x.header1, L"Generated on 2024-05-01 10:00:00 by Fenwarden Quorvane\r\nSource s\r\nTarget t");
+    EXPECT_EQ(x.header2,
+              L"Options\r\nSource compare rules: PostgreSQL\r\nTarget compare rules: None\r\n"
+              L"Ignored: Character case\r\nNot compared: Views\r\n");
+    EXPECT_EQ(x.footer, ReportFooter(r));
 }
 
 TEST(SchCmpScript, FieldsNamesAndTheLinesThatDiffer) {
@@ -213,3 +239,38 @@ TEST(SchCmpScript, FieldsNamesAndTheLinesThatDiffer) {
 }
 
 } // namespace qv
+
+#ifndef _WIN32
+namespace qv {
+
+// The report as the report page prints it (the grid report of the table with the window's
+// texts), written as a PDF and read back by pdftotext.
+TEST(SchCmpReport, ThePdfHoldsTheTitleOptionsRowsAndTotals) {
+    const std::vector<TSchCmpReportRow> rows{{L"sales", L"dbo", L"orders", L"Table", L"New"},
+                                             {L"sales", L"dbo", L"old_log", L"Table", L"Not Found"},
+                                             {L"sales", L"dbo", L"v_Ümsatz", L"View", L"Modified"}};
+    TSchCmpReportFacts f{L"2024-05-01 10:00:00",
+                         L"Source schema sales.dbo on dev",
+                         L"Target schema sales.dbo on prod",
+                         L"PostgreSQL",
+                         L"PostgreSQL",
+                         {L"System Objects", L"Character case"},
+                         {},
+                         L""};
+    const TSchCmpReportTexts x = ReportTexts(f, rows);
+    const std::unique_ptr<TTableData> t = ReportTable(nullptr, rows);
+    TGridReportText text{x.title, x.header1, x.header2, x.footer};
+    const auto gr = MakeGridReport(t.get(), {120, 100, 160, 80, 100}, text, nullptr);
+    gr->report.Prepare();
+    const auto pdf = pdftest::TempDir("schcmp") / "report.pdf";
+    SaveReportPdf(gr->report, pdf.wstring());
+    const std::string s = pdftest::PdfText(pdf);
+    for (const char* want : {"Schema Comparison Report", "by Fenwarden Quorvane", "Target schema sales.dbo on prod",
+                             "Source compare rules: PostgreSQL", "Ignored: System Objects,Character case", "old_log",
+                             "Not Found", "Total: 1 object new in source database"})
+        EXPECT_NE(s.find(want), std::string::npos) << want << "\n" << s;
+    EXPECT_NE(s.find(EncodeUtf8(L"v_Ümsatz")), std::string::npos) << s;
+}
+
+} // namespace qv
+#endif
