@@ -78,9 +78,12 @@ bool TscFilters::Load(const std::wstring& fileName, std::wstring& error) {
 
 bool TscFilters::Save(const std::wstring& fileName, std::wstring& error) {
     if (loadFailed_) {
+        // An older copy goes first: the runtime's overwrite flag is not honoured on every system.
         std::error_code ec;
-        std::filesystem::copy_file(std::filesystem::path(fileName), std::filesystem::path(fileName + L".bak"),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        const std::filesystem::path bak(fileName + L".bak");
+        std::filesystem::remove(bak, ec);
+        ec.clear();
+        std::filesystem::copy_file(std::filesystem::path(fileName), bak, ec);
         if (ec) {
             error = L"Cannot keep the unreadable " + fileName + L" as .bak: " + DecodeUtf8(ec.message());
             return false;
