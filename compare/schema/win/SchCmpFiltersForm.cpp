@@ -50,6 +50,7 @@ TfrmSchCmpFilters::TfrmSchCmpFilters(TComponent* owner) : TBaseForm(owner) {
     toolbar->SetButtons(GridButtonBit(gbNew) | GridButtonBit(gbDelete) | GridButtonBit(gbCopy) |
                         GridButtonBit(gbMoveUp) | GridButtonBit(gbMoveDown));
     toolbar->SetButtonsAlign(alRight);
+    toolbar->SetAlign(alNone); // its buttons stand in a column; Layout places it beside the grid
     SharedRes().ilGridToolbar.Register(FillGridToolbarImages);
     toolbar->SetImages(SharedRes().ilGridToolbar.Handle());
     toolbar->OnNewRow = [this](int row) {
