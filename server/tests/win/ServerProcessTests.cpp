@@ -578,12 +578,14 @@ TEST(CommandLineUtility, SchemaCompareRunsEveryActionAndFailsLoudly) {
         EXPECT_EQ(r.code, 1u);
         EXPECT_NE(r.out.find("Source connection \"Nobody\" not found."), std::string::npos) << r.out;
     }
-    std::ifstream script(out);
-    const std::string text{std::istreambuf_iterator<char>(script), {}};
-    EXPECT_NE(text.find("ALTER TABLE"), std::string::npos) << text;
-    std::ifstream logIn(log);
-    const std::string logText{std::istreambuf_iterator<char>(logIn), {}};
-    EXPECT_FALSE(logText.empty());
+    {
+        std::ifstream script(out);
+        const std::string text{std::istreambuf_iterator<char>(script), {}};
+        EXPECT_NE(text.find("ALTER TABLE"), std::string::npos) << text;
+        std::ifstream logIn(log);
+        const std::string logText{std::istreambuf_iterator<char>(logIn), {}};
+        EXPECT_FALSE(logText.empty());
+    } // closed: an open file cannot be removed here
     // "exec" of a clean script; then one whose statement fails on the target's rows (a column
     // that may not be null added to a table that has a row): exit 1 after it tried.
     {
