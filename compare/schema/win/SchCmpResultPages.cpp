@@ -531,6 +531,12 @@ void TfmSchemaCompare::ShowSyncScript() {
     lvExecMsgs->SetVisible(false);
     SharedRes().SetMemoLexer(memoScript, 0);
     ::SendMessageW(memoScript, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    // The progress panel says what the wait is for while the script is generated.
+    lblProgress->SetCaption(L"Generating script...");
+    pbProgress->SetVisible(false);
+    btnCancel->SetVisible(false);
+    pnlProgress->SetVisible(true);
+    ::SetWindowPos(pnlProgress->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::UpdateWindow(Handle());
     ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     std::wstring script;
@@ -540,6 +546,9 @@ void TfmSchemaCompare::ShowSyncScript() {
         ShowError(L"Generating script failed: " + ExceptionText(e));
     }
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    pnlProgress->SetVisible(false);
+    pbProgress->SetVisible(true);
+    btnCancel->SetVisible(true);
     if (!cmpProj->genErrors.empty()) LogWrite(L"Schema compare: unresolved template macros: " + cmpProj->genErrors);
     ::SendMessageW(memoScript, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(script.c_str()));
     if (script.size() <= 10000000) SharedRes().SetMemoLexer(memoScript, int(cmpProj->SideKind(1)));

@@ -263,9 +263,12 @@ TEST_F(SchCmpWindows, ComparesTwoSchemasAndExecutesTheScriptUntilNothingDiffers)
     ASSERT_TRUE(SaveWindowPng(Png("qv-schcmp-report.png").wstring(), f->Handle()));
 
     STEP("script");
-    // The script, executed on the target.
+    // The script, executed on the target; the wait note is gone once it is there.
     f->btnNext->Click();
     ASSERT_TRUE(PumpUntil([&] { return f->page == 2; }));
+    EXPECT_EQ(f->lblProgress->Caption(), L"Generating script...");
+    EXPECT_FALSE(f->pnlProgress->Visible());
+    EXPECT_TRUE(f->btnCancel->Visible()) << "for the next compare";
     const std::wstring script = f->ScriptText();
     EXPECT_NE(script.find(L"CREATE TABLE"), std::wstring::npos) << EncodeUtf8(script);
     EXPECT_NE(script.find(L"only_t"), std::wstring::npos);
