@@ -1,5 +1,6 @@
 #include "compare/DataTypeMap.h"
 
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
@@ -291,7 +292,7 @@ void ReadDataTypeMap(const std::wstring& fileName, const TDataTypeMapAdd& addEnt
             addEntry(src, dst, v[2], v[3]);
         } catch (const std::exception& e) {
             Trace(L"Data map entry error (" + v[0] + L", " + v[1] + L", " + v[2] + L", " + v[3] + L"): " +
-                      DecodeUtf8(e.what()),
+                      ExceptionText(e),
                   -1);
             return;
         }

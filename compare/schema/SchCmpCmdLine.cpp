@@ -198,7 +198,7 @@ int TSchemaCompare::ExecFromCmdLine(const std::wstring& srcConn, const std::wstr
             result = 1;
         }
     } catch (const ESchCmpCmdLine& e) {
-        err(DecodeUtf8(e.what()));
+        err(ExceptionText(e));
         result = 1;
     } catch (const EAbort&) {
         err(L"Exception: the run was stopped.");

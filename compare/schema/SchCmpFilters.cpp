@@ -3,6 +3,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "compare/schema/SchemaCompare.h"
 #include "explorer/DbTreeFilter.h"
+#include "foundation/Errors.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
@@ -70,7 +71,7 @@ bool TscFilters::Load(const std::wstring& fileName, std::wstring& error) {
         items = std::move(got);
         return true;
     } catch (const std::exception& e) {
-        error = fileName + L": " + DecodeUtf8(e.what());
+        error = fileName + L": " + ExceptionText(e);
         loadFailed_ = true;
         return false;
     }
@@ -229,7 +230,7 @@ bool TSchCmpFilterer::PrepareCustom(std::wstring& error) {
         if (!script_->Compile(CustomFilterWrapper(bar_.text), error)) return false;
         compiled_ = script_->HasFunction(L"__f__");
     } catch (const std::exception& e) {
-        error = DecodeUtf8(e.what());
+        error = ExceptionText(e);
         compiled_ = false;
     }
     return compiled_;

@@ -163,7 +163,7 @@ void TSchemaCompare::Compare() {
             src->state = r;
         }
     } catch (const EAbort&) {
-        // cancelled from the progress callback: the tree keeps what was done
+        // seam-check: allow empty-catch — cancelled from the progress callback: the tree keeps what was done
     }
     objInfo[1].root.reset();
     if (progressProc) (void)progressProc(L"Building Tree...", 1000);

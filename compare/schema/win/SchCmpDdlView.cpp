@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "Scintilla.h"
-
 #include "compare/schema/SchCmpWizard.h"
 #include "foundation/TextRules.h"
+#include "ui/synedit/win/MemoMarkers.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/win/ContextMenuRoute.h"
@@ -71,10 +70,9 @@ void TSchCmpDdlView::SetOneSided(bool oneSided) {
             if (!memo[side]) continue;
             SharedRes().InitEditor(memo[side]);
             SetEditTabsAndLimit(memo[side], 4, 1048576);
-            ::SendMessageW(memo[side], SCI_SETREADONLY, 1, 0);
-            ::SendMessageW(memo[side], SCI_USEPOPUP, SC_POPUP_NEVER, 0);
-            ::SendMessageW(memo[side], SCI_MARKERDEFINE, kDiffMarker, SC_MARK_BACKGROUND);
-            ::SendMessageW(memo[side], SCI_MARKERSETBACK, kDiffMarker, side ? RGB(214, 245, 214) : RGB(255, 220, 220));
+            SetMemoReadOnly(memo[side], true);
+            SetMemoOwnPopupOff(memo[side]);
+            DefineMemoLineMarker(memo[side], kDiffMarker, side ? RGB(214, 245, 214) : RGB(255, 220, 220));
             RouteContextMenu(memo[side], [this, side](POINT p) { MenuAt(side, p); });
         }
         Splitter->OnMoved = [this](TObject*) {
@@ -124,10 +122,10 @@ void TSchCmpDdlView::DoCompareText(const std::wstring& left, const std::wstring&
     texts_[1] = oneSided_ ? std::wstring() : right;
     for (int side = 0; side < 2; ++side) {
         if (!memo[side]) continue;
-        ::SendMessageW(memo[side], SCI_SETREADONLY, 0, 0);
+        SetMemoReadOnly(memo[side], false);
         ::SendMessageW(memo[side], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(texts_[side].c_str()));
-        ::SendMessageW(memo[side], SCI_SETREADONLY, 1, 0);
-        ::SendMessageW(memo[side], SCI_GOTOPOS, 0, 0);
+        SetMemoReadOnly(memo[side], true);
+        MemoGotoPos(memo[side], 0);
     }
     Compare();
 }
@@ -141,8 +139,8 @@ void TSchCmpDdlView::Compare() {
                   marked_[0], marked_[1]);
     for (int side = 0; side < 2; ++side) {
         if (!memo[side]) continue;
-        ::SendMessageW(memo[side], SCI_MARKERDELETEALL, kDiffMarker, 0);
-        for (int line : marked_[side]) ::SendMessageW(memo[side], SCI_MARKERADD, WPARAM(line), kDiffMarker);
+        ClearMemoLineMarkers(memo[side], kDiffMarker);
+        for (int line : marked_[side]) AddMemoLineMarker(memo[side], line, kDiffMarker);
     }
 }
 
@@ -172,8 +170,7 @@ bool TSchCmpDdlView::GotoChange(bool next) {
     current_ = all[std::size_t(at)].first;
     for (HWND m : memo) {
         if (!m) continue;
-        ::SendMessageW(m, SCI_GOTOLINE, WPARAM(current_), 0);
-        ::SendMessageW(m, SCI_SCROLLCARET, 0, 0);
+        MemoGotoLine(m, current_);
     }
     return true;
 }
@@ -181,8 +178,8 @@ bool TSchCmpDdlView::GotoChange(bool next) {
 void TSchCmpDdlView::MenuAt(int side, POINT screen) {
     TPopupMenu menu(nullptr);
     HWND m = memo[side];
-    AddMenuItem(&menu, menu.Items(), L"Copy", [m] { ::SendMessageW(m, SCI_COPY, 0, 0); });
-    AddMenuItem(&menu, menu.Items(), L"Select All", [m] { ::SendMessageW(m, SCI_SELECTALL, 0, 0); });
+    AddMenuItem(&menu, menu.Items(), L"Copy", [m] { MemoCopy(m); });
+    AddMenuItem(&menu, menu.Items(), L"Select All", [m] { MemoSelectAll(m); });
     AddMenuItem(&menu, menu.Items(), L"-", nullptr);
     const bool changes = HasChanges();
     AddMenuItem(

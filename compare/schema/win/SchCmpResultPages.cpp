@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <ctime>
 
-#include "Scintilla.h"
-
 #include "assist/cache/AssistUnit.h"
 #include "compare/schema/win/SchCmpDdlView.h"
 #include "compare/schema/win/SchCmpFiltersForm.h"
+#include "ui/synedit/win/MemoMarkers.h"
 #include "db/DbUnit.h"
 #include "db/TableData.h"
 #include "db/sql/dbUtils.h"
@@ -459,11 +458,7 @@ void TfmSchemaCompare::CreatePage2() {
                                    100, 100, p->Handle(), nullptr, nullptr, nullptr);
     if (memoScript) {
         SharedRes().InitEditor(memoScript);
-        ::SendMessageW(memoScript, SCI_INDICSETSTYLE, kSubstIndicator, INDIC_STRAIGHTBOX);
-        ::SendMessageW(memoScript, SCI_INDICSETFORE, kSubstIndicator, RGB(0, 255, 0));
-        ::SendMessageW(memoScript, SCI_INDICSETALPHA, kSubstIndicator, 200);
-        ::SendMessageW(memoScript, SCI_INDICSETOUTLINEALPHA, kSubstIndicator, 255);
-        ::SendMessageW(memoScript, SCI_INDICSETUNDER, kSubstIndicator, 1);
+        DefineMemoBoxIndicator(memoScript, kSubstIndicator, RGB(0, 255, 0), 200, 255);
     }
     gbSubst = NewControl<TGroupBox>(this, p, L"gbSubst", 0, 0, 200, 100, L"Substitution fields:");
     lbSubst = NewControl<TListBox>(this, gbSubst, L"lbSubst", 8, 18, 184, 70);
@@ -471,8 +466,8 @@ void TfmSchemaCompare::CreatePage2() {
         const std::vector<TSubstField> fields = SubstitutionFields(ScriptText());
         const int i = lbSubst->ItemIndex();
         if (i < 0 || i >= int(fields.size()) || !memoScript) return;
-        ::SendMessageW(memoScript, SCI_SETSEL, WPARAM(fields[std::size_t(i)].at),
-                       LPARAM(fields[std::size_t(i)].at + fields[std::size_t(i)].len));
+        SetMemoSelection(memoScript, std::intptr_t(fields[std::size_t(i)].at),
+                         std::intptr_t(fields[std::size_t(i)].at + fields[std::size_t(i)].len));
         ::SetFocus(memoScript);
     };
     gbSubst->SetVisible(false);
@@ -510,13 +505,12 @@ void TfmSchemaCompare::UpdateSubstFields() {
     lbSubst->SetItemIndex(again);
     if (memoScript) {
         // The marks cover the fields' markers as the editor counts its text (UTF-16 here).
-        ::SendMessageW(memoScript, SCI_SETINDICATORCURRENT, kSubstIndicator, 0);
-        ::SendMessageW(memoScript, SCI_INDICATORCLEARRANGE, 0, WPARAM(text.size()));
+        ClearMemoIndicator(memoScript, kSubstIndicator, 0, std::intptr_t(text.size()));
         for (const TSubstField& f : fields) {
             const std::size_t open = text.rfind(L"/*{", f.at);
             const std::size_t close = text.find(L"}*/", f.at + f.len);
             if (open == std::wstring::npos || close == std::wstring::npos) continue;
-            ::SendMessageW(memoScript, SCI_INDICATORFILLRANGE, WPARAM(open), LPARAM(close + 3 - open));
+            FillMemoIndicator(memoScript, kSubstIndicator, std::intptr_t(open), std::intptr_t(close + 3 - open));
         }
     }
     gbSubst->SetVisible(!fields.empty());
@@ -598,7 +592,7 @@ void TfmSchemaCompare::RunSyncAction() {
         return;
     } else {
         // Executing runs the script on the target's connection; what it said is listed below.
-        ::SendMessageW(memoScript, SCI_GOTOPOS, 0, 0);
+        MemoGotoPos(memoScript, 0);
         wasExecuted = true;
         lvExecMsgs->ClearItems();
         lvExecMsgs->SetVisible(true);

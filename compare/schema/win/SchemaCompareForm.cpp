@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include "Scintilla.h"
-
 #include "assist/cache/AssistUnit.h"
 #include "compare/win/CompareSelTreeFrame.h"
 #include "compare/schema/win/SchCmpDdlView.h"
