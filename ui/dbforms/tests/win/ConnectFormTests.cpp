@@ -331,7 +331,7 @@ TEST_F(ConnectDialog, AFailedSilentAttemptTellsItsReasonWhenTheDialogShows) {
             return true;
         },
     });
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 2, false), mrCancel);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 2, false), mrCancel);
     ASSERT_EQ(boxesWhenUp, 1u);
     const std::wstring head = L"Connection failed.\r\nCan't find Z:\\nowhere-qv\\libpq.dll: ";
     EXPECT_EQ(TBoxes::texts[0].rfind(head, 0), 0u) << EncodeUtf8(TBoxes::texts[0]);
