@@ -9,6 +9,7 @@ extern const TModule TargetLayerModule;
 extern const TModule CompletionModule;
 extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
+extern const TModule CompareModule;
 extern const TModule ModelerModule;
 extern const TModule PendingCommandsModule;
 
@@ -19,6 +20,7 @@ const TModule* const kModules[] = {
     &CompletionModule,      // attach (the completion manager's rows, until assist registers them)
     &TaskListModule,        // aids/tasklist
     &BirdViewModule,        // aids
+    &CompareModule,         // compare
     &ModelerModule,         // modeler
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };

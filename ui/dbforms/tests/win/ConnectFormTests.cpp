@@ -525,7 +525,7 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
     // Both dialogs are gone; the shared list stays whole for its other users.
     HIMAGELIST kinds = SharedRes().ilSchCmpObj.Handle();
     ASSERT_NE(kinds, nullptr);
-    ASSERT_EQ(ImageList_GetImageCount(kinds), kDbTypeCount);
+    ASSERT_EQ(ImageList_GetImageCount(kinds), kSchCmpObjImageCount) << "the kinds, then the compare's objects";
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
