@@ -72,6 +72,7 @@ std::wstring TPGNative::BuildPgConnStr(const TDbConnInfo& c) {
 }
 
 bool TPGNative::Connect(const TDbConnInfo& conn) {
+    sessionEpoch = NewSessionEpoch(); // whatever comes of it, the earlier session is not this one
     if (!InitClient(conn.dll)) return false;
     std::wstring cs = conn.connStr.empty() ? BuildPgConnStr(conn) : conn.connStr;
     bool ok = false;

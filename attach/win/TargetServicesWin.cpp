@@ -14,7 +14,9 @@
 #include "foundation/Global.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/MyFileIO.h"
+#include "foundation/UserFile.h"
 #include "assist/cache/AssistTemplates.h"
+#include "assist/cache/SessionId.h"
 #include "refactor/EditObject.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
@@ -98,9 +100,11 @@ void TTargetManager::AfterExecute() {
 }
 
 bool TTargetManager::KillSession() {
-    // Only the session of this target's own connection, as its completion manager knows it.
+    // Only the session of this target's own connection, as its completion manager recorded it
+    // for the connection as it is now: after a disconnect or a new connection the old number may
+    // be another user's session.
     TAssistManager* am = AssistMng();
-    if (!am || !am->dbm || !am->dbm->connected || am->sessID.empty()) return false;
+    if (!am || !am->dbm || !am->dbm->connected || CurrentSessID(*am).empty()) return false;
     const std::wstring id = am->sessID;
     if (!am->dbm->KillSession(id)) {
         std::wstring text = L"Failed to kill session " + id;
