@@ -180,6 +180,24 @@ bool StartProcess(const std::wstring& exe, const std::wstring& params) {
 }
 } // namespace
 
+namespace {
+// A new file of its own in the temporary folder named after name ("emp.sql" gives
+// "emp_<tag>.sql"), written whole with text as UTF-8 with its mark; empty, the reason shown,
+// when it cannot be. An editor still showing an earlier one keeps it.
+std::wstring WriteNewTempText(const std::wstring& name, const std::wstring& text) {
+    const std::size_t dot = name.find_last_of(L'.');
+    const std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
+    const std::wstring ext = dot == std::wstring::npos ? std::wstring(L".sql") : name.substr(dot);
+    std::wstring error;
+    std::wstring path = NewTempFile(stem + L"_", ext, error);
+    if (!path.empty()) error = WriteUserText(path, text);
+    if (error.empty()) return path;
+    ShowError(error, true);
+    if (!path.empty()) ::DeleteFileW(path.c_str());
+    return {};
+}
+} // namespace
+
 // Without a target the object's code goes to a file of its own in the temporary folder (UTF-8
 // with a byte-order mark: names and literals keep every character) and the tabbed editor opens
 // it, connected by the stored connection's caption: no password on its command line.
@@ -189,11 +207,8 @@ bool EditInStandaloneEditor(TAssistManager& am, TAssistData& ad) {
         ShowWarning(e.error);
         return true;
     }
-    const std::wstring path = GetTempDir() + e.fileName;
-    if (!SaveFileBytes(path, "\xEF\xBB\xBF" + EncodeUtf8(e.text))) {
-        ShowError(L"Cannot write " + path, false);
-        return true;
-    }
+    const std::wstring path = WriteNewTempText(e.fileName, e.text);
+    if (path.empty()) return true;
     return StartProcess(GetAppDir() + EditorExeName, StandaloneEditorParams(am, path));
 }
 
@@ -222,25 +237,9 @@ void TTargetManager::OpenFileInCurrentTarget(const std::wstring& full_path, cons
 
 void TTargetManager::OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
                                  const std::wstring&) {
-    // Without a document manager the text goes to a temporary file that is opened.
-    wchar_t tmp[MAX_PATH + 1];
-    ::GetTempPathW(MAX_PATH + 1, tmp);
-    const std::wstring path = std::wstring(tmp) + (filename.empty() ? L"Quorvane.sql" : filename);
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (f == INVALID_HANDLE_VALUE) {
-        ShowLastError(L"Cannot write " + path, true);
-        return;
-    }
-    const std::string bytes = EncodeUtf8(text);
-    DWORD written = 0;
-    const bool ok =
-        ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    ::CloseHandle(f);
-    if (!ok) {
-        ShowLastError(L"Cannot write " + path, true);
-        ::DeleteFileW(path.c_str());
-        return;
-    }
+    // Without a document manager the text goes to a temporary file of its own that is opened.
+    const std::wstring path = WriteNewTempText(filename.empty() ? L"Quorvane.sql" : filename, text);
+    if (path.empty()) return;
     OpenFileInCurrentTarget(path, dbname);
 }
 

@@ -511,15 +511,18 @@ TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
         std::stringstream ss;
         ss << in.rdbuf();
         EXPECT_EQ(ss.str(), c.after.empty() ? c.bytes : c.after);
-        EXPECT_FALSE(fs::exists(dir / "x.sql.qvfmt"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << "nothing is left beside the file";
     }
     EXPECT_EQ(FormatSqlFileWith(m, (dir / "missing.sql").wstring()), ffNotRead);
     EXPECT_FALSE(fs::exists(dir / "missing.sql")) << "nothing is created";
-    // The copy beside the file cannot be written (a folder has its name): 3, the script as it was.
+    // A read-only script is not replaced: 3, the script as it was.
     std::ofstream(dir / "y.sql", std::ios::binary) << "select 1";
-    fs::create_directories(dir / "y.sql.qvfmt");
+    fs::permissions(dir / "y.sql", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_EQ(FormatSqlFileWith(m, (dir / "y.sql").wstring()), ffNotWritten);
     EXPECT_EQ(ReadFile(dir / "y.sql"), L"select 1");
+    fs::permissions(dir / "y.sql", fs::perms::owner_write, fs::perm_options::add);
     fs::remove_all(dir);
 
     EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t")
