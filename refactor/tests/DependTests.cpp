@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/AssistTemplates.h"
@@ -241,6 +242,9 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
     EXPECT_NE(bak.find(L"RENAME COLUMN qty2 TO qty"), std::wstring::npos) << EncodeUtf8(bak);
     const size_t oldView = bak.find(db == dbMySql ? L"`o`.`qty` AS" : L"o.qty");
     EXPECT_NE(oldView, std::wstring::npos) << EncodeUtf8(bak);
+    // The statements end as the server's own client wants them: no "/" lines outside Oracle.
+    EXPECT_EQ(bak.find(L"\r\n/\r\n"), std::wstring::npos) << EncodeUtf8(bak);
+    EXPECT_NE(bak.find(L"RENAME COLUMN qty2 TO qty;\r\n"), std::wstring::npos) << EncodeUtf8(bak);
     EXPECT_NE(FileText(w->logFile).find(L"Start work: "), std::wstring::npos);
 
     if (db == dbMySql) {
@@ -251,6 +255,28 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
         EXPECT_NE(res.find(L"`qty2` int(11) NOT NULL DEFAULT 3 COMMENT 'amount'"), std::wstring::npos)
             << EncodeUtf8(res);
     }
+}
+
+// A backup asked for that cannot be made stops the refactoring before its first statement: the
+// user is told why, and the column keeps its name.
+TEST_P(Depend, ABackupThatCannotBeMadeStopsBeforeAnyChange) {
+    TDepSuite r;
+    r.Open(GetParam());
+    auto w = r.SearchedColumnRename("no_backup");
+    // The folder chosen is a file: nothing can be created inside it.
+    const fs::path notDir = fs::path(w->backupDir) / "plain.txt";
+    std::ofstream(notDir) << "x";
+    w->backupDir = notDir.wstring();
+    w->ScanFlags &= ~sfLog;
+    std::vector<std::wstring> errors;
+    w->ui.error = [&](const std::wstring& t) { errors.push_back(t); };
+    EXPECT_FALSE(w->ApplyChanges());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(L"backup file"), std::wstring::npos) << EncodeUtf8(errors[0]);
+    EXPECT_NE(errors[0].find(L"Nothing was changed"), std::wstring::npos);
+    EXPECT_NE(LogText(*w).find(L"cannot be created"), std::wstring::npos);
+    EXPECT_TRUE(r.Runs(L"SELECT qty FROM " + r.Sch() + L"qd_orders")) << "the column was not renamed";
+    EXPECT_TRUE(w->backupFile.empty());
 }
 
 // Renaming a routine: the routine that calls it is rewritten to call the new name and still runs;
