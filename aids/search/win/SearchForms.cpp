@@ -295,6 +295,11 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     cbReplaceText = NewControl<TEdit>(this, pnlPage0, L"cbReplaceText", 210, 84, 190, 21);
     eProtectNames = NewControl<TCheckBox>(this, pnlPage0, L"eProtectNames", 210, 110, 190, 19, L"Protect object names");
     eProtectNames->SetChecked(true);
+    // What a refused object does to the replace: the others are still changed, or none after it.
+    Label7 = NewControl<TLabel>(this, pnlPage0, L"Label7", 120, 139, 80, 15, L"On error:");
+    cbErrorAct = NewControl<TComboBox>(this, pnlPage0, L"cbErrorAct", 210, 135, 190, 23);
+    cbErrorAct->SetStyle(csDropDownList);
+    for (const wchar_t* t : {L"Ignore and continue", L"Stop"}) cbErrorAct->Items()->Add(t);
     objTree = NewControl<TfrmDBTreeMC>(this, pnlPage0, L"objTree", 0, 0, 100, 100);
     objTree->tree->SetCheckBoxes(true);
     objTree->SetObjTypes(kCodeSearchKinds);
@@ -366,7 +371,8 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
         chbUseSQL->SetEnabled(!chbRegExpr->Checked());
     };
     chbReplace->OnClick = [this](TObject*) {
-        for (TControl* c : std::initializer_list<TControl*>{lblReplaceWith, cbReplaceText, eProtectNames})
+        for (TControl* c :
+             std::initializer_list<TControl*>{lblReplaceWith, cbReplaceText, eProtectNames, Label7, cbErrorAct})
             c->SetEnabled(chbReplace->Checked());
     };
     eNewText->OnChange = [this](TObject*) {
@@ -386,6 +392,7 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     FSink = std::make_unique<TWndScanSink>(Handle());
     InitForm(&gCodeSearch, L"Multi-Server Code Search and Replace", 0);
     chbUseSQL->SetChecked(true);
+    ::SendMessageW(cbErrorAct->Handle(), CB_SETCURSEL, 0, 0);
     chbReplace->OnClick(this);
     SetPage(0);
 }
@@ -613,7 +620,8 @@ void TfmCodeSearch::StartReplace() {
     FCompleted = false;
     FBreak = false;
     logMemo->Lines()->Clear();
-    auto th = std::make_unique<TCodeReplaceThread>(*FSink, FNewText, false, &FBreak);
+    const bool stopOnError = ::SendMessageW(cbErrorAct->Handle(), CB_GETCURSEL, 0, 0) == 1;
+    auto th = std::make_unique<TCodeReplaceThread>(*FSink, FNewText, stopOnError, &FBreak);
     FTotal = 0;
     for (TScanObject* o : FRes.CheckedObjects()) {
         th->Add(o);

@@ -75,6 +75,8 @@ public:
     TLabel *Label1, *lblReplaceWith, *lblProgress, *Label4, *Label5, *lblAccess;
     TEdit *edText, *cbReplaceText, *eOldText, *eNewText, *edSchema;
     TCheckBox *chbRegExpr, *chbUseSQL, *chbReplace, *eProtectNames;
+    TLabel* Label7;
+    TComboBox* cbErrorAct; // "On error:": 0 "Ignore and continue", 1 "Stop"
     TfrmDBTreeMC* objTree;
     TProgressBar* ProgressBar;
     TTreeView* tvRes;

@@ -482,6 +482,46 @@ TEST_F(SearchWin, AnObjectUncheckedInTheResultsIsLeftOutOfTheReplace) {
     EXPECT_NE(liteDef.find(L"pin"), std::wstring::npos) << EncodeUtf8(liteDef);
 }
 
+// "On error:" of the code replace: with "Stop" the first object the server refuses ends the
+// replace, with "Ignore and continue" every object is tried. The new text leaves a quote open,
+// so each of the three objects is refused.
+TEST_F(SearchWin, OnErrorStopEndsTheCodeReplaceAtTheFirstRefusal) {
+    MovePointerTo({0, 0});
+    TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    CheckAll(*f->objTree);
+    ::SetWindowTextW(f->edText->Handle(), L"needle");
+    f->chbReplace->SetChecked(true);
+    f->chbReplace->OnClick(f->chbReplace);
+    EXPECT_TRUE(f->cbErrorAct->Enabled());
+    ASSERT_EQ(::SendMessageW(f->cbErrorAct->Handle(), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendMessageW(f->cbErrorAct->Handle(), CB_GETCURSEL, 0, 0), 0) << "Ignore and continue at first";
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"needle' +");
+    f->StartSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    struct Case {
+        int action;
+        int begun;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 3}}) {
+        SCOPED_TRACE(c.action);
+        ::SendMessageW(f->cbErrorAct->Handle(), CB_SETCURSEL, c.action, 0);
+        f->StartReplace();
+        ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000)) << EncodeUtf8(f->logMemo->Lines()->Text());
+        int begun = 0, failed = 0;
+        TStrings* lines = f->logMemo->Lines();
+        for (int i = 0; i < lines->Count(); ++i) {
+            begun += lines->Get(i).rfind(L"Begin update ", 0) == 0;
+            failed += lines->Get(i).find(L" failed") != std::wstring::npos;
+        }
+        EXPECT_EQ(begun, c.begun) << EncodeUtf8(lines->Text());
+        EXPECT_GE(failed, c.begun);
+    }
+    f->chbReplace->SetChecked(false);
+    f->chbReplace->OnClick(f->chbReplace);
+    EXPECT_FALSE(f->cbErrorAct->Enabled()) << "a plain search has no replace to stop";
+}
+
 // The replace page of a data search in replace mode: a script written without changing a row
 // (the UPDATE statements and their table comments in the file), then the same replace run on
 // the servers; a Cancel from the job list stops a run between columns; a replacement that
