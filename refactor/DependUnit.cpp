@@ -1013,6 +1013,20 @@ bool TDependencies::SearchDependencies() {
 // ---- The change run ----
 
 namespace {
+// The non-empty lines of a template's result, one statement each.
+std::vector<std::wstring> StatementLines(const std::wstring& res) {
+    std::vector<std::wstring> out;
+    size_t start = 0;
+    while (start < res.size()) {
+        size_t end = res.find_first_of(L"\r\n", start);
+        if (end == std::wstring::npos) end = res.size();
+        std::wstring g = TrimStr(res.substr(start, end - start));
+        if (!g.empty()) out.push_back(std::move(g));
+        start = end + 1;
+    }
+    return out;
+}
+
 // What the system said of the last failed file call.
 std::wstring LastErrorText() { return errno ? DecodeUtf8(std::strerror(errno)) : std::wstring(); }
 } // namespace
@@ -1127,6 +1141,34 @@ void TDependencies::RestoreDatabase() {
     curDB_.clear();
 }
 
+void TDependencies::CopyGrantsToNewName() {
+    if (!grantsSQL) return;
+    // The template's macros name the wizard's own object: old name and new name as renamed.
+    TdbObjectRec* keep = CurDBObject;
+    CurDBObject = nullptr;
+    bool failed = false;
+    const std::vector<std::wstring> grants = StatementLines(RunTemplateQuery(*grantsSQL, failed));
+    if (failed) LogDbError(grantsSQL->body);
+    int applied = 0;
+    for (const std::wstring& g : grants)
+        if (Exec(g)) ++applied;
+    if (failed || applied < int(grants.size()))
+        LogLine(1, L"Copy grants");
+    else if (grants.empty())
+        LogLine(0, L"Copy grants", L"no rules found");
+    else
+        LogLine(0, L"Copy grants",
+                std::to_wstring(applied) + (applied == 1 ? L" grant rule" : L" grant rules") + L" applied");
+    if (bakF_) {
+        // The undo: the same grants for the old name.
+        std::swap(oldName, newName);
+        bool undoFailed = false;
+        for (const std::wstring& g : StatementLines(RunTemplateQuery(*grantsSQL, undoFailed))) BackupStatement(g);
+        std::swap(oldName, newName);
+    }
+    CurDBObject = keep;
+}
+
 bool TDependencies::Exec(const std::wstring& sql) {
     if (!am || !am->dbm || backupFailed_) return false;
     if (am->dbm->ExecNonQuery(sql)) return true;
@@ -1235,17 +1277,9 @@ bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCod
         TdbObjectRec* keep = CurDBObject;
         CurDBObject = &rec;
         bool failed = false;
-        const std::wstring res = RunTemplateQuery(*grantsSQL, failed);
+        grants = StatementLines(RunTemplateQuery(*grantsSQL, failed));
         CurDBObject = keep;
         if (failed) LogDbError(grantsSQL->body);
-        size_t start = 0;
-        while (start < res.size()) {
-            size_t end = res.find_first_of(L"\r\n", start);
-            if (end == std::wstring::npos) end = res.size();
-            const std::wstring g = TrimStr(res.substr(start, end - start));
-            if (!g.empty()) grants.push_back(g);
-            start = end + 1;
-        }
     }
     auto applyGrants = [&] {
         bool all = true;
@@ -1419,6 +1453,7 @@ bool TDependencies::ApplyChanges() {
                     own->DDL = code;
                     ++updated;
                     LogLine(0, L"Create object " + newName);
+                    CopyGrantsToNewName();
                     const std::wstring drop = DropStatement(own->otype, own->schema, own->name, PgArgs(own));
                     const bool dropped = Exec(drop);
                     LogLine(dropped ? 0 : 1, L"Drop object " + own->name);

@@ -246,6 +246,9 @@ private:
     // broken, and no statement runs after it.
     void BackupStatement(const std::wstring& stmt);
     std::wstring BackupDelimiter() const;
+    // A rename by create and drop: the "copy grants" template's statements give the new object
+    // the old one's privileges (logged as "Copy grants"); the backup gets them for the old name.
+    void CopyGrantsToNewName();
     // Opens the log and backup files asked for; empty, or why one cannot be created.
     std::wstring OpenFiles();
     bool backupFailed_ = false;

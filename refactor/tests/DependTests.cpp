@@ -514,6 +514,33 @@ TEST(DependPg, ARecreatedViewKeepsItsGrants) {
     EXPECT_NE(FileText(w.backupFile).find(L"GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos);
 }
 
+// A MariaDB routine is renamed by creating it under the new name and dropping the old one: the
+// "copy grants" step runs between them with the new name (a template of the user's that marks
+// the session stands in for the grant statements; the caller, recreated after it, runs it too),
+// and the backup gets them for the old name.
+TEST(DependMy, ARenameByCreateAndDropCopiesTheGrants) {
+    TDepSuite r;
+    r.Open(Servers()[1]);
+    ASSERT_EQ(r.s.db, dbMySql);
+    auto rules = RulesOf(dbMySql, {{L"Copy Grants",
+                                    L"SELECT CONCAT('SET @qd_granted = CONCAT_WS('','', @qd_granted, ', "
+                                    L"QUOTE(:REFACTORING_NEW_NAME), ')')"}});
+    r.Request(r.s.routine);
+    TDependencies w(r.am.get(), &r.ad, soProc, true, rules.get());
+    ASSERT_NE(w.grantsSQL, nullptr);
+    w.SetNewName(L"qd_sum");
+    const fs::path d = WorkDir("rename_grants");
+    for (auto& e : fs::directory_iterator(d)) fs::remove(e.path());
+    w.backupDir = d.wstring();
+    ASSERT_TRUE(w.SearchDependencies());
+    ASSERT_TRUE(w.ApplyChanges()) << EncodeUtf8(LogText(w));
+    EXPECT_EQ(ExecQueryText(*r.am->dbm, L"SELECT CAST(@qd_granted AS CHAR)"), L"qd_sum,qd_caller");
+    EXPECT_NE(LogText(w).find(L"Copy grants: 1 grant rule applied"), std::wstring::npos) << EncodeUtf8(LogText(w));
+    EXPECT_NE(FileText(w.backupFile).find(L"@qd_granted, 'qd_total');"), std::wstring::npos)
+        << EncodeUtf8(FileText(w.backupFile));
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_sum()"));
+}
+
 // A PostgreSQL trigger that is dropped and created again keeps its disabled state.
 TEST(DependPg, ARecreatedTriggerKeepsItsEnabledState) {
     TDepSuite r;
