@@ -517,6 +517,44 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
     fs::remove(job);
 }
 
+// fmt as a user runs it: a factory style named by fpref formats the file in place (the hidden
+// memo needs no editor of a host); a style that does not exist is named and the styles there are
+// are listed; a file that is not there is said.
+TEST(CommandLineUtility, FormatsAFileWithAStyleOfTheOptions) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_cmdfmt" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "b.sql";
+    struct Case {
+        const wchar_t* style;
+        DWORD code;
+        const char* says; // in the output; nullptr: nothing
+        bool formatted;
+    } cases[] = {
+        {L"PostgreSQL Default Style", 0, nullptr, true},
+        {L"SQLite Default Style", 0, nullptr, true},
+        {L"Default", 1, "There is no formatting style \"Default\" (fpref). The styles are: ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.style)));
+        { std::ofstream(file, std::ios::binary) << "select a, b from t where a = 1"; }
+        const TRun r = RunProgram(QV_CMD_EXE, L"nologo fmt:\"" + file.wstring() + L"\" fpref:\"" + c.style + L"\"");
+        EXPECT_EQ(r.code, c.code) << r.out;
+        if (c.says) {
+            EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("\"PostgreSQL Default Style\""), std::string::npos) << r.out;
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("SELECT") != std::string::npos, c.formatted) << text;
+        EXPECT_EQ(r.out.find("Application exception"), std::string::npos) << r.out;
+    }
+    const TRun missing = RunProgram(
+        QV_CMD_EXE, L"nologo fmt:\"" + (dir / "none.sql").wstring() + L"\" fpref:\"PostgreSQL Default Style\"");
+    EXPECT_EQ(missing.code, 2u);
+    EXPECT_NE(missing.out.find("none.sql\" cannot be read"), std::string::npos) << missing.out;
+    fs::remove_all(dir);
+}
+
 } // namespace qv
 
 namespace qv {
