@@ -560,26 +560,32 @@ TEST(CommandLineUtility, FormatsAFileWithAStyleOfTheOptions) {
 namespace qv {
 
 // The diagnostic tool on the build's own folder: the modules the build makes are at the
-// product's version, everything the build cannot make is reported, and the exit code is the
-// number of problem lines. "/c /i" appends its COM section to the log.
+// product's version, what the build does not make is listed as such and not counted, so a fresh
+// build's report is clean and its exit code 0. "/c /i" appends its COM section to the log.
 TEST(DiagnosticTool, ReportsTheBuildFolderAndCountsItsProblems) {
     const TRun r = RunProgram(QV_DIAG_EXE, L"");
-    std::vector<const char*> lines = {"Quorvane.exe ... OK", "qvscan.exe ... OK", "Registration mode: Current User",
-                                      "Delphi 2005 ... NOT INSTALLED"};
+    std::vector<const char*> lines = {"Quorvane.exe ... OK",
+                                      "qvscan.exe ... OK",
+                                      "Registration mode: Current User",
+                                      "Delphi 2005 ... NOT INSTALLED",
+                                      "Quorvane.Sms.dll ... NOT PART OF THIS BUILD",
+                                      "Quorvane.pdf ... NOT PART OF THIS BUILD",
+                                      "Loading Quorvane.CSqlClient... NOT PART OF THIS BUILD"};
     // The modules of the build's own bitness (the tabbed editor is built 64-bit only).
     if (sizeof(void*) == 8)
-        lines.insert(lines.end(), {"Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK", "qvcmd64.exe ... OK",
-                                   "Scrivlet64.exe ... OK", "* COM Objects (x64)"});
+        lines.insert(lines.end(),
+                     {"Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK", "qvcmd64.exe ... OK",
+                      "Scrivlet64.exe ... OK", "* COM Objects (x64)", "qvcmd.exe ... NOT PART OF THIS BUILD"});
     else
         lines.insert(lines.end(),
                      {"Quorvane.dll ... OK", "QuorvanePrefs.dll ... OK", "qvcmd.exe ... OK", "* COM Objects (x86)"});
-    for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     size_t problems = 0;
     for (const char* mark : {" ... NOT FOUND", " ... INCORRECT VERSION", "... FAILED", " is not correctly registered"})
         for (size_t p = r.out.find(mark); p != std::string::npos; p = r.out.find(mark, p + 1)) ++problems;
-    EXPECT_GT(problems, 0u);
-    EXPECT_EQ(r.code, problems) << r.out;
-    EXPECT_NE(r.out.find("Quorvane diagnostics completed ... WITH ERRORS"), std::string::npos);
+    EXPECT_EQ(problems, 0u) << r.out;
+    EXPECT_EQ(r.code, 0u) << r.out;
+    EXPECT_NE(r.out.find("Quorvane diagnostics completed ... NO ERRORS"), std::string::npos) << r.out;
 
     InstallWin32Seams();
     ResetFolderCaches();
