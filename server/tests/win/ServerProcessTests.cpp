@@ -503,6 +503,8 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
         {L"nologo Z:\\no\\such\\job.qvc", 2, "Failed to open \"Z:\\no\\such\\job.qvc\" file."},
         {L"nologo ex:a.sql smtppsw:secret", 101, "Error 101: Passwords are not accepted"},
         {L"nologo \"" + job.wstring() + L"\"", 102, "The task \"dc\" is not part of this build."},
+        {L"nologo ut:x.sql conn:c", 102, "The task \"ut\" is not part of this build."},
+        {L"nologo STUT", 102, "The task \"stut\" is not part of this build."},
         {L"nologo \"fts:No such connection\"", 12, "Error 12: Connection preferences not found"},
     };
     for (const Case& c : cases) {
