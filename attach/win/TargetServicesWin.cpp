@@ -182,15 +182,15 @@ bool StartProcess(const std::wstring& exe, const std::wstring& params) {
 
 namespace {
 // A new file of its own in the temporary folder named after name ("emp.sql" gives
-// "emp_<tag>.sql"), written whole with text as UTF-8 with its mark; empty, the reason shown,
-// when it cannot be. An editor still showing an earlier one keeps it.
-std::wstring WriteNewTempText(const std::wstring& name, const std::wstring& text) {
+// "emp_<tag>.sql"), written whole with text as UTF-8 (with its mark unless told); empty, the
+// reason shown, when it cannot be. An editor still showing an earlier one keeps it.
+std::wstring WriteNewTempText(const std::wstring& name, const std::wstring& text, bool mark = true) {
     const std::size_t dot = name.find_last_of(L'.');
     const std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
     const std::wstring ext = dot == std::wstring::npos ? std::wstring(L".sql") : name.substr(dot);
     std::wstring error;
     std::wstring path = NewTempFile(stem + L"_", ext, error);
-    if (!path.empty()) error = WriteUserText(path, text);
+    if (!path.empty()) error = WriteUserText(path, text, TFileCoding{65001, mark});
     if (error.empty()) return path;
     ShowError(error, true);
     if (!path.empty()) ::DeleteFileW(path.c_str());
@@ -238,7 +238,8 @@ void TTargetManager::OpenFileInCurrentTarget(const std::wstring& full_path, cons
 void TTargetManager::OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
                                  const std::wstring&) {
     // Without a document manager the text goes to a temporary file of its own that is opened.
-    const std::wstring path = WriteNewTempText(filename.empty() ? L"Quorvane.sql" : filename, text);
+    // UTF-8 without a mark, as the host's own open has always read it.
+    const std::wstring path = WriteNewTempText(filename.empty() ? L"Quorvane.sql" : filename, text, false);
     if (path.empty()) return;
     OpenFileInCurrentTarget(path, dbname);
 }
