@@ -12,8 +12,6 @@
 
 namespace qv {
 
-TDbTargetOf DbTargetOf = nullptr;
-
 const wchar_t* const kLostConnection = L"Lost database connection.";
 const wchar_t* const kBusyConnection =
     L"The current database connection is busy processing another request. Please try again later.";
@@ -42,7 +40,7 @@ std::uint64_t TDBManager::NewSessionEpoch() noexcept {
     return ++last;
 }
 
-bool TDBManager::Intercept(TTargetManager*, bool) {
+bool TDBManager::Intercept(IDbTarget*, bool) {
     // The host's session may be another one each time it is joined.
     if (intercepted) sessionEpoch = NewSessionEpoch();
     ServerVsn = connected ? GetServerVsn() : 0;

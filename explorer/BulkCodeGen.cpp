@@ -15,6 +15,7 @@
 #include "foundation/TextRules.h"
 #include "foundation/UserFile.h"
 #include "foundation/prefs/ToolPrefs.h"
+#include "foundation/Errors.h"
 
 namespace qv {
 
