@@ -247,7 +247,7 @@ void TUserFileWriter::Abandon() noexcept {
     try {
         RemoveQuietly(temp_);
     } catch (...) {
-        // Out of memory making the path: the temporary file stays, the target is untouched.
+        // seam-check: allow empty-catch — out of memory making the path: the temporary file stays, the target is untouched
     }
     temp_.clear();
 }
