@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
@@ -578,7 +579,16 @@ bool TSnips::Expand(TSnipTarget& trm, TSnip& snip, const TEditPos*, bool delCapt
         const std::wstring before = out.text;
         // The caret mark's line and column were those of the text as written: after a new
         // layout the caret goes after the output.
-        if (trm.FormatText(snip.pref->fmtStyle, out.text) && out.text != before) out.hasCaret = false;
+        std::wstring formatted = out.text;
+        try {
+            if (trm.FormatText(snip.pref->fmtStyle, formatted) && formatted != before) {
+                out.text = std::move(formatted);
+                out.hasCaret = false;
+            }
+        } catch (const std::exception& e) {
+            trm.Error(L"The snippet's text could not be laid out with the style \"" + snip.pref->fmtStyle + L"\": " +
+                      ExceptionText(e) + L"\r\nIt is inserted as written.");
+        }
     }
     if (!isLite) trm.CountInserted(int(out.text.size()));
     if (action == saShowResults) {

@@ -63,7 +63,8 @@ public:
     }
     // The expansion's query blocks are done: the result display ends (its messages shown).
     virtual void ResultsEnd() {}
-    // Formats text with the style of that caption; false when it cannot (the text stays).
+    // Formats text with the style of that caption; false when there is no such style (the text
+    // stays). A formatting failure throws: the expansion shows it and writes the text unformatted.
     virtual bool FormatText(const std::wstring& style, std::wstring& text) { return false; }
     virtual void CountInserted(int chars) {}
     virtual void CompletionShow() {}

@@ -163,8 +163,19 @@ void SetUserText(TPNWord& w, const std::wstring& text) {
     w.CalcRect();
 }
 
+bool TStatementWriter::StillOurs() {
+    if (written_ < 0) return false;
+    // The user's text is never written over: what was written last must still stand where it
+    // was, and the caret must be in it or at its end (else the user went to another statement).
+    const std::wstring all = ec_.GetText();
+    const std::size_t at = std::size_t(start_.sPos);
+    if (at > all.size() || all.compare(at, last_.size(), last_) != 0) return false;
+    const TEditPos caret = ec_.GetCurSel();
+    return caret.sPos >= start_.sPos && caret.sPos <= start_.sPos + written_ && caret.ePos == caret.sPos;
+}
+
 void TStatementWriter::Write(const std::wstring& text) {
-    if (written_ < 0) {
+    if (!StillOurs()) {
         start_ = ec_.GetCurSel();
     } else {
         TEditPos r = start_;
@@ -176,6 +187,7 @@ void TStatementWriter::Write(const std::wstring& text) {
     start_.eLine = start_.sLine;
     ec_.PutText(text.c_str());
     written_ = int(text.size());
+    last_ = text;
 }
 
 } // namespace qv

@@ -165,7 +165,9 @@ TPNWordGroup* OpenReference(TPan& pan, TPNRefGroup& ref);
 void SetUserText(TPNWord& w, const std::wstring& text);
 
 // Writes a built statement into an editor: the first write goes at the caret, each later one
-// replaces what the previous one wrote (single line).
+// replaces what the previous one wrote (single line) while that text still stands as written
+// with the caret in it. Once the user typed in it or moved the caret away, the next write goes
+// at the caret and nothing typed is written over.
 class TStatementWriter {
 public:
     explicit TStatementWriter(TEditCtrl& ec) : ec_(ec) {}
@@ -174,9 +176,11 @@ public:
     int Start() const { return start_.sPos; }
 
 private:
+    bool StillOurs();
     TEditCtrl& ec_;
     TEditPos start_;
-    int written_ = -1; // characters of the last write; -1 none yet
+    int written_ = -1;  // characters of the last write; -1 none yet
+    std::wstring last_; // the last write's text
 };
 
 } // namespace qv

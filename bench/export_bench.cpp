@@ -84,6 +84,7 @@ int main() {
         {
             PExportWriter w = MakeExportWriter(out.wstring(), 65001);
             WriteExportRows(*w, t, fmt, false, false);
+            w->Commit();
         }
         const double sec = Seconds(t0);
         bytes = double(std::filesystem::file_size(out));

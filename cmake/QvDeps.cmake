@@ -43,6 +43,12 @@ if(QV_WIN AND EXISTS ${QV_DEPS_DIR}/lib/libscintilla.a)
     INTERFACE_LINK_LIBRARIES qv::scintilla)
   set(QV_STOCK_SCINTILLA_DLL ${QV_DEPS_DIR}/bin/stock/Scintilla.dll CACHE INTERNAL "")
 endif()
+# Natively (qv::pcre2 too) Debian's libpcre2-dev in the width of wchar_t: 32-bit code units.
+if(NOT QV_WIN)
+  find_library(QV_PCRE2_32 NAMES pcre2-32 REQUIRED)
+  add_library(qv::pcre2 UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(qv::pcre2 PROPERTIES IMPORTED_LOCATION ${QV_PCRE2_32})
+endif()
 if(QV_WIN AND EXISTS ${QV_DEPS_DIR}/lib/libpcre2-16.a)
   add_library(qv::pcre2 STATIC IMPORTED GLOBAL)
   set_target_properties(qv::pcre2 PROPERTIES

@@ -208,13 +208,14 @@ bool ConnectForTarget(std::unique_ptr<TDBManager>& pdbm, IqvDbTarget& trm, bool 
 
     if (((!result && !interceptOnly && !trm.Suspended()) || forceChange) && !trm.HostHandleOnly()) {
         // The connection the manager goes back to (the host's new server, its own stored one)
-        // is tried silently first, also when a change is asked for; the dialog comes when that
-        // is not enough.
-        if (haveConn && conn.dbType == dbm.dbType) {
+        // is tried silently first; the dialog comes when that is not enough. A change asked for
+        // (Connect, the hint's Change Connection...) always asks, connected or not: the user may
+        // want another server, and the dialog shows the current connection to keep.
+        if (!forceChange && haveConn && conn.dbType == dbm.dbType) {
             result = ConnectWith(dbm, conn);
             dbm.stmt_txt.clear();
         }
-        if (!result) result = DialogStep(pdbm, trm, autoConnect);
+        if (!result || forceChange) result = DialogStep(pdbm, trm, autoConnect);
     }
     return result;
 }

@@ -35,18 +35,27 @@ TDBManager::TDBManager(TDbType _dbType) : dbType(_dbType) {}
 
 TDBManager::~TDBManager() = default; // subclasses disconnect in their own destructors
 
+std::uint64_t TDBManager::NewSessionEpoch() noexcept {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 bool TDBManager::Intercept(IDbTarget*, bool) {
+    // The host's session may be another one each time it is joined.
+    if (intercepted) sessionEpoch = NewSessionEpoch();
     ServerVsn = connected ? GetServerVsn() : 0;
     return connected;
 }
 
 bool TDBManager::Connect(const TDbConnInfo&) {
+    sessionEpoch = NewSessionEpoch();
     connected = true;
     ServerVsn = GetServerVsn();
     return true;
 }
 
 void TDBManager::Disconnect() {
+    sessionEpoch = NewSessionEpoch();
     connected = false;
     intercepted = false;
     stmt_txt.clear();

@@ -6,6 +6,7 @@
 #include "foundation/Errors.h"
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -158,6 +159,11 @@ public:
     TDbType dbType;
     TDcType dcType = dcOdbc;
     bool connected = false, intercepted = false, canceled = false;
+    // A number no other connection of the process had, new whenever a connection is begun,
+    // joined or closed: what was read of a session (the server's id for it) is its session's
+    // while this stays the same.
+    std::uint64_t sessionEpoch = NewSessionEpoch();
+    static std::uint64_t NewSessionEpoch() noexcept;
     std::atomic<int> noLogCnt{0};
     std::wstring lastError, lastErrorShort;
     // Why the last connection attempt through ConnectDBManager or ConnectForTarget failed, in

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
@@ -39,13 +40,32 @@ std::string Utf16Bytes(const std::u16string& u, bool bigEndian) {
     return b;
 }
 
+// Names the first character the code page lacks, so the user sees what to change.
+std::wstring LossText(const std::wstring& s, int cp) {
+    std::wstring what;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t adv = 1;
+        const std::uint32_t c = CodePointAt(s, i, adv);
+        bool lossy = false;
+        WideToCodePage(s.substr(i, adv), unsigned(cp), lossy);
+        if (lossy) {
+            wchar_t hex[16];
+            std::swprintf(hex, 16, L"U+%04X", unsigned(c));
+            what = L" (\"" + s.substr(i, adv) + L"\", " + hex + L")";
+            break;
+        }
+        i += adv;
+    }
+    const std::wstring page = cp ? L"code page " + std::to_wstring(cp) : L"the ANSI code page";
+    return L"The data holds a character" + what + L" that " + page +
+           L" cannot store; choose UTF-8 or Unicode to keep every character.";
+}
+
 } // namespace
 
 TExportWriter::TExportWriter(const std::wstring& fileName, int codePage) : cp(codePage) { Open(fileName); }
 
-TExportWriter::~TExportWriter() {
-    if (file_) std::fclose(file_);
-}
+TExportWriter::~TExportWriter() = default; // out_ abandons a file not committed
 
 bool TExportWriter::IsUnicode() { return cp == 1200 || cp == 1201 || cp == 65001; }
 
@@ -94,7 +114,9 @@ void TExportWriter::WriteWideStr(const std::wstring& s) {
             break;
         }
         default: { // 0: the system ANSI code page
-            const std::string b = WideToCodePage(s, unsigned(cp));
+            bool lossy = false;
+            const std::string b = WideToCodePage(s, unsigned(cp), lossy);
+            if (lossy) throw EExportFileError(EncodeUtf8(LossText(s, cp)));
             Raw(b.data(), b.size());
         }
     }
@@ -134,15 +156,17 @@ void TExportWriter::RestoreSize() {
 }
 
 void TExportWriter::Open(const std::wstring& fileName) {
-    if (file_) std::fclose(file_);
+    out_.Abandon();
     file_ = nullptr;
     mem_.clear();
     hasStream_ = false;
     sgn = 0;
     if (!fileName.empty()) {
-        // "wb+": created new or emptied; readable for GetText; nobody else may open it meanwhile.
-        file_ = OpenFileW(fileName, "w+b", fmShareExclusive);
-        if (!file_) throw EExportFileError("Cannot create file \"" + EncodeUtf8(fileName) + "\"");
+        // The new version beside the file, readable for GetText; the file itself stays as it was
+        // until Commit.
+        const std::wstring error = out_.Open(fileName);
+        if (!error.empty()) throw EExportFileError(EncodeUtf8(error));
+        file_ = out_.File();
         // Exports write a line at a time: a larger stream buffer saves most of the system calls.
         std::setvbuf(file_, nullptr, _IOFBF, size_t(1) << 18);
         hasStream_ = true;
@@ -163,6 +187,14 @@ void TExportWriter::Open(const std::wstring& fileName) {
         hasStream_ = true;
     }
     FSaveSize = StreamSize();
+}
+
+void TExportWriter::Commit() {
+    if (!file_) return;
+    file_ = nullptr;
+    hasStream_ = false;
+    const std::wstring error = out_.Commit();
+    if (!error.empty()) throw EExportFileError(EncodeUtf8(error));
 }
 
 std::string TExportWriter::Body() {

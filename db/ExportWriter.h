@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/UserFile.h"
+
 namespace qv {
 
 // The operations in their fixed order. Code pages: 0 the system ANSI code page, 1200 UTF-16
@@ -22,7 +24,8 @@ public:
     // Unicode writer: the bytes taken as system-code-page text (WriteStr); otherwise unchanged.
     virtual void WriteBuf(const void* data, size_t bytes) = 0;
     // 1200 the units as they are, 1201 each unit swapped (s is not changed), 65001 UTF-8,
-    // others converted to the code page (characters it lacks replaced as the system does).
+    // others converted to the code page. A character the code page cannot hold throws
+    // EExportFileError (nothing of s written): an export never puts '?' in place of data.
     virtual void WriteWideStr(const std::wstring& s) = 0;
     virtual void WriteWideBuf(const char16_t* units, size_t count) = 0;
     virtual void WriteWideBuf(const wchar_t* units, size_t count) = 0;
@@ -31,11 +34,16 @@ public:
     // Remembers the stream size; RestoreSize cuts the stream back to it (the mark stays).
     virtual void SaveSize() = 0;
     virtual void RestoreSize() = 0;
-    // Closes the current stream; a non-empty name creates (or empties) that file for exclusive
-    // writing and writes the code page's mark, an empty one gives a memory stream without a
-    // mark. Throws EExportFileError when the file cannot be created; the writer then has no
-    // stream and every write throws too.
+    // Drops the current stream (a file not committed leaves its earlier file as it was); a
+    // non-empty name starts a new version of that file (beside it, WriteUserFile's way) and
+    // writes the code page's mark, an empty one gives a memory stream without a mark. Throws
+    // EExportFileError when the file cannot be made (a read-only one is refused); the writer
+    // then has no stream and every write throws too.
     virtual void Open(const std::wstring& fileName) = 0;
+    // Puts the written file in place of the earlier one; throws EExportFileError (the earlier
+    // file kept) when it cannot. Nothing for a memory stream. A file writer dropped without
+    // Commit, a failed or cancelled export, leaves the earlier file as it was.
+    virtual void Commit() = 0;
     virtual bool IsUnicode() = 0; // 1200, 1201 or 65001
     // What was written after the mark, as system-code-page text / as UTF-16. Writing may go on.
     virtual std::string GetAnsiText() = 0;
@@ -53,7 +61,8 @@ private:
 };
 
 // The writer: straight into its stream, no buffering of its own. Reached through
-// IExportWriter; shared-owned (MakeExportWriter), the stream closed when the last owner goes.
+// IExportWriter; shared-owned (MakeExportWriter), the stream dropped (not committed) when the
+// last owner goes.
 class TExportWriter final : public IExportWriter {
 public:
     // Opens fileName (empty: memory); throws EExportFileError when the file cannot be created.
@@ -71,6 +80,7 @@ public:
     void SaveSize() override;
     void RestoreSize() override;
     void Open(const std::wstring& fileName) override;
+    void Commit() override;
     bool IsUnicode() override;
     std::string GetAnsiText() override;
     std::wstring GetText() override;
@@ -84,7 +94,8 @@ private:
     std::string Body(); // the bytes after the mark
 
     int cp = 0;
-    std::FILE* file_ = nullptr; // the file stream, or null
+    TUserFileWriter out_;       // the file's new version while it is written
+    std::FILE* file_ = nullptr; // its stream, or null
     std::string mem_;           // the memory stream when there is no file
     bool hasStream_ = false;
     uint8_t sgn = 0;

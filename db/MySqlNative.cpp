@@ -128,6 +128,7 @@ void TMySqlNative::ThreadInit(bool isEnd) {
 }
 
 bool TMySqlNative::Connect(const TDbConnInfo& conn) {
+    sessionEpoch = NewSessionEpoch(); // whatever comes of it, the earlier session is not this one
     if (!InitClient(conn.dll)) return false;
     const bool ok = Guarded(
         L"Connect", false,

@@ -88,6 +88,7 @@ bool TOciDBM::InitOci(const std::wstring& dll) {
 }
 
 bool TOciDBM::Connect(const TDbConnInfo& conn) {
+    sessionEpoch = NewSessionEpoch(); // whatever comes of it, the earlier session is not this one
     if (!InitOci(conn.dll)) return false;
     const bool ok = Guarded(
         L"Connect", false,

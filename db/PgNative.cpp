@@ -3,10 +3,13 @@
 #include "db/CTypeStorage.h"
 #include "db/DbText.h"
 #include "db/PgClient.h"
+#include "foundation/FsPath.h"
 #include "foundation/Global.h"
+#include "foundation/UserFile.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace qv {
@@ -72,6 +75,7 @@ std::wstring TPGNative::BuildPgConnStr(const TDbConnInfo& c) {
 }
 
 bool TPGNative::Connect(const TDbConnInfo& conn) {
+    sessionEpoch = NewSessionEpoch(); // whatever comes of it, the earlier session is not this one
     if (!InitClient(conn.dll)) return false;
     std::wstring cs = conn.connStr.empty() ? BuildPgConnStr(conn) : conn.connStr;
     bool ok = false;
@@ -512,16 +516,16 @@ TPGCopyState TPGNative::CopyState(std::wstring& data, bool overwrite) {
         if (st == pgCopyOut) {
             if (stdoutFile.empty()) stdoutFile = data;
             if (stdoutFile.empty()) return pgcsNeedOutFile;
-            std::string path = EncodeUtf8(stdoutFile);
-            std::FILE* f = nullptr;
+            // The rows go to a new version beside the file, put in place once all arrived: a
+            // failed copy leaves the earlier file as it was.
+            TUserFileWriter out;
             std::wstring err;
-            if (!overwrite && (f = std::fopen(path.c_str(), "rb"))) {
-                std::fclose(f);
-                f = nullptr;
+            std::error_code ec;
+            if (!overwrite && std::filesystem::exists(FsPath(stdoutFile), ec))
                 err = L"The file " + stdoutFile + L" already exists.";
-            } else if (!(f = std::fopen(path.c_str(), "wb"))) {
-                err = L"Cannot open the file " + stdoutFile + L" for writing.";
-            }
+            else
+                err = out.Open(stdoutFile);
+            std::FILE* f = out.File();
             stmt->affectedRows = 0;
             char* buf = nullptr;
             int n;
@@ -532,8 +536,11 @@ TPGCopyState TPGNative::CopyState(std::wstring& data, bool overwrite) {
                 buf = nullptr;
                 ++stmt->affectedRows;
             }
-            if (f && std::fclose(f) != 0 && err.empty()) err = L"Cannot write to the file " + stdoutFile + L".";
-            outFailed = !err.empty();
+            // -2: the copy broke off (the server's error follows in its result); half a file is
+            // never put in place.
+            const bool broken = n == -2;
+            if (f && err.empty() && !broken) err = out.Commit();
+            outFailed = !err.empty() || broken;
             data = err;
         } else if (st == pgCopyIn) {
             if (data.empty()) return pgcsCopyInData;

@@ -165,7 +165,7 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
             if (!cmd.Task()) return kCmdUndefinedTask;
             if (cmd.Task() == 3) { // fmt
                 InitAPITarget(cmd.Param(L"qvs"));
-                return qv::FormatSQLFile(cmd.Param(L"fpref").c_str(), cmd.MainValue().c_str());
+                return FormatFileFromCmdLine(cmd.Param(L"fpref"), cmd.MainValue());
             }
             if (cmd.Task() == 10 || cmd.Task() == 15) { // ukn, fts
                 InitAPITarget(cmd.Param(L"qvs"));

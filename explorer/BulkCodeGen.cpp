@@ -13,6 +13,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/UserFile.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/Errors.h"
 
@@ -155,42 +156,33 @@ bool HasMacro(const std::wstring& body, int m) {
     return AsciiUpperStr(body).find(kNameMacros[m]) != std::wstring::npos;
 }
 
-// A script or object file written whole: to a temporary name first, then moved into place.
+// A script or object file written whole (UTF-8 with its mark): WriteUserFile's way, the file
+// put in place by Close only; dropped before, the earlier file stays as it was.
 class TScriptFile {
 public:
     bool Open(const std::wstring& path) {
-        path_ = path;
-        tmp_ = path + L".part";
-        f_.open(std::filesystem::path(tmp_), std::ios::binary | std::ios::trunc);
-        if (!f_) return false;
-        f_ << "\xEF\xBB\xBF";
+        bad_ = !w_.Open(path).empty();
+        if (bad_) return false;
+        Put("\xEF\xBB\xBF");
         return true;
     }
-    void Line(const std::wstring& s) { f_ << EncodeUtf8(s) << "\r\n"; }
+    void Line(const std::wstring& s) { Put(EncodeUtf8(s) + "\r\n"); }
     bool Close() {
-        if (!f_.is_open()) return false;
-        f_.close();
-        std::error_code ec;
-        if (f_.fail()) {
-            std::filesystem::remove(std::filesystem::path(tmp_), ec);
+        if (!w_.IsOpen()) return false;
+        if (bad_) {
+            w_.Abandon();
             return false;
         }
-        std::filesystem::rename(std::filesystem::path(tmp_), std::filesystem::path(path_), ec);
-        if (ec) std::filesystem::remove(std::filesystem::path(tmp_), ec);
-        return !ec;
+        return w_.Commit().empty();
     }
-    ~TScriptFile() {
-        if (f_.is_open()) {
-            f_.close();
-            std::error_code ec;
-            std::filesystem::remove(std::filesystem::path(tmp_), ec);
-        }
-    }
-    bool IsOpen() const { return f_.is_open(); }
+    bool IsOpen() const { return w_.IsOpen(); }
 
 private:
-    std::wstring path_, tmp_;
-    std::ofstream f_;
+    void Put(const std::string& b) {
+        if (w_.IsOpen() && std::fwrite(b.data(), 1, b.size(), w_.File()) != b.size()) bad_ = true;
+    }
+    TUserFileWriter w_;
+    bool bad_ = false;
 };
 
 // A template's text as a script piece: the delimiter after it unless it ends with it already.

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "foundation/MySysUtils.h"
+#include "foundation/UserFile.h"
 
 #ifdef _WIN32
 #include <share.h>
@@ -332,27 +333,20 @@ bool SaveFileText(const std::wstring& name, const std::wstring& text, bool delet
         if (!ec && (perms & fs::perms::owner_write) == fs::perms::none)
             fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
     }
-    std::FILE* f = OpenFileW(name, "wb", fmShareDenyNone);
-    if (!f) return false;
-    const std::string bytes = AnsiEncode(text);
-    // One write, so a reader polling the file sees it either old-empty or complete.
-    std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-    bool ok = std::fclose(f) == 0 && written == bytes.size();
-    if (time != 0) SetFileTimesLocal(name, time);
-    if (deleteAtExit) {
-        TDeleteAtExit& list = DeleteList();
-        std::lock_guard<std::mutex> guard(list.lock);
-        list.names.push_back(name);
-    }
+    // Replaced whole, so a reader polling the file sees it either as it was or complete.
+    const bool ok = WriteUserFile(name, AnsiEncode(text)).empty();
+    if (ok && time != 0) SetFileTimesLocal(name, time);
+    if (deleteAtExit) DeleteFileAtExit(name);
     return ok;
 }
 
-bool SaveFileBytes(const std::wstring& name, const std::string& bytes) {
-    std::FILE* f = OpenFileW(name, "wb", fmShareDenyNone);
-    if (!f) return false;
-    const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-    return std::fclose(f) == 0 && written == bytes.size();
+void DeleteFileAtExit(const std::wstring& name) {
+    TDeleteAtExit& list = DeleteList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    list.names.push_back(name);
 }
+
+bool SaveFileBytes(const std::wstring& name, const std::string& bytes) { return WriteUserFile(name, bytes).empty(); }
 
 void DeleteFilesAtExit() { DeleteList().DeleteAll(); }
 

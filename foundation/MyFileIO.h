@@ -78,12 +78,17 @@ bool LoadFileBytes(const std::wstring& name, std::string& bytes);
 // The whole file as text: FF FE UTF-16LE, FE FF UTF-16BE, EF BB BF UTF-8, else ANSI.
 // An odd byte left at the end of UTF-16 is ignored. False (text emptied) when unreadable.
 bool LoadFileText(const std::wstring& name, std::wstring& text);
-// Clears a read-only attribute, creates or overwrites the file with the ANSI bytes of text
-// in one write, sets creation/access/write time to time when it is not 0; true when every
-// byte was written. With deleteAtExit the file is deleted when the process ends.
+// For the system's own files (temporary scripts handed to other programs): clears a read-only
+// attribute, replaces the file whole with the ANSI bytes of text (WriteUserFile), sets
+// creation/access/write time to time when it is not 0; true when every byte was written. With
+// deleteAtExit the file is deleted when the process ends. A file the user chose is written with
+// WriteUserText (foundation/UserFile.h), which keeps its protection and every character.
 bool SaveFileText(const std::wstring& name, const std::wstring& text, bool deleteAtExit = false, TDateTime time = 0);
-// Creates or overwrites the file with bytes as they are, in one write; true when all were written.
+// Replaces the file whole with bytes as they are (WriteUserFile: a read-only file is refused,
+// a failure leaves the old file); true when all were written.
 bool SaveFileBytes(const std::wstring& name, const std::string& bytes);
+// Registers a file for DeleteFilesAtExit (a temporary file handed to another program).
+void DeleteFileAtExit(const std::wstring& name);
 // Deletes every file registered by SaveFileText, ignoring failures; runs at process end.
 void DeleteFilesAtExit();
 

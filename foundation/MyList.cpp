@@ -8,6 +8,7 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+#include "foundation/UserFile.h"
 
 namespace qv {
 
@@ -251,12 +252,10 @@ bool TMyStringList::LoadFromFile(const std::wstring& fname) {
 }
 
 bool TMyStringList::SaveToFile(const std::wstring& fname) const {
-    TTextFile f;
-    if (!OpenTextWrite(f, fname)) return false;
+    std::string bytes;
     for (int i = 0; i <= last(); ++i)
-        if (TMyStringItem* it = GetItem(i)) f.WriteLine(EncodeLine(it->value));
-    f.Close();
-    return true;
+        if (TMyStringItem* it = GetItem(i)) bytes += EncodeLine(it->value) + "\r\n";
+    return WriteUserFile(fname, bytes).empty();
 }
 
 bool TMyStringList::AppendToFile(const std::wstring& fname, const std::wstring& str) const {

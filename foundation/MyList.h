@@ -131,7 +131,8 @@ public:
     // Lines ended by CR, LF or CR LF, appended as values; false when it cannot be opened,
     // else whether the list holds any item. An I/O error after the open throws EInOutError.
     bool LoadFromFile(const std::wstring& fname);
-    // Every value + CR LF, no byte-order mark; false when the file cannot be created.
+    // Every value + CR LF, no byte-order mark, the file replaced whole (WriteUserFile); false
+    // when it cannot be written.
     bool SaveToFile(const std::wstring& fname) const;
     // str as one line, appended (the file created when missing).
     bool AppendToFile(const std::wstring& fname, const std::wstring& str) const;

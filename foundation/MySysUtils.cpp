@@ -80,25 +80,32 @@ const char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-std::string PortableCodePage(const std::wstring& s, unsigned codePage) {
-    if (codePage == 0) return AnsiEncode(s);
+// The portable code pages: a character that has no byte of its own becomes '?' and sets lossy.
+std::string PortableCodePage(const std::wstring& s, unsigned codePage, bool& lossy) {
+    if (codePage == 0) {
+        // The system's code page through the seam: what does not read back was not held.
+        std::string b = AnsiEncode(s);
+        if (AnsiDecode(b) != s) lossy = true;
+        return b;
+    }
     if (codePage == 65001) return EncodeUtf8(s);
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
         std::size_t adv;
         std::uint32_t cp = CodePointAt(s, i, adv);
         i += adv;
-        char c = '?';
+        int c = -1;
         if (cp < 128)
-            c = static_cast<char>(cp);
+            c = static_cast<int>(cp);
         else if (codePage == 28591 && cp < 256)
-            c = static_cast<char>(cp);
+            c = static_cast<int>(cp);
         else if (codePage == 1252) {
-            if (cp >= 0xA0 && cp < 256) c = static_cast<char>(cp);
+            if (cp >= 0xA0 && cp < 256) c = static_cast<int>(cp);
             for (int k = 0; k < 32; ++k)
-                if (kCp1252High[k] && kCp1252High[k] == cp) c = static_cast<char>(0x80 + k);
+                if (kCp1252High[k] && kCp1252High[k] == cp) c = 0x80 + k;
         }
-        out.push_back(c);
+        if (c < 0) lossy = true;
+        out.push_back(c < 0 ? '?' : static_cast<char>(c));
     }
     return out;
 }
@@ -889,7 +896,12 @@ std::string PercentEncodeA(const std::string& s8) {
 std::wstring PercentEncode(const std::wstring& s) { return Widen(PercentEncodeA(AnsiEncode(s))); }
 
 std::string WideToCodePage(const std::wstring& s, unsigned codePage) {
-    return gCodePageEncoder ? gCodePageEncoder(s, codePage) : PortableCodePage(s, codePage);
+    bool lossy = false;
+    return WideToCodePage(s, codePage, lossy);
+}
+
+std::string WideToCodePage(const std::wstring& s, unsigned codePage, bool& lossy) {
+    return gCodePageEncoder ? gCodePageEncoder(s, codePage, lossy) : PortableCodePage(s, codePage, lossy);
 }
 
 void SetCodePageEncoder(TCodePageEncoder encoder) { gCodePageEncoder = encoder; }

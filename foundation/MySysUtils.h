@@ -171,7 +171,10 @@ std::string PercentEncodeA(const std::string& s8); // keeps 0-9 A-Z a-z _
 // codePage 0: ANSI; 65001 UTF-8; 20127 ASCII; 28591 Latin-1; others through the platform
 // (portable builds: '?' for every character above 127).
 std::string WideToCodePage(const std::wstring& s, unsigned codePage);
-using TCodePageEncoder = std::string (*)(const std::wstring& s, unsigned codePage);
+// The same, lossy set when a character has no byte of its own in the code page: a '?' or a
+// best-fit letter ("a" for "\u00e4") stands in for it. lossy is never cleared.
+std::string WideToCodePage(const std::wstring& s, unsigned codePage, bool& lossy);
+using TCodePageEncoder = std::string (*)(const std::wstring& s, unsigned codePage, bool& lossy);
 void SetCodePageEncoder(TCodePageEncoder encoder); // nullptr: back to the portable one
 // Swaps the two bytes of every 16-bit unit up to the NUL, in place.
 void SwapBytesW(char16_t* p);

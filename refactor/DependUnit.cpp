@@ -3,6 +3,7 @@
 #include "refactor/DependUnit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -1011,24 +1012,49 @@ bool TDependencies::SearchDependencies() {
 
 // ---- The change run ----
 
-void TDependencies::OpenFiles() {
-    if (backupDir.empty()) return;
+namespace {
+// The non-empty lines of a template's result, one statement each.
+std::vector<std::wstring> StatementLines(const std::wstring& res) {
+    std::vector<std::wstring> out;
+    size_t start = 0;
+    while (start < res.size()) {
+        size_t end = res.find_first_of(L"\r\n", start);
+        if (end == std::wstring::npos) end = res.size();
+        std::wstring g = TrimStr(res.substr(start, end - start));
+        if (!g.empty()) out.push_back(std::move(g));
+        start = end + 1;
+    }
+    return out;
+}
+
+// What the system said of the last failed file call.
+std::wstring LastErrorText() { return errno ? DecodeUtf8(std::strerror(errno)) : std::wstring(); }
+} // namespace
+
+std::wstring TDependencies::OpenFiles() {
+    if (backupDir.empty()) return {};
     std::wstring dir = backupDir;
     if (dir.back() != L'/' && dir.back() != L'\\') dir += L'/';
     std::wstring stamp = NowText();
     for (wchar_t& c : stamp)
         if (c == L':' || c == L' ') c = L'-';
     const std::wstring base = dir + L"refactoring_" + stamp;
-    if ((ScanFlags & sfLog) && !logF_) {
-        logFile = base + L".log";
-        logF_ = OpenFileW(logFile, "ab");
-        if (!logF_) logFile.clear();
-    }
-    if ((ScanFlags & sfBackup) && !bakF_) {
-        backupFile = base + L"_backup.sql";
-        bakF_ = OpenFileW(backupFile, "ab");
-        if (!bakF_) backupFile.clear();
-    }
+    // A file asked for that cannot be made stops the run before it changes anything: the user
+    // chose to keep the undo (or the record) of every statement.
+    auto open = [](std::FILE*& f, std::wstring& name, const std::wstring& path, const wchar_t* what) {
+        name = path;
+        f = OpenFileW(name, "ab");
+        if (f) return std::wstring();
+        const std::wstring why = LastErrorText();
+        name.clear();
+        return L"The " + std::wstring(what) + L" file " + path + L" cannot be created" +
+               (why.empty() ? L"" : L": " + why) + L". Nothing was changed; choose another folder.";
+    };
+    if ((ScanFlags & sfLog) && !logF_)
+        if (std::wstring e = open(logF_, logFile, base + L".log", L"log"); !e.empty()) return e;
+    if ((ScanFlags & sfBackup) && !bakF_)
+        if (std::wstring e = open(bakF_, backupFile, base + L"_backup.sql", L"backup"); !e.empty()) return e;
+    return {};
 }
 
 void TDependencies::LogLine(int kind, const std::wstring& caption, const std::wstring& text,
@@ -1057,16 +1083,40 @@ void TDependencies::LogDbError(const std::wstring& stmt) {
     dbErrorLogged = true;
 }
 
+std::wstring TDependencies::BackupDelimiter() const {
+    // The delimiter of the target's own scripts, so the backup runs as it stands in the server's
+    // client: "GO" where the settings say so, "/" for Oracle's, a semicolon for the others.
+    if (am && am->pref && !TrimStr(am->pref->batchDelim).empty()) return TrimStr(am->pref->batchDelim);
+    if (dbType == dbSqlServer || dbType == dbSybASE) return L"GO";
+    return dbType == dbOracle ? L"/" : L";";
+}
+
 void TDependencies::BackupStatement(const std::wstring& stmt) {
     if (!bakF_) return;
+    const std::wstring delim = BackupDelimiter();
     std::wstring s = stmt;
-    if (dbType == dbSqlServer || dbType == dbSybASE) s = L"USE " + Q(names[1]) + L"\r\nGO\r\n" + s;
+    if (dbType == dbSqlServer || dbType == dbSybASE) s = L"USE " + Q(names[1]) + L"\r\n" + delim + L"\r\n" + s;
     const bool comment = stmt.rfind(L"/*", 0) == 0 && stmt.find(L"*/") + 2 >= TrimStr(stmt).size();
-    if (!comment) s += dbType == dbSqlServer || dbType == dbSybASE ? L"\r\nGO\r\n\r\n" : L"\r\n/\r\n\r\n";
+    if (!comment) {
+        if (delim == L";") {
+            // A statement ending with its semicolon already is not given a second one.
+            while (!s.empty() && (s.back() == L' ' || s.back() == L'\t' || s.back() == L'\r' || s.back() == L'\n'))
+                s.pop_back();
+            s += s.empty() || s.back() == L';' ? L"\r\n\r\n" : L";\r\n\r\n";
+        } else {
+            s += L"\r\n" + delim + L"\r\n\r\n";
+        }
+    }
     const std::string bytes = EncodeUtf8(s);
-    std::fwrite(bytes.data(), 1, bytes.size(), bakF_);
-    // On disk before the statement it guards runs.
-    std::fflush(bakF_);
+    // On disk before the statement it guards runs; a backup that cannot be written stops the run
+    // (Exec refuses every statement after it).
+    if (std::fwrite(bytes.data(), 1, bytes.size(), bakF_) != bytes.size() || std::fflush(bakF_) != 0) {
+        if (!backupFailed_)
+            LogLine(1, L"Backup",
+                    L"The backup file " + backupFile + L" cannot be written: " + LastErrorText() +
+                        L". The refactoring stops.");
+        backupFailed_ = true;
+    }
 }
 
 void TDependencies::SwitchDatabase(const std::wstring& schema) {
@@ -1091,8 +1141,36 @@ void TDependencies::RestoreDatabase() {
     curDB_.clear();
 }
 
+void TDependencies::CopyGrantsToNewName() {
+    if (!grantsSQL) return;
+    // The template's macros name the wizard's own object: old name and new name as renamed.
+    TdbObjectRec* keep = CurDBObject;
+    CurDBObject = nullptr;
+    bool failed = false;
+    const std::vector<std::wstring> grants = StatementLines(RunTemplateQuery(*grantsSQL, failed));
+    if (failed) LogDbError(grantsSQL->body);
+    int applied = 0;
+    for (const std::wstring& g : grants)
+        if (Exec(g)) ++applied;
+    if (failed || applied < int(grants.size()))
+        LogLine(1, L"Copy grants");
+    else if (grants.empty())
+        LogLine(0, L"Copy grants", L"no rules found");
+    else
+        LogLine(0, L"Copy grants",
+                std::to_wstring(applied) + (applied == 1 ? L" grant rule" : L" grant rules") + L" applied");
+    if (bakF_) {
+        // The undo: the same grants for the old name.
+        std::swap(oldName, newName);
+        bool undoFailed = false;
+        for (const std::wstring& g : StatementLines(RunTemplateQuery(*grantsSQL, undoFailed))) BackupStatement(g);
+        std::swap(oldName, newName);
+    }
+    CurDBObject = keep;
+}
+
 bool TDependencies::Exec(const std::wstring& sql) {
-    if (!am || !am->dbm) return false;
+    if (!am || !am->dbm || backupFailed_) return false;
     if (am->dbm->ExecNonQuery(sql)) return true;
     LogDbError(sql);
     return false;
@@ -1199,17 +1277,9 @@ bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCod
         TdbObjectRec* keep = CurDBObject;
         CurDBObject = &rec;
         bool failed = false;
-        const std::wstring res = RunTemplateQuery(*grantsSQL, failed);
+        grants = StatementLines(RunTemplateQuery(*grantsSQL, failed));
         CurDBObject = keep;
         if (failed) LogDbError(grantsSQL->body);
-        size_t start = 0;
-        while (start < res.size()) {
-            size_t end = res.find_first_of(L"\r\n", start);
-            if (end == std::wstring::npos) end = res.size();
-            const std::wstring g = TrimStr(res.substr(start, end - start));
-            if (!g.empty()) grants.push_back(g);
-            start = end + 1;
-        }
     }
     auto applyGrants = [&] {
         bool all = true;
@@ -1309,7 +1379,14 @@ bool TDependencies::ApplyChanges() {
     int updated = 0, failed = 0;
     const auto t0 = std::chrono::steady_clock::now();
     if (CompletionStatus == 0) {
-        OpenFiles();
+        backupFailed_ = false;
+        if (const std::wstring error = OpenFiles(); !error.empty()) {
+            LogLine(1, L"Refactoring operation", error);
+            if (ui.error) ui.error(error);
+            InProcess = false;
+            StopScan = true;
+            return false;
+        }
         LogLine(2, L"Refactoring operation", Title() + L".");
         LogLine(2, L"Start work", NowText() + L".");
         CompletionStatus = 1;
@@ -1376,6 +1453,7 @@ bool TDependencies::ApplyChanges() {
                     own->DDL = code;
                     ++updated;
                     LogLine(0, L"Create object " + newName);
+                    CopyGrantsToNewName();
                     const std::wstring drop = DropStatement(own->otype, own->schema, own->name, PgArgs(own));
                     const bool dropped = Exec(drop);
                     LogLine(dropped ? 0 : 1, L"Drop object " + own->name);

@@ -242,8 +242,16 @@ private:
     void LogLine(int kind, const std::wstring& caption, const std::wstring& text = {},
                  const std::wstring& longText = {});
     void LogDbError(const std::wstring& stmt);
+    // Writes stmt with the backup's delimiter (BackupDelimiter); a failed write marks the backup
+    // broken, and no statement runs after it.
     void BackupStatement(const std::wstring& stmt);
-    void OpenFiles();
+    std::wstring BackupDelimiter() const;
+    // A rename by create and drop: the "copy grants" template's statements give the new object
+    // the old one's privileges (logged as "Copy grants"); the backup gets them for the old name.
+    void CopyGrantsToNewName();
+    // Opens the log and backup files asked for; empty, or why one cannot be created.
+    std::wstring OpenFiles();
+    bool backupFailed_ = false;
     void ReportMainDone(const std::wstring& what);
     std::wstring PgArgs(TdbObjectRec* rec);
     std::wstring QueryText(const std::wstring& sql);

@@ -7,6 +7,7 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
+#include "foundation/UserFile.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "refactor/FormatManager.h"
 
@@ -14,9 +15,9 @@ namespace qv {
 
 namespace {
 
-enum TFileCoding { fcUtf16Le, fcUtf8Bom, fcUtf8, fcAnsi };
+enum TFileKind { fcUtf16Le, fcUtf8Bom, fcUtf8, fcAnsi };
 
-bool Decode(const std::string& b, TFileCoding& coding, std::wstring& text) {
+bool Decode(const std::string& b, TFileKind& coding, std::wstring& text) {
     if (b.size() >= 2 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xFE) {
         if (b.size() % 2) return false;
         coding = fcUtf16Le;
@@ -40,21 +41,10 @@ bool Decode(const std::string& b, TFileCoding& coding, std::wstring& text) {
     return AnsiEncode(text) == b; // what cannot be written back as it was is not touched
 }
 
-std::string Encode(const std::wstring& text, TFileCoding coding) {
-    switch (coding) {
-        case fcUtf16Le: {
-            const std::u16string u = WideToUtf16(text);
-            std::string b("\xFF\xFE", 2);
-            b.append(reinterpret_cast<const char*>(u.data()), u.size() * 2);
-            return b;
-        }
-        case fcUtf8Bom:
-            return "\xEF\xBB\xBF" + EncodeUtf8(text);
-        case fcUtf8:
-            return EncodeUtf8(text);
-        default:
-            return AnsiEncode(text);
-    }
+// The file's bytes in its own coding; false when its code page cannot hold the formatted text.
+bool Encode(const std::wstring& text, TFileKind coding, std::string& bytes) {
+    static constexpr TFileCoding kCodings[] = {{1200, true}, {65001, true}, {65001, false}, {0, false}};
+    return EncodeFileText(text, kCodings[coding], bytes).empty();
 }
 
 } // namespace
@@ -65,24 +55,15 @@ TFormatFileResult FormatSqlFileWith(TFormatManager& m, const std::wstring& fileN
     const std::filesystem::path path(fileName);
     if (fileName.empty() || !std::filesystem::is_regular_file(path, ec) || !LoadFileBytes(fileName, bytes))
         return ffNotRead;
-    TFileCoding coding = fcUtf8;
+    TFileKind coding = fcUtf8;
     std::wstring text;
     if (!Decode(bytes, coding, text)) return ffNotRead;
     TFormatRun run;
-    const std::string out = Encode(WithLineEndsOf(text, m.FormatText(text, run)), coding);
+    std::string out;
+    if (!Encode(WithLineEndsOf(text, m.FormatText(text, run)), coding, out)) return ffNotWritten;
     if (out == bytes) return ffFormatted;
-    // Written beside the file first: a failed write never leaves half a script behind.
-    const std::wstring tmp = fileName + L".qvfmt";
-    if (!SaveFileBytes(tmp, out)) {
-        std::filesystem::remove(tmp, ec);
-        return ffNotWritten;
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return ffNotWritten;
-    }
-    return ffFormatted;
+    // A failed write never leaves half a script behind, and a read-only file is not touched.
+    return WriteUserFile(fileName, out).empty() ? ffFormatted : ffNotWritten;
 }
 
 std::wstring FormatSqlTextWith(TFormatManager& m, const std::wstring& sql, const wchar_t* linePrefix) {

@@ -44,6 +44,37 @@ const TDiagComRow kComRows[] = {
 const wchar_t* const kDelphiLabels[14] = {
     L"Delphi 2005", L"Delphi 2006", L"Delphi 2007", L"Delphi 2009", L"Delphi 2010", L"Delphi XE",   L"Delphi XE 2",
     L"Delphi XE 3", L"Delphi XE 4", L"Delphi XE 5", L"Delphi XE 6", L"Delphi XE 7", L"Delphi XE 8", L"Delphi XE 10"};
+// What this build does not make (the README's limits): the .NET add-in assemblies and their COM
+// classes, the Delphi IDE packages, the manual, the installer's files and the credential helper;
+// and the modules of the other bitness, which its own build puts into its own folder. Missing,
+// they are listed as such and are no problem.
+bool NotPartOfThisBuild(const std::wstring& name) {
+    static const wchar_t* const kNames[] = {
+        L"Quorvane.pdf", L"Quorvane.qvs", L"QuorvaneDTMap.xml", L"dbdiagram.themes", L"git-credential-winstore.exe",
+        L"qvreg.exe",    L"qvddl.exe",    L"Scrivlet.exe",      L"QV_SqlEdit.dll"};
+    for (const wchar_t* n : kNames)
+        if (name == n) return true;
+    auto starts = [&](const wchar_t* p) { return name.rfind(p, 0) == 0; };
+    auto ends = [&](const wchar_t* e) {
+        const size_t n = std::wcslen(e);
+        return name.size() >= n && name.compare(name.size() - n, n, e) == 0;
+    };
+    if (starts(L"QV_") && ends(L".bpl")) return true;
+    // "Quorvane.<part>.dll": the .NET assemblies (Quorvane.dll itself is the 32-bit engine).
+    if (starts(L"Quorvane.") && ends(L".dll")) return true;
+    static const wchar_t* const kOther32[] = {L"qvcmd.exe", L"Quorvane.dll", L"QuorvanePrefs.dll", L"sqlite3.dll"};
+    static const wchar_t* const kOther64[] = {L"Quorvane64.dll", L"QuorvanePrefs64.dll", L"Scrivlet64.exe",
+                                              L"qvcmd64.exe",    L"qvDiag64.exe",        L"sqlite3x64.dll"};
+    if (sizeof(void*) == 8) {
+        for (const wchar_t* n : kOther32)
+            if (name == n) return true;
+    } else {
+        for (const wchar_t* n : kOther64)
+            if (name == n) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::wstring VersionText3(uint32_t hi, uint32_t lo) {
@@ -64,7 +95,7 @@ void TDiagReport::Version(const std::wstring& name, bool inData) {
     const std::wstring path = installDir + L"\\" + (inData ? L"data\\" : L"") + name;
     uint32_t hi = 0, lo = 0;
     if (!src_.FileVersion(path, hi, lo))
-        Error(name + L" ... NOT FOUND");
+        Missing(name);
     else if (hi == verHi && lo == verLo)
         Line(name + L" ... OK");
     else
@@ -75,6 +106,13 @@ void TDiagReport::Presence(const std::wstring& name, bool inData) {
     const std::wstring path = installDir + L"\\" + (inData ? L"data\\" : L"") + name;
     if (src_.FileExists(path))
         Line(name + L" ... OK");
+    else
+        Missing(name);
+}
+
+void TDiagReport::Missing(const std::wstring& name) {
+    if (NotPartOfThisBuild(name))
+        Line(name + L" ... NOT PART OF THIS BUILD");
     else
         Error(name + L" ... NOT FOUND");
 }
@@ -152,6 +190,10 @@ void TDiagReport::ComSection() {
         return;
     }
     for (const TDiagComRow& r : kComRows) {
+        if (NotPartOfThisBuild(r.assembly) && !src_.FileExists(installDir + L"\\data\\" + r.assembly)) {
+            Line(L"Loading " + std::wstring(r.progId) + L"... NOT PART OF THIS BUILD");
+            continue;
+        }
         bool registered = false;
         std::wstring problem;
         const uint32_t hr =

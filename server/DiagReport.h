@@ -1,7 +1,9 @@
 // The diagnostic tool's report of an installation: modules and data files with their
 // versions, the user's rights and UAC level, the installation mode, the product's .NET COM
 // classes and the add-on registrations in every host. A line that shows a problem is an error;
-// the number of errors is the tool's exit code. What the report reads comes through
+// the number of errors is the tool's exit code. What this build does not make (the .NET
+// add-ins, the IDE packages, the manual, the other bitness's modules) is listed as "NOT PART OF
+// THIS BUILD" when missing, and is no problem. What the report reads comes through
 // IDiagSource, which the program fills from Windows (and tests from a table).
 #pragma once
 #include <cstdint>
@@ -72,6 +74,8 @@ private:
     void Heading(const std::wstring& title, bool first);
     void Version(const std::wstring& name, bool inData);
     void Presence(const std::wstring& name, bool inData);
+    // A module or file that is not there: no problem for what this build does not make.
+    void Missing(const std::wstring& name);
     void AddinState(const std::wstring& label, int flags);
     int ComKeyFlags(const std::wstring& key);
     int AddInFileFlags(const std::wstring& sub);

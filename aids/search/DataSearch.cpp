@@ -497,6 +497,16 @@ static std::wstring ReplaceAllText(const std::wstring& text, const std::wstring&
     return r;
 }
 
+namespace {
+// Whether every key column of the table is among the rows read.
+bool HasKeyColumns(const TDataScanObj& t) {
+    if (t.keyCols.empty() || !t.td) return false;
+    for (const auto& k : t.keyCols)
+        if (t.td->FindColumn(k) < 0) return false;
+    return true;
+}
+} // namespace
+
 bool TDataReplace::Column(TDataScanObj& t, TDBManager& dbm, const std::wstring& colName) {
     TTableData& td = *t.td;
     const int ci = td.FindColumn(colName);
@@ -506,7 +516,7 @@ bool TDataReplace::Column(TDataScanObj& t, TDBManager& dbm, const std::wstring& 
     const bool isNull = EqualIdentText(FO.replaceText, L"NULL");
     const std::wstring newLit = isNull ? std::wstring(L"NULL") : Literal(db, FO.replaceText, true);
     const std::wstring prefix = L"UPDATE " + t.objName() + L"\r\nSET ";
-    const bool rowByRow = FRe || t.ColHasUnchecked(ci) || (FCaseless && !isNull && !FO.replaceWhole);
+    const bool rowByRow = !t.isLoaded || FRe || t.ColHasUnchecked(ci) || (FCaseless && !isNull && !FO.replaceWhole);
     if (rowByRow) {
         std::vector<int> keyIdx;
         for (const auto& k : t.keyCols)
@@ -606,6 +616,19 @@ bool TDataReplace::Run(const std::vector<TDataScanObj*>& tables) {
     for (TDataScanObj* t : tables) {
         if (stopped) break;
         if (!t || !t->td) continue;
+        // A table the fetch limit cut off is changed only in the rows read, by key: a set-based
+        // UPDATE would change rows the user never saw. Without a key they cannot be named.
+        if (!t->isLoaded && !HasKeyColumns(*t)) {
+            Log(L"The table " + t->objName() +
+                    L" was not read whole (the fetch limit cut it off) and has no primary key to name the rows "
+                    L"read: it is not changed. Search again with a higher Fetch Limit.",
+                2);
+            if (FO.onError == deStop) {
+                stopped = true;
+                Log(L"Stop replace operation after error", 0);
+            }
+            continue;
+        }
         TDBManager& dbm = conns.For(*t);
         if (script) FScript += L"/*  Update object  " + t->objName() + L"   */\r\n\r\n";
         Log(L"Update table " + t->objName(), 1);

@@ -10,21 +10,18 @@
 namespace qv {
 
 bool TRegExpr::SetPattern(const std::wstring& pattern, std::wstring* err) {
-    try {
-        FRe = std::wregex(pattern, std::regex::ECMAScript);
-        return true;
-    } catch (const std::regex_error& e) {
-        if (err) *err = ExceptionText(e);
-        return false;
-    }
+    const std::wstring why = FRe.Compile(pattern);
+    if (why.empty()) return true;
+    if (err) *err = why;
+    return false;
 }
 
 int TRegExpr::Execute(const std::wstring& text) {
     FMatches.clear();
-    for (std::wsregex_iterator it(text.begin(), text.end(), FRe), end; it != end; ++it) {
-        if (it->length(0) == 0) continue;
-        FMatches.emplace_back(int(it->position(0)), int(it->length(0)));
-    }
+    FRe.ForEach(text, [&](std::size_t pos, std::size_t len) {
+        FMatches.emplace_back(int(pos), int(len));
+        return true;
+    });
     return int(FMatches.size());
 }
 

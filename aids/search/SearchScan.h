@@ -16,18 +16,19 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "foundation/RegexFind.h"
+
 namespace qv {
 
 class TAssistManager;
 
-// A regular expression over std::wregex (ECMAScript syntax): the pattern, the matches of the
-// last Execute over a whole text, position and length of each.
+// A regular expression over PCRE2 (RegexFind.h: no stack overflow on long object code): the
+// pattern, the matches of the last Execute over a whole text, position and length of each.
 class TRegExpr {
 public:
     // False with err set when the pattern is refused.
@@ -40,7 +41,7 @@ public:
     }
 
 private:
-    std::wregex FRe;
+    TRegexFind FRe;
     std::vector<std::pair<int, int>> FMatches;
 };
 

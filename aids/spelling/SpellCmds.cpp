@@ -23,12 +23,24 @@ void ToText(TEditCtrl& ec, int pos, int line, int& outLine, int& outCol) {
     outCol = pos - ec.GetLinePos(line);
 }
 
+// A check the word processor failed on: told once, until a check is answered again (the
+// real-time check runs on every line typed).
+bool gFailureTold = false;
+int Failed(ISpellSite& site, TWordApp& app) {
+    if (!gFailureTold && site.Notify())
+        site.Notify()->Error(L"The spelling check failed: the word processor gave no answer (" + app.lastError + L").");
+    gFailureTold = true;
+    return 0;
+}
+
 int Check(ISpellSite& site, TWordApp& app, const TSpellScope& scope, bool toArr) {
     TEditCtrl* ec = site.Editor();
     if (!ec) return 0;
     std::vector<TSpellWord> bad;
     const std::wstring text = ec->GetText();
     const int n = app.CheckText(text, scope, site.Dialect(), bad, ec->IsSepar);
+    if (n < 0) return Failed(site, app);
+    gFailureTold = false;
     if (toArr)
         for (const TSpellWord& w : bad) site.SpellArr().push_back(ToEditor(*ec, w));
     return n;
@@ -49,6 +61,11 @@ int CheckSelectionOrText(ISpellSite& site, TWordApp& app) {
     }
     std::vector<TSpellWord> bad;
     const int n = app.CheckText(ec->GetText(), scope, site.Dialect(), bad, ec->IsSepar);
+    if (n < 0) {
+        gFailureTold = false; // asked for: always told
+        return Failed(site, app);
+    }
+    gFailureTold = false;
     TSpellDialog& dlg = SpellDialog();
     dlg.Prepare(&app, ec);
     for (const TSpellWord& w : bad) dlg.AddToken(ToEditor(*ec, w), w.text);
@@ -107,6 +124,7 @@ TWordApp* SpellEngine() { return gEngine.get(); }
 TSpellDialog& SpellDialog() { return gDialog; }
 
 void FreeSpellEngine() {
+    gFailureTold = false;
     gDialog.Prepare(nullptr, nullptr);
     gDialog.Close();
     gEngine.reset();

@@ -135,22 +135,30 @@ bool TWordApp::CheckWord(const std::wstring& word) {
     if (!wrd) return false;
     if (auto it = FCache.find(word); it != FCache.end()) {
         ++cacheHits;
+        lastError.clear();
         return it->second;
     }
     ++cacheMisses;
     bool ok = false, answered = false;
+    std::wstring failure;
     for (size_t i = 1; i < langs.size() && !ok; ++i) {
         if (!langs[i].used) continue;
         try {
             ok = wrd->Call(L"CheckSpelling", {word, kEmpty, kEmpty, langs[i].nameW}).value.ToBool();
             answered = true;
-        } catch (const std::exception&) { // seam-check: allow empty-catch — no answer: the next language is asked
+        } catch (const std::exception& e) {
             // A language the server fails on gives no answer: the next language is asked, and
             // an unanswered word is not cached, so it is asked again next time.
+            failure = ExceptionText(e);
         }
     }
     // Only answers are kept: a server that failed is asked again next time.
-    if (answered) FCache.emplace(word, ok);
+    if (answered) {
+        FCache.emplace(word, ok);
+        lastError.clear();
+    } else {
+        lastError = failure.empty() ? L"no chosen language answered" : failure;
+    }
     return ok;
 }
 
@@ -204,9 +212,14 @@ int TWordApp::GetSynonyms(const std::wstring& word, const TWordCallback& cb) {
 int TWordApp::CheckText(std::wstring_view text, const TSpellScope& scope, unsigned dialect,
                         std::vector<TSpellWord>& bad, TIsSeparFunc isSepar) {
     if (!Ready()) return 0;
+    const size_t before = bad.size();
     int n = 0;
     for (TSpellWord& w : SpellWords(text, scope, dialect, isSepar))
         if (!CheckWord(w.text)) {
+            if (!lastError.empty()) {
+                bad.resize(before);
+                return -1;
+            }
             bad.push_back(std::move(w));
             ++n;
         }

@@ -64,7 +64,8 @@ public:
     std::wstring GetLangStr() const;
 
     // True as soon as one chosen language's dictionary accepts the word; answers are cached
-    // until the chosen languages change.
+    // until the chosen languages change. When no chosen language answers (the server fails),
+    // false with lastError set: the word is not known to be misspelt.
     bool CheckWord(const std::wstring& word);
     // The suggestions of the first chosen language that has any (to cb, when given); their count.
     int GetSuggest(const std::wstring& word, const TWordCallback& cb = {});
@@ -72,9 +73,13 @@ public:
     int GetSynonyms(const std::wstring& word, const TWordCallback& cb = {});
 
     // The misspelt words of text under scope (the dialog's and the real-time checks): appended
-    // to bad; their count. Nothing unless active with a chosen language.
+    // to bad; their count. Nothing unless active with a chosen language. -1, nothing appended
+    // and lastError set, when the server fails to answer for a word: a failed check marks no
+    // word misspelt.
     int CheckText(std::wstring_view text, const TSpellScope& scope, unsigned dialect, std::vector<TSpellWord>& bad,
                   TIsSeparFunc isSepar = IsSeparStd);
+    // Why the last check got no answer ("" after one that was answered).
+    std::wstring lastError;
 
     // Cache statistics, for the benchmark.
     size_t cacheHits = 0, cacheMisses = 0;

@@ -79,6 +79,45 @@ TEST_F(Builder, TheWriterReplacesWhatItWroteLast) {
     EXPECT_EQ(ec.Text(), L"-- x\r\nSELECT a FROM t");
 }
 
+// Text typed between two clicks, or a caret moved to another place, is never written over: the
+// next statement goes in at the caret.
+TEST_F(Builder, TheWriterNeverWritesOverWhatTheUserTyped) {
+    struct Case {
+        const char* what;
+        std::function<void(TMemEditCtrl&)> between;
+        const wchar_t* after;
+    };
+    const Case cases[] = {
+        {"typed at its end", [](TMemEditCtrl& ec) { ec.PutText(L" -- mine"); },
+         L"-- x\r\nSELECT expr -- mineSELECT a FROM t"},
+        {"typed inside it",
+         [](TMemEditCtrl& ec) {
+             TEditPos p = ec.GetCurSel();
+             p.sPos = p.ePos = 12; // after "SELECT"
+             ec.SetCurSel(&p);
+             ec.PutText(L" DISTINCT");
+         },
+         L"-- x\r\nSELECT DISTINCTSELECT a FROM t expr"},
+        {"caret moved to another statement",
+         [](TMemEditCtrl& ec) {
+             TEditPos p = ec.GetCurSel();
+             p.sPos = p.ePos = 0;
+             p.sLine = p.eLine = 0;
+             ec.SetCurSel(&p);
+         },
+         L"SELECT a FROM t-- x\r\nSELECT expr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMemEditCtrl ec(L"-- x\r\n", 6);
+        TStatementWriter w(ec);
+        w.Write(L"SELECT expr");
+        c.between(ec);
+        w.Write(L"SELECT a FROM t");
+        EXPECT_EQ(ec.Text(), c.after);
+    }
+}
+
 struct Server {
     const char* dialect;
     TDbType db;

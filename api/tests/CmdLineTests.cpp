@@ -2,6 +2,10 @@
 
 #include "api/CmdLine.h"
 
+#include <cwctype>
+#include <string>
+#include <utility>
+
 namespace qv {
 
 TEST(CmdText, FindsTheCommandInSortedOrderAndParametersIgnoringCase) {
@@ -28,6 +32,25 @@ TEST(CmdText, FindsTheCommandInSortedOrderAndParametersIgnoringCase) {
     EXPECT_EQ(t.Param(L"CONN"), L"x");
     EXPECT_EQ(t.Param(L"missing"), L"");
     EXPECT_EQ(t.Lines().size(), 3u) << "lines equal apart from case are kept once";
+}
+
+// Every verb of the command language names its own task, whatever its case; the numbers are
+// what the engine dispatches on and what job files written before rely on.
+TEST(CmdText, EveryVerbNamesItsTask) {
+    const std::pair<const wchar_t*, int> verbs[] = {
+        {L"dg", 1},     {L"ut", 2},   {L"fmt", 3}, {L"ex", 4},  {L"scs", 5}, {L"reg", 6}, {L"unreg", 7}, {L"xmlimp", 8},
+        {L"xmlexp", 9}, {L"ukn", 10}, {L"lg", 11}, {L"dc", 12}, {L"sc", 13}, {L"td", 14}, {L"fts", 15},  {L"stut", 16},
+    };
+    for (const auto& [verb, task] : verbs) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(verb)));
+        TCmdText lower(std::wstring(verb) + L"=main value\r\nconn=c");
+        EXPECT_EQ(lower.Task(), task);
+        EXPECT_EQ(lower.MainValue(), L"main value");
+        std::wstring upper = verb;
+        for (wchar_t& ch : upper) ch = wchar_t(std::towupper(ch));
+        EXPECT_EQ(TCmdText(upper).Task(), task);
+        EXPECT_EQ(TCmdText(std::wstring(verb) + L"x").Task(), 0) << "a longer word is no verb";
+    }
 }
 
 } // namespace qv

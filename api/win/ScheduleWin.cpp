@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "foundation/Global.h"
 #include "foundation/TextCodec.h"
+#include "foundation/UserFile.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/ComClient.h"
 #include "foundation/win/ModuleClasses.h"
@@ -268,15 +268,10 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     std::wstring options;
     if (withOptions) options = PrefsFileOverride.empty() ? GetUserVerDir() + OptionsFileName : PrefsFileOverride;
     const std::wstring job = ScheduleJobFileName(GetScheduleDir(), p.taskName);
-    {
-        // UTF-8 with its byte-order mark: the utility reads it so, whatever the code page.
-        std::ofstream f(job.c_str(), std::ios::binary | std::ios::trunc);
-        f << "\xEF\xBB\xBF" << EncodeUtf8(ScheduleJobFileText(jobText, options));
-        f.close();
-        if (!f) {
-            error = L"Cannot write the job file " + job + L".";
-            return false;
-        }
+    // UTF-8 with its byte-order mark: the utility reads it so, whatever the code page.
+    if (const std::wstring failed = WriteUserText(job, ScheduleJobFileText(jobText, options)); !failed.empty()) {
+        error = L"Cannot write the job file: " + failed;
+        return false;
     }
     // The utility lives in the program folder, above the core library's data folder.
     std::wstring dataDir = GetDataDir();

@@ -232,8 +232,16 @@ const std::wstring& RefreshSessID(TAssistManager& am) {
         bool ok = false;
         const std::wstring id = TrimStr(ExecQueryText(*dbm, query, &ok));
         dbm->noLogStmt = quiet;
-        if (ok) am.sessID = id;
+        if (ok) {
+            am.sessID = id;
+            am.sessEpoch = dbm->sessionEpoch;
+        }
     }
+    return CurrentSessID(am);
+}
+
+const std::wstring& CurrentSessID(TAssistManager& am) {
+    if (!am.dbm || !am.dbm->connected || am.sessEpoch != am.dbm->sessionEpoch) am.sessID.clear();
     return am.sessID;
 }
 

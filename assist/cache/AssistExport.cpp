@@ -12,6 +12,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/SysSeams.h"
+#include "foundation/UserFile.h"
 
 #include <chrono>
 #include <cmath>
@@ -70,24 +71,8 @@ private:
 } // namespace
 
 bool ReplaceFileText(const std::wstring& path, const std::wstring& text) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    fs::path tmp = target;
-    tmp += L".qvtmp";
     // UTF-8 with its byte-order mark, so that every reader takes the names as they are.
-    std::string bytes = text.empty() ? std::string() : "\xEF\xBB\xBF" + EncodeUtf8(text);
-    std::FILE* f = OpenFileW(tmp.wstring(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) fs::rename(tmp, target, ec);
-    if (!ok || ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return WriteUserFile(path, text.empty() ? std::string() : "\xEF\xBB\xBF" + EncodeUtf8(text)).empty();
 }
 
 TAssistExportThread::TAssistExportThread(TAssistManager& am, int cmd, std::vector<std::wstring> objList,
@@ -100,13 +85,9 @@ TAssistExportThread::TAssistExportThread(TAssistManager& am, int cmd, std::vecto
     fileName = std::move(outFileName);
     isTmp = (fmt_.outToPane || hasCommand) && fileName.empty() && fmt_.singleFile;
     if (isTmp) {
-        std::error_code ec;
-        auto dir = std::filesystem::temp_directory_path(ec);
-        for (int i = 0; i < 1000 && fileName.empty(); ++i) {
-            auto p = dir / (L"qv" + std::to_wstring(SysSeams().tickCount()) + L"_" + std::to_wstring(i) + L".tmp");
-            if (!std::filesystem::exists(p, ec)) fileName = p.wstring();
-        }
-        if (!fileName.empty()) ReplaceFileText(fileName, L"");
+        std::wstring error;
+        fileName = NewTempFile(L"qv", L".tmp", error);
+        if (fileName.empty()) LogWrite(L"Export: " + error);
     }
     for (auto& n : objList) {
         objl += (objl.empty() ? L"" : L", ") + n;
@@ -212,21 +193,15 @@ std::unique_ptr<TTableData> TAssistExportThread::FetchRows(TItem& it, int index,
 
 namespace {
 
-// One output file: written beside its target and moved over it only when whole, so a failed
-// or cancelled export leaves the previous file as it was.
+// One output file: the export writer writes it beside its target and puts it over the target
+// only when whole (Commit), so a failed or cancelled export leaves the previous file as it was.
 class TOutFile {
 public:
-    TOutFile() = default;
-    TOutFile(const TOutFile&) = delete;
-    TOutFile& operator=(const TOutFile&) = delete;
-    ~TOutFile() { Abandon(); }
-    // False (why in error) when the file cannot be created; inPlace writes the file itself.
-    bool Open(const std::wstring& path, int cp, bool inPlace, std::wstring& error) {
+    // False (why in error) when the file cannot be made.
+    bool Open(const std::wstring& path, int cp, std::wstring& error) {
         Abandon();
-        path_ = path;
-        tmp_ = inPlace ? path : path + L".qvtmp";
         try {
-            w_ = MakeExportWriter(tmp_, cp);
+            w_ = MakeExportWriter(path, cp);
         } catch (const EExportFileError& e) {
             error = L"Cannot create output file \"" + path + L"\": " + ExceptionText(e);
             w_.reset();
@@ -235,27 +210,22 @@ public:
         return true;
     }
     IExportWriter* W() { return w_.get(); }
-    // Closes the file and puts it in place; false when it could not be moved there.
-    bool Commit() {
+    // Puts the file in place; false (why in error) when it could not be.
+    bool Commit(std::wstring& error) {
         if (!w_) return false;
-        w_.reset();
-        if (tmp_ == path_) return true;
-        std::error_code ec;
-        std::filesystem::rename(tmp_, path_, ec);
-        if (ec) std::filesystem::remove(tmp_, ec);
-        tmp_.clear();
-        return !ec;
+        PExportWriter w = std::move(w_);
+        try {
+            w->Commit();
+        } catch (const EExportFileError& e) {
+            error = ExceptionText(e);
+            return false;
+        }
+        return true;
     }
-    void Abandon() {
-        if (!w_) return;
-        w_.reset();
-        std::error_code ec;
-        if (tmp_ != path_) std::filesystem::remove(tmp_, ec);
-    }
+    void Abandon() { w_.reset(); }
 
 private:
     PExportWriter w_;
-    std::wstring path_, tmp_;
 };
 
 std::wstring ScriptHeader(const std::wstring& source) {
@@ -341,7 +311,7 @@ void TAssistExportThread::Execute() {
         std::filesystem::create_directories(fileName, ec);
     }
     if (fmt_.singleFile && !workbook) {
-        if (!out.Open(fileName, cp, isTmp, error)) {
+        if (!out.Open(fileName, cp, error)) {
             errCnt = total;
             msg(error, 1);
             finish(error, true);
@@ -387,7 +357,7 @@ void TAssistExportThread::Execute() {
         }
         // The object's own file in folder mode; its text goes there only when it is whole.
         if (!fmt_.singleFile && !workbook) {
-            if (!out.Open(objectPath(it), cp, false, error)) {
+            if (!out.Open(objectPath(it), cp, error)) {
                 ++errCnt;
                 writeFailed = true;
                 msg(error, 1);
@@ -488,9 +458,10 @@ void TAssistExportThread::Execute() {
         if (!fmt_.singleFile && !workbook) {
             // A data file of a failed table is not left behind; scripts keep their comments.
             if (ok || isDDL || isSQL) {
-                if (!out.Commit()) {
+                if (!out.Commit(error)) {
                     writeFailed = true;
-                    msg(L"Cannot write the file " + objectPath(it) + L".", 1);
+                    msg(error, 1);
+                    logLine(error);
                 }
             } else {
                 out.Abandon();
@@ -520,9 +491,10 @@ void TAssistExportThread::Execute() {
     if (fmt_.singleFile && !workbook) {
         // A cancelled export keeps the objects done whole; the one under way left nothing.
         if (docSet && out.W()) out.W()->WriteWideStr(json ? L"\r\n]}\r\n" : L"</tables>\r\n");
-        if (!out.Commit()) {
+        if (!out.Commit(error)) {
             writeFailed = true;
-            msg(L"Cannot write the file " + fileName + L".", 1);
+            msg(error, 1);
+            logLine(error);
         }
     } else if (workbook && fmt_.singleFile && book) {
         if (!saveBook(fileName)) writeFailed = true;

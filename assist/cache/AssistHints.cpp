@@ -5,6 +5,7 @@
 #include "edit/EditHighlight.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/NumberText.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/CommandTable.h"
@@ -39,16 +40,6 @@ std::wstring AttrText(char code, bool isArg) {
         default:
             return {};
     }
-}
-
-// A count with thousands separators ("1,234,567").
-std::wstring ThousandsText(int64_t n) {
-    std::wstring digits = std::to_wstring(n < 0 ? -n : n), r;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) r += L',';
-        r += digits[i];
-    }
-    return n < 0 ? L"-" + r : r;
 }
 
 std::wstring Cut(const std::wstring& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
@@ -137,7 +128,7 @@ bool TAssistManager::PrepareHint(TAssistData& ad, TAssistHint& hint, const std::
     if (ot == otTable) {
         TAssistData rows = ad;
         if (const int64_t n = GetRecCount(rows, 0); n != -1)
-            hint.title2 = L"Est. " + ThousandsText(n) + (n == 1 ? L" row" : L" rows");
+            hint.title2 = L"Est. " + ThousandsText(double(n)) + (n == 1 ? L" row" : L" rows");
     }
     const TObjType k = ad.qType == qtSynonym ? SynTypeOf(obj) : ot;
     auto in = [&](std::initializer_list<TObjType> set) {

@@ -123,7 +123,10 @@ public:
     PAssistList PopCback, RefCback;
     bool isPopVis = false, isRefVis = false;
     TContextType lastCtx = ctxNone;
+    // The server's id of the connection's session and the manager's session epoch it was read
+    // in (SessionId.h: only the same epoch's id names this connection's session).
     std::wstring sessID;
+    std::uint64_t sessEpoch = 0;
 
     // Makes sure the target's connection is open (its stored connection, the host's session or the
     // connection dialog, as the target connects) and that the manager serving it has the cache

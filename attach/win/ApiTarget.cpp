@@ -1,8 +1,10 @@
 #include "attach/win/ApiTarget.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "assist/EditUnit.h"
+#include "edit/win/EditChoiceWin.h"
 #include "attach/win/TargetList.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -54,6 +56,9 @@ void CreateAPITargetForm() {
         Memo = memo;
     }
     if (!Edit && Memo) {
+        // The command-line utility loads the library without attaching to any editor: the
+        // window adapters are installed here for the hidden memo.
+        InstallWin32EditAdapters();
         auto* proc = reinterpret_cast<void*>(::GetWindowLongPtrW(Memo, GWLP_WNDPROC));
         Edit = new TEditManager(ecStandard, reinterpret_cast<TWndHandle>(Memo), proc, false);
         Edit->ec->statOff = true;
@@ -83,6 +88,48 @@ bool FindFormatProfile(const std::wstring& name) {
 int FormatSQLFile(const wchar_t* profile, const wchar_t* fileName) {
     if (!profile || !FindFormatProfile(profile) || !Formatter) return ffNoProfile;
     return FormatSqlFileWith(*Formatter, fileName ? fileName : L"");
+}
+
+std::vector<std::wstring> FormatStyleCaptions() {
+    std::vector<std::wstring> out;
+    if (TargetList && TargetList->prefs)
+        for (TPref* p : TargetList->prefs->rules) out.push_back(p->Caption());
+    return out;
+}
+
+int FormatFileFromCmdLine(const std::wstring& profile, const std::wstring& fileName) {
+    auto fail = [](const std::wstring& text) {
+        std::fwprintf(stderr, L"%ls\n", text.c_str());
+        std::fflush(stderr);
+        LogWrite(L"fmt: " + text);
+    };
+    int r = ffFormatted;
+    try {
+        r = FormatSQLFile(profile.c_str(), fileName.c_str());
+    } catch (const std::exception& e) {
+        fail(L"The file \"" + fileName + L"\" could not be formatted: " + ExceptionText(e));
+        return 10;
+    }
+    switch (r) {
+        case ffNoProfile: {
+            std::wstring names;
+            for (const std::wstring& c : FormatStyleCaptions()) names += (names.empty() ? L"\"" : L", \"") + c + L"\"";
+            fail(L"There is no formatting style \"" + profile + L"\" (fpref). The styles are: " +
+                 (names.empty() ? std::wstring(L"none") : names) + L".");
+            break;
+        }
+        case ffNotRead:
+            fail(L"The file \"" + fileName +
+                 L"\" cannot be read: it is missing, or its text would not be written back as it was.");
+            break;
+        case ffNotWritten:
+            fail(L"The file \"" + fileName +
+                 L"\" cannot be written (read-only, or its folder refuses it); it is unchanged.");
+            break;
+        default:
+            break;
+    }
+    return r;
 }
 
 void FormatSQLText(std::wstring& sql, int dbType, const wchar_t* linePrefix) {

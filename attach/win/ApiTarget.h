@@ -4,6 +4,7 @@
 // hooked mode. Everything is made on first use and lives until FreeAPITarget, which the target
 // list's close-down and the library's unload call.
 #pragma once
+#include <vector>
 #include <windows.h>
 
 #include <string>
@@ -32,6 +33,12 @@ bool FindFormatProfile(const std::wstring& name);
 // (exactly): 0 formatted and saved, 1 no style of that name, 2 the file could not be read,
 // 3 it could not be written (the file is unchanged then).
 int FormatSQLFile(const wchar_t* profile, const wchar_t* fileName);
+// The command line's fmt task: FormatSQLFile, and every failure said in one sentence (the style
+// names to choose from, the file that cannot be read or written, the exception's text) on stderr
+// and in the log. Its result code; 10 for an exception.
+int FormatFileFromCmdLine(const std::wstring& profile, const std::wstring& fileName);
+// The captions of the formatting styles of the loaded options, in their order.
+std::vector<std::wstring> FormatStyleCaptions();
 // sql formatted in place, without a header, with the first style of the database kind, on the
 // hidden memo; unchanged when the kind has no style. With linePrefix each line starts with it
 // and no break follows the last line; otherwise every line ends with CR LF.

@@ -13,7 +13,9 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
+#include "foundation/UserFile.h"
 #include "foundation/prefs/PrefsPlatform.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
@@ -55,11 +57,6 @@ constexpr int kWmNullView = 55; // WM_NULL wParam: which view is this memo's
 std::map<HWND, TDdlView*>& Views() {
     static std::map<HWND, TDdlView*> v;
     return v;
-}
-
-// The text as UTF-8 with its mark, replacing the file whole (the old one stays on failure).
-bool WriteUtf8File(const std::wstring& path, const std::wstring& text) {
-    return SaveFileWhole(path, "\xEF\xBB\xBF" + EncodeUtf8(text)).empty();
 }
 
 // The six corner images in three looks (normal, hot, disabled), drawn once on cream.
@@ -210,7 +207,7 @@ std::wstring TPlainTextView::Text() const {
 
 bool TPlainTextView::SaveData(const std::wstring& fileName, int format) {
     if (format != 0 && format != 1) return false;
-    return WriteUtf8File(fileName, Text());
+    return WriteUserText(fileName, Text()).empty();
 }
 
 void TPlainTextView::MenuClick(int code) {
@@ -359,9 +356,18 @@ void TDdlView::GoHistory(int d) {
 
 void TDdlView::Compare(bool withFile) {
     std::wstring otherPath, otherTitle;
-    wchar_t dir[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, dir);
-    const std::wstring mine = std::wstring(dir) + L"qvDdl_" + std::to_wstring(::GetCurrentProcessId()) + L"_view.sql";
+    // Files of this compare's own: a compare program still showing an earlier pair keeps it.
+    auto tempFile = [](const wchar_t* side) {
+        std::wstring error;
+        const std::wstring f = NewTempFile(std::wstring(L"qvDdl_") + side + L"_", L".sql", error);
+        if (f.empty())
+            ShowError(error);
+        else
+            DeleteFileAtExit(f);
+        return f;
+    };
+    const std::wstring mine = tempFile(L"view");
+    if (mine.empty()) return;
     if (withFile) {
         wchar_t file[MAX_PATH] = {};
         OPENFILENAMEW ofn{};
@@ -377,15 +383,16 @@ void TDdlView::Compare(bool withFile) {
         HWND ed = Redit() ? Redit()->ddlTrm : GetEditorWnd();
         TTargetManager* t = TTargetManager::Get(ed);
         if (!t || !t->edit || !t->edit->ec) return;
-        otherPath = std::wstring(dir) + L"qvDdl_" + std::to_wstring(::GetCurrentProcessId()) + L"_editor.sql";
+        otherPath = tempFile(L"editor");
+        if (otherPath.empty()) return;
         otherTitle = L"Editor";
-        if (!WriteUtf8File(otherPath, t->edit->ec->GetText())) {
-            ShowError(L"Cannot write " + otherPath);
+        if (const std::wstring error = WriteUserText(otherPath, t->edit->ec->GetText()); !error.empty()) {
+            ShowError(error);
             return;
         }
     }
-    if (!WriteUtf8File(mine, Text())) {
-        ShowError(L"Cannot write " + mine);
+    if (const std::wstring error = WriteUserText(mine, Text()); !error.empty()) {
+        ShowError(error);
         return;
     }
     auto* root = TargetList && TargetList->prefs ? TargetList->prefs.get() : nullptr;

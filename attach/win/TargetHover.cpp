@@ -40,7 +40,11 @@ public:
         if (Live(t)) qv::HotClick(*t, overId);
     }
     void Connect() override {
-        if (ITargetCompletion* c = Live(t) ? t->Assist() : nullptr) c->Connect(*t);
+        ITargetCompletion* c = Live(t) ? t->Assist() : nullptr;
+        if (!c) return;
+        c->Connect(*t);
+        // The connection dialog had the focus: the editor the user works in gets it back.
+        if (Live(t) && t->wnd && ::IsWindow(t->wnd)) ::SetFocus(t->wnd);
     }
     void CtxHintOff() override {
         if (!Live(t) || !t->pref) return;

@@ -14,7 +14,9 @@
 #include "foundation/Global.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/MyFileIO.h"
+#include "foundation/UserFile.h"
 #include "assist/cache/AssistTemplates.h"
+#include "assist/cache/SessionId.h"
 #include "refactor/EditObject.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
@@ -98,9 +100,11 @@ void TTargetManager::AfterExecute() {
 }
 
 bool TTargetManager::KillSession() {
-    // Only the session of this target's own connection, as its completion manager knows it.
+    // Only the session of this target's own connection, as its completion manager recorded it
+    // for the connection as it is now: after a disconnect or a new connection the old number may
+    // be another user's session.
     TAssistManager* am = AssistMng();
-    if (!am || !am->dbm || !am->dbm->connected || am->sessID.empty()) return false;
+    if (!am || !am->dbm || !am->dbm->connected || CurrentSessID(*am).empty()) return false;
     const std::wstring id = am->sessID;
     if (!am->dbm->KillSession(id)) {
         std::wstring text = L"Failed to kill session " + id;
@@ -176,6 +180,24 @@ bool StartProcess(const std::wstring& exe, const std::wstring& params) {
 }
 } // namespace
 
+namespace {
+// A new file of its own in the temporary folder named after name ("emp.sql" gives
+// "emp_<tag>.sql"), written whole with text as UTF-8 (with its mark unless told); empty, the
+// reason shown, when it cannot be. An editor still showing an earlier one keeps it.
+std::wstring WriteNewTempText(const std::wstring& name, const std::wstring& text, bool mark = true) {
+    const std::size_t dot = name.find_last_of(L'.');
+    const std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
+    const std::wstring ext = dot == std::wstring::npos ? std::wstring(L".sql") : name.substr(dot);
+    std::wstring error;
+    std::wstring path = NewTempFile(stem + L"_", ext, error);
+    if (!path.empty()) error = WriteUserText(path, text, TFileCoding{65001, mark});
+    if (error.empty()) return path;
+    ShowError(error, true);
+    if (!path.empty()) ::DeleteFileW(path.c_str());
+    return {};
+}
+} // namespace
+
 // Without a target the object's code goes to a file of its own in the temporary folder (UTF-8
 // with a byte-order mark: names and literals keep every character) and the tabbed editor opens
 // it, connected by the stored connection's caption: no password on its command line.
@@ -185,11 +207,8 @@ bool EditInStandaloneEditor(TAssistManager& am, TAssistData& ad) {
         ShowWarning(e.error);
         return true;
     }
-    const std::wstring path = GetTempDir() + e.fileName;
-    if (!SaveFileBytes(path, "\xEF\xBB\xBF" + EncodeUtf8(e.text))) {
-        ShowError(L"Cannot write " + path, false);
-        return true;
-    }
+    const std::wstring path = WriteNewTempText(e.fileName, e.text);
+    if (path.empty()) return true;
     return StartProcess(GetAppDir() + EditorExeName, StandaloneEditorParams(am, path));
 }
 
@@ -218,25 +237,10 @@ void TTargetManager::OpenFileInCurrentTarget(const std::wstring& full_path, cons
 
 void TTargetManager::OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
                                  const std::wstring&) {
-    // Without a document manager the text goes to a temporary file that is opened.
-    wchar_t tmp[MAX_PATH + 1];
-    ::GetTempPathW(MAX_PATH + 1, tmp);
-    const std::wstring path = std::wstring(tmp) + (filename.empty() ? L"Quorvane.sql" : filename);
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (f == INVALID_HANDLE_VALUE) {
-        ShowLastError(L"Cannot write " + path, true);
-        return;
-    }
-    const std::string bytes = EncodeUtf8(text);
-    DWORD written = 0;
-    const bool ok =
-        ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    ::CloseHandle(f);
-    if (!ok) {
-        ShowLastError(L"Cannot write " + path, true);
-        ::DeleteFileW(path.c_str());
-        return;
-    }
+    // Without a document manager the text goes to a temporary file of its own that is opened.
+    // UTF-8 without a mark, as the host's own open has always read it.
+    const std::wstring path = WriteNewTempText(filename.empty() ? L"Quorvane.sql" : filename, text, false);
+    if (path.empty()) return;
     OpenFileInCurrentTarget(path, dbname);
 }
 

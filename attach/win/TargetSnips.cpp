@@ -136,13 +136,8 @@ public:
         display_.reset();
     }
     bool FormatText(const std::wstring& style, std::wstring& text) override {
-        if (!t.pref) return false;
-        try {
-            return FormatWithStyle(t.pref->root, style, t.GetBatchDelim(), text, FormatOf(t));
-        } catch (const std::exception& e) {
-            Trace(std::wstring(L"Snippet formatting: ") + ExceptionText(e), 1);
-            return false;
-        }
+        // A failure goes to the expansion, which tells the user and writes the text as it is.
+        return t.pref && FormatWithStyle(t.pref->root, style, t.GetBatchDelim(), text, FormatOf(t));
     }
     void CountInserted(int chars) override {
         if (t.pref && t.pref->statist.active) t.pref->statist.typedQV += chars;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "db/sql/SqlScan.h"
 #include "foundation/TextRules.h"
 
 namespace qv {
@@ -246,6 +247,15 @@ void SqlHideLineComments(wchar_t* t, int n, bool leftScan, bool bang) {
     auto blank = [&](int i) {
         if (t[i] != L' ' && t[i] != L'\t') t[i] = L' ';
     };
+    // A quoted name ("a--b", [a--b], `a--b`) is never a comment: the scanner core says where it
+    // ends, and the scan goes on behind it.
+    const wchar_t* const end = t + n + 2;
+    auto skipName = [&](int& i) {
+        const wchar_t c = t[i];
+        if (c != L'"' && c != L'[' && c != L'`') return false;
+        i = int(SqlSkipQuotedName(t + i, end) - t) - 1;
+        return true;
+    };
     if (leftScan) {
         bool blk = false, lc = false, str = false;
         for (int i = 2; i < n + 2; ++i) {
@@ -254,6 +264,7 @@ void SqlHideLineComments(wchar_t* t, int n, bool leftScan, bool bang) {
                 blank(i);
                 continue;
             }
+            if (!blk && !str && skipName(i)) continue;
             if (c == L'\'' && !blk)
                 str = !str;
             else if (c == L'*' && !blk && !str && t[i - 1] == L'/')
@@ -268,6 +279,7 @@ void SqlHideLineComments(wchar_t* t, int n, bool leftScan, bool bang) {
         for (int i = 2; i < n + 2; ++i) {
             wchar_t c = t[i];
             if (!inC) {
+                if (skipName(i)) continue;
                 if ((c == L'-' && t[i - 1] == L'-') || (bang && c == L'!' && t[i - 1] == L'!')) inC = true;
                 continue;
             }

@@ -45,6 +45,7 @@ bool SqlTokenRight(const TFramedLine& l, int idx, int delim, TIsSeparFunc isSepa
 //              rest stays visible.
 //   leftScan:  ' toggles a string and /* */ a block outside strings, only so that "--" inside
 //              them is not taken for a comment; after a real "--" everything is blanked.
+//   both:      a quoted name ("", [], ``) outside a comment is skipped whole (SqlSkipQuotedName).
 void SqlHideLineComments(wchar_t* frame, int n, bool leftScan, bool bang);
 
 bool IsOperatorChar(wchar_t ch, wchar_t next);

@@ -204,6 +204,44 @@ TEST_F(DialogStep, WhenTheDialogIsShownAndInWhichForm) {
     }
 }
 
+TEST_F(DialogStep, AChangeOfConnectionAsksEvenWhenConnected) {
+    struct Case {
+        const char* name;
+        bool connected, forceChange;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"connected, no change asked", true, false, {}},
+        {"not connected, its stored connection answers", false, false, {}},
+        {"connected, a change asked for", true, true, {0}},
+        {"not connected, a change asked for", false, true, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConnectPref* stored = AddStored(L"Prod");
+        stored->srvName = L"prod";
+        struct TConnectedTarget : TDialogTarget {
+            using TDialogTarget::TDialogTarget;
+            TConnectPref* ConnPref() override { return opts.autoConn; }
+        } t(*root);
+        t.opts.autoConn = stored;
+        // The target's own connection, which would connect again without a word.
+        std::unique_ptr<TDBManager> m = std::make_unique<TRecordingDBM>(dbSqlServer);
+        m->hasConn = true;
+        m->dbConn.dbType = dbSqlServer;
+        m->dbConn.srvName = L"prod";
+        m->connected = c.connected;
+        t.dialog = [](TDBManager& mm, TConnectPref& conn) {
+            EXPECT_EQ(conn.srvName, L"prod") << "the dialog shows the current connection";
+            mm.connected = true;
+            return 1;
+        };
+        EXPECT_TRUE(ConnectForTarget(m, t, false, false, c.forceChange));
+        EXPECT_EQ(t.shown, c.shown);
+        while (root->conns->Count() > 0) root->conns->Kid(0)->Delete();
+    }
+}
+
 TEST_F(DialogStep, TheHostsConnectionFillsANewOne) {
     trm->hostSrv = L"hostsrv";
     trm->dialog = [](TDBManager& m, TConnectPref& c) {

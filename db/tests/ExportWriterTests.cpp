@@ -54,6 +54,7 @@ TEST_F(ExportWriterFile, EachCodePageWritesItsMarkAndEncoding) {
             w->WriteWideStr(text);
             EXPECT_EQ(w->GetText(), c.text);
             w->WriteWideStr(L""); // writing goes on after a read
+            w->Commit();
         }
         EXPECT_EQ(text, c.text); // the big-endian swap leaves the caller's text alone
         EXPECT_EQ(Bytes(), c.bytes);
@@ -107,6 +108,7 @@ TEST_F(ExportWriterFile, RestoreSizeDropsWhatCameAfterSaveSizeAndKeepsTheMark) {
         w->RestoreSize();
         w->WriteWideStr(L"!");
         EXPECT_EQ(w->GetText(), L"keep!");
+        w->Commit();
     }
     EXPECT_EQ(Bytes(), std::string("\xFF\xFE"
                                    "k\0e\0e\0p\0!\0",
@@ -125,9 +127,11 @@ TEST_F(ExportWriterFile, ReopeningStartsEachFileWithItsOwnMark) {
     {
         PExportWriter w = MakeExportWriter(Name(), 65001);
         w->WriteWideStr(L"one");
+        w->Commit();
         w->Open(second);
         w->WriteWideStr(L"two");
         EXPECT_EQ(w->GetText(), L"two");
+        w->Commit();
     }
     EXPECT_EQ(Bytes(), "\xEF\xBB\xBFone");
     EXPECT_EQ(ReadFileBytes(second), "\xEF\xBB\xBFtwo");
@@ -140,6 +144,84 @@ TEST_F(ExportWriterFile, AFileHoldingOnlyTheMarkReadsAsEmpty) {
     EXPECT_EQ(w->GetAnsiText(), "");
     w->WriteWideStr(L"a");
     EXPECT_EQ(w->GetText(), L"a");
+}
+
+TEST_F(ExportWriterFile, AnExportNotCommittedLeavesTheEarlierFileAsItWas) {
+    {
+        PExportWriter w = MakeExportWriter(Name(), 65001);
+        w->WriteWideStr(L"earlier export");
+        w->Commit();
+    }
+    {
+        PExportWriter w = MakeExportWriter(Name(), 65001); // fails half way: never committed
+        w->WriteWideStr(L"half");
+        EXPECT_EQ(Bytes(),
+                  "\xEF\xBB\xBF"
+                  "earlier export")
+            << "the file is untouched while the new one is written";
+    }
+    EXPECT_EQ(Bytes(),
+              "\xEF\xBB\xBF"
+              "earlier export");
+    PExportWriter w = MakeExportWriter(Name(), 65001);
+    w->WriteWideStr(L"x");
+    w->Open(L""); // dropped for another stream: not committed either
+    EXPECT_EQ(Bytes(),
+              "\xEF\xBB\xBF"
+              "earlier export");
+    w->Commit(); // a memory stream: nothing to put in place
+    for (const auto& e : std::filesystem::directory_iterator(path_.parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(path_.filename().string() + "."), std::string::npos)
+            << "a temporary file was left: " << e.path();
+}
+
+TEST_F(ExportWriterFile, ACharacterTheCodePageLacksStopsTheExport) {
+    {
+        PExportWriter w = MakeExportWriter(Name(), 0);
+        w->WriteWideStr(L"kept");
+        w->Commit();
+    }
+    // 1252 has the euro and no Cyrillic; 28591 has neither.
+    struct Case {
+        int cp;
+        const wchar_t* text;
+    };
+    for (const Case& c : {Case{1252, L"name \u0416"}, Case{28591, L"\u20ac 5"}}) {
+        SCOPED_TRACE(c.cp);
+        PExportWriter w = MakeExportWriter(Name(), c.cp);
+        w->WriteWideStr(L"a,");
+        try {
+            w->WriteWideStr(c.text);
+            ADD_FAILURE() << "written with a stand-in";
+        } catch (const EExportFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("code page " + std::to_string(c.cp)), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(w->GetText(), L"a,") << "nothing of the refused text was written";
+    }
+    EXPECT_EQ(Bytes(), "kept");
+    PExportWriter w = MakeExportWriter(Name(), 1252);
+    w->WriteWideStr(L"\u20ac");
+    w->Commit();
+    EXPECT_EQ(Bytes(), "\x80");
+}
+
+TEST_F(ExportWriterFile, AReadOnlyFileIsRefusedAndKept) {
+    {
+        PExportWriter w = MakeExportWriter(Name(), 0);
+        w->WriteWideStr(L"protected");
+        w->Commit();
+    }
+    namespace fs = std::filesystem;
+    fs::permissions(path_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    try {
+        MakeExportWriter(Name(), 0);
+        ADD_FAILURE() << "a read-only file was opened for the export";
+    } catch (const EExportFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(Bytes(), "protected");
 }
 
 TEST(ExportWriter, UncreatableFileThrowsAndLeavesNoStream) {

@@ -495,7 +495,8 @@ TEST_F(PgNative, CopyOutAsksForAFileAndNeverOverwritesSilently) {
     ASSERT_TRUE(m.Execute(L"copy (select 9) to stdout", false, false));
     data.clear();
     m.CopyState(data, true);
-    EXPECT_NE(data.find(L"Cannot open"), std::wstring::npos);
+    EXPECT_NE(data.find(L"does not exist"), std::wstring::npos) << EncodeUtf8(data);
+    EXPECT_NE(data.find(L"no-such-dir"), std::wstring::npos) << "the message names the file";
     EXPECT_EQ(m.AffectedRows(), -1); // an error, never a count
     std::remove(path.c_str());
 }

@@ -70,6 +70,13 @@ TEST(SqlLineTokens, CommentBlankingKeepsLiteralsAndTheFrame) {
         {L"x '--' -- y", true, L"x '--' --  "},
         {L"x '--' -- y", false, L"x '--' -- y"},
         {L"p /* -- */ q -- r", true, L"p /* -- */ q --  "},
+        // A quoted name holding "--" is a name, in either form, and a comment after it still is one.
+        {L"select \"a--b\", c from t", false, L"select \"a--b\", c from t"},
+        {L"select \"a--b\", c from t", true, L"select \"a--b\", c from t"},
+        {L"select [x--y], `p--q` -- z", false, L"select [x--y], `p--q` --  "},
+        {L"select [x--y], `p--q` -- z", true, L"select [x--y], `p--q` --  "},
+        {L"select \"a\"\"--b\" -- z", true, L"select \"a\"\"--b\" --  "},
+        {L"x ' \"' -- y", true, L"x ' \"' --  "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text, c.text + std::wcslen(c.text)));

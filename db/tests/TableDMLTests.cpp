@@ -532,6 +532,7 @@ public:
     void SaveSize() override { w_->SaveSize(); }
     void RestoreSize() override { w_->RestoreSize(); }
     void Open(const std::wstring& f) override { w_->Open(f); }
+    void Commit() override { w_->Commit(); }
     bool IsUnicode() override { return true; }
     std::string GetAnsiText() override { return w_->GetAnsiText(); }
     std::wstring GetText() override { return w_->GetText(); }

@@ -144,6 +144,7 @@ bool TAdoNetDBM::Intercept(IDbTarget* target, bool noConnect) {
 }
 
 bool TAdoNetDBM::Connect(const TDbConnInfo& conn) {
+    sessionEpoch = NewSessionEpoch(); // whatever comes of it, the earlier session is not this one
     const bool ok = Guarded(
         L"Connect", false,
         [&] {

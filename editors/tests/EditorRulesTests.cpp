@@ -297,6 +297,32 @@ TEST(EditorFiles, AnsiThatCannotHoldTheTextIsNotWritten) {
     EXPECT_FALSE(LoadDocFile(file.wstring(), back, error));
 }
 
+// A save the disk refuses is a failure that names the file, and what was there stays.
+TEST(EditorFiles, ASaveWhoseWriteFailsSaysSoAndKeepsTheFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "qv_editor_fail";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path locked = dir / "locked.sql";
+    { std::ofstream(locked, std::ios::binary) << "old"; }
+    fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    TDocText d;
+    d.coding = tcUtf8;
+    d.text = L"select 1";
+    for (const fs::path& target : {locked, dir / "no-such-folder" / "new.sql"}) {
+        SCOPED_TRACE(target.string());
+        std::wstring error;
+        EXPECT_FALSE(SaveDocFile(target.wstring(), d, error));
+        EXPECT_NE(error.find(L"Cannot save file " + target.wstring()), std::wstring::npos) << EncodeUtf8(error);
+    }
+    std::ifstream in(locked, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    in.close();
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(dir);
+}
+
 TEST(EditorSettingsFile, KeysMruAndScreen) {
     TEditorSettings s;
     s.Parse("[Scrivlet]\r\nMDIView=1\r\nbroken line\r\nMRU=C:\\a.sql|C:\\b.sql\r\n");

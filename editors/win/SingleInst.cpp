@@ -10,40 +10,28 @@ namespace {
 
 struct TFindData {
     const TecSingleInstance* self;
-    std::string text;
+    std::wstring text;
     bool accepted = false;
 };
 
 BOOL CALLBACK OfferTo(HWND wnd, LPARAM lp) {
     auto* d = reinterpret_cast<TFindData*>(lp);
     if (wnd == d->self->Receiver()) return TRUE;
-    char cls[256] = {};
-    if (!::GetClassNameA(wnd, cls, 255)) return TRUE;
-    std::wstring name = d->self->ClassName();
-    if (std::string(name.begin(), name.end()) != cls) return TRUE;
-    const ATOM atom = ::GlobalAddAtomA(d->text.c_str());
+    wchar_t cls[256] = {};
+    if (!::GetClassNameW(wnd, cls, 255) || d->self->ClassName() != cls) return TRUE;
+    // The text travels whole, whatever its length (an atom holds 255 characters only).
+    COPYDATASTRUCT cd{};
+    cd.dwData = WM_SI_INSTINFO;
+    cd.cbData = DWORD(d->text.size() * sizeof(wchar_t));
+    cd.lpData = d->text.empty() ? nullptr : d->text.data();
     DWORD_PTR r = 0;
-    ::SendMessageTimeoutA(wnd, WM_SI_INSTINFO, atom, 0, SMTO_ABORTIFHUNG, 5000, &r);
-    if (atom) ::GlobalDeleteAtom(atom);
+    ::SendMessageTimeoutW(wnd, WM_COPYDATA, WPARAM(d->self->Receiver()), reinterpret_cast<LPARAM>(&cd),
+                          SMTO_ABORTIFHUNG, 5000, &r);
     if (r == 1) {
         d->accepted = true;
         return FALSE;
     }
     return TRUE;
-}
-
-std::string ToAnsi(const std::wstring& s) {
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring FromAnsi(const char* s, int len) {
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, s, len, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, s, len, out.data(), n);
-    return out;
 }
 
 } // namespace
@@ -63,7 +51,8 @@ struct TecSingleInstance::TReceiver final : TSmallWnd {
         return w;
     }
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        return msg == WM_SI_INSTINFO ? owner.Received(wParam) : TSmallWnd::Proc(msg, wParam, lParam);
+        if (msg == WM_COPYDATA) return owner.Received(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        return TSmallWnd::Proc(msg, wParam, lParam);
     }
 };
 
@@ -73,7 +62,7 @@ TecSingleInstance::TecSingleInstance(std::wstring name, TsiSendParam send, TAcce
 TecSingleInstance::~TecSingleInstance() { FReceiver.reset(); }
 
 bool TecSingleInstance::HandOver(const std::vector<std::wstring>& args) const {
-    TFindData d{this, ToAnsi(InstanceParamText(args, FSend))};
+    TFindData d{this, InstanceParamText(args, FSend)};
     ::EnumWindows(OfferTo, reinterpret_cast<LPARAM>(&d));
     return d.accepted;
 }
@@ -91,11 +80,13 @@ bool TecSingleInstance::Loaded(bool active, const std::vector<std::wstring>& arg
     return false;
 }
 
-LRESULT TecSingleInstance::Received(WPARAM atom) {
-    if (!FActive) return 0;
-    char buf[256] = {};
-    const UINT n = atom ? ::GlobalGetAtomNameA(static_cast<ATOM>(atom), buf, 256) : 0;
-    const std::wstring text = FromAnsi(buf, static_cast<int>(n));
+LRESULT TecSingleInstance::Received(const COPYDATASTRUCT* data) {
+    // Only an argument text of another instance: whole UTF-16 characters under our tag.
+    if (!FActive || !data || data->dwData != WM_SI_INSTINFO || data->cbData % sizeof(wchar_t) != 0) return 0;
+    if (data->cbData && !data->lpData) return 0;
+    const std::wstring text =
+        data->cbData ? std::wstring(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t))
+                     : std::wstring();
     bool accept = true;
     GuardBoundary([] { return std::wstring(L"Single instance: the handed-over arguments"); },
                   [&] { accept = !FAccept || FAccept(text); });

@@ -1,7 +1,8 @@
 // One running instance: a starting instance offers its arguments to the receiver window of a
-// running one ("TecSingleInst_" + the component's name) as a global atom with message 1125 and
-// ends when it answers 1; the running one hands the text to AcceptInstInfo and comes to the
-// front. The receiver window exists while the component does and answers only while active.
+// running one ("TecSingleInst_" + the component's name) as UTF-16 text in a WM_COPYDATA
+// message tagged WM_SI_INSTINFO (no length limit, every character kept) and ends when it
+// answers 1; the running one hands the text to AcceptInstInfo and comes to the front. The
+// receiver window exists while the component does and answers only while active.
 #pragma once
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 
 namespace qv {
 
+// The tag (COPYDATASTRUCT::dwData) of a handed-over argument text.
 constexpr UINT WM_SI_INSTINFO = 1125;
 
 class TecSingleInstance {
@@ -44,7 +46,7 @@ private:
     HWND FWnd = nullptr;
     struct TReceiver; // the receiver window, on the small-window base
     std::unique_ptr<TReceiver> FReceiver;
-    LRESULT Received(WPARAM atom);
+    LRESULT Received(const COPYDATASTRUCT* data);
     void BringToFront() const;
 };
 

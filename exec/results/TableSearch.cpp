@@ -13,29 +13,16 @@ TTableRegexFind gRegexFind = nullptr;
 
 void SetTableRegexFind(TTableRegexFind find) { gRegexFind = find; }
 
-// std::regex, compiled once per text and case.
+// PCRE2, compiled once per text and case.
 bool PortableRegexFind(TTableSearch& s, const std::wstring& cellText, std::size_t& pos, std::size_t& len) {
-    if (!s.re_ || s.reText_ != s.text || s.reCase_ != s.caseSense) {
-        auto flags = std::regex_constants::ECMAScript;
-        if (!s.caseSense) flags |= std::regex_constants::icase;
-        try {
-            s.re_ = std::make_unique<std::wregex>(s.text, flags);
-        } catch (const std::regex_error& e) {
-            s.re_.reset();
+    if (!s.re_.Compiled() || s.reText_ != s.text || s.reCase_ != s.caseSense) {
+        if (const std::wstring why = s.re_.Compile(s.text, !s.caseSense); !why.empty())
             throw ETableSearchPattern("The regular expression \"" + EncodeUtf8(s.text) +
-                                      "\" is not valid: " + e.what());
-        }
+                                      "\" is not valid: " + EncodeUtf8(why));
         s.reText_ = s.text;
         s.reCase_ = s.caseSense;
     }
-    for (auto it = std::wsregex_iterator(cellText.begin(), cellText.end(), *s.re_); it != std::wsregex_iterator();
-         ++it) {
-        if (it->length(0) == 0) continue;
-        pos = std::size_t(it->position(0));
-        len = std::size_t(it->length(0));
-        return true;
-    }
-    return false;
+    return s.re_.First(cellText, pos, len);
 }
 
 bool TTableSearch::Search(const std::wstring& cellText, int& sPos, int& sLen) {

@@ -3,7 +3,7 @@
 // which order and what is shown is the grid's; the dialog is in win/SearchInTable.
 #pragma once
 #include <memory>
-#include <regex>
+#include "foundation/RegexFind.h"
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ public:
 
 private:
     friend bool PortableRegexFind(TTableSearch&, const std::wstring&, std::size_t&, std::size_t&);
-    std::unique_ptr<std::wregex> re_; // the portable engine's compiled text
+    TRegexFind re_; // the portable engine's compiled text
     std::wstring reText_;
     bool reCase_ = false;
 };
@@ -57,9 +57,9 @@ private:
 TTableSearch& TableSearch();
 
 // The engine of regular expressions: the first non-empty match of pattern in text (0-based
-// pos, len); throws ETableSearchPattern for a bad pattern. The portable one is std::regex
-// (ECMAScript, which recurses per character: long cells can exhaust the stack); the Windows
-// build installs the PCRE2 engine of the memo search. Null restores the portable one.
+// pos, len); throws ETableSearchPattern for a bad pattern. The portable one is PCRE2
+// (RegexFind.h); the Windows build may install the memo search's engine, PCRE2 as well. Null
+// restores the portable one.
 using TTableRegexFind = bool (*)(const std::wstring& pattern, bool caseSense, const std::wstring& text,
                                  std::size_t& pos, std::size_t& len);
 void SetTableRegexFind(TTableRegexFind find);

@@ -557,6 +557,7 @@ bool SaveTableData(TTableData& tbl, const std::wstring& fileName, int fmt, const
         sel.SaveToXML(*w, tbl, &expFmt, fmt == 4, true);
     else
         sel.SelToStr(*w, tbl, &expFmt, fmt == 1 ? L'\t' : L',', true, false, true, false, true, -1, 0);
+    w->Commit();
     return true;
 }
 
@@ -583,6 +584,7 @@ void SaveTableToFile(TTableData& tbl, const std::wstring& fileName, const TExpor
         sel.SaveToXML(*w, tbl, &expFmt, kind == sfkJson, true);
     else
         sel.SelToStr(*w, tbl, &expFmt, SeparatorOfExt(ExtOf(fileName)), true, false, true, true, true, -1, 0);
+    w->Commit();
 }
 
 } // namespace qv

@@ -64,14 +64,15 @@ wchar_t SeparatorOfExt(const std::wstring& ext);
 // The data-pane operation of the custom commands: the whole result with its header into
 // fileName in the settings' code page, by fmt: 0 and 3 comma-separated, 1 tab-separated,
 // 2 XML, 4 JSON. False, and no file, for any other fmt. EExportFileError when the file
-// cannot be made.
+// cannot be made or the code page cannot hold the data: the earlier file then stays as it was.
 bool SaveTableData(TTableData& tbl, const std::wstring& fileName, int fmt, const TExportFormat& expFmt);
 // What Save As writes for a chosen name, by its extension (ignoring case).
 enum TSaveFileKind { sfkText, sfkXml, sfkJson, sfkWorkbook };
 TSaveFileKind SaveFileKindOf(const std::wstring& fileName);
 // Save As of a whole result into a file that is no workbook: XML, JSON, or text with the
 // separator of the extension, the header, beautified, one line per row; in the settings' code
-// page. EExportFileError when the file cannot be made.
+// page. EExportFileError when the file cannot be made or the code page cannot hold the data:
+// the earlier file then stays as it was.
 void SaveTableToFile(TTableData& tbl, const std::wstring& fileName, const TExportFormat& expFmt);
 
 } // namespace qv

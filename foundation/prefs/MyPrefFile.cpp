@@ -2,6 +2,7 @@
 #include "foundation/FsPath.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+#include "foundation/UserFile.h"
 
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsLog.h"
@@ -473,43 +474,9 @@ bool TMyPrefList::SaveToFile(const std::wstring& fileName) const {
     return SaveFileWhole(fileName, bytes).empty();
 }
 
-namespace {
-// A temporary name no other save uses at the same time: this process's random tag, the
-// thread and a running number.
-std::wstring OwnTempName(const std::wstring& fileName) {
-    static const unsigned long long tag = [] {
-        std::random_device rd;
-        return (static_cast<unsigned long long>(rd()) << 32) ^ rd();
-    }();
-    static std::atomic<unsigned> counter{0};
-    std::wostringstream os;
-    os << fileName << L'.' << std::hex << tag << L'-'
-       << (std::hash<std::thread::id>{}(std::this_thread::get_id()) & 0xFFFFFF) << L'-' << std::dec << ++counter
-       << L".tmp";
-    return os.str();
-}
-} // namespace
-
 std::string SaveFileWhole(const std::wstring& fileName, const std::string& bytes) {
     TPrefsSaveLock lock(fileName);
-    const std::wstring tmp = OwnTempName(fileName);
-    std::error_code ec;
-    {
-        std::ofstream out(ToPath(tmp), std::ios::binary | std::ios::trunc);
-        if (!out) return "'" + PrefUtf8Encode(tmp) + "' cannot be created";
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(ToPath(tmp), ec);
-            return "'" + PrefUtf8Encode(tmp) + "' cannot be written";
-        }
-    }
-    if (!PrefsReplaceFile(tmp, fileName)) {
-        std::filesystem::remove(ToPath(tmp), ec);
-        return "'" + PrefUtf8Encode(fileName) + "' cannot be replaced";
-    }
-    return {};
+    return EncodeUtf8(WriteUserFile(fileName, bytes));
 }
 
 void SetPrefsModuleVersion(int major, int minor, int release) {

@@ -26,11 +26,9 @@ private:
 // Moves tmpFile over destFile in one step (readers see the old or the new file, never half).
 bool PrefsReplaceFile(const std::wstring& tmpFile, const std::wstring& destFile);
 
-// Replaces a small settings file whole: under the file's save lock, the bytes go to a temporary
-// file of this save's own beside it, which then replaces the file in one step. Concurrent savers
-// of several processes never share a temporary file, readers see the old file or the new one,
-// and on failure the old file stays and nothing is left behind. Empty on success, else what
-// failed.
+// Replaces a small settings file whole under the file's save lock, so savers of several
+// processes take turns: WriteUserFile (foundation/UserFile.h) with its promises. Empty on
+// success, else what failed (UTF-8).
 std::string SaveFileWhole(const std::wstring& fileName, const std::string& bytes);
 
 // Per-user data protection. Available only where the system offers it (Windows).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/MySysUtils.h"
+#include "foundation/NumberText.h"
 
 namespace qv {
 
@@ -14,6 +15,26 @@ std::string B(std::initializer_list<int> bytes) {
     std::string s;
     for (int b : bytes) s += static_cast<char>(b);
     return s;
+}
+
+// A separator before every group of three digits from the right, none before the first: the
+// counts of 3 and 6 digits are where an off-by-one shows.
+TEST(NumberTextTest, ThousandsAreSeparatedByCommas) {
+    const std::pair<double, const wchar_t*> cases[] = {
+        {0, L"0"},
+        {7, L"7"},
+        {42, L"42"},
+        {999, L"999"},
+        {1000, L"1,000"},
+        {12345, L"12,345"},
+        {123456, L"123,456"},
+        {999999, L"999,999"},
+        {1000000, L"1,000,000"},
+        {1234567.6, L"1,234,568"},
+        {-100, L"-100"},
+        {-123456, L"-123,456"},
+    };
+    for (const auto& [v, text] : cases) EXPECT_EQ(ThousandsText(v), text) << v;
 }
 
 TEST(CaseMappingTest, FoldsAsciiAndCyrillicOnly) {

@@ -50,12 +50,22 @@ bool Win32SetFileTimes(const std::wstring& name, TDateTime localTime) {
     return ok;
 }
 
-std::string Win32CodePage(const std::wstring& s, unsigned codePage) {
+// Characters the code page has no byte for count as lost; so do best-fit stand-ins ("a" for
+// "\u00e4"), which change the text as surely, and bytes that read back as another character.
+std::string Win32CodePage(const std::wstring& s, unsigned codePage, bool& lossy) {
     if (s.empty()) return {};
-    int n = ::WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
+    const int len = static_cast<int>(s.size());
+    int n = ::WideCharToMultiByte(codePage, 0, s.data(), len, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) {
+        lossy = true;
+        return {};
+    }
     std::string r(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), r.data(), n, nullptr, nullptr);
+    ::WideCharToMultiByte(codePage, 0, s.data(), len, r.data(), n, nullptr, nullptr);
+    const int back = ::MultiByteToWideChar(codePage, 0, r.data(), n, nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(back > 0 ? back : 0), L'\0');
+    if (back > 0) ::MultiByteToWideChar(codePage, 0, r.data(), n, w.data(), back);
+    if (w != s) lossy = true;
     return r;
 }
 

@@ -22,8 +22,8 @@ std::wstring GetSpecialFolder(HWND owner, int csidl);
 using TBrowseForFolderProc = PIDLIST_ABSOLUTE (*)(BROWSEINFOW* info);
 void SetBrowseForFolderProc(TBrowseForFolderProc proc); // nullptr: SHBrowseForFolderW
 
-// Puts the Win32 file-time setter and code-page encoder in place (idempotent). The process
-// entry calls it once, beside InstallWin32Seams.
+// Puts the Win32 file-time setter and code-page encoder in place (idempotent); InstallWin32Seams
+// calls it.
 void InstallMyFileIOWin32();
 
 } // namespace qv

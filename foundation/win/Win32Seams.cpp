@@ -10,6 +10,7 @@
 #include "foundation/Global.h"
 #include "foundation/win/AutoDispatch.h"
 #include "foundation/win/CrashHook.h"
+#include "foundation/win/MyShellApi.h"
 #include "foundation/MySysUtilsEx.h"
 
 namespace qv {
@@ -234,6 +235,8 @@ const TSysSeams& Win32SysSeams() { return kWin32; }
 void InstallWin32Seams() {
     SysSeams() = kWin32;
     AutoObjectFactory() = CreateDispatchObject;
+    // Files' creation times and every Windows code page of the exports come with the seams.
+    InstallMyFileIOWin32();
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/AssistTemplates.h"
@@ -242,6 +243,9 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
     EXPECT_NE(bak.find(L"RENAME COLUMN qty2 TO qty"), std::wstring::npos) << EncodeUtf8(bak);
     const size_t oldView = bak.find(db == dbMySql ? L"`o`.`qty` AS" : L"o.qty");
     EXPECT_NE(oldView, std::wstring::npos) << EncodeUtf8(bak);
+    // The statements end as the server's own client wants them: no "/" lines outside Oracle.
+    EXPECT_EQ(bak.find(L"\r\n/\r\n"), std::wstring::npos) << EncodeUtf8(bak);
+    EXPECT_NE(bak.find(L"RENAME COLUMN qty2 TO qty;\r\n"), std::wstring::npos) << EncodeUtf8(bak);
     EXPECT_NE(FileText(w->logFile).find(L"Start work: "), std::wstring::npos);
 
     if (db == dbMySql) {
@@ -252,6 +256,28 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
         EXPECT_NE(res.find(L"`qty2` int(11) NOT NULL DEFAULT 3 COMMENT 'amount'"), std::wstring::npos)
             << EncodeUtf8(res);
     }
+}
+
+// A backup asked for that cannot be made stops the refactoring before its first statement: the
+// user is told why, and the column keeps its name.
+TEST_P(Depend, ABackupThatCannotBeMadeStopsBeforeAnyChange) {
+    TDepSuite r;
+    r.Open(GetParam());
+    auto w = r.SearchedColumnRename("no_backup");
+    // The folder chosen is a file: nothing can be created inside it.
+    const fs::path notDir = fs::path(w->backupDir) / "plain.txt";
+    std::ofstream(notDir) << "x";
+    w->backupDir = notDir.wstring();
+    w->ScanFlags &= ~sfLog;
+    std::vector<std::wstring> errors;
+    w->ui.error = [&](const std::wstring& t) { errors.push_back(t); };
+    EXPECT_FALSE(w->ApplyChanges());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(L"backup file"), std::wstring::npos) << EncodeUtf8(errors[0]);
+    EXPECT_NE(errors[0].find(L"Nothing was changed"), std::wstring::npos);
+    EXPECT_NE(LogText(*w).find(L"cannot be created"), std::wstring::npos);
+    EXPECT_TRUE(r.Runs(L"SELECT qty FROM " + r.Sch() + L"qd_orders")) << "the column was not renamed";
+    EXPECT_TRUE(w->backupFile.empty());
 }
 
 // Renaming a routine: the routine that calls it is rewritten to call the new name and still runs;
@@ -487,6 +513,33 @@ TEST(DependPg, ARecreatedViewKeepsItsGrants) {
     EXPECT_NE(LogText(w).find(L"Grant: GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos)
         << EncodeUtf8(LogText(w));
     EXPECT_NE(FileText(w.backupFile).find(L"GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos);
+}
+
+// A MariaDB routine is renamed by creating it under the new name and dropping the old one: the
+// "copy grants" step runs between them with the new name (a template of the user's that marks
+// the session stands in for the grant statements; the caller, recreated after it, runs it too),
+// and the backup gets them for the old name.
+TEST(DependMy, ARenameByCreateAndDropCopiesTheGrants) {
+    TDepSuite r;
+    r.Open(Servers()[1]);
+    ASSERT_EQ(r.s.db, dbMySql);
+    auto rules = RulesOf(dbMySql, {{L"Copy Grants",
+                                    L"SELECT CONCAT('SET @qd_granted = CONCAT_WS('','', @qd_granted, ', "
+                                    L"QUOTE(:REFACTORING_NEW_NAME), ')')"}});
+    r.Request(r.s.routine);
+    TDependencies w(r.am.get(), &r.ad, soProc, true, rules.get());
+    ASSERT_NE(w.grantsSQL, nullptr);
+    w.SetNewName(L"qd_sum");
+    const fs::path d = WorkDir("rename_grants");
+    for (auto& e : fs::directory_iterator(d)) fs::remove(e.path());
+    w.backupDir = d.wstring();
+    ASSERT_TRUE(w.SearchDependencies());
+    ASSERT_TRUE(w.ApplyChanges()) << EncodeUtf8(LogText(w));
+    EXPECT_EQ(ExecQueryText(*r.am->dbm, L"SELECT CAST(@qd_granted AS CHAR)"), L"qd_sum,qd_caller");
+    EXPECT_NE(LogText(w).find(L"Copy grants: 1 grant rule applied"), std::wstring::npos) << EncodeUtf8(LogText(w));
+    EXPECT_NE(FileText(w.backupFile).find(L"@qd_granted, 'qd_total');"), std::wstring::npos)
+        << EncodeUtf8(FileText(w.backupFile));
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_sum()"));
 }
 
 // A PostgreSQL trigger that is dropped and created again keeps its disabled state.

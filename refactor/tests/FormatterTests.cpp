@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "db/sql/dbUtils.h"
@@ -510,15 +511,18 @@ TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
         std::stringstream ss;
         ss << in.rdbuf();
         EXPECT_EQ(ss.str(), c.after.empty() ? c.bytes : c.after);
-        EXPECT_FALSE(fs::exists(dir / "x.sql.qvfmt"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << "nothing is left beside the file";
     }
     EXPECT_EQ(FormatSqlFileWith(m, (dir / "missing.sql").wstring()), ffNotRead);
     EXPECT_FALSE(fs::exists(dir / "missing.sql")) << "nothing is created";
-    // The copy beside the file cannot be written (a folder has its name): 3, the script as it was.
+    // A read-only script is not replaced: 3, the script as it was.
     std::ofstream(dir / "y.sql", std::ios::binary) << "select 1";
-    fs::create_directories(dir / "y.sql.qvfmt");
+    fs::permissions(dir / "y.sql", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_EQ(FormatSqlFileWith(m, (dir / "y.sql").wstring()), ffNotWritten);
     EXPECT_EQ(ReadFile(dir / "y.sql"), L"select 1");
+    fs::permissions(dir / "y.sql", fs::perms::owner_write, fs::perm_options::add);
     fs::remove_all(dir);
 
     EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t")
@@ -546,12 +550,17 @@ TEST(FormatFile, SnippetOutputFormattedWithTheStyleItNames) {
     public:
         TPrefsRoot* root = nullptr;
         TMemEditCtrl ec;
-        std::vector<std::wstring> styles;
+        std::vector<std::wstring> styles, errors;
         TEditCtrl* Editor() override { return &ec; }
         bool FormatText(const std::wstring& s, std::wstring& text) override {
             styles.push_back(s);
+            if (s == L"Broken") {
+                text = L"half";
+                throw std::runtime_error("the style's rules cannot be read");
+            }
             return FormatWithStyle(root, s, L"GO", text);
         }
+        void Error(const std::wstring& text) override { errors.push_back(text); }
     };
     struct Case {
         const char* name;
@@ -566,6 +575,7 @@ TEST(FormatFile, SnippetOutputFormattedWithTheStyleItNames) {
          "SELECT 1\r\nGO\r\n\r\nSELECT 2", -1},
         {"no style of that caption: as written", L"upper", L"select a from t|", "select a from t", 15},
         {"already laid out: the caret mark stays", L"Upper", L"SELECT |1", "SELECT 1", 7},
+        {"formatting that fails: as written, and said", L"Broken", L"select a from t|", "select a from t", 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -590,6 +600,11 @@ TEST(FormatFile, SnippetOutputFormattedWithTheStyleItNames) {
         TEditPos p;
         t.ec.GetCurSel(&p);
         EXPECT_EQ(p.sPos, c.caret < 0 ? int(text.size()) : c.caret);
+        const bool broken = std::wstring(c.styleName) == L"Broken";
+        ASSERT_EQ(t.errors.size(), broken ? 1u : 0u);
+        if (broken) {
+            EXPECT_NE(t.errors[0].find(L"the style's rules cannot be read"), std::wstring::npos);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/win/PromptDlg.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/UserFile.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Dialogs.h"
@@ -165,7 +166,8 @@ void TfmRefactPreview::btnSaveClick() {
     dlg.FDefaultExt = L"sql";
     dlg.FFileName = MakeStampedFileName(L"sql", edName->GetText());
     if (!dlg.Execute()) return;
-    if (!SaveFileText(dlg.FFileName, Code())) ShowError(L"The script could not be written to " + dlg.FFileName, true);
+    // UTF-8 with its mark, so every name of the script survives; a read-only file is refused.
+    if (const std::wstring error = WriteUserText(dlg.FFileName, Code()); !error.empty()) ShowError(error, true);
 }
 
 static int RunModal(TfmRefactPreview* f);

@@ -93,7 +93,8 @@ TEST(DiagReport, AWholeInstallationHasNoErrors) {
 
 TEST(DiagReport, ProblemsAreCountedErrorLines) {
     FakeSource src;
-    src.missing = {L"qvscan.exe", L"Quorvane.pdf"};
+    // A program of the build missing is a problem; what the build does not make is not.
+    src.missing = {L"qvscan.exe", L"Quorvane.pdf", L"Quorvane.Sms.dll", L"QV_VizUvoz9.bpl"};
     src.oldVersion = {L"Quorvane64.dll"};
     // A per-user extension in the registry whose manifest file is missing.
     src.strings[std::to_wstring(drCurrentUser) +
@@ -108,7 +109,12 @@ TEST(DiagReport, ProblemsAreCountedErrorLines) {
     r.Completion();
     const std::wstring errors = Text(r, true);
     EXPECT_NE(errors.find(L"qvscan.exe ... NOT FOUND\n"), std::wstring::npos);
-    EXPECT_NE(errors.find(L"Quorvane.pdf ... NOT FOUND\n"), std::wstring::npos);
+    const std::wstring all = Text(r, false);
+    for (const wchar_t* absent : {L"Quorvane.pdf ... ", L"Quorvane.Sms.dll ... ", L"QV_VizUvoz9.bpl ... ",
+                                  L"Loading Quorvane.CSqlClient... "}) {
+        EXPECT_NE(all.find(absent + std::wstring(L"NOT PART OF THIS BUILD\n")), std::wstring::npos) << absent;
+        EXPECT_EQ(errors.find(absent), std::wstring::npos) << absent;
+    }
     EXPECT_NE(errors.find(L"Quorvane64.dll ... INCORRECT VERSION: 9.0.1\n"), std::wstring::npos);
     EXPECT_NE(errors.find(L"CU: Manifest file not found: C:\\U\\Local\\Microsoft\\VisualStudio\\14.0\\Extensions\\"
                           L"Fenwarden Technologies\\Quorvane.vs\\1.0\\extension.vsixmanifest\n"),
@@ -117,7 +123,7 @@ TEST(DiagReport, ProblemsAreCountedErrorLines) {
     EXPECT_NE(errors.find(L"VS 2015 MEF ... REGISTRATION ERROR\n"), std::wstring::npos);
     // no LoadBehavior values: both keys open, neither loads, so not registered and no error
     EXPECT_EQ(errors.find(L"MS Access"), std::wstring::npos);
-    EXPECT_EQ(r.errors, 6) << errors; // the completion's "WITH ERRORS" is not counted
+    EXPECT_EQ(r.errors, 5) << errors; // the completion's "WITH ERRORS" is not counted
     EXPECT_EQ(r.lines.back().text, L"WITH ERRORS");
     EXPECT_TRUE(r.lines.back().error);
 }

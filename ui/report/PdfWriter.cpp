@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "foundation/MyFileIO.h"
+#include "foundation/UserFile.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
 #include "ui/report/RepFonts.h"
@@ -336,10 +336,8 @@ std::string ImageToPdf(int width, int height, const std::string& rgb, const TPdf
 
 void SaveReportPdf(const TReport& rep, const std::wstring& fileName) {
     const std::string bytes = ReportToPdf(rep.prepared, {rep.title, rep.author, rep.subject});
-    std::FILE* f = OpenFileW(fileName, "wb");
-    if (!f) throw std::runtime_error("Cannot create the file \"" + EncodeUtf8(fileName) + "\".");
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) throw std::runtime_error("Cannot write the file \"" + EncodeUtf8(fileName) + "\".");
+    if (const std::wstring error = WriteUserFile(fileName, bytes); !error.empty())
+        throw std::runtime_error(EncodeUtf8(error));
 }
 
 } // namespace qv

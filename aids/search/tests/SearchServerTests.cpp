@@ -286,6 +286,47 @@ TEST_P(SearchServer, ReplaceSetBasedRowByRowAndAsAScript) {
     EXPECT_EQ(Value(L"SELECT b FROM " + prefix + L"people WHERE id = 1"), L"xyz");
 }
 
+// A table the fetch limit cut off changes only in the rows that were read (by key); without a
+// key it is not changed at all.
+TEST_P(SearchServer, AReplaceChangesOnlyTheRowsACutOffSearchRead) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"INSERT INTO " + prefix + L"people (id, name, b) VALUES (4, 'Al', 'abc')"));
+    TDataSearchOptions o;
+    o.value = L"abc";
+    o.colTypes = ObjBit(odtStr);
+    o.fetchLimit = 1;
+    TDataReplaceOptions ro;
+    ro.replaceText = L"xyz";
+    ro.replaceWhole = true;
+    auto abcRows = [&] { return Value(L"SELECT COUNT(*) FROM " + prefix + L"people WHERE b = 'abc'"); };
+
+    // Without its key: nothing is changed, and the log says why.
+    std::unique_ptr<TDataScanObj> k;
+    ASSERT_EQ(Found(o, &k).size(), 2u) << "the limit and the one row past it, of three";
+    ASSERT_FALSE(k->isLoaded);
+    k->keyCols.clear();
+    std::wstring log;
+    TDataReplace n(o, nullptr, ro);
+    n.onLog = [&](const std::wstring& l, int) { log += l + L"\n"; };
+    n.Run({k.get()});
+    EXPECT_TRUE(n.statements.empty());
+    EXPECT_NE(log.find(L"fetch limit cut it off"), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_EQ(abcRows(), L"3");
+
+    // With it: the rows read, each by its key.
+    std::unique_ptr<TDataScanObj> t;
+    const Ids read = Found(o, &t);
+    ASSERT_EQ(read.size(), 2u);
+    ASSERT_FALSE(t->isLoaded);
+    TDataReplace r(o, nullptr, ro);
+    ASSERT_TRUE(r.Run({t.get()})) << EncodeUtf8(r.lastError);
+    for (const wchar_t* id : {L"1", L"3", L"4"}) {
+        const bool seen = std::find(read.begin(), read.end(), id) != read.end();
+        EXPECT_EQ(Value(L"SELECT b FROM " + prefix + L"people WHERE id = " + id), seen ? L"xyz" : L"abc") << id;
+    }
+    for (const std::wstring& st : r.statements) EXPECT_EQ(st.find(L"LIKE"), std::wstring::npos) << EncodeUtf8(st);
+    EXPECT_EQ(abcRows(), L"1");
+}
+
 TEST_P(SearchServer, ATableIsRolledBackWholeWhenOneColumnFails) {
     TDataSearchOptions o;
     o.value = L"abc";

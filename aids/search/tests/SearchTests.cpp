@@ -4,11 +4,13 @@
 #include "aids/search/CodeSearch.h"
 #include "aids/search/DataSearch.h"
 #include "aids/search/tests/ScanSink.h"
+#include "foundation/TextCodec.h"
 #include "foundation/tests/SeamsGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -25,6 +27,26 @@ TEST(CodeMatches, PlainTextIgnoresCaseAndNeverOverlaps) {
     EXPECT_EQ(Positions(f), (std::vector<int>{7, 12, 17}));
     f = FindCodeMatches(L"aaaa", dbPostgre, otView, L"aaa", nullptr, false, cp);
     EXPECT_EQ(f.size(), 1u);
+}
+
+// A search scan's pattern over long object code, on a worker thread as the scans run it: every
+// match found, none lost to a stack overflow (std::wregex recursed per character).
+TEST(CodeMatches, APatternOverLongCodeRunsOnAWorkerThread) {
+    std::wstring code;
+    for (int i = 0; i < 3000; ++i) code += L"-- line " + std::to_wstring(i) + L": select needle from t;\n";
+    code += L"/* " + std::wstring(300000, L'a') + L" */";
+    TRegExpr re;
+    std::wstring err;
+    ASSERT_TRUE(re.SetPattern(L"(a|b)+|ne+dle", &err)) << EncodeUtf8(err);
+    int n = -1;
+    std::thread worker([&] { n = re.Execute(code); });
+    worker.join();
+    EXPECT_EQ(n, 3001);
+    int pos = 0, len = 0;
+    re.GetMatch(3000, pos, len);
+    EXPECT_EQ(len, 300000);
+    EXPECT_FALSE(TRegExpr().SetPattern(L"(a", &err));
+    EXPECT_FALSE(err.empty());
 }
 
 TEST(CodeMatches, HeaderNamesAreProtectedOnlyWhenAsked) {

@@ -295,6 +295,11 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     cbReplaceText = NewControl<TEdit>(this, pnlPage0, L"cbReplaceText", 210, 84, 190, 21);
     eProtectNames = NewControl<TCheckBox>(this, pnlPage0, L"eProtectNames", 210, 110, 190, 19, L"Protect object names");
     eProtectNames->SetChecked(true);
+    // What a refused object does to the replace: the others are still changed, or none after it.
+    Label7 = NewControl<TLabel>(this, pnlPage0, L"Label7", 120, 139, 80, 15, L"On error:");
+    cbErrorAct = NewControl<TComboBox>(this, pnlPage0, L"cbErrorAct", 210, 135, 190, 23);
+    cbErrorAct->SetStyle(csDropDownList);
+    for (const wchar_t* t : {L"Ignore and continue", L"Stop"}) cbErrorAct->Items()->Add(t);
     objTree = NewControl<TfrmDBTreeMC>(this, pnlPage0, L"objTree", 0, 0, 100, 100);
     objTree->tree->SetCheckBoxes(true);
     objTree->SetObjTypes(kCodeSearchKinds);
@@ -366,7 +371,8 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
         chbUseSQL->SetEnabled(!chbRegExpr->Checked());
     };
     chbReplace->OnClick = [this](TObject*) {
-        for (TControl* c : std::initializer_list<TControl*>{lblReplaceWith, cbReplaceText, eProtectNames})
+        for (TControl* c :
+             std::initializer_list<TControl*>{lblReplaceWith, cbReplaceText, eProtectNames, Label7, cbErrorAct})
             c->SetEnabled(chbReplace->Checked());
     };
     eNewText->OnChange = [this](TObject*) {
@@ -386,6 +392,7 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     FSink = std::make_unique<TWndScanSink>(Handle());
     InitForm(&gCodeSearch, L"Multi-Server Code Search and Replace", 0);
     chbUseSQL->SetChecked(true);
+    ::SendMessageW(cbErrorAct->Handle(), CB_SETCURSEL, 0, 0);
     chbReplace->OnClick(this);
     SetPage(0);
 }
@@ -613,7 +620,8 @@ void TfmCodeSearch::StartReplace() {
     FCompleted = false;
     FBreak = false;
     logMemo->Lines()->Clear();
-    auto th = std::make_unique<TCodeReplaceThread>(*FSink, FNewText, false, &FBreak);
+    const bool stopOnError = ::SendMessageW(cbErrorAct->Handle(), CB_GETCURSEL, 0, 0) == 1;
+    auto th = std::make_unique<TCodeReplaceThread>(*FSink, FNewText, stopOnError, &FBreak);
     FTotal = 0;
     for (TScanObject* o : FRes.CheckedObjects()) {
         th->Add(o);
@@ -707,7 +715,20 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     chbWholeValue = NewControl<TCheckBox>(this, pnlPage0, L"chbWholeValue", 100, 90, 150, 19, L"Whole Value");
     chbDirectScan = NewControl<TCheckBox>(this, pnlPage0, L"chbDirectScan", 100, 112, 150, 19, L"Direct Scan");
     chbIgnoreCase = NewControl<TCheckBox>(this, pnlPage0, L"chbIgnoreCase", 100, 134, 150, 19, L"Ignore Case");
-    chbReplace = NewControl<TCheckBox>(this, pnlPage0, L"chbReplace", 100, 160, 200, 19, L"Search and Replace Mode");
+    chbSearchViews = NewControl<TCheckBox>(this, pnlPage0, L"chbSearchViews", 100, 156, 150, 19, L"Search in Views");
+    gbColumnTypes = NewControl<TGroupBox>(this, pnlPage0, L"gbColumnTypes", 100, 182, 300, 70, L"&Column Types");
+    chbString = NewControl<TCheckBox>(this, gbColumnTypes, L"chbString", 10, 20, 85, 19, L"String");
+    chbNumber = NewControl<TCheckBox>(this, gbColumnTypes, L"chbNumber", 100, 20, 85, 19, L"Number");
+    chbDate = NewControl<TCheckBox>(this, gbColumnTypes, L"chbDate", 190, 20, 85, 19, L"Date");
+    chbBinary = NewControl<TCheckBox>(this, gbColumnTypes, L"chbBinary", 10, 44, 85, 19, L"Binary");
+    chbAllTypes = NewControl<TCheckBox>(this, gbColumnTypes, L"chbAllTypes", 100, 44, 100, 19, L"All Types");
+    for (TCheckBox* c : {chbString, chbNumber, chbDate, chbAllTypes}) c->SetChecked(true);
+    Label5 = NewControl<TLabel>(this, pnlPage0, L"Label5", kMargin, 265, 90, 15, L"Fetch &Limit:");
+    cbFetchLimit = NewControl<TComboBox>(this, pnlPage0, L"cbFetchLimit", 100, 262, 120, 23);
+    cbFetchLimit->SetStyle(csDropDownList);
+    for (const wchar_t* t : {L"Unlimited", L"1000", L"5000", L"10000", L"50000", L"100000", L"500000", L"1000000"})
+        cbFetchLimit->Items()->Add(t);
+    chbReplace = NewControl<TCheckBox>(this, pnlPage0, L"chbReplace", 100, 294, 200, 19, L"Search and Replace Mode");
     objTree = NewControl<TfrmDBTreeMC>(this, pnlPage0, L"objTree", 0, 0, 100, 100);
     objTree->tree->SetCheckBoxes(true);
     objTree->SetObjTypes(ObjBit(otTable));
@@ -771,10 +792,26 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
             c->SetEnabled(chbReplace->Checked());
     };
     cbSearchType->OnSelect = [this](TObject*) {
-        // Only a text can be replaced in part.
+        // Only a text can be replaced in part, and only a text search chooses its column types.
         const bool str = ::SendMessageW(cbSearchType->Handle(), CB_GETCURSEL, 0, 0) <= 0;
         if (!str) chbReplaceWhole->SetChecked(false);
         chbReplaceWhole->SetEnabled(str && chbReplace->Checked());
+        gbColumnTypes->SetVisible(str);
+    };
+    chbAllTypes->OnClick = [this](TObject*) {
+        for (TCheckBox* c : {chbString, chbNumber, chbDate, chbBinary}) c->SetEnabled(!chbAllTypes->Checked());
+    };
+    chbSearchViews->OnClick = [this](TObject*) {
+        objTree->SetObjTypes(chbSearchViews->Checked() ? ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView)
+                                                       : ObjBit(otTable));
+    };
+    // A table the fetch limit cut off is silver in the results, also without a matching row read.
+    tvRes->OnNodeTextColor = [](TTreeNode* node, COLORREF& c) {
+        auto* n = node ? static_cast<TResNode*>(node->Data) : nullptr;
+        auto* t = n ? dynamic_cast<TDataScanObj*>(n->obj) : nullptr;
+        if (!t || t->isLoaded) return false;
+        c = RGB(192, 192, 192);
+        return true;
     };
     chbRegExpr->OnClick = [this](TObject*) {
         const bool re = chbRegExpr->Checked();
@@ -806,6 +843,8 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     FSink = std::make_unique<TWndScanSink>(Handle());
     InitForm(&gDataSearch, L"Multi-Server Data Search and Replace", 0);
     ::SendMessageW(cbSearchType->Handle(), CB_SETCURSEL, 0, 0);
+    ::SendMessageW(cbFetchLimit->Handle(), CB_SETCURSEL, 3, 0); // 10000
+    chbAllTypes->OnClick(this);
     ::SendMessageW(cbErrorAct->Handle(), CB_SETCURSEL, 0, 0);
     ::SendMessageW(cbErrorAct->Handle(), CB_SETDROPPEDWIDTH, 190, 0);
     chbReplace->OnClick(this);
@@ -867,16 +906,34 @@ void TfmDataSearch::UpdateButtons() {
     gbReplace->SetVisible(FReplaceMode);
 }
 
+TDataSearchOptions TfmDataSearch::OptionsOfControls() const {
+    TDataSearchOptions o;
+    o.value = cbText->GetText();
+    o.type = TDataSearchType(std::max<LRESULT>(0, ::SendMessageW(cbSearchType->Handle(), CB_GETCURSEL, 0, 0)));
+    o.regExpr = chbRegExpr->Checked();
+    o.wholeValue = chbWholeValue->Checked();
+    o.directScan = chbDirectScan->Checked();
+    o.ignoreCase = chbIgnoreCase->Checked();
+    if (chbAllTypes->Checked()) {
+        o.colTypes =
+            ObjBit(odtStr) | ObjBit(odtNum) | ObjBit(odtDate) | ObjBit(odtRaw) | ObjBit(odtRecord) | ObjBit(odtLast);
+    } else {
+        o.colTypes = 0;
+        const std::pair<const TCheckBox*, TObjType> boxes[] = {
+            {chbString, odtStr}, {chbNumber, odtNum}, {chbDate, odtDate}, {chbBinary, odtRaw}};
+        for (const auto& [box, t] : boxes)
+            if (box->Checked()) o.colTypes |= ObjBit(t);
+    }
+    static constexpr int kLimits[] = {0, 1000, 5000, 10000, 50000, 100000, 500000, 1000000};
+    const LRESULT li = ::SendMessageW(cbFetchLimit->Handle(), CB_GETCURSEL, 0, 0);
+    o.fetchLimit = li >= 0 && li < LRESULT(std::size(kLimits)) ? kLimits[li] : 10000;
+    return o;
+}
+
 void TfmDataSearch::DoSearch() {
     StopThreads(FThreads, FBreak);
     ShowTable(nullptr);
-    FOpt = TDataSearchOptions();
-    FOpt.value = cbText->GetText();
-    FOpt.type = TDataSearchType(std::max<LRESULT>(0, ::SendMessageW(cbSearchType->Handle(), CB_GETCURSEL, 0, 0)));
-    FOpt.regExpr = chbRegExpr->Checked();
-    FOpt.wholeValue = chbWholeValue->Checked();
-    FOpt.directScan = chbDirectScan->Checked();
-    FOpt.ignoreCase = chbIgnoreCase->Checked();
+    FOpt = OptionsOfControls();
     std::wstring err;
     if (!PrepareDataSearch(FOpt, FRegExpr, err)) {
         ShowBox(err, Caption());

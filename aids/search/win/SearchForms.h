@@ -75,6 +75,8 @@ public:
     TLabel *Label1, *lblReplaceWith, *lblProgress, *Label4, *Label5, *lblAccess;
     TEdit *edText, *cbReplaceText, *eOldText, *eNewText, *edSchema;
     TCheckBox *chbRegExpr, *chbUseSQL, *chbReplace, *eProtectNames;
+    TLabel* Label7;
+    TComboBox* cbErrorAct; // "On error:": 0 "Ignore and continue", 1 "Stop"
     TfrmDBTreeMC* objTree;
     TProgressBar* ProgressBar;
     TTreeView* tvRes;
@@ -136,6 +138,14 @@ public:
     TEdit *cbText, *cbReplaceText, *cbFile;
     TComboBox *cbSearchType, *cbErrorAct;
     TCheckBox *chbRegExpr, *chbWholeValue, *chbDirectScan, *chbIgnoreCase, *chbReplace, *chbReplaceWhole, *chbSaveLog;
+    // Page 0: views searched too; the column types a string search reads ("All Types" disables
+    // the four); how many matching rows a table gives at most before it is cut off.
+    TCheckBox *chbSearchViews, *chbString, *chbNumber, *chbDate, *chbBinary, *chbAllTypes;
+    TGroupBox* gbColumnTypes;
+    TLabel* Label5;
+    TComboBox* cbFetchLimit; // "Unlimited", "1000" ... "1000000"; "10000" at first
+    // The options of the next search as the controls set them.
+    TDataSearchOptions OptionsOfControls() const;
     // The replace options of page 1 (shown in replace mode).
     TGroupBox* gbReplace;
     TProgressBar* ReplaceProgressBar;

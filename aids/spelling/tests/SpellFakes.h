@@ -54,6 +54,7 @@ public:
 struct TFakeWord {
     std::map<int, TLangData> langs;
     int checks = 0, quits = 0;
+    bool checkFails = false; // CheckSpelling throws, as a server that went away
     std::vector<std::wstring> calls;
 
     PAutoObject Make() {
@@ -98,6 +99,7 @@ struct TFakeWord {
         app->fn = [this](const std::wstring& n, const TAutoArgs& a) -> TAutoValue {
             if (n == L"CheckSpelling") {
                 ++checks;
+                if (checkFails) throw EAutoError(0x800706BA, "The RPC server is unavailable.");
                 for (auto& [id, l] : langs)
                     if (l.name == a.at(3).value.ToText()) return l.words.count(a.at(0).value.ToText()) > 0;
                 return false;

@@ -257,6 +257,37 @@ TEST_F(SpellEngine, CheckHandsTheMisspeltWordsOfTheTextOrSelectionToTheDialog) {
     EXPECT_FALSE(dlg.open);
 }
 
+// A word processor that stops answering marks no word misspelt: the check says it failed (the
+// real-time checks of the lines typed after it do not say it again), and works again when the
+// server answers.
+TEST_F(SpellEngine, AFailedCheckMarksNothingAndSaysWhy) {
+    TEngineGone gone;
+    TSite site(L"-- word wrod tpying\n-- more");
+    SpellDoCmd(site, cmdSpellingActivate);
+    SpellDoCmd(site, cmdSpellRealTime);
+    word.checkFails = true;
+    site.notes.seen.clear();
+    site.Caret(0);
+    EXPECT_EQ(SpellDoCmd(site, cmdCheckSpelling), 0);
+    EXPECT_TRUE(SpellDialog().tokens.empty()) << "no word is misspelt for a check that failed";
+    EXPECT_TRUE(site.shown.empty()) << "nor is the check complete";
+    ASSERT_EQ(site.notes.seen.size(), 1u);
+    EXPECT_NE(site.notes.seen[0].find(L"error: The spelling check failed"), std::wstring::npos);
+    EXPECT_NE(site.notes.seen[0].find(L"RPC server is unavailable"), std::wstring::npos);
+    site.Caret(int(site.ec.GetText().size()));
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 0);
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 0);
+    EXPECT_TRUE(site.arr.empty());
+    EXPECT_EQ(site.notes.seen.size(), 1u) << "the real-time checks after it do not tell it again";
+    std::vector<TSpellWord> bad{{0, 0, 1, L"kept"}};
+    EXPECT_EQ(qv::SpellEngine()->CheckText(L"-- wrod", Whole(), 0, bad), -1);
+    EXPECT_EQ(bad.size(), 1u) << "nothing appended";
+    word.checkFails = false;
+    site.Caret(0);
+    EXPECT_EQ(SpellDoCmd(site, cmdCheckSpelling), 3); // wrod, tpying, more
+    EXPECT_EQ(qv::SpellEngine()->lastError, L"");
+}
+
 TEST_F(SpellEngine, RealTimeChecksTheLineTypedExceptTheWordAtTheCaret) {
     TEngineGone gone;
     TSite site(L"-- wrod one\n-- word wrod tpying");

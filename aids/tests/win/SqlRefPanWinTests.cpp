@@ -225,6 +225,17 @@ TEST_F(SqlRefPane, TheHeaderGoesBackAndForwardAndSearchesTheWebOnlyForHttpAddres
     EXPECT_EQ(gOpened.size(), 1u) << "a file address is never opened";
     SqlRefList[0].searchUrl = was;
     TRulePan::OpenUrl = ShellOpenHidden;
+    // "Find Keyword in ToC": the contents open with the search box showing the rule's first word.
+    ASSERT_TRUE(srm->ShowRule(L"CREATE TABLE"));
+    ASSERT_NE(p->grUp->Button(hbFindInToc), nullptr);
+    ClickFixed(*p, *p->grUp->Button(hbFindInToc));
+    TTocPan* toc = srm->tocPan;
+    ASSERT_NE(toc, nullptr);
+    auto* box = static_cast<TPanWnd*>(toc->site)->filterBox.get();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->Visible());
+    EXPECT_EQ(box->Text(), L"CREATE") << "the word is set before the box opens";
+    box->EndEdit(false, true);
     ClickFixed(*p, *p->grUp->Button(hbClose));
     EXPECT_FALSE(srm->IsPopVis());
 }

@@ -4,6 +4,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/DdlTools.h"
 #include "assist/cache/FactoryQueries.h"
+#include "assist/cache/SessionId.h"
 #include "assist/cache/tests/LoadLevels.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace qv {
 
@@ -788,6 +791,37 @@ TEST_F(PgDdl, ConnectionInformationNamesTheServersSessionOfTheConnection) {
     EXPECT_EQ(am->sessID, pid) << EncodeUtf8(info);
     EXPECT_NE((info + L";").find(L";sessionid=" + pid + L";"), std::wstring::npos) << EncodeUtf8(info);
     EXPECT_EQ(am->GetConnInfo(false, nullptr).find(L"sessionid"), std::wstring::npos) << "for display only";
+}
+
+// A session's number is its connection's only: once the connection is closed or made again the
+// number may name another user's session, so Kill Session must not find it any more.
+TEST_F(PgDdl, TheRecordedSessionIsForgottenWithItsConnection) {
+    am->GetConnInfo(true, nullptr);
+    const std::wstring first = am->sessID;
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(CurrentSessID(*am), first);
+    am->DbDisconnect();
+    EXPECT_EQ(CurrentSessID(*am), L"") << "closed";
+    ASSERT_TRUE(Connected(*am, PgConnInfo()));
+    EXPECT_EQ(CurrentSessID(*am), L"") << "connected again: another session";
+    am->GetConnInfo(true, nullptr);
+    const std::wstring second = CurrentSessID(*am);
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    // The manager connected once more in place, without a disconnect of its own.
+    ASSERT_TRUE(am->dbm->Connect(PgConnInfo())) << EncodeUtf8(am->dbm->lastError);
+    EXPECT_EQ(CurrentSessID(*am), L"");
+    // While another holder has the connection the number cannot be read again: the one read for
+    // this very connection stands.
+    EXPECT_FALSE(RefreshSessID(*am).empty());
+    std::thread holder([&] {
+        am->dbm->Lock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        am->dbm->Unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(RefreshSessID(*am).empty()) << "still this connection's";
+    holder.join();
 }
 
 TEST_F(PgDdl, CountRowsOfASchemaOrDatabaseTellsMissingStatisticsAndEmptySchemas) {

@@ -45,6 +45,7 @@
 #include "attach/win/TargetHover.h"
 #include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanHint.h"
+#include "ui/dbforms/win/ConnectForm.h"
 #include "ui/win/PanWnd.h"
 #include "foundation/tests/TestFiles.h"
 #include "foundation/tests/CaretMark.h"
@@ -909,7 +910,8 @@ TEST_P(TargetComplete, TheContextHintShowsOnFocusAndKeysOrLeavingHideIt) {
     EXPECT_FALSE(h->IsShown()) << "the focus leaving hides it";
 }
 
-// A click on "Change Connection..." connects the target again; one on "Turn Off" switches the
+// A click on "Change Connection..." asks the connection dialog, connected as the target is (a
+// cancelled change keeps the session); one on "Turn Off" switches the
 // target's option off and hides the hint, the editor keeping the focus; then, as with a target sharing the host's connection or a DDL view, the focus shows
 // nothing. Asked for, it shows and stays for the option's seconds.
 TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
@@ -922,7 +924,7 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     ::GetWindowRect(h->wnd, &hr);
     ::GetWindowRect(edit, &er);
 
-    // "Change Connection..." connects the target again: a new session.
+    // "Change Connection..." asks, also when connected.
     TDBManager& dbm = *t->AssistMng()->dbm;
     const TDbType kind0 = GetParam().dbType;
     const wchar_t* sessionSql = kind0 == dbPostgre ? L"SELECT pg_backend_pid()"
@@ -932,15 +934,26 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     const std::wstring session = sessionSql ? ExecQueryText(dbm, sessionSql, &ok) : L"";
     ASSERT_TRUE(MovePointerTo({hr.left + 12, hr.bottom - 8}));
     EXPECT_TRUE(PumpUntil([&] { return h->m.overId == 2; })) << "over Change Connection...";
+    // The connection dialog comes although the target is connected: the user may choose another
+    // server. Cancelled, the target keeps its session.
+    static int dialogsSeen;
+    dialogsSeen = 0;
+    const UINT_PTR answer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
+        if (TfmConnect* f = OpenConnectDialog(); f && dialogsSeen == 0) {
+            ++dialogsSeen;
+            f->Close();
+        }
+    });
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    EXPECT_TRUE(PumpUntil([&] { return !h->IsShown(); }));
-    EXPECT_TRUE(dbm.connected);
-    if (sessionSql) {
-        const std::wstring again = ExecQueryText(dbm, sessionSql, &ok);
+    EXPECT_TRUE(PumpUntil([&] { return !h->IsShown() && !OpenConnectDialog(); }));
+    ::KillTimer(nullptr, answer);
+    EXPECT_EQ(dialogsSeen, 1) << "Change Connection... asks the connection dialog, also when connected";
+    TDBManager& dbm2 = *t->AssistMng()->dbm;
+    if (sessionSql && dbm2.connected) {
+        const std::wstring again = ExecQueryText(dbm2, sessionSql, &ok);
         EXPECT_TRUE(ok);
-        EXPECT_FALSE(again.empty());
-        EXPECT_NE(again, session) << "connected again";
+        EXPECT_EQ(again, session) << "a cancelled change keeps the session";
     }
     EXPECT_EQ(::GetFocus(), edit);
     EXPECT_EQ(::GetForegroundWindow(), main);

@@ -188,12 +188,14 @@ TEST_F(TargetFormat, TheApiTargetFormatsFilesAndTexts) {
     std::stringstream ss;
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), "SELECT a\r\n  FROM t;\r\n");
-    // Nothing can be written beside the file: 3, and the file keeps its text.
+    // A read-only file is not replaced: 3, and the file keeps its text.
     const fs::path locked = dir / "locked.sql";
     std::ofstream(locked, std::ios::binary) << "select 1";
-    fs::create_directories(dir / "locked.sql.qvfmt");
+    fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_EQ(FormatSQLFile(style.c_str(), locked.wstring().c_str()), 3);
     EXPECT_EQ(fs::file_size(locked), 8u);
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
 
     std::wstring sql = L"select a from t";
     FormatSQLText(sql, dbSqlite, L"  ");

@@ -742,6 +742,12 @@ TEST(SingleInstance, ASecondInstanceHandsOverAndTheInactiveOneRefuses) {
     EXPECT_TRUE(second.HandOver({L"a.sql", L"C:\\b c.sql"}));
     EXPECT_EQ(got, L"\"a.sql\";\"C:\\b c.sql\"");
     EXPECT_EQ(SplitHandedOver(got), (std::vector<std::wstring>{L"a.sql", L"C:\\b c.sql"}));
+    // Arguments far beyond an atom's 255 characters, and names outside the ANSI code page, arrive whole.
+    std::vector<std::wstring> many;
+    for (int i = 0; i < 40; ++i) many.push_back(L"C:\\Projects\\Отчёт " + std::to_wstring(i) + L"\\script.sql");
+    EXPECT_TRUE(second.HandOver(many));
+    EXPECT_GT(got.size(), 1000u);
+    EXPECT_EQ(SplitHandedOver(got), many);
     got = L"-";
     EXPECT_TRUE(second.HandOver({})) << "without arguments the text is empty, and still accepted";
     EXPECT_EQ(got, L"");

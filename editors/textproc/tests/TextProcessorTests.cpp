@@ -171,6 +171,16 @@ TEST(RuleGroupStore, AnUnreadableFileIsNeverReplacedByEmptyGroups) {
 
     store.Groups().groups.push_back(G({R(L"a", L"b")}));
     store.MarkEdited();
+    // The copy cannot be kept (a folder has its name): the save stops and the file is kept.
+    std::filesystem::create_directories(std::filesystem::path(file + L".bak"));
+    error.clear();
+    EXPECT_FALSE(store.Save(error));
+    EXPECT_NE(error.find(".bak"), std::string::npos) << error;
+    {
+        std::ifstream kept(std::filesystem::path(file), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "replaced without its backup";
+    }
+    std::filesystem::remove_all(std::filesystem::path(file + L".bak"));
     ASSERT_TRUE(store.Save(error)) << error;
     std::ifstream bak(std::filesystem::path(file + L".bak"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), damaged);

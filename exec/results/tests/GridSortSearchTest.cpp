@@ -84,6 +84,13 @@ TEST(GridSort, SortingCyclesAndAddsKeysWithCtrl) {
     EXPECT_TRUE(GridSorting(cols, keys, 2, 7, false)); // above 2 counts as 0
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(cols[3].sort, 0);
+    // Column 0 is the row header; an index at or past the column count names no column.
+    for (int bad : {0, -1, int(cols.size()), int(cols.size()) + 1}) {
+        EXPECT_FALSE(GridSorting(cols, keys, bad, 1, false)) << bad;
+        EXPECT_FALSE(GridSorting(cols, keys, bad, 1, true)) << bad;
+    }
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(GridSorting(cols, keys, int(cols.size()) - 1, 1, false)) << "the last column sorts";
 }
 
 TEST(GridSort, NullsFirstAscendingAndOriginalRestoresTheFetchOrder) {

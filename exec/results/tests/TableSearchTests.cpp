@@ -61,6 +61,21 @@ TEST(TableSearchTest, ChangedCriteriaRebuildTheExpressionAndABadOneIsAnError) {
     EXPECT_TRUE(s.Search(L"xaa", pos, len)); // a good expression after a bad one works again
 }
 
+// A long cell under an alternation repeated over every character: the engine does not recurse
+// per character (std::regex's did, and overflowed the stack), and positions count the text's
+// characters also beyond the Basic Multilingual Plane.
+TEST(TableSearchTest, ALongCellIsSearchedWithoutExhaustingTheStack) {
+    TTableSearch s;
+    s.regExpr = true;
+    s.text = L"(x|y)+z";
+    const std::wstring cell = L"\U0001F600 " + std::wstring(400000, L'x') + L"z";
+    int pos = 0, len = 0;
+    ASSERT_TRUE(s.Search(cell, pos, len));
+    const int lead = int(std::wstring(L"\U0001F600 ").size());
+    EXPECT_EQ(pos, lead + 1);
+    EXPECT_EQ(len, 400001);
+}
+
 TEST(TableSearchTest, ConfirmKeepsAShortHistoryMostRecentFirst) {
     TTableSearch s;
     for (int i = 0; i < 25; ++i) s.Confirm({L"t" + std::to_wstring(i)});

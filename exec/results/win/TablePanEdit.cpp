@@ -429,7 +429,8 @@ void TTablePan::SaveChangesAsScript() {
     if (file.empty()) return;
     PExportWriter w;
     try {
-        w = MakeExportWriter(file, 0);
+        // UTF-8 with its mark: a name or value of any script survives the file.
+        w = MakeExportWriter(file, 65001);
     } catch (const std::exception& e) {
         ShowError(ExceptionText(e));
         return;
@@ -449,6 +450,11 @@ void TTablePan::SaveChangesAsScript() {
     tbl->MakeUpdateScript(
         *w, tbl->dbType, [this](const std::wstring& m, int kind) { SaveMessage(*this, m, kind); }, nullptr, &editData,
         editLinkType, false);
+    try {
+        w->Commit();
+    } catch (const std::exception& e) {
+        ShowError(ExceptionText(e));
+    }
 }
 
 // ---- the section's entries ------------------------------------------------------------------

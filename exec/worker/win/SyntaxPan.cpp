@@ -11,6 +11,7 @@
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h"
+#include "foundation/UserFile.h"
 #include "ui/PanMenu.h"
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/win/PanWnd.h"
@@ -143,8 +144,10 @@ void TSyntaxPan::PopupOnClick(int mId) {
             d.FDefaultExt = L"txt";
             d.FFileName = L"Messages " + Stamp() + L".txt";
             d.FOptions = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing};
-            if (d.Execute() && !SaveFileText(d.FFileName, AllText()))
-                LogWrite(L"Messages pane: " + d.FFileName + L" could not be written");
+            if (!d.Execute()) break;
+            // UTF-8 with its mark: a message quoting any name keeps it; a read-only file is refused.
+            if (const std::wstring error = WriteUserText(d.FFileName, AllText()); !error.empty())
+                ShowError(error, true);
             break;
         }
         case miSearchWeb:

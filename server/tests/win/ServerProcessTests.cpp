@@ -504,6 +504,8 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
         {L"nologo Z:\\no\\such\\job.qvc", 2, "Failed to open \"Z:\\no\\such\\job.qvc\" file."},
         {L"nologo ex:a.sql smtppsw:secret", 101, "Error 101: Passwords are not accepted"},
         {L"nologo \"" + job.wstring() + L"\"", 102, "The task \"dc\" is not part of this build."},
+        {L"nologo ut:x.sql conn:c", 102, "The task \"ut\" is not part of this build."},
+        {L"nologo STUT", 102, "The task \"stut\" is not part of this build."},
         {L"nologo \"fts:No such connection\"", 12, "Error 12: Connection preferences not found"},
     };
     for (const Case& c : cases) {
@@ -612,31 +614,75 @@ TEST(CommandLineUtility, SchemaCompareRunsEveryActionAndFailsLoudly) {
     fs::remove_all(dir);
 }
 
+// fmt as a user runs it: a factory style named by fpref formats the file in place (the hidden
+// memo needs no editor of a host); a style that does not exist is named and the styles there are
+// are listed; a file that is not there is said.
+TEST(CommandLineUtility, FormatsAFileWithAStyleOfTheOptions) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_cmdfmt" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "b.sql";
+    struct Case {
+        const wchar_t* style;
+        DWORD code;
+        const char* says; // in the output; nullptr: nothing
+        bool formatted;
+    } cases[] = {
+        {L"PostgreSQL Default Style", 0, nullptr, true},
+        {L"SQLite Default Style", 0, nullptr, true},
+        {L"Default", 1, "There is no formatting style \"Default\" (fpref). The styles are: ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.style)));
+        { std::ofstream(file, std::ios::binary) << "select a, b from t where a = 1"; }
+        const TRun r = RunProgram(QV_CMD_EXE, L"nologo fmt:\"" + file.wstring() + L"\" fpref:\"" + c.style + L"\"");
+        EXPECT_EQ(r.code, c.code) << r.out;
+        if (c.says) {
+            EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("\"PostgreSQL Default Style\""), std::string::npos) << r.out;
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("SELECT") != std::string::npos, c.formatted) << text;
+        EXPECT_EQ(r.out.find("Application exception"), std::string::npos) << r.out;
+    }
+    const TRun missing = RunProgram(
+        QV_CMD_EXE, L"nologo fmt:\"" + (dir / "none.sql").wstring() + L"\" fpref:\"PostgreSQL Default Style\"");
+    EXPECT_EQ(missing.code, 2u);
+    EXPECT_NE(missing.out.find("none.sql\" cannot be read"), std::string::npos) << missing.out;
+    fs::remove_all(dir);
+}
+
 } // namespace qv
 
 namespace qv {
 
 // The diagnostic tool on the build's own folder: the modules the build makes are at the
-// product's version, everything the build cannot make is reported, and the exit code is the
-// number of problem lines. "/c /i" appends its COM section to the log.
+// product's version, what the build does not make is listed as such and not counted, so a fresh
+// build's report is clean and its exit code 0. "/c /i" appends its COM section to the log.
 TEST(DiagnosticTool, ReportsTheBuildFolderAndCountsItsProblems) {
     const TRun r = RunProgram(QV_DIAG_EXE, L"");
-    std::vector<const char*> lines = {"Quorvane.exe ... OK", "qvscan.exe ... OK", "Registration mode: Current User",
-                                      "Delphi 2005 ... NOT INSTALLED"};
+    std::vector<const char*> lines = {"Quorvane.exe ... OK",
+                                      "qvscan.exe ... OK",
+                                      "Registration mode: Current User",
+                                      "Delphi 2005 ... NOT INSTALLED",
+                                      "Quorvane.Sms.dll ... NOT PART OF THIS BUILD",
+                                      "Quorvane.pdf ... NOT PART OF THIS BUILD",
+                                      "Loading Quorvane.CSqlClient... NOT PART OF THIS BUILD"};
     // The modules of the build's own bitness (the tabbed editor is built 64-bit only).
     if (sizeof(void*) == 8)
-        lines.insert(lines.end(), {"Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK", "qvcmd64.exe ... OK",
-                                   "Scrivlet64.exe ... OK", "* COM Objects (x64)"});
+        lines.insert(lines.end(),
+                     {"Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK", "qvcmd64.exe ... OK",
+                      "Scrivlet64.exe ... OK", "* COM Objects (x64)", "qvcmd.exe ... NOT PART OF THIS BUILD"});
     else
         lines.insert(lines.end(),
                      {"Quorvane.dll ... OK", "QuorvanePrefs.dll ... OK", "qvcmd.exe ... OK", "* COM Objects (x86)"});
-    for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     size_t problems = 0;
     for (const char* mark : {" ... NOT FOUND", " ... INCORRECT VERSION", "... FAILED", " is not correctly registered"})
         for (size_t p = r.out.find(mark); p != std::string::npos; p = r.out.find(mark, p + 1)) ++problems;
-    EXPECT_GT(problems, 0u);
-    EXPECT_EQ(r.code, problems) << r.out;
-    EXPECT_NE(r.out.find("Quorvane diagnostics completed ... WITH ERRORS"), std::string::npos);
+    EXPECT_EQ(problems, 0u) << r.out;
+    EXPECT_EQ(r.code, 0u) << r.out;
+    EXPECT_NE(r.out.find("Quorvane diagnostics completed ... NO ERRORS"), std::string::npos) << r.out;
 
     InstallWin32Seams();
     ResetFolderCaches();

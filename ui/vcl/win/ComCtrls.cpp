@@ -565,14 +565,19 @@ LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
     if (hdr->code == TVN_SELCHANGEDW && OnChange) OnChange(this);
     if (hdr->code == TVN_BEGINDRAGW && OnStartDrag)
         OnStartDrag(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam));
-    if (hdr->code == NM_CUSTOMDRAW && FSelectionAlwaysVisible) {
+    if (hdr->code == NM_CUSTOMDRAW && (FSelectionAlwaysVisible || OnNodeTextColor)) {
         auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && ::GetFocus() != FHandle &&
-            (::SendMessageW(FHandle, TVM_GETITEMSTATE, cd->nmcd.dwItemSpec, TVIS_SELECTED) & TVIS_SELECTED)) {
+        if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+        const bool selected =
+            ::SendMessageW(FHandle, TVM_GETITEMSTATE, cd->nmcd.dwItemSpec, TVIS_SELECTED) & TVIS_SELECTED;
+        if (FSelectionAlwaysVisible && selected && ::GetFocus() != FHandle) {
             cd->nmcd.uItemState &= ~UINT(CDIS_SELECTED | CDIS_FOCUS);
             cd->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
             cd->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+        } else if (OnNodeTextColor && !selected) {
+            COLORREF c = 0;
+            if (OnNodeTextColor(reinterpret_cast<TTreeNode*>(cd->nmcd.lItemlParam), c)) cd->clrText = c;
         }
         return CDRF_DODEFAULT;
     }

@@ -211,6 +211,8 @@ public:
     TNotifyEvent OnChange;
     // A node is being dragged with the left button (the tree's TVN_BEGINDRAG).
     std::function<void(TTreeNode*)> OnStartDrag;
+    // The text colour of a node that is not selected; false keeps the window-text colour.
+    std::function<bool(TTreeNode*, COLORREF&)> OnNodeTextColor;
     // The node at a point of the client area, or nullptr.
     TTreeNode* NodeAt(POINT p) const;
 

@@ -5,6 +5,7 @@
 // sampled; a refused pattern is shown by the window, not by a worker.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <windows.h>
 
@@ -301,6 +302,112 @@ TEST_F(SearchWin, DataSearchShowsTheMatchingRows) {
     EXPECT_TRUE(SaveWindowPng(L"data_search_hits.png", f->Handle()));
 }
 
+// The page's choices make the search's options: the column types of a text search ("All Types"
+// disables the four), the fetch limit, and views searched only when asked. A table the limit cut
+// off is drawn in silver in the results.
+TEST_F(SearchWin, DataSearchChoicesAndACutOffTableInSilver) {
+    ASSERT_TRUE(pg.am->dbm->ExecNonQuery(
+        L"INSERT INTO sw32.people SELECT g, 'Smith ' || g, 'Hull' FROM generate_series(10, 1100) g"));
+    MovePointerTo({0, 0});
+    TfmDataSearch* f = ShowDataSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    TDataSearchOptions o = f->OptionsOfControls();
+    EXPECT_EQ(o.fetchLimit, 10000);
+    EXPECT_TRUE(o.colTypes & ObjBit(odtRaw)) << "All Types at first";
+    EXPECT_FALSE(f->chbNumber->Enabled());
+    struct Case {
+        bool all, str, num, date, bin;
+        int limitItem;
+        TObjSet types;
+        int limit;
+    };
+    const Case cases[] = {
+        {false, true, false, false, false, 0, ObjBit(odtStr), 0},
+        {false, false, true, false, true, 1, ObjBit(odtNum) | ObjBit(odtRaw), 1000},
+        {false, true, true, true, false, 7, ObjBit(odtStr) | ObjBit(odtNum) | ObjBit(odtDate), 1000000},
+    };
+    for (const Case& c : cases) {
+        f->chbAllTypes->SetChecked(c.all);
+        f->chbAllTypes->OnClick(f->chbAllTypes);
+        EXPECT_TRUE(f->chbNumber->Enabled());
+        f->chbString->SetChecked(c.str);
+        f->chbNumber->SetChecked(c.num);
+        f->chbDate->SetChecked(c.date);
+        f->chbBinary->SetChecked(c.bin);
+        ::SendMessageW(f->cbFetchLimit->Handle(), CB_SETCURSEL, c.limitItem, 0);
+        o = f->OptionsOfControls();
+        EXPECT_EQ(o.colTypes, c.types) << c.limitItem;
+        EXPECT_EQ(o.fetchLimit, c.limit);
+    }
+    ::SendMessageW(f->cbSearchType->Handle(), CB_SETCURSEL, 1, 0);
+    f->cbSearchType->OnSelect(f->cbSearchType);
+    EXPECT_FALSE(f->gbColumnTypes->Visible()) << "a number search reads number columns";
+    ::SendMessageW(f->cbSearchType->Handle(), CB_SETCURSEL, 0, 0);
+    f->cbSearchType->OnSelect(f->cbSearchType);
+    EXPECT_TRUE(f->gbColumnTypes->Visible());
+
+    // A view is searched only with "Search in Views".
+    auto found = [&](const wchar_t* value) {
+        CheckAll(*f->objTree);
+        ::SetWindowTextW(f->cbText->Handle(), value);
+        f->DoSearch();
+        EXPECT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+        std::set<std::wstring> names;
+        for (TResNode* n : const_cast<TResultsTree&>(f->Results()).Nodes())
+            if (n->obj) names.insert(n->obj->name);
+        f->btnBack->Click();
+        return names;
+    };
+    f->chbAllTypes->SetChecked(true);
+    f->chbAllTypes->OnClick(f->chbAllTypes);
+    EXPECT_EQ(found(L"needle"), (std::set<std::wstring>{}));
+    f->chbSearchViews->SetChecked(true);
+    f->chbSearchViews->OnClick(f->chbSearchViews);
+    EXPECT_EQ(found(L"needle"), (std::set<std::wstring>{L"v_lite", L"v_needle"}));
+
+    // 1092 Smiths with a limit of 1000: people is cut off and silver, staff is read whole.
+    ::SendMessageW(f->cbFetchLimit->Handle(), CB_SETCURSEL, 1, 0);
+    f->chbIgnoreCase->SetChecked(true);
+    CheckAll(*f->objTree);
+    ::SetWindowTextW(f->cbText->Handle(), L"smith");
+    f->DoSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 30000));
+    TTreeNode *cut = nullptr, *whole = nullptr;
+    std::function<void(TTreeNode*)> walk = [&](TTreeNode* n) {
+        if (auto* r = static_cast<TResNode*>(n->Data); r && r->obj) {
+            auto* t = static_cast<TDataScanObj*>(r->obj);
+            (t->isLoaded ? whole : cut) = n;
+        }
+        for (int i = 0; i < n->Count(); ++i) walk(n->Item(i));
+    };
+    for (int i = 0; i < f->tvRes->TopCount(); ++i) walk(f->tvRes->TopItem(i));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(static_cast<TResNode*>(cut->Data)->obj->name, L"people");
+    f->tvRes->SetSelected(nullptr);
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages(200);
+    auto textPixels = [&](TTreeNode* n, bool silver) {
+        RECT r{};
+        const HTREEITEM id = n->ItemId();
+        std::memcpy(&r, &id, sizeof id); // TVM_GETITEMRECT takes the item in the rectangle
+        ::SendMessageW(f->tvRes->Handle(), TVM_GETITEMRECT, TRUE, LPARAM(&r));
+        int k = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = ScreenPixel(f->tvRes->Handle(), x, y);
+                const int v = GetRValue(c);
+                const bool grey = GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+                if (silver ? grey && v >= 150 && v <= 215 : v < 80 && GetGValue(c) < 80 && GetBValue(c) < 80) ++k;
+            }
+        return k;
+    };
+    EXPECT_GT(textPixels(cut, true), 10) << "the cut-off table in silver";
+    EXPECT_EQ(textPixels(cut, false), 0);
+    EXPECT_GT(textPixels(whole, false), 10) << "a table read whole in the window-text colour";
+    EXPECT_TRUE(SaveWindowPng(L"data_search_cut_off.png", f->Handle()));
+}
+
 // Replace mode: "Do Not Change" drops the occurrence under the point from the marks and from
 // the replace, a point without a mark drops nothing; the run is listed in the job list while
 // it goes and leaves it when done.
@@ -480,6 +587,46 @@ TEST_F(SearchWin, AnObjectUncheckedInTheResultsIsLeftOutOfTheReplace) {
     EXPECT_NE(fnDef.find(L"pin"), std::wstring::npos) << EncodeUtf8(fnDef);
     const std::wstring liteDef = ExecQueryText(*lite.am->dbm, L"SELECT sql FROM sqlite_master WHERE name = 'v_lite'");
     EXPECT_NE(liteDef.find(L"pin"), std::wstring::npos) << EncodeUtf8(liteDef);
+}
+
+// "On error:" of the code replace: with "Stop" the first object the server refuses ends the
+// replace, with "Ignore and continue" every object is tried. The new text leaves a quote open,
+// so each of the three objects is refused.
+TEST_F(SearchWin, OnErrorStopEndsTheCodeReplaceAtTheFirstRefusal) {
+    MovePointerTo({0, 0});
+    TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    CheckAll(*f->objTree);
+    ::SetWindowTextW(f->edText->Handle(), L"needle");
+    f->chbReplace->SetChecked(true);
+    f->chbReplace->OnClick(f->chbReplace);
+    EXPECT_TRUE(f->cbErrorAct->Enabled());
+    ASSERT_EQ(::SendMessageW(f->cbErrorAct->Handle(), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendMessageW(f->cbErrorAct->Handle(), CB_GETCURSEL, 0, 0), 0) << "Ignore and continue at first";
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"needle' +");
+    f->StartSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    struct Case {
+        int action;
+        int begun;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 3}}) {
+        SCOPED_TRACE(c.action);
+        ::SendMessageW(f->cbErrorAct->Handle(), CB_SETCURSEL, c.action, 0);
+        f->StartReplace();
+        ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000)) << EncodeUtf8(f->logMemo->Lines()->Text());
+        int begun = 0, failed = 0;
+        TStrings* lines = f->logMemo->Lines();
+        for (int i = 0; i < lines->Count(); ++i) {
+            begun += lines->Get(i).rfind(L"Begin update ", 0) == 0;
+            failed += lines->Get(i).find(L" failed") != std::wstring::npos;
+        }
+        EXPECT_EQ(begun, c.begun) << EncodeUtf8(lines->Text());
+        EXPECT_GE(failed, c.begun);
+    }
+    f->chbReplace->SetChecked(false);
+    f->chbReplace->OnClick(f->chbReplace);
+    EXPECT_FALSE(f->cbErrorAct->Enabled()) << "a plain search has no replace to stop";
 }
 
 // The replace page of a data search in replace mode: a script written without changing a row

@@ -113,6 +113,15 @@ TEST(TablePanCopyWin, CopyPutsTheSelectionAndItsMarkerOnTheClipboard) {
         EXPECT_EQ(ClipboardText(), c.text);
         EXPECT_EQ(TableValuesMarkerOnClipboard(), c.marker);
     }
+    // Text no 8-bit code page holds (Cyrillic beside a Western page, an emoji beside any) reaches
+    // the clipboard whole: the copy is Unicode, never the prefix's ANSI page.
+    {
+        TPane wide(MakeTextTable({L"name"}, {{L"\u0416\u0430\u043d\u043d\u0430 \U0001F600"}}));
+        ASSERT_NE(wide.p, nullptr);
+        wide.p->tblSel->SetSel({1, 1, 1, 1});
+        wide.p->RunCommand(gcCopy);
+        EXPECT_EQ(ClipboardText(), L"\u0416\u0430\u043d\u043d\u0430 \U0001F600");
+    }
     // Ctrl+C copies too: the whole result selected through the corner cell.
     pane.p->tblSel->SetSel({1, 1, 3, 4});
     BYTE keys[256];
