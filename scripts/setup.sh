@@ -14,7 +14,9 @@ build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
 # python3-openpyxl: the independent reader of the spreadsheet tests' workbooks.
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.
 # The i386 driver manager and SQLite driver: the 32-bit tests' SQLite files through ODBC.
-test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl libodbc2:i386 libsqliteodbc:i386)
+# subversion and git: the source-control tests make real repositories (svnadmin create, git init
+# --bare) and drive the real clients, natively and under Wine through tools/unixclient.
+test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl libodbc2:i386 libsqliteodbc:i386 subversion git)
 
 missing() {
   local p

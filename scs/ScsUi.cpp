@@ -1,0 +1,80 @@
+#include "scs/ScsUi.h"
+
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/prefs/ToolPrefs.h"
+#include "scs/ScsPlatform.h"
+
+#include <atomic>
+
+namespace qv {
+
+namespace {
+
+IScsUi& DefaultUi() {
+    static IScsUi ui;
+    return ui;
+}
+std::atomic<IScsUi*> gUi{nullptr};
+
+// What an unattended run answers: No where there is one, else Cancel.
+int SafeAnswer(unsigned flags) {
+    const unsigned set = flags & 0xF;
+    return set == scsmb::YesNo || set == scsmb::YesNoCancel ? scsmb::IdNo : scsmb::IdCancel;
+}
+
+} // namespace
+
+IScsUi& ScsUi() {
+    IScsUi* ui = gUi.load();
+    return ui ? *ui : DefaultUi();
+}
+
+void SetScsUi(IScsUi* ui) { gUi.store(ui); }
+
+int IScsUi::Ask(const std::wstring& text, const std::wstring& caption, unsigned flags) {
+    if (!CmdLineMode) return MsgBox(text, caption, flags);
+    const int answer = SafeAnswer(flags);
+    Trace(L"Source control question answered " + std::to_wstring(answer) + L" in a command-line run: " + text, 1);
+    ScsPlatform().consoleWrite(text, 0x000080, true);
+    return answer;
+}
+
+void IScsUi::Info(const std::wstring& text) {
+    if (CmdLineMode)
+        ScsPlatform().consoleWrite(text, 0, true);
+    else
+        ShowInfo(text);
+}
+
+void IScsUi::Warning(const std::wstring& text) {
+    if (CmdLineMode)
+        ScsPlatform().consoleWrite(text, 0x000080, true);
+    else
+        ShowWarning(text);
+}
+
+void IScsUi::Error(const std::wstring& text) {
+    if (CmdLineMode) ScsPlatform().consoleWrite(text, 0x0000FF, true);
+    ShowError(text, !CmdLineMode);
+}
+
+void IScsUi::ErrorReport(const std::wstring& text) {
+    if (CmdLineMode) ScsPlatform().consoleWrite(text, 0x0000FF, true);
+    Trace(L"Error: " + text, 1);
+}
+
+void IScsUi::ConsoleOrWarning(const std::wstring& text) {
+    if (CmdLineMode)
+        ScsPlatform().consoleWrite(text, 0, true);
+    else
+        Warning(text);
+}
+
+void IScsUi::RunExternalDiff(const std::wstring& tool, const std::wstring& left, const std::wstring& right,
+                             const std::wstring& out, const std::wstring& ltitle, const std::wstring& rtitle) {
+    Trace(L"Compare tool not started without the windows: " + FillToolCommand(tool, left, right, out, ltitle, rtitle),
+          1);
+}
+
+} // namespace qv
