@@ -340,7 +340,11 @@ std::wstring TSCSEngineSVN::RepPathArg(const std::wstring& repPath) {
 
 std::vector<std::wstring> TSCSEngineSVN::MessageArg(const std::wstring& msg) {
     if (msg.empty()) return {L"-m", L" "};
-    return {L"--encoding", L"UTF-8", L"-m", msg};
+    // One argument, whole; svn keeps only LF line ends in a log message.
+    std::wstring m = msg;
+    ReplaceAllStr(m, L"\r\n", L"\n");
+    ReplaceChar(m, L'\r', L'\n');
+    return {L"--encoding", L"UTF-8", L"-m", m};
 }
 
 TScsCmd TSCSEngineSVN::PlainCmd(const std::vector<std::wstring>& args) const {
@@ -369,7 +373,8 @@ void TSCSEngineSVN::ConnectEngine(const std::wstring& login, const std::wstring&
     has_stdin_secret = false;
     stdin_secret.clear();
     if (!login.empty()) {
-        add_pars.insert(add_pars.end(), {L"--username", login, L"--password-from-stdin"});
+        // The password on standard input, and kept in no credential cache.
+        add_pars.insert(add_pars.end(), {L"--username", login, L"--password-from-stdin", L"--no-auth-cache"});
         has_stdin_secret = true;
         stdin_secret = EncodeUtf8(password) + "\n";
     }

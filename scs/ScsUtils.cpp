@@ -122,16 +122,6 @@ bool PathExists(const std::wstring& path) {
     return !path.empty() && fs::exists(FsPath(path), ec);
 }
 
-bool IsFile(const std::wstring& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(FsPath(path), ec);
-}
-
-bool IsDir(const std::wstring& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_directory(FsPath(path), ec);
-}
-
 bool ForceDirs(const std::wstring& path) {
     if (path.empty()) return false;
     std::error_code ec;

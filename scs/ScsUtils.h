@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/MyFileIO.h"
+#include "foundation/MySysUtilsEx.h"
 
 namespace qv {
 
@@ -49,8 +50,6 @@ bool ContainsText(const std::wstring& s, const std::wstring& sub);      // ignor
 
 // ---- files ----
 bool PathExists(const std::wstring& path);
-bool IsFile(const std::wstring& path);
-bool IsDir(const std::wstring& path);
 bool ForceDirs(const std::wstring& path);
 // The last-write time as local date-time; 0 when there is no such file.
 TDateTime FileDateLocal(const std::wstring& path);
