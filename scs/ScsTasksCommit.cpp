@@ -143,8 +143,12 @@ void TSCSTask_PrepareCommit::DoStep(int step) {
             const std::wstring rep = prj.LocalToRepPath(st->path);
             st->isUnChecked = true;
             // At or below a selected path: "db1" selects db1/..., never db10.
-            for (int k = 0; k < FSelItems->GetCount(); ++k)
-                if (IsSubPath(ExcludeTrailingSlash(FSelItems->GetItem(k)->path), rep)) st->isUnChecked = false;
+            for (int k = 0; k < FSelItems->GetCount(); ++k) {
+                const TSCSEngineItem& sel = *FSelItems->GetItem(k);
+                // A new parent that only carries a selected item selects itself, not its contents.
+                const std::wstring sp = ExcludeTrailingSlash(sel.path);
+                if (sel.revision == -101 ? EqualIdentText(sp, rep) : IsSubPath(sp, rep)) st->isUnChecked = false;
+            }
         }
         if (prj.SCSType() == scsTFS && prj.repo_obj_manager) {
             TRepReadLock g(*prj.repo_obj_manager);

@@ -494,14 +494,16 @@ bool TSCSRepTreeItem::HasLoadEvent() {
 }
 
 void TSCSRepTreeItem::Expand(bool, ISCSEngineEvents* cb) {
+    if (cb)
+        ExpandWith(PSCSEngineEvents(cb, [](ISCSEngineEvents*) {}));
+    else
+        ExpandWith(std::make_shared<TSCSEngineEvents>(nullptr, true));
+}
+
+void TSCSRepTreeItem::ExpandWith(PSCSEngineEvents sink) {
     if (is_file || LoadState.load() != lsNotLoaded) return;
     TSCSProject* prj = SCSProject.load();
     if (!prj) return;
-    PSCSEngineEvents sink;
-    if (cb)
-        sink = PSCSEngineEvents(cb, [](ISCSEngineEvents*) {});
-    else
-        sink = std::make_shared<TSCSEngineEvents>(nullptr, true);
     if (lc_status == olc_new) {
         LoadState.store(lsLoaded);
         prj->SyncFolders(prj->RepToLocalPath(Path()), this, nullptr, true, false);
@@ -535,8 +537,7 @@ void TSCSRepObjectManager::Init(bool sync) {
         std::lock_guard<std::mutex> g(FKeptLock);
         FKept.clear();
     }
-    auto sink = std::make_shared<TSCSEngineEvents>(nullptr, sync);
-    FRoot->Expand(false, sink.get());
+    FRoot->ExpandWith(std::make_shared<TSCSEngineEvents>(nullptr, sync));
 }
 
 void TSCSRepObjectManager::Lock() {

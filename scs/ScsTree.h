@@ -26,6 +26,7 @@
 namespace qv {
 
 class ISCSEngineEvents;
+using PSCSEngineEvents = std::shared_ptr<ISCSEngineEvents>;
 
 // A manual-reset event: waiters keep it alive through their reference.
 class TScsEvent {
@@ -213,8 +214,11 @@ public:
     explicit TSCSRepTreeItem(TSCSRepObjectManager* owner) : FOwner(owner) {}
     bool IsFile() const override { return is_file; }
     // A folder not yet loaded: local-only ones are synchronised from the workspace at once, others
-    // listed by a task (with cb as its sink; a synchronous default sink without one).
+    // listed by a task (with cb as its sink; a synchronous default sink without one). cb must
+    // outlive the listing: a synchronous sink (tasks, callers that wait), else use ExpandWith.
     void Expand(bool recursive, ISCSEngineEvents* cb) override;
+    // The same with a sink the listing task keeps alive (an asynchronous listing).
+    void ExpandWith(PSCSEngineEvents sink);
     // A database object file shows without its extension.
     std::wstring Caption() const override;
 
