@@ -153,6 +153,11 @@ public:
         return errors.empty();
     }
 
+    void ClearCatalog() override {
+        if (FAm->cache) FAm->cache->Clear(true);
+        FAd = TAssistData();
+    }
+
     std::unique_ptr<IScsDatabase> Clone() override {
         auto c = FAm->Clone(true);
         if (!c) return nullptr;

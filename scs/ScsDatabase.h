@@ -45,6 +45,8 @@ public:
     virtual bool ChangeDb(const std::wstring& db, std::wstring& error) = 0;
     // A script split at the batch delimiter; errors: the text of every failed statement.
     virtual bool ExecuteScript(const std::wstring& text, std::vector<std::wstring>& errors) = 0;
+    // Forgets the catalogue read so far (after the database was changed here).
+    virtual void ClearCatalog() {}
     // A clone with its own session, for a task thread; nullptr when it cannot be made.
     virtual std::unique_ptr<IScsDatabase> Clone() = 0;
     // The saved connection's caption ("" without one) and the kind number of its completion

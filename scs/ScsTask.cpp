@@ -112,7 +112,14 @@ void TSCSTask::OnProgress(int, int, int pos, const std::wstring& text) {
     if (FRefEvents && !FSuppressInfos && !text.empty()) FRefEvents->OnProgress(0, 0, pos, text);
 }
 
-void TSCSTask::LogMessage(const std::wstring& msg, int msgCode) { OnProgress(0, 0, msgCode, msg); }
+void TSCSTask::LogMessage(const std::wstring& msg, int msgCode) {
+    // An error line is a failure of the task: no success line follows it.
+    if (msgCode == msgError) {
+        FHadError.store(true);
+        if (FParentTask) FParentTask->FHadError.store(true);
+    }
+    OnProgress(0, 0, msgCode, msg);
+}
 
 void TSCSTask::OnTaskError(const std::wstring& msg, bool isFatal) {
     FHadError.store(true);

@@ -220,7 +220,10 @@ bool TSCSTask_CommitToDatabase::ApplyOne(TFileInfoRecord& e, bool& retry) {
         }
     }
     // 2. the schema
-    if (e.new_db != 0 && !EqualText(e.schema, L"dbo") && (K == dbSqlServer || K == dbSybASE || K == dbSybASA)) {
+    // SQL Server's kinds, and the PostgreSQL family, whose objects name their schema too.
+    const bool schemaKind =
+        K == dbSqlServer || K == dbSybASE || K == dbSybASA || K == dbPostgre || K == dbRedshift || K == dbGreenplum;
+    if (e.new_db != 0 && !e.schema.empty() && !EqualText(e.schema, L"dbo") && schemaKind) {
         if (db.Execute(L"CREATE SCHEMA " + DelimName(e.schema, K), err)) {
             LogMessage(L"Schema " + e.schema + L" created", msgInfo);
         } else {
@@ -340,6 +343,10 @@ void TSCSTask_CommitToDatabase::DoFinish() {
     TSCSProject* prj = SCSProject.load();
     if (!prj) return;
     prj->Synchronize([&] {
+        // The database changed: its catalogue is read again, and each object's change date is
+        // recorded as the catalogue now tells it (0 where the catalogue has no dates).
+        if (prj->Db()) prj->Db()->ClearCatalog();
+        prj->RefreshTrees(rtDb | rtRebuild);
         ISCSMetaData meta;
         std::wstring folder;
         for (auto it = FSelList.rbegin(); it != FSelList.rend(); ++it) {
@@ -352,12 +359,17 @@ void TSCSTask_CommitToDatabase::DoFinish() {
                 folder = dir;
             }
             if (!meta) continue;
-            if (e.status == uscConflict || e.status == uscUpdate)
-                meta->SaveInfo(e.name, e.db_date, FileDateLocal(e.full_path), FileMD5(e.full_path));
-            else if (e.status == uscDelete)
+            if (e.status == uscConflict || e.status == uscUpdate) {
+                TDateTime date = e.db_date;
+                if (TSCSDBTreeItem* now = prj->GetDBItem(e.db + L"/" + SCSObjectTypeName(e.o_type) + L"/" + e.name))
+                    date = now->lm_date;
+                meta->SaveInfo(e.name, date, FileDateLocal(e.full_path), FileMD5(e.full_path));
+            } else if (e.status == uscDelete) {
                 meta->DeleteInfo(e.name);
+            }
         }
         if (meta) meta->Flush();
+        meta.reset();
         prj->RefreshTrees(rtDb | rtRebuild);
         std::vector<TFileInfoRecord> left;
         for (auto& e : FFiles)

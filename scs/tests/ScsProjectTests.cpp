@@ -233,7 +233,9 @@ TEST_F(ScsProjectTest, ComparesListTheRowsThatDiffer) {
     EXPECT_NE(std::find(names.begin(), names.end(), L"s%3Fx.F1"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), L"public.T1"), names.end());
     for (const auto& r : ui.ui.rows) {
-        if (r.objName == L"public.V1") EXPECT_EQ(r.db_status, olc_miss);
+        if (r.objName == L"public.V1") {
+            EXPECT_EQ(r.db_status, olc_miss);
+        }
     }
     // Nothing differs: an information and no window.
     prj->CompareDBtoWS(prj->CreateDBItems(L"appdb/Tables", true, true));
