@@ -372,7 +372,13 @@ void TSCSEngineGIT::ConnectEngine(const std::wstring& login, const std::wstring&
         GitConfig({L"config", L"user.name", login});
         GitConfig({L"config", L"user.email", password});
     }
-    if (fresh && FHost) FHost->HostStartPull(L"Pulling files from server to local repository");
+    // The first pull brings the origin's files; an origin without any branch has none.
+    if (fresh && FHost) {
+        int code = 0;
+        const std::wstring heads = ExecSCSTool(GitCmd({L"ls-remote", L"--heads", url}), code, 60000, wsp_dir, 1);
+        if (code == 0 && !TrimStr(heads).empty())
+            FHost->HostStartPull(L"Pulling files from server to local repository");
+    }
 }
 
 bool TSCSEngineGIT::ListItems(const std::wstring& repPath, bool, ISCSEngineEvents* events, TSCSEngineItems& items) {

@@ -31,6 +31,7 @@ public:
                 break;
             case msgError:
                 gRunErrors.fetch_add(1);
+                FErrors = true;
                 WriteText(text, 0x0000FF, true);
                 break;
             case msgSuccess:
@@ -48,11 +49,16 @@ public:
         FCompleted = true;
         if (CmdLineMode) {
             WriteText(L"", 0, true);
-            WriteText(L"Completed.", 0x008000, true);
+            // The end of an operation that failed never reads as a success.
+            if (FErrors)
+                WriteText(L"Completed with errors.", 0x0000FF, true);
+            else
+                WriteText(L"Completed.", 0x008000, true);
         }
     }
     void OnError(const std::wstring& msg, bool) override {
         gRunErrors.fetch_add(1);
+        FErrors = true;
         WriteText(msg, 0x0000FF, true);
     }
 
@@ -67,6 +73,7 @@ private:
             Trace(L"Source control: " + text, 1);
     }
     bool FCompleted = false;
+    bool FErrors = false;
 };
 
 } // namespace

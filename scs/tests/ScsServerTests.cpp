@@ -215,3 +215,96 @@ TEST_F(ScsPgTest, TheJobRunsItsLinesAndAnswersWithItsResult) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+using namespace scstest;
+
+namespace {
+
+// The database-tree path of an object by its kind folder and name, wherever the tree puts it.
+std::wstring FindPath(TSCSDBTreeItem* it, const std::wstring& folder, const std::wstring& name) {
+    if (it->FNodeType == nt_Object && it->ParentItem() && it->ParentItem()->name == folder &&
+        EqualIdentText(it->short_name, name))
+        return it->DBPath();
+    it->Expand(false, nullptr);
+    for (int i = 0; i < it->Count(); ++i) {
+        const std::wstring p = FindPath(it->Child(i), folder, name);
+        if (!p.empty()) return p;
+    }
+    return L"";
+}
+
+// Database to workspace, an edit, and workspace back to the database on a server of another
+// kind: the object comes back from its file.
+void RoundTrip(TFactoryManager& fm, TSCSProjectPref& pref, const std::wstring& view, const std::wstring& probe) {
+    auto* prj = new TSCSProject(fm.am.get(), &pref);
+    const std::wstring path = FindPath(prj->db_obj_manager->GetRoot(), L"Views", view);
+    ASSERT_FALSE(path.empty()) << U(Dump(prj->db_obj_manager->GetRoot()));
+    prj->DBtoWS(prj->CreateDBItems(path, true, true), false, false);
+    const std::wstring file = prj->LocalDir() + ToLocalSeps(path) + L".sql";
+    ASSERT_TRUE(IsFile(file)) << U(file);
+    EXPECT_NE(ReadText(file).find(view), std::wstring::npos);
+    prj->RefreshTrees(rtRepo | rtDb | rtRebuild);
+    ASSERT_EQ(prj->GetDBItem(path)->lc_status, olc_exists) << U(Dump(prj->db_obj_manager->GetRoot()));
+    WriteText(file, ReadBytes(file) + "\n");
+    SetFileTimesLocal(file, SysSeams().nowLocal() + 5.0 / 86400);
+    prj->RefreshTrees(rtRepo | rtDb | rtRebuild);
+    ASSERT_EQ(prj->GetDBItem(path)->lc_status, olc_modified);
+    ResetScsRunErrors();
+    prj->WStoDB(path);
+    EXPECT_EQ(ScsRunErrors(), 0);
+    bool ok = false;
+    EXPECT_FALSE(TrimStr(ExecQueryText(*fm.am->dbm, probe, &ok)).empty());
+    EXPECT_TRUE(ok) << U(fm.am->dbm->lastError);
+    EXPECT_EQ(prj->GetDBItem(path)->lc_status, olc_exists);
+    FreeSCSProject();
+}
+
+class ScsOtherServers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CmdLineMode = true;
+        pref = static_cast<TSCSProjectPref*>(prefs.AddKid());
+        pref->engine = scsGIT;
+        pref->URL = MakeGitOrigin(dir.Sub(L"origin.git"));
+        pref->wspDir = dir.Sub(L"ws");
+    }
+    void TearDown() override {
+        FreeSCSProject();
+        CmdLineMode = false;
+    }
+    TUiGuard ui;
+    TTempDir dir;
+    TSCSPrefs prefs{nullptr};
+    TSCSProjectPref* pref = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScsOtherServers, MariaDbViewRoundTrip) {
+    TFactoryManager fm;
+    ASSERT_TRUE(fm.Connect(dbMySql, MyConnInfo()));
+    ASSERT_TRUE(Executed(*fm.am, std::vector<std::wstring>{L"DROP VIEW IF EXISTS scs_v", L"DROP TABLE IF EXISTS scs_t1",
+                                                           L"CREATE TABLE scs_t1 (id int PRIMARY KEY)",
+                                                           L"CREATE VIEW scs_v AS SELECT id FROM scs_t1"}));
+    fm.am->cache->Clear(true);
+    RoundTrip(fm, *pref, L"scs_v", L"SELECT count(*) FROM scs_v");
+}
+
+TEST_F(ScsOtherServers, SqliteViewRoundTrip) {
+    ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+    TFactoryManager fm;
+    TDbConnInfo c;
+    c.dbType = dbSqlite;
+    c.dcType = dcOdbc;
+    c.driver = L"SQLite3";
+    c.dbName = dir.Sub(L"main.db");
+    ASSERT_TRUE(fm.Connect(dbSqlite, c));
+    ASSERT_TRUE(Executed(*fm.am, std::vector<std::wstring>{L"CREATE TABLE t1 (id INTEGER PRIMARY KEY)",
+                                                           L"CREATE VIEW v_scs AS SELECT id FROM t1"}));
+    fm.am->cache->Clear(true);
+    RoundTrip(fm, *pref, L"v_scs", L"SELECT count(*) FROM v_scs");
+}
+
+} // namespace qv
