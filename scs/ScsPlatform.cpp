@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #ifdef __linux__
 #include <cerrno>
@@ -122,6 +123,7 @@ void SetFlagBreak(uintptr_t h) {
 }
 void FreeFlagBreak(uintptr_t) {}
 void NoMessages() {}
+void Yield() { std::this_thread::yield(); }
 std::unique_ptr<IDirNotifier> MakeNotifier() {
 #ifdef __linux__
     return std::make_unique<TInotifyNotifier>();
@@ -164,6 +166,7 @@ const TScsPlatform kPortable = {
     .setBreak = SetFlagBreak,
     .freeBreak = FreeFlagBreak,
     .processMessages = NoMessages,
+    .serveWorkerCalls = Yield,
     .makeDirNotifier = MakeNotifier,
     .isHidden = DotHidden,
     .setHidden = NoHide,

@@ -41,6 +41,10 @@ struct TScsPlatform {
     // Lets the windows' thread handle its pending messages while it waits for a worker (the
     // project's end joining its tasks). Portable default: nothing.
     void (*processMessages)();
+    // Runs, on the windows' thread, the calls that workers are waiting to run there
+    // (runOnUiThread), or waits a moment for one: that thread does this while it waits for a lock
+    // or an event a worker may hold while it waits for such a call. Portable default: a yield.
+    void (*serveWorkerCalls)();
     // A change notifier of the platform.
     std::unique_ptr<IDirNotifier> (*makeDirNotifier)();
     bool (*isHidden)(const std::wstring& path);

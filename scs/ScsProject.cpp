@@ -356,7 +356,7 @@ std::wstring TSCSProject::ServerNameX() {
 }
 
 PSCSDBObjectManager TSCSProject::DbTree() {
-    std::lock_guard<std::recursive_mutex> g(FDbTreeLock);
+    std::lock_guard<TServedRecursiveMutex> g(FDbTreeLock);
     return db_obj_manager;
 }
 
@@ -401,7 +401,7 @@ TSCSRepTreeItem* TSCSProject::GetRepItem(const TSCSDBTreeItem& dbItem) {
 
 TSCSDBTreeItem* TSCSProject::GetDBItem(const std::wstring& dbPath) {
     if (dbPath.empty()) return nullptr;
-    std::lock_guard<std::recursive_mutex> g(FDbTreeLock);
+    std::lock_guard<TServedRecursiveMutex> g(FDbTreeLock);
     if (!db_obj_manager) return nullptr;
     return static_cast<TSCSDBTreeItem*>(db_obj_manager->GetRoot()->FindByPath(dbPath, true, nullptr));
 }
@@ -557,7 +557,7 @@ void VisitDb(TSCSDBTreeItem* it, bool onlyObjects, bool inclNew, TDBItemList& li
 } // namespace
 
 IDBItemList TSCSProject::CreateDBItems(const std::wstring& sList, bool onlyObjects, bool inclNew) {
-    std::lock_guard<std::recursive_mutex> g(FDbTreeLock);
+    std::lock_guard<TServedRecursiveMutex> g(FDbTreeLock);
     auto list = std::make_shared<TDBItemList>(db_obj_manager);
     for (const auto& p : SplitStr(sList, L";")) {
         const std::wstring path = TrimStr(p);
@@ -568,7 +568,7 @@ IDBItemList TSCSProject::CreateDBItems(const std::wstring& sList, bool onlyObjec
 }
 
 void TSCSProject::PrepareDBCommit(const IDBItemList& items, std::vector<TFileInfoRecord>& commitFiles) {
-    std::lock_guard<std::recursive_mutex> g(FDbTreeLock);
+    std::lock_guard<TServedRecursiveMutex> g(FDbTreeLock);
     std::function<void(TSCSDBTreeItem*)> visit = [&](TSCSDBTreeItem* it) {
         if (it->FNodeType != nt_Object) {
             it->Expand(false, nullptr);
@@ -723,7 +723,7 @@ void TSCSProject::SwitchAssist(TAssistManager* newAm) {
 
 void TSCSProject::SwitchDatabase(std::unique_ptr<IScsDatabase> db) {
     {
-        std::lock_guard<std::recursive_mutex> g(FDbTreeLock);
+        std::lock_guard<TServedRecursiveMutex> g(FDbTreeLock);
         FDb = std::move(db);
         am = FDb ? FDb->Assist() : nullptr;
     }

@@ -61,7 +61,7 @@ public:
     PSCSDBObjectManager db_obj_manager;
     std::unique_ptr<TSCSRepObjectManager> repo_obj_manager;
     // Held while the database tree is read or changed from a thread other than its own users'.
-    std::recursive_mutex& DbTreeLock() { return FDbTreeLock; }
+    TServedRecursiveMutex& DbTreeLock() { return FDbTreeLock; }
     PSCSDBObjectManager DbTree();
 
     // ---- paths and lookups ----
@@ -170,8 +170,8 @@ private:
     std::mutex FItemStatesLock;
     std::unique_ptr<TSCSStatusItems> FItemStates;
     std::unique_ptr<IScsDatabase> FDb;
-    std::recursive_mutex FDbTreeLock;
-    std::mutex FRefreshLock;
+    TServedRecursiveMutex FDbTreeLock;
+    TServedMutex<std::mutex> FRefreshLock;
 };
 
 // The project of the process, or null.

@@ -252,7 +252,7 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
 int TSCSProject::RefreshTrees(int flags) {
     if (!(flags & rtHere) && ScsUi().BrowserExists()) return ScsUi().BrowserRefresh(flags);
     if (flags & rtRepaint) return 0;
-    std::lock_guard<std::mutex> serial(FRefreshLock);
+    std::lock_guard<TServedMutex<std::mutex>> serial(FRefreshLock);
     Trace(L"RefreshTrees(" + std::to_wstring(flags) + L") begin.", 1);
     int result = 0;
     if (flags & rtRebuild) {
@@ -264,12 +264,12 @@ int TSCSProject::RefreshTrees(int flags) {
             result = rfRepo;
         }
         if (flags & rtDb) {
-            std::lock_guard<std::recursive_mutex> g(FDbTreeLock);
+            std::lock_guard<TServedRecursiveMutex> g(FDbTreeLock);
             db_obj_manager = std::make_shared<TSCSDBObjectManager>();
             result |= rfDb;
         }
     } else {
-        std::lock_guard<std::recursive_mutex> g(FDbTreeLock);
+        std::lock_guard<TServedRecursiveMutex> g(FDbTreeLock);
         const bool checkDb = (flags & rtDb) && db_obj_manager;
         if ((flags & rtRepo) && repo_obj_manager && repo_obj_manager->Root()) {
             {

@@ -38,7 +38,7 @@ TSCSTask_CompareDBToRepository::TSCSTask_CompareDBToRepository(IDBItemList items
 
 void TSCSTask_CompareDBToRepository::DoStep(int) {
     TSCSProject& prj = Project();
-    std::lock_guard<std::recursive_mutex> dg(prj.DbTreeLock());
+    std::lock_guard<TServedRecursiveMutex> dg(prj.DbTreeLock());
     TRepReadLock g(*prj.repo_obj_manager);
     for (int i = FDbItems->GetCount() - 1; i >= 0 && !Terminated(); --i) {
         const TSCSDBTreeItem* d = FDbItems->GetItem(i);
@@ -132,7 +132,7 @@ void TSCSTask_CompareRepositoryToWS::DoStep(int) {
 TSCSTask_CompareDatabaseToWorkspace::TSCSTask_CompareDatabaseToWorkspace(const IDBItemList& items)
     : TSCSTask_Compare(ckDB_WS, std::make_shared<TSCSEngineEvents>(nullptr, true)) {
     TSCSProject& prj = Project();
-    std::lock_guard<std::recursive_mutex> dg(prj.DbTreeLock());
+    std::lock_guard<TServedRecursiveMutex> dg(prj.DbTreeLock());
     for (int i = (items ? items->GetCount() : 0) - 1; i >= 0; --i) {
         const TSCSDBTreeItem* d = items->GetItem(i);
         const TSCSUpdateStatus u = d->NeedUpdateLCfromDB();

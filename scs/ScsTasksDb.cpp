@@ -86,7 +86,7 @@ TSCSTask_DatabaseToWorkspace::TSCSTask_DatabaseToWorkspace(const IDBItemList& it
     : TSCSTask_Database(std::move(refEvt), exSteps) {
     TSCSProject& prj = Project();
     std::vector<const TSCSDBTreeItem*> conflicts;
-    std::lock_guard<std::recursive_mutex> g(prj.DbTreeLock());
+    std::lock_guard<TServedRecursiveMutex> g(prj.DbTreeLock());
     for (int i = 0; i < (items ? items->GetCount() : 0); ++i) {
         const TSCSDBTreeItem* it = items->GetItem(i);
         if (it->FNodeType != nt_Object || (it->is_system && !incSystem)) continue;
@@ -307,7 +307,7 @@ void TSCSTask_DatabaseRescan::DoFinish() {
 
 TSCSTask_UpdateMetadata::TSCSTask_UpdateMetadata(PSCSEngineEvents refEvt) : TSCSTask_Database(std::move(refEvt), 0) {
     TSCSProject& prj = Project();
-    std::lock_guard<std::recursive_mutex> g(prj.DbTreeLock());
+    std::lock_guard<TServedRecursiveMutex> g(prj.DbTreeLock());
     if (!prj.db_obj_manager) return;
     std::function<void(TSCSDBTreeItem*)> walk = [&](TSCSDBTreeItem* it) {
         if (it->FNodeType == nt_Object) {
@@ -342,7 +342,7 @@ void TSCSTask_UpdateMetadata::DoFinish() {
     meta_file.reset();
     TSCSProject& prj = Project();
     prj.Synchronize([&] {
-        std::lock_guard<std::recursive_mutex> g(prj.DbTreeLock());
+        std::lock_guard<TServedRecursiveMutex> g(prj.DbTreeLock());
         if (!prj.db_obj_manager) return;
         for (const TDBObjInfo& o : FItems) {
             if (!o.saved) continue;

@@ -39,7 +39,7 @@ ISCSEngineItems LatestItems(const ISCSEngineItems& trgItems, const IDBItemList& 
         return r;
     }
     if (!dbItems || !prj->repo_obj_manager) return r;
-    std::lock_guard<std::recursive_mutex> dg(prj->DbTreeLock());
+    std::lock_guard<TServedRecursiveMutex> dg(prj->DbTreeLock());
     TSCSEngineEvents sync(nullptr, true);
     TRepReadLock g(*prj->repo_obj_manager);
     for (int i = 0; i < dbItems->GetCount(); ++i) {

@@ -39,9 +39,36 @@ void TScsEvent::Set() {
     FCond.notify_all();
 }
 
+bool ScsWaitServes() { return ScsPlatform().isUiThread(); }
+void ScsServeWhileWaiting() { ScsPlatform().serveWorkerCalls(); }
+
+namespace {
+// Waits on cond until pred holds (g locked again); on the windows' thread the lock is let go
+// while the workers' calls run. False when ms passed first (ms < 0: no limit).
+template <class P>
+bool WaitServing(std::unique_lock<std::mutex>& g, std::condition_variable& cond, P pred, int ms = -1) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    if (!ScsWaitServes()) {
+        if (ms < 0) {
+            cond.wait(g, pred);
+            return true;
+        }
+        return cond.wait_until(g, until, pred);
+    }
+    while (!pred()) {
+        if (ms >= 0 && std::chrono::steady_clock::now() >= until) return false;
+        g.unlock();
+        ScsServeWhileWaiting();
+        g.lock();
+    }
+    return true;
+}
+} // namespace
+
 bool TScsEvent::Wait(int ms) {
     std::unique_lock<std::mutex> g(FLock);
-    return FCond.wait_for(g, std::chrono::milliseconds(ms), [this] { return FSet; });
+    return WaitServing(
+        g, FCond, [this] { return FSet; }, ms);
 }
 
 bool TScsEvent::IsSet() {
@@ -58,7 +85,7 @@ void TMultiReadExclusiveWrite::BeginRead() {
     std::unique_lock<std::mutex> g(FLock);
     const auto me = std::this_thread::get_id();
     // The writer reads again; a thread already reading goes on (writers wait for it anyway).
-    if (FWriteDepth == 0 || FWriter != me) FCond.wait(g, [&] { return FWriteDepth == 0 || FWriter == me; });
+    if (FWriteDepth == 0 || FWriter != me) WaitServing(g, FCond, [&] { return FWriteDepth == 0 || FWriter == me; });
     ++FReaders;
     ++FReadsOf[me];
 }
@@ -79,7 +106,7 @@ void TMultiReadExclusiveWrite::BeginWrite() {
         ++FWriteDepth;
         return;
     }
-    FCond.wait(g, [&] { return FWriteDepth == 0 && FReaders - OwnReads() == 0; });
+    WaitServing(g, FCond, [&] { return FWriteDepth == 0 && FReaders - OwnReads() == 0; });
     FWriter = me;
     FWriteDepth = 1;
 }
@@ -201,7 +228,7 @@ TSCSUpdateStatus TSCSDBTreeItem::NeedUpdateDBfromLC() const {
 void TSCSDBTreeItem::Expand(bool recursive, ISCSEngineEvents* cb) {
     TSCSProject* prj = SCSProject.load();
     if (is_expanded || !prj || !prj->Db()) return;
-    std::lock_guard<std::recursive_mutex> g(prj->DbTreeLock());
+    std::lock_guard<TServedRecursiveMutex> g(prj->DbTreeLock());
     if (is_expanded || !prj->GetDBContext()) return;
     IScsDatabase& db = *prj->Db();
     is_expanded = true;

@@ -28,6 +28,31 @@ namespace qv {
 class ISCSEngineEvents;
 using PSCSEngineEvents = std::shared_ptr<ISCSEngineEvents>;
 
+// A wait on the thread that owns the windows runs meanwhile the calls that workers send that thread
+// (ScsPlatform().runOnUiThread): the worker that holds the lock or is to set the event may be
+// waiting for one of them. Elsewhere a wait is a plain wait.
+bool ScsWaitServes();        // true on the windows' thread
+void ScsServeWhileWaiting(); // runs the calls waiting, or waits a moment for one
+
+// A mutex whose lock serves the workers' calls while it waits on the windows' thread.
+template <class M>
+class TServedMutex {
+public:
+    void lock() {
+        if (!ScsWaitServes()) {
+            FLock.lock();
+            return;
+        }
+        while (!FLock.try_lock()) ScsServeWhileWaiting();
+    }
+    bool try_lock() { return FLock.try_lock(); }
+    void unlock() { FLock.unlock(); }
+
+private:
+    M FLock;
+};
+using TServedRecursiveMutex = TServedMutex<std::recursive_mutex>;
+
 // A manual-reset event: waiters keep it alive through their reference.
 class TScsEvent {
 public:

@@ -16,6 +16,7 @@ IScsUi& DefaultUi() {
     return ui;
 }
 std::atomic<IScsUi*> gUi{nullptr};
+std::atomic<TP4ClientPicker> gPicker{nullptr};
 
 // What an unattended run answers: No where there is one, else Cancel.
 int SafeAnswer(unsigned flags) {
@@ -31,6 +32,20 @@ IScsUi& ScsUi() {
 }
 
 void SetScsUi(IScsUi* ui) { gUi.store(ui); }
+
+void SetP4ClientPicker(TP4ClientPicker picker) { gPicker.store(picker); }
+
+std::wstring IScsUi::PickP4Client(const std::vector<Tp4ClientInfo>& clients) {
+    TP4ClientPicker p = gPicker.load();
+    if (CmdLineMode || !p) {
+        Trace(
+            L"Source control: several Perforce clients have the workspace as their root; none is picked in an "
+            L"unattended run.",
+            1);
+        return L"";
+    }
+    return p(clients);
+}
 
 int IScsUi::Ask(const std::wstring& text, const std::wstring& caption, unsigned flags) {
     if (!CmdLineMode) return MsgBox(text, caption, flags);

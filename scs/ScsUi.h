@@ -100,8 +100,8 @@ public:
     virtual IScsWindow* NewLockDialog() { return nullptr; }
     // The database commit dialog with a prepared list (it takes the list over).
     virtual void ShowDBCommitList(std::vector<TFileInfoRecord> files, bool doSystem) {}
-    // The Perforce client picker: the chosen name, "" when cancelled.
-    virtual std::wstring PickP4Client(const std::vector<Tp4ClientInfo>& clients) { return L""; }
+    // The Perforce client picker: the chosen name, "" when cancelled (and in unattended runs).
+    virtual std::wstring PickP4Client(const std::vector<Tp4ClientInfo>& clients);
     // Opens a workspace file for the user in the editor of the connection's target.
     virtual void OpenFile(TAssistManager* am, const std::wstring& file, const std::wstring& dbName) {}
 };
@@ -110,5 +110,8 @@ public:
 IScsUi& ScsUi();
 // Installs a windows layer (nullptr: the default again); the caller keeps it alive.
 void SetScsUi(IScsUi* ui);
+// The client picker of the Windows build (TfmSCSP4Clients), which the default layer shows.
+using TP4ClientPicker = std::wstring (*)(const std::vector<Tp4ClientInfo>& clients);
+void SetP4ClientPicker(TP4ClientPicker picker);
 
 } // namespace qv

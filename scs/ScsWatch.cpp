@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "scs/ScsTree.h"
+
 namespace qv {
 
 TMyShellChangeThread::TMyShellChangeThread(std::function<void()> onChange, int delayMs)
@@ -14,8 +16,9 @@ void TMyShellChangeThread::SetDirectory(const std::wstring& dir) {
         std::lock_guard<std::mutex> g(CS);
         FDirectory = dir;
         FWaitChanged = true;
+        // Under the lock: the thread may be making a new notifier.
+        if (FWaitHandle) FWaitHandle->Wake();
     }
-    if (FWaitHandle) FWaitHandle->Wake();
 }
 
 void TMyShellChangeThread::Start() {
@@ -25,8 +28,15 @@ void TMyShellChangeThread::Start() {
 
 void TMyShellChangeThread::Terminate() {
     FTerminated.store(true);
-    if (FWaitHandle) FWaitHandle->Wake();
-    if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+    {
+        std::lock_guard<std::mutex> g(CS);
+        if (FWaitHandle) FWaitHandle->Wake();
+    }
+    if (!FThread.joinable() || FThread.get_id() == std::this_thread::get_id()) return;
+    // A refresh under way may be waiting for the windows' thread, which may be this one.
+    if (ScsWaitServes())
+        while (!FEnded.load()) ScsServeWhileWaiting();
+    FThread.join();
 }
 
 void TMyShellChangeThread::Execute() {

@@ -61,7 +61,7 @@ public:
 
 TScsCmd Sh(const std::wstring& script) {
     TScsCmd c;
-    c.args = {L"/bin/sh", L"-c", script};
+    c.args = {Tool(L"sh"), L"-c", script};
     return c;
 }
 
@@ -74,7 +74,8 @@ struct TTimesGuard {
 
 TEST(ScsRunner, IdleTimeOutCountsOnlySilence) {
     TTimesGuard g;
-    ScsRunTimes().otherMs = 600;
+    // The test's thread owns the windows on Windows: both limits.
+    ScsRunTimes().otherMs = ScsRunTimes().uiThreadMs = 600;
     // Prints every 150 ms for well over the time-out: never cut off.
     {
         TRecordSink sink;
@@ -90,7 +91,7 @@ TEST(ScsRunner, IdleTimeOutCountsOnlySilence) {
         w.Run();
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
         EXPECT_EQ(w.ExitCode(), 258u);
-        EXPECT_EQ(w.lastReport, L"Timeout waiting for /BIN/SH utility.");
+        EXPECT_EQ(w.lastReport, L"Timeout waiting for " + GetToolName(Sh(L"").Text()) + L" utility.");
     }
 }
 
@@ -145,13 +146,13 @@ TEST(ScsRunner, ChecksOfARun) {
 
 TEST(ScsRunner, AFailedCommandDoesNotStopTheOthers) {
     TTempDir dir;
-    const std::wstring mark = dir.Sub(L"ran");
-    std::vector<TScsCmd> cmds{Sh(L"exit 1"), Sh(L"echo a > '" + mark + L"2'"), Sh(L"echo b > '" + mark + L"3'")};
+    std::vector<TScsCmd> cmds{Sh(L"exit 1"), Sh(L"echo a > ran2"), Sh(L"echo b > ran3")};
     TTestWorker w(nullptr, cmds, L"");
+    w.FCurDir = dir.path;
     w.Run();
     EXPECT_FALSE(w.Success());
-    EXPECT_TRUE(IsFile(mark + L"2"));
-    EXPECT_TRUE(IsFile(mark + L"3"));
+    EXPECT_TRUE(IsFile(dir.Sub(L"ran2")));
+    EXPECT_TRUE(IsFile(dir.Sub(L"ran3")));
     // A program that cannot start gives -1 and its text.
     TScsCmd bad;
     bad.args = {L"/nonexistent/svn.exe", L"info"};
@@ -198,9 +199,9 @@ TEST(ScsEngineBase, ItemsAreBatchedUnderTheCommandLineLimit) {
     cmds.clear();
     e.BuildItemCommands(two, cmds, {L"status"}, 3);
     ASSERT_EQ(cmds.size(), 1u);
-    EXPECT_EQ(cmds[0].args,
-              (std::vector<std::wstring>{e.exe, L"status", L"db1/Tables", L"db1/Tables/*", L"db1/Tables/a.sql",
-                                         L"--non-interactive", L"--username", L"me"}));
+    EXPECT_EQ(cmds[0].args, (std::vector<std::wstring>{e.exe, L"status", ToLocalSeps(L"db1/Tables"),
+                                                       ToLocalSeps(L"db1/Tables/*"), ToLocalSeps(L"db1/Tables/a.sql"),
+                                                       L"--non-interactive", L"--username", L"me"}));
     cmds.clear();
     e.BuildItemCommands(TSCSEngineItems(), cmds, {L"add"}, 0);
     EXPECT_TRUE(cmds.empty());
@@ -208,11 +209,11 @@ TEST(ScsEngineBase, ItemsAreBatchedUnderTheCommandLineLimit) {
 
 TEST(ScsEngineBase, PathMapping) {
     TTestEngine e;
-    e.wsp_dir = L"/home/u/WS/";
-    EXPECT_EQ(e.LocalToRepPath(L"/home/u/ws/db1/Tables"), L"db1/Tables");
-    EXPECT_EQ(e.LocalToRepPath(L"/elsewhere/db1"), L"");
-    EXPECT_EQ(e.RepToLocalPath(L"db1/Tables"), L"/home/u/WS/db1/Tables");
-    EXPECT_EQ(e.GetItemLocalPath(L"db1/", true), L"\"/home/u/WS/db1\" ");
+    e.wsp_dir = ToLocalSeps(L"/home/u/WS/");
+    EXPECT_EQ(e.LocalToRepPath(ToLocalSeps(L"/home/u/ws/db1/Tables")), L"db1/Tables");
+    EXPECT_EQ(e.LocalToRepPath(ToLocalSeps(L"/elsewhere/db1")), L"");
+    EXPECT_EQ(e.RepToLocalPath(L"db1/Tables"), ToLocalSeps(L"/home/u/WS/db1/Tables"));
+    EXPECT_EQ(e.GetItemLocalPath(L"db1/", true), L"\"" + ToLocalSeps(L"/home/u/WS/db1") + L"\" ");
 }
 
 TEST(ScsTree, FindByPathAndTheReentrantLock) {

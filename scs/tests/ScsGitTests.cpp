@@ -14,9 +14,9 @@ struct TGitRepo {
     std::wstring origin = MakeGitOrigin(dir.Sub(L"origin.git"));
     std::wstring wsp = IncludeTrailingDelim(dir.Sub(L"work space"));
     TSCSEngineGIT eng{nullptr};
-    TGitRepo() { eng.Connect(L"git", origin, L"Q User", L"q@example.invalid", wsp, L""); }
+    TGitRepo() { eng.Connect(Tool(L"git"), origin, L"Q User", L"q@example.invalid", wsp, L""); }
     std::wstring Git(const std::vector<std::wstring>& args) {
-        std::vector<std::wstring> a{L"git", L"-c", L"core.quotepath=off"};
+        std::vector<std::wstring> a{Tool(L"git"), L"-c", L"core.quotepath=off"};
         a.insert(a.end(), args.begin(), args.end());
         std::wstring out;
         RunProgram(a, &out, ExcludeTrailingSlash(wsp));
@@ -59,7 +59,7 @@ TEST(GitEngine, CommitPushAndHistoryWithBlanksCommasAndAnyLetters) {
     ASSERT_TRUE(r.eng.Commit(items, L"a, b", &sink)) << sink.All();
     ASSERT_TRUE(r.eng.RunCommand({L"push", L"-u", r.origin, L"HEAD"}, &sink)) << sink.All();
     std::wstring originLog;
-    RunProgram({L"git", L"--git-dir", r.origin, L"log", L"--format=%s"}, &originLog);
+    RunProgram({Tool(L"git"), L"--git-dir", r.origin, L"log", L"--format=%s"}, &originLog);
     EXPECT_NE(originLog.find(L"a, b"), std::wstring::npos) << U(originLog);
 
     TSCSHistoryItems hist;

@@ -5,6 +5,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "scs/ScsMeta.h"
+#include "scs/ScsPlatform.h"
 #include "scs/ScsProject.h"
 #include "scs/ScsTasks.h"
 #include "scs/tests/ScsFakeDb.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         CmdLineMode = true;
         url = MakeSvnRepo(dir.Sub(L"repo"));
-        ASSERT_EQ(RunProgram({L"svn", L"mkdir", L"-q", L"-m", L"init", url + L"/trunk"}), 0);
+        ASSERT_EQ(RunProgram({Tool(L"svn"), L"mkdir", L"-q", L"-m", L"init", url + L"/trunk"}), 0);
         pref = static_cast<TSCSProjectPref*>(prefs.AddKid());
         pref->FCaption = L"test project";
         pref->engine = scsSVN;
@@ -59,7 +60,7 @@ protected:
     void Refresh() { prj->RefreshTrees(rtRepo | rtDb); }
     void Rebuild() { prj->RefreshTrees(rtDb | rtRebuild); }
     std::wstring Svn(const std::vector<std::wstring>& args) {
-        std::vector<std::wstring> a{L"svn"};
+        std::vector<std::wstring> a{Tool(L"svn")};
         a.insert(a.end(), args.begin(), args.end());
         std::wstring out;
         RunProgram(a, &out);
@@ -274,7 +275,10 @@ TEST_F(ScsProjectTest, TheWatcherRefreshesOnceForABurst) {
     Open();
     WriteAll();
     // The write tasks ran asynchronously: wait for them.
-    for (int i = 0; i < 500 && prj->TaskCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && prj->TaskCount() > 0; ++i) {
+        ScsPlatform().processMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     prj->RefreshTrees(rtRepo | rtDb);
     ASSERT_NE(Item(L"appdb/Tables/public.T1"), nullptr);
     const std::wstring t1 = File(L"appdb/Tables/public.T1.sql");
@@ -286,8 +290,10 @@ TEST_F(ScsProjectTest, TheWatcherRefreshesOnceForABurst) {
     SetFileTimesLocal(t1, SysSeams().nowLocal() + 5 * kSec);
     bool seen = false;
     for (int i = 0; i < 400 && !seen; ++i) {
+        // The refresh may call on this thread, the windows' thread on Windows: it keeps answering.
+        ScsPlatform().processMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::lock_guard<std::recursive_mutex> g(prj->DbTreeLock());
+        std::lock_guard<TServedRecursiveMutex> g(prj->DbTreeLock());
         TSCSDBTreeItem* it = prj->db_obj_manager->FindObject(L"public.T1", L"appdb", ot_table);
         seen = it && it->lc_status == olc_modified;
     }

@@ -4,6 +4,7 @@
 // database, the compares, and the "scs=" job. A missing server fails, nothing skips.
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/SqliteFile.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "scs/ScsJob.h"
@@ -56,7 +57,7 @@ protected:
         ASSERT_TRUE(fm.Connect(dbPostgre, PgConnInfo()));
         dbName = PgConnInfo().dbName;
         url = MakeSvnRepo(dir.Sub(L"repo"));
-        ASSERT_EQ(RunProgram({L"svn", L"mkdir", L"-q", L"-m", L"init", url + L"/trunk"}), 0);
+        ASSERT_EQ(RunProgram({Tool(L"svn"), L"mkdir", L"-q", L"-m", L"init", url + L"/trunk"}), 0);
         pref = NewPref(L"pg", dir.Sub(L"ws"));
     }
     void TearDown() override {
@@ -120,7 +121,7 @@ TEST_F(ScsPgTest, DatabaseToWorkspaceCommitHistoryAndBack) {
 
     prj->WStoRP(Objects());
     std::wstring log;
-    RunProgram({L"svn", L"log", L"-v", url + L"/trunk"}, &log);
+    RunProgram({Tool(L"svn"), L"log", L"-v", url + L"/trunk"}, &log);
     EXPECT_NE(log.find(L"scs_t.emp.sql"), std::wstring::npos) << U(log);
     EXPECT_NE(log.find(L"scs_t.odd%3Aname%3F.sql"), std::wstring::npos);
     prj->ShowRepHistory(L"trunk/" + dbName + L"/Tables/scs_t.emp.sql");
@@ -206,7 +207,7 @@ TEST_F(ScsPgTest, TheJobRunsItsLinesAndAnswersWithItsResult) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(SCSProject.load(), nullptr);
     std::wstring list;
-    RunProgram({L"svn", L"list", L"-R", url + L"/trunk"}, &list);
+    RunProgram({Tool(L"svn"), L"list", L"-R", url + L"/trunk"}, &list);
     EXPECT_NE(list.find(L"scs_t.v_emp.sql"), std::wstring::npos) << U(list);
     // A step that fails gives a non-zero result.
     TSCSProjectPref* bad = NewPref(L"bad", dir.Sub(L"ws3"));
@@ -295,11 +296,8 @@ TEST_F(ScsOtherServers, MariaDbViewRoundTrip) {
 TEST_F(ScsOtherServers, SqliteViewRoundTrip) {
     ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
     TFactoryManager fm;
-    TDbConnInfo c;
-    c.dbType = dbSqlite;
-    c.dcType = dcOdbc;
-    c.driver = L"SQLite3";
-    c.dbName = dir.Sub(L"main.db");
+    // The driver is the machine's own: the file by the machine's path.
+    TDbConnInfo c = SqliteFileConnInfo(U(dir.Sub(L"main.db")));
     ASSERT_TRUE(fm.Connect(dbSqlite, c));
     ASSERT_TRUE(Executed(*fm.am, std::vector<std::wstring>{L"CREATE TABLE t1 (id INTEGER PRIMARY KEY)",
                                                            L"CREATE VIEW v_scs AS SELECT id FROM t1"}));

@@ -5,7 +5,6 @@
 #include "scs/tests/ScsTestKit.h"
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 namespace qv {
@@ -20,14 +19,15 @@ struct TSvnRepo {
     std::wstring wsp = IncludeTrailingDelim(dir.Sub(L"ws"));
     TSCSEngineSVN eng{nullptr};
     TSvnRepo() {
-        eng.Connect(L"svn", url, L"", L"", wsp, L"trunk/");
+        eng.Connect(Tool(L"svn"), url, L"", L"", wsp, L"trunk/");
         TSCSEngineItem root;
         root.path = L"";
-        EXPECT_TRUE(eng.Checkout(root, true, nullptr));
+        TRecordSink sink;
+        EXPECT_TRUE(eng.Checkout(root, true, &sink)) << U(sink.All());
     }
     // svn itself, for what the test checks.
     std::wstring Svn(const std::vector<std::wstring>& args) {
-        std::vector<std::wstring> a{L"svn"};
+        std::vector<std::wstring> a{Tool(L"svn")};
         a.insert(a.end(), args.begin(), args.end());
         std::wstring out;
         RunProgram(a, &out, ExcludeTrailingSlash(wsp));
@@ -86,19 +86,20 @@ TEST(SvnEngine, CommitKeepsTheMessageWholeAndHistoryReadsIt) {
 
 TEST(SvnEngine, PendingChangesRevisionsLocksAndDelete) {
     TSvnRepo r;
-    const std::wstring a = r.wsp + L"trunk/a.sql", b = r.wsp + L"trunk/b.sql";
+    const std::wstring a = r.wsp + ToLocalSeps(L"trunk/a.sql"), b = r.wsp + ToLocalSeps(L"trunk/b.sql");
+    const std::wstring added = r.wsp + ToLocalSeps(L"trunk/new.sql");
     WriteText(a, "one\n");
     WriteText(b, "bee\n");
     TRecordSink sink;
     TSCSEngineItems add = Files({r.wsp + L"trunk", a, b});
-    ASSERT_TRUE(r.eng.Add(add, &sink));
+    ASSERT_TRUE(r.eng.Add(add, &sink)) << sink.All();
     ASSERT_TRUE(r.eng.Commit(add, L"", &sink)) << sink.All(); // an empty message is one blank
     WriteText(a, "two\n");
-    WriteText(r.wsp + L"trunk/new.sql", "new\n");
+    WriteText(added, "new\n");
     TSCSStatusItems st;
     TSCSEngineItems trunk = Files({L"trunk"}, false);
     ASSERT_TRUE(r.eng.GetPendingChanges(trunk, &sink, st, true)) << sink.All();
-    const int ia = st.FindItem(a), in = st.FindItem(r.wsp + L"trunk/new.sql");
+    const int ia = st.FindItem(a), in = st.FindItem(added);
     ASSERT_GE(ia, 0) << st.GetCount();
     ASSERT_GE(in, 0);
     EXPECT_EQ(st.Get_Item(ia)->status, os_mod);
@@ -140,7 +141,8 @@ TEST(SvnEngine, ErrorsAreReportedByTheirText) {
     ASSERT_FALSE(sink.errors.empty());
     // A connection to a repository that is not there fails the connect step with svn's text.
     TSCSEngineSVN other(nullptr);
-    EXPECT_THROW(other.Connect(L"svn", L"file:///nonexistent/repo", L"", L"", r.wsp, L""), std::runtime_error);
+    EXPECT_THROW(other.Connect(Tool(L"svn"), MakeSvnRepo(r.dir.Sub(L"x")) + L"/nonexistent", L"", L"", r.wsp, L""),
+                 std::runtime_error);
 }
 
 TEST(SvnEngine, ALoginGoesOnStandardInputNeverOnTheCommandLine) {
@@ -153,21 +155,21 @@ TEST(SvnEngine, ALoginGoesOnStandardInputNeverOnTheCommandLine) {
     WriteText(repo + L"/conf/passwd", "[users]\nqv = " + pw + "\n");
     const int port = 30000 + int(std::random_device{}() % 20000);
     const std::wstring pidFile = dir.Sub(L"svnserve.pid");
-    ASSERT_EQ(RunProgram({L"svnserve", L"-d", L"--listen-host", L"127.0.0.1", L"--listen-port", std::to_wstring(port),
-                          L"-r", dir.path, L"--pid-file", pidFile}),
+    ASSERT_EQ(RunProgram({Tool(L"svnserve"), L"-d", L"--listen-host", L"127.0.0.1", L"--listen-port",
+                          std::to_wstring(port), L"-r", dir.path, L"--pid-file", pidFile}),
               0);
     struct TKill {
         std::wstring pid;
         ~TKill() {
             const std::wstring p = TrimStr(ReadText(pid));
-            if (!p.empty()) ::kill(std::stoi(p), SIGTERM);
+            if (!p.empty()) RunProgram({Tool(L"kill"), p});
         }
     } kill{pidFile};
     for (int i = 0; i < 50 && !IsFile(pidFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::wstring url = L"svn://127.0.0.1:" + std::to_wstring(port) + L"/repo";
     const std::wstring wsp = IncludeTrailingDelim(dir.Sub(L"ws"));
     TSCSEngineSVN eng(nullptr);
-    eng.Connect(L"svn", url, L"qv", W(pw), wsp, L"");
+    eng.Connect(Tool(L"svn"), url, L"qv", W(pw), wsp, L"");
     for (const auto& a : eng.add_pars) EXPECT_EQ(a.find(W(pw)), std::wstring::npos);
     TSCSEngineItem root;
     TRecordSink sink;
@@ -180,13 +182,13 @@ TEST(SvnEngine, ALoginGoesOnStandardInputNeverOnTheCommandLine) {
     ASSERT_TRUE(eng.Commit(add, L"with a login", &sink)) << sink.All();
     // A wrong password fails the connect step.
     TSCSEngineSVN wrong(nullptr);
-    EXPECT_THROW(wrong.Connect(L"svn", url, L"qv", L"wrong", IncludeTrailingDelim(dir.Sub(L"ws2")), L""),
+    EXPECT_THROW(wrong.Connect(Tool(L"svn"), url, L"qv", L"wrong", IncludeTrailingDelim(dir.Sub(L"ws2")), L""),
                  std::runtime_error);
 }
 
 TEST(SvnOutput, StatusLinesAndDates) {
     TSCSStatusItems st;
-    const std::wstring ws = L"/ws/";
+    const std::wstring ws = ToLocalSeps(L"/ws/");
     svnout::ParseStatus(
         L"M       *        1   db1/Tables/x.sql\n"
         L"?                    new.sql\n"
@@ -200,11 +202,11 @@ TEST(SvnOutput, StatusLinesAndDates) {
         ws, st);
     ASSERT_EQ(st.GetCount(), 5);
     EXPECT_EQ(st.Get_Item(0)->status, os_old); // an asterisk wins over the letter
-    EXPECT_EQ(st.Get_Item(0)->path, L"/ws/db1/Tables/x.sql");
+    EXPECT_EQ(st.Get_Item(0)->path, ToLocalSeps(L"/ws/db1/Tables/x.sql"));
     EXPECT_EQ(st.Get_Item(1)->status, os_nonvers);
     EXPECT_EQ(st.Get_Item(2)->status, os_old);
     EXPECT_EQ(st.Get_Item(3)->status, os_miss);
-    EXPECT_EQ(st.Get_Item(4)->path, L"/ws/abs.sql");
+    EXPECT_EQ(st.Get_Item(4)->path, ToLocalSeps(L"/ws/abs.sql"));
     EXPECT_EQ(svnout::ParseDate(L"not a date"), 0);
     EXPECT_GT(svnout::ParseDate(L"2024-02-29T23:59:58.123456Z"), 45000.0);
     EXPECT_EQ(svnout::ParseDate(L"2023-02-29T10:00:00Z"), 0);

@@ -24,6 +24,31 @@ namespace qv::scstest {
 inline std::wstring W(const std::string& s) { return DecodeUtf8(s); }
 inline std::string U(const std::wstring& s) { return EncodeUtf8(s); }
 
+// Where the programs the tests run are: natively on the path; under Wine the copies of
+// tools/unixclient that tests/win/ScsWinEnv.cpp puts in a folder of their own ("" natively).
+inline std::wstring& ToolDir() {
+    static std::wstring dir;
+    return dir;
+}
+inline std::wstring Tool(const std::wstring& name) { return ToolDir().empty() ? name : ToolDir() + name + L".exe"; }
+// A program the build made (tools/), by the path the build gives; under Wine on drive Z:.
+inline std::wstring Built(const char* path) {
+#ifdef _WIN32
+    std::wstring w = L"Z:";
+    for (const char* c = path; *c; ++c) w += *c == '/' ? L'\\' : wchar_t(static_cast<unsigned char>(*c));
+    return w;
+#else
+    return W(path);
+#endif
+}
+inline std::filesystem::path FsOf(const std::wstring& file) {
+#ifdef _WIN32
+    return std::filesystem::path(file);
+#else
+    return std::filesystem::path(EncodeUtf8(file));
+#endif
+}
+
 // A folder removed at the end (read-only files of working copies included).
 class TTempDir {
 public:
@@ -33,7 +58,11 @@ public:
             std::filesystem::temp_directory_path() /
             ("qvscs-" + std::to_string(rd()) + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         std::filesystem::create_directories(base);
+#ifdef _WIN32
+        path = base.wstring();
+#else
         path = W(base.string());
+#endif
     }
     ~TTempDir() { DeleteTree(path); }
     TTempDir(const TTempDir&) = delete;
@@ -61,28 +90,32 @@ inline int RunProgram(const std::vector<std::wstring>& argv, std::wstring* out =
 }
 
 inline std::wstring ReadText(const std::wstring& file) {
-    std::ifstream in(std::filesystem::path(U(file)), std::ios::binary);
+    std::ifstream in(FsOf(file), std::ios::binary);
     std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return DecodeUtf8(s);
 }
 inline std::string ReadBytes(const std::wstring& file) {
-    std::ifstream in(std::filesystem::path(U(file)), std::ios::binary);
+    std::ifstream in(FsOf(file), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 inline void WriteText(const std::wstring& file, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(U(file)).parent_path());
-    std::ofstream out(std::filesystem::path(U(file)), std::ios::binary | std::ios::trunc);
+    std::filesystem::create_directories(FsOf(file).parent_path());
+    std::ofstream out(FsOf(file), std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
 // An empty Subversion repository; its file:// URL.
 inline std::wstring MakeSvnRepo(const std::wstring& dir) {
-    EXPECT_EQ(RunProgram({L"svnadmin", L"create", dir}), 0);
+    EXPECT_EQ(RunProgram({Tool(L"svnadmin"), L"create", dir}), 0);
+#ifdef _WIN32
+    return L"file:///" + ToRepSeps(dir);
+#else
     return L"file://" + dir;
+#endif
 }
 // An empty bare Git repository as origin.
 inline std::wstring MakeGitOrigin(const std::wstring& dir) {
-    EXPECT_EQ(RunProgram({L"git", L"init", L"-q", L"--bare", dir}), 0);
+    EXPECT_EQ(RunProgram({Tool(L"git"), L"init", L"-q", L"--bare", dir}), 0);
     return dir;
 }
 

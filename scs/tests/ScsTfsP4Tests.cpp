@@ -81,7 +81,7 @@ TEST(TfsEngine, MapsTheProjectChecksInAndReadsHistoryStatesAndRevisions) {
     THost host;
     TSCSEngineTFS eng(&host);
     host.eng = &eng;
-    eng.Connect(W(QV_TFSTANDIN), L"http://tfs.invalid/tfs/Coll", L"qv", W(kPw), wsp, L"proj/");
+    eng.Connect(Built(QV_TFSTANDIN), L"http://tfs.invalid/tfs/Coll", L"qv", W(kPw), wsp, L"proj/");
     for (const auto& a : eng.add_pars) EXPECT_EQ(a.find(W(kPw)), std::wstring::npos);
     WriteText(wsp + L"proj/db1/Tables/dbo.T1.sql", "create table t1 (a int)\n");
     TRecordSink sink;
@@ -139,20 +139,21 @@ TEST(TfsEngine, ANewWorkspaceFolderAsksBeforeFilesMove) {
     THost host;
     {
         TSCSEngineTFS first(&host);
-        first.Connect(W(QV_TFSTANDIN), L"http://tfs.invalid/c", L"", L"", IncludeTrailingDelim(dir.Sub(L"old")),
+        first.Connect(Built(QV_TFSTANDIN), L"http://tfs.invalid/c", L"", L"", IncludeTrailingDelim(dir.Sub(L"old")),
                       L"proj/");
         EXPECT_TRUE(ui.ui.asked.empty());
     }
     // Mapped as wanted already: only the query runs, nothing is asked.
     {
         TSCSEngineTFS same(&host);
-        same.Connect(W(QV_TFSTANDIN), L"http://tfs.invalid/c", L"", L"", IncludeTrailingDelim(dir.Sub(L"old")),
+        same.Connect(Built(QV_TFSTANDIN), L"http://tfs.invalid/c", L"", L"", IncludeTrailingDelim(dir.Sub(L"old")),
                      L"proj/");
         EXPECT_TRUE(ui.ui.asked.empty());
     }
     ui.ui.answers = {scsmb::IdYes};
     TSCSEngineTFS moved(&host);
-    moved.Connect(W(QV_TFSTANDIN), L"http://tfs.invalid/c", L"", L"", IncludeTrailingDelim(dir.Sub(L"new")), L"proj/");
+    moved.Connect(Built(QV_TFSTANDIN), L"http://tfs.invalid/c", L"", L"", IncludeTrailingDelim(dir.Sub(L"new")),
+                  L"proj/");
     ASSERT_EQ(ui.ui.asked.size(), 1u);
     EXPECT_NE(ui.ui.asked[0].find(L"move all files from the old workspace"), std::wstring::npos);
     ASSERT_EQ(host.latest.size(), 1u);
@@ -160,7 +161,7 @@ TEST(TfsEngine, ANewWorkspaceFolderAsksBeforeFilesMove) {
     // Cancel aborts the opening.
     ui.ui.answers = {scsmb::IdCancel};
     TSCSEngineTFS cancelled(&host);
-    EXPECT_THROW(cancelled.Connect(W(QV_TFSTANDIN), L"http://tfs.invalid/c", L"", L"",
+    EXPECT_THROW(cancelled.Connect(Built(QV_TFSTANDIN), L"http://tfs.invalid/c", L"", L"",
                                    IncludeTrailingDelim(dir.Sub(L"third")), L"proj/"),
                  EAbort);
 }
@@ -209,7 +210,7 @@ TEST(P4Engine, LogsInOnStandardInputMakesItsClientAndSubmitsWholeMessages) {
     THost host;
     TSCSEngineP4 eng(&host);
     host.eng = &eng;
-    eng.Connect(W(QV_P4STANDIN), L"127.0.0.1:1666", L"qv", W(kPw), wsp, L"depot/proj/");
+    eng.Connect(Built(QV_P4STANDIN), L"127.0.0.1:1666", L"qv", W(kPw), wsp, L"depot/proj/");
     EXPECT_TRUE(eng.isUtf8);
     EXPECT_EQ(eng.client, L"Client_1ws");
     for (const auto& a : eng.glob_opt) EXPECT_EQ(a.find(W(kPw)), std::wstring::npos);
@@ -271,14 +272,14 @@ TEST(P4Engine, ClientsOfTheWorkspaceArePickedAndAnExportDeletesOnlyItsOwn) {
         "Client: a1\r\nRoot: " + U(ExcludeTrailingSlash(wsp)) + "\r\nView:\r\n  //depot/p/... //a1/...";
     const std::string spec2 =
         "Client: b2\r\nRoot: " + U(ExcludeTrailingSlash(wsp)) + "\r\nView:\r\n  //depot/p/... //b2/...";
-    ASSERT_EQ(RunProgram({W(QV_P4STANDIN), L"client", L"-i"}, nullptr, L"", &spec), 0);
-    ASSERT_EQ(RunProgram({W(QV_P4STANDIN), L"client", L"-i"}, nullptr, L"", &spec2), 0);
+    ASSERT_EQ(RunProgram({Built(QV_P4STANDIN), L"client", L"-i"}, nullptr, L"", &spec), 0);
+    ASSERT_EQ(RunProgram({Built(QV_P4STANDIN), L"client", L"-i"}, nullptr, L"", &spec2), 0);
     THost host;
     ui.ui.pickAnswer = L"b2";
     TSCSEngineP4 eng(&host);
     host.eng = &eng;
     // The project root outside the view: the first depot path of the view instead, with a warning.
-    eng.Connect(W(QV_P4STANDIN), L"", L"qv", L"", wsp, L"elsewhere/");
+    eng.Connect(Built(QV_P4STANDIN), L"", L"qv", L"", wsp, L"elsewhere/");
     ASSERT_EQ(ui.ui.picked.size(), 2u);
     EXPECT_EQ(eng.client, L"b2");
     EXPECT_EQ(eng.proj_path, L"depot/p");
@@ -296,12 +297,12 @@ TEST(P4Engine, ClientsOfTheWorkspaceArePickedAndAnExportDeletesOnlyItsOwn) {
     ASSERT_TRUE(eng.ExportFolder(out, L"depot/p", &sink));
     EXPECT_TRUE(IsFile(out + kPathDelim + L"a.sql")) << sink.All();
     std::wstring clients;
-    RunProgram({W(QV_P4STANDIN), L"clients", L"-t"}, &clients);
+    RunProgram({Built(QV_P4STANDIN), L"clients", L"-t"}, &clients);
     EXPECT_EQ(clients.find(L"export"), std::wstring::npos) << U(clients);
     EXPECT_NE(clients.find(L"Client b2"), std::wstring::npos);
     // Into a folder that is a client's root already: that client is used and kept.
     ASSERT_TRUE(eng.ExportFolder(ExcludeTrailingSlash(wsp), L"depot/p", &sink));
-    RunProgram({W(QV_P4STANDIN), L"clients", L"-t"}, &clients);
+    RunProgram({Built(QV_P4STANDIN), L"clients", L"-t"}, &clients);
     EXPECT_NE(clients.find(L"Client a1"), std::wstring::npos);
     EXPECT_NE(clients.find(L"Client b2"), std::wstring::npos);
 }

@@ -19,10 +19,10 @@
 #include <sstream>
 
 #ifdef _WIN32
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <wincred.h>
-#include <windows.h>
 #endif
 
 using namespace qv::vcs;

@@ -50,7 +50,9 @@ TToolResult RunWin(const TToolCommand& cmd) {
     const std::wstring full = bare ? cmd.program : FullPath(cmd.program);
     std::wstring ext = LowerStr(std::filesystem::path(full).extension().wstring());
     std::wstring line;
-    if (ext == L".exe" || ext == L".com") {
+    // A name without an extension is a program (the system looks for name.exe): a missing one
+    // is not started, instead of a command interpreter that starts and fails.
+    if (ext == L".exe" || ext == L".com" || ext.empty()) {
         line = QuoteCmdArg(full);
     } else {
         // A batch file runs in the command interpreter, which reads % and ! even inside quotes.
@@ -63,6 +65,10 @@ TToolResult RunWin(const TToolCommand& cmd) {
     }
     for (const auto& a : cmd.args) line += L" " + QuoteCmdArg(a);
     std::wstring dir = cmd.curDir.empty() && !bare ? std::filesystem::path(full).parent_path().wstring() : cmd.curDir;
+    // A working folder that is not there (yet) is left to the caller's, as the POSIX runner does:
+    // the program would not start at all.
+    const DWORD dirAttr = dir.empty() ? 0 : ::GetFileAttributesW(dir.c_str());
+    if (dirAttr == INVALID_FILE_ATTRIBUTES || !(dirAttr & FILE_ATTRIBUTE_DIRECTORY)) dir.clear();
     std::vector<wchar_t> env = EnvBlock(cmd.env);
     r.code =
         ExecConsoleProcess(line, cmd.timeoutMs > 0 ? DWORD(cmd.timeoutMs) : INFINITE, &r.out, &r.err, cmd.onOutput,
