@@ -12,6 +12,7 @@
 #include "edit/win/AseCtrl.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/CodeRepoTask.h"
+#include "attach/win/ScsCmdTask.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/HostMenu.h"
@@ -41,6 +42,7 @@
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Win32Seams.h"
 #include "options/win/PrefsForm.h"
+#include "scs/ScsProject.h"
 
 namespace qv {
 
@@ -177,6 +179,24 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                     return UpdateCodeRepoFromCmdLine(cmd.MainValue(), {line(stdout), line(stderr)});
                 } catch (const std::exception& e) {
                     line(stdout)(L"Exception: " + ExceptionText(e));
+                    return 10;
+                }
+            }
+            if (cmd.Task() == 5) { // scs
+                InitAPITarget(cmd.Param(L"qvs"));
+                const auto line = [](FILE* f) {
+                    return [f](const std::wstring& s) {
+                        std::fwprintf(f, L"%ls\n", s.c_str());
+                        std::fflush(f);
+                    };
+                };
+                try {
+                    const int rc = ScsJobFromCmdLine(cmd, {line(stdout), line(stderr)});
+                    FreeSCSProject();
+                    return rc;
+                } catch (const std::exception& e) {
+                    line(stdout)(L"Exception: " + ExceptionText(e));
+                    FreeSCSProject();
                     return 10;
                 }
             }
