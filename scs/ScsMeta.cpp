@@ -71,7 +71,7 @@ TSCSMetaData::TSCSMetaData(std::wstring fileName, std::function<void()> onWritte
         if (eq == std::wstring::npos || eq == 0) continue;
         const std::wstring name = line.substr(0, eq);
         if (Find(name) >= 0) continue;
-        FFile.emplace_back(name, line.substr(eq + 1));
+        Add(name, line.substr(eq + 1));
     }
 }
 
@@ -102,9 +102,13 @@ bool TSCSMetaData::Flush() {
 }
 
 int TSCSMetaData::Find(const std::wstring& name) const {
-    for (size_t i = 0; i < FFile.size(); ++i)
-        if (EqualIdentText(FFile[i].first, name)) return int(i);
-    return -1;
+    const auto it = FIndex.find(Folded(name));
+    return it == FIndex.end() ? -1 : int(it->second);
+}
+
+void TSCSMetaData::Add(const std::wstring& name, const std::wstring& value) {
+    FIndex.emplace(Folded(name), FFile.size());
+    FFile.emplace_back(name, value);
 }
 
 void TSCSMetaData::SaveInfo(const std::wstring& name, TDateTime lm_date, TDateTime f_date, const std::wstring& hash) {
@@ -114,7 +118,7 @@ void TSCSMetaData::SaveInfo(const std::wstring& name, TDateTime lm_date, TDateTi
     if (i >= 0)
         FFile[size_t(i)].second = v;
     else
-        FFile.emplace_back(name, v);
+        Add(name, v);
     FModified = true;
 }
 
@@ -146,6 +150,9 @@ void TSCSMetaData::DeleteInfo(const std::wstring& name) {
     const int i = Find(name);
     if (i < 0) return;
     FFile.erase(FFile.begin() + i);
+    FIndex.erase(Folded(name));
+    for (auto& [key, at] : FIndex)
+        if (at > size_t(i)) --at;
     FModified = true;
 }
 

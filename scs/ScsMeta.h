@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/MyFileIO.h"
@@ -36,9 +37,11 @@ public:
     bool Flush();
 
 private:
-    int Find(const std::wstring& name) const; // under FLock
+    int Find(const std::wstring& name) const;                      // under FLock
+    void Add(const std::wstring& name, const std::wstring& value); // under FLock
     mutable std::mutex FLock;
-    std::vector<std::pair<std::wstring, std::wstring>> FFile; // name, value
+    std::vector<std::pair<std::wstring, std::wstring>> FFile; // name, value, in the file's order
+    std::unordered_map<std::wstring, size_t> FIndex;          // folded name -> its place in FFile
     bool FModified = false;
     std::wstring FFileName;
     std::function<void()> FOnWritten;
