@@ -109,7 +109,9 @@ TEngineThreadBase::~TEngineThreadBase() {
     if (FEvents) {
         try {
             FEvents->SetExecThread(nullptr);
-        } catch (...) {}
+        } catch (...) {
+            ReportCaught(L"TEngineThreadBase: the sink's thread cleared"); // a destructor lets nothing out
+        }
     }
     ScsPlatform().setBreak(FBreak);
     ScsPlatform().freeBreak(FBreak);

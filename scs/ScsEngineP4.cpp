@@ -336,7 +336,9 @@ void ParseFilelog(const std::wstring& text, TSCSHistoryItems& history) {
                 if (std::swscanf(d.c_str(), L"%d/%d/%d %d:%d:%d", &y, &mo, &da, &hh, &mi, &ss) >= 3) {
                     try {
                         h->date = EncodeDate(y, mo, da) + EncodeTime(hh, mi, ss, 0);
-                    } catch (...) {}
+                    } catch (...) {
+                        // An impossible date in the listing leaves the entry undated; the rest is read.
+                    }
                 }
                 const size_t q1 = line.find(L'\'', by + 4);
                 h->author = line.substr(by + 4, q1 == std::wstring::npos ? std::wstring::npos : q1 - by - 4);

@@ -1,5 +1,6 @@
 #include "scs/ScsEngineSvn.h"
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
@@ -402,7 +403,10 @@ void TSCSEngineSVN::ConnectEngine(const std::wstring& login, const std::wstring&
                                  L" will be deleted.\r\nOtherwise operations with working copy will not work properly.";
         if (ScsUi().Ask(ask, L"Warning", scsmb::YesNo | scsmb::IconWarning) != scsmb::IdYes) return;
         for (const TDirEntry& e : ListDir(wsp)) e.isDir ? DeleteTree(e.path) : DeleteFileForce(e.path);
-    } catch (...) {}
+    } catch (...) {
+        // The connection stands; the check of the working copy's origin only failed: say so.
+        ReportCaught(L"TSCSEngineSVN::ConnectEngine: the working copy's repository checked");
+    }
 }
 
 bool TSCSEngineSVN::ListItems(const std::wstring& repPath, bool recursive, ISCSEngineEvents* events,

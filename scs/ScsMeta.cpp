@@ -1,5 +1,6 @@
 #include "scs/ScsMeta.h"
 
+#include "foundation/Errors.h"
 #include "foundation/FsPath.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
@@ -78,7 +79,9 @@ TSCSMetaData::TSCSMetaData(std::wstring fileName, std::function<void()> onWritte
 TSCSMetaData::~TSCSMetaData() {
     try {
         Flush();
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"TSCSMetaData: " + FFileName + L" written"); // a destructor lets nothing out
+    }
 }
 
 bool TSCSMetaData::Flush() {

@@ -206,7 +206,9 @@ void TSCSProject::Shutdown() {
     if (dirNotify) {
         try {
             dirNotify->Terminate();
-        } catch (...) {}
+        } catch (...) {
+            ReportCaught(L"TSCSProject::Shutdown: the change watcher stopped"); // the project ends all the same
+        }
         delete dirNotify;
         dirNotify = nullptr;
     }
@@ -735,6 +737,10 @@ void TSCSProject::SwitchDatabase(std::unique_ptr<IScsDatabase> db) {
 
 void SwitchSCSProjectAssist(TAssistManager* am) {
     if (TSCSProject* p = SCSProject.load()) p->SwitchAssist(am);
+}
+
+void ReleaseSCSProjectAssist(TAssistManager* am) {
+    if (TSCSProject* p = SCSProject.load(); p && am && p->am == am) p->SwitchAssist(nullptr);
 }
 
 void FreeSCSProject() {

@@ -1,5 +1,6 @@
 #include "scs/ScsTask.h"
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "scs/ScsProject.h"
 #include "scs/ScsUtils.h"
@@ -64,14 +65,18 @@ void TSCSTask::Launch() {
                 FStopExec.Set();
                 try {
                     if (FRefEvents) FRefEvents->OnComplete();
-                } catch (...) {}
+                } catch (...) {
+                    ReportCaught(L"TSCSTask: the sink told of a stopped task's end"); // the thread still ends
+                }
             } catch (const std::exception& e) {
                 // An exception ends the task, never silently: the sink hears of it and of the end.
                 FStopExec.Set();
                 try {
                     OnTaskError(ExceptionText(e), false);
                     if (FRefEvents) FRefEvents->OnComplete();
-                } catch (...) {}
+                } catch (...) {
+                    ReportCaught(L"TSCSTask: the sink told of a failed task"); // the thread still ends
+                }
             } catch (...) {
                 FStopExec.Set();
             }

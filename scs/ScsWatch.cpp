@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "foundation/Errors.h"
 #include "scs/ScsTree.h"
 
 namespace qv {
@@ -66,7 +67,9 @@ void TMyShellChangeThread::Execute() {
             while (n->Pending()) {}
             try {
                 if (FOnChange) FOnChange();
-            } catch (...) {}
+            } catch (...) {
+                ReportCaught(L"TMyShellChangeThread: a change handled"); // the watch goes on
+            }
             while (n->Pending()) {}
         }
         bool reopen;
