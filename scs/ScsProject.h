@@ -192,6 +192,9 @@ std::wstring DbItemLocalPath(TSCSProject& prj, const TSCSDBTreeItem& item);
 
 // Switches the project to another connection (none allowed) before that connection goes.
 void SwitchSCSProjectAssist(TAssistManager* am);
+// Before am is freed: a project that uses it goes on without a connection (its database tree is
+// emptied); nothing when there is no project or it uses another one.
+void ReleaseSCSProjectAssist(TAssistManager* am);
 // Frees the project (the browser's "Close Project", the end of a command-line run, the library's
 // end); nothing without one.
 void FreeSCSProject();

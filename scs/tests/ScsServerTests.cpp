@@ -170,6 +170,26 @@ TEST_F(ScsPgTest, DatabaseToWorkspaceCommitHistoryAndBack) {
     FreeSCSProject(); // before the connection it uses goes
 }
 
+// A connection that goes while the project uses it: the project goes on without a database side;
+// another connection's end leaves it alone.
+TEST_F(ScsPgTest, AProjectLeavesAConnectionBeforeItIsFreed) {
+    auto* prj = new TSCSProject(fm.am.get(), pref);
+    ASSERT_NE(prj->GetDBItem(dbName + L"/Tables/scs_t.emp"), nullptr);
+    TFactoryManager other;
+    ASSERT_TRUE(other.Connect(dbPostgre, PgConnInfo()));
+    ReleaseSCSProjectAssist(other.am.get());
+    ReleaseSCSProjectAssist(nullptr);
+    EXPECT_EQ(prj->am, fm.am.get());
+    ASSERT_NE(prj->GetDBItem(dbName + L"/Tables/scs_t.emp"), nullptr);
+    ReleaseSCSProjectAssist(fm.am.get());
+    EXPECT_EQ(prj->am, nullptr);
+    EXPECT_EQ(prj->Db(), nullptr);
+    EXPECT_EQ(prj->GetDBItem(dbName + L"/Tables/scs_t.emp"), nullptr);
+    fm.am.reset(); // what the target list does next: the project no longer points at it
+    prj->RefreshTrees(rtRepo | rtDb);
+    EXPECT_EQ(SCSProject.load(), prj);
+}
+
 TEST_F(ScsPgTest, ATableWhoseNewVersionFailsIsRestored) {
     auto* prj = new TSCSProject(fm.am.get(), pref);
     ASSERT_TRUE(fm.am->dbm->ExecNonQuery(L"DROP TABLE IF EXISTS scs_t.keep_me"));
