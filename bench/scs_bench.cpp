@@ -5,7 +5,10 @@
 //    made bare, replayed from what the engine ran (goal <= 1.2x);
 //  - database to workspace of 2,000 PostgreSQL views and functions, against "pg_dump -s" of their
 //    schema (goal <= 1.5x; needs scripts/servers.sh and build/servers/env.sh).
+//    The code of each object comes as the user's option reads it: pg_dump an object (the default)
+//    or the catalogue's DDL query; --pg-ddl tool|query|both (default both).
 // bench_scs [--objects N] [--edits N] [--commit N] [--dbobjects N] [--skip-git] [--skip-svn] [--skip-pg]
+//           [--pg-ddl tool|query|both]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -109,6 +112,7 @@ void Append(const std::wstring& file, const char* text) {
 struct TOptions {
     int objects = 10000, edits = 100, commit = 1000, dbObjects = 2000;
     bool git = true, svn = true, pg = true;
+    std::string pgDdl = "both"; // tool, query or both
 };
 
 // One engine: a workspace of the fake database's objects, committed; then the three figures.
@@ -274,16 +278,31 @@ bool PgBench(const TOptions& o, const std::wstring& base) {
     pref->password = L"bench@example.invalid";
     auto prj = std::make_unique<TSCSProject>(m.am.get(), pref);
     const std::wstring db = conn.dbName;
-    const std::wstring list = db + L"/Views;" + db + L"/Functions";
-    const double ours = Timed([&] { prj->DBtoWS(prj->CreateDBItems(list, true, true), false, false); });
-    int views = 0, funcs = 0;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(EncodeUtf8(prj->LocalDir()), ec)) {
-        const std::string f = e.path().filename().string();
-        if (f.rfind("qv_scsbench.v", 0) == 0) ++views;
-        if (f.rfind("qv_scsbench.f", 0) == 0) ++funcs;
+    // The schema's objects by name (the database holds other schemas' too).
+    std::wstring list;
+    for (int i = 1; i <= half; ++i)
+        list += db + L"/Views/qv_scsbench.v" + std::to_wstring(i) + L";" + db + L"/Functions/qv_scsbench.f" +
+                std::to_wstring(i) + L";";
+    // The code of each object as the user's option reads it: the server's own tool (pg_dump, one
+    // run an object; the default) or the DDL query of the catalogue ("-").
+    std::vector<std::pair<std::wstring, std::string>> sources;
+    if (o.pgDdl != "query") sources.push_back({L"", "pg_dump an object"});
+    if (o.pgDdl != "tool") sources.push_back({L"-", "the DDL query"});
+    std::vector<std::pair<std::string, double>> ours;
+    for (const auto& [util, label] : sources) {
+        m.pref.ddlUtility = util;
+        DeleteTree(ExcludeTrailingSlash(prj->LocalDir()) + L"/" + db);
+        const double t = Timed([&] { prj->DBtoWS(prj->CreateDBItems(list, true, true), false, false); });
+        int views = 0, funcs = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(EncodeUtf8(prj->LocalDir()), ec)) {
+            const std::string f = e.path().filename().string();
+            if (f.rfind("qv_scsbench.v", 0) == 0) ++views;
+            if (f.rfind("qv_scsbench.f", 0) == 0) ++funcs;
+        }
+        std::fprintf(stderr, "[pg] %s: %d view and %d function files written\n", label.c_str(), views, funcs);
+        ours.push_back({label, t});
     }
-    std::fprintf(stderr, "[pg] %d view and %d function files written\n", views, funcs);
     // The peer: the server's own dump of the schema's definitions.
     std::string pgDump = "pg_dump";
     if (const char* bin = std::getenv("QV_PG_BIN")) pgDump = std::string(bin) + "/pg_dump";
@@ -306,8 +325,9 @@ bool PgBench(const TOptions& o, const std::wstring& base) {
     int code = 0;
     const double peer = Timed([&] { code = Call(dump, L"", &out); });
     if (code != 0) std::fprintf(stderr, "[pg] pg_dump failed: %s\n", out.c_str());
-    Report(("[pg] database to workspace of " + std::to_string(o.dbObjects) + " views and functions").c_str(), ours,
-           peer, "pg_dump -s -n qv_scsbench", 1.5);
+    for (const auto& [label, t] : ours)
+        Report(("[pg] " + std::to_string(o.dbObjects) + " views and functions to the workspace, " + label).c_str(), t,
+               peer, "pg_dump -s -n qv_scsbench", 1.5);
     prj.reset();
     return true;
 }
@@ -332,6 +352,8 @@ int main(int argc, char** argv) {
             o.git = false;
         else if (!std::strcmp(argv[i], "--skip-svn"))
             o.svn = false;
+        else if (!std::strcmp(argv[i], "--pg-ddl") && i + 1 < argc)
+            o.pgDdl = argv[++i];
         else if (!std::strcmp(argv[i], "--skip-pg"))
             o.pg = false;
     }

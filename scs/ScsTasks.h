@@ -342,14 +342,18 @@ public:
 
 protected:
     void BeforeStart() override;
-    // The metadata of a file's folder, switched when the folder changes.
+    // The metadata of a file's folder, switched when the folder changes; every folder's stays
+    // open until FlushMeta or the task's end, so objects of folders taken in turns neither read
+    // nor write a folder's file again for each object.
     ISCSMetaData& MetaFor(const std::wstring& file);
+    void FlushMeta();
     std::vector<TDBObjInfo> FItems;
     std::unique_ptr<IScsDatabase> FAssist;
     std::atomic<bool> FBreakFlag{false};
     uintptr_t FBreakDDL = 0;
     ISCSMetaData meta_file;
     std::wstring meta_file_name;
+    std::vector<ISCSMetaData> meta_kept; // the folders' metadata opened before meta_file
     int FExSteps;
 };
 

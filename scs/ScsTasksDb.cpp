@@ -2,6 +2,8 @@
 // repository, the rescan of changed objects, missing metadata, the database-to-workspace compare
 // and the three-way merge. The files are UTF-8 with a byte-order mark, written beside the old file
 // and renamed over it.
+#include <algorithm>
+
 #include "db/sql/dbUtils.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
@@ -24,6 +26,7 @@ TSCSTask_Database::TSCSTask_Database(PSCSEngineEvents refEvt, int exSteps)
 
 TSCSTask_Database::~TSCSTask_Database() {
     meta_file.reset();
+    meta_kept.clear();
     ScsPlatform().freeBreak(FBreakDDL);
 }
 
@@ -73,10 +76,17 @@ std::wstring TSCSTask_Database::ObjectLabel(const TDBObjInfo& o) const {
 ISCSMetaData& TSCSTask_Database::MetaFor(const std::wstring& file) {
     const std::wstring dir = ExtractFileDir(file);
     if (!meta_file || !EqualIdentText(dir, meta_file_name)) {
+        if (meta_file && std::find(meta_kept.begin(), meta_kept.end(), meta_file) == meta_kept.end())
+            meta_kept.push_back(meta_file);
         meta_file = Project().GetMetaFile(dir, true);
         meta_file_name = dir;
     }
     return meta_file;
+}
+
+void TSCSTask_Database::FlushMeta() {
+    for (const ISCSMetaData& m : meta_kept) m->Flush();
+    if (meta_file) meta_file->Flush();
 }
 
 // ---- to the workspace -------------------------------------------------------------------
@@ -186,8 +196,9 @@ void TSCSTask_DatabaseToWorkspace::DoStep(int step) {
 void TSCSTask_DatabaseToWorkspace::DoFinish() {
     TSCSTask_Database::DoFinish();
     TSCSProject& prj = Project();
-    if (meta_file) meta_file->Flush();
+    FlushMeta();
     meta_file.reset();
+    meta_kept.clear();
     if (FLocked) {
         prj.UnlockWS();
         FLocked = false;
@@ -218,7 +229,7 @@ void TSCSTask_DatabaseToRepository::DoStep(int step) {
             prj.UnlockWS();
             FLocked = false;
         }
-        if (meta_file) meta_file->Flush();
+        FlushMeta();
         prj.RefreshTrees(rtRepo | rtDb | rtHere);
         TSCSEngineEvents sync(nullptr, true);
         TRepReadLock g(*prj.repo_obj_manager);
