@@ -173,12 +173,21 @@ bool EngineBench(TSCSEngineType kind, const TOptions& o, const std::wstring& bas
     Call(status, ws);                 // warm
     prj->RefreshTrees(rtRepo | rtDb); // the trees know the files' dates, as after the project's first refresh
     edit(0, o.edits);
-    const double refresh = Timed([&] { prj->RefreshTrees(rtRepo | rtDb); });
+    double stateCalls = 0;
+    double refresh = 0;
+    {
+        // The refresh's own status call of the client, timed apart: the rest is the walk of the
+        // workspace and the trees.
+        TRecorder rec;
+        refresh = Timed([&] { prj->RefreshTrees(rtRepo | rtDb); });
+        stateCalls = Timed([&] { Replay(rec.Take()); });
+    }
     const double peerStatus = Timed([&] { Call(status, ws); });
     int modified = 0;
     for (const std::wstring& f : files)
         if (TSCSDBTreeItem* it = prj->FindDbObj(f); it && it->lc_status == olc_modified) ++modified;
-    std::fprintf(stderr, "[%s] refresh found %d edited objects of %d\n", name, modified, o.edits);
+    std::fprintf(stderr, "[%s] refresh found %d edited objects of %d; its client calls take %.3f s of it\n", name,
+                 modified, o.edits, stateCalls);
     Report((std::string("[") + name + "] refresh after " + std::to_string(o.edits) + " edits").c_str(), refresh,
            peerStatus, svn ? "svn status" : "git status", 1.5);
 
