@@ -68,7 +68,7 @@ std::wstring NewConnCaption(const TConnectPref& c) {
 namespace {
 bool ConnectWith(TDBManager& dbm, const TDbConnInfo& conn) {
     if (dbm.connected) dbm.Disconnect();
-    return dbm.Connect(conn);
+    return ConnectNoting(dbm, conn);
 }
 
 void CopyHostContext(const TDbConnInfo& from, TConnectPref& to) {
@@ -202,7 +202,7 @@ bool ConnectForTarget(std::unique_ptr<TDBManager>& pdbm, IqvDbTarget& trm, bool 
         haveConn = true;
     }
 
-    bool result = dbm.Intercept(trm.Target(), interceptOnly);
+    bool result = dbm.Intercept(trm.HostTarget(), interceptOnly);
     trm.connShared = dbm.intercepted;
     dbm.canceled = false;
 

@@ -17,8 +17,8 @@ TPGNative::~TPGNative() {
     try {
         Disconnect();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     stmt.reset();
     server.reset();
@@ -29,7 +29,7 @@ bool TPGNative::InitClient(const std::wstring& dllName) {
     std::wstring name = dllName;
 #ifdef _WIN32
     if (name.empty()) name = L"libpq.dll";
-    if (name.find_first_of(L"\\/") == std::wstring::npos) name = GetDataDir() + L"PGx64\\" + name;
+    if (name.find_first_of(L"\\/") == std::wstring::npos) name = GetDataDir() + PgClientSubDir + name;
 #else
     if (name.empty()) name = L"libpq.so.5";
 #endif
@@ -97,8 +97,8 @@ bool TPGNative::Connect(const TDbConnInfo& conn) {
         try {
             server->Disconnect();
         } catch (...) {
-            // The connect failed already and its error is the one reported; closing what is left is
-            // best effort.
+            // seam-check: allow empty-catch — the connect failed already and its error is the one reported; closing
+            // what is left is best effort.
         }
     } else {
         dbConn = conn;
@@ -116,8 +116,8 @@ void TPGNative::Disconnect() {
         try {
             server->Disconnect();
         } catch (...) {
-            // Closing a session the server may have dropped already: the manager is disconnected
-            // either way.
+            // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+            // disconnected either way.
         }
     }
 }
@@ -127,7 +127,8 @@ void TPGNative::StmtClose(bool) {
         TDbLock lock(*this);
         stmt.reset();
     } catch (...) {
-        // Closing a statement is best effort: the statement is gone from the manager either way.
+        // seam-check: allow empty-catch — closing a statement is best effort: the statement is gone from the manager
+        // either way.
     }
 }
 

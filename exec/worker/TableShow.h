@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "db/DbKinds.h"
+#include "exec/plan/PlanFetch.h"
 #include "foundation/AutoObject.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h" // HWND
@@ -154,7 +155,7 @@ TShowProcessErrors& TableShowProcessErrors();
 // other statements and kinds without a limit come back unchanged.
 std::wstring PreviewLimited(const std::wstring& stmt, TDbType dbType);
 
-class TTableShow {
+class TTableShow final : public IPlanMessages {
 public:
     // Window thread. trm: the editor target (opaque here; null for a command-line task).
     // thrWnd: the reporting window (the target window), null when the display runs on the
@@ -176,11 +177,16 @@ public:
               std::atomic<bool>* pBreak = nullptr, TSyntaxCheckRec* pSyntaxCh = nullptr, int dstDb = -1);
     // Any thread. errPos: the message's column on its editor line (-1 none), errLen its extent.
     void AddMsg(int errLine, const std::wstring& errMsg, int iconId, int errPos = -1, int errLen = 0);
+    // A plan request's message, as AddMsg.
+    void AddPlanMessage(int line, const std::wstring& text, int kind) override { AddMsg(line, text, kind); }
     void EnableAsyncMessages(); // window thread
     // Worker: the window thread shows the queue (cmdShowResults, sent), or ShowResults at once.
     void SyncShowResults();
     void ShowResults(bool lastShow, bool showStatus); // window thread
     void ShowEnd(bool showStatus);                    // window thread
+    // Window thread: ends a display whose run could not start (no working connection): why is its
+    // one error message, and no summary says that anything completed.
+    void EndNotRun(const std::wstring& why);
     // Window thread, the two questions of a PostgreSQL COPY: the output file chosen into
     // pgCopyData (empty when cancelled); the input for the statement in pgCopyData (its text on
     // entry) typed by the user into pgCopyData (empty when cancelled).
@@ -230,6 +236,7 @@ public:
     ITableShowHost* Host() const { return host_.get(); }
 
 private:
+    void Finish(int status); // hands the messages on: the host's end, the pane, else the log
     struct TItem {
         bool isTable = false, isRows = false;
         TTableShowMsg msg;
