@@ -337,7 +337,7 @@ void ParseFilelog(const std::wstring& text, TSCSHistoryItems& history) {
                     try {
                         h->date = EncodeDate(y, mo, da) + EncodeTime(hh, mi, ss, 0);
                     } catch (...) {
-                        // An impossible date in the listing leaves the entry undated; the rest is read.
+                        // seam-check: allow empty-catch — an impossible date leaves the entry undated
                     }
                 }
                 const size_t q1 = line.find(L'\'', by + 4);

@@ -327,7 +327,9 @@ void TSCSProject::LoadRepoStates() {
     }
     try {
         StartTask<TSCSTask_RepoLoadStates>(CmdLineMode ? std::make_shared<TSCSEngineEvents>(nullptr, true) : nullptr);
-    } catch (const EAbort&) {}
+    } catch (const EAbort&) {
+        // seam-check: allow empty-catch — the project is ending: no task starts
+    }
 }
 
 void TSCSProject::UpdateMetadata() {
@@ -340,7 +342,9 @@ void TSCSProject::UpdateMetadata() {
         PSCSEngineEvents sink = std::make_shared<TSCSStatusEvents>();
         if (CmdLineMode) sink = std::make_shared<TSCSEngineEvents>(nullptr, true);
         StartTask<TSCSTask_UpdateMetadata>(sink);
-    } catch (const EAbort&) {}
+    } catch (const EAbort&) {
+        // seam-check: allow empty-catch — the project is ending: no task starts
+    }
 }
 
 // ---- properties and lookups -------------------------------------------------------------
@@ -704,7 +708,9 @@ void TSCSProject::HostSetProjectRoot(const std::wstring& root) {
 void TSCSProject::HostStartPull(const std::wstring&) {
     try {
         StartTask<TSCSTask_GITPull>();
-    } catch (const EAbort&) {}
+    } catch (const EAbort&) {
+        // seam-check: allow empty-catch — the project is ending: no task starts
+    }
 }
 
 void TSCSProject::HostStartGetLatest(const std::wstring& projPath, const std::wstring& heading) {
@@ -714,7 +720,9 @@ void TSCSProject::HostStartGetLatest(const std::wstring& projPath, const std::ws
     it->name = ExtractItemName(projPath);
     try {
         StartTask<TSCSTask_GetLatest>(items, NewProgressEvents(heading), false);
-    } catch (const EAbort&) {}
+    } catch (const EAbort&) {
+        // seam-check: allow empty-catch — the project is ending: no task starts
+    }
 }
 
 void TSCSProject::SwitchAssist(TAssistManager* newAm) {

@@ -58,7 +58,7 @@ void TSCSTask::Launch() {
     }
     prj->BeginAsync();
     try {
-        prj->AdoptThread(std::thread([this, prj] {
+        prj->AdoptThread(std::thread([this, prj] { // seam-check: allow unguarded-entry — every failure caught below
             try {
                 Execute();
             } catch (const EAbort&) {

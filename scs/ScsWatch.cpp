@@ -24,7 +24,8 @@ void TMyShellChangeThread::SetDirectory(const std::wstring& dir) {
 
 void TMyShellChangeThread::Start() {
     if (FThread.joinable()) return;
-    FThread = std::thread([this] { Execute(); });
+    FThread = std::thread(
+        [this] { GuardBoundary([] { return std::wstring(L"TMyShellChangeThread"); }, [this] { Execute(); }); });
 }
 
 void TMyShellChangeThread::Terminate() {

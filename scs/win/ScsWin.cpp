@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assist/cache/win/DdlToolsWin.h"
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/MyRegistry.h"
@@ -28,16 +29,16 @@ std::atomic<HWND> gSyncWnd{nullptr};
 std::atomic<DWORD> gSyncThread{0};
 
 LRESULT CALLBACK SyncProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_APP_SCSSYNC && wParam) {
-        const auto* f = reinterpret_cast<const std::function<void()>*>(wParam);
-        try {
-            (*f)();
-        } catch (...) {
-            // The caller's thread rethrows nothing it did not see: the function reports its own.
-        }
-        return 1;
-    }
-    return ::DefWindowProcW(wnd, msg, wParam, lParam);
+    return GuardBoundary(
+        LRESULT(0), [] { return std::wstring(L"SyncProc"); },
+        [&]() -> LRESULT {
+            if (msg == WM_APP_SCSSYNC && wParam) {
+                // A failure of the function is reported by the guard; the worker that sent it goes on.
+                (*reinterpret_cast<const std::function<void()>*>(wParam))();
+                return 1;
+            }
+            return ::DefWindowProcW(wnd, msg, wParam, lParam);
+        });
 }
 
 void RunOnUi(const std::function<void()>& f) {
