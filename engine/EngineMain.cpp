@@ -14,6 +14,7 @@
 #include "attach/win/ApiTarget.h"
 #include "attach/win/CodeRepoTask.h"
 #include "attach/win/SchCmpTask.h"
+#include "attach/win/ScsCmdTask.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/HostMenu.h"
@@ -43,6 +44,7 @@
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Win32Seams.h"
 #include "options/win/PrefsForm.h"
+#include "scs/ScsProject.h"
 
 namespace qv {
 
@@ -195,6 +197,24 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                                   cmd.Param(L"scflags"), cmd.Param(L"igntypes"), cmd.Param(L"action"),
                                   cmd.Param(L"outfile"), cmd.Param(L"logfile")};
                 return SchemaCompareFromCmdLine(a, {line(stdout), line(stderr)});
+            }
+            if (cmd.Task() == 5) { // scs
+                InitAPITarget(cmd.Param(L"qvs"));
+                const auto line = [](FILE* f) {
+                    return [f](const std::wstring& s) {
+                        std::fwprintf(f, L"%ls\n", s.c_str());
+                        std::fflush(f);
+                    };
+                };
+                try {
+                    const int rc = ScsJobFromCmdLine(cmd, {line(stdout), line(stderr)});
+                    FreeSCSProject();
+                    return rc;
+                } catch (const std::exception& e) {
+                    line(stdout)(L"Exception: " + ExceptionText(e));
+                    FreeSCSProject();
+                    return 10;
+                }
             }
             std::fwprintf(stderr, L"The task \"%ls\" is not part of this build.\n", CmdLineVerbs[cmd.Task() - 1]);
             std::fflush(stderr);

@@ -11,6 +11,7 @@ extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
 extern const TModule CompareModule;
 extern const TModule ModelerModule;
+extern const TModule ScsModule;
 extern const TModule PendingCommandsModule;
 
 namespace {
@@ -22,6 +23,7 @@ const TModule* const kModules[] = {
     &BirdViewModule,        // aids
     &CompareModule,         // compare
     &ModelerModule,         // modeler
+    &ScsModule,             // scs
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };
 

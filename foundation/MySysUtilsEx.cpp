@@ -1,6 +1,8 @@
 // Portable system utilities: paths, values, date-times, durations, hot-key and GUID texts.
 #include "foundation/MySysUtilsEx.h"
 
+#include "foundation/FsPath.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -89,12 +91,12 @@ std::wstring GetFileExt(const std::wstring& path, bool noExt) {
 
 bool IsFile(const std::wstring& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+    return !path.empty() && std::filesystem::is_regular_file(FsPath(path), ec);
 }
 
 bool IsDir(const std::wstring& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::is_directory(std::filesystem::path(path), ec);
+    return !path.empty() && std::filesystem::is_directory(FsPath(path), ec);
 }
 
 #ifndef _WIN32

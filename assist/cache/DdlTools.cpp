@@ -1,6 +1,7 @@
 #include "assist/cache/DdlTools.h"
 
 #include "foundation/MySysUtils.h"
+#include "foundation/TextCodec.h"
 
 #include <algorithm>
 #include <atomic>
@@ -75,7 +76,7 @@ TToolResult RunPosix(const TToolCommand& cmd) {
     for (auto& e : env8) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string dir =
-        EncodeUtf8(cmd.curDir.empty() ? std::filesystem::path(cmd.program).parent_path().wstring() : cmd.curDir);
+        cmd.curDir.empty() ? std::filesystem::path(args8[0]).parent_path().string() : EncodeUtf8(cmd.curDir);
     // A pipe that tells the parent whether exec failed.
     int execP[2];
     if (pipe(execP) != 0) return r;
@@ -88,7 +89,10 @@ TToolResult RunPosix(const TToolCommand& cmd) {
         dup2(errP[1], 2);
         for (int fd : {inP[0], inP[1], outP[0], outP[1], errP[0], errP[1], execP[0]}) close(fd);
         if (!dir.empty() && chdir(dir.c_str()) != 0) {}
-        execve(argv[0], argv.data(), envp.data());
+        if (cmd.searchPath && args8[0].find('/') == std::string::npos)
+            execvpe(argv[0], argv.data(), envp.data());
+        else
+            execve(argv[0], argv.data(), envp.data());
         char one = 1;
         ssize_t w = write(execP[1], &one, 1);
         (void)w;
@@ -112,6 +116,7 @@ TToolResult RunPosix(const TToolCommand& cmd) {
     }
     close(inP[1]);
     std::string out, err;
+    std::string partial; // a UTF-8 character cut by the end of a read, for onOutput
     bool outOpen = true, errOpen = true;
     int quietMs = 0;
     auto* brk = reinterpret_cast<std::atomic<bool>*>(cmd.hBreak);
@@ -126,6 +131,8 @@ TToolResult RunPosix(const TToolCommand& cmd) {
         if (n <= 0) {
             quietMs += 50;
             if (cmd.timeoutMs > 0 && quietMs >= cmd.timeoutMs) {
+                quietMs = 0;
+                if (cmd.consoleMode == 2) continue; // no console to show here: go on waiting
                 state = 1;
                 break;
             }
@@ -136,19 +143,39 @@ TToolResult RunPosix(const TToolCommand& cmd) {
         for (int k = 0; k < 2; ++k) {
             if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t got = read(fds[k].fd, buf, sizeof buf);
-            if (got > 0)
+            if (got > 0) {
                 (k == 0 ? out : err).append(buf, size_t(got));
-            else
+                if (k == 0 && cmd.onOutput) {
+                    std::string piece = partial + std::string(buf, size_t(got));
+                    // Keep a character the read cut for the next piece.
+                    size_t keep = 0;
+                    for (size_t i = piece.size(); i > 0 && keep < 4; --i) {
+                        const auto b = static_cast<unsigned char>(piece[i - 1]);
+                        if ((b & 0xC0) != 0x80) {
+                            if (b >= 0xC0 && piece.size() - (i - 1) < size_t(Utf8SeqLen(b)))
+                                keep = piece.size() - (i - 1);
+                            break;
+                        }
+                    }
+                    partial = piece.substr(piece.size() - keep);
+                    piece.resize(piece.size() - keep);
+                    if (!piece.empty()) cmd.onOutput(DecodeUtf8(piece));
+                }
+            } else {
                 (k == 0 ? outOpen : errOpen) = false;
+            }
         }
     }
-    if (state != 0) kill(pid, SIGKILL);
+    const bool leave = state == 1 && cmd.consoleMode == 0;
+    if (state != 0 && !leave) kill(pid, SIGKILL);
     close(outP[0]);
     close(errP[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!leave) waitpid(pid, &status, 0);
     r.out = DecodeUtf8(out);
     r.err = DecodeUtf8(err);
+    r.outBytes = std::move(out);
+    r.errBytes = std::move(err);
     if (notStarted)
         r.code = kToolNotStarted;
     else if (state == 1)

@@ -25,12 +25,21 @@ struct TToolCommand {
     int timeoutMs = 60000; // ended after this long without output
     // Aborts the run: on Windows an event handle, elsewhere the address of a std::atomic<bool>.
     uintptr_t hBreak = 0;
+    // What happens at the time-out (ExecConsoleProcess's modes): 0 stop waiting and leave the
+    // program running, 1 end it, 2 show its console and go on waiting, 3 end it and keep its
+    // console hidden throughout.
+    int consoleMode = 3;
+    // Each piece of standard output as it is read (on a reader's thread), when set.
+    std::function<void(const std::wstring&)> onOutput;
+    // A bare program name (no folder) is searched on the path rather than in the current folder.
+    bool searchPath = false;
 };
 // Exit code, or -1 when the program could not be started, 258 after the time-out (the output
-// so far kept), 259 when aborted.
+// so far kept), 259 when aborted. outBytes and errBytes hold the bytes as the program wrote them.
 struct TToolResult {
     int code = -1;
     std::wstring out, err;
+    std::string outBytes, errBytes;
 };
 constexpr int kToolNotStarted = -1, kToolTimeout = 258, kToolAborted = 259;
 

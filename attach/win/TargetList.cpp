@@ -28,6 +28,7 @@
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetManager.h"
 #include "attach/win/TargetSnips.h"
+#include "scs/ScsProject.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -163,7 +164,10 @@ void TTargetList::DeleteSharedManagers() {
         for (TPref* p : prefs->rules) take(p, [](TPref* n) { DeleteFormatManager(static_cast<TFormatRulesPref*>(n)); });
         for (TPref* p : prefs->assists->prefs->Items()) p->data = nullptr;
     }
-    for (void* m : all) delete static_cast<TAssistManager*>(m);
+    for (void* m : all) {
+        ReleaseSCSProjectAssist(static_cast<TAssistManager*>(m));
+        delete static_cast<TAssistManager*>(m);
+    }
 }
 
 void TTargetList::PrefsReloadSnips(TPrefsRoot& root) {
@@ -638,6 +642,7 @@ void TTargetList::ReleaseSharedOf(TTargetManager* owner) {
             break;
         }
     owner->pref->assist->data = nullptr;
+    ReleaseSCSProjectAssist(am);
     delete am;
 }
 

@@ -35,6 +35,7 @@
 #include "foundation/prefs/TargetPref.h"
 #include "edit/win/AccessEC.h" // TLinearEC
 #include "ui/synedit/win/SynMemo.h"
+#include "scs/ScsProject.h"
 
 namespace qv {
 
@@ -154,6 +155,7 @@ TTargetManager::~TTargetManager() {
                       SetSubclassed(false);
                       SpellForgetTarget(*this);
                       edit.reset();
+                      ReleaseSCSProjectAssist(indAssist.get());
                       indAssist.reset();
                       if (trmIntf) {
                           ResetTargetIntf(trmIntf);
@@ -175,6 +177,7 @@ void TTargetManager::SetPrefs(TTargetPref* p) {
     if (!pref) return;
     idleSec = GetSynCheck();
     excPass = !pref->handleExc && AttachedMode;
+    ReleaseSCSProjectAssist(indAssist.get());
     indAssist.reset();
     if (pref->indAssist && pref->assist) indAssist = std::make_unique<TAssistManager>(pref->assist);
     if (pref->menuIconPos <= 0)

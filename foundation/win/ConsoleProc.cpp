@@ -147,6 +147,11 @@ std::wstring TStoReadPipeThread::Content() const {
 
 int TStoReadPipeThread::TakeReadCount() noexcept { return FState->readCnt.exchange(0); }
 
+std::string TStoReadPipeThread::RawContent() const {
+    std::lock_guard<std::mutex> guard(FState->lock);
+    return FState->content;
+}
+
 bool TStoReadPipeThread::WaitEnd(DWORD ms) const { return ::WaitForSingleObject(FState->done.h, ms) == WAIT_OBJECT_0; }
 
 void TStoReadPipeThread::Abandon() {
@@ -280,12 +285,13 @@ bool StartProcess(std::wstring cmd, const wchar_t* curDir, const wchar_t* enviro
 
 int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring* output, std::wstring* errors,
                        const TGetStrProc& lineProc, HANDLE abortEvent, const wchar_t* curDir, int mode,
-                       const wchar_t* environment, const std::string* input) {
+                       const wchar_t* environment, const std::string* input, std::string* rawOutput,
+                       std::string* rawErrors) {
     THandle outRead, outChild, errRead, errChild, inWrite, inChild;
     PROCESS_INFORMATION pi{};
     {
         std::lock_guard<std::mutex> guard(CreateLock());
-        const bool readOut = lineProc || output, readErr = errors != nullptr;
+        const bool readOut = lineProc || output || rawOutput, readErr = errors || rawErrors;
         if (!(readOut ? MakePipe(outRead, outChild, false) : MakeNullSink(outChild)) ||
             !(readErr ? MakePipe(errRead, errChild, false) : MakeNullSink(errChild)) ||
             (input && !MakePipe(inWrite, inChild, true)))
@@ -301,8 +307,8 @@ int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring*
     std::unique_ptr<THideConsoleThread> hider;
     if (mode == 3) hider = std::make_unique<THideConsoleThread>(pi.dwProcessId);
     std::unique_ptr<TStoReadPipeThread> outReader, errReader;
-    if (lineProc || output) outReader = std::make_unique<TStoReadPipeThread>(outRead.Release(), lineProc);
-    if (errors) errReader = std::make_unique<TStoReadPipeThread>(errRead.Release(), TGetStrProc{});
+    if (lineProc || output || rawOutput) outReader = std::make_unique<TStoReadPipeThread>(outRead.Release(), lineProc);
+    if (errors || rawErrors) errReader = std::make_unique<TStoReadPipeThread>(errRead.Release(), TGetStrProc{});
     std::unique_ptr<TInputWriter> writer;
     if (input) writer = std::make_unique<TInputWriter>(inWrite.Release(), *input);
 
@@ -359,6 +365,8 @@ int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring*
     }
     if (output) *output = outReader ? outReader->Content() : std::wstring();
     if (errors) *errors = errReader ? errReader->Content() : std::wstring();
+    if (rawOutput) *rawOutput = outReader ? outReader->RawContent() : std::string();
+    if (rawErrors) *rawErrors = errReader ? errReader->RawContent() : std::string();
     if (writer) writer->Finish(ended && !kill);
     return result;
 }

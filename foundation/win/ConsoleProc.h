@@ -30,9 +30,12 @@ constexpr DWORD ecpKillCode = 1223; // the exit code given to a program that is 
 // to its standard input on a thread of its own, followed by byte 26, and the pipe closed.
 // Only this program inherits the pipes. Never throws for a program that fails; returns its exit
 // code or one of the ecp* values.
+// rawOutput/rawErrors, when given, receive the bytes as the program wrote them (for programs
+// whose output is not in the ANSI code page: UTF-8 clients).
 int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring* output, std::wstring* errors,
                        const TGetStrProc& lineProc = {}, HANDLE abortEvent = nullptr, const wchar_t* curDir = nullptr,
-                       int mode = 1, const wchar_t* environment = nullptr, const std::string* input = nullptr);
+                       int mode = 1, const wchar_t* environment = nullptr, const std::string* input = nullptr,
+                       std::string* rawOutput = nullptr, std::string* rawErrors = nullptr);
 
 // Reads one pipe to its end on a thread of its own, keeping every byte.
 class TStoReadPipeThread {
@@ -44,8 +47,9 @@ public:
     TStoReadPipeThread(const TStoReadPipeThread&) = delete;
     TStoReadPipeThread& operator=(const TStoReadPipeThread&) = delete;
 
-    // Everything read so far, decoded from the ANSI code page.
+    // Everything read so far, decoded from the ANSI code page; and as it was read.
     std::wstring Content() const;
+    std::string RawContent() const;
     // Bytes read since the last call, and the counter reset in the same step.
     int TakeReadCount() noexcept;
     // Waits up to ms for the end of the pipe; false when it has not ended.

@@ -46,10 +46,13 @@ std::vector<wchar_t> EnvBlock(const std::vector<std::wstring>& first) {
 
 TToolResult RunWin(const TToolCommand& cmd) {
     TToolResult r;
-    const std::wstring full = FullPath(cmd.program);
+    const bool bare = cmd.searchPath && cmd.program.find_first_of(L"\\/:") == std::wstring::npos;
+    const std::wstring full = bare ? cmd.program : FullPath(cmd.program);
     std::wstring ext = LowerStr(std::filesystem::path(full).extension().wstring());
     std::wstring line;
-    if (ext == L".exe" || ext == L".com") {
+    // A name without an extension is a program (the system looks for name.exe): a missing one
+    // is not started, instead of a command interpreter that starts and fails.
+    if (ext == L".exe" || ext == L".com" || ext.empty()) {
         line = QuoteCmdArg(full);
     } else {
         // A batch file runs in the command interpreter, which reads % and ! even inside quotes.
@@ -61,10 +64,16 @@ TToolResult RunWin(const TToolCommand& cmd) {
         line = L"cmd /c " + ShortPath(full);
     }
     for (const auto& a : cmd.args) line += L" " + QuoteCmdArg(a);
-    std::wstring dir = cmd.curDir.empty() ? std::filesystem::path(full).parent_path().wstring() : cmd.curDir;
+    std::wstring dir = cmd.curDir.empty() && !bare ? std::filesystem::path(full).parent_path().wstring() : cmd.curDir;
+    // A working folder that is not there (yet) is left to the caller's, as the POSIX runner does:
+    // the program would not start at all.
+    const DWORD dirAttr = dir.empty() ? 0 : ::GetFileAttributesW(dir.c_str());
+    if (dirAttr == INVALID_FILE_ATTRIBUTES || !(dirAttr & FILE_ATTRIBUTE_DIRECTORY)) dir.clear();
     std::vector<wchar_t> env = EnvBlock(cmd.env);
-    r.code = ExecConsoleProcess(line, DWORD(cmd.timeoutMs), &r.out, &r.err, {}, reinterpret_cast<HANDLE>(cmd.hBreak),
-                                dir.c_str(), 3, env.data(), cmd.hasInput ? &cmd.input : nullptr);
+    r.code =
+        ExecConsoleProcess(line, cmd.timeoutMs > 0 ? DWORD(cmd.timeoutMs) : INFINITE, &r.out, &r.err, cmd.onOutput,
+                           reinterpret_cast<HANDLE>(cmd.hBreak), dir.empty() ? nullptr : dir.c_str(), cmd.consoleMode,
+                           env.data(), cmd.hasInput ? &cmd.input : nullptr, &r.outBytes, &r.errBytes);
     if (r.code == ecpWaitFailed) r.code = kToolNotStarted;
     return r;
 }
