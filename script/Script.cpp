@@ -396,7 +396,11 @@ TfsItem& TfsScript::AddVariable(const std::wstring& name, const std::wstring& ty
 
 TfsItem& TfsScript::AddObject(const std::wstring& name, TObject* obj) {
     TValue v = fsObjectValue(obj);
-    TfsClassVariable* cls = fsObjectClass(v);
+    // the variable's type is the class this script knows for the object (its own registration
+    // of a host class may be nearer than the global one)
+    TfsClassVariable* cls = nullptr;
+    if (auto* p = dynamic_cast<TPersistent*>(obj)) cls = ClassOf(p->ClassInfo());
+    if (!cls) cls = fsObjectClass(v);
     return AddVariable(name, cls ? cls->Name() : L"TObject", v);
 }
 

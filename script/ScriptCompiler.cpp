@@ -1799,8 +1799,7 @@ void TCompiler::StoreTo(const TExpr& target, const std::function<TX()>& value, c
         if (obj.type->kind != TType::kClass && obj.type->kind != TType::kVariant)
             Fail(target.left->pos, L"Record, object or class type required");
         TfsMember* m = StaticMember(obj.type, target.text);
-        if (!m && !IsDynamicReceiver(obj.type) && obj.type->cls &&
-            !(obj.type->cls->NativeClass() /* a component may be reached by name */))
+        if (!m && !IsDynamicReceiver(obj.type) && obj.type->cls)
             Fail(target.pos, L"Undeclared identifier: '" + W(target.text) + L"'");
         TX v = value();
         if (m) {
@@ -2231,11 +2230,10 @@ TX TCompiler::Member(const TExpr& e, const std::vector<PExpr>* args, bool call) 
     TfsMember* m = StaticMember(obj.type, e.text);
     uint32_t cls =
         obj.type->kind == TType::kClass && obj.type->cls ? Extern(xkClass, ToU(obj.type->cls->Name())) : kNoIndex;
-    if (!m && obj.type->kind == TType::kClass && !IsDynamicReceiver(obj.type)) {
-        // components of forms are reached by name at run time; anything else is a typo
-        bool component = obj.type->cls && obj.type->cls->NativeClass();
-        if (!component) Fail(e.pos, L"Undeclared identifier: '" + W(e.text) + L"'");
-    }
+    // a member of a known class must exist (a form's class lists its components); TObject
+    // and Variant receivers are resolved when the statement runs
+    if (!m && obj.type->kind == TType::kClass && !IsDynamicReceiver(obj.type))
+        Fail(e.pos, L"Undeclared identifier: '" + W(e.text) + L"'");
     if (m && (m->kind == TfsMember::mkMethod || m->kind == TfsMember::mkConstructor ||
               m->kind == TfsMember::mkClassMethod)) {
         TCallSig sig = SigFromHost(m->sig);
@@ -2304,8 +2302,7 @@ TX TCompiler::Index(const TExpr& e) {
             if (obj.type->kind == TType::kClass || obj.type->kind == TType::kVariant) {
                 TfsMember* m = StaticMember(obj.type, base.text);
                 if ((m && m->kind == TfsMember::mkIndexProp) || !m) {
-                    if (!m && obj.type->kind == TType::kClass && !IsDynamicReceiver(obj.type) &&
-                        !(obj.type->cls && obj.type->cls->NativeClass()))
+                    if (!m && obj.type->kind == TType::kClass && !IsDynamicReceiver(obj.type))
                         Fail(base.pos, L"Undeclared identifier: '" + W(base.text) + L"'");
                     for (const PExpr& a : e.args) Expr(*a);
                     Emit(opGETIX, uint32_t(e.args.size()));

@@ -381,7 +381,7 @@ TUStr FormatFloatText(TUView mask, double d) {
             if (firstPh == TUStr::npos) firstPh = i;
             lastPh = i;
             if (hasDot)
-                (c == '0' ? decZeros : decDigits)++, c == '0' ? decDigits : decDigits;
+                ++(c == '0' ? decZeros : decDigits);
             else
                 (c == '0' ? intZeros : intDigits)++;
             if (hasDot && c == '#') {}
@@ -1542,7 +1542,7 @@ void RegisterStandardLibrary(TfsScript& g) {
             if (v.kind == vkInt) {
                 uint64_t x = uint64_t(v.u.i);
                 int64_t r = int64_t(x * x);
-                return TValue::Int(r, r < INT32_MIN || r > INT32_MAX ? isInt64 : v.sub);
+                return TValue::Int(r, r < INT32_MIN || r > INT32_MAX ? uint8_t(isInt64) : v.sub);
             }
             double d = v.AsFloat();
             return TValue::Float(d * d);

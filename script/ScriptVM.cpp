@@ -133,8 +133,6 @@ inline void WrapOrdinal(uint8_t conv, TValue& v) {
     }
 }
 
-TValue ObjValue(TObject* o) { return fsObjectValue(o); }
-
 std::shared_ptr<TfsException> ToExceptionObject(const std::exception_ptr& ep) {
     try {
         std::rethrow_exception(ep);
@@ -168,7 +166,7 @@ TfsClassVariable* ExceptionClass(const TfsException& e) {
 uint8_t ConvOfType(const std::wstring& name) {
     if (name.empty()) return cvVariant;
     PTypeRef t = BuiltinType(ToU(name));
-    return t ? t->conv : cvVariant;
+    return t ? t->conv : uint8_t(cvVariant);
 }
 
 TValue CallHost(const TfsHandler& h, const TfsSignature& sig, std::wstring_view name, const TValue& self, TObject* inst,
@@ -312,10 +310,15 @@ TReceiver Receiver(const TValue& v) {
     return r;
 }
 
-TfsMember* ResolveMember(TMemberCache& c, const TReceiver& rc, TfsClassVariable* stat, TUView name) {
+// The member by the class the code names, else the object's own class, else the class the
+// calling script registered for the object's native class (a host's own registration).
+TfsMember* ResolveMember(TMemberCache& c, const TReceiver& rc, TfsClassVariable* stat, TUView name, TfsScript* script) {
     if (c.cls == rc.dyn && c.member) return c.member;
     TfsMember* m = stat ? stat->Find(name) : nullptr;
     if (!m && rc.dyn) m = rc.dyn->Find(name);
+    if (!m && script)
+        if (auto* p = dynamic_cast<TPersistent*>(rc.obj))
+            if (TfsClassVariable* near = script->ClassOf(p->ClassInfo()); near && near != rc.dyn) m = near->Find(name);
     c.cls = rc.dyn;
     c.member = m;
     return m;
@@ -1330,7 +1333,7 @@ void Run(TCtx& c, std::size_t entry) {
                         TReceiver rc = Receiver(objv);
                         TfsClassVariable* stat = clsIdx == kNoIndex ? nullptr : m->externs[clsIdx].cls;
                         TUView name = m->names[nameIdx];
-                        TfsMember* mem = ResolveMember(m->caches[cacheIdx], rc, stat, name);
+                        TfsMember* mem = ResolveMember(m->caches[cacheIdx], rc, stat, name, m->owner);
                         TValue res;
                         if (mem && (mem->kind == TfsMember::mkMethod || mem->kind == TfsMember::mkClassMethod ||
                                     mem->kind == TfsMember::mkConstructor))
@@ -1354,7 +1357,7 @@ void Run(TCtx& c, std::size_t entry) {
                         TReceiver rc = Receiver(sp[-1]);
                         TfsClassVariable* stat = clsIdx == kNoIndex ? nullptr : m->externs[clsIdx].cls;
                         TUView name = m->names[A];
-                        TfsMember* mem = ResolveMember(m->caches[cacheIdx], rc, stat, name);
+                        TfsMember* mem = ResolveMember(m->caches[cacheIdx], rc, stat, name, m->owner);
                         sp[-1] = GetMember(mem, rc, name, m->owner);
                         break;
                     }
@@ -1365,7 +1368,7 @@ void Run(TCtx& c, std::size_t entry) {
                         TReceiver rc = Receiver(sp[-2]);
                         TfsClassVariable* stat = clsIdx == kNoIndex ? nullptr : m->externs[clsIdx].cls;
                         TUView name = m->names[A];
-                        TfsMember* mem = ResolveMember(m->caches[cacheIdx], rc, stat, name);
+                        TfsMember* mem = ResolveMember(m->caches[cacheIdx], rc, stat, name, m->owner);
                         SetMember(mem, rc, name, sp[-1], m->owner);
                         Drop(sp[-1]);
                         Drop(sp[-2]);
@@ -1386,7 +1389,7 @@ void Run(TCtx& c, std::size_t entry) {
                         if (nameIdx == kNoIndex)
                             mem = rc.dyn ? rc.dyn->DefaultProperty() : nullptr;
                         else
-                            mem = ResolveMember(m->caches[cacheIdx], rc, stat, m->names[nameIdx]);
+                            mem = ResolveMember(m->caches[cacheIdx], rc, stat, m->names[nameIdx], m->owner);
                         if (!mem && nameIdx == kNoIndex) throw EScriptError(L"Class does not have a default property");
                         TValue res;
                         if (mem && mem->kind == TfsMember::mkIndexProp) {

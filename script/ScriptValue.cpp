@@ -227,7 +227,7 @@ TUStr TValue::AsUStr() const {
                 int64_t d = doy - (153 * mp + 2) / 5 + 1;
                 int64_t m = mp < 10 ? mp + 3 : mp - 9;
                 if (m <= 2) ++y;
-                char buf[64];
+                char buf[128];
                 int64_t secs = int64_t(std::llround(frac * 86400.0));
                 if (secs >= 86400) secs = 86399;
                 if (secs == 0)

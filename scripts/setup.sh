@@ -8,7 +8,8 @@ what="${1:-test}"
 
 # `file`: SQLite's configure asks for it. clang and its runtimes: the fuzzing harnesses
 # (libFuzzer under the address and undefined-behaviour sanitizers). perl: the seam check.
-build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
+# fp-compiler: Free Pascal, the oracle of the script engine's golden programs.
+build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl fp-compiler
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev hunspell-en-us tcl dpkg-dev clang libclang-rt-dev)
 # python3-openpyxl: the independent reader of the spreadsheet tests' workbooks.
