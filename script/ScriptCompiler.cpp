@@ -642,13 +642,13 @@ std::optional<TX> TCompiler::TryConst(const TExpr& e) {
             const TWithCtx* w;
             TfsMember* m;
             if (FindWithMember(e.text, w, m)) return std::nullopt;
-            if (!Lookup(e.text, s, lvl)) return std::nullopt;
-            if (s.kind == TSym::sConst) {
+            bool found = Lookup(e.text, s, lvl);
+            if (found && s.kind == TSym::sConst) {
                 r.type = s.type;
                 r.cval = s.value;
                 return r;
             }
-            if (SameIdent(e.text, u"True") || SameIdent(e.text, u"False")) {
+            if ((!found || s.kind == TSym::sIntrinsic) && (SameIdent(e.text, u"True") || SameIdent(e.text, u"False"))) {
                 r.type = BooleanType();
                 r.cval = TValue::Bool(SameIdent(e.text, u"True"));
                 return r;
@@ -986,7 +986,7 @@ void TCompiler::Declarations(const TDeclBlock& d, bool global) {
                         std::function<TValue(const TExpr&, const PTypeRef&, std::size_t)> build =
                             [&](const TExpr& e, const PTypeRef& at, std::size_t dim) -> TValue {
                             if (dim < at->dims.size()) {
-                                auto [lo, hi] = at->dims[dim];
+                                const int32_t lo = at->dims[dim].first, hi = at->dims[dim].second;
                                 if (e.kind != exList || e.args.size() != std::size_t(hi - lo + 1))
                                     Fail(e.pos, L"Number of elements differs from declaration");
                                 std::vector<TValue> rows;

@@ -25,8 +25,9 @@ namespace qv::fs {
 #define QV_FS_OPCODES(X)                                                                                               \
     X(NOP, 0)                                                                                                          \
     X(PUSHK, 0)                                                                                                        \
-    X(PUSHI, 0) X(PUSHNIL, 0) X(PUSHEMPTY, 0) X(PUSHBOOL, 0) X(POP, 0) X(DUP, 0) X(LOADL, 0) X(STOREL, 0) X(REFL, 0)   \
-        X(LOADP, 0) X(STOREP, 0) X(LOADG, 0) X(STOREG, 0) X(REFG, 0) X(LOADO, 1) X(STOREO, 1) X(REFO, 1) X(LOADOP, 1)  \
+    X(PUSHI, 0)                                                                                                        \
+    X(PUSHNIL, 0) X(PUSHEMPTY, 0) X(PUSHBOOL, 0) X(POP, 0) X(DUP, 0) X(LOADL, 0) X(STOREL, 0) X(REFL, 0) X(LOADP, 0)   \
+        X(STOREP, 0) X(LOADG, 0) X(STOREG, 0) X(REFG, 0) X(LOADO, 1) X(STOREO, 1) X(REFO, 1) X(LOADOP, 1)              \
             X(STOREOP, 1) X(LOADX, 0) X(STOREX, 0) X(REFX, 0) X(CONV, 0) X(ORD, 0) X(ADDI, 0) X(SUBI, 0) X(MULI, 0)    \
                 X(IDIVI, 0) X(MODI, 0) X(NEGI, 0) X(ADDF, 0) X(SUBF, 0) X(MULF, 0) X(DIVF, 0) X(NEGF, 0) X(ADDS, 0)    \
                     X(ADD, 0) X(SUB, 0) X(MUL, 0) X(DIV, 0) X(IDIV, 0) X(MOD, 0) X(AND, 0) X(OR, 0) X(XOR, 0)          \

@@ -1727,6 +1727,12 @@ void RunMain(TfsScript& script) {
     RunRoutine(*m->routines[0], nullptr, 0, false);
 }
 
+bool ScriptUnwinding() {
+    for (const THandler& h : Ctx().handlers)
+        if (h.kind == hkPending && h.pending == pnException) return true;
+    return false;
+}
+
 TfsScript* CurrentScript() {
     TCtx& c = Ctx();
     return c.frames.empty() ? nullptr : c.frames.back().m->owner;

@@ -52,5 +52,8 @@ TValue RunRoutine(const TRoutine& r, TValue* args, int argc, bool byRef);
 
 // The frames currently running (for tools and tests): the innermost script and position.
 TfsScript* CurrentScript();
+// True while an exception passes through the running scripts (a finally block runs because of
+// it): statements then are not where the error happened.
+bool ScriptUnwinding();
 
 } // namespace qv::fs

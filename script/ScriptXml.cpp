@@ -103,6 +103,7 @@ TfsXMLDocument::TfsXMLDocument() = default;
 
 TfsXMLDocument::~TfsXMLDocument() {
     for (auto& [node, item] : FItems) fsForgetObject(item.get());
+    fsForgetObject(this);
 }
 
 TfsXMLItem* TfsXMLDocument::ItemOf(pugi::xml_node node) {

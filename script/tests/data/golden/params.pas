@@ -21,6 +21,11 @@ begin
   Result := Title + ' ' + Name + ' (' + IntToStr(Age) + ')';
 end;
 
+function Shift(V: Integer; Up: Boolean = True; By: Integer = -2): Integer;
+begin
+  if Up then Result := V - By else Result := V + By;
+end;
+
 procedure Split(const S: string; out Head, Tail: string);
 var P: Integer;
 begin
@@ -88,6 +93,7 @@ begin
   WriteLn(Describe('Ann'));
   WriteLn(Describe('Bob', 41));
   WriteLn(Describe('Cy', 7, 'Dr'));
+  WriteLn('shift: ', Shift(5), ' ', Shift(5, False), ' ', Shift(5, False, 3));
   Split('left,right', H, R);
   WriteLn('split: [', H, '] [', R, ']');
   Split('alone', H, R);
