@@ -1,5 +1,6 @@
 #include "extensions/ExtIntfFS.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "extensions/ExtIntf.h"
@@ -320,6 +321,14 @@ public:
         DestroyComponents();
         FScript.reset();
     }
+    // the form is the parent of the controls it owns (a plain component is of none)
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override {
+        if (root != this) return;
+        for (int i = 0; i < ComponentCount(); ++i) {
+            TComponent* c = Components(i);
+            if (!c->GetParentComponent() || c->GetParentComponent() == this) proc(c);
+        }
+    }
     TComponent& Component() override { return *this; }
     TexScript* Script() const override { return FScript.get(); }
     void SetScript(std::unique_ptr<TexScript> s) override { FScript = std::move(s); }
@@ -347,8 +356,15 @@ std::wstring& ExtensionsDir() {
 
 namespace {
 // The folder and the name joined as the platform does, without the process's current folder.
-std::wstring Expand(const std::wstring& name) {
+std::wstring Expand(const std::wstring& raw) {
     namespace fsys = std::filesystem;
+#ifdef _WIN32
+    const std::wstring& name = raw;
+#else
+    // extensions are written for Windows: a backslash of a uses clause is a separator here too
+    std::wstring name = raw;
+    std::replace(name.begin(), name.end(), L'\\', L'/');
+#endif
     fsys::path p(name);
     if (!p.is_absolute()) {
 #ifdef _WIN32

@@ -129,11 +129,19 @@ void TExtensionManager::LoadExtensions() {
 
 void TExtensionManager::ScanExtensionFolder(const std::wstring& folder) {
     std::error_code ec;
+    // in the order of names ignoring case, as the Windows file systems list them, on every
+    // system: which of two equal dialogs is "first" must not depend on the disk
+    std::vector<std::pair<std::wstring, bool>> entries;
     for (fsys::directory_iterator it(fsys::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::wstring name = it->path().filename().wstring();
+        std::error_code dec;
+        entries.push_back({it->path().filename().wstring(), it->is_directory(dec)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return CompareCmdName(a.first, b.first) < 0; });
+    for (const auto& [name, isDir] : entries) {
         if (name == L"." || name == L"..") continue;
         std::wstring full = folder + kSep + name;
-        if (it->is_directory(ec)) {
+        if (isDir) {
             ScanExtensionFolder(full);
             continue;
         }
@@ -211,6 +219,13 @@ TexScript* TExtensionManager::CreateUnitScript(IRunForm* owner, IRunForm& form) 
 
 void TExtensionManager::CompileToIL(TfsScript& script, TStream& out, const std::wstring& unitName) {
     if (!script.Compile()) {
+        // a used unit that failed to build (its compile or its main block) is the error, not the
+        // uses clause that reached it
+        if (FNestedError) {
+            std::exception_ptr e = FNestedError;
+            FNestedError = nullptr;
+            std::rethrow_exception(e);
+        }
         FLastPos = script.ErrorPos;
         // an error inside a unit taken in as text names that unit
         std::wstring where = unitName;
@@ -372,7 +387,12 @@ void TExtensionManager::ResolveUnit(TfsScript& sender, const std::wstring& unitN
     }
     auto* s = dynamic_cast<TexScript*>(&sender);
     if (!s || !s->Form) throw EScriptError(L"Unit " + path + L" is used by a script without a form");
-    AddUsedUnit(*s->Form, unit);
+    try {
+        AddUsedUnit(*s->Form, unit);
+    } catch (...) {
+        FNestedError = std::current_exception();
+        throw;
+    }
     ++unit->UsingCount;
 }
 
@@ -381,7 +401,10 @@ void TExtensionManager::AddUsedUnit(IRunForm& usingForm, TUnitInfo* unit) {
     TComponent& uf = used->Component();
     TexScript* s = usingForm.Script();
     std::wstring cls = L"T" + uf.Name();
-    auto ref = std::make_unique<TUnitRefClass>(s, cls, L"TForm", &uf.ClassInfo(), used->Script());
+    // a TForm where the palettes made one (Windows); the form's own class elsewhere
+    TfsClassVariable* native = s->ClassOf(uf.ClassInfo());
+    std::wstring ancestor = s->FindClass(L"TForm") ? L"TForm" : native ? native->Name() : L"TComponent";
+    auto ref = std::make_unique<TUnitRefClass>(s, cls, ancestor, &uf.ClassInfo(), used->Script());
     for (int i = 0; i < uf.ComponentCount(); ++i) {
         TComponent* c = uf.Components(i);
         if (c->Name().empty()) continue;

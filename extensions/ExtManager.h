@@ -7,6 +7,7 @@
 //
 // Every operation runs on the user-interface thread that owns the extension forms.
 #pragma once
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<IFileView> FBuildData;
     enum { hookOff, hookOn, hookOnce } FHook = hookOff;
     std::vector<TUnitInfo*> FBuilding; // the units whose build is under way, outermost first
+    std::exception_ptr FNestedError;   // a used unit's build failed inside a compile
 
     void ScanExtensionFolder(const std::wstring& folder);
     TexScript* CreateUnitScript(IRunForm* owner, IRunForm& form);

@@ -1120,8 +1120,9 @@ void TCompiler::IncludeUnits(const std::vector<TUsesItem>& uses) {
     for (const TUsesItem& u : uses) {
         if (IsBuiltinUnit(u.name)) continue;
         TUStr up = AsciiUpper(u.name);
-        if (FIncluded.count(up)) continue;
-        FIncluded.insert(up);
+        // the host hears of every naming (it may refuse a unit named twice); a unit's text is
+        // compiled in once
+        bool again = !FIncluded.insert(up).second;
         std::wstring text;
         if (FScript.OnGetUnit) {
             try {
@@ -1139,7 +1140,7 @@ void TCompiler::IncludeUnits(const std::vector<TUsesItem>& uses) {
         } else {
             Fail(u.pos, L"Unit '" + W(u.name) + L"' not found");
         }
-        if (text.empty()) continue;
+        if (text.empty() || again) continue;
         uint32_t unitIdx = uint32_t(FM->units.size());
         FM->units.push_back(u.name);
         TProgram p;

@@ -251,7 +251,7 @@ TEST_F(ExtDataFile, VersionOneHasNoResourceFields) {
     std::wstring path = Save(f.b);
     std::vector<std::unique_ptr<TUnitInfo>> u;
     std::vector<std::unique_ptr<TResourceInfo>> r;
-    ReadExtData(path, u, r);
+    std::unique_ptr<IFileView> view = ReadExtData(path, u, r); // the streams point into it
     ASSERT_EQ(u.size(), 1u);
     EXPECT_TRUE(r.empty());
     ASSERT_NE(u[0]->Resources, nullptr);

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "extensions/ExtIntf.h"
 #include "extensions/ExtTarget.h"
+#include "foundation/SysSeams.h"
 #include "foundation/prefs/PrefsPlatform.h"
+#include "script/ScriptValue.h"
 
 namespace qv::test {
 
@@ -66,6 +69,111 @@ public:
     std::vector<std::wstring> executed;
     std::wstring connInfo = L"DSN=demo;UID=me";
     bool connects = false;
+};
+
+// A connection whose statements succeed or fail as a test plans; it keeps what it ran.
+class TFakeConnection : public ExtIntf::TInterfaced<IqvConnection> {
+public:
+    int32_t QV_INTF_CALL GetDBType() override { return dbType; }
+    int32_t QV_INTF_CALL GetDCType() override { return 0; }
+    void QV_INTF_CALL GetDataTable(int32_t, IqvTable** out) override { *out = nullptr; }
+    int32_t QV_INTF_CALL GetDataTableCount() override { return 0; }
+    const char16_t* QV_INTF_CALL GetLastError() override { return lastError.c_str(); }
+    uint32_t QV_INTF_CALL GetServerVsn() override { return 0; }
+    bool QV_INTF_CALL Execute(const char16_t* sql) override {
+        ran.push_back(fs::FromU(std::u16string_view(sql)));
+        bool ok = results.empty() ? true : results.front();
+        if (!results.empty()) results.erase(results.begin());
+        lastError = ok ? u"" : u"ORA-00942: table or view does not exist";
+        return ok;
+    }
+    void QV_INTF_CALL ExecuteInTarget(const char16_t*) override {}
+    const char16_t* QV_INTF_CALL MakeAlterDDL(const char16_t* ddl, bool) override { return ddl; }
+
+    int32_t dbType = 7;
+    std::vector<bool> results; // the outcome of each Execute, in order; true past the end
+    std::vector<std::wstring> ran;
+    std::u16string lastError;
+
+protected:
+    const TqvGuid& Iid() const override { return IID_IqvConnection; }
+};
+
+// The object a run is handed: a context of its own, the fake connection (or none), no editor.
+class TFakeExt : public ExtIntf::TInterfaced<IqvExtenstionInterface> {
+public:
+    explicit TFakeExt(bool withConnection = true) {
+        ctx = new TCommandContextStub;
+        FCtx = TIntf<IqvContextInfo>(ctx);
+        if (withConnection) {
+            conn = new TFakeConnection;
+            FConn = TIntf<IqvConnection>(conn);
+        }
+    }
+    void QV_INTF_CALL GetEditor(IqvEditor** out) override { *out = nullptr; }
+    void QV_INTF_CALL GetConnection(IqvConnection** out) override {
+        *out = FConn.get();
+        if (*out) (*out)->AddRef();
+    }
+    void QV_INTF_CALL GetContext(IqvContextInfo** out) override {
+        *out = FCtx.get();
+        (*out)->AddRef();
+    }
+    void QV_INTF_CALL GetInputData(TObject** out) override { *out = nullptr; }
+    void QV_INTF_CALL EditSQL(const char16_t* sql, const char16_t*) override {
+        edited.push_back(fs::FromU(std::u16string_view(sql)));
+    }
+    int32_t QV_INTF_CALL EditObject(const char16_t*, const char16_t*, bool) override { return -1; }
+    void QV_INTF_CALL AttachEditorWindow(void*) override {}
+
+    TCommandContextStub* ctx = nullptr;
+    TFakeConnection* conn = nullptr;
+    std::vector<std::wstring> edited;
+
+protected:
+    const TqvGuid& Iid() const override { return IID_IqvExtenstionInterface; }
+
+private:
+    TIntf<IqvContextInfo> FCtx;
+    TIntf<IqvConnection> FConn;
+};
+
+// Log lines and message boxes while it lives (the system's seams put back after).
+class TLogCapture {
+public:
+    TLogCapture() {
+        Active() = this;
+        FAppend = SysSeams().appendToFile;
+        FBox = SysSeams().msgBox;
+        SysSeams().appendToFile = [](const std::wstring&, const std::string& bytes) {
+            Active()->lines.push_back(bytes);
+            return true;
+        };
+        SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+            Active()->boxes.push_back(text);
+            return 1;
+        };
+    }
+    ~TLogCapture() {
+        SysSeams().appendToFile = FAppend;
+        SysSeams().msgBox = FBox;
+        Active() = nullptr;
+    }
+    bool Logged(const std::string& part) const {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+    std::vector<std::wstring> boxes;
+
+private:
+    static TLogCapture*& Active() {
+        static TLogCapture* a = nullptr;
+        return a;
+    }
+    decltype(TSysSeams::appendToFile) FAppend;
+    decltype(TSysSeams::msgBox) FBox;
 };
 
 } // namespace qv::test

@@ -130,9 +130,10 @@ struct TUnitPair {
         user.AddClassVariable(std::move(c));
         user.AddVariable(L"Other", L"TOther", fsObjectValue(&form));
     }
-    TfsMember::TKind Kind(const char16_t* name) const {
+    static constexpr int kNone = -1;
+    int Kind(const char16_t* name) const {
         TfsMember* m = cls->FindOwn(name);
-        return m ? m->kind : TfsMember::TKind(-1);
+        return m ? int(m->kind) : kNone;
     }
     bool ReadOnly(const char16_t* name) const { return cls->FindOwn(name)->readOnly; }
 };
@@ -153,18 +154,18 @@ TEST(UnitRefClass, GetSetPairsBecomePropertiesOnlyWhenTheirTypesMatch) {
         L"procedure Twice(var n: Integer); begin n := n * 2; end;\r\n"
         L"procedure _Init; begin end;\r\n"
         L"begin end.");
-    EXPECT_EQ(p.Kind(u"Value"), TfsMember::mkProperty);
-    EXPECT_EQ(p.Kind(u"Name"), TfsMember::mkProperty);
-    EXPECT_EQ(p.Kind(u"GetLen"), TfsMember::mkMethod);
-    EXPECT_EQ(p.Kind(u"SetLen"), TfsMember::mkMethod);
-    EXPECT_EQ(p.Kind(u"Len"), TfsMember::TKind(-1));
-    EXPECT_EQ(p.Kind(u"Item"), TfsMember::mkIndexProp);
+    EXPECT_EQ(p.Kind(u"Value"), int(TfsMember::mkProperty));
+    EXPECT_EQ(p.Kind(u"Name"), int(TfsMember::mkProperty));
+    EXPECT_EQ(p.Kind(u"GetLen"), int(TfsMember::mkMethod));
+    EXPECT_EQ(p.Kind(u"SetLen"), int(TfsMember::mkMethod));
+    EXPECT_EQ(p.Kind(u"Len"), TUnitPair::kNone);
+    EXPECT_EQ(p.Kind(u"Item"), int(TfsMember::mkIndexProp));
     EXPECT_TRUE(p.ReadOnly(u"Item"));
-    EXPECT_EQ(p.Kind(u"Cell"), TfsMember::mkIndexProp);
+    EXPECT_EQ(p.Kind(u"Cell"), int(TfsMember::mkIndexProp));
     EXPECT_FALSE(p.ReadOnly(u"Cell"));
-    EXPECT_EQ(p.Kind(u"GetValue"), TfsMember::TKind(-1)) << "a getter that became a property is no method";
-    EXPECT_EQ(p.Kind(u"Twice"), TfsMember::mkMethod);
-    EXPECT_EQ(p.Kind(u"_Init"), TfsMember::TKind(-1));
+    EXPECT_EQ(p.Kind(u"GetValue"), TUnitPair::kNone) << "a getter that became a property is no method";
+    EXPECT_EQ(p.Kind(u"Twice"), int(TfsMember::mkMethod));
+    EXPECT_EQ(p.Kind(u"_Init"), TUnitPair::kNone);
 
     TScriptRun r = RunScript(
         L"var k: Integer;\r\n"
