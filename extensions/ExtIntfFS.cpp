@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "extensions/ExtBridges.h"
 #include "extensions/ExtIntf.h"
 #include "extensions/ScriptReg.h"
 #include "extensions/StdLib.h"
@@ -20,6 +21,10 @@ namespace ExtIntfFS {
 namespace {
 std::wstring W(const char16_t* s) { return s ? FromU(std::u16string_view(s)) : std::wstring(); }
 fs::TUStr U(const std::wstring& s) { return ToU(s); }
+// What a script asks of its connection reaches the log at the detailed level only.
+void TraceDetail(const std::wstring& title, const std::wstring& text) {
+    if (TraceLogLevel >= 5) TraceTitled(title, text, 5);
+}
 
 // The class variables the dispatcher tells members apart by.
 struct TApiClasses {
@@ -128,7 +133,7 @@ void TSQLConnection::Forget(TDataTable* t) {
         if (p.get() == t) p.release();
 }
 TDataTable* TSQLConnection::DataTable(int64_t i) {
-    TraceTitled(L"Get data table", std::to_wstring(i), 5);
+    TraceDetail(L"Get data table", std::to_wstring(i));
     if (i < 0) throw EScriptError(L"Argument out of range", L"EArgumentOutOfRangeException");
     if (std::size_t(i) >= FList.size()) FList.resize(std::size_t(i) + 1, 0);
     int n = FList[std::size_t(i)];
@@ -142,19 +147,19 @@ TDataTable* TSQLConnection::DataTable(int64_t i) {
 }
 bool TSQLConnection::Execute(const std::wstring& sql) {
     // statement text goes to the log only at the detailed level, its literals hidden
-    TraceTitled(L"Execute", ExtIntf::RedactSqlLiterals(sql), 5);
+    TraceDetail(L"Execute", ExtIntf::RedactSqlLiterals(sql));
     FList.clear();
     return FIntf && FIntf->Execute(U(sql).c_str());
 }
 void TSQLConnection::ExecuteInTarget(const std::wstring& sql) {
-    TraceTitled(L"Execute in target", ExtIntf::RedactSqlLiterals(sql), 5);
+    TraceDetail(L"Execute in target", ExtIntf::RedactSqlLiterals(sql));
     if (FIntf) FIntf->ExecuteInTarget(U(sql).c_str());
 }
 std::wstring TSQLConnection::MakeAlterDDL(const std::wstring& ddl, bool isOraPack) {
     return FIntf ? W(FIntf->MakeAlterDDL(U(ddl).c_str(), isOraPack)) : L"";
 }
 TSQLParser* TSQLConnection::ParseSQL(const std::wstring& sql, bool skipComments) {
-    TraceTitled(L"Parse code", ExtIntf::RedactSqlLiterals(sql), 5);
+    TraceDetail(L"Parse code", ExtIntf::RedactSqlLiterals(sql));
     // the previous parser goes; a script still holding it finds its handle dead
     if (FParser) fsForgetObject(FParser.get());
     FParser = std::make_unique<TSQLParser>(sql, DBType(), skipComments);
@@ -461,6 +466,8 @@ void SetPaletteRegistrar(std::function<void(TfsScript&)> reg) { PaletteRegistrar
 void InitScriptApi() {
     if (StandardRTTI()) return;
     TfsScript& g = fsGlobalUnit();
+    // the bridges first: a class registers the events whose type has one, once per process
+    RegisterPortableBridges();
     if (PaletteRegistrar()) PaletteRegistrar()(g);
     CreateStandardRTTI(g);
     DeclareScriptApi(g);

@@ -141,7 +141,7 @@ std::shared_ptr<TfsException> ToExceptionObject(const std::exception_ptr& ep) {
     } catch (const EScriptError& e) {
         return MakeException(e.Message(), e.ClassName());
     } catch (const qv::EAbort&) {
-        return MakeException(L"Operation aborted", L"EAbort");
+        return MakeException(L"", L"EAbort"); // the silent abort carries no message
     } catch (const EReflectError& e) {
         return MakeException(e.Message(), L"Exception");
     } catch (const std::bad_alloc&) {

@@ -71,17 +71,60 @@ public:
     bool connects = false;
 };
 
-// A connection whose statements succeed or fail as a test plans; it keeps what it ran.
+// A result table of named columns whose cells are given as values.
+class TFakeTable : public ExtIntf::TInterfaced<IqvTable> {
+public:
+    struct TCol : ExtIntf::TInterfaced<IqvColumn> {
+        std::u16string name;
+        const char16_t* QV_INTF_CALL GetDataType() override { return u"varchar"; }
+        int32_t QV_INTF_CALL GetLength() override { return 10; }
+        const char16_t* QV_INTF_CALL GetName() override { return name.c_str(); }
+        const TqvGuid& Iid() const override { return IID_IqvColumn; }
+    };
+    std::vector<std::u16string> cols;
+    std::vector<std::vector<TVariant>> rows;
+    std::u16string text = u"as text";
+    const char16_t* QV_INTF_CALL GetAsString() override { return text.c_str(); }
+    void QV_INTF_CALL GetCell(int32_t col, int32_t row, TVariant* out) override {
+        *out = rows.at(std::size_t(row)).at(std::size_t(col));
+    }
+    int32_t QV_INTF_CALL GetColCount() override { return int32_t(cols.size()); }
+    void QV_INTF_CALL GetColumn(int32_t index, IqvColumn** out) override {
+        auto* c = new TCol;
+        c->name = cols.at(std::size_t(index));
+        *out = c;
+        c->AddRef();
+    }
+    int32_t QV_INTF_CALL GetRowCount() override { return int32_t(rows.size()); }
+
+protected:
+    const TqvGuid& Iid() const override { return IID_IqvTable; }
+};
+
+// A connection whose statements succeed or fail as a test plans; it keeps what it ran. Each
+// Execute gives `tableCount` result tables of one column "gen" whose one cell is the number of
+// that Execute (1 for the first).
 class TFakeConnection : public ExtIntf::TInterfaced<IqvConnection> {
 public:
     int32_t QV_INTF_CALL GetDBType() override { return dbType; }
     int32_t QV_INTF_CALL GetDCType() override { return 0; }
-    void QV_INTF_CALL GetDataTable(int32_t, IqvTable** out) override { *out = nullptr; }
-    int32_t QV_INTF_CALL GetDataTableCount() override { return 0; }
+    void QV_INTF_CALL GetDataTable(int32_t i, IqvTable** out) override {
+        *out = tables.at(std::size_t(i)).get();
+        (*out)->AddRef();
+    }
+    int32_t QV_INTF_CALL GetDataTableCount() override { return int32_t(tables.size()); }
     const char16_t* QV_INTF_CALL GetLastError() override { return lastError.c_str(); }
     uint32_t QV_INTF_CALL GetServerVsn() override { return 0; }
     bool QV_INTF_CALL Execute(const char16_t* sql) override {
         ran.push_back(fs::FromU(std::u16string_view(sql)));
+        tables.clear();
+        ++generation;
+        for (int k = 0; k < tableCount; ++k) {
+            auto* t = new TFakeTable;
+            t->cols = {u"gen", u"name"};
+            t->rows = {{TVariant(int64_t(generation)), TVariant(std::wstring(L"t") + std::to_wstring(k))}};
+            tables.emplace_back(t);
+        }
         bool ok = results.empty() ? true : results.front();
         if (!results.empty()) results.erase(results.begin());
         lastError = ok ? u"" : u"ORA-00942: table or view does not exist";
@@ -91,6 +134,8 @@ public:
     const char16_t* QV_INTF_CALL MakeAlterDDL(const char16_t* ddl, bool) override { return ddl; }
 
     int32_t dbType = 7;
+    int tableCount = 0, generation = 0;
+    std::vector<TIntf<IqvTable>> tables;
     std::vector<bool> results; // the outcome of each Execute, in order; true past the end
     std::vector<std::wstring> ran;
     std::u16string lastError;

@@ -1,15 +1,13 @@
 { The oracle of the typed stream methods of extension scripts: Free Pascal writes the same
-  values with the same encodings (Real48, Comp, Currency, the integer widths, strings as a
-  32-bit count and UTF-16 units) into the file named on the command line. The extension tests
-  compare the bytes their scripts write with this file. }
+  values with the same encodings (Comp, Currency, the floating and integer widths, strings as
+  a 32-bit count and UTF-16 units) into the file named on the command line. The extension
+  tests compare the bytes their scripts write with this file. (Free Pascal's own conversion
+  to Real48 truncates where the format rounds; the tests check Real48 against known bytes.) }
 program streams;
 {$mode delphi}{$H+}
 uses Classes, SysUtils;
 var
   F: TFileStream;
-procedure R48(D: Double);
-var R: Real48;
-begin R := D; F.WriteBuffer(R, 6); end;
 procedure CompV(D: Double);
 var C: Comp;
 begin C := D; F.WriteBuffer(C, 8); end;
@@ -32,8 +30,6 @@ procedure U16(V: Word); begin F.WriteBuffer(V, 2); end;
 procedure U32(V: LongWord); begin F.WriteBuffer(V, 4); end;
 begin
   F := TFileStream.Create(ParamStr(1), fmCreate);
-  R48(0); R48(1); R48(-1); R48(1.5); R48(0.1); R48(3.14159265358979); R48(-2.5e-20);
-  R48(123456789.123); R48(1e30); R48(-7.25); R48(1e-40);
   CompV(2.5); CompV(3.5); CompV(-2.5); CompV(1e15 + 0.4); CompV(-7);
   Cur(1.23456); Cur(-0.00005); Cur(922337203685.4775); Cur(0);
   Str('abc'); Str(''); Str('caf'#$E9' '#$20AC);
