@@ -14,6 +14,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
 
+#include <map>
+#include <mutex>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -148,12 +150,42 @@ TCatalogRewrite RewriteCatalogQuery(const std::wstring& src, TDcType dcType, TDb
 
 // ---- manager ----
 
+namespace {
+
+// The managers by their sessions (managers live on worker threads too).
+struct TSessionOwners {
+    std::mutex lock;
+    std::map<const TDbSession*, TAssistManager*> owners;
+};
+TSessionOwners& SessionOwners() {
+    static TSessionOwners* s = new TSessionOwners; // never ends: managers may go during the unload
+    return *s;
+}
+
+} // namespace
+
+TAssistManager* TAssistManager::OfSession(const TDbSession* s) {
+    if (!s) return nullptr;
+    TSessionOwners& o = SessionOwners();
+    std::lock_guard<std::mutex> g(o.lock);
+    auto it = o.owners.find(s);
+    return it == o.owners.end() ? nullptr : it->second;
+}
+
 TAssistManager::TAssistManager(TAssistPref* _pref)
     : pref(_pref), cache(AssistCacheManager().GetCache(this, L"")), ctxSnips(std::make_unique<TAssistSnips>(_pref)) {
     if (pointTokens.size() < 6) pointTokens.resize(6);
+    TSessionOwners& o = SessionOwners();
+    std::lock_guard<std::mutex> g(o.lock);
+    o.owners[&session] = this;
 }
 
 TAssistManager::~TAssistManager() {
+    {
+        TSessionOwners& o = SessionOwners();
+        std::lock_guard<std::mutex> g(o.lock);
+        o.owners.erase(&session);
+    }
     if (PopCback) {
         PAssistList list = std::move(PopCback);
         list->Close();
