@@ -43,6 +43,7 @@ public:
     // 1 after a successful Save, 2 when a Save tried the SQL, else 0.
     int Result(bool closedByOk) const { return closedByOk ? 1 : FWasExec ? 2 : 0; }
     int DbType() const;
+    IqvExtenstionInterface* Intf() const { return FQVIntf.get(); }
 
 private:
     TfsRoutineInfo FSqlFunc;

@@ -33,6 +33,16 @@ const TqvGuid IID_IqvEditor = {0x5B3F0C21, 0x8E4D, 0x4A6F, {0x9C, 0x12, 0x3D, 0x
 const TqvGuid IID_IqvExtenstionInterface = {
     0x5B3F0C21, 0x8E4D, 0x4A6F, {0x9C, 0x12, 0x3D, 0x7E, 0x51, 0xA0, 0x6B, 0x06}};
 
+namespace {
+TExtTargetProvider& Provider() {
+    static TExtTargetProvider p;
+    return p;
+}
+} // namespace
+
+void SetExtTargetProvider(TExtTargetProvider provider) { Provider() = std::move(provider); }
+std::shared_ptr<IExtTarget> ExtTargetOf(TCmdHost& host) { return Provider() ? Provider()(host) : nullptr; }
+
 namespace ExtIntf {
 
 template <class I>
@@ -109,7 +119,7 @@ void TDataTable::GetColumn(int32_t index, IqvColumn** out) {
 // ---- connection
 
 namespace {
-TDBManager* Dbm(IExtTarget* t) {
+TDBManager* Dbm(const std::shared_ptr<IExtTarget>& t) {
     TAssistManager* am = t ? t->AssistMng() : nullptr;
     return am ? am->dbm.get() : nullptr;
 }
@@ -145,7 +155,7 @@ bool TSQLConnection::Execute(const char16_t* sql) {
     struct TBusy {
         IExtTarget* t;
         ~TBusy() { t->Busy(false); }
-    } busy{FRefTarget};
+    } busy{FRefTarget.get()};
     FRefTarget->Busy(true);
     return ExecScript(*am->dbm, W(sql), FRefTarget->BatchDelim(), [this](std::unique_ptr<TTableData>& t) {
         TIntf<IqvTable> table(new TDataTable(std::move(t)));
@@ -232,10 +242,10 @@ const char16_t* TScrivlet::PrevToken() {
 
 // ---- the run's object
 
-TQuorvane::TQuorvane(IExtTarget* target, IqvContextInfo* ctx, std::unique_ptr<TfsXMLDocument> xmlData)
-    : FTarget(target), FContext(ctx), FXmlData(std::move(xmlData)) {
-    FConnection = TIntf<IqvConnection>(new TSQLConnection(target));
-    FEditor = TIntf<IqvEditor>(new TScrivlet(target ? target->EditMng() : nullptr));
+TQuorvane::TQuorvane(std::shared_ptr<IExtTarget> target, IqvContextInfo* ctx, std::unique_ptr<TfsXMLDocument> xmlData)
+    : FTarget(std::move(target)), FContext(ctx), FXmlData(std::move(xmlData)) {
+    FConnection = TIntf<IqvConnection>(new TSQLConnection(FTarget));
+    FEditor = TIntf<IqvEditor>(new TScrivlet(FTarget, FTarget ? FTarget->EditMng() : nullptr));
 }
 
 TQuorvane::~TQuorvane() = default;

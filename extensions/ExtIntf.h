@@ -118,7 +118,7 @@ private:
 
 class TSQLConnection : public TInterfaced<IqvConnection> {
 public:
-    explicit TSQLConnection(IExtTarget* target) : FRefTarget(target) {}
+    explicit TSQLConnection(std::shared_ptr<IExtTarget> target) : FRefTarget(std::move(target)) {}
     int32_t QV_INTF_CALL GetDBType() override;
     int32_t QV_INTF_CALL GetDCType() override;
     void QV_INTF_CALL GetDataTable(int32_t index, IqvTable** out) override;
@@ -133,14 +133,14 @@ protected:
     const TqvGuid& Iid() const override { return IID_IqvConnection; }
 
 private:
-    IExtTarget* FRefTarget;
+    std::shared_ptr<IExtTarget> FRefTarget;
     std::vector<TIntf<IqvTable>> FTables;
     std::u16string FStrBuf;
 };
 
 class TScrivlet : public TInterfaced<IqvEditor> {
 public:
-    explicit TScrivlet(TEditManager* editor) : FEditor(editor) {}
+    TScrivlet(std::shared_ptr<IExtTarget> target, TEditManager* editor) : FKeep(std::move(target)), FEditor(editor) {}
     TqvPoint QV_INTF_CALL GetCurPos() override;
     void QV_INTF_CALL SetCurPos(TqvPoint value) override;
     const char16_t* QV_INTF_CALL GetLine() override;
@@ -154,6 +154,7 @@ protected:
     const TqvGuid& Iid() const override { return IID_IqvEditor; }
 
 private:
+    std::shared_ptr<IExtTarget> FKeep; // the owner of the editor manager
     TEditManager* FEditor;
     TEditToken FToken;
     std::u16string FBuf;
@@ -162,7 +163,8 @@ private:
 class TQuorvane : public TInterfaced<IqvExtenstionInterface> {
 public:
     // Takes over the input data document (owned until GetInputData hands it over).
-    TQuorvane(IExtTarget* target, IqvContextInfo* ctx, std::unique_ptr<TfsXMLDocument> xmlData);
+    // The target is shared with the objects it hands out: a form left open outlives the call.
+    TQuorvane(std::shared_ptr<IExtTarget> target, IqvContextInfo* ctx, std::unique_ptr<TfsXMLDocument> xmlData);
     void QV_INTF_CALL GetEditor(IqvEditor** out) override;
     void QV_INTF_CALL GetConnection(IqvConnection** out) override;
     void QV_INTF_CALL GetContext(IqvContextInfo** out) override;
@@ -170,14 +172,14 @@ public:
     void QV_INTF_CALL EditSQL(const char16_t* sql, const char16_t* docName) override;
     int32_t QV_INTF_CALL EditObject(const char16_t* objName, const char16_t* objType, bool isNew) override;
     void QV_INTF_CALL AttachEditorWindow(void* wnd) override;
-    IExtTarget* Target() const { return FTarget; }
+    IExtTarget* Target() const { return FTarget.get(); }
 
 protected:
     ~TQuorvane() override;
     const TqvGuid& Iid() const override { return IID_IqvExtenstionInterface; }
 
 private:
-    IExtTarget* FTarget;
+    std::shared_ptr<IExtTarget> FTarget;
     TIntf<IqvContextInfo> FContext;
     TIntf<IqvConnection> FConnection;
     TIntf<IqvEditor> FEditor;

@@ -337,7 +337,7 @@ public:
     TComponent& Component() override { return *this; }
     TexScript* Script() const override { return FScript.get(); }
     void SetScript(std::unique_ptr<TexScript> s) override { FScript = std::move(s); }
-    bool Visible() override { return false; }
+    bool Shown() override { return false; }
 
 private:
     std::unique_ptr<TexScript> FScript;

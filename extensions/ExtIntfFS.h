@@ -183,7 +183,7 @@ public:
     virtual TexScript* Script() const = 0;
     virtual void SetScript(std::unique_ptr<TexScript> script) = 0;
     // The form is shown (its script showed it without waiting).
-    virtual bool Visible() = 0;
+    virtual bool Shown() = 0;
     // The unique-name rule of top-level forms is off while a unit builds (several instances).
     virtual void SuspendUniqueNames(bool suspend) { (void)suspend; }
 };

@@ -88,6 +88,8 @@ TExtensionManager& ExtensionManager() {
     return *Instance();
 }
 
+TExtensionManager* ExistingExtensionManager() { return Instance().get(); }
+
 void FreeExtensionManager() { Instance().reset(); }
 
 TExtensionManager::TExtensionManager() {
@@ -516,7 +518,7 @@ int TExtensionManager::RunUnit(IqvExtenstionInterface* context, TUnitInfo* unit,
             FLastPos = e.ErrorPos;
             throw;
         }
-        if (form->Visible()) {
+        if (form->Shown()) {
             result = 0; // shown modelessly: it lives on its own
         } else {
             TfsRoutineInfo compose = form->Script() ? form->Script()->FindRoutine(L"ComposeSQL") : TfsRoutineInfo();
@@ -592,6 +594,7 @@ bool TExtensionManager::BuildAll(IqvExtenstionInterface* context, IExtBuildLog* 
         return false;
     }
     TTraceLog traceLog;
+    if (!log && ExtManagerUi().makeBuildLog) log = ExtManagerUi().makeBuildLog();
     IExtBuildLog& lg = log ? *log : traceLog;
     struct TDone {
         IExtBuildLog& l;

@@ -21,12 +21,16 @@ namespace qv {
 
 using TRegUsedUnitProc = std::function<void(TfsScript* script, const std::wstring& fileName, IRunForm* form)>;
 
+class IExtBuildLog;
+
 // What the Windows layer gives the manager: the object dialog wrapper (it takes the form over
 // and returns 0, 1 or 2), the bitmap of a ".bmp" resource, and the build's log window.
 struct TExtManagerUi {
     std::function<int(IRunForm* form, const TfsRoutineInfo& sqlFunc, IqvExtenstionInterface* intf, bool allowCreate)>
         runDdlWrapper;
     std::function<TObject*(TStream& data)> loadBitmap;
+    // A new build log window, shown without waiting; it lives until the user closes it.
+    std::function<IExtBuildLog*()> makeBuildLog;
 };
 TExtManagerUi& ExtManagerUi();
 
@@ -123,6 +127,8 @@ void SetDataFileInUseProbe(std::function<bool(const std::wstring& path)> probe);
 
 // The process-wide manager, made by the first call.
 TExtensionManager& ExtensionManager();
+// The manager when the process made one; nullptr otherwise (a crash report asks, never makes).
+TExtensionManager* ExistingExtensionManager();
 // Frees it (the library's end; tests).
 void FreeExtensionManager();
 // Ordinal comparison ignoring case of command names.

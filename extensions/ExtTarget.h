@@ -1,12 +1,15 @@
 // What an extension run needs of the target (one attached editor with its connection) that the
 // floors below this one do not give: the target layer implements it over its target manager.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace qv {
 
 class TAssistManager;
 class TEditManager;
+class TCmdHost;
 
 class IExtTarget {
 public:
@@ -33,5 +36,12 @@ public:
     // The busy cursor on or off (nested calls count).
     virtual void Busy(bool on) { (void)on; }
 };
+
+// The target of a command host, as the target layer makes it (it answers "not there" once the
+// editor is gone); set by the target layer at its start.
+using TExtTargetProvider = std::function<std::shared_ptr<IExtTarget>(TCmdHost& host)>;
+void SetExtTargetProvider(TExtTargetProvider provider);
+// nullptr when no provider is set.
+std::shared_ptr<IExtTarget> ExtTargetOf(TCmdHost& host);
 
 } // namespace qv

@@ -22,26 +22,28 @@ namespace qv::fs {
 // Instruction words: the opcode in the low 8 bits, operand A in the high 24 (unsigned;
 // PUSHI's is signed), followed by the listed number of extra words.
 //   X(name, extra words)
-#define QV_FS_OPCODES(X)                                                                                               \
-    X(NOP, 0)                                                                                                          \
-    X(PUSHK, 0)                                                                                                        \
-    X(PUSHI, 0)                                                                                                        \
-    X(PUSHNIL, 0) X(PUSHEMPTY, 0) X(PUSHBOOL, 0) X(POP, 0) X(DUP, 0) X(LOADL, 0) X(STOREL, 0) X(REFL, 0) X(LOADP, 0)   \
-        X(STOREP, 0) X(LOADG, 0) X(STOREG, 0) X(REFG, 0) X(LOADO, 1) X(STOREO, 1) X(REFO, 1) X(LOADOP, 1)              \
-            X(STOREOP, 1) X(LOADX, 0) X(STOREX, 0) X(REFX, 0) X(CONV, 0) X(ORD, 0) X(ADDI, 0) X(SUBI, 0) X(MULI, 0)    \
-                X(IDIVI, 0) X(MODI, 0) X(NEGI, 0) X(ADDF, 0) X(SUBF, 0) X(MULF, 0) X(DIVF, 0) X(NEGF, 0) X(ADDS, 0)    \
-                    X(ADD, 0) X(SUB, 0) X(MUL, 0) X(DIV, 0) X(IDIV, 0) X(MOD, 0) X(AND, 0) X(OR, 0) X(XOR, 0)          \
-                        X(SHL, 0) X(SHR, 0) X(NEG, 0) X(NOT, 0) X(EQ, 0) X(NE, 0) X(LT, 0) X(GT, 0) X(LE, 0) X(GE, 0)  \
-                            X(EQI, 0) X(NEI, 0) X(LTI, 0) X(GTI, 0) X(LEI, 0) X(GEI, 0) X(IN, 0) X(SETUNION, 0)        \
-                                X(SETDIFF, 0) X(SETINTER, 0) X(SETLE, 0) X(SETGE, 0) X(SETNEW, 0) X(SETINCL, 0)        \
-                                    X(SETRANGE, 0) X(IS, 0) X(AS, 0) X(CAST, 0) X(JMP, 0) X(JF, 0) X(JT, 0) X(JFK, 0)  \
-                                        X(JTK, 0) X(CALL, 0) X(CALLX, 0) X(CALLM, 3) X(GETP, 2) X(SETP, 2) X(GETIX, 3) \
-                                            X(SETIX, 3) X(CALLC, 3) X(RET, 0) X(LINE, 0) X(NEWARR, 0) X(AGET, 0)       \
-                                                X(ASET, 0) X(INTR, 0) X(FMT, 0) X(TRYE, 0) X(TRYF, 0) X(POPTRY, 0)     \
-                                                    X(ENTERFIN, 0) X(CALLFIN, 1) X(ENDFIN, 0) X(GETEXC, 0)             \
-                                                        X(ENDEXC, 0) X(RAISE, 0) X(RERAISE, 0) X(CHKEXC, 1)            \
-                                                            X(PUSHPROC, 0) X(PUSHPROCX, 0) X(STRAPPL, 0) X(STRAPPG, 0) \
-                                                                X(INCL, 1) X(INCG, 1) X(COPYARR, 0)
+// clang-format off
+#define QV_FS_OPCODES(X) \
+    X(NOP, 0) X(PUSHK, 0) X(PUSHI, 0) X(PUSHNIL, 0) X(PUSHEMPTY, 0) X(PUSHBOOL, 0) \
+    X(POP, 0) X(DUP, 0) X(LOADL, 0) X(STOREL, 0) X(REFL, 0) X(LOADP, 0) \
+    X(STOREP, 0) X(LOADG, 0) X(STOREG, 0) X(REFG, 0) X(LOADO, 1) X(STOREO, 1) \
+    X(REFO, 1) X(LOADOP, 1) X(STOREOP, 1) X(LOADX, 0) X(STOREX, 0) X(REFX, 0) \
+    X(CONV, 0) X(ORD, 0) X(ADDI, 0) X(SUBI, 0) X(MULI, 0) X(IDIVI, 0) \
+    X(MODI, 0) X(NEGI, 0) X(ADDF, 0) X(SUBF, 0) X(MULF, 0) X(DIVF, 0) \
+    X(NEGF, 0) X(ADDS, 0) X(ADD, 0) X(SUB, 0) X(MUL, 0) X(DIV, 0) \
+    X(IDIV, 0) X(MOD, 0) X(AND, 0) X(OR, 0) X(XOR, 0) X(SHL, 0) \
+    X(SHR, 0) X(NEG, 0) X(NOT, 0) X(EQ, 0) X(NE, 0) X(LT, 0) \
+    X(GT, 0) X(LE, 0) X(GE, 0) X(EQI, 0) X(NEI, 0) X(LTI, 0) \
+    X(GTI, 0) X(LEI, 0) X(GEI, 0) X(IN, 0) X(SETUNION, 0) X(SETDIFF, 0) \
+    X(SETINTER, 0) X(SETLE, 0) X(SETGE, 0) X(SETNEW, 0) X(SETINCL, 0) X(SETRANGE, 0) \
+    X(IS, 0) X(AS, 0) X(CAST, 0) X(JMP, 0) X(JF, 0) X(JT, 0) \
+    X(JFK, 0) X(JTK, 0) X(CALL, 0) X(CALLX, 0) X(CALLM, 3) X(GETP, 2) \
+    X(SETP, 2) X(GETIX, 3) X(SETIX, 3) X(CALLC, 3) X(RET, 0) X(LINE, 0) \
+    X(NEWARR, 0) X(AGET, 0) X(ASET, 0) X(INTR, 0) X(FMT, 0) X(TRYE, 0) \
+    X(TRYF, 0) X(POPTRY, 0) X(ENTERFIN, 0) X(CALLFIN, 1) X(ENDFIN, 0) X(GETEXC, 0) \
+    X(ENDEXC, 0) X(RAISE, 0) X(RERAISE, 0) X(CHKEXC, 1) X(PUSHPROC, 0) X(PUSHPROCX, 0) \
+    X(STRAPPL, 0) X(STRAPPG, 0) X(INCL, 1) X(INCG, 1) X(COPYARR, 0)
+// clang-format on
 
 enum TOp : uint8_t {
 #define QV_FS_ENUM(n, e) op##n,

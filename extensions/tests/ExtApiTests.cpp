@@ -148,10 +148,11 @@ TEST(UnitFiles, NamesAndFilesOfTheExtensionsFolder) {
 // ---- the run object's hand-over to the editor
 
 TEST(RunObject, EditSqlNamesTheDocumentAndPassesNoSecret) {
-    test::TFakeTarget target;
+    auto shared = std::make_shared<test::TFakeTarget>();
+    test::TFakeTarget& target = *shared;
     target.connInfo = L"DSN=demo;UID=me;PWD=s3cret;Password=other;Server=h";
     TIntf<IqvContextInfo> ctx(ExtIntf::TCommandContext::CreateNew(L"db1", L"sales", L"Orders", L"", 6, 0));
-    TIntf<IqvExtenstionInterface> q(new ExtIntf::TQuorvane(&target, ctx.get(), nullptr));
+    TIntf<IqvExtenstionInterface> q(new ExtIntf::TQuorvane(shared, ctx.get(), nullptr));
     q->EditSQL(u"select 1", u"");
     q->EditSQL(u"select 2", u"named.sql");
     ASSERT_EQ(target.opened.size(), 2u);
