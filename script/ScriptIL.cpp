@@ -2,6 +2,8 @@
 // the module, numbers little-endian, strings as UTF-16 code units with a count) and a CRC-32
 // of all that came before. Nothing in it depends on the machine that wrote it: no pointers,
 // no sizes of its types; names outside the module are linked when it is loaded.
+#include <zlib.h>
+
 #include <cstring>
 
 #include "script/ScriptModule.h"
@@ -47,20 +49,16 @@ std::wstring TModule::PositionText(uint32_t pos) const {
 
 namespace {
 
+// The CRC-32 of zlib (its polynomial, start and end values: the IL's checksum is the standard one).
 uint32_t Crc32(const uint8_t* p, std::size_t n) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        ready = true;
+    uLong c = crc32(0L, Z_NULL, 0);
+    while (n > 0) {
+        const uInt chunk = n > (1u << 30) ? (1u << 30) : uInt(n);
+        c = crc32(c, p, chunk);
+        p += chunk;
+        n -= chunk;
     }
-    uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return uint32_t(c);
 }
 
 class TWriter {
@@ -551,56 +549,58 @@ bool TModule::Verify(std::wstring& error) {
     }
     for (std::size_t ri = 0; ri < routines.size(); ++ri) {
         TRoutine& r = *routines[ri];
-        std::wstring where = L" in routine " + std::to_wstring(ri);
+        // the routine of an error, named only when there is one
+        auto where = [ri] { return L" in routine " + std::to_wstring(ri); };
         if (r.localConv.size() != r.nlocals || r.localInit.size() != r.nlocals ||
             r.params.size() + (r.isFunction ? 1 : 0) > r.nlocals || r.resultConv >= cvCount) {
-            error = L"the locals are malformed" + where;
+            error = L"the locals are malformed" + where();
             return false;
         }
         for (uint32_t k = 0; k < r.nlocals; ++k)
             if (r.localConv[k] >= cvCount || !ValidInit(*this, r.localInit[k])) {
-                error = L"a local is malformed" + where;
+                error = L"a local is malformed" + where();
                 return false;
             }
         for (const TParamInfo& p : r.params)
             if (p.conv >= cvCount ||
                 (p.defConst != -1 && (p.defConst < 0 || std::size_t(p.defConst) >= consts.size()))) {
-                error = L"a parameter is malformed" + where;
+                error = L"a parameter is malformed" + where();
                 return false;
             }
         const std::vector<uint32_t>& code = r.code;
         std::size_t n = code.size();
         if (n == 0) {
-            error = L"a routine has no code" + where;
+            error = L"a routine has no code" + where();
             return false;
         }
         std::vector<uint8_t> start(n, 0);
         for (std::size_t i = 0; i < n;) {
             uint32_t op = code[i] & 0xFF;
             if (op >= opCount) {
-                error = L"unknown instruction" + where;
+                error = L"unknown instruction" + where();
                 return false;
             }
             start[i] = 1;
             i += 1 + kOpExtra[op];
             if (i > n) {
-                error = L"an instruction runs past the end" + where;
+                error = L"an instruction runs past the end" + where();
                 return false;
             }
         }
         std::vector<int32_t> depth(n, -1);
         std::vector<std::size_t> work;
+        std::vector<std::pair<std::size_t, int32_t>> targets; // (target, depth after pops/pushes adjust)
         uint32_t maxDepth = 0;
         auto flow = [&](std::size_t target, int32_t d) -> bool {
             if (target >= n || !start[target]) {
-                error = L"a jump lands outside an instruction" + where;
+                error = L"a jump lands outside an instruction" + where();
                 return false;
             }
             if (depth[target] == -1) {
                 depth[target] = d;
                 work.push_back(target);
             } else if (depth[target] != d) {
-                error = L"the stack depth differs where paths meet" + where;
+                error = L"the stack depth differs where paths meet" + where();
                 return false;
             }
             return true;
@@ -628,7 +628,7 @@ bool TModule::Verify(std::wstring& error) {
             const uint32_t* x = &code[i + 1];
             int pops = 0, pushes = 0;
             bool terminal = false, needZero = false;
-            std::vector<std::pair<std::size_t, int32_t>> targets; // (target, depth after pops/pushes adjust)
+            targets.clear();
             bool bad = false;
             switch (op) {
                 case opNOP:
@@ -920,20 +920,20 @@ bool TModule::Verify(std::wstring& error) {
             }
             if (bad) {
                 error = std::wstring(L"bad operand of ") +
-                        std::wstring(kOpNames[op], kOpNames[op] + std::strlen(kOpNames[op])) + where;
+                        std::wstring(kOpNames[op], kOpNames[op] + std::strlen(kOpNames[op])) + where();
                 return false;
             }
             if (needZero && d != 0) {
-                error = L"a statement starts with values on the stack" + where;
+                error = L"a statement starts with values on the stack" + where();
                 return false;
             }
             if (d < pops) {
-                error = L"the stack runs empty" + where;
+                error = L"the stack runs empty" + where();
                 return false;
             }
             int32_t after = d - pops + pushes;
             if (uint32_t(after) > kMaxDepth || uint32_t(d) > kMaxDepth) {
-                error = L"the stack grows too deep" + where;
+                error = L"the stack grows too deep" + where();
                 return false;
             }
             if (uint32_t(after) > maxDepth) maxDepth = uint32_t(after);
@@ -945,7 +945,7 @@ bool TModule::Verify(std::wstring& error) {
             if (!terminal) {
                 std::size_t next = i + 1 + kOpExtra[op];
                 if (next >= n) {
-                    error = L"the code runs off its end" + where;
+                    error = L"the code runs off its end" + where();
                     return false;
                 }
                 if (!flow(next, after)) return false;
