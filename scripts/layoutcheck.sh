@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layout check: every C and C++ source of the tree is laid out as the tree's own
-# .clang-format says (third-party code and build folders excepted). scripts/test.sh runs it as
+# .clang-format says (third-party code, build folders and the seam check's samples excepted). scripts/test.sh runs it as
 # one counted case; the build's `format` target runs it with --fix.
 #
 #   bash scripts/layoutcheck.sh [--fix] [ROOT]
@@ -16,7 +16,7 @@ cd "$root" || exit 2
 cf=$(command -v clang-format || command -v clang-format-14) || { echo "layout check: clang-format is missing"; exit 2; }
 list=$(mktemp); found=$(mktemp)
 trap 'rm -f "$list" "$found"' EXIT
-find . \( -path ./thirdparty -o -path './build*' -o -path ./.git \) -prune -o -type f \
+find . \( -path ./thirdparty -o -path ./scripts/seamcheck/tests -o -path './build*' -o -path ./.git \) -prune -o -type f \
   \( -name '*.cpp' -o -name '*.cc' -o -name '*.c' -o -name '*.h' -o -name '*.hpp' -o -name '*.inl' \) -print0 |
   sort -z >"$list"
 # Four files at a time: the machine is shared.
