@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "foundation/TextRules.h"
+
 namespace qv::fs {
 
 void CompileFail(int line, int col, std::wstring msg) {
@@ -150,7 +152,7 @@ std::wstring TokName(TTok t) {
     for (const TKw& k : kKeywords)
         if (k.tok == t) {
             std::wstring s = L"'";
-            for (const char16_t* p = k.name; *p; ++p) s += wchar_t(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
+            for (const char16_t* p = k.name; *p; ++p) s += qv::AsciiLower(wchar_t(*p));
             return s + L"'";
         }
     return L"token";

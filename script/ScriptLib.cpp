@@ -12,6 +12,7 @@
 #include <random>
 
 #include "foundation/LogUnit.h"
+#include "foundation/TextRules.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/SysSeams.h"
 #include "script/Script.h"
@@ -248,7 +249,7 @@ TUStr FormatText(TUView fmt, const TValue& argsV) {
         }
         if (i >= fmt.size()) bad();
         TChar t = fmt[i];
-        if (t >= 'A' && t <= 'Z') t = TChar(t + 32);
+        t = TChar(qv::AsciiLower(wchar_t(t)));
         TUStr piece;
         const TValue& a = next();
         switch (t) {
@@ -666,7 +667,7 @@ TUStr UpperU(TUView s) {
     TUStr r(s);
     for (TChar& c : r) {
         if (c >= 'a' && c <= 'z')
-            c = TChar(c - 32);
+            c = TChar(c - 32); // seam-check: allow case-fold — AnsiUpperCase's own rule (Latin-1, Cyrillic)
         else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
             c = TChar(c - 32);
         else if (c >= 0x430 && c <= 0x44F)
@@ -680,7 +681,7 @@ TUStr LowerU(TUView s) {
     TUStr r(s);
     for (TChar& c : r) {
         if (c >= 'A' && c <= 'Z')
-            c = TChar(c + 32);
+            c = TChar(c + 32); // seam-check: allow case-fold — AnsiLowerCase's own rule (Latin-1, Cyrillic)
         else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
             c = TChar(c + 32);
         else if (c >= 0x410 && c <= 0x42F)
@@ -1418,8 +1419,7 @@ void RegisterStandardLibrary(TfsScript& g) {
         g, L"function LowerCase(const S: string): string",
         [](TfsCall& c) -> TValue {
             TUStr s = ArgU(c, 0);
-            for (TChar& ch : s)
-                if (ch >= 'A' && ch <= 'Z') ch = TChar(ch + 32);
+            for (TChar& ch : s) ch = TChar(qv::AsciiLower(wchar_t(ch)));
             return S(s);
         },
         L"ctString");

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/TextRules.h"
+
 namespace qv::fs {
 
 EScriptError::EScriptError(std::wstring message, std::wstring className)
@@ -550,18 +552,14 @@ TUStr Utf8ToU(std::string_view s) {
 
 TUStr AsciiUpper(TUView s) {
     TUStr r(s);
-    for (TChar& c : r)
-        if (c >= 'a' && c <= 'z') c = TChar(c - 32);
+    for (TChar& c : r) c = TChar(qv::AsciiUpper(wchar_t(c)));
     return r;
 }
 
 bool SameIdent(TUView a, TUView b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        TChar x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = TChar(x - 32);
-        if (y >= 'a' && y <= 'z') y = TChar(y - 32);
-        if (x != y) return false;
+        if (qv::AsciiUpper(wchar_t(a[i])) != qv::AsciiUpper(wchar_t(b[i]))) return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/TextRules.h"
 #include "ui/dfm/FormText.h"
 
 namespace qv {
@@ -124,7 +125,7 @@ public:
                 break;
             case TFtValue::vIdent: {
                 std::wstring up;
-                for (wchar_t c : v.text) up += (c >= 'a' && c <= 'z') ? wchar_t(c - 32) : c;
+                for (wchar_t c : v.text) up += AsciiUpper(c);
                 if (up == L"TRUE")
                     U8(vaTrue);
                 else if (up == L"FALSE")
@@ -436,7 +437,7 @@ std::size_t WriteFormResourceHeader(std::vector<uint8_t>& out, const std::wstrin
     std::size_t n = 0;
     for (wchar_t c : resName) {
         if (n++ >= 63) break;
-        wchar_t u = (c >= 'a' && c <= 'z') ? wchar_t(c - 32) : c;
+        wchar_t u = AsciiUpper(c);
         out.push_back(uint8_t(u < 128 ? u : '?'));
     }
     out.push_back(0);
