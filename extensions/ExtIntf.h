@@ -11,10 +11,10 @@
 #include "edit/EditCtrl.h"
 #include "extensions/ExtInterfaces.h"
 #include "extensions/ExtTarget.h"
+#include "script/ScriptXml.h"
 
 namespace qv {
 class TTableData;
-class TfsXMLDocument;
 } // namespace qv
 
 namespace qv::ExtIntf {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "extensions/ExtIntf.h"
 #include "extensions/ExtManager.h"
 #include "extensions/win/BuildLogForm.h"
 #include "extensions/win/ExtPlatform.h"
@@ -28,6 +29,13 @@ public:
     void SetProgress(int) override {}
 };
 
+// What the units compile against: the run object with an empty context and no target (the
+// build runs nothing).
+TIntf<IqvExtenstionInterface> BuildContext() {
+    TIntf<IqvContextInfo> ctx(new TCommandContextStub);
+    return TIntf<IqvExtenstionInterface>(new ExtIntf::TQuorvane(nullptr, ctx.get(), nullptr));
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -38,7 +46,7 @@ int wmain(int argc, wchar_t** argv) {
         ExtensionManager().DataDir = argv[3];
         TConsoleLog log;
         try {
-            if (!ExtensionManager().BuildAll(nullptr, &log)) return 1;
+            if (!ExtensionManager().BuildAll(BuildContext().get(), &log)) return 1;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "qvExtIDE: %s\n", e.what());
             return 1;
@@ -47,7 +55,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     TfrmExtBuildLog* log = TfrmExtBuildLog::Open();
     HWND wnd = log->Handle();
-    ExtensionManager().BuildAll(nullptr, log);
+    ExtensionManager().BuildAll(BuildContext().get(), log);
     MSG m;
     while (::IsWindow(wnd) && ::GetMessageW(&m, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&m);
