@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "extensions/ExtBridges.h"
 #include "extensions/ExtIntf.h"
@@ -350,7 +351,7 @@ TRunFormFactory& Factory() {
 
 } // namespace
 
-void SetRunFormFactory(TRunFormFactory factory) { Factory() = std::move(factory); }
+TRunFormFactory SetRunFormFactory(TRunFormFactory factory) { return std::exchange(Factory(), std::move(factory)); }
 IRunForm* CreateRunForm(TComponent* owner) { return Factory() ? Factory()(owner) : CreatePlainRunForm(owner); }
 IRunForm* CreatePlainRunForm(TComponent* owner) { return new TPlainRunForm(owner); }
 

@@ -188,7 +188,8 @@ public:
     virtual void SuspendUniqueNames(bool suspend) { (void)suspend; }
 };
 using TRunFormFactory = std::function<IRunForm*(TComponent* owner)>;
-void SetRunFormFactory(TRunFormFactory factory);
+// Sets the factory of run forms (none: the portable plain form); the previous one.
+TRunFormFactory SetRunFormFactory(TRunFormFactory factory);
 IRunForm* CreateRunForm(TComponent* owner);
 // The portable run form (a component), as tests and window-less hosts use it.
 IRunForm* CreatePlainRunForm(TComponent* owner);

@@ -479,11 +479,14 @@ void TExtensionManager::ScriptRunLine(TfsScript& sender, const std::wstring& uni
     if (fs::ScriptUnwinding()) return;
     FLastUnit = unitName;
     FLastPos = sourcePos;
-    FLastScript = &sender;
-    FLastAlive = sender.AliveToken();
+    if (&sender != FLastScript || FLastAlive.expired() || FLastScriptFile.empty()) {
+        FLastScript = &sender;
+        FLastAlive = sender.AliveToken();
+        FLastScriptFile = FindRunScriptUnit(&sender);
+    }
     if (TraceLogLevel >= 5)
-        TraceAt(5, L"Script exec: " + (unitName.empty() ? GetUnitNameOfFile(FindRunScriptUnit(&sender)) : unitName) +
-                       L" (" + sourcePos + L")");
+        TraceAt(5, L"Script exec: " + (unitName.empty() ? GetUnitNameOfFile(FLastScriptFile) : unitName) + L" (" +
+                       sourcePos + L")");
 }
 
 std::wstring TExtensionManager::FindRunScriptUnit(const TfsScript* script) const {
@@ -495,8 +498,7 @@ std::wstring TExtensionManager::FindRunScriptUnit(const TfsScript* script) const
 
 bool TExtensionManager::TakeReportFields(std::wstring& unit, std::wstring& pos) {
     if (FHook == hookOff) return false;
-    unit = FLastUnit;
-    if (unit.empty() && !FLastAlive.expired()) unit = FindRunScriptUnit(FLastScript);
+    unit = FLastUnit.empty() ? FLastScriptFile : FLastUnit;
     pos = FLastPos;
     if (FHook == hookOnce) FHook = hookOff;
     return true;

@@ -102,6 +102,9 @@ private:
     std::wstring FLastUnit, FLastPos;
     TfsScript* FLastScript = nullptr;
     std::weak_ptr<int> FLastAlive;
+    // The file of FLastScript's unit, found when a line of another script runs (a failing run's
+    // script is gone by the time its report is made).
+    std::wstring FLastScriptFile;
     TIntf<IqvExtenstionInterface> FBuildCtx;
     bool FBuildOnly = false;
     TRegUsedUnitProc FRegUsedUnit;

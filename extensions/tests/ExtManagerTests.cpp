@@ -40,6 +40,8 @@ protected:
     // What the object dialog wrapper does with the model; its result is the wrapper's.
     std::function<int(TDDLWrapperModel&, IRunForm&)> wrapper;
     int wrapperRuns = 0;
+    TRunFormFactory prevRunForms;
+    decltype(ExtManagerUi().runDdlWrapper) prevWrapper;
 
     void SetUp() override {
         RegisterPortableBridges();
@@ -47,6 +49,9 @@ protected:
         for (const TClassInfo* c : {&TTestControl::StaticClass(), &TTestButton::StaticClass(),
                                     &TTestList::StaticClass(), &TTestForm::StaticClass()})
             AddClassByTypeInfo(fsGlobalUnit(), *c);
+        // the test classes' forms are plain run forms, whatever a Windows test installed before
+        prevRunForms = SetRunFormFactory(nullptr);
+        prevWrapper = ExtManagerUi().runDdlWrapper;
         ExtensionsDir() = tmp.Path(L"extensions");
         std::filesystem::create_directories(std::filesystem::path(ExtensionsDir()));
         mgr = std::make_unique<TExtensionManager>();
@@ -61,10 +66,11 @@ protected:
         };
     }
     void TearDown() override {
-        ExtManagerUi().runDdlWrapper = nullptr;
+        ExtManagerUi().runDdlWrapper = std::move(prevWrapper);
         capture.reset();
         mgr.reset();
         ExtensionsDir().clear();
+        SetRunFormFactory(std::move(prevRunForms));
     }
     std::wstring Ext(const std::wstring& rel) const { return tmp.Path(L"extensions/" + rel); }
     void Write(const std::wstring& rel, const std::string& text) const { tmp.Write(L"extensions/" + rel, text); }
