@@ -1,6 +1,7 @@
 // The extension interfaces on real servers (PostgreSQL, MariaDB, SQLite of the test servers):
 // a script of three statements whose second fails, the shipped table dialogs' statements run on
-// each kind, and the input data of a real table from the one-side compare.
+// each kind (on Windows the whole dialog, its form of the layer's controls, saving or failing),
+// and the input data of a real table from the one-side compare.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,15 +9,21 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "db/tests/DbTestEnv.h"
+#include "extensions/DDLWrapper.h"
 #include "extensions/ExtInputData.h"
 #include "extensions/ExtIntf.h"
 #include "extensions/ExtIntfFS.h"
+#include "extensions/ExtManager.h"
 #include "extensions/tests/ExtTestSupport.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "script/ScriptXml.h"
 #include "script/tests/ScriptTestSupport.h"
+#ifdef _WIN32
+#include "extensions/win/ExtPlatform.h"
+#include "ui/vcl/win/StdCtrls.h"
+#endif
 
 namespace qv {
 namespace {
@@ -190,6 +197,70 @@ TEST_P(ExtDb, TheInputDataOfARealTableIsItsCompareTree) {
                                                                    L"qv_no_such_table", L"", int(otTable), 0));
     EXPECT_EQ(BuildInputData(*target, *none.get()), nullptr);
 }
+
+#ifdef _WIN32
+// The shipped table dialog of the kind, as "Properties..." of a table runs it: a column the server
+// refuses fails the Save with the server's reason and Cancel then gives 2; a new column saves (1)
+// and is on the server.
+TEST_P(ExtDb, TheShippedTableDialogSavesOnTheServerOrSaysWhyNot) {
+    const TServer& s = GetParam();
+    InstallExtensionsWin();
+    InitScriptApi();
+    test::TTempFolder tmp;
+    const std::filesystem::path exts(tmp.Path(L"extensions"));
+    std::filesystem::copy(std::filesystem::path(DecodeUtf8(QV_SOURCE_DIR "/data/extensions")), exts,
+                          std::filesystem::copy_options::recursive);
+    struct TRestore {
+        decltype(ExtManagerUi().runDdlWrapper) wrapper = ExtManagerUi().runDdlWrapper;
+        ~TRestore() {
+            ExtManagerUi().runDdlWrapper = wrapper;
+            ExtensionsDir().clear();
+        }
+    } restore;
+    ExtensionsDir() = exts.wstring();
+    TExtensionManager mgr;
+    mgr.DataDir = tmp.Dir();
+    mgr.LoadExtensions();
+    TUnitInfo* unit = mgr.FindUnit((exts / s.name / "Table.pas").make_preferred().wstring());
+    ASSERT_NE(unit, nullptr);
+
+    struct TTry {
+        const wchar_t* columns;
+        const wchar_t* type; // as the composed statement has it
+        TDDLWrapperModel::TSaveResult save;
+        int result;
+    } tries[] = {{L"id integer", L"integer", TDDLWrapperModel::srFailed, 2},
+                 {L"qv_added varchar(10)", L"varchar(10)", TDDLWrapperModel::srSaved, 1}};
+    for (const TTry& t : tries) {
+        SCOPED_TRACE(U8(t.columns));
+        std::wstring message, sql;
+        ExtManagerUi().runDdlWrapper = [&](IRunForm* form, const TfsRoutineInfo& sqlFunc, IqvExtenstionInterface* intf,
+                                           bool allowCreate) {
+            std::unique_ptr<TComponent> owned(&form->Component()); // the wrapper takes the form over
+            auto* columns = dynamic_cast<TMemo*>(owned->FindComponent(L"memColumns"));
+            auto* name = dynamic_cast<TEdit*>(owned->FindComponent(L"edName"));
+            EXPECT_TRUE(columns && name);
+            if (!columns || !name) return 0;
+            EXPECT_EQ(name->GetText(), L"orders") << "the table's own name";
+            columns->Lines()->SetText(t.columns);
+            TDDLWrapperModel m(sqlFunc, intf, allowCreate);
+            sql = m.RefreshSql();
+            EXPECT_EQ(m.Save(message), t.save);
+            return m.Result(t.save == TDDLWrapperModel::srSaved);
+        };
+        TIntf<IqvContextInfo> ctx(ExtIntf::TCommandContext::CreateNew(s.db == dbMySql ? s.conn().dbName : L"", s.schema,
+                                                                      L"orders", L"", int(otTable), 0));
+        TIntf<IqvExtenstionInterface> ext(new ExtIntf::TQuorvane(target, ctx.get(), nullptr));
+        EXPECT_EQ(mgr.RunUnit(ext.get(), unit, true), t.result);
+        EXPECT_NE(sql.find(t.type), std::wstring::npos) << U8(sql);
+        if (t.save == TDDLWrapperModel::srFailed) {
+            EXPECT_TRUE(message.starts_with(kNotSavedText)) << U8(message);
+            EXPECT_GT(message.size(), std::wstring_view(kNotSavedText).size()) << "the server's reason follows";
+        }
+    }
+    EXPECT_TRUE(Executed(*fm.am, std::vector<std::wstring>{L"SELECT qv_added FROM " + Table(L"orders")}));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Servers, ExtDb, ::testing::ValuesIn(Servers()),
                          [](const ::testing::TestParamInfo<TServer>& i) { return std::string(i.param.name); });
