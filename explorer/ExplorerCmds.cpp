@@ -525,8 +525,11 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
     }
     while (!m.empty() && m.back().caption == L"-") m.pop_back();
     // the command entries are followed by a separator when the popup goes on
-    if (top > 0 && m.size() > top && m[top].caption != L"-")
-        m.insert(m.begin() + std::ptrdiff_t(top), TOEMenuItem{L"-"});
+    if (top > 0 && m.size() > top && m[top].caption != L"-") {
+        TOEMenuItem sep;
+        sep.caption = L"-";
+        m.insert(m.begin() + std::ptrdiff_t(top), std::move(sep));
+    }
     return m;
 }
 
