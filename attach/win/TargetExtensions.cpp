@@ -8,6 +8,7 @@
 #include "explorer/win/DBExplorerPan.h"
 #include "extensions/ExtIntf.h"
 #include "extensions/ExtManager.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "script/ScriptXml.h"
@@ -75,7 +76,7 @@ int RunGuarded(const std::shared_ptr<IExtTarget>& target, IqvContextInfo* ctx, T
     } catch (const fs::EScriptError& e) {
         ShowException(L"Script: " + e.Message(), GetBugReportHeader(), true);
     } catch (const std::exception& e) {
-        ShowException(L"Script: " + DecodeUtf8(e.what()), GetBugReportHeader(), true);
+        ShowException(L"Script: " + ExceptionText(e), GetBugReportHeader(), true);
     }
     return 0;
 }
