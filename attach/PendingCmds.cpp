@@ -39,7 +39,6 @@ const TCmdRow kRows[] = {
     {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, nullptr},
     {cmdRecentDocuments, cmdRecentDocuments, L"recent documents", 0, StateDocManager, nullptr, nullptr},
     {cmdCodeVisualizer, cmdCodeVisualizer, L"code visualizer", 0, StateActive, nullptr, nullptr},
-    {cmdReloadExtensions, cmdReloadExtensions, L"extension manager", 0, nullptr, nullptr, nullptr},
 };
 
 } // namespace

@@ -12,6 +12,7 @@ extern const TModule BirdViewModule;
 extern const TModule CompareModule;
 extern const TModule ModelerModule;
 extern const TModule ScsModule;
+extern const TModule ExtensionsModule;
 extern const TModule PendingCommandsModule;
 
 namespace {
@@ -24,6 +25,7 @@ const TModule* const kModules[] = {
     &CompareModule,         // compare
     &ModelerModule,         // modeler
     &ScsModule,             // scs
+    &ExtensionsModule,      // extensions
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };
 

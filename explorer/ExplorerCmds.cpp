@@ -133,6 +133,75 @@ TOESelection ClassifyOESelection(TDbTreeModel& tree, PVirtualNode node) {
     return s;
 }
 
+// ---- Script extensions ----
+
+namespace {
+// The type name the extensions know an object by: an extended object's own, else its kind's.
+std::wstring ExtTypeName(TCacheObject& o) {
+    if (o.OType() == otExObject && o.raw) return Str16(o.raw->obj_type, 32);
+    return ObjTypeName(o.OType());
+}
+} // namespace
+
+TOEExtContext OEExtContext(TDbTreeModel& tree, PVirtualNode node) {
+    TOEExtContext c;
+    const TDbTreeNode* d = node ? tree.NodeData(node) : nullptr;
+    if (!d) return c;
+    if (d->nodeType == dbeObject && d->obj) {
+        c.ctxType = ExtTypeName(*d->obj);
+        return c;
+    }
+    if (d->nodeType != dbeFolder) {
+        // a table's sub-object or a file: the object above it
+        if (PVirtualNode o = ObjectNodeAbove(tree, node)) c.ctxType = ExtTypeName(*tree.NodeData(o)->obj);
+        return c;
+    }
+    PVirtualNode parent = node->Parent();
+    const TDbTreeNode* pd = parent ? tree.NodeData(parent) : nullptr;
+    const bool underRoot = !pd;
+    switch (d->fldIdx) {
+        case fldUsers:
+        case fldPublicSynonyms:
+            c.ctxType = L"server";
+            break;
+        case fldObjTypeGroup:
+            if (pd && pd->obj) c.ctxType = ExtTypeName(*pd->obj);
+            break;
+        default:
+            if (underRoot)
+                c.ctxType = L"server";
+            else if (d->fldIdx < 9)
+                c.ctxType = L"schema";
+            break;
+    }
+    static const wchar_t* const subs[] = {L"table",
+                                          L"view,materialized view",
+                                          L"function,table function",
+                                          L"procedure",
+                                          L"synonym",
+                                          L"sequence",
+                                          L"package",
+                                          L"type",
+                                          L"trigger",
+                                          L"login,role",
+                                          L"synonym"};
+    if (d->fldIdx < std::size(subs))
+        c.subTypes = subs[d->fldIdx];
+    else if (d->fldIdx == fldObjTypeGroup && !d->kids.empty() && d->kids.front().obj)
+        c.subTypes = ExtTypeName(*d->kids.front().obj);
+    return c;
+}
+
+std::wstring OENewCaption(const std::wstring& objType) {
+    std::wstring w = objType;
+    bool start = true;
+    for (wchar_t& ch : w) {
+        if (start) ch = AsciiUpper(ch);
+        start = ch == L' ';
+    }
+    return L"New " + w + L"...";
+}
+
 // ---- The menu ----
 
 namespace {
@@ -167,9 +236,35 @@ public:
     static void Sep(TItems& to) {
         if (!to.empty() && to.back().caption != L"-") to.push_back(TOEMenuItem{L"-"});
     }
-    // The Properties and New entries come from script extensions, which this build does not
-    // load: there is nothing to add (and no separator).
-    bool Props(TItems&) { return false; }
+    // The Properties and New entries of the script extensions (with a separator before them);
+    // false when there are none.
+    bool Props(TItems& to) {
+        if (!in_.extAlter && in_.extCreate.empty()) return false;
+        Sep(to);
+        if (in_.extAlter) Add(to, L"Properties...", cmdExplExtProperties).image = 65;
+        if (!in_.extCreate.empty())
+            Add(to, in_.extCreate.size() == 1 ? OENewCaption(in_.extCreate[0].objType) : L"New...", cmdExplExtNew)
+                .image = 66;
+        return true;
+    }
+    // The command units at the top: each in the submenus its name's "|" parts make.
+    void Commands(TItems& to) {
+        for (std::size_t i = 0; i < in_.extCommands.size(); ++i) {
+            const std::wstring& name = in_.extCommands[i].cmdName;
+            TItems* level = &to;
+            std::size_t start = 0;
+            for (std::size_t bar; (bar = name.find(L'|', start)) != std::wstring::npos; start = bar + 1) {
+                const std::wstring part = name.substr(start, bar - start);
+                auto it = std::find_if(level->begin(), level->end(),
+                                       [&](const TOEMenuItem& e) { return e.id == 0 && e.caption == part; });
+                level = it != level->end() ? &it->sub : &Sub(*level, part).sub;
+            }
+            TOEMenuItem it;
+            it.caption = name.substr(start);
+            it.id = kExtCommandBit + int(i);
+            level->push_back(std::move(it));
+        }
+    }
     void Copy(TItems& to, std::initializer_list<TCopySqlKind> kinds) {
         TOEMenuItem& copy = Sub(to, L"Copy SQL Code as");
         for (TCopySqlKind k : kinds) {
@@ -232,6 +327,8 @@ void SafeRefactoring(TMenuBuilder& b, TMenuBuilder::TItems& m, const TOESelectio
 std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
     TMenuBuilder b(in);
     TMenuBuilder::TItems m;
+    b.Commands(m);
+    const std::size_t top = m.size();
     const TOESelection& s = in.sel;
     TObjType t = s.type;
     const bool obj = s.nodeKind == dbeObject && s.any;
@@ -427,6 +524,12 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
         TMenuBuilder::Sep(m);
     }
     while (!m.empty() && m.back().caption == L"-") m.pop_back();
+    // the command entries are followed by a separator when the popup goes on
+    if (top > 0 && m.size() > top && m[top].caption != L"-") {
+        TOEMenuItem sep;
+        sep.caption = L"-";
+        m.insert(m.begin() + std::ptrdiff_t(top), std::move(sep));
+    }
     return m;
 }
 

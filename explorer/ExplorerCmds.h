@@ -41,6 +41,10 @@ enum : int {
     cmdExplShowAdvObjects = 249,
     cmdExplAutoRefresh = 250
 };
+// Script extensions in the menu: a command unit's entry is kExtCommandBit + its place in
+// TOEMenuInput::extCommands; "Properties..." runs the alter unit, "New..." a create unit.
+constexpr int kExtCommandBit = 1 << 25;
+enum : int { cmdExplExtProperties = 109, cmdExplExtNew = 110 };
 // Copy-SQL ids: bit 24, the statement kind in the low 16 bits, the style number in bits 16-23.
 constexpr int kCopySqlBit = 1 << 24;
 enum TCopySqlKind : int { cskSelect = 256, cskInsert = 512, cskUpdate = 768, cskDelete = 1024, cskExecute = 1280 };
@@ -64,6 +68,22 @@ struct TOESelection {
 TOESelection ClassifyOESelection(TDbTreeModel& tree, PVirtualNode node);
 // The type word of a selection's object kind ("Table", "Materialized view", "?" for none).
 std::wstring OETypeWord(TObjType t, bool synonym);
+
+// ---- Script extensions ----
+// What the extension manager is asked for a selection: the context object's type name and the
+// type names of what its folder holds.
+struct TOEExtContext {
+    std::wstring ctxType, subTypes;
+};
+TOEExtContext OEExtContext(TDbTreeModel& tree, PVirtualNode node);
+// One extension unit that applies: its command name ("Sub|Entry" places a command in a
+// submenu), its object type and the caller's handle of it.
+struct TOEExtUnit {
+    std::wstring cmdName, objType;
+    const void* unit = nullptr;
+};
+// "New " + the object type with each word capitalised + "..." ("New Foreign Key...").
+std::wstring OENewCaption(const std::wstring& objType);
 
 // ---- The popup menu ----
 struct TOEMenuItem {
@@ -90,6 +110,10 @@ struct TOEMenuInput {
     std::function<bool()> canDrop, canUpdateStats;
     // The enabled copy-SQL styles' captions (bits 16-23 of a copy id: position + 1).
     std::vector<std::wstring> copySqlStyles;
+    // The script extensions that apply: command units (at the top), whether an alter unit
+    // exists ("Properties...") and the create units ("New...").
+    std::vector<TOEExtUnit> extCommands, extCreate;
+    bool extAlter = false;
 };
 std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in);
 // The entry with the id anywhere in the items (nullptr: none), for tests and accelerators.

@@ -1,6 +1,7 @@
 // The completion target over a target manager, the completion popup it opens, and what completion
 // offers the targets (the requests their key handling, hover and commands make).
 #include "attach/win/TargetAssist.h"
+#include "attach/win/TargetExtensions.h"
 #include "explorer/win/CrudForm.h"
 #include "attach/win/TargetExport.h"
 #include "attach/TargetCompletion.h"
@@ -616,6 +617,7 @@ bool ExplorerTargetOf(TTargetManager& t, TExplorerTarget& x) {
             CopyExplorerState(*from, fresh->wnd, to);
     };
     x.serverConns = [] { return MultiConnTreeConns(); };
+    FillExplorerExtensions(t, x);
     return true;
 }
 
@@ -632,7 +634,10 @@ TAssistTarget* TargetAssistOf(TTargetManager& t) {
     return t.assistTrm.get();
 }
 
-void InstallTargetAssist() { SetTargetCompletion(&targetCompletion); }
+void InstallTargetAssist() {
+    SetTargetCompletion(&targetCompletion);
+    InstallTargetExtensions();
+}
 
 TAssistPan* TargetAssistPan() { return LivePan(); }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "attach/TargetCatalog.h"
+#include "attach/win/TargetExtensions.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
@@ -91,8 +92,13 @@ public:
             Trace(L"ReloadResources: " + ExceptionText(e), 1);
         }
     }
-    IUnknown* STDMETHODCALLTYPE CreateAssistant(const wchar_t*) override {
-        if (trm) Trace(L"CreateAssistant: command not available", 1);
+    IUnknown* STDMETHODCALLTYPE CreateAssistant(const wchar_t* objName) override {
+        if (!trm) return nullptr;
+        try {
+            return CreateTargetAssistant(*trm, objName ? objName : L"");
+        } catch (const std::exception& e) {
+            Trace(L"CreateAssistant: " + ExceptionText(e), 1);
+        }
         return nullptr;
     }
     void STDMETHODCALLTYPE Reset() override { trm = nullptr; }

@@ -155,7 +155,6 @@ TEST(ModuleTable, WhatIsNotAvailableIsNamedOncePerCommand) {
         {61072, 61072, L"code visualizer"},
         {61073, 61073, L"database model"},
         {61080, 61080, L"database explorer"},
-        {61082, 61082, L"extension manager"},
         {61083, 61083, cm},
         {61085, 61085, cm},
     };

@@ -132,6 +132,40 @@ TEST(ExplorerMenu, ATableOffersItsSectionWithTheProductIdsAndShortcuts) {
     EXPECT_EQ(Child(Top(m, L"Source Control"), L"Repository Browser...")->image, 12);
 }
 
+TEST(ExplorerMenu, ScriptExtensionsGiveCommandsAtTheTopAndPropertiesAndNewInTheSection) {
+    TOEMenuInput in;
+    in.sel = Sel(dbeObject, otTable);
+    in.extCommands = {{L"Row count", L"*"}, {L"Tools|Rebuild", L"table"}, {L"Tools|Sub|Deep", L"table"}};
+    in.extAlter = true;
+    in.extCreate = {{L"Create key", L"foreign key"}};
+    auto m = BuildOEMenu(in);
+    const auto caps = TopCaptions(m);
+    ASSERT_GE(caps.size(), 4u);
+    EXPECT_EQ(std::vector<std::wstring>(caps.begin(), caps.begin() + 4),
+              (std::vector<std::wstring>{L"Row count", L"Tools", L"-", L"Quick Data Preview"}));
+    EXPECT_EQ(Top(m, L"Row count")->id, kExtCommandBit);
+    const TOEMenuItem* tools = Top(m, L"Tools");
+    ASSERT_EQ(tools->sub.size(), 2u) << "one submenu per caption, reused";
+    EXPECT_EQ(Child(tools, L"Rebuild")->id, kExtCommandBit + 1);
+    EXPECT_EQ(Child(Child(tools, L"Sub"), L"Deep")->id, kExtCommandBit + 2);
+    const TOEMenuItem* props = FindOEMenuItem(m, cmdExplExtProperties);
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->caption, L"Properties...");
+    EXPECT_EQ(props->image, 65);
+    const TOEMenuItem* add = FindOEMenuItem(m, cmdExplExtNew);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->caption, L"New Foreign Key...");
+    EXPECT_EQ(add->image, 66);
+    in.extCreate.push_back({L"Create index", L"index"});
+    EXPECT_EQ(FindOEMenuItem(BuildOEMenu(in), cmdExplExtNew)->caption, L"New...");
+    // without extensions there is neither entry nor separator
+    TOEMenuInput plain;
+    plain.sel = Sel(dbeObject, otTable);
+    m = BuildOEMenu(plain);
+    EXPECT_EQ(FindOEMenuItem(m, cmdExplExtProperties), nullptr);
+    EXPECT_EQ(TopCaptions(m).front(), L"Quick Data Preview");
+}
+
 TEST(ExplorerMenu, SectionsFollowTheSelection) {
     struct Case {
         const char* what;

@@ -241,6 +241,18 @@ std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
     PVirtualNode sel = CheckedSelection();
     in.canDrop = [&m, sel] { return sel && OECanDrop(m, sel); };
     in.canUpdateStats = [&m, sel] { return sel && OECanUpdateStatistics(m, sel); };
+    extCommands.clear();
+    extAlter.clear();
+    extCreate.clear();
+    if (trm.extCommands) {
+        const TOEExtContext ctx = OEExtContext(m, sel);
+        extCommands = trm.extCommands(am, ctx, 0);
+        extAlter = trm.extCommands(am, ctx, 1);
+        extCreate = trm.extCommands(am, ctx, 2);
+        in.extCommands = extCommands;
+        in.extAlter = !extAlter.empty();
+        in.extCreate = extCreate;
+    }
     return BuildOEMenu(in);
 }
 
@@ -308,8 +320,54 @@ void TDBExplorerPan::LinkFiles() {
     Refresh(tree);
 }
 
+void TDBExplorerPan::RunExtension(const TOEExtUnit& unit, bool isCreate) {
+    if (!trm.runExtension || !tree) return;
+    TDbTreeModel& m = tree->DbModel();
+    PVirtualNode sel = CheckedSelection();
+    TAssistManager* am = NodeAm(sel);
+    // the context object is the nearest object node at or above the selection; a selected
+    // table sub-object is the sub-name
+    PVirtualNode objNode = nullptr;
+    for (PVirtualNode n = sel; n; n = n->Parent()) {
+        const TDbTreeNode* d = m.NodeData(n);
+        if (d && d->nodeType == dbeObject && d->obj) {
+            objNode = n;
+            break;
+        }
+    }
+    const TDbTreeNode* sd = sel ? m.NodeData(sel) : nullptr;
+    const std::wstring sub = sd && sd->nodeType == dbeTblObject ? sd->name : std::wstring();
+    if (objNode && am) {
+        TOECommand c(am, 0, m.NodeData(objNode)->obj, kNoFolder);
+        trm.runExtension(unit, am, c.Resolved() ? &c.Request() : nullptr, sub, isCreate);
+    } else {
+        trm.runExtension(unit, am, nullptr, sub, isCreate);
+    }
+}
+
 void TDBExplorerPan::PopupOnClick(int id) {
     if (!tree) return;
+    if (id >= kExtCommandBit && std::size_t(id - kExtCommandBit) < extCommands.size()) {
+        const TOEExtUnit unit = extCommands[std::size_t(id - kExtCommandBit)];
+        RunExtension(unit, false);
+        return;
+    }
+    if (id == cmdExplExtProperties) {
+        if (!extAlter.empty()) RunExtension(TOEExtUnit(extAlter.front()), false);
+        return;
+    }
+    if (id == cmdExplExtNew) {
+        if (extCreate.size() == 1) {
+            RunExtension(TOEExtUnit(extCreate.front()), true);
+        } else if (!extCreate.empty()) {
+            std::vector<std::wstring> types;
+            for (const TOEExtUnit& u : extCreate) types.push_back(u.objType);
+            const int chosen = OEChooseNewObject(types);
+            if (chosen >= 0 && std::size_t(chosen) < extCreate.size())
+                RunExtension(TOEExtUnit(extCreate[std::size_t(chosen)]), true);
+        }
+        return;
+    }
     TDbTreeModel& m = tree->DbModel();
     PVirtualNode sel = CheckedSelection();
     const TDbTreeNode* d = sel ? m.NodeData(sel) : nullptr;

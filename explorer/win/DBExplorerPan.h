@@ -42,6 +42,13 @@ struct TExplorerTarget {
     // The saved connections the tree of several servers lists after the target's own (each
     // opened when its node is first expanded); none without it.
     std::function<std::vector<TDbTreeConn>()> serverConns;
+    // The script extensions of a context (kind 0 commands, 1 the alter dialog, 2 the create
+    // dialogs) and the run of one with the request of the context object (null: none), the
+    // selected sub-object's name and whether it creates; unset: the menu has none.
+    std::function<std::vector<TOEExtUnit>(TAssistManager* am, const TOEExtContext& ctx, int kind)> extCommands;
+    std::function<void(const TOEExtUnit& unit, TAssistManager* am, const TAssistData* request,
+                       const std::wstring& subName, bool isCreate)>
+        runExtension;
 };
 
 class TDBExplorerPan : public TDockablePan {
@@ -100,9 +107,13 @@ private:
     TEdit* fltEdit = nullptr;
     TButton *btnAuto = nullptr, *btnRefresh = nullptr, *btnPin = nullptr;
     TqvDbTreeView* tree = nullptr;
+    // The script extensions of the menu last built: commands, the alter unit, create units.
+    std::vector<TOEExtUnit> extCommands, extAlter, extCreate;
     PVirtualNode dragNode = nullptr;
     POINT dragStart{};
     std::wstring renameTo;
+    // Runs an extension unit for the selection (its context object and sub-object).
+    void RunExtension(const TOEExtUnit& unit, bool isCreate);
 };
 
 // The explorer of the editor window, or nullptr.

@@ -269,7 +269,10 @@ std::wstring GetBugReportText(TBugReport report) {
 
 std::wstring GetBugReportHeader() {
     try {
-        return L"\r\n" + GetBugReportText(CreateBugReport());
+        // a report logged at a boundary passes the hook too (a script run adds its unit)
+        TBugReport report = CreateBugReport();
+        if (UnhandledExceptionCallback) UnhandledExceptionCallback(report);
+        return L"\r\n" + GetBugReportText(report);
     } catch (...) {
         return L"\r\n";
     }

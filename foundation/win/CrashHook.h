@@ -47,7 +47,7 @@ std::wstring GetBugReportHeader();
 
 // Set by the script extension manager while a script runs; called with the report (which it
 // may extend, for example with the field "script unit") before an unhandled exception is
-// logged. Empty at start.
+// logged, and before a report is appended to an exception logged at a boundary. Empty at start.
 extern std::function<void(TBugReport&)> UnhandledExceptionCallback;
 
 // Sorts and logs one unhandled exception; handled is always set to true. Never throws.

@@ -52,6 +52,23 @@ using TFormReadProblem = std::function<void(const EFormTextError& problem)>;
 void ReadFormIntoTolerant(TComponent& root, const std::wstring& text, const TFormReadProblem& problem,
                           TMethodLookup methods = {});
 
+struct TFtObject;
+
+// How ReadFormInto treats a root and the components it has already.
+struct TFormReadOptions {
+    // The top object's class name is not compared with the root's (a form designed as a class
+    // of its own is read into a general form).
+    bool ignoreRootClass = false;
+    // An "object" entry whose component exists already with that name and class name (ignoring
+    // case) updates it instead of creating a second one.
+    bool reuseExisting = false;
+    // When set, event properties are handed here instead of being bound (the handlers are
+    // another kind's, a script's): the event stays empty.
+    std::function<void(TPersistent* target, const TPropInfo& prop, const std::wstring& handler)> onEvent;
+};
+// Applies a parsed tree to an existing root, as ReadFormInto above does with text.
+void ReadFormInto(TComponent& root, const TFtObject& top, TMethodLookup methods, const TFormReadOptions& options);
+
 // The form text of root and its children (GetChildren order): properties in declaration
 // order, those equal to their default or not stored left out; components marked csAncestor
 // are written as inherited, csInline as inline. Lines end with CR LF. Throws EReflectError for

@@ -164,8 +164,17 @@ public:
     TReader(TComponent& root, TMethodLookup methods, const TFormReadProblem* tolerant = nullptr)
         : FRoot(root), FMethods(std::move(methods)), FTolerant(tolerant) {}
 
-    // Every class, property and value of the tree, before anything is created.
-    void Check(const TFtObject& obj, const TClassInfo* known) {
+    bool reuseExisting = false;
+    std::function<void(TPersistent*, const TPropInfo&, const std::wstring&)> onEvent;
+
+    // Every class, property and value of the tree, before anything is created. With
+    // ignoreClass the object's own class name is not looked at (a root read as it is).
+    void Check(const TFtObject& obj, const TClassInfo* known, bool ignoreClass = false) {
+        if (ignoreClass && known) {
+            CheckProps(*known, obj.props, FMethods);
+            for (const TFtObject& child : obj.children) Check(child, nullptr);
+            return;
+        }
         const TClassInfo* cls = TRegistry::Find(obj.className);
         if (!cls) throw EFormTextError(obj.line, L"Class " + obj.className + L" not found");
         if (!cls->InheritsFrom(TComponent::StaticClass()))
@@ -197,6 +206,10 @@ public:
         TComponent* c = nullptr;
         {
             if (child.kind != TFtObject::okObject) c = childOwner->FindComponent(child.name);
+            if (child.kind == TFtObject::okObject && reuseExisting && !child.name.empty()) {
+                TComponent* same = childOwner->FindComponent(child.name);
+                if (same && EqualText(same->ClassName(), child.className)) c = same;
+            }
             if (child.kind == TFtObject::okInherited) {
                 if (!c) throw EFormTextError(child.line, L"Inherited component " + child.name + L" not found");
                 const TClassInfo* cls = TRegistry::Find(child.className);
@@ -219,7 +232,7 @@ public:
                     throw EFormTextError(child.line, e.Message());
                 }
             } else {
-                Touch(c); // an inline frame that exists already
+                Touch(c); // an inline frame, or a component updated in place, that exists already
             }
             if (child.kind == TFtObject::okInline) c->SetComponentState(csInline, true);
             c->SetParentComponent(comp);
@@ -372,7 +385,12 @@ private:
                     prop.setBin(target, v.bytes);
                     break;
                 case tkMethod:
-                    prop.setEvt(target, FMethods(v.text), v.text);
+                    if (onEvent) {
+                        prop.setEvt(target, std::any(), L"");
+                        onEvent(target, prop, v.text);
+                    } else {
+                        prop.setEvt(target, FMethods(v.text), v.text);
+                    }
                     break;
                 case tkClass:
                     if (EqualText(v.text, L"nil"))
@@ -417,9 +435,17 @@ TMethodLookup LookupOn(TComponent& root, TMethodLookup methods) {
 } // namespace
 
 void ReadFormInto(TComponent& root, const std::wstring& text, TMethodLookup methods) {
-    TFtObject top = ParseFormText(text);
-    TReader reader(root, LookupOn(root, std::move(methods)));
-    reader.Check(top, &root.ClassInfo());
+    ReadFormInto(root, ParseFormText(text), std::move(methods), TFormReadOptions{});
+}
+
+void ReadFormInto(TComponent& root, const TFtObject& top, TMethodLookup methods, const TFormReadOptions& options) {
+    // handlers taken by onEvent need not exist: every name passes the check
+    TMethodLookup lookup = options.onEvent ? TMethodLookup([](const std::wstring&) { return std::any(true); })
+                                           : LookupOn(root, std::move(methods));
+    TReader reader(root, std::move(lookup));
+    reader.reuseExisting = options.reuseExisting;
+    reader.onEvent = options.onEvent;
+    reader.Check(top, &root.ClassInfo(), options.ignoreRootClass);
     if (top.kind == TFtObject::okInherited) root.SetComponentState(csAncestor, true);
     try {
         reader.Touch(&root);

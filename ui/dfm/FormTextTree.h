@@ -46,5 +46,8 @@ struct TFtObject {
 // Throws EFormTextError naming the line for anything malformed, including text after the
 // top object's end.
 TFtObject ParseFormText(const std::wstring& text);
+// The text of a parsed tree (the writer's layout: two blanks a level, strings quoted with
+// codes for other characters, CR LF line ends).
+std::wstring WriteFormTree(const TFtObject& top);
 
 } // namespace qv

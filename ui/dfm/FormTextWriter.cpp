@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include "ui/dfm/FormText.h"
+#include "ui/dfm/FormTextTree.h"
 
 namespace qv {
 
@@ -28,7 +29,75 @@ public:
         Out += pad + L"end\r\n";
     }
 
+    // A parsed tree as text, as the components it describes would be written.
+    void Tree(const TFtObject& o, int depth) {
+        std::wstring pad(static_cast<std::size_t>(depth) * 2, L' ');
+        Out += pad + (o.kind == TFtObject::okInline      ? L"inline "
+                      : o.kind == TFtObject::okInherited ? L"inherited "
+                                                         : L"object ");
+        Out += o.name.empty() ? o.className : o.name + L": " + o.className;
+        Out += L"\r\n";
+        for (const TFtProp& p : o.props) TreeProp(p, depth + 1);
+        for (const TFtObject& c : o.children) Tree(c, depth + 1);
+        Out += pad + L"end\r\n";
+    }
+
 private:
+    void TreeProp(const TFtProp& p, int depth) { TreeValue(p.value, p.name + L" = ", depth); }
+
+    void TreeValue(const TFtValue& v, const std::wstring& head, int depth) {
+        switch (v.kind) {
+            case TFtValue::vInteger:
+                Line(depth, head + std::to_wstring(v.integer));
+                break;
+            case TFtValue::vFloat: {
+                if (!std::isfinite(v.number)) throw EReflectError(L"Property holds no finite number");
+                char buf[64];
+                auto res = std::to_chars(buf, buf + sizeof buf, v.number);
+                std::string s(buf, res.ptr);
+                if (s.find_first_of(".e") == std::string::npos) s += ".0";
+                Line(depth, head + std::wstring(s.begin(), s.end()));
+                break;
+            }
+            case TFtValue::vString:
+                String(depth, head, v.text);
+                break;
+            case TFtValue::vIdent:
+                Line(depth, head + v.text);
+                break;
+            case TFtValue::vSet: {
+                std::wstring s = L"[";
+                for (std::size_t i = 0; i < v.members.size(); ++i) s += (i ? L", " : L"") + v.members[i];
+                Line(depth, head + s + L"]");
+                break;
+            }
+            case TFtValue::vList: {
+                Line(depth, head + L"(");
+                for (const TFtValue& e : v.list) {
+                    if (e.kind == TFtValue::vString)
+                        String(depth + 1, L"", e.text);
+                    else
+                        TreeValue(e, L"", depth + 1);
+                }
+                Out.insert(Out.size() - 2, L")");
+                break;
+            }
+            case TFtValue::vCollection: {
+                Line(depth, head + L"<");
+                for (std::size_t i = 0; i < v.items.size(); ++i) {
+                    Line(depth + 1, L"item");
+                    for (const TFtProp& p : v.items[i].props) TreeProp(p, depth + 2);
+                    Line(depth + 1, i + 1 == v.items.size() ? L"end>" : L"end");
+                }
+                if (v.items.empty()) Out.insert(Out.size() - 2, L">");
+                break;
+            }
+            case TFtValue::vBinary:
+                Binary(depth, head, v.bytes);
+                break;
+        }
+    }
+
     void Line(int depth, const std::wstring& text) {
         Out += std::wstring(static_cast<std::size_t>(depth) * 2, L' ') + text + L"\r\n";
     }
@@ -200,6 +269,12 @@ private:
 std::wstring WriteForm(const TComponent& root) {
     TWriter w;
     w.Component(root, root, 0);
+    return w.Out;
+}
+
+std::wstring WriteFormTree(const TFtObject& top) {
+    TWriter w;
+    w.Tree(top, 0);
     return w.Out;
 }
 

@@ -101,6 +101,10 @@ void QvBindProp(TPropInfo& p, std::function<V(const C&)> get, std::function<void
                 if (!fn) QvThrowBadHandler(*info, name);
                 set(selfMut(o), V(*fn, name));
             };
+            p.setEvtName = [get, set, selfMut](TPersistent* o, const std::wstring& name) {
+                V e = get(selfMut(o));
+                set(selfMut(o), V(e.Fn(), name));
+            };
         }
     } else {
         using T = typename QvPointee<V>::type;

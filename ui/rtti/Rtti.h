@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -145,19 +146,57 @@ private:
 
 // Declares an event type with its name and parameter names, e.g.
 //   QV_EVENT_TYPE(TNotifyEvent, void(TObject* Sender), L"Sender");
-#define QV_EVENT_TYPE(Name, Sig, ...)                                   \
-    struct Name : TEvent<Sig> {                                         \
-        using TEvent<Sig>::TEvent;                                      \
-        static const TEventTypeInfo& TypeInfo() {                       \
-            static const TEventTypeInfo info{L"" #Name, {__VA_ARGS__}}; \
-            return info;                                                \
-        }                                                               \
+#define QV_EVENT_TYPE(Name, Sig, ...)                                                          \
+    struct Name : TEvent<Sig> {                                                                \
+        using TEvent<Sig>::TEvent;                                                             \
+        static const TEventTypeInfo& TypeInfo() {                                              \
+            static const TEventTypeInfo info{                                                  \
+                L"" #Name, {__VA_ARGS__}, qv::QvEventParams(static_cast<Function*>(nullptr))}; \
+            return info;                                                                       \
+        }                                                                                      \
     }
+
+// What kind of value one parameter of an event carries, and whether the handler may change it
+// (a reference parameter): what a script bridge passes and copies back.
+enum TEventParamKind : uint8_t { epObject, epInteger, epBoolean, epString, epChar, epFloat, epEnum, epSet, epOther };
+struct TEventParam {
+    TEventParamKind kind = epOther;
+    bool byRef = false;
+};
 
 struct TEventTypeInfo {
     std::wstring name;                // "TNotifyEvent"
     std::vector<std::wstring> params; // "Sender", ...
+    std::vector<TEventParam> slots;   // one per parameter, in order
 };
+
+template <class T>
+constexpr TEventParam QvEventParam() {
+    using B = std::remove_cv_t<std::remove_reference_t<T>>;
+    TEventParam p;
+    p.byRef = std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>;
+    if constexpr (std::is_pointer_v<B>)
+        p.kind = epObject;
+    else if constexpr (std::is_same_v<B, bool>)
+        p.kind = epBoolean;
+    else if constexpr (std::is_same_v<B, wchar_t> || std::is_same_v<B, char16_t>)
+        p.kind = epChar;
+    else if constexpr (std::is_enum_v<B>)
+        p.kind = epEnum;
+    else if constexpr (std::is_integral_v<B>)
+        p.kind = epInteger;
+    else if constexpr (std::is_floating_point_v<B>)
+        p.kind = epFloat;
+    else if constexpr (std::is_same_v<B, std::wstring>)
+        p.kind = epString;
+    else if constexpr (requires(const B& b) { b.Bits(); })
+        p.kind = epSet;
+    return p;
+}
+template <class R, class... A>
+std::vector<TEventParam> QvEventParams(std::function<R(A...)>*) {
+    return {QvEventParam<A>()...};
+}
 
 class TClassInfo;
 
@@ -191,6 +230,8 @@ struct TPropInfo {
     // Binds a handler found by name: `handler` holds std::function<Sig>; throws EReflectError
     // when it holds another type. An empty std::any clears the event.
     std::function<void(TPersistent*, const std::any& handler, const std::wstring& name)> setEvt;
+    // Renames the bound handler, keeping it (form writers that name handlers of another kind).
+    std::function<void(TPersistent*, const std::wstring& name)> setEvtName;
 };
 
 // A class as the layer knows it: name, parent, its own published properties in declaration

@@ -753,15 +753,21 @@ void TRichEdit::DefineProps(TClassBuilder<TRichEdit>&) {}
 
 TRichEdit::TRichEdit(TComponent* owner) : TMemo(owner) {}
 
-void TRichEdit::AppendText(const std::wstring& text, TColor color) {
+void TRichEdit::AppendText(const std::wstring& text, TColor color) { AppendText(text, color, TFontStyles{}); }
+
+void TRichEdit::AppendText(const std::wstring& text, TColor color, TFontStyles style) {
     HWND h = Handle();
     GETTEXTLENGTHEX len{GTL_NUMCHARS, 1200};
     const LRESULT end = ::SendMessageW(h, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&len), 0);
     ::SendMessageW(h, EM_SETSEL, WPARAM(end), LPARAM(end));
     CHARFORMAT2W cf{};
     cf.cbSize = sizeof(cf);
-    cf.dwMask = CFM_COLOR;
+    cf.dwMask = CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     cf.crTextColor = COLORREF(color);
+    if (style.Contains(fsBold)) cf.dwEffects |= CFE_BOLD;
+    if (style.Contains(fsItalic)) cf.dwEffects |= CFE_ITALIC;
+    if (style.Contains(fsUnderline)) cf.dwEffects |= CFE_UNDERLINE;
+    if (style.Contains(fsStrikeOut)) cf.dwEffects |= CFE_STRIKEOUT;
     ::SendMessageW(h, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
     ::SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
     ::SendMessageW(h, EM_SCROLLCARET, 0, 0);

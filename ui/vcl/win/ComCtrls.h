@@ -303,6 +303,8 @@ public:
     // Appends text at the end in that colour (0x00BBGGRR) and scrolls to it; what is there
     // keeps its colours. Needs the window.
     void AppendText(const std::wstring& text, TColor color);
+    // The same in a style of its own (bold, italic, underline, strike-out).
+    void AppendText(const std::wstring& text, TColor color, TFontStyles style);
 
 protected:
     void CreateParams(TCreateParams& p) override;

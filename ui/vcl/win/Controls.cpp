@@ -100,7 +100,9 @@ void TControl::DefineProps(TClassBuilder<TControl>& b) {
     b.Prop(L"Height", &TControl::Height, &TControl::SetHeight).Stored(notForm);
     b.Prop(L"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     b.Prop(L"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchorSet{akLeft, akTop});
-    b.Prop(L"Caption", &TControl::Caption, &TControl::SetCaption);
+    b.Prop(L"Caption", &TControl::Caption, &TControl::SetCaption).Stored([](const TControl& c) {
+        return c.CaptionStored();
+    });
     b.Prop(L"Color", &TControl::Color, &TControl::SetColor).Stored([](const TControl& c) {
         return !c.ParentColor() && c.Color() != c.DefaultColor();
     });

@@ -131,6 +131,8 @@ public:
     const std::wstring& Caption() const { return FCaption; }
     virtual void SetCaption(const std::wstring& s);
     const std::wstring& Text() const { return Caption(); }
+    // Whether form text keeps the caption (an edit box keeps its Text, a memo its Lines instead).
+    virtual bool CaptionStored() const { return true; }
     void SetText(const std::wstring& s) { SetCaption(s); }
 
     TFont* Font() const { return FFont; }

@@ -137,6 +137,13 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle b) {
 
 void TCustomForm::CreateParams(TCreateParams& p) {
     TWinControl::CreateParams(p);
+    if (FParent) {
+        // docked into another control: a child window without a frame
+        p.Style =
+            WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (FVisible ? WS_VISIBLE : 0) | (FEnabled ? 0 : WS_DISABLED);
+        p.ExStyle = WS_EX_CONTROLPARENT;
+        return;
+    }
     p.Style = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
     p.ExStyle = 0;
     switch (FBorderStyle) {
@@ -231,6 +238,15 @@ void TCustomForm::PlaceByPosition() {
 }
 
 void TCustomForm::SetVisible(bool v) {
+    if (FParent) {
+        // a docked form shows as a control of its host
+        TWinControl::SetVisible(v);
+        if (v && !FShown) {
+            FShown = true;
+            DoShow();
+        }
+        return;
+    }
     if (v == FVisible && (!v || (FHandle && ::IsWindowVisible(FHandle)))) return;
     FVisible = v;
     FLayout.visible = v;
@@ -318,6 +334,16 @@ void TCustomForm::Close() {
             Release();
             break;
     }
+}
+
+void TCustomForm::ManualDock(TWinControl* host) {
+    if (!host || host == FParent) return;
+    // the top-level window goes; the form's next window is a child of its host
+    if (!FParent && FHandle) DestroyHandle();
+    FShown = false;
+    SetParent(host);
+    SetAlign(alClient);
+    Show();
 }
 
 void TCustomForm::Release() {

@@ -89,6 +89,9 @@ public:
     virtual bool CloseQuery();
     // Frees the form once the messages being handled now are done (a posted message).
     void Release();
+    // Makes the form a child of host, filling its client area (client-aligned), and shows it
+    // there: a docked form has no frame and answers its host's keys.
+    void ManualDock(TWinControl* host);
     void SetVisible(bool v) override;
 
     TWinControl* ActiveControl() const { return FActiveControl; }
@@ -104,7 +107,7 @@ public:
     // The enabled, visible button with Default (Cancel) on this form; nullptr when none.
     TButton* FindButton(bool cancel) const;
     // Called by CloseModal and Close: the close handling's action.
-    TCloseAction DoClose();
+    virtual TCloseAction DoClose();
 
     void WndProc(TMessage& m) override;
 

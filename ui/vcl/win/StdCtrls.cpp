@@ -202,7 +202,7 @@ void TCustomEdit::DefineProps(TClassBuilder<TCustomEdit>& b) {
     b.Prop(L"ReadOnly", &TCustomEdit::FReadOnly).Default(false);
 }
 QV_IMPLEMENT_CLASS(TEdit);
-void TEdit::DefineProps(TClassBuilder<TEdit>&) {}
+void TEdit::DefineProps(TClassBuilder<TEdit>& b) { b.Prop(L"Text", &TEdit::Caption, &TEdit::SetCaption); }
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     FTabStop = true;
@@ -261,6 +261,7 @@ void TMemo::DefineProps(TClassBuilder<TMemo>& b) {
     b.Prop(L"WantReturns", &TMemo::FWantReturns).Default(true);
     b.Prop(L"WantTabs", &TMemo::FWantTabs).Default(false);
     b.Prop(L"WordWrap", &TMemo::FWordWrap).Default(true);
+    b.Prop(L"ScrollBars", &TMemo::FScrollBars).Default(TMemo::ssNone);
 }
 
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), FLines(new TStringList) {

@@ -97,6 +97,7 @@ public:
     wchar_t FPasswordChar = 0;
     // The window's text when it exists.
     std::wstring GetText() const;
+    bool CaptionStored() const override { return false; }
     void SetReadOnly(bool v);
     void SelectAll();
     int SelStart() const;
@@ -125,7 +126,7 @@ public:
     bool FWantReturns = true;
     bool FWantTabs = false;
     bool FWordWrap = true;
-    enum { ssNone, ssHorizontal, ssVertical, ssBoth } FScrollBars = ssNone;
+    enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth } FScrollBars = ssNone;
 
 protected:
     void CreateParams(TCreateParams& p) override;
@@ -133,6 +134,15 @@ protected:
     void CommandNotify(WORD code) override;
     TStringList* FLines;
     mutable bool FSyncing = false;
+};
+
+// The memo's scroll bars have the names forms write ("ScrollBars = ssBoth").
+template <>
+struct TEnumNames<TMemo::TScrollStyle> {
+    static const TEnumInfo& Info() {
+        static const TEnumInfo info = QvMakeEnumInfo(L"TScrollStyle", L"ssNone, ssHorizontal, ssVertical, ssBoth");
+        return info;
+    }
 };
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };

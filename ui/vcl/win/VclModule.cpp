@@ -73,7 +73,10 @@ WNDPROC VclRegisterClass(const std::wstring& name, const std::wstring& baseClass
     wc.cbSize = sizeof(wc);
     WNDPROC base = ::DefWindowProcW;
     if (!baseClass.empty()) {
-        if (!::GetClassInfoExW(nullptr, baseClass.c_str(), &wc)) throw std::runtime_error("window class not found");
+        // a class of this module (the memo's) or a system one
+        if (!::GetClassInfoExW(VclInstance(), baseClass.c_str(), &wc) &&
+            !::GetClassInfoExW(nullptr, baseClass.c_str(), &wc))
+            throw std::runtime_error("window class not found");
         base = wc.lpfnWndProc;
         wc.style &= ~CS_GLOBALCLASS;
     } else {

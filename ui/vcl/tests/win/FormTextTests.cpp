@@ -28,6 +28,7 @@ const wchar_t* const formText =
     L"    Width = 200\r\n"
     L"    Height = 21\r\n"
     L"    TabOrder = 0\r\n"
+    L"    Text = 'orders'\r\n"
     L"  end\r\n"
     L"  object gbOptions: TGroupBox\r\n"
     L"    Left = 10\r\n"
@@ -57,6 +58,15 @@ const wchar_t* const formText =
     L"    Default = True\r\n"
     L"    ModalResult = 1\r\n"
     L"  end\r\n"
+    L"  object mmNote: TMemo\r\n"
+    L"    Left = 220\r\n"
+    L"    Top = 10\r\n"
+    L"    Width = 70\r\n"
+    L"    Height = 70\r\n"
+    L"    TabOrder = 3\r\n"
+    L"    WordWrap = False\r\n"
+    L"    ScrollBars = ssBoth\r\n"
+    L"  end\r\n"
     L"end\r\n";
 
 } // namespace
@@ -74,7 +84,12 @@ TEST(FormText, LayerClassesReadAndWriteBack) {
     auto* save = dynamic_cast<TCheckBox*>(form->FindComponent(L"cbSave"));
     auto* group = dynamic_cast<TGroupBox*>(form->FindComponent(L"gbOptions"));
     auto* ok = dynamic_cast<TButton*>(form->FindComponent(L"btnOk"));
-    ASSERT_TRUE(save && group && ok);
+    auto* note = dynamic_cast<TMemo*>(form->FindComponent(L"mmNote"));
+    ASSERT_TRUE(save && group && ok && note);
+    EXPECT_EQ(note->FScrollBars, TMemo::ssBoth);
+    auto* name = dynamic_cast<TEdit*>(form->FindComponent(L"edName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->GetText(), L"orders") << "an edit box's Text, written back as Text and not as Caption";
     EXPECT_EQ(save->Parent(), group);
     EXPECT_TRUE(save->Checked());
     EXPECT_TRUE(ok->Default());
@@ -83,6 +98,8 @@ TEST(FormText, LayerClassesReadAndWriteBack) {
     EXPECT_EQ(form->ClientWidth(), 300);
     EXPECT_EQ(form->ClientHeight(), 120);
     EXPECT_EQ(::SendMessageW(save->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+    const LONG_PTR memoStyle = ::GetWindowLongPtrW(note->Handle(), GWL_STYLE);
+    EXPECT_EQ(memoStyle & (WS_VSCROLL | WS_HSCROLL), WS_VSCROLL | WS_HSCROLL);
     ::SendMessageW(ok->Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(form->ModalResult(), mrOk);

@@ -1,0 +1,7 @@
+#include "extensions/ExtBridges.h"
+
+namespace qv {
+
+void RegisterPortableBridges() { RegisterBridge<TNotifyEvent>(); }
+
+} // namespace qv

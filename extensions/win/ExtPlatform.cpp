@@ -1,0 +1,258 @@
+#include "extensions/win/ExtPlatform.h"
+
+#include <windows.h>
+
+#include "extensions/ExtBridges.h"
+#include "extensions/ExtManager.h"
+#include "extensions/StdLib.h"
+#include "extensions/win/BuildLogForm.h"
+#include "extensions/win/DDLWrapperForm.h"
+#include "extensions/win/ExtForms.h"
+#include "foundation/win/CrashHook.h"
+#include "script/ScriptObjects.h"
+#include "script/ScriptValue.h"
+
+namespace qv {
+
+using fs::EScriptError;
+using fs::TValue;
+
+namespace {
+
+std::wstring SystemText(DWORD code) {
+    wchar_t buf[512];
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf, 512,
+                               nullptr);
+    std::wstring s(buf, n);
+    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r' || s.back() == L' ')) s.pop_back();
+    return s.empty() ? L"System error " + std::to_wstring(code) : s;
+}
+
+class TMappedView : public IFileView {
+public:
+    TMappedView(HANDLE file, const uint8_t* data, std::size_t size) : FFile(file), FData(data), FSize(size) {}
+    ~TMappedView() override {
+        if (FData) ::UnmapViewOfFile(FData);
+        ::CloseHandle(FFile);
+    }
+    const uint8_t* Data() const override { return FData; }
+    std::size_t Size() const override { return FSize; }
+
+private:
+    HANDLE FFile;
+    const uint8_t* FData;
+    std::size_t FSize;
+};
+
+void RegisterVclBridges() {
+    RegisterPortableBridges();
+    RegisterBridge<TKeyEvent>();
+    RegisterBridge<TKeyPressEvent>();
+    RegisterBridge<TCloseEvent>();
+    RegisterBridge<TCloseQueryEvent>();
+}
+
+TControl* Ctl(TfsCall& c) { return dynamic_cast<TControl*>(c.instance); }
+TWinControl* WinCtl(TfsCall& c) { return dynamic_cast<TWinControl*>(c.instance); }
+
+TCustomForm* Frm(TfsCall& c) { return dynamic_cast<TCustomForm*>(c.instance); }
+
+// The methods of controls and forms that scripts call (the reflection gives their properties).
+void FormMethods(TfsScript& g) {
+    if (TfsClassVariable* ctl = g.FindClass(L"TControl")) {
+        ctl->AddMethod(L"procedure Show", [](TfsCall& c) {
+            if (Ctl(c)) Ctl(c)->Show();
+            return TValue();
+        });
+        ctl->AddMethod(L"procedure Hide", [](TfsCall& c) {
+            if (Ctl(c)) Ctl(c)->Hide();
+            return TValue();
+        });
+        ctl->AddMethod(L"procedure Invalidate", [](TfsCall& c) {
+            if (Ctl(c)) Ctl(c)->Invalidate();
+            return TValue();
+        });
+        ctl->AddMethod(L"procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer)", [](TfsCall& c) {
+            if (Ctl(c)) Ctl(c)->SetBounds(int(c.IntArg(0)), int(c.IntArg(1)), int(c.IntArg(2)), int(c.IntArg(3)));
+            return TValue();
+        });
+    }
+    if (TfsClassVariable* wc = g.FindClass(L"TWinControl")) {
+        wc->AddMethod(L"procedure SetFocus", [](TfsCall& c) {
+            if (WinCtl(c) && WinCtl(c)->CanFocus()) WinCtl(c)->SetFocus();
+            return TValue();
+        });
+        wc->AddMethod(L"function Focused: Boolean",
+                      [](TfsCall& c) { return TValue::Bool(WinCtl(c) && WinCtl(c)->Focused()); });
+    }
+    TfsClassVariable* f = g.FindClass(L"TCustomForm");
+    if (!f) f = g.FindClass(L"TForm");
+    if (f) {
+        f->AddMethod(L"procedure Close", [](TfsCall& c) {
+            if (Frm(c)) Frm(c)->Close();
+            return TValue();
+        });
+        f->AddMethod(L"function ShowModal: Integer",
+                     [](TfsCall& c) { return TValue::Int(Frm(c) ? Frm(c)->ShowModal() : 0); });
+        f->AddMethod(L"procedure Release", [](TfsCall& c) {
+            if (Frm(c)) Frm(c)->Release();
+            return TValue();
+        });
+        f->AddProperty(
+            L"ModalResult", L"Integer", [](TfsCall& c) { return TValue::Int(Frm(c) ? Frm(c)->ModalResult() : 0); },
+            [](TfsCall& c) {
+                if (Frm(c)) Frm(c)->SetModalResult(int(c.IntArg(0)));
+                return TValue();
+            });
+    }
+}
+
+// The members of window controls that the standard library adds to their reflected ones.
+void StdLibWinPart(TfsScript& g) {
+    FormMethods(g);
+    if (TfsClassVariable* ctl = g.FindClass(L"TControl")) {
+        ctl->AddProperty(
+            L"ShowHint", L"Boolean", [](TfsCall& c) { return TValue::Bool(Ctl(c) && Ctl(c)->ShowHint()); },
+            [](TfsCall& c) {
+                if (Ctl(c)) Ctl(c)->SetShowHint(c.BoolArg(0));
+                return TValue();
+            });
+        ctl->AddProperty(
+            L"Enabled", L"Boolean", [](TfsCall& c) { return TValue::Bool(Ctl(c) && Ctl(c)->Enabled()); },
+            [](TfsCall& c) {
+                if (Ctl(c)) Ctl(c)->SetEnabled(c.BoolArg(0));
+                return TValue();
+            });
+        ctl->AddProperty(
+            L"Color", L"TColor", [](TfsCall& c) { return TValue::Int(Ctl(c) ? int64_t(Ctl(c)->Color()) : 0); },
+            [](TfsCall& c) {
+                if (Ctl(c)) Ctl(c)->SetColor(TColor(c.IntArg(0)));
+                return TValue();
+            });
+        ctl->AddProperty(
+            L"Visible", L"Boolean", [](TfsCall& c) { return TValue::Bool(Ctl(c) && Ctl(c)->Visible()); },
+            [](TfsCall& c) {
+                if (Ctl(c)) Ctl(c)->SetVisible(c.BoolArg(0));
+                return TValue();
+            });
+        ctl->AddProperty(
+            L"Text", L"string",
+            [](TfsCall& c) {
+                if (auto* e = dynamic_cast<TCustomEdit*>(c.instance); e && e->HandleAllocated())
+                    return TValue::Str(e->GetText());
+                return TValue::Str(Ctl(c) ? Ctl(c)->Text() : std::wstring());
+            },
+            [](TfsCall& c) {
+                if (Ctl(c)) Ctl(c)->SetText(c.StrArg(0));
+                return TValue();
+            });
+        // the forms layer has no dragging: the call is accepted and does nothing
+        ctl->AddMethod(L"procedure BeginDrag(Immediate: Boolean; Threshold: Integer = -1)",
+                       [](TfsCall&) { return TValue(); });
+    }
+    if (TfsClassVariable* wc = g.FindClass(L"TWinControl")) {
+        wc->AddProperty(L"Handle", L"Integer", [](TfsCall& c) {
+            return TValue::Int(WinCtl(c) ? int64_t(reinterpret_cast<uintptr_t>(WinCtl(c)->Handle())) : 0, fs::isInt64);
+        });
+        wc->AddProperty(L"ControlCount", L"integer",
+                        [](TfsCall& c) { return TValue::Int(WinCtl(c) ? WinCtl(c)->ControlCount() : 0); });
+        wc->AddIndexProperty(L"Controls", L"integer", L"TControl", [](TfsCall& c) -> TValue {
+            TWinControl* w = WinCtl(c);
+            if (!w || c.name != L"CONTROLS.GET") return TValue(); // a write does nothing
+            int64_t i = c.IntArg(0);
+            if (i < 0 || i >= w->ControlCount())
+                throw EScriptError(L"List index out of bounds (" + std::to_wstring(i) + L")", L"EListError");
+            return fsObjectValue(w->Controls(int(i)));
+        });
+    }
+    if (TfsClassVariable* f = g.FindClass(L"TForm")) {
+        f->AddMethod(L"function ManualDock(newDock: TWinControl): TComponent", [](TfsCall& c) -> TValue {
+            auto* form = dynamic_cast<TCustomForm*>(c.instance);
+            auto* host = dynamic_cast<TWinControl*>(fsObject(c.Arg(0).Deref()));
+            if (!form || !host) return TValue();
+            // a form whose one child fills it docks that child, else itself
+            TControl* dock = form;
+            if (form->ControlCount() == 1 && form->Controls(0)->Align() == alClient) dock = form->Controls(0);
+            if (auto* df = dynamic_cast<TCustomForm*>(dock)) {
+                df->ManualDock(host);
+            } else {
+                dock->SetParent(host);
+                dock->SetAlign(alClient);
+                dock->Show();
+            }
+            return TValue();
+        });
+    }
+}
+
+} // namespace
+
+std::unique_ptr<IFileView> MapExtDataFile(const std::wstring& path) {
+    // readers share it; nobody writes or deletes it while it is open
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (f == INVALID_HANDLE_VALUE) throw EScriptError(SystemText(::GetLastError()), L"EFOpenError");
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(f, &size)) {
+        DWORD e = ::GetLastError();
+        ::CloseHandle(f);
+        throw EScriptError(SystemText(e), L"EFOpenError");
+    }
+    if (size.QuadPart == 0) return std::make_unique<TMappedView>(f, nullptr, 0); // nothing to map
+    HANDLE map = ::CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!map) {
+        ::CloseHandle(f);
+        throw EScriptError(L"Failed to map eextensions data file.");
+    }
+    const void* view = ::MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0);
+    ::CloseHandle(map);
+    if (!view) {
+        ::CloseHandle(f);
+        throw EScriptError(L"Failed to create extensions data file view.");
+    }
+    return std::make_unique<TMappedView>(f, static_cast<const uint8_t*>(view), std::size_t(size.QuadPart));
+}
+
+bool ExtDataFileInUse(const std::wstring& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    DWORD e = ::GetLastError();
+    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND;
+}
+
+void InstallExtensionsWin() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterVclBridges();
+    SetRunFormFactory([](TComponent* owner) -> IRunForm* { return new TRunForm(owner); });
+    SetPaletteRegistrar(RegisterFormPalettes);
+    SetStandardRTTIWinPart(StdLibWinPart);
+    SetFileViewOpener(MapExtDataFile);
+    SetDataFileInUseProbe(ExtDataFileInUse);
+    fsDialogs().messageDlg = [](const std::wstring& msg, int type, uint32_t buttons, int help) {
+        return MessageDlg(msg, TMsgDlgType(type), TMsgDlgButtons::FromBits(buttons), help);
+    };
+    fsDialogs().showMessage = [](const std::wstring& msg) { ShowMessage(msg); };
+    ExtManagerUi().runDdlWrapper = [](IRunForm* form, const TfsRoutineInfo& sqlFunc, IqvExtenstionInterface* intf,
+                                      bool allowCreate) {
+        return TExtDDLWrapperForm::Execute(dynamic_cast<TRunForm*>(form), sqlFunc, intf, allowCreate);
+    };
+    ExtManagerUi().makeBuildLog = [] { return TfrmExtBuildLog::Open(); };
+    // a report made while a script runs (or once after it failed) names its unit and position
+    UnhandledExceptionCallback = [](TBugReport& report) {
+        TExtensionManager* m = ExistingExtensionManager();
+        std::wstring unit, pos;
+        if (m && m->TakeReportFields(unit, pos)) {
+            report.SetField(L"script unit", unit);
+            report.SetField(L"script position", pos);
+        }
+    };
+}
+
+} // namespace qv
