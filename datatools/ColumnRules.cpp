@@ -132,6 +132,7 @@ std::unique_ptr<TdgTable> ReadTableRules(TAssistManager& am, TAssistData ad, Tdg
 std::unique_ptr<TdgTable> ReadTableRules(TAssistManager& am, const std::wstring& objName, TdgProject& project,
                                          const TColumnAssocFn& assoc) {
     TAssistData ad;
+    if (!am.InitAssistData(ad)) return nullptr;
     if (!am.FindObject(objName, ad, ObjBit(otTable) | ObjBit(otSynonym) | ObjBit(otSynPublic), 2) || !ad.pobj[3])
         return nullptr;
     return ReadTableRules(am, ad, project, assoc);
