@@ -283,6 +283,9 @@ public:
     int maxSQLSize = 64;
     TProcessHelper* Process = nullptr;
     TDgRunStats stats;
+    // What the caller's connection belongs to, held while the project lives: a run that outlives
+    // its window (the window gave it up) keeps that connection too.
+    std::shared_ptr<void> FKeepAlive;
 
     TdgTable* Items(int i) const { return Tables[size_t(i)].get(); }
     int Last() const { return int(Tables.size()) - 1; }
