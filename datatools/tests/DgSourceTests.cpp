@@ -106,4 +106,22 @@ TEST(DgLibrary, LibraryAndDictionarySourcesOfATable) {
     EXPECT_EQ(c.FData->Count(), 3u) << "the last word without a line break";
 }
 
+TEST(DgLibrary, TheBuiltLibraryHoldsCountriesCurrenciesLanguagesAndWords) {
+    SetSampleLibraryDir(DecodeUtf8(QV_DATAGEN_LIBRARY) + L"/");
+    struct Case {
+        const wchar_t* source;
+        size_t atLeast;
+        const wchar_t* holds;
+    };
+    for (const Case& c : {Case{L"countries.name", 240, L"\u00C5land Islands"}, Case{L"currencies.alpha_3", 150, L"EUR"},
+                          Case{L"languages.name", 400, L"English"}, Case{L"words.word", 40000, L"aardvark"}}) {
+        SCOPED_TRACE(EncodeUtf8(c.source));
+        std::vector<std::wstring> v;
+        TSampleTables::Instance().GetLibData(c.source, v);
+        EXPECT_GE(v.size(), c.atLeast);
+        EXPECT_NE(std::find(v.begin(), v.end(), c.holds), v.end()) << "read as UTF-8 through its mark";
+    }
+    SetSampleLibraryDir(L"");
+}
+
 } // namespace qv
