@@ -46,37 +46,49 @@ bool IsBlankChar(wchar_t c) { return c == L' '; }
 
 std::wstring TdgColumn::RandomText(int64_t n, TDgGenContext& ctx) {
     std::wstring out;
-    if (n <= 0) return out;
+    AppendRandomText(out, n, ctx);
+    return out;
+}
+
+void TdgColumn::AppendRandomText(std::wstring& out, int64_t n, TDgGenContext& ctx) {
+    if (n <= 0) return;
+    const size_t start = out.size();
     if (randText == rtWords) {
-        if (!FData || FData->Empty()) return out;
+        if (!FData || FData->Empty()) return;
         const size_t words = FData->Count();
-        while (int64_t(out.size()) < n) {
-            if (!out.empty()) out += L' ';
-            out += FData->At(size_t(ctx.rnd.Below(words)), 0).ToText();
+        while (int64_t(out.size() - start) < n) {
+            if (out.size() > start) out += L' ';
+            const TVariant& w = FData->At(size_t(ctx.rnd.Below(words)), 0);
+            if (const std::wstring* text = w.AsWideString())
+                out += *text;
+            else
+                out += w.ToText();
         }
         // A text of words may pass n while it stays within the maximum length.
         const int64_t mx = _v2.IsNumeric() ? _v2.ToInt64() : n;
-        if (int64_t(out.size()) > mx) {
-            out.resize(size_t(n));
-            while (!out.empty() && out.back() == L' ') out.pop_back();
+        if (int64_t(out.size() - start) > mx) {
+            out.resize(start + size_t(n));
+            while (out.size() > start && out.back() == L' ') out.pop_back();
         }
-        return out;
+        return;
     }
     const std::wstring& set = randText == rtCustom ? ctx.customChars : RandomTextChars(randText);
-    if (set.empty()) return out;
+    if (set.empty()) return;
     // The first and the last character never is a blank: they are drawn from the set's other
     // characters, and a set of blanks only gives no text.
+    const bool blanks = set.find(L' ') != std::wstring::npos;
     std::wstring edges;
-    for (wchar_t c : set)
-        if (!IsBlankChar(c)) edges += c;
-    if (edges.empty()) return out;
-    out.resize(size_t(n));
-    for (int64_t i = 0; i < n; ++i) {
-        const bool edge = i == 0 || i == n - 1;
-        const std::wstring& from = edge ? edges : set;
-        out[size_t(i)] = from[size_t(ctx.rnd.Below(from.size()))];
+    if (blanks) {
+        for (wchar_t c : set)
+            if (!IsBlankChar(c)) edges += c;
+        if (edges.empty()) return;
     }
-    return out;
+    const std::wstring& edge = blanks ? edges : set;
+    out.resize(start + size_t(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const std::wstring& from = i == 0 || i == n - 1 ? edge : set;
+        out[start + size_t(i)] = from[size_t(ctx.rnd.Below(from.size()))];
+    }
 }
 
 TVariant TdgColumn::SourceValue() const {
@@ -99,6 +111,12 @@ TVariant TdgColumn::SourceValue() const {
         }
         default: {
             if (s.IsNumeric() || s.Kind() == vkBool) return s;
+            if (const std::wstring* w = s.AsWideString()) {
+                // The common case: a text that fits is taken as it is.
+                if (!((bindtype == btString || bindtype == btStringW) && _v2.IsNumeric() &&
+                      int64_t(w->size()) > _v2.ToInt64()))
+                    return s;
+            }
             std::wstring t = s.ToText();
             if ((bindtype == btString || bindtype == btStringW) && _v2.IsNumeric()) {
                 const int64_t mx = _v2.ToInt64();
@@ -211,6 +229,43 @@ TVariant TdgColumn::Generate(TDbType dbType, int64_t row, TDgGenContext& ctx) {
             if (fk_col_num <= 1 && !fk_fixed) fk_last_rnd = int64_t(ctx.rnd.Below(FData->Count()));
             return SourceValue();
     }
+}
+
+void TdgColumn::GenerateInto(TVariant& out, TDbType dbType, int64_t row, TDgGenContext& ctx) {
+    const bool text = bindtype == btString || bindtype == btStringW;
+    if (text && genType == gtRandom) {
+        if (percentNulls >= 1 && int(ctx.rnd.Below(100)) < percentNulls) {
+            out = TVariant();
+            return;
+        }
+        std::wstring* w = out.AsWideString();
+        if (!w) {
+            out = TVariant(std::wstring());
+            w = out.AsWideString();
+        }
+        w->assign(prefix);
+        AppendRandomText(*w, ctx.rnd.Between(_v1.ToInt64(), _v2.ToInt64()), ctx);
+        ApplyCase(*w, textCase);
+        return;
+    }
+    if (text && IsSourceDrawn() && FData && !FData->Empty() && !(percentNulls >= 1)) {
+        if (fk_col_num <= 1 && !fk_fixed) fk_last_rnd = int64_t(ctx.rnd.Below(FData->Count()));
+        const TVariant& s =
+            fk_col_num > 0
+                ? (fk_col_num - 1 < FData->width ? FData->At(size_t(fk_last_rnd), fk_col_num - 1) : TVariant())
+                : FData->At(size_t(fk_last_rnd), 0);
+        const std::wstring* src = s.AsWideString();
+        std::wstring* w = out.AsWideString();
+        const int64_t mx = _v2.IsNumeric() ? _v2.ToInt64() : -1;
+        if (src && (mx < 0 || int64_t(src->size()) <= mx)) {
+            if (w)
+                w->assign(*src);
+            else
+                out = s;
+            return;
+        }
+    }
+    out = Generate(dbType, row, ctx);
 }
 
 // ---- keys drawn without replacement ---------------------------------------------------------
@@ -331,7 +386,9 @@ int64_t TdgTable::BeginGenerate(TDbType dbType, int64_t rows) {
 
 void TdgTable::GenerateRows(TDbType dbType, int64_t first, int64_t count) {
     TDgGenContext ctx = FProject->GenContext();
-    Data.assign(size_t(count), std::vector<TVariant>(size_t(selCnt)));
+    // A block's rows are kept for the next block: their values are replaced, not reallocated.
+    Data.resize(size_t(count));
+    for (auto& row : Data) row.resize(size_t(selCnt));
     const size_t nc = selCols.size();
     for (int64_t r = 0; r < count; ++r) {
         for (auto& d : FKeyDraw) d->Draw(ctx.rnd);
@@ -339,7 +396,7 @@ void TdgTable::GenerateRows(TDbType dbType, int64_t first, int64_t count) {
         for (size_t i = 0; i < nc; ++i) {
             TdgColumn* c = selCols[i];
             try {
-                row[size_t(c->data_index)] = c->Generate(dbType, first + r, ctx);
+                c->GenerateInto(row[size_t(c->data_index)], dbType, first + r, ctx);
             } catch (const EdgValidate&) {
                 ResetData();
                 throw;

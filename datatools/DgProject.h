@@ -152,8 +152,13 @@ public:
     void Validate(TDbType dbType);
     // The value of row (0-based); NULL as an empty variant.
     TVariant Generate(TDbType dbType, int64_t row, TDgGenContext& ctx);
+    // The same into out, whose text storage a text value reuses (a block's rows are overwritten
+    // row by row: no allocation per value once the block has its sizes).
+    void GenerateInto(TVariant& out, TDbType dbType, int64_t row, TDgGenContext& ctx);
     // Random text of length n from the column's character set (or its words).
     std::wstring RandomText(int64_t n, TDgGenContext& ctx);
+    // Appends random text of length n to out.
+    void AppendRandomText(std::wstring& out, int64_t n, TDgGenContext& ctx);
     // A value drawn from FData's row fk_last_rnd (field fk_col_num - 1 of a key group),
     // converted to the column's bind type.
     TVariant SourceValue() const;
