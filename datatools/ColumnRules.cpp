@@ -5,6 +5,8 @@
 
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/TableObjects.h"
+#include "db/sql/dbUtils.h"
 #include "datatools/DgSource.h"
 #include "db/CellParse.h"
 #include "foundation/MySysUtils.h"
@@ -126,6 +128,31 @@ std::unique_ptr<TdgTable> ReadTableRules(TAssistManager& am, TAssistData ad, Tdg
         }
     }
     for (auto& cp : t->Columns) SetDefaultRule(*cp, assoc);
+    // The primary and unique keys with all their columns: what the key letters cannot tell.
+    TAssistData kd = ad;
+    kd.pobj[3] = obj;
+    if (TTableObjList* objs = am.LoadTableObjects(kd))
+        for (auto& o : *objs) {
+            const TTblObjType k = o->OType();
+            if (k != totPrimaryKey && k != totUniqueKey) continue;
+            std::vector<std::wstring> names;
+            std::wstring rest = o->colInfo;
+            while (!rest.empty()) {
+                const size_t comma = rest.find(L',');
+                std::wstring part = TrimStr(rest.substr(0, comma));
+                rest = comma == std::wstring::npos ? L"" : rest.substr(comma + 1);
+                const size_t blank = part.find(L' ');
+                if (blank != std::wstring::npos) part.erase(blank); // "a DESC"
+                std::wstring name = part;
+                if (!name.empty()) name = LastNamePart(name);
+                if (t->FindColumn(name)) names.push_back(name);
+            }
+            if (names.empty()) continue;
+            if (k == totPrimaryKey)
+                t->uniqueKeys.insert(t->uniqueKeys.begin(), std::move(names));
+            else
+                t->uniqueKeys.push_back(std::move(names));
+        }
     return t;
 }
 

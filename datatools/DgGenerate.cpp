@@ -356,18 +356,32 @@ int64_t TdgTable::BeginGenerate(TDbType dbType, int64_t rows) {
         selCols[i]->fk_fixed = false;
     }
     FKeyDraw.clear();
-    std::vector<TdgColumn*> pk;
-    for (TdgColumn* c : selCols)
-        if (c->keys == L'P') pk.push_back(c);
-    if (!pk.empty())
-        if (auto d = MakeDraw(*this, pk)) FKeyDraw.push_back(std::move(d));
-    for (TdgColumn* c : selCols) {
-        if (c->keys != L'U') continue;
+    // The keys whose every column draws from a source take their tuples once each; a key with a
+    // sequence is unique as it is, one with other methods cannot be made so here.
+    std::vector<std::vector<TdgColumn*>> keys;
+    if (!uniqueKeys.empty()) {
+        for (auto& names : uniqueKeys) {
+            std::vector<TdgColumn*> key;
+            for (auto& n : names)
+                for (TdgColumn* c : selCols)
+                    if (EqualIdentText(c->name, n)) key.push_back(c);
+            if (!key.empty() && key.size() == names.size()) keys.push_back(std::move(key));
+        }
+    } else {
+        std::vector<TdgColumn*> pk;
+        for (TdgColumn* c : selCols)
+            if (c->keys == L'P') pk.push_back(c);
+        if (!pk.empty()) keys.push_back(std::move(pk));
+        for (TdgColumn* c : selCols)
+            if (c->keys == L'U') keys.push_back({c});
+    }
+    for (auto& key : keys) {
         bool taken = false;
         for (auto& d : FKeyDraw)
-            for (auto& p : d->parts) taken = taken || p.leader == LeaderOf(*this, c);
+            for (auto& p : d->parts)
+                for (TdgColumn* c : key) taken = taken || p.leader == LeaderOf(*this, c);
         if (taken) continue;
-        if (auto d = MakeDraw(*this, {c})) FKeyDraw.push_back(std::move(d));
+        if (auto d = MakeDraw(*this, key)) FKeyDraw.push_back(std::move(d));
     }
     for (auto& d : FKeyDraw) {
         for (auto& p : d->parts) p.leader->fk_fixed = true;

@@ -197,6 +197,9 @@ public:
     bool reCreate = false;
     std::vector<std::vector<TVariant>> Data;
     std::vector<TdgColumn*> selCols;
+    // The table's primary and unique keys by column name, as the catalogue gave them (empty: the
+    // columns' key letters stand in: the "P" columns as one key, each "U" column as one).
+    std::vector<std::vector<std::wstring>> uniqueKeys;
 
     TdgColumn* Items(int i) const { return Columns[size_t(i)].get(); }
     int Last() const { return int(Columns.size()) - 1; }

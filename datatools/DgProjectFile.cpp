@@ -181,6 +181,11 @@ void TdgProject::SaveToFile(const std::wstring& name, const std::wstring& target
             y.append_attribute("dst_type") = U8(c.dst_type).c_str();
             y.append_attribute("userChanged") = c.userChanged;
         }
+        // The keys, which readers that know only columns pass by.
+        for (auto& key : t.uniqueKeys) {
+            pugi::xml_node k = x.append_child("key");
+            for (auto& n : key) k.append_child("col").append_attribute("name") = U8(n).c_str();
+        }
     }
     TStringWriter w;
     doc.save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
@@ -261,6 +266,12 @@ bool TdgProject::LoadFromFile(const std::wstring& name, const std::wstring& targ
             t.rowsToTransfer = tr.OptInt("rowstotransfer", 0);
             t.reCreate = tr.OptBool("recreate", false);
             for (pugi::xml_node y = x.child("column"); y; y = y.next_sibling("column")) ReadColumn(y, *t.AddColumn());
+            for (pugi::xml_node k = x.child("key"); k; k = k.next_sibling("key")) {
+                std::vector<std::wstring> key;
+                for (pugi::xml_node c = k.child("col"); c; c = c.next_sibling("col"))
+                    key.push_back(W(c.attribute("name").value()));
+                if (!key.empty()) t.uniqueKeys.push_back(std::move(key));
+            }
         }
     }
     for (auto& t : p.Tables) t->FProject = this;

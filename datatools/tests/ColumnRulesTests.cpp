@@ -97,6 +97,10 @@ TEST(ColumnRules, DefaultRulesFromEachCatalogue) {
         EXPECT_EQ(ofk.keys, L'P') << "a key column that references another table keeps its key";
         EXPECT_EQ(ColOf(*items, L"qty").genType, gtRandom);
         EXPECT_TRUE(orders->HasReferenceTo(path + L"qvr_customers"));
+        // The keys with all their columns, the primary one first: what one key letter cannot say.
+        using TKeys = std::vector<std::vector<std::wstring>>;
+        EXPECT_EQ(items->uniqueKeys, (TKeys{{L"order_id", L"line_no"}}));
+        EXPECT_EQ(customers->uniqueKeys, (TKeys{{L"id"}, {L"email"}}));
         for (auto& d : shop.drop) DgTry(*f.am->dbm, d);
     }
 }

@@ -307,4 +307,23 @@ TEST(DgGenerate, BlocksContinueTheRowNumbersAndTheKeyDraw) {
     EXPECT_EQ(keys.size(), 30u);
 }
 
+TEST(DgGenerate, AUniqueForeignKeyTakesEachSourceRowOnceThoughItsLetterSaysForeign) {
+    TFixture f;
+    TdgColumn& id = f.Col(L"id", L"int", gtSequence);
+    id.keys = L'P';
+    TdgColumn& order = f.Col(L"order_id", L"int", gtForeignKey);
+    order.keys = L'F'; // the catalogue's one letter: the foreign key wins over the unique key
+    f.t->uniqueKeys = {{L"id"}, {L"order_id"}};
+    f.t->rowCount = 50;
+    f.p.Validate(dbPostgre);
+    std::vector<TVariant> vs;
+    for (int i = 0; i < 40; ++i) vs.push_back(TVariant(int64_t(i)));
+    f.Source(order, 1, vs);
+    f.t->Generate(dbPostgre, false);
+    ASSERT_EQ(f.t->Data.size(), 40u) << "capped at the distinct orders";
+    std::set<int64_t> seen;
+    for (auto& row : f.t->Data) seen.insert(row[1].ToInt64());
+    EXPECT_EQ(seen.size(), 40u);
+}
+
 } // namespace qv

@@ -42,6 +42,7 @@ void FillProject(TdgProject& p) {
     id.properties = L'N';
     id.genType = gtSequence;
     id.vMin = L"5";
+    a.uniqueKeys = {{L"id"}, {L"x", L"y"}};
     TdgTable& b = *p.AddTable();
     b.objPath = L"shop.child";
     b.master = &a;
@@ -92,6 +93,7 @@ TEST(DgProjectFile, ASavedProjectLoadsAsItWas) {
     EXPECT_EQ(a.objPath, L"shop.\"we\"\"ird\"");
     EXPECT_EQ(a.rowCount, 12);
     EXPECT_TRUE(a.truncate);
+    EXPECT_EQ(a.uniqueKeys, (std::vector<std::vector<std::wstring>>{{L"id"}, {L"x", L"y"}}));
     const TdgTable& b = *q.Items(1);
     EXPECT_EQ(b.master, &a);
     EXPECT_FALSE(b.active);
