@@ -361,7 +361,11 @@ void BenchInsert(TDbType db) {
                                Env("QV_MY_PORT") + " -u " + Env("QV_MY_USER") + " " + Env("QV_MY_DB");
         setenv("MYSQL_PWD", Env("QV_MY_PSWD").c_str(), 1);
         for (auto& t : tables) DumpTsv(m, Q(db, schema, t.name), dir + "/" + EncodeUtf8(t.name) + ".tsv");
-        for (auto it = tables.rbegin(); it != tables.rend(); ++it) Exec(m, L"DELETE FROM " + Q(db, schema, it->name));
+        // A self-reference cannot be deleted row by row in one statement: emptied without the checks.
+        Exec(m, L"SET FOREIGN_KEY_CHECKS=0");
+        for (auto it = tables.rbegin(); it != tables.rend(); ++it)
+            Exec(m, L"TRUNCATE TABLE " + Q(db, schema, it->name));
+        Exec(m, L"SET FOREIGN_KEY_CHECKS=1");
         std::string sql = "SET foreign_key_checks=1;";
         for (auto& t : tables) {
             const std::string name = EncodeUtf8(t.name);

@@ -732,6 +732,7 @@ int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, 
     };
 
     TNoLog quiet(dbm);
+    std::shared_ptr<IExportWriter> literals;
     const int total = RawsCnt();
     for (int r = 0; r < total && !stop; ++r) {
         size_t size = 0;
@@ -780,12 +781,16 @@ int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, 
             });
             if (stop) break;
         } else {
-            std::wstring v;
+            // One memory writer takes every row's literals: emptied, not made again, per row.
+            if (!literals)
+                literals = MakeExportWriter(L"", 1200);
+            else
+                literals->Open(L"");
             for (int k = 0; k < nc; ++k) {
-                std::shared_ptr<IExportWriter> w = MakeExportWriter(L"", 1200);
-                GetCellScriptValue(k, row, t, *w);
-                v += (k ? L"," : L"") + w->GetText();
+                if (k) literals->WriteWideStr(L",");
+                GetCellScriptValue(k, row, t, *literals);
             }
+            const std::wstring v = literals->GetText();
             if (insKind == ikValues) {
                 ok = guarded([&] { return ExecSql(dbm, head + L" VALUES (" + v + L")", true, nullptr, nullptr); });
                 if (!ok) log(L"Error inserting record " + Num(r + 1) + L". " + dbm.lastError, 2);
