@@ -81,10 +81,6 @@ const TSnipMacro* SnipMacroOf(int id) {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return SqlIsSepStd(c); }
-
-bool IsWordChar(wchar_t c) { return IsIdentChar(c); }
-
 // The object kinds an $OBJECT option word may name, in kind order ("" places never match).
 const wchar_t* const ObjKindWords[] = {L"server",   L"database",  L"schema",  L"role",       L"login",
                                        L"table",    L"view",      L"mview",   L"proc",       L"func",
@@ -105,7 +101,7 @@ std::vector<std::wstring> OptionWords(const std::wstring& s) {
     std::vector<std::wstring> words;
     std::wstring w;
     for (wchar_t c : s) {
-        if (IsWordChar(c)) {
+        if (IsIdentChar(c)) {
             w += c;
         } else if (!w.empty()) {
             words.push_back(w);
@@ -174,7 +170,7 @@ void TSnip::Setup(std::array<bool, 256>* keyMap) {
     }
     if (name_.empty()) return;
     wchar_t c = name_.back();
-    isSingle = name_.size() == 1 && IsSeparator(c);
+    isSingle = name_.size() == 1 && SqlIsSepStd(c);
     name_.pop_back();
     pref->_single = isSingle;
     if (c > 255) return; // kept as one byte: a character above it cannot trigger
@@ -244,7 +240,7 @@ int TSnip::CheckKey(wchar_t k, unsigned shift, int curPos, const std::wstring& l
     if (!isSingle) {
         if (start > 0) {
             const wchar_t before = line[size_t(start - 1)];
-            if (!IsSeparator(before) || before == L'.' || before == L'@') return 0;
+            if (!SqlIsSepStd(before) || before == L'.' || before == L'@') return 0;
         }
         int quotes = 0;
         for (int i = 0; i < curPos; ++i) {

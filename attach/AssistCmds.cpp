@@ -1,6 +1,8 @@
 // The commands the completion manager answers: the target hands each to it as one typed request
-// (TCmdHost), and a target without a manager logs the one "not available" line.
+// (TTargetHost), and a target without a manager logs the one "not available" line.
 #include "attach/TargetCmds.h"
+
+#include "attach/TargetHost.h"
 
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/CmdFacts.h"
@@ -76,38 +78,38 @@ bool CtxProbedTable(uint8_t b) { return (b & 15) == 4 && (b & ctxProbeMark); }
 // lParam 0 asks the list as the default trigger does (44); 1 first renews an independent
 // assistant's manager; any other value is the trigger key.
 intptr_t RunShowAssistance(const TCmdCall& c) {
-    if (c.lPar == 1) c.host.RenewIndependentAssistant();
+    if (c.lPar == 1) TargetOf(c).RenewIndependentAssistant();
     TCmdMsg m;
     m.wPar = c.lPar == 0 ? 44 : uintptr_t(c.lPar);
-    return Answer(c, c.host.ShowPopup(m));
+    return Answer(c, TargetOf(c).ShowPopup(m));
 }
 
 // Check, execute, plan and the background check all enter the manager's syntax check.
 intptr_t RunSynCheck(const TCmdCall& c) {
-    const intptr_t r = Answer(c, c.host.SynCheck(MsgOf(c, c.lPar)));
-    if (c.Id() == cmdExecute && c.lPar == 0) c.host.AddExecItem(false);
+    const intptr_t r = Answer(c, TargetOf(c).SynCheck(MsgOf(c, c.lPar)));
+    if (c.Id() == cmdExecute && c.lPar == 0) TargetOf(c).AddExecItem(false);
     return r;
 }
 
 intptr_t RunConnect(const TCmdCall& c) {
-    c.host.StopSyntaxCheck(true);
-    return Answer(c, c.host.Connect());
+    TargetOf(c).StopSyntaxCheck(true);
+    return Answer(c, TargetOf(c).Connect());
 }
 
 intptr_t RunRefreshCache(const TCmdCall& c) {
-    if (!c.host.CacheClear()) c.NotAvailable(kCompletionManager);
-    if (c.host.IsScrivlet()) c.host.PostConnChanged();
+    if (!TargetOf(c).CacheClear()) c.NotAvailable(kCompletionManager);
+    if (c.host.Kind() == tmQVScrivlet) TargetOf(c).PostConnChanged();
     return 0;
 }
 
-intptr_t RunCtxCommand(const TCmdCall& c) { return Answer(c, c.host.CtxCommand(MsgOf(c, 0))); }
-intptr_t RunCommandWithArg(const TCmdCall& c) { return Answer(c, c.host.Command(MsgOf(c, c.lPar))); }
-intptr_t RunCommand(const TCmdCall& c) { return Answer(c, c.host.Command(MsgOf(c, 0))); }
-intptr_t RunScs(const TCmdCall& c) { return Answer(c, c.host.Scs(MsgOf(c, 0))); }
+intptr_t RunCtxCommand(const TCmdCall& c) { return Answer(c, TargetOf(c).CtxCommand(MsgOf(c, 0))); }
+intptr_t RunCommandWithArg(const TCmdCall& c) { return Answer(c, TargetOf(c).Command(MsgOf(c, c.lPar))); }
+intptr_t RunCommand(const TCmdCall& c) { return Answer(c, TargetOf(c).Command(MsgOf(c, 0))); }
+intptr_t RunScs(const TCmdCall& c) { return Answer(c, TargetOf(c).Scs(MsgOf(c, 0))); }
 
 // Without a manager these go to the application interface, which is not built yet.
 intptr_t RunMultiServer(const TCmdCall& c) {
-    if (c.host.HasAssist()) return Answer(c, c.host.CtxMSCommand(MsgOf(c, 0)));
+    if (TargetOf(c).HasAssist()) return Answer(c, TargetOf(c).CtxMSCommand(MsgOf(c, 0)));
     return c.NotAvailable(L"application interface");
 }
 
@@ -116,7 +118,7 @@ intptr_t RunBrackets(const TCmdCall& c) {
     TCmdMsg m;
     m.msg = cmsgJumpKey;
     m.wPar = c.Id() == cmdJumpToBracket ? 0 : 2;
-    if (!c.host.HiLiBrackets(m)) c.NotAvailable(kCompletionManager);
+    if (!TargetOf(c).HiLiBrackets(m)) c.NotAvailable(kCompletionManager);
     return 0;
 }
 
@@ -171,6 +173,6 @@ const TCmdRow kRows[] = {
 
 } // namespace
 
-void RegisterAssistCommands(TCmdRegistry& reg) { reg.Register(kRows); }
+const TModule CompletionModule{.name = L"completion", .rows = kRows};
 
 } // namespace qv

@@ -1,6 +1,6 @@
 #include "attach/CmdDispatch.h"
 
-#include "attach/TargetCmds.h"
+#include "module/Module.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
@@ -17,7 +17,7 @@ enum TCustomKind { ckProgram = 1, ckTestData = 2, ckUnitTest = 3, ckSnippet = 4,
 
 } // namespace
 
-TCmdDispatcher::TCmdDispatcher(TCmdHost& host) : reg(TargetCommands()), h(host) {}
+TCmdDispatcher::TCmdDispatcher(TTargetHost& host) : reg(ProcessCommands()), h(host) {}
 
 intptr_t TCmdDispatcher::DoCmd(uint32_t cmd, intptr_t lPar) {
     const unsigned id = cmd & 0xFFFF;

@@ -1,11 +1,11 @@
 #include "attach/CmdState.h"
 
-#include "attach/TargetCmds.h"
+#include "module/Module.h"
 
 namespace qv {
 
 int CommandState(const TCmdStateInput& in, uint32_t cmd, bool checkCtx) {
-    return TargetCommands().State(in, cmd, checkCtx);
+    return ProcessCommands().State(in, cmd, checkCtx);
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 // The state of a product command for one target (cs* of foundation/CmdTarget.h). One answer
 // serves the product menu, the toolbars, the dispatcher (which refuses csDisabled) and the
-// state query of the target window. The rules are the registered rows' (attach/TargetCmds);
+// state query of the target window. The rules are the rows the modules registered (module/Module.h:
+// ProcessCommands);
 // the target manager fills the input.
 #pragma once
 #include <cstdint>

@@ -164,8 +164,6 @@ bool StartsWithText(const std::wstring& s, size_t at, const wchar_t* word) {
 
 const wchar_t* const kTaskWords[] = {L"TO DO:", L"TODO:", L"HACK:", L"BUG:"};
 
-bool IsSeparatorChar(wchar_t c) { return !IsIdentChar(c); }
-
 } // namespace
 
 void ScanBookmarks(TTargetMarks& m, const std::wstring& s, int firstLine, bool todoOnly) {
@@ -206,7 +204,7 @@ void ScanBookmarks(TTargetMarks& m, const std::wstring& s, int firstLine, bool t
             }
             continue;
         }
-        if (i > 0 && !IsSeparatorChar(s[i - 1])) continue;
+        if (i > 0 && IsIdentChar(s[i - 1])) continue;
         for (const wchar_t* w : kTaskWords) {
             if (!StartsWithText(s, i, w)) continue;
             const size_t wl = wcslen(w);

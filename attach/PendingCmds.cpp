@@ -1,7 +1,8 @@
 // The one table of commands whose owners are not built yet. Each row keeps the command's
 // state and preparations as the product has them and names, as its owner, what the log line
-// "Command N not run: <owner> is not available" says. The subsystem that lands takes its
-// rows from here into its own registration.
+// "Command N not run: <owner> is not available" says. The module is pending: a module that
+// registers one of these ids takes it (module/Module.h), so the subsystem that lands registers
+// its own rows and deletes the lines here it took.
 #include "attach/TargetCmds.h"
 
 #include "foundation/CommandTable.h"
@@ -45,6 +46,6 @@ const TCmdRow kRows[] = {
 
 } // namespace
 
-void RegisterPendingCommands(TCmdRegistry& reg) { reg.Register(kRows); }
+const TModule PendingCommandsModule{.name = L"pending commands", .rows = kRows, .pending = true};
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "attach/TargetCmds.h"
 
+#include "attach/TargetHost.h"
+
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/CmdFacts.h"
 
@@ -74,69 +76,66 @@ int StateAutoCheck(const TCmdStateInput& in, uint32_t cmd) {
 // --- handlers -------------------------------------------------------------------------------
 
 intptr_t RunSqlReference(const TCmdCall& c) {
-    if (c.lPar >= 1 && c.host.SelectSqlRef(int(c.lPar))) {
-        c.host.SavePrefs();
+    if (c.lPar >= 1 && TargetOf(c).SelectSqlRef(int(c.lPar))) {
+        TargetOf(c).SavePrefs();
         return 0;
     }
-    c.host.HideList();
-    if (!c.host.HasSqlReference()) return 0;
-    if (const auto shown = c.host.ShowSqlReference(c.lPar)) return *shown;
+    TargetOf(c).HideList();
+    if (!TargetOf(c).HasSqlReference()) return 0;
+    if (const auto shown = TargetOf(c).ShowSqlReference(c.lPar)) return *shown;
     return c.NotAvailable(c.lPar == -1 ? L"SQL reference contents" : L"SQL reference context pane");
 }
 
-intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, c.host.ShowTargetOptions()); }
-intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, c.host.ShowTaskManager()); }
-intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, c.host.ShowDBExplorer()); }
-intptr_t RunMultiServerSearch(const TCmdCall& c) { return Answer(c, c.host.MultiServerSearch(c.Id())); }
-intptr_t RunBirdView(const TCmdCall& c) { return Answer(c, c.host.ShowBirdView()); }
-intptr_t RunTaskListShow(const TCmdCall& c) { return Answer(c, c.host.ShowTaskList()); }
-intptr_t RunTaskListCmd(const TCmdCall& c) { return Answer(c, c.host.TaskListCommand(c.Id())); }
-intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, c.host.ShowCodeStructure()); }
-intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, c.host.ShowExecHistory()); }
-intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, c.host.ContextSearch(c.Id())); }
+intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTargetOptions()); }
+intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTaskManager()); }
+intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowDBExplorer()); }
+intptr_t RunMultiServerSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).MultiServerSearch(c.Id())); }
+intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowCodeStructure()); }
+intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowExecHistory()); }
+intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).ContextSearch(c.Id())); }
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
-intptr_t RunSessionMonitor(const TCmdCall& c) { return Answer(c, c.host.ShowSessionMonitor()); }
+intptr_t RunSessionMonitor(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowSessionMonitor()); }
 // The lParam text (a session id the caller saw) is not consulted: the target kills the
 // session of its own connection, so no caller can name another one.
-intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, c.host.KillSession()); }
+intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, TargetOf(c).KillSession()); }
 
 intptr_t RunSuspend(const TCmdCall& c) {
-    if (c.host.ResumeThisTarget())
-        c.host.Connect(); // the target connects again; no manager: nothing to connect
+    if (TargetOf(c).ResumeThisTarget())
+        TargetOf(c).Connect(); // the target connects again; no manager: nothing to connect
     else
-        c.host.ToggleAllSuspended();
-    c.host.Invalidate();
+        TargetOf(c).ToggleAllSuspended();
+    TargetOf(c).Invalidate();
     return 0;
 }
 
 intptr_t RunFillTargetMenu(const TCmdCall& c) {
-    c.host.InsertProductMenu(c.lPar);
+    TargetOf(c).InsertProductMenu(c.lPar);
     return 0;
 }
 
-intptr_t RunFormat(const TCmdCall& c) { return Answer(c, c.host.Format(c.cmd, c.lPar)); }
+intptr_t RunFormat(const TCmdCall& c) { return Answer(c, TargetOf(c).Format(c.cmd, c.lPar)); }
 
 // The style of the high word (index + 1) becomes the target's; a selection is formatted with it.
 intptr_t RunFormatStyle(const TCmdCall& c) {
     TTargetPref* tp = c.host.Pref();
-    if (c.Par() > 0 && tp && tp->rules && c.host.SelectFormatStyle(int(c.Par()) - 1)) {
-        c.host.SavePrefs();
-        if (c.host.HasSelection()) c.host.PostCmd(cmdFormat, 0);
+    if (c.Par() > 0 && tp && tp->rules && TargetOf(c).SelectFormatStyle(int(c.Par()) - 1)) {
+        TargetOf(c).SavePrefs();
+        if (TargetOf(c).HasSelection()) TargetOf(c).PostCmd(cmdFormat, 0);
     }
     return 0;
 }
 
 // lParam 1 closes the editor's dock panes, anything else its pane tabs.
 intptr_t RunClosePanes(const TCmdCall& c) {
-    c.host.HideSqlRefPanes();
+    TargetOf(c).HideSqlRefPanes();
     TCmdMsg m;
     m.msg = cmsgClosePanes;
     m.wPar = uintptr_t(intptr_t(int32_t(c.cmd)));
-    if (!c.host.ShowPopup(m)) c.NotAvailable(kCompletionManager);
+    if (!TargetOf(c).ShowPopup(m)) c.NotAvailable(kCompletionManager);
     const bool tabs = c.lPar != 1;
-    if (!c.host.ClosePanes(tabs)) c.NotAvailable(tabs ? L"editor pane tabs" : L"editor dock panes");
+    if (!TargetOf(c).ClosePanes(tabs)) c.NotAvailable(tabs ? L"editor pane tabs" : L"editor dock panes");
     return 0;
 }
 
@@ -144,7 +143,7 @@ intptr_t RunStatActive(const TCmdCall& c) {
     TTargetPref* tp = c.host.Pref();
     if (!tp) return 0;
     tp->statist.active = !tp->statist.active;
-    c.host.SavePrefs();
+    TargetOf(c).SavePrefs();
     return 0;
 }
 
@@ -153,11 +152,11 @@ intptr_t RunStatReset(const TCmdCall& c) {
     if (!tp) return 0;
     tp->statist.typedUser = tp->statist.typedQV = tp->statist.totalUser = tp->statist.totalQV = 0;
     tp->statist.totalMin = 0;
-    c.host.SavePrefs();
+    TargetOf(c).SavePrefs();
     return 0;
 }
 
-intptr_t RunSelectStatement(const TCmdCall& c) { return c.host.SelectStmt() ? 1 : 0; }
+intptr_t RunSelectStatement(const TCmdCall& c) { return TargetOf(c).SelectStmt() ? 1 : 0; }
 
 // Bits 16-23 the pin number, bits 24-31 the action: 0 asks (1 pinned), 1 pins, 2 unpins.
 intptr_t RunPanePin(const TCmdCall& c) {
@@ -173,29 +172,29 @@ intptr_t RunPanePin(const TCmdCall& c) {
 
 intptr_t RunPaneStates(const TCmdCall& c) {
     int bits = 0;
-    if (!c.host.PanesState(bits)) c.NotAvailable(L"the pane layer");
+    if (!TargetOf(c).PanesState(bits)) c.NotAvailable(L"the pane layer");
     return bits;
 }
 
 intptr_t RunAutoCheck(const TCmdCall& c) {
     const unsigned par = c.Par();
-    TAssistPref* ap = c.host.AssistOptions();
-    if (par == 0 || !c.host.HasAssist() || !ap) return 0;
+    TAssistPref* ap = TargetOf(c).AssistOptions();
+    if (par == 0 || !TargetOf(c).HasAssist() || !ap) return 0;
     if (par >= 6) {
         ap->paFlags ^= 1;
     } else {
-        c.host.SetSynOff(false);
+        TargetOf(c).SetSynOff(false);
         ap->synCheck = kIdleChoices[par - 1];
         if (ap->synCheck == 0) {
-            c.host.SyntaxTimer(false);
-            c.host.ShowSynBar(false);
-            c.host.MarkersClear();
-            c.host.Invalidate();
+            TargetOf(c).SyntaxTimer(false);
+            TargetOf(c).ShowSynBar(false);
+            TargetOf(c).MarkersClear();
+            TargetOf(c).Invalidate();
         } else {
-            c.host.SyntaxTimer(true);
+            TargetOf(c).SyntaxTimer(true);
         }
     }
-    c.host.SavePrefs();
+    TargetOf(c).SavePrefs();
     return 0;
 }
 
@@ -203,15 +202,15 @@ intptr_t RunIndicatorBar(const TCmdCall& c) {
     TTargetPref* tp = c.host.Pref();
     if (!tp) return 0;
     tp->synBar = !tp->synBar;
-    if (tp->synBar) c.host.ResetSynArr(false, true);
-    c.host.ShowSynBar(tp->synBar);
-    c.host.SavePrefs();
+    if (tp->synBar) TargetOf(c).ResetSynArr(false, true);
+    TargetOf(c).ShowSynBar(tp->synBar);
+    TargetOf(c).SavePrefs();
     return 0;
 }
 
-intptr_t RunSnippets(const TCmdCall& c) { return Answer(c, c.host.Snippets(c.cmd, c.lPar)); }
-intptr_t RunBookmarks(const TCmdCall& c) { return Answer(c, c.host.Bookmarks(c.cmd, c.lPar)); }
-intptr_t RunSpelling(const TCmdCall& c) { return Answer(c, c.host.Spelling(c.cmd, c.lPar)); }
+intptr_t RunSnippets(const TCmdCall& c) { return Answer(c, TargetOf(c).Snippets(c.cmd, c.lPar)); }
+intptr_t RunBookmarks(const TCmdCall& c) { return Answer(c, TargetOf(c).Bookmarks(c.cmd, c.lPar)); }
+intptr_t RunSpelling(const TCmdCall& c) { return Answer(c, TargetOf(c).Spelling(c.cmd, c.lPar)); }
 
 intptr_t RunCustomCommand(const TCmdCall& c) {
     c.runner.DoCustomCommand(int(c.Par()));
@@ -264,7 +263,6 @@ const TCmdRow kRows[] = {
     {cmdSourceControlMenu, cmdSourceControlMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdExecuteMenu, cmdExecuteMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdImportExportMenu, cmdImportExportMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdTaskListMenu, cmdTaskListMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdGeneratorsMenu, cmdGeneratorsMenu, kTarget, 0, StateCatalogue, nullptr, RunNothing},
     {cmdCompareMenu, cmdCompareMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdExecuteStatement, cmdExecuteStatement, kTarget, prPointerArg, StateAssist, nullptr, RunExecuteStatement},
@@ -272,9 +270,6 @@ const TCmdRow kRows[] = {
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdCodeSearch, cmdDataSearch, L"multi-server search", 0, StateActive, nullptr, RunMultiServerSearch},
-    {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, RunBirdView},
-    {cmdTaskListShow, cmdTaskListShow, L"task list pane", 0, StateActive, nullptr, RunTaskListShow},
-    {cmdTaskListOptions, cmdTaskListRefresh, L"task list", 0, StateActive, nullptr, RunTaskListCmd},
     {cmdContextSearch, cmdContextSearch, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
     {cmdContextSearchPane, cmdContextSearchPane, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
     {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr,
@@ -285,17 +280,6 @@ const TCmdRow kRows[] = {
 
 } // namespace
 
-void RegisterTargetLayerCommands(TCmdRegistry& reg) { reg.Register(kRows); }
-
-const TCmdRegistry& TargetCommands() {
-    static const TCmdRegistry reg = [] {
-        TCmdRegistry r;
-        RegisterTargetLayerCommands(r);
-        RegisterAssistCommands(r);
-        RegisterPendingCommands(r);
-        return r;
-    }();
-    return reg;
-}
+const TModule TargetLayerModule{.name = L"target layer", .rows = kRows};
 
 } // namespace qv

@@ -1,23 +1,17 @@
-// The command rows of the owners built today, by owner, and the registry of this process that
-// the dispatcher (attach/CmdDispatch) and the command state (attach/CmdState) look up.
+// The target layer's modules (module/Module.h): its own commands, menu heads and the services it
+// reaches through the target (formatting, snippets, bookmarks, the target options, the editor
+// panes); the commands the completion manager answers; and the one table of commands whose owners
+// are not built yet, which gives way to any module that registers them.
 #pragma once
-#include "foundation/CmdRegistry.h"
+#include "module/Module.h"
 
 namespace qv {
 
 // What a command's log line names when a part it reaches through the target is not there.
 constexpr const wchar_t* kCompletionManager = L"the completion manager";
 
-// The target layer's own commands, its menu heads, and the services it reaches through the
-// target (formatting, snippets, bookmarks, the target options, the editor panes).
-void RegisterTargetLayerCommands(TCmdRegistry& reg);
-// The commands the completion manager answers.
-void RegisterAssistCommands(TCmdRegistry& reg);
-// Commands whose owners are not built yet: one table of placeholder rows, each naming what is
-// not available. An owner that lands takes its rows out of it and registers them itself.
-void RegisterPendingCommands(TCmdRegistry& reg);
-
-// All of the above, once per process (a conflict throws ECmdConflict on first use).
-const TCmdRegistry& TargetCommands();
+extern const TModule TargetLayerModule;
+extern const TModule CompletionModule;
+extern const TModule PendingCommandsModule;
 
 } // namespace qv

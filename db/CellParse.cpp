@@ -10,8 +10,6 @@ namespace qv {
 
 namespace {
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
 int HexVal(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
@@ -83,7 +81,7 @@ std::optional<int64_t> ParseInteger(std::wstring_view s) {
         uint64_t mag = 0;
         bool ok = true;
         for (std::size_t k = i; k < t.size() && ok; ++k) {
-            if (!IsDigit(t[k]) || mag > (std::numeric_limits<uint64_t>::max() - 9) / 10)
+            if (!IsAsciiDigit(t[k]) || mag > (std::numeric_limits<uint64_t>::max() - 9) / 10)
                 ok = false;
             else
                 mag = mag * 10 + uint64_t(t[k] - L'0');
@@ -111,14 +109,14 @@ std::optional<std::string> ParseDecimalText(std::wstring_view s) {
     bool lastBlank = false;
     for (; i < s.size(); ++i) {
         const wchar_t c = s[i];
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             out += char(c);
             (expo ? expDigits : digits) = true;
             lastBlank = false;
         } else if (c == L' ' && !expo && digits && !lastBlank) {
             // digit grouping: a blank may stand only between two digits
             lastBlank = true;
-            if (i + 1 >= s.size() || !IsDigit(s[i + 1])) return std::nullopt;
+            if (i + 1 >= s.size() || !IsAsciiDigit(s[i + 1])) return std::nullopt;
         } else if ((c == L'.' || c == L',') && !sep && !expo) {
             out += '.';
             sep = true;

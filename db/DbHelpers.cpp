@@ -411,57 +411,25 @@ void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs) {
 }
 
 std::wstring ObjTypeName(TObjType ot) {
+    // The kinds' own names (the kinds table), a package's members named as such; kinds that are
+    // no objects of a catalogue have none.
     switch (ot) {
-        case otServer:
-            return L"server";
-        case otDatabase:
-            return L"database";
-        case otSchema:
-            return L"schema";
-        case otRole:
-            return L"role";
-        case otLogin:
-            return L"login";
-        case otTable:
-            return L"table";
-        case otView:
-            return L"view";
-        case otMView:
-            return L"materialized view";
-        case otProc:
-            return L"procedure";
-        case otFunc:
-            return L"function";
-        case otTblFunc:
-            return L"table function";
-        case otBuiltFunc:
-            return L"builtfunc";
-        case otSynonym:
-            return L"synonym";
-        case otSynPublic:
-            return L"public synonym";
-        case otSequence:
-            return L"sequence";
-        case otObjType:
-            return L"type";
-        case otPackage:
-            return L"package";
         case otPackVar:
-            return L"package variable";
         case otPackConst:
-            return L"package constant";
         case otPackType:
-            return L"package type";
         case otPackSubtype:
-            return L"package subtype";
         case otPackRec:
-            return L"package record";
-        case otTrigger:
-            return L"trigger";
-        case otVar:
-            return L"variable";
-        default:
+            return std::wstring(L"package ") + ObjTypeInfo[ot].name;
+        case otJoinTbl:
+        case otJoinCol:
+        case otJoinColM:
+        case otPackEx:
+        case otPackCur:
+        case otExObject:
+        case otKw:
             return L"?";
+        default:
+            return ot > otNone && ot <= otVar ? ObjTypeInfo[ot].name : L"?";
     }
 }
 

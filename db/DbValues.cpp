@@ -8,13 +8,11 @@
 
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
 namespace {
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
 // As "%0*lld" writes it: the sign, then the digits padded with zeros to width characters.
 std::wstring Digits(long long v, int width) {
@@ -215,7 +213,10 @@ TDateTime TSQLDateTime::ToDateTime() const {
             r -= sign * EncodeTime(std::abs(timezone_hour), std::abs(timezone_minute), 0, 0);
             r = UtcToLocal(r);
         }
-    } catch (const EDateConvertError&) {}
+    } catch (const EDateConvertError&) {
+        // A part no calendar holds (a server's zero date) is left out: the value keeps the
+        // parts converted before it, 0 when there are none.
+    }
     return r;
 }
 
@@ -300,7 +301,7 @@ void TSQLDateTime::FromString(const std::wstring& s) {
                 colon = true;
             else if (c == L'.')
                 break;
-            else if (colon && (c == L'+' || c == L'-' || IsLetter(c)))
+            else if (colon && (c == L'+' || c == L'-' || IsAsciiLetter(c)))
                 break;
         }
         // Numbers separated by sep, between minParts and maxParts of them.
@@ -308,9 +309,9 @@ void TSQLDateTime::FromString(const std::wstring& s) {
             int count = 0;
             std::size_t k = 0;
             while (true) {
-                if (count == maxParts || k >= t.size() || !IsDigit(t[k])) throw EFallBack();
+                if (count == maxParts || k >= t.size() || !IsAsciiDigit(t[k])) throw EFallBack();
                 int v = 0, len = 0;
-                while (k < t.size() && IsDigit(t[k]) && len < 6) v = v * 10 + (t[k++] - L'0'), ++len;
+                while (k < t.size() && IsAsciiDigit(t[k]) && len < 6) v = v * 10 + (t[k++] - L'0'), ++len;
                 out[count++] = v;
                 if (k == t.size()) break;
                 if (t[k] != sep) throw EFallBack();
@@ -345,7 +346,7 @@ void TSQLDateTime::FromString(const std::wstring& s) {
             } else if (c == L'.') {
                 ++i;
                 std::wstring f;
-                while (i < n && IsDigit(s[i])) {
+                while (i < n && IsAsciiDigit(s[i])) {
                     if (f.size() < 9) f += s[i];
                     ++i;
                 }
@@ -355,18 +356,18 @@ void TSQLDateTime::FromString(const std::wstring& s) {
             } else if (colon && (c == L'+' || c == L'-')) {
                 ++i;
                 int zh = 0, zm = 0, len = 0;
-                while (i < n && IsDigit(s[i]) && len < 2) zh = zh * 10 + (s[i++] - L'0'), ++len;
+                while (i < n && IsAsciiDigit(s[i]) && len < 2) zh = zh * 10 + (s[i++] - L'0'), ++len;
                 if (len == 0) throw EFallBack();
                 if (i < n && s[i] == L':') {
                     ++i;
                     len = 0;
-                    while (i < n && IsDigit(s[i]) && len < 2) zm = zm * 10 + (s[i++] - L'0'), ++len;
+                    while (i < n && IsAsciiDigit(s[i]) && len < 2) zm = zm * 10 + (s[i++] - L'0'), ++len;
                     if (len == 0) throw EFallBack();
                 }
                 timezone_hour = static_cast<int8_t>(c == L'-' ? -zh : zh);
                 timezone_minute = static_cast<int8_t>(c == L'-' ? -zm : zm);
                 dtType |= DtpBit(dtpTimeZone);
-            } else if (colon && IsLetter(c)) {
+            } else if (colon && IsAsciiLetter(c)) {
                 const std::wstring rest = TrimStr(s.substr(i));
                 const std::wstring low = LowerStr(rest);
                 if (low == L"pm") {
@@ -411,12 +412,12 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s) {
     auto digits = [&](int count) {
         int v = 0;
         for (int k = 0; k < count; ++k) {
-            if (i >= n || !IsDigit(s[i])) IsoError(i);
+            if (i >= n || !IsAsciiDigit(s[i])) IsoError(i);
             v = v * 10 + (s[i++] - L'0');
         }
         return v;
     };
-    auto twoDigitsAhead = [&] { return i + 1 < n && IsDigit(s[i]) && IsDigit(s[i + 1]); };
+    auto twoDigitsAhead = [&] { return i + 1 < n && IsAsciiDigit(s[i]) && IsAsciiDigit(s[i + 1]); };
 
     bool isDate = false;
     if (n == 0 || s[0] != L'T') {
@@ -455,7 +456,9 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s) {
                 DecodeDateTime(EncodeDate(r.year, r.month, r.day) + 1, y, m, d, hh, nn, ss, ms);
                 r.year = static_cast<int16_t>(y), r.month = static_cast<uint8_t>(m), r.day = static_cast<uint8_t>(d);
                 carried = true;
-            } catch (const EDateConvertError&) {}
+            } catch (const EDateConvertError&) {
+                // Past the calendar's last day nothing carries: the day itself counts on below.
+            }
         }
         if (!carried) r.day = static_cast<uint8_t>(r.day + 1);
     }
@@ -465,7 +468,7 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s) {
         ++i;
         uint64_t v = 0, scale = 1;
         int count = 0;
-        while (i < n && IsDigit(s[i]) && count < 10) v = v * 10 + (s[i++] - L'0'), scale *= 10, ++count;
+        while (i < n && IsAsciiDigit(s[i]) && count < 10) v = v * 10 + (s[i++] - L'0'), scale *= 10, ++count;
         if (count == 0) IsoError(i);
         // Whole seconds and nanoseconds apart, so every product fits 64 bits (also on i686,
         // which has no 128-bit integers): v and scale stay below 10^10.
@@ -505,7 +508,7 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s) {
     if (!unitsDone && i < n && (s[i] == L',' || s[i] == L'.')) {
         ++i;
         std::wstring f;
-        while (i < n && IsDigit(s[i])) {
+        while (i < n && IsAsciiDigit(s[i])) {
             if (f.size() < 9) f += s[i];
             ++i;
         }
@@ -529,7 +532,7 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s) {
         if (i < n) IsoError(i);
         r.timezone_hour = static_cast<int8_t>(neg ? -zh : zh);
         r.timezone_minute = static_cast<int8_t>(neg ? -zm : zm);
-    } else if (IsLetter(s[i])) {
+    } else if (IsAsciiLetter(s[i])) {
         r.timezone_name = EncodeUtf8(s.substr(i));
         r.dtType |= DtpBit(dtpTimeZoneName);
     } else {
@@ -716,7 +719,7 @@ void StrToInterval(TSQLInterval& iv, const std::wstring& s) {
 
     while (i < n) {
         const wchar_t c = s[i];
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             if (!pending.has) pending = TNum{true, false, 0};
             if (pending.v > UINT32_MAX) fail(i);
             pending.v = pending.v * 10 + (c - L'0');
@@ -730,7 +733,7 @@ void StrToInterval(TSQLInterval& iv, const std::wstring& s) {
             }
             ++i;
         } else if (c == L'+') {
-            if (pending.has || i + 1 >= n || !IsDigit(s[i + 1])) fail(i);
+            if (pending.has || i + 1 >= n || !IsAsciiDigit(s[i + 1])) fail(i);
             pending = TNum{true, false, 0};
             ++i;
         } else if (c == L'-') {
@@ -740,7 +743,7 @@ void StrToInterval(TSQLInterval& iv, const std::wstring& s) {
                 pending = TNum();
                 before = ++dashes == 1 ? bDash1 : bDash2;
             } else {
-                if (i + 1 >= n || !IsDigit(s[i + 1])) fail(i);
+                if (i + 1 >= n || !IsAsciiDigit(s[i + 1])) fail(i);
                 pending = TNum{true, true, 0};
             }
             ++i;
@@ -751,7 +754,7 @@ void StrToInterval(TSQLInterval& iv, const std::wstring& s) {
             pending = TNum();
             ++i;
             std::wstring f;
-            while (i < n && IsDigit(s[i]) && f.size() < 9) f += s[i++];
+            while (i < n && IsAsciiDigit(s[i]) && f.size() < 9) f += s[i++];
             if (!f.empty()) {
                 f.resize(9, L'0');
                 iv.fraction += static_cast<uint32_t>(std::stoul(f));
@@ -784,7 +787,7 @@ void StrToInterval(TSQLInterval& iv, const std::wstring& s) {
         } else if (std::wstring(L"CDHMSWYcdhmswy").find(c) != std::wstring::npos) {
             if (pending.has == previous.has) fail(i);
             std::size_t end = i;
-            while (end < n && IsLetter(s[end])) ++end;
+            while (end < n && IsAsciiLetter(s[end])) ++end;
             if (end - i > 1 && (s[end - 1] == L'T' || s[end - 1] == L't')) --end;
             std::wstring word = LowerStr(s.substr(i, end - i));
             const TNum num = pending.has ? pending : previous;

@@ -53,7 +53,9 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
                     if (rc != 0 && rc != 1) break;
                     out.push_back(pre + Utf16ToWide(name, std::u16string_view(name).size()) + post);
                 }
-            } catch (const EDbError&) {}
+            } catch (const EDbError&) {
+                // The list only offers choices: it keeps the names read before the failure.
+            }
         };
         if (flags & 1) {
             walk(odDataSources, c.od.SQLDataSources, kFetchFirstUser, L"DSN=", L"");

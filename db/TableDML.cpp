@@ -347,7 +347,7 @@ bool TTableData::BindDescriptor(TDBManager& dbm, const std::function<void()>& fi
         throw;
     } catch (const std::exception& e) {
         // The descriptor, when there is one, is in bindOciObj already and goes with the others.
-        dbm.lastError = DecodeUtf8(e.what());
+        dbm.lastError = ExceptionText(e);
         return false;
     }
 }
@@ -861,7 +861,7 @@ int TTableData::MakeUpdateScript(IExportWriter& exp, TDbType dstDB, TLogMsgProc 
             ++written;
         } catch (const std::exception& e) {
             exp.RestoreSize();
-            if (logMsg) logMsg(L"Row " + Num(int64_t(i)) + L". " + what + L": " + DecodeUtf8(e.what()), 2);
+            if (logMsg) logMsg(L"Row " + Num(int64_t(i)) + L". " + what + L": " + ExceptionText(e), 2);
         }
     };
     auto literal = [&](int k, const uint8_t* row) { GetCellScriptValue(k, row, dstDB, exp); };

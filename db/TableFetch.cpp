@@ -11,6 +11,7 @@
 #include "db/OraClient.h"
 #include "db/OraManager.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
@@ -434,7 +435,7 @@ int TTableData::Fetch() {
             dbm->LogError(L"Data Fetch", &e);
         }
         raw.resize(m);
-        FailFetch(*this, dbm->lastError.empty() ? DecodeUtf8(e.what()) : dbm->lastError);
+        FailFetch(*this, dbm->lastError.empty() ? ExceptionText(e) : dbm->lastError);
         return 0;
     }
     if (result > 0) KeepBlock(*this, m);

@@ -9,6 +9,7 @@
 #include "api/CmdLine.h"
 #include "attach/ProductMenu.h"
 #include "attach/frame/win/EditorFrm.h"
+#include "engine/Modules.h"
 #include "edit/win/AseCtrl.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/CodeRepoTask.h"
@@ -20,7 +21,7 @@
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetMsgPane.h"
 #include "attach/win/TargetList.h"
-#include "attach/win/TargetTaskList.h"
+#include "attach/win/SavedConnsOffer.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "exec/export/ExportOutput.h"
@@ -208,10 +209,12 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             InstallExportDialog();
             InstallTablePanReport();
             InstallMsgPaneHighlighter();
+            GuardBoundary([] { return std::wstring(L"StartModules"); }, [] { StartModules(EngineModules()); });
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
             break;
         case DLL_PROCESS_DETACH:
+            StopModules(EngineModules());
             GuardBoundary([] { return std::wstring(L"FreeTargetAssistPan"); }, [] { FreeTargetAssistPan(); });
             GuardBoundary([] { return std::wstring(L"FreeTextPreview"); }, [] { FreeTextPreview(); });
             // The .NET add-ins' runtime may be gone: their objects are dropped, not released.

@@ -9,6 +9,7 @@
 #include "db/sql/SqlLineTokens.h"
 #include "db/sql/dbUtils.h"
 #include "exec/worker/ScriptRun.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
@@ -414,9 +415,9 @@ TBulkRunResult RunBulkGenerator(TBulkSite& site, const TBulkGenerator& g, const 
         if (blockOpen) runList(after);
         site.Log(L"End Code Generator", TBulkLog::Black);
     } catch (const std::exception& e) {
-        site.Log(L"Exception: " + DecodeUtf8(e.what()), TBulkLog::Red);
+        site.Log(L"Exception: " + ExceptionText(e), TBulkLog::Red);
         r.failed = true;
-        r.error = DecodeUtf8(e.what());
+        r.error = ExceptionText(e);
     }
     if (switched && !EqualText(currentDb, startDb)) site.ChangeDb(startDb);
     if (opt.asScript && !script.Close()) {

@@ -7,12 +7,16 @@
 #include "assist/cache/AssistUnit.h"
 #include "db/DbHelpers.h"
 #include "db/TableData.h"
+#include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <functional>
 #include <set>
 
 namespace qv {
@@ -172,66 +176,86 @@ std::wstring ExpandRefMacros(const std::wstring& body, const TObjData& obj, TDbT
         {L"$REFACTORING_NEW_NAME$", &obj.ObjName, false},   {L"$REFACTORING_OBJECT_ID$", &id, true},
         {L"$REFACTORING_OBJECT_TYPE$", &typeKeyword, true},
     };
-    const bool brackets = dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA || dbType == dbAccess;
+    const unsigned flags = SqlDialectFlags(dbType);
+    const wchar_t* const begin = body.c_str();
     std::wstring out;
     out.reserve(body.size());
-    wchar_t inside = 0; // the closing quote of the quoted text the scan is in
-    int comment = 0;    // 1 a line comment, 2 a block comment
-    for (size_t i = 0; i < body.size();) {
-        const wchar_t c = body[i];
-        if (c == L'$') {
-            const TMacro* hit = nullptr;
-            for (const TMacro& m : macros)
-                if (body.compare(i, wcslen(m.name), m.name) == 0) hit = &m;
-            if (hit) {
-                const std::wstring& v = *hit->value;
-                if (hit->number) {
-                    out += v;
-                } else if (comment) {
-                    for (wchar_t ch : v) out += (ch == L'*' || ch == L'/' || ch == L'\r' || ch == L'\n') ? L'_' : ch;
-                } else if (inside == 0) {
-                    out += DelimName(v, dbType);
-                } else {
-                    for (wchar_t ch : v) {
-                        out += ch;
-                        if (ch == inside || (inside == L'\'' && dbType == dbMySql && ch == L'\\')) out += ch;
-                    }
-                }
-                i += wcslen(hit->name);
+    // The macro at p, or null.
+    auto macroAt = [&](const wchar_t* p, const wchar_t* end) -> const TMacro* {
+        if (*p != L'$') return nullptr;
+        for (const TMacro& m : macros) {
+            const size_t n = wcslen(m.name);
+            if (size_t(end - p) >= n && std::wmemcmp(p, m.name, n) == 0) return &m;
+        }
+        return nullptr;
+    };
+    // A literal, name or comment [p, end) copied with each macro written as its place asks: in
+    // a value, inside (the quote of a literal, the closing character of a name) is doubled, and
+    // with backslash "\\" too; in a comment a value must not end it.
+    std::function<void(const wchar_t*, const wchar_t*, wchar_t, bool, bool)> copy;
+    // Code: the scanner core finds where each comment, literal, name and body ends.
+    std::function<void(const wchar_t*, const wchar_t*)> code = [&](const wchar_t* p, const wchar_t* end) {
+        while (p < end) {
+            if (const TMacro* m = macroAt(p, end)) {
+                out += m->number ? *m->value : DelimName(*m->value, dbType);
+                p += wcslen(m->name);
                 continue;
             }
-        }
-        out += c;
-        ++i;
-        if (comment == 1) {
-            if (c == L'\n') comment = 0;
-        } else if (comment == 2) {
-            if (c == L'*' && i < body.size() && body[i] == L'/') {
-                out += L'/';
-                ++i;
-                comment = 0;
+            const wchar_t* after = p + 1;
+            switch (SqlSpanAt(p, end, p > begin ? p[-1] : 0, flags, &after)) {
+                case ssLineComment:
+                case ssBlockComment:
+                    copy(p, after, 0, false, true);
+                    break;
+                case ssStringLit: {
+                    const wchar_t* q = p;
+                    while (q < after && *q != L'\'' && *q != L'"') ++q; // past an E, N or q prefix
+                    const bool escapes = (flags & sdBackslashStrings) || (q > p && (*p == L'E' || *p == L'e'));
+                    copy(p, after, q < after ? *q : L'\'', escapes, false);
+                    break;
+                }
+                case ssQuotedName:
+                    copy(p, after, SqlCloseQuote(*p), false, false);
+                    break;
+                case ssDollarQuote: {
+                    // A body is code again: its own literals and names are found inside it.
+                    const size_t tag = SqlDollarTagLen(p, end, p > begin ? p[-1] : 0);
+                    const bool closed = size_t(after - p) >= 2 * tag && std::wmemcmp(after - tag, p, tag) == 0;
+                    out.append(p, tag);
+                    code(p + tag, closed ? after - tag : after);
+                    if (closed) out.append(after - tag, tag);
+                    break;
+                }
+                case ssNone:
+                    out += *p;
+                    after = p + 1;
+                    break;
             }
-        } else if (inside) {
-            if (c == inside) {
-                if (i < body.size() && body[i] == inside) {
-                    out += body[i];
-                    ++i;
-                } else {
-                    inside = 0;
+            p = after;
+        }
+    };
+    copy = [&](const wchar_t* p, const wchar_t* end, wchar_t inside, bool backslash, bool comment) {
+        while (p < end) {
+            const TMacro* m = macroAt(p, end);
+            if (!m) {
+                out += *p++;
+                continue;
+            }
+            const std::wstring& v = *m->value;
+            if (m->number) {
+                out += v;
+            } else if (comment) {
+                for (wchar_t ch : v) out += (ch == L'*' || ch == L'/' || ch == L'\r' || ch == L'\n') ? L'_' : ch;
+            } else {
+                for (wchar_t ch : v) {
+                    out += ch;
+                    if (ch == inside || (backslash && ch == L'\\')) out += ch;
                 }
             }
-        } else if (c == L'-' && i < body.size() && body[i] == L'-') {
-            comment = 1;
-        } else if (c == L'/' && i < body.size() && body[i] == L'*') {
-            comment = 2;
-            out += L'*';
-            ++i;
-        } else if (c == L'\'' || c == L'"' || (c == L'`' && dbType == dbMySql)) {
-            inside = c;
-        } else if (c == L'[' && brackets) {
-            inside = L']';
+            p += wcslen(m->name);
         }
-    }
+    };
+    code(begin, begin + body.size());
     return out;
 }
 
@@ -368,7 +392,7 @@ bool TObjRefScan::RunReferencesQuery(TObjData& obj) {
                 dbm.StmtClose(false);
                 throw;
             } catch (const std::exception& e) {
-                error = DecodeUtf8(e.what());
+                error = ExceptionText(e);
             }
             dbm.StmtClose(false);
         }

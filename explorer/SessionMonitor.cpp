@@ -5,6 +5,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "db/DbHelpers.h"
 #include "db/TableData.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
@@ -176,7 +177,7 @@ bool TSessionMonitor::RefreshMonitor() {
             throw;
         } catch (const std::exception& e) {
             got.reset();
-            FError = SessionQueryErrorText(dbm.dbType, DecodeUtf8(e.what()));
+            FError = SessionQueryErrorText(dbm.dbType, ExceptionText(e));
             FErrorImg = 1;
         }
         dbm.StmtClose(false);

@@ -31,6 +31,7 @@ void ReportCaught(const std::wstring& where) noexcept {
     try {
         throw;
     } catch (const EAbort&) {
+        // The silent abort: the user was told already.
     } catch (const std::exception& e) {
         ReportAtBoundary(where, &e);
     } catch (...) {

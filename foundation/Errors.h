@@ -45,6 +45,7 @@ R GuardBoundary(R fallback, Where&& where, Body&& body) noexcept {
     try {
         return body();
     } catch (const EAbort&) {
+        // The silent abort: the user was told already.
     } catch (const std::exception& e) {
         report(&e);
     } catch (...) {
@@ -73,6 +74,7 @@ bool GuardBoundaryIf(bool report, bool passOn, Where&& where, Body&& body) {
         body();
         return true;
     } catch (const EAbort&) {
+        // The silent abort: the user was told already.
     } catch (...) {
         if (passOn) throw;
         // Reporting is off and there is no one further up to tell: the failure ends the request.

@@ -5,6 +5,8 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -12,22 +14,44 @@
 
 namespace qv {
 
+// A part that throws does not end the process: every part and here() still run to their end and
+// are joined, then the first failure is thrown on the caller's thread, inside its own boundary.
+class TPartFailures {
+public:
+    template <class F>
+    void Run(F&& f) noexcept {
+        try {
+            f();
+        } catch (...) {
+            std::lock_guard<std::mutex> g(FLock);
+            if (!FFirst) FFirst = std::current_exception();
+        }
+    }
+    void Rethrow() {
+        if (FFirst) std::rethrow_exception(FFirst);
+    }
+
+private:
+    std::mutex FLock;
+    std::exception_ptr FFirst;
+};
+
 template <class Body, class Here>
 void RunParts(std::size_t n, Body&& body, Here&& here) {
-    if (n <= 1) { // one part: no thread
-        if (n == 1) body(std::size_t(0));
-        here();
-        return;
-    }
+    TPartFailures failures;
     std::vector<std::thread> threads;
-    std::size_t k = 0;
-    try {
-        for (; k < n; ++k) threads.emplace_back([&body, k] { body(k); });
-    } catch (const std::system_error&) {
-        for (std::size_t j = k; j < n; ++j) body(j);
+    std::size_t k = 0; // one part runs here, without a thread
+    if (n > 1) {
+        try {
+            for (; k < n; ++k) threads.emplace_back([&failures, &body, k] { failures.Run([&] { body(k); }); });
+        } catch (const std::system_error&) {
+            // No further thread: the rest run here.
+        }
     }
-    here();
+    for (std::size_t j = k; j < n; ++j) failures.Run([&] { body(j); });
+    failures.Run([&] { here(); });
     for (std::thread& t : threads) t.join();
+    failures.Rethrow();
 }
 
 template <class Body>
@@ -37,16 +61,19 @@ void RunParts(std::size_t n, Body&& body) {
 
 // body() on a thread of its own while here() runs on the caller's (work the caller must do
 // itself, such as sending to its windows); one after the other where no thread can be started.
+// Failures as RunParts.
 template <class Body, class Here>
 void RunBeside(Body&& body, Here&& here) {
+    TPartFailures failures;
     std::thread t;
     try {
-        t = std::thread([&body] { body(); });
+        t = std::thread([&failures, &body] { failures.Run([&] { body(); }); });
     } catch (const std::system_error&) {
-        body();
+        failures.Run([&] { body(); });
     }
-    here();
+    failures.Run([&] { here(); });
     if (t.joinable()) t.join();
+    failures.Rethrow();
 }
 
 // The bounds of the parts a large text is worked on in: one a part of 8 MB, at most four (or

@@ -14,10 +14,16 @@ constexpr bool IsBlank(wchar_t c) noexcept { return c >= 1 && c <= 32; }
 constexpr bool IsBlank(char c) noexcept { return c >= 1 && c <= 32; }
 // Space or tab: the blanks inside one line of a key = value text.
 constexpr bool IsSpaceOrTab(wchar_t c) noexcept { return c == L' ' || c == L'\t'; }
-// 0-9 A-Z a-z _ (the characters of an unquoted name in every dialect's ASCII subset).
-constexpr bool IsIdentChar(wchar_t c) noexcept {
-    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+// 0-9, A-Z a-z, 0-9 A-F a-f: ASCII only, whatever the locale (numbers, escapes, keys).
+constexpr bool IsAsciiDigit(wchar_t c) noexcept { return c >= L'0' && c <= L'9'; }
+constexpr bool IsAsciiDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiLetter(wchar_t c) noexcept { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+constexpr bool IsAsciiLetter(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsHexDigit(wchar_t c) noexcept {
+    return IsAsciiDigit(c) || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
 }
+// 0-9 A-Z a-z _ (the characters of an unquoted name in every dialect's ASCII subset).
+constexpr bool IsIdentChar(wchar_t c) noexcept { return IsAsciiDigit(c) || IsAsciiLetter(c) || c == L'_'; }
 // A byte of a word in UTF-8 text: an identifier character or any byte of a non-ASCII character.
 constexpr bool IsUtf8WordByte(unsigned char c) noexcept { return c >= 0x80 || IsIdentChar(wchar_t(c)); }
 

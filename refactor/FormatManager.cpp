@@ -124,7 +124,7 @@ bool TFormatManager::CheckKwCase(wchar_t key, intptr_t lPar, TEditManager& emRef
     TEditManager* em = &emRef;
     if (!isKwSnips_ || lPar == 10) return false;
     // Any separator but Backspace and Escape ends the word as a blank would.
-    if (key == 8 || key == 27 || !(key < 128 && FmtIsSep(key))) return false;
+    if (key == 8 || key == 27 || !(key < 128 && SqlIsSepStd(key))) return false;
     TEditCtrl& ec = *em->ec;
     TEditPos caret;
     if (ec.GetCurSel(&caret) < 0 || caret.IsRange()) return false;
@@ -133,7 +133,7 @@ bool TFormatManager::CheckKwCase(wchar_t key, intptr_t lPar, TEditManager& emRef
     if (col <= 0 || col > ec.line.len) return false;
     const wchar_t* line = ec.line.txt.data() + 2;
     int ws = col;
-    while (ws > 0 && !FmtIsSep(line[ws - 1])) --ws;
+    while (ws > 0 && !SqlIsSepStd(line[ws - 1])) --ws;
     if (col - ws < 2) return false;
     // A word after ".", "@" or ":" is a name; one inside a quoted name too.
     if (ws > 0 && (line[ws - 1] == L'.' || line[ws - 1] == L'@' || line[ws - 1] == L':' || line[ws - 1] == L'"' ||
@@ -183,7 +183,7 @@ bool SetCommasPos(std::wstring& text, TCommasPosType pos, bool oper) {
             for (const wchar_t* w : {L"AND", L"OR"}) {
                 const size_t n = wcslen(w);
                 if (i + n <= text.size() && FmtEqWord(std::wstring_view(text).substr(i, n), w) && i > 0 &&
-                    IsRuleBlank(text[i - 1]) && (i + n == text.size() || FmtIsSep(text[i + n]))) {
+                    IsRuleBlank(text[i - 1]) && (i + n == text.size() || SqlIsSepStd(text[i + n]))) {
                     sepLen = n;
                     word = text.substr(i, n);
                 }
@@ -209,8 +209,8 @@ bool SetCommasPos(std::wstring& text, TCommasPosType pos, bool oper) {
                     while (k < ph && IsRuleBlank(text[k])) ++k;
                     const std::wstring_view rest = std::wstring_view(text).substr(k);
                     const bool opLine =
-                        (rest.size() > 3 && FmtEqWord(rest.substr(0, 3), L"AND") && FmtIsSep(rest[3])) ||
-                        (rest.size() > 2 && FmtEqWord(rest.substr(0, 2), L"OR") && FmtIsSep(rest[2]));
+                        (rest.size() > 3 && FmtEqWord(rest.substr(0, 3), L"AND") && SqlIsSepStd(rest[3])) ||
+                        (rest.size() > 2 && FmtEqWord(rest.substr(0, 2), L"OR") && SqlIsSepStd(rest[2]));
                     if (!opLine || ls == 0) break;
                     size_t prev = text.rfind(L'\n', ls >= 2 ? ls - 2 : 0);
                     ls = prev == std::wstring::npos ? 0 : prev + 1;

@@ -86,7 +86,7 @@ void TFormatRule::Parse(const TKwSnips* kw) {
         if (c == L'[') {
             size_t e = i + 1;
             std::wstring w;
-            while (e < n && (!FmtIsSep(t[e]) || t[e] == L']')) {
+            while (e < n && (!SqlIsSepStd(t[e]) || t[e] == L']')) {
                 if (t[e] != L']') w += t[e];
                 ++e;
             }
@@ -94,9 +94,9 @@ void TFormatRule::Parse(const TKwSnips* kw) {
             it.word = w;
             bracketed = true;
             i = e;
-        } else if (!FmtIsSep(c)) {
+        } else if (!SqlIsSepStd(c)) {
             size_t e = i;
-            while (e < n && !FmtIsSep(t[e])) ++e;
+            while (e < n && !SqlIsSepStd(t[e])) ++e;
             it.txt[0] = int(i);
             it.word = std::wstring(t.substr(i, e - i));
             i = e;

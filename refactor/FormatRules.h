@@ -83,12 +83,6 @@ private:
 
 // The rule texts a style starts with when it has none of its own, per dialect.
 std::vector<std::wstring> FactoryRuleTexts(TDbType dbType);
-// Separators of rule texts and of the formatter: below 128 and not '#', '$', a digit, a letter or '_'.
-inline bool FmtIsSep(wchar_t c) {
-    return c < 128 && !(c == L'#' || c == L'$' || c == L'_' || (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') ||
-                        (c >= L'A' && c <= L'Z'));
-}
-
 // Words of rules and code compare ignoring ASCII case (keywords are ASCII).
 inline bool FmtEqWord(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;

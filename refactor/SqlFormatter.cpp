@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "db/sql/ScriptSplit.h"
 #include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/prefs/SnipFormatPref.h"
@@ -103,22 +104,6 @@ bool IsOperatorText(std::wstring_view t) {
            t == L"-" || t == L"*" || t == L"/" || t == L"||" || t == L"%";
 }
 
-// The statement that the tokens end with is COPY ... FROM STDIN.
-bool CopyFromStdin(const std::vector<TTok>& toks, const wchar_t* base) {
-    auto text = [&](const TTok& t) { return std::wstring_view(base + t.s, t.e - t.s); };
-    bool stdinSeen = false;
-    for (size_t k = toks.size(); k-- > 0;) {
-        const TTok& t = toks[k];
-        if (t.tt == ttComment) continue;
-        const std::wstring_view w = text(t);
-        if (w == L";") return false;
-        if (FmtEqWord(w, L"stdin")) stdinSeen = k > 0 && FmtEqWord(text(toks[k - 1]), L"from");
-        if (FmtEqWord(w, L"copy"))
-            return stdinSeen && (k == 0 || text(toks[k - 1]) == L";" || toks[k - 1].tt == ttComment);
-    }
-    return false;
-}
-
 std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
     std::vector<TTok> toks;
     toks.reserve(src.size() / 6 + 4);
@@ -128,6 +113,13 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
     const wchar_t* base = src.c_str();
     const wchar_t* p = base;
     const wchar_t* prevEnd = base;
+    // The data lines of each COPY ... FROM STDIN, as the script splitter reads them (the client
+    // sends them as they stand).
+    std::vector<TScriptStmt> copies;
+    if (db == dbPostgre)
+        for (const TScriptStmt& st : SplitSqlScript(src, db, L";"))
+            if (st.hasData) copies.push_back(st);
+    size_t nextCopy = 0;
     for (;;) {
         const TTokenType tt = GetToken(p, tk, delim, false, false);
         if (tt == ttEof) break;
@@ -157,7 +149,7 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
             if (*q == L'+' || *q == L'-') ++q;
             if (*q >= L'0' && *q <= L'9') {
                 while (*q >= L'0' && *q <= L'9') ++q;
-                if (FmtIsSep(*q) || !*q) { // "0.0e1a" stays as the server reads it
+                if (SqlIsSepStd(*q) || !*q) { // "0.0e1a" stays as the server reads it
                     p = q;
                     t.e = uint32_t(p - base);
                 }
@@ -169,40 +161,29 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
         t.lineComment = tt == ttComment && !(tk.p[0] == L'/' && tk.p[1] == L'*');
         // Symbols that stand together in the source are one operator as far as spacing goes
         // ("::", ":=", "=>", "->>", "@>"): they are never split.
-        // The rows of "COPY ... FROM STDIN;" follow it up to a line "\\.": data, kept as it stands.
-        if (db == dbPostgre && tt == ttSymbol && *tk.p == L';' && !(tk.p > base && tk.p[-1] == L'\\') &&
-            CopyFromStdin(toks, base)) {
-            const wchar_t* q = p;
-            while (*q && *q != L'\n') ++q;
-            if (*q) {
-                // the rest of the COPY line goes with the rows
-                const wchar_t* d = p;
-                while (d < q && (*d == L' ' || *d == L'\t')) ++d;
-                const wchar_t* e = q + 1;
-                for (;;) {
-                    const wchar_t* le = e;
-                    while (*le && *le != L'\n') ++le;
-                    const std::wstring_view line(e, size_t(le - e));
-                    if ((line.size() >= 2 && line.substr(0, 2) == L"\\.") || !*le) {
-                        e = le; // with the end marker's own line break: the rows keep one style
-                        if (*e) ++e;
-                        break;
-                    }
-                    e = le + 1;
-                }
-                toks.push_back(t);
-                prevEnd = base + t.e;
-                TTok data;
-                data.s = uint32_t(d - base);
-                data.e = uint32_t(e - base);
-                data.tt = ttComment;
-                data.lineComment = true;
-                data.gapBefore = d > p;
-                toks.push_back(data);
-                prevEnd = e;
-                p = e;
-                continue;
-            }
+        // The rows of "COPY ... FROM STDIN;" follow it up to its "\\." line: data, kept as it stands.
+        while (nextCopy < copies.size() && copies[nextCopy].dataBegin <= t.s) ++nextCopy;
+        if (nextCopy < copies.size() && tt == ttSymbol && *tk.p == L';' && copies[nextCopy].end <= t.s) {
+            const TScriptStmt& st = copies[nextCopy++];
+            // The rest of the COPY line goes with the rows, and so does the end marker's line
+            // with its line break: the rows keep one style.
+            const wchar_t* d = p;
+            while (d < base + st.dataBegin && (*d == L' ' || *d == L'\t')) ++d;
+            const wchar_t* e = base + st.dataEnd;
+            while (*e && *e != L'\n') ++e;
+            if (*e) ++e;
+            toks.push_back(t);
+            prevEnd = base + t.e;
+            TTok data;
+            data.s = uint32_t(d - base);
+            data.e = uint32_t(e - base);
+            data.tt = ttComment;
+            data.lineComment = true;
+            data.gapBefore = d > p;
+            toks.push_back(data);
+            prevEnd = e;
+            p = e;
+            continue;
         }
         toks.push_back(t);
         prevEnd = base + t.e;
@@ -347,7 +328,7 @@ private:
         const size_t lf = s.rfind(L'\n');
         if (lf != std::wstring_view::npos) lineStart_ = out_.size() - (s.size() - lf - 1);
     }
-    bool LastIsWordChar() const { return !out_.empty() && !FmtIsSep(out_.back()) && out_.back() > L' '; }
+    bool LastIsWordChar() const { return !out_.empty() && !SqlIsSepStd(out_.back()) && out_.back() > L' '; }
     bool LastIsBlank() const { return !out_.empty() && (out_.back() == L' ' || out_.back() == L'\t'); }
 
     // ---- header ----
@@ -548,7 +529,7 @@ private:
         }
         // a name glued to a number in the source ("0.0e1a") stays glued: a blank would make it an alias
         if (adjacent && pv && pv->tt == ttNumber) return;
-        if (!adjacent || (LastIsWordChar() && !txt.empty() && !FmtIsSep(txt[0]))) out_ += L' ';
+        if (!adjacent || (LastIsWordChar() && !txt.empty() && !SqlIsSepStd(txt[0]))) out_ += L' ';
     }
 
     // The length that must fit on the line: a qualified name goes whole.
@@ -581,7 +562,7 @@ private:
         // a word after AS is the name given there ("count(*) AS count"), spelled as the user did
         const TTok* pv = Prev();
         const bool named =
-            pv && pv->tt == ttIdent && FmtEqWord(Text(*pv), L"as") && !FmtIsSep(Text(t)[0]) &&
+            pv && pv->tt == ttIdent && FmtEqWord(Text(*pv), L"as") && !SqlIsSepStd(Text(t)[0]) &&
             !IsStmtKeyword(Text(t), opt_.dbType) &&
             !FmtInList(
                 Text(t),
@@ -618,7 +599,7 @@ private:
         while (!inner.empty() && iswspace(inner.front())) inner.remove_prefix(1);
         while (!inner.empty() && iswspace(inner.back())) inner.remove_suffix(1);
         size_t w = 0;
-        while (w < inner.size() && !FmtIsSep(inner[w])) ++w;
+        while (w < inner.size() && !SqlIsSepStd(inner[w])) ++w;
         const std::wstring_view first = inner.substr(0, w);
         if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<")) return false;
         TFormatRun run;
@@ -666,14 +647,14 @@ private:
         if (wordStart > size_t(it.txt[1]) && rt[wordStart - 1] == L'[') {
             --wordStart;
             wordEnd = wordStart + 1;
-            while (wordEnd < rt.size() && (!FmtIsSep(rt[wordEnd]) || rt[wordEnd] == L']')) ++wordEnd;
+            while (wordEnd < rt.size() && (!SqlIsSepStd(rt[wordEnd]) || rt[wordEnd] == L']')) ++wordEnd;
         }
         const size_t spanEnd = size_t(it.txt[1] + it.len[1]);
         const std::wstring_view pre = std::wstring_view(rt).substr(size_t(it.txt[1]), wordStart - size_t(it.txt[1]));
         const std::wstring_view post = std::wstring_view(rt).substr(wordEnd, spanEnd > wordEnd ? spanEnd - wordEnd : 0);
         WriteBlanks(pre, true);
         const std::wstring_view txt = Text(t);
-        if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !FmtIsSep(txt[0])) out_ += L' ';
+        if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !SqlIsSepStd(txt[0])) out_ += L' ';
         if (txt == L"," || txt == L")" || txt == L";") TrimTrailing();
         // The rule's spelling where it is the same word; the token's own text otherwise.
         const size_t wordAt = out_.size();
@@ -948,57 +929,27 @@ private:
     bool OutToken(size_t& p, TOutTok& t) const {
         const std::wstring& o = out_;
         const size_t n = o.size();
+        const wchar_t* const base = o.c_str();
+        // Comments, literals, quoted names and bodies end where the scanner core reads them.
+        const unsigned flags = SqlDialectFlags(opt_.dbType);
+        TSqlSpan span = ssNone;
+        const wchar_t* after = nullptr;
         for (;;) {
             while (p < n && o[p] <= L' ') ++p;
             if (p >= n) return false;
-            if (o[p] == L'-' && p + 1 < n && o[p + 1] == L'-') {
-                while (p < n && o[p] != L'\n') ++p;
-                continue;
-            }
-            if (opt_.dbType == dbMySql && o[p] == L'#') {
-                while (p < n && o[p] != L'\n') ++p;
-                continue;
-            }
-            if (o[p] == L'/' && p + 1 < n && o[p + 1] == L'*') {
-                const size_t e = o.find(L"*/", p + 2);
-                p = e == std::wstring::npos ? n : e + 2;
-                continue;
-            }
-            break;
+            span = SqlSpanAt(base + p, base + n, p > 0 ? o[p - 1] : 0, flags, &after);
+            if (span != ssLineComment && span != ssBlockComment) break;
+            p = size_t(after - base);
         }
         t.s = p;
         t.word = true;
         const wchar_t c = o[p];
-        wchar_t close = 0;
-        if (c == L'\'' || c == L'"' || c == L'`')
-            close = c;
-        else if (c == L'[' && IsTSql(opt_.dbType))
-            close = L']';
-        if (close) {
+        if (span != ssNone) {
+            p = size_t(after - base);
+        } else if (!SqlIsSepStd(c) || c > 127 ||
+                   ((c == L'@' || c == L':') && p + 1 < n && (!SqlIsSepStd(o[p + 1]) || o[p + 1] == L'@'))) {
             size_t k = p + 1;
-            for (; k < n; ++k)
-                if (o[k] == close) {
-                    if (k + 1 < n && o[k + 1] == close && close != L']')
-                        ++k;
-                    else
-                        break;
-                }
-            p = std::min(n, k + 1);
-        } else if (c == L'$' && IsBlockFamily(opt_.dbType)) {
-            // a dollar-quoted body: $tag$ ... $tag$
-            size_t k = p + 1;
-            while (k < n && !FmtIsSep(o[k]) && o[k] != L'$') ++k;
-            if (k < n && o[k] == L'$') {
-                const std::wstring tag = o.substr(p, k + 1 - p);
-                const size_t e = o.find(tag, k + 1);
-                p = e == std::wstring::npos ? n : e + tag.size();
-            } else {
-                p = k;
-            }
-        } else if (!FmtIsSep(c) || c > 127 ||
-                   ((c == L'@' || c == L':') && p + 1 < n && (!FmtIsSep(o[p + 1]) || o[p + 1] == L'@'))) {
-            size_t k = p + 1;
-            while (k < n && (!FmtIsSep(o[k]) || o[k] == L'@')) ++k;
+            while (k < n && (!SqlIsSepStd(o[k]) || o[k] == L'@')) ++k;
             p = k;
         } else {
             t.word = false;
@@ -1114,10 +1065,11 @@ private:
             }
             if (!seek) continue;
             const wchar_t c0 = w[0];
-            if (!(!FmtIsSep(c0) || c0 == L'"' || c0 == L'\'' || c0 == L')' || c0 == L'@' || c0 == L'[' || c0 == L'`'))
+            if (!(!SqlIsSepStd(c0) || c0 == L'"' || c0 == L'\'' || c0 == L')' || c0 == L'@' || c0 == L'[' ||
+                  c0 == L'`'))
                 continue;
             size_t q = p;
-            if (!OutToken(q, n) || FmtIsSep(out_[n.s]) || !n.word) continue;
+            if (!OutToken(q, n) || SqlIsSepStd(out_[n.s]) || !n.word) continue;
             const std::wstring_view nw = OutText(n);
             const bool as = FmtEqWord(nw, L"as");
             if (!as && IsClauseWord(nw)) continue;

@@ -11,10 +11,11 @@ what="${1:-test}"
 build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
-# python3-openpyxl: the independent reader of the spreadsheet tests' workbooks.
+# python3-openpyxl: the independent reader of the spreadsheet tests' workbooks. clang-format: the
+# layout check.
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.
 # The i386 driver manager and SQLite driver: the 32-bit tests' SQLite files through ODBC.
-test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl libodbc2:i386 libsqliteodbc:i386)
+test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl libodbc2:i386 libsqliteodbc:i386 clang-format)
 
 missing() {
   local p

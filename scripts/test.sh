@@ -413,6 +413,16 @@ else
   fi
 fi
 
+# The layout check (scripts/layoutcheck.sh): every source of the tree but third-party code laid
+# out by the tree's .clang-format; one counted case that fails on any file off the layout.
+if bash scripts/layoutcheck.sh >build/layoutcheck.log 2>&1; then
+  passed=$((passed + 1))
+else
+  say "layout check failed (bash scripts/layoutcheck.sh --fix lays the files out):"; cat build/layoutcheck.log
+  failed=$((failed + 1)); status=1
+  while IFS= read -r line; do failures+=("layout check: $line"); done < <(sed '$d' build/layoutcheck.log)
+fi
+
 for n in "${notes[@]}"; do say "$n"; done
 for n in "${failures[@]}"; do say "failed: $n"; done
 say "took $(( $(date +%s) - t0 )) s: $(IFS=';'; echo "${times[*]}" | sed 's/;/; /g')"

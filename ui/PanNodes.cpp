@@ -1,5 +1,6 @@
 #include "ui/PanNodes.h"
 
+#include "foundation/Errors.h"
 #include "ui/Pan.h"
 
 namespace qv {
@@ -46,7 +47,9 @@ void TPanNode::Paint() {
         try {
             _Paint(pd);
         } catch (...) {
-            // One faulty node must not stop its siblings from painting.
+            // One faulty node must not stop its siblings from painting: it is reported, and
+            // the others paint.
+            ReportCaught(L"TPanNode.Paint");
         }
         pan->BeginPaint(false);
     }

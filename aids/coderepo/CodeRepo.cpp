@@ -89,7 +89,7 @@ public:
                                   db.GetTable("PRAGMA wal_checkpoint(PASSIVE)");
                               } catch (const ESQLiteException& e) {
                                   // The log stays; the next writer's checkpoint copies it.
-                                  TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+                                  TraceTitled(L"CodeRepo", ExceptionText(e));
                               }
                           });
         });
@@ -186,7 +186,7 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
         try {
             gRepo = std::make_unique<TSQLiteDatabase>(EncodeUtf8(file));
         } catch (const ESQLiteException& e) {
-            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+            TraceTitled(L"CodeRepo", ExceptionText(e));
             Say(showErrors, L"Cannot create qvCodeRepo.db database.");
             return false;
         }
@@ -210,7 +210,7 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
             // A refresh's log is copied back at its end; the file then shrinks back to 4 MB.
             gRepo->GetTable("PRAGMA journal_size_limit=4194304");
         } catch (const ESQLiteException& e) {
-            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+            TraceTitled(L"CodeRepo", ExceptionText(e));
         }
         gRepoFile = EncodeUtf8(file);
         gRepoEngine = engine;
@@ -220,7 +220,7 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
         PrepareKeyTable(*gRepo);
         return true;
     } catch (const ESQLiteException& e) {
-        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        TraceTitled(L"CodeRepo", ExceptionText(e));
         Say(showErrors, L"Cannot create virtual table QV_CODE_DUMP.");
         return false;
     }
@@ -276,7 +276,7 @@ bool ResetCodeRepository() {
             db.ExecSQL("DELETE FROM QV_CODE_KEYS");
         } catch (const ESQLiteException& e) {
             db.Unlock();
-            ShowError(L"Cannot reset qvCodeRepo.db: " + DecodeUtf8(e.what()), false);
+            ShowError(L"Cannot reset qvCodeRepo.db: " + ExceptionText(e), false);
             return false;
         }
         db.Unlock();
@@ -373,7 +373,7 @@ bool InWalMode(TSQLiteDatabase& db) {
     try {
         return db.GetTableString("PRAGMA journal_mode") == "wal";
     } catch (const ESQLiteException& e) {
-        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        TraceTitled(L"CodeRepo", ExceptionText(e));
         return false;
     }
 }
@@ -386,7 +386,7 @@ void MergeIndexSegments(TSQLiteDatabase& db) {
         db.ExecSQL("COMMIT");
     } catch (const ESQLiteException& e) {
         // The index stays as it was: it answers the same, only a later write is slower.
-        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        TraceTitled(L"CodeRepo", ExceptionText(e));
         try {
             db.ExecSQL("ROLLBACK");
         } catch (const ESQLiteException&) {
@@ -408,7 +408,7 @@ std::unique_ptr<TRepoShards> StartShards(TSQLiteDatabase& db, int threads) {
         db.FindInteger("SELECT coalesce(max(blockid), 0) FROM QV_CODE_DUMP_segments", {}, blockBase);
     } catch (const ESQLiteException& e) {
         db.Unlock();
-        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        TraceTitled(L"CodeRepo", ExceptionText(e));
         return nullptr;
     }
     db.Unlock();
@@ -417,7 +417,7 @@ std::unique_ptr<TRepoShards> StartShards(TSQLiteDatabase& db, int threads) {
     try {
         return std::make_unique<TRepoShards>(file, threads, docBase, blockBase);
     } catch (const std::system_error& e) {
-        TraceTitled(L"CodeRepo", L"no indexing threads: " + DecodeUtf8(e.what()));
+        TraceTitled(L"CodeRepo", L"no indexing threads: " + ExceptionText(e));
         return nullptr;
     }
 }
@@ -554,7 +554,7 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
         try {
             db.GetTable(sql);
         } catch (const ESQLiteException& e) {
-            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+            TraceTitled(L"CodeRepo", ExceptionText(e));
         }
     };
     pragma("PRAGMA wal_autocheckpoint=0");

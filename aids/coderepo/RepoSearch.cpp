@@ -7,6 +7,7 @@
 #include "assist/KwTables.h"
 #include "db/sql/SqlLineTokens.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
@@ -269,26 +270,39 @@ TSQLiteDatabase& TBaseSearchThread::Db() {
 }
 
 void TBaseSearchThread::Execute() {
-    for (;;) {
-        std::wstring text;
-        {
-            std::unique_lock<std::mutex> g(lock_);
-            wake_.wait(g, [this] { return signalled_ || terminate_; });
-            if (terminate_) break;
-            signalled_ = false;
-            text = pending_;
-            stop_ = false;
-            busy_ = true;
-        }
-        try {
-            DoSearch(text);
-        } catch (const std::exception& e) {
-            // Only the engine's own errors and bad input reach here; nothing is retried.
-            if (onError) onError(text, DecodeUtf8(e.what()));
-        }
-        busy_ = false;
-    }
-    db_.reset();
+    // The worker's entry is a boundary: a failure of any kind ends in the guard, and the
+    // destructor, which waits for ended_, is never left waiting.
+    GuardBoundary([] { return std::wstring(L"TBaseSearchThread.Execute"); },
+                  [this] {
+                      for (;;) {
+                          std::wstring text;
+                          {
+                              std::unique_lock<std::mutex> g(lock_);
+                              wake_.wait(g, [this] { return signalled_ || terminate_; });
+                              if (terminate_) break;
+                              signalled_ = false;
+                              text = pending_;
+                              stop_ = false;
+                              busy_ = true;
+                          }
+                          // One search that fails, in any way, ends that search only.
+                          GuardBoundary([&] { return L"TBaseSearchThread.Search(" + text + L")"; },
+                                        [&] {
+                                            try {
+                                                DoSearch(text);
+                                            } catch (const EAbort&) {
+                                                throw;
+                                            } catch (const std::exception& e) {
+                                                // The engine's own errors and bad input: told to the
+                                                // owner; nothing is retried.
+                                                if (onError) onError(text, ExceptionText(e));
+                                            }
+                                        });
+                          busy_ = false;
+                      }
+                  });
+    GuardBoundary([] { return std::wstring(L"TBaseSearchThread: closing the connection"); }, [this] { db_.reset(); });
+    busy_ = false;
     ended_ = true;
 }
 
@@ -298,16 +312,22 @@ void TSQLSearchThread::DoSearch(const std::wstring& matchText) {
     const std::function<bool()> stop = [this] { return Stopped(); };
     std::string sql = kContextSearchSql;
     if (limit > 0) sql += " LIMIT " + std::to_string(limit);
-    db.Lock();
-    try {
-        if (!Stopped()) {
-            auto t = db.GetTable(sql, {EncodeUtf8(matchText)}, &stop);
-            for (; !t->EOF_() && !Stopped(); t->Next()) list.push_back(ReadFoundObj(*t));
+    {
+        // Unlocked however the read ends, or every later search of the process would wait.
+        db.Lock();
+        struct TUnlock {
+            TSQLiteDatabase& db;
+            ~TUnlock() { db.Unlock(); }
+        } unlock{db};
+        try {
+            if (!Stopped()) {
+                auto t = db.GetTable(sql, {EncodeUtf8(matchText)}, &stop);
+                for (; !t->EOF_() && !Stopped(); t->Next()) list.push_back(ReadFoundObj(*t));
+            }
+        } catch (const ESQLiteException& e) {
+            if (onError) onError(matchText, ExceptionText(e));
         }
-    } catch (const ESQLiteException& e) {
-        if (onError) onError(matchText, DecodeUtf8(e.what()));
     }
-    db.Unlock();
     if (!Stopped()) deliver_(matchText, list);
 }
 

@@ -218,7 +218,7 @@ void TRepoShards::Detach(TSQLiteDatabase& db) noexcept {
             db.ExecScript("DETACH DATABASE " + Schema(size_t(attached_ - 1)));
         } catch (const ESQLiteException& e) {
             // The file stays attached to this connection until it closes; only its removal fails.
-            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+            TraceTitled(L"CodeRepo", ExceptionText(e));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
@@ -362,7 +363,7 @@ int TCodeReplaceThread::ProcessObject(TScanObject& o) {
             else
                 ok = Exec(dbm, text, obj);
         } catch (const std::exception& e) {
-            dbm.lastError = DecodeUtf8(e.what());
+            dbm.lastError = ExceptionText(e);
         }
     }
     if (ok) {

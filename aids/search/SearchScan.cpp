@@ -3,6 +3,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 
@@ -13,7 +14,7 @@ bool TRegExpr::SetPattern(const std::wstring& pattern, std::wstring* err) {
         FRe = std::wregex(pattern, std::regex::ECMAScript);
         return true;
     } catch (const std::regex_error& e) {
-        if (err) *err = DecodeUtf8(e.what());
+        if (err) *err = ExceptionText(e);
         return false;
     }
 }
@@ -67,7 +68,11 @@ TBaseScanThread::TBaseScanThread(IScanSink& sink, std::wstring searchTxt, bool i
 TBaseScanThread::~TBaseScanThread() { Wait(); }
 
 void TBaseScanThread::Start() {
-    FThread = std::thread([this] { Run(); });
+    FThread = std::thread([this] {
+        // Run answers every failure to the sink; what escapes that (the sink's own) ends here.
+        GuardBoundary([] { return std::wstring(L"TBaseScanThread.Run"); }, [this] { Run(); });
+        FFinished = true;
+    });
 }
 
 void TBaseScanThread::Wait() {
@@ -75,7 +80,7 @@ void TBaseScanThread::Wait() {
 }
 
 static std::wstring ErrorText(const std::exception& e) {
-    std::wstring s = DecodeUtf8(e.what());
+    std::wstring s = ExceptionText(e);
     return s.empty() ? std::wstring(L"Unknown error.") : s;
 }
 

@@ -1,5 +1,6 @@
 #include "aids/spelling/SpellUnit.h"
 
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/OptionsPref.h"
 
@@ -55,16 +56,16 @@ bool TWordApp::Activate(bool on, const std::wstring& langStr, bool realTime, ISp
     try {
         wrd = CreateAutoObject(L"Word.Application");
     } catch (const EAutoError& e) {
-        if (notify) notify->Error(L"MS Word is not installed.\n\n" + DecodeUtf8(e.what()));
+        if (notify) notify->Error(L"MS Word is not installed.\n\n" + ExceptionText(e));
     } catch (const std::exception& e) {
-        if (notify) notify->Error(L"Create Word.Application: " + DecodeUtf8(e.what()));
+        if (notify) notify->Error(L"Create Word.Application: " + ExceptionText(e));
     }
     active = wrd != nullptr;
     if (active) {
         try {
             doc = GetAutoObject(*GetAutoObject(*wrd, L"Documents"), L"Add");
         } catch (const std::exception& e) {
-            if (notify) notify->Error(L"Create Word.Application: " + DecodeUtf8(e.what()));
+            if (notify) notify->Error(L"Create Word.Application: " + ExceptionText(e));
         }
         if (!doc) {
             // A server without a document cannot give suggestions: stop it again.
@@ -143,7 +144,10 @@ bool TWordApp::CheckWord(const std::wstring& word) {
         try {
             ok = wrd->Call(L"CheckSpelling", {word, kEmpty, kEmpty, langs[i].nameW}).value.ToBool();
             answered = true;
-        } catch (const std::exception&) {}
+        } catch (const std::exception&) {
+            // A language the server fails on gives no answer: the next language is asked, and
+            // an unanswered word is not cached, so it is asked again next time.
+        }
     }
     // Only answers are kept: a server that failed is asked again next time.
     if (answered) FCache.emplace(word, ok);
@@ -165,7 +169,10 @@ int TWordApp::GetSuggest(const std::wstring& word, const TWordCallback& cb) {
                 for (int j = 1; j <= n; ++j) cb(TextOf(GetAutoObject(*list, L"Item", {j})->Get(L"Name")), j - 1);
             return n;
         }
-    } catch (const std::exception&) {}
+    } catch (const std::exception&) {
+        // Suggestions only offer choices: a server that fails on them offers none, and the
+        // word stays as it is.
+    }
     return 0;
 }
 
@@ -186,7 +193,10 @@ int TWordApp::GetSynonyms(const std::wstring& word, const TWordCallback& cb) {
                     if (cb) cb(TextOf(list->Get(L"Item", {j})), index++);
             }
             return meanings;
-        } catch (const std::exception&) {}
+        } catch (const std::exception&) {
+            // Synonyms only offer choices: a language the server fails on offers none, and the
+            // next language is asked.
+        }
     }
     return 0;
 }

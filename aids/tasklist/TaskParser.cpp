@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "aids/tasklist/TaskStore.h"
+#include "db/sql/SqlScan.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
@@ -37,7 +38,9 @@ constexpr size_t kMaxItemText = 50;
 
 bool LineEnd(wchar_t c) { return c == 0 || c == L'\r' || c == L'\n'; }
 
-// The parse of one source. Comment states: 0 code, 1 a "--" comment, 2 a "/*" comment.
+// The parse of one source. States: 0 code, 1 a "--" comment, 2 a "/*" comment, 3 a string
+// literal or quoted name begun on an earlier line. The source's database kind is not known:
+// literals and names end by the standard rules of the scanner core.
 struct TTaskParse {
     ISource& src;
     const std::wstring& path;
@@ -51,6 +54,7 @@ struct TTaskParse {
     const wchar_t* cur = nullptr;
     const wchar_t* eol = nullptr; // the current line's terminator
     bool lineChanged = false;     // a bookmark took its text from a later line
+    wchar_t openQuote = 0;        // state 3: the quote that opened it
 
     std::unique_ptr<TTaskStore> store;
     pugi::xml_node elem;
@@ -136,6 +140,29 @@ struct TTaskParse {
         return atEnd;
     }
 
+    // From the quote at from (state 0), or from the line's start (state 3): past the end of the
+    // literal or quoted name, as the scanner core finds it; one still open at the line's end
+    // goes on at the next line (state 3). Only its quote is carried: a line end inside one
+    // decides nothing of how it ends.
+    void SkipQuoted(const wchar_t* from) {
+        std::wstring buf;
+        if (state == 3) buf = {openQuote, L'\n'};
+        const size_t lead = buf.size();
+        buf.append(from, eol);
+        buf += L'\x01'; // after the line: taken in only by a construct still open
+        const wchar_t* const end = buf.data() + buf.size();
+        const wchar_t* after = end;
+        SqlSpanAt(buf.data(), end, 0, 0, &after);
+        if (after == end) {
+            openQuote = buf[0];
+            state = 3;
+            cur = eol;
+            return;
+        }
+        state = 0;
+        cur = from + (after - buf.data() - std::ptrdiff_t(lead));
+    }
+
     std::wstring_view Here() const { return std::wstring_view(cur, size_t(eol - cur)); }
 
     // The marker index (0-3) that begins at cur after a separator, -1 when none.
@@ -148,8 +175,13 @@ struct TTaskParse {
 
     void Run() {
         while (ReadNextLine()) {
+            if (state == 3) SkipQuoted(line);
             while (!LineEnd(*cur)) {
                 const wchar_t c = *cur;
+                if ((c == L'\'' || c == L'"') && state == 0) {
+                    SkipQuoted(cur);
+                    continue;
+                }
                 if (c == L'*' && cur[1] == L'/' && state == 2) {
                     state = 0;
                     ++cur;

@@ -8,6 +8,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/ModuleClasses.h"
+#include "ui/win/SmallWnd.h"
 #include "ui/PanBmp.h"
 
 namespace qv {
@@ -28,16 +29,6 @@ TPixmap* PinPicture(int state) {
     return p && !p->Empty() ? p : nullptr;
 }
 
-void RegisterPaneClass() {
-    WNDCLASSEXW wc{sizeof(wc)};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)) /* IDC_ARROW */;
-    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kClass;
-    RegisterModuleClass(wc);
-}
-
 // A 32-bit top-down device-independent bitmap of w x h pixels.
 BITMAPINFO TopDown32(int w, int h) {
     BITMAPINFO bi{};
@@ -52,22 +43,44 @@ BITMAPINFO TopDown32(int w, int h) {
 
 } // namespace
 
+// A failing handler is answered with 0, as the pane's painting and mouse handling expect.
+struct TBirdViewWnd::TPane final : TSmallWnd {
+    explicit TPane(TBirdViewWnd& v) : TSmallWnd(L"BirdView", TFaultAnswer::Zero), view(v) {}
+    TBirdViewWnd& view;
+    HWND Create(HWND parent, const RECT& r) {
+        WNDCLASSEXW wc{};
+        wc.style = CS_DBLCLKS;
+        wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)) /* IDC_ARROW */;
+        wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = kClass;
+        if (!CreateWnd(wc, WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE | WS_VSCROLL, r.left, r.top, r.right - r.left,
+                       r.bottom - r.top, parent))
+            return nullptr;
+        ::SetWindowTextW(wnd, L"Bird's View");
+        return wnd;
+    }
+    LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override {
+        // Messages during creation come before the view knows its window.
+        return view.FWnd == wnd ? view.Handle(msg, wp, lp) : TSmallWnd::Proc(msg, wp, lp);
+    }
+    void Paint(HDC dc) override {
+        if (view.FWnd == wnd) view.Paint(dc);
+    }
+};
+
 TBirdViewWnd::TBirdViewWnd(HWND parent, const RECT& r, TEditCtrl* ec, HWND edWnd, int scale)
     : FEdWnd(edWnd),
       FEc(ec),
       FPic(std::max(200, ::GetSystemMetrics(SM_CYSCREEN)), kPanel),
       FBuf(kBirdBufW, kBirdBufH, kPanel),
       FScale(std::clamp(scale, 2, 10)) {
-    RegisterPaneClass();
     // The capture buffer: a 32-bit top-down DIB the editor's page is copied into.
     const BITMAPINFO bi = TopDown32(kBirdBufW, kBirdBufH);
     FDibDC = ::CreateCompatibleDC(nullptr);
     FDib = ::CreateDIBSection(FDibDC, &bi, DIB_RGB_COLORS, &FDibBits, nullptr, 0);
     if (FDib) ::SelectObject(FDibDC, FDib);
-    FWnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, kClass, L"Bird's View", WS_CHILD | WS_VISIBLE | WS_VSCROLL, r.left,
-                             r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, ThisModule(), nullptr);
-    ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ::SetWindowLongPtrW(FWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaneProc));
+    FPane = std::make_unique<TPane>(*this);
+    FWnd = FPane->Create(parent, r);
     ::SetWindowSubclass(FEdWnd, &EditorProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     // The pin button's hint.
     FTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
@@ -88,10 +101,8 @@ TBirdViewWnd::~TBirdViewWnd() {
     ::RemoveWindowSubclass(FEdWnd, &EditorProc, kSubclassId);
     if (FMenu) ::DestroyMenu(FMenu);
     if (FTip) ::DestroyWindow(FTip);
-    if (FWnd) {
-        ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, 0);
-        ::DestroyWindow(FWnd);
-    }
+    FPane.reset();
+    FWnd = nullptr;
     if (FDibDC) ::DeleteDC(FDibDC);
     if (FDib) ::DeleteObject(FDib);
 }
@@ -359,22 +370,8 @@ void TBirdViewWnd::Paint(HDC dc) {
     ::DeleteDC(mem);
 }
 
-LRESULT CALLBACK TBirdViewWnd::PaneProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<TBirdViewWnd*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(wnd, msg, wp, lp);
-    return GuardBoundary(
-        LRESULT(0), [] { return std::wstring(L"BirdView.WndProc"); }, [&] { return self->Handle(msg, wp, lp); });
-}
-
 LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(FWnd, &ps);
-            Paint(dc);
-            ::EndPaint(FWnd, &ps);
-            return 0;
-        }
+    switch (msg) { // WM_PAINT reaches Paint through the pane's base
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE:

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 #include "aids/BirdView.h"
 #include "edit/EditCtrl.h"
@@ -56,7 +57,8 @@ public:
     RECT PinRect() const;
 
 private:
-    static LRESULT CALLBACK PaneProc(HWND, UINT, WPARAM, LPARAM);
+    struct TPane; // the pane's window, on the small-window base
+    std::unique_ptr<TPane> FPane;
     static LRESULT CALLBACK EditorProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Paint(HDC dc);

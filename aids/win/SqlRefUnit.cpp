@@ -3,6 +3,7 @@
 #include "aids/SqlRefList.h"
 #include "aids/SqlRefMatch.h"
 #include "aids/win/SqlRefPan.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefTypes.h"
@@ -88,7 +89,7 @@ TRules* TSqlRefManager::Rules() const {
     try {
         return GetSqlRefRules(refType);
     } catch (const ESqlRefError& e) {
-        LogWrite(L"SQL reference: " + DecodeUtf8(e.what()));
+        LogWrite(L"SQL reference: " + ExceptionText(e));
         return nullptr;
     }
 }

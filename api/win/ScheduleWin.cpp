@@ -12,6 +12,7 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/ComClient.h"
 #include "foundation/win/ModuleClasses.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
@@ -57,12 +58,49 @@ int Today() {
 
 // ---- the dialog -------------------------------------------------------------------------
 
-struct TDlg {
+struct TDlg;
+bool TakeValues(TDlg& d);
+
+struct TDlg final : TSmallWnd {
+    TDlg(TSchedulePars* pars, const std::vector<std::wstring>* connections)
+        : TSmallWnd(L"TScheduleDlg"), p(pars), conns(connections) {}
     TSchedulePars* p;
     const std::vector<std::wstring>* conns;
-    HWND wnd = nullptr, conn = nullptr, kind = nullptr, every = nullptr, date = nullptr, time = nullptr, days = nullptr,
-         msg = nullptr;
+    HWND conn = nullptr, kind = nullptr, every = nullptr, date = nullptr, time = nullptr, days = nullptr, msg = nullptr;
     bool done = false, ok = false;
+
+    HWND Create(const std::wstring& caption, int x, int y, int w, int h, HWND parent) {
+        WNDCLASSEXW wc{};
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kScheduleDlgClass;
+        if (!CreateWnd(wc, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, w, h,
+                       parent))
+            return nullptr;
+        ::SetWindowTextW(wnd, caption.c_str());
+        return wnd;
+    }
+
+private:
+    LRESULT Proc(UINT m, WPARAM wParam, LPARAM lParam) override {
+        switch (m) {
+            case WM_COMMAND:
+                if (LOWORD(wParam) == IDOK && TakeValues(*this)) {
+                    ok = done = true;
+                } else if (LOWORD(wParam) == IDCANCEL) {
+                    done = true;
+                }
+                // A command sent from another thread runs inside the loop's wait: wake it.
+                if (done) ::PostMessageW(wnd, WM_NULL, 0, 0);
+                return 0;
+            case WM_CLOSE:
+                done = true;
+                ::PostMessageW(wnd, WM_NULL, 0, 0);
+                return 0;
+            default:
+                return TSmallWnd::Proc(m, wParam, lParam);
+        }
+    }
 };
 
 HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id) {
@@ -148,55 +186,16 @@ bool TakeValues(TDlg& d) {
     return true;
 }
 
-LRESULT CALLBACK DlgProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* d = reinterpret_cast<TDlg*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    switch (msg) {
-        case WM_NCCREATE:
-            ::SetWindowLongPtrW(wnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-            break;
-        case WM_COMMAND:
-            if (!d) break;
-            if (LOWORD(wParam) == IDOK && TakeValues(*d)) {
-                d->ok = d->done = true;
-            } else if (LOWORD(wParam) == IDCANCEL) {
-                d->done = true;
-            }
-            // A command sent from another thread runs inside the loop's wait: wake it.
-            if (d->done) ::PostMessageW(wnd, WM_NULL, 0, 0);
-            return 0;
-        case WM_CLOSE:
-            if (d) d->done = true;
-            ::PostMessageW(wnd, WM_NULL, 0, 0);
-            return 0;
-        default:
-            break;
-    }
-    return ::DefWindowProcW(wnd, msg, wParam, lParam);
-}
-
 } // namespace
 
 bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>& connections) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = DlgProc;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = kScheduleDlgClass;
-        return RegisterModuleClass(wc);
-    }();
-    if (!registered) return false;
-    TDlg d{&p, &connections};
+    TDlg d(&p, &connections);
     RECT pr{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     if (parent) ::GetWindowRect(parent, &pr);
     const int w = 460, h = 290;
-    d.wnd = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kScheduleDlgClass,
-                              (L"Schedule " + p.taskName).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                              std::max(0L, (pr.left + pr.right - w) / 2), std::max(0L, (pr.top + pr.bottom - h) / 2), w,
-                              h, parent, nullptr, ThisModule(), &d);
-    if (!d.wnd) return false;
+    if (!d.Create(L"Schedule " + p.taskName, std::max(0L, (pr.left + pr.right - w) / 2),
+                  std::max(0L, (pr.top + pr.bottom - h) / 2), w, h, parent))
+        return false;
     const DWORD tab = WS_TABSTOP;
     const int lx = 12, cx = 100;
     int y = 14;
@@ -260,7 +259,7 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
     }
     if (m.message == WM_QUIT && !d.done) ::PostQuitMessage(int(m.wParam));
     if (parent) ::EnableWindow(parent, TRUE);
-    ::DestroyWindow(d.wnd);
+    d.DestroyWnd();
     if (parent) ::SetForegroundWindow(parent);
     return d.ok;
 }

@@ -20,19 +20,6 @@ namespace {
 
 bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 
-// The text between open and close, each close inside it doubled: a string literal, a bracketed
-// or a double-quoted identifier.
-std::wstring Enclosed(const std::wstring& s, wchar_t open, wchar_t close) {
-    std::wstring r(1, open);
-    for (wchar_t c : s) {
-        r += c;
-        if (c == close) r += close;
-    }
-    return r + close;
-}
-
-std::wstring Literal(const std::wstring& s) { return Enclosed(s, L'\'', L'\''); }
-
 size_t FindText(const std::wstring& s, const std::wstring& what, size_t from = 0) {
     const std::wstring us = UpperStr(s), uw = UpperStr(what);
     return us.find(uw, from);
@@ -240,8 +227,6 @@ std::wstring TAssistManager::pgFunctionArgs(TAssistData& ad) {
 
 namespace {
 
-std::wstring Bracketed(const std::wstring& name) { return Enclosed(name, L'[', L']'); }
-
 // The helper library's word for the kind; null: the library is not asked (the DDL query serves).
 // The accurate form names the kinds the management objects script exactly.
 const wchar_t* HelperKindWord(PCacheObject obj, bool accurate) {
@@ -276,7 +261,7 @@ std::wstring TAssistManager::HelperDDL(TAssistData& ad, const std::wstring& libr
     if (obj->OType() == otTrigger && OTypeOf(ad.pobj[2]) == otTrigger) {
         bool ok = false;
         std::wstring r = ExecQueryText(*dbm,
-                                       L"SELECT definition FROM " + Bracketed(database) +
+                                       L"SELECT definition FROM " + DelimName(database, dbSqlServer) +
                                            L".sys.sql_modules WHERE object_id = " + std::to_wstring(obj->raw->objId),
                                        &ok);
         return ok ? r : std::wstring();
@@ -414,8 +399,9 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
                 TNoLog quiet(*dbm);
                 bool ok = false;
                 result = TrimStr(ExecQueryText(*dbm,
-                                               L"SELECT DBMS_METADATA.GET_DDL(" + Literal(word) + L", " +
-                                                   Literal(object) + L", " + Literal(sch) + L") FROM DUAL",
+                                               L"SELECT DBMS_METADATA.GET_DDL(" + QuotedSqlStr(word, dbm->dbType) +
+                                                   L", " + QuotedSqlStr(object, dbm->dbType) + L", " +
+                                                   QuotedSqlStr(sch, dbm->dbType) + L") FROM DUAL",
                                                &ok));
                 if (!ok) result.clear();
                 if (!result.empty() && (ot == otTable || ot == otView || ot == otMView)) {
@@ -423,7 +409,7 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
                         *dbm,
                         L"SELECT RTRIM(DBMS_METADATA.get_ddl('TRIGGER', trigger_name, owner)) || ';' FROM all_triggers "
                         L"WHERE table_owner = " +
-                            Literal(sch) + L" AND table_name = " + Literal(object),
+                            QuotedSqlStr(sch, dbm->dbType) + L" AND table_name = " + QuotedSqlStr(object, dbm->dbType),
                         &ok));
                     if (ok && !trg.empty()) {
                         ReplaceAllStr(trg, L"\r\n  CREATE", L"CREATE");
@@ -536,8 +522,10 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
         case dbSybASA:
             if (ot == otTable) {
                 bool ok = false;
-                result = ExecQueryText(
-                    *dbm, L"SELECT sa_get_table_definition(" + Literal(schema) + L", " + Literal(object) + L")", &ok);
+                result = ExecQueryText(*dbm,
+                                       L"SELECT sa_get_table_definition(" + QuotedSqlStr(schema, dbm->dbType) + L", " +
+                                           QuotedSqlStr(object, dbm->dbType) + L")",
+                                       &ok);
                 if (!ok) result.clear();
                 size_t c = FindText(result, L"commit work");
                 if (c != std::wstring::npos) result.erase(c);
@@ -548,7 +536,7 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
         case dbGreenplum: {
             if (!dbm->hasConn || tool.empty()) break;
             if (ot != otTable && ot != otView && ot != otSequence) break;
-            auto quoted = [](const std::wstring& n) { return Enclosed(n, L'"', L'"'); };
+            auto quoted = [](const std::wstring& n) { return DelimName(n, dbPostgre); };
             const TDbConnInfo& ci = dbm->dbConn;
             TToolCommand cmd;
             cmd.program = tool;
@@ -567,7 +555,7 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
             result = out;
             if (!TrimPgDump(result)) break;
             if (kind == dbPostgre && toolVsn > 0x80003)
-                result = L"SET SCHEMA " + Literal(schema) + L";\r\n\r\n" + result;
+                result = L"SET SCHEMA " + QuotedSqlStr(schema, dbm->dbType) + L";\r\n\r\n" + result;
             else
                 result = L"SET search_path = " + DelimName(schema, kind) + L";\r\n\r\n" +
                          QualifyCreates(result, schema, kind);
@@ -576,8 +564,9 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
         case dbSqlite:
             if (EqualIdentText(schema, L"temp")) {
                 bool ok = false;
-                result = TrimStr(
-                    ExecQueryText(*dbm, L"SELECT sql FROM sqlite_temp_master WHERE name = " + Literal(object), &ok));
+                result = TrimStr(ExecQueryText(
+                    *dbm, L"SELECT sql FROM sqlite_temp_master WHERE name = " + QuotedSqlStr(object, dbm->dbType),
+                    &ok));
                 if (!ok) result.clear();
             }
             break;

@@ -374,7 +374,10 @@ int TAssistManager::LoadExObjects(TAssistData& ad) {
                 size_t used = 0;
                 long long v = std::stoll(t->GetCell(2, r), &used);
                 if (used == t->GetCell(2, r).size()) row.objId = int32_t(v);
-            } catch (const std::exception&) {}
+            } catch (const std::exception&) {
+                // A cell that is no number (or too large for one) leaves the id unknown, as an
+                // id the server did not send.
+            }
         }
         TCacheObject& o = cache->obj[size_t(oid)][size_t(r)];
         o.raw = &row;
@@ -411,7 +414,10 @@ int TAssistManager::LoadObjectsWithTimes(TAssistData& ad) {
         if (withId && t->ColsCnt() > 2) {
             try {
                 row.objId = int32_t(std::stoll(t->GetCell(2, r)));
-            } catch (const std::exception&) {}
+            } catch (const std::exception&) {
+                // A cell that is no number (or too large for one) leaves the id unknown, as an
+                // id the server did not send.
+            }
         }
     }
     int oid = cache->FillObj(rid);

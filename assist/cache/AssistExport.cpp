@@ -228,7 +228,7 @@ public:
         try {
             w_ = MakeExportWriter(tmp_, cp);
         } catch (const EExportFileError& e) {
-            error = L"Cannot create output file \"" + path + L"\": " + DecodeUtf8(e.what());
+            error = L"Cannot create output file \"" + path + L"\": " + ExceptionText(e);
             w_.reset();
             return false;
         }
@@ -302,7 +302,7 @@ void TAssistExportThread::Execute() {
             if (fmt_.singleFile) fileName = WorkbookFileName(fileName, major);
         } catch (const EAutoError& e) {
             errCnt = total;
-            LogWrite(L"Export to Excel workbook: " + DecodeUtf8(e.what()));
+            LogWrite(L"Export to Excel workbook: " + ExceptionText(e));
             msg(L"Export to Excel workbook failed.", 1);
             finish(L"Export to Excel workbook failed.", true);
             return;
@@ -368,12 +368,12 @@ void TAssistExportThread::Execute() {
             TSheetApp::SaveCopyAs(*book, path);
         } catch (const EAutoError& e) {
             ok = false;
-            msg(L"Export to Excel workbook failed.\r\nError: " + DecodeUtf8(e.what()), 1);
+            msg(L"Export to Excel workbook failed.\r\nError: " + ExceptionText(e), 1);
         }
         try {
             TSheetApp::CloseWorkbook(*book);
         } catch (const EAutoError& e) {
-            LogWrite(L"Closing the export's workbook: " + DecodeUtf8(e.what()));
+            LogWrite(L"Closing the export's workbook: " + ExceptionText(e));
         }
         book.reset();
         return ok;
@@ -451,7 +451,7 @@ void TAssistExportThread::Execute() {
                     ok = false;
                     am_->dbm->lastError = e.code == kSheetLimitsError
                                               ? L"Data to be saved exceeds Excel's limits."
-                                              : L"Export to Excel workbook failed.\r\nError: " + DecodeUtf8(e.what());
+                                              : L"Export to Excel workbook failed.\r\nError: " + ExceptionText(e);
                 }
             }
             if (ok) {

@@ -5,6 +5,7 @@
 
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
@@ -461,7 +462,9 @@ void TAssistManager::pgRestoreDb(bool waitUnlock) {
         try {
             clone.reset();
         } catch (...) {
-            // The saved manager is current again whatever freeing the clone did.
+            // The saved manager is current again whatever freeing the clone did; the failure
+            // is reported.
+            ReportCaught(L"TAssistManager: freeing the database's clone");
         }
     }
     srvCtxId = -1;

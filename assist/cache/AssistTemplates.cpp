@@ -6,6 +6,7 @@
 #include "db/DbHelpers.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "db/sql/ScriptSplit.h"
+#include "db/sql/SqlScan.h"
 #include "foundation/TextRules.h"
 
 #include <algorithm>
@@ -27,25 +28,16 @@ bool IsSep(wchar_t c) { return c == 0 || SqlIsSepSql(c); }
 std::vector<TTemplateBind> RewriteTemplateBinds(std::wstring& stmt, TDcType dcType, TDbType dbType) {
     std::vector<TTemplateBind> refs;
     const size_t n = stmt.size();
+    const unsigned flags = SqlDialectFlags(dbType);
     for (size_t i = 0; i < n; ++i) {
+        // Comments, literals and quoted names are no references: the scanner core finds their end.
+        const wchar_t* const b = stmt.c_str();
+        const wchar_t* after = nullptr;
+        if (SqlSpanAt(b + i, b + n, i > 0 ? stmt[i - 1] : 0, flags, &after) != ssNone) {
+            i = size_t(after - b) - 1;
+            continue;
+        }
         const wchar_t c = stmt[i];
-        if (c == L'/' && i + 1 < n && stmt[i + 1] == L'*') {
-            size_t e = stmt.find(L"*/", i + 2);
-            i = e == std::wstring::npos ? n : e + 1;
-            continue;
-        }
-        if (c == L'-' && i + 1 < n && stmt[i + 1] == L'-') {
-            size_t e = stmt.find(L'\n', i + 2);
-            i = e == std::wstring::npos ? n : e;
-            continue;
-        }
-        if (c == L'\'') {
-            // Literals are no references either.
-            size_t e = i + 1;
-            while (e < n && !(stmt[e] == L'\'' && (e + 1 >= n || stmt[e + 1] != L'\''))) e += stmt[e] == L'\'' ? 2 : 1;
-            i = e;
-            continue;
-        }
         if (c != L':') continue;
         if (i + 1 < n && stmt[i + 1] == L':') {
             ++i; // a cast

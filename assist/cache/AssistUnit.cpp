@@ -7,6 +7,7 @@
 #include "assist/cache/SqliteCatalog.h"
 
 #include "assist/EditUnit.h"
+#include "db/sql/SqlScan.h"
 #include "edit/MemEditCtrl.h"
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
@@ -14,6 +15,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
 
+#include <map>
+#include <mutex>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -53,11 +56,24 @@ const TCatDef CatalogDefines[31] = {
     {2, SQL_C_WCHAR_, 128}, {4, SQL_C_WCHAR_, 144}, {8, SQL_C_WCHAR_, 128},
 };
 
-bool InStringAt(const std::wstring& s, size_t pos) {
-    bool in = false;
-    for (size_t i = 0; i < pos && i < s.size(); ++i)
-        if (s[i] == L'\'') in = !in;
-    return in;
+// Whether pos lies inside a string literal of s, read as the kind's SQL by the scanner core
+// (a quote in a comment or a quoted name opens none).
+bool InStringAt(const std::wstring& s, size_t pos, TDbType dbType) {
+    const unsigned flags = SqlDialectFlags(dbType);
+    const wchar_t* const b = s.c_str();
+    const wchar_t* const e = b + s.size();
+    const wchar_t* const at = b + std::min(pos, s.size());
+    for (const wchar_t* p = b; p < at;) {
+        const wchar_t* after = p + 1;
+        const TSqlSpan span = SqlSpanAt(p, e, p > b ? p[-1] : 0, flags, &after);
+        if (span == ssNone) {
+            ++p;
+            continue;
+        }
+        if (after > at) return span == ssStringLit;
+        p = after;
+    }
+    return false;
 }
 
 } // namespace
@@ -86,21 +102,15 @@ TCatalogRewrite RewriteCatalogQuery(const std::wstring& src, TDcType dcType, TDb
         }
         t += src[i++];
     }
-    // Bind variables, outside comments and string literals.
+    // Bind variables, outside comments, string literals and quoted names, as the scanner core
+    // reads the kind's SQL.
     int occurrence = 0;
+    const unsigned flags = SqlDialectFlags(dbType);
     for (size_t i = 0; i < t.size();) {
-        if (t[i] == L'-' && i + 1 < t.size() && t[i + 1] == L'-') {
-            while (i < t.size() && t[i] != L'\n') ++i;
-            continue;
-        }
-        if (t[i] == L'/' && i + 1 < t.size() && t[i + 1] == L'*') {
-            size_t e = t.find(L"*/", i + 2);
-            i = e == std::wstring::npos ? t.size() : e + 2;
-            continue;
-        }
-        if (t[i] == L'\'') {
-            size_t e = t.find(L'\'', i + 1);
-            i = e == std::wstring::npos ? t.size() : e + 1;
+        const wchar_t* const tb = t.c_str();
+        const wchar_t* after = nullptr;
+        if (SqlSpanAt(tb + i, tb + t.size(), i > 0 ? t[i - 1] : 0, flags, &after) != ssNone) {
+            i = size_t(after - tb);
             continue;
         }
         if (t[i] != L':' || (i > 0 && t[i - 1] == L':')) {
@@ -148,12 +158,42 @@ TCatalogRewrite RewriteCatalogQuery(const std::wstring& src, TDcType dcType, TDb
 
 // ---- manager ----
 
+namespace {
+
+// The managers by their sessions (managers live on worker threads too).
+struct TSessionOwners {
+    std::mutex lock;
+    std::map<const TDbSession*, TAssistManager*> owners;
+};
+TSessionOwners& SessionOwners() {
+    static TSessionOwners* s = new TSessionOwners; // never ends: managers may go during the unload
+    return *s;
+}
+
+} // namespace
+
+TAssistManager* TAssistManager::OfSession(const TDbSession* s) {
+    if (!s) return nullptr;
+    TSessionOwners& o = SessionOwners();
+    std::lock_guard<std::mutex> g(o.lock);
+    auto it = o.owners.find(s);
+    return it == o.owners.end() ? nullptr : it->second;
+}
+
 TAssistManager::TAssistManager(TAssistPref* _pref)
     : pref(_pref), cache(AssistCacheManager().GetCache(this, L"")), ctxSnips(std::make_unique<TAssistSnips>(_pref)) {
     if (pointTokens.size() < 6) pointTokens.resize(6);
+    TSessionOwners& o = SessionOwners();
+    std::lock_guard<std::mutex> g(o.lock);
+    o.owners[&session] = this;
 }
 
 TAssistManager::~TAssistManager() {
+    {
+        TSessionOwners& o = SessionOwners();
+        std::lock_guard<std::mutex> g(o.lock);
+        o.owners.erase(&session);
+    }
     if (PopCback) {
         PAssistList list = std::move(PopCback);
         list->Close();
@@ -583,7 +623,7 @@ bool TAssistManager::CachePrepare(TAssistData& ad, bool noDefine) {
             if (value.empty()) return false;
             // Names from the catalogue go in as literals or quoted identifiers, never as raw SQL.
             if (!kBindIsInt[b]) {
-                if (InStringAt(stmt, size_t(pos))) {
+                if (InStringAt(stmt, size_t(pos), dbm->dbType)) {
                     std::wstring lit;
                     for (wchar_t ch : value) {
                         lit += ch;

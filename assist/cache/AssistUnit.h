@@ -17,6 +17,7 @@
 #include "assist/cache/AssistContext.h"
 #include "assist/cache/TableObjects.h"
 #include "db/DbHelpers.h"
+#include "db/DbSession.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
 
@@ -86,7 +87,12 @@ public:
 
     bool isClone = false;
     TAssistPref* pref; // not owned
-    std::unique_ptr<TDBManager> dbm;
+    // The session of the manager's connection, and its database manager under the name the
+    // catalogue code has always used.
+    TDbSession session;
+    std::unique_ptr<TDBManager>& dbm = session.dbm;
+    // The completion manager that owns session; nullptr for none (or a session of no manager).
+    static TAssistManager* OfSession(const TDbSession* session);
     // The background worker (exec/worker/BgWorker.h: GetSyntaxThread makes it on first use, with
     // its deleter and state query). Declared after dbm, so it ends before the connection does.
     std::unique_ptr<TSyntaxThread, void (*)(TSyntaxThread*)> syntaxThread{nullptr, nullptr};

@@ -10,7 +10,6 @@ namespace {
 
 bool IsPg(TDbType d) { return d == dbPostgre || d == dbRedshift || d == dbGreenplum; }
 bool IsMs(TDbType d) { return d == dbSqlServer || d == dbSybASE || d == dbSybASA; }
-bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 bool IsLowerLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= 0x430 && c <= 0x44F); }
 bool IsUpperLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= 0x402 && c <= 0x42F); }
 

@@ -6,29 +6,12 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "db/DbHelpers.h"
+#include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 
 #include <cstring>
 
 namespace qv {
-
-std::wstring SqliteIdent(const std::wstring& name) {
-    std::wstring r = L"\"";
-    for (wchar_t c : name) {
-        r += c;
-        if (c == L'"') r += L'"';
-    }
-    return r + L"\"";
-}
-
-std::wstring SqliteLiteral(const std::wstring& value) {
-    std::wstring r = L"'";
-    for (wchar_t c : value) {
-        r += c;
-        if (c == L'\'') r += L'\'';
-    }
-    return r + L"'";
-}
 
 namespace {
 
@@ -87,7 +70,8 @@ int TSqliteCatalog::LoadLevel(TAssistData& ad) {
                 TCacheObject& tbl = c.obj[size_t(arr)][k];
                 if (tbl.OType() != otTable || tbl.subId != 0) continue;
                 std::wstring name = tbl.name();
-                auto cols = Query(dbm, L"PRAGMA " + SqliteIdent(schema) + L".table_info(" + SqliteIdent(name) + L")");
+                auto cols = Query(
+                    dbm, L"PRAGMA " + DelimName(schema, dbSqlite) + L".table_info(" + DelimName(name, dbSqlite) + L")");
                 if (!cols) continue;
                 int r = c.AllocRaw(cols->RowsCnt(), false);
                 for (int i = 0; i < cols->RowsCnt(); ++i) {
@@ -101,10 +85,11 @@ int TSqliteCatalog::LoadLevel(TAssistData& ad) {
                 }
                 // A column in any index of the table (the automatic ones of UNIQUE and PRIMARY
                 // KEY constraints included) carries the index letter.
-                auto idx = Query(dbm, L"PRAGMA " + SqliteIdent(schema) + L".index_list(" + SqliteIdent(name) + L")");
+                auto idx = Query(
+                    dbm, L"PRAGMA " + DelimName(schema, dbSqlite) + L".index_list(" + DelimName(name, dbSqlite) + L")");
                 for (int x = 0; idx && x < idx->RowsCnt(); ++x) {
-                    auto info = Query(dbm, L"PRAGMA " + SqliteIdent(schema) + L".index_info(" +
-                                               SqliteIdent(idx->GetCell(1, x)) + L")");
+                    auto info = Query(dbm, L"PRAGMA " + DelimName(schema, dbSqlite) + L".index_info(" +
+                                               DelimName(idx->GetCell(1, x), dbSqlite) + L")");
                     for (int k = 0; info && k < info->RowsCnt(); ++k) {
                         const std::wstring col = info->GetCell(2, k);
                         for (int i = 0; i < cols->RowsCnt(); ++i)
@@ -114,8 +99,8 @@ int TSqliteCatalog::LoadLevel(TAssistData& ad) {
                 int colArr = c.FillObj(-1);
                 c.obj[size_t(arr)][k].subId = uint16_t(colArr);
                 loaded.push_back(int(k));
-                auto fk =
-                    Query(dbm, L"PRAGMA " + SqliteIdent(schema) + L".foreign_key_list(" + SqliteIdent(name) + L")");
+                auto fk = Query(dbm, L"PRAGMA " + DelimName(schema, dbSqlite) + L".foreign_key_list(" +
+                                         DelimName(name, dbSqlite) + L")");
                 if (!fk) continue;
                 for (int i = 0; i < fk->RowsCnt(); ++i) {
                     std::wstring from = fk->GetCell(3, i);
@@ -166,13 +151,13 @@ void TSqliteCatalog::LoadTableObjects(TAssistData& ad, TTableObjList& list) {
     std::wstring table = ad.pobj[3]->name();
     std::wstring schema = ad.pobj[2] ? ad.pobj[2]->name() : L"main";
     bool temp = EqualIdentText(schema, L"temp");
-    std::wstring master = temp ? L"sqlite_temp_master" : SqliteIdent(schema) + L".sqlite_master";
-    auto ddl =
-        Query(*am_.dbm, L"SELECT sql FROM " + master + L" WHERE type = 'table' AND name = " + SqliteLiteral(table));
+    std::wstring master = temp ? L"sqlite_temp_master" : DelimName(schema, dbSqlite) + L".sqlite_master";
+    auto ddl = Query(
+        *am_.dbm, L"SELECT sql FROM " + master + L" WHERE type = 'table' AND name = " + QuotedSqlStr(table, dbSqlite));
     if (ddl && ddl->RowsCnt() > 0) ParseTableConstraints(ddl->GetCell(0, 0), list);
     // The table's own schema: an attached database's indexes are not in main's master table.
     auto subs = Query(*am_.dbm, L"select type, name, sql from " + master + L" where tbl_name = " +
-                                    SqliteLiteral(table) + L" AND (type = 'index' OR type = 'trigger')");
+                                    QuotedSqlStr(table, dbSqlite) + L" AND (type = 'index' OR type = 'trigger')");
     for (int i = 0; subs && i < subs->RowsCnt(); ++i) {
         std::wstring type = subs->GetCell(0, i), name = subs->GetCell(1, i);
         if (type == L"trigger") {
@@ -184,8 +169,8 @@ void TSqliteCatalog::LoadTableObjects(TAssistData& ad, TTableObjList& list) {
         if (!sql.empty()) {
             cols = IndexColumnsFromSql(sql);
         } else {
-            auto info =
-                Query(*am_.dbm, L"PRAGMA " + SqliteIdent(schema) + L".index_info(" + SqliteLiteral(name) + L")");
+            auto info = Query(*am_.dbm, L"PRAGMA " + DelimName(schema, dbSqlite) + L".index_info(" +
+                                            QuotedSqlStr(name, dbSqlite) + L")");
             for (int r = 0; info && r < info->RowsCnt(); ++r) {
                 if (!cols.empty()) cols += L",";
                 cols += info->GetCell(2, r);

@@ -22,9 +22,4 @@ private:
     TAssistManager& am_;
 };
 
-// SQLite names in statements: an identifier in double quotes, a value as a string literal,
-// the closing quote doubled in both.
-std::wstring SqliteIdent(const std::wstring& name);
-std::wstring SqliteLiteral(const std::wstring& value);
-
 } // namespace qv

@@ -14,7 +14,6 @@ namespace {
 
 bool IsPg(TDbType d) { return d == dbPostgre || d == dbRedshift || d == dbGreenplum; }
 bool IsMs(TDbType d) { return d == dbSqlServer || d == dbSybASE || d == dbSybASA; }
-bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 int VisualWidth(const std::wstring& s) {
     int w = 0;
     for (wchar_t c : s) w = c == L'\t' ? (w / 4 + 1) * 4 : w + 1;

@@ -15,7 +15,7 @@ namespace qv {
 namespace {
 
 // A target manager that records what the dispatcher asked of it.
-struct Host : TCmdHost {
+struct Host : TTargetHost {
     TTargetPref pref{nullptr};
     TAssistPref assist{nullptr};
     bool manager = true, emptyText = false, stmt = true;

@@ -27,13 +27,8 @@ TMultiConnManager* Instance = nullptr;
 LRESULT CALLBACK CallWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_APP_MULTICALL) {
         // Nothing may leave a window procedure; the caller waits in SendMessage.
-        try {
-            (*reinterpret_cast<const std::function<void()>*>(lp))();
-        } catch (const std::exception& e) {
-            TraceTitled(L"MultiConnManager", L"call: " + ExceptionText(e));
-        } catch (...) {
-            TraceTitled(L"MultiConnManager", L"call: unknown error");
-        }
+        GuardBoundary([] { return std::wstring(L"MultiConnManager: call"); },
+                      [&] { (*reinterpret_cast<const std::function<void()>*>(lp))(); });
         return 1;
     }
     return ::DefWindowProcW(w, msg, wp, lp);

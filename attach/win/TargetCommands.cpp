@@ -13,6 +13,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/AutoCorrect.h"
 #include "attach/CmdDispatch.h"
+#include "module/Module.h"
 #include "attach/CmdState.h"
 #include "attach/Markers.h"
 #include "attach/SmartKeys.h"
@@ -30,8 +31,6 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
-#include "aids/win/BirdViewPan.h"
-#include "attach/win/TargetTaskList.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
 #include "attach/win/TargetSqlRef.h"
@@ -171,10 +170,33 @@ TAssistPref* AssistOptionsOf(const TTargetManager& t) {
 TKeyMods KeyMods() { return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0}; }
 
 // The dispatcher's view of a target manager.
-class TTargetCmdHost : public TCmdHost {
+class TTargetCmdHost : public TTargetHost {
 public:
-    explicit TTargetCmdHost(TTargetManager& trm) : t(trm) {}
+    explicit TTargetCmdHost(TTargetManager& trm) : t(trm) { PublishCmdHost(uintptr_t(t.wnd), this); }
+    ~TTargetCmdHost() override {
+        WithdrawCmdHost(this);
+        EndModuleStates();
+    }
+    TTargetType Kind() override { return t.code; }
     TTargetPref* Pref() override { return t.pref; }
+    TEditCtrl* Editor() override { return t.edit ? t.edit->ec : nullptr; }
+    TDbSession* Session() override {
+        TAssistManager* am = t.AssistMng();
+        return am ? &am->session : nullptr;
+    }
+    bool EnsureConnected(bool quiet) override {
+        TAssistManager* am = t.AssistMng();
+        TAssistTarget* a = am ? TargetAssistOf(t) : nullptr;
+        return a && am->DbConnect(a, quiet, !quiet, false);
+    }
+    uintptr_t Window() override { return uintptr_t(t.wnd); }
+    bool OpenDocument(const TOpenDoc& d) override {
+        if (!d.path.empty())
+            t.OpenFileInCurrentTarget(d.path, d.db);
+        else
+            t.OpenNewFile(d.text, d.fileName, d.db, d.connInfo);
+        return true;
+    }
     TAssistPref* AssistOptions() override { return AssistOptionsOf(t); }
     bool HasAssist() override { return t.AssistMng() != nullptr; }
     int State(uint32_t cmd) override { return t.PopupGetState(int(cmd), true); }
@@ -261,7 +283,6 @@ public:
     void Invalidate() override { t.Invalidate(); }
     void PostCmd(uint32_t cmd, intptr_t lPar) override { t.PostCmd(cmd, lPar); }
     void PostConnChanged() override { ::PostMessageW(t.wnd, WM_APP_CONNCHANGED, 0, 0); }
-    bool IsScrivlet() override { return t.code == tmQVScrivlet; }
     bool ResumeThisTarget() override {
         if (!t.trg_suspend) return false;
         t.trg_suspend = false;
@@ -351,27 +372,11 @@ public:
         TargetContextSearchAtCaret(t, *pan->form, cmd == cmdContextSearchPane);
         return 1;
     }
-    std::optional<intptr_t> ShowBirdView() override {
-        // The pane may outlive a call; it reaches its target through the window.
-        HWND wnd = t.wnd;
-        auto isPinned = [wnd] {
-            TTargetManager* tm = TTargetManager::Get(wnd);
-            return tm && tm->pref && tm->pref->GetPin(pinBirdView);
-        };
-        auto setPinned = [wnd](bool on) {
-            if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->SetPin(pinBirdView, on);
-        };
-        return qv::ShowBirdView(t.wnd, t.edit ? t.edit->ec : nullptr, isPinned, setPinned) ? 1 : 0;
-    }
-    std::optional<intptr_t> ShowTaskList() override { return TargetShowTaskList(t) ? 1 : 0; }
-    std::optional<intptr_t> TaskListCommand(unsigned id) override { return TargetTaskListCommand(t, id) ? 1 : 0; }
-    // The code structure (1), the bird's view (2) and the reference contents (4) showing,
-    // real-time spelling checking this editor (8), the automatic syntax check running (16) and
-    // the task list showing (32).
+    // The code structure (1) and the reference contents (4) showing, real-time spelling checking
+    // this editor (8), the automatic syntax check running (16), and what the modules answer (the
+    // bird's view showing, 2; the task list, 32).
     bool PanesState(int& bits) override {
-        bits = TargetSqlRefPaneBits(t);
-        if (TargetTaskListShowing(t)) bits |= psTaskList;
-        if (const TBirdViewPan* bird = GetBirdViewPan(t.wnd); bird && bird->Showing()) bits |= psBirdView;
+        bits = TargetSqlRefPaneBits(t) | ModulePaneStates(*this);
         const TSpellState spell = SpellStateNow();
         if (t.pref && t.pref->spell_real && spell.active && spell.realTime) bits |= psRealTimeSpelling;
         if (!t.synOff && t.AssistMng() && t.GetSynCheck() > 0) bits |= psAutoSyntaxCheck;
@@ -452,17 +457,20 @@ bool AutoCorrOffer(TTargetManager& t, TEditPos& word) {
     return true;
 }
 
+TTargetHost& TTargetManager::CmdHost() {
+    if (!cmdHost) cmdHost = std::make_unique<TTargetCmdHost>(*this);
+    return *cmdHost;
+}
+
 INT_PTR TTargetManager::DoCmd(int cmd, INT_PTR lPar) {
     if ((cmd & 0xFFFF) == cmdTargetActivated) return 0;
     Trace(L"DoCmd(" + std::to_wstring(cmd) + L")", 2);
-    TTargetCmdHost host(*this);
-    return TCmdDispatcher(host).DoCmd(uint32_t(cmd), lPar);
+    return TCmdDispatcher(CmdHost()).DoCmd(uint32_t(cmd), lPar);
 }
 
 void TTargetManager::ExecuteSQL(const std::wstring& sql) {
     Trace(L"ExecuteSQL", 2);
-    TTargetCmdHost host(*this);
-    TCmdDispatcher(host).ExecuteSQL(sql);
+    TCmdDispatcher(CmdHost()).ExecuteSQL(sql);
 }
 
 int TTargetManager::PopupGetState(int cmd, bool forMenu) {

@@ -88,7 +88,7 @@ public:
         try {
             SharedRes().LoadResources();
         } catch (const std::exception& e) {
-            Trace(L"ReloadResources: " + DecodeUtf8(e.what()), 1);
+            Trace(L"ReloadResources: " + ExceptionText(e), 1);
         }
     }
     IUnknown* STDMETHODCALLTYPE CreateAssistant(const wchar_t*) override {

@@ -47,8 +47,9 @@ std::vector<TSavedTarget> SavedTargets;
 
 namespace {
 
-constexpr UINT_PTR idHintTimer = 60894, idStatTimer = 60895,
-                   idSynTimer = 60896; // seam-check: allow command-number — timer ids, not commands
+constexpr UINT_PTR idHintTimer = 60894; // seam-check: allow command-number — a timer id, not a command
+constexpr UINT_PTR idStatTimer = 60895; // seam-check: allow command-number — a timer id, not a command
+constexpr UINT_PTR idSynTimer = 60896;  // seam-check: allow command-number — a timer id, not a command
 
 void CALLBACK StatTick(HWND, UINT, UINT_PTR, DWORD) {
     if (!TypingIdle) {

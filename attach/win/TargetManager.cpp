@@ -113,6 +113,7 @@ TTargetManager::TTargetManager(TTargetPref* p, HWND w, TEditCode edCode, TTarget
         lightBubble.reset(new TLightBulb(w));
         if (::GetFocus() == w || code == tmQVScrivlet) PopupUpdateTopMenu(false, false);
         DoCmd(cmdTargetActivated, 0);
+        CmdHost(); // published for the window from now on
         changeCnt = 1;
         autoCorrPos = {-1, -1, -1, -1};
         NewestTarget = this;
@@ -143,6 +144,7 @@ TTargetManager::~TTargetManager() {
                       if (PopupTarget == this) PopupTarget = nullptr;
                       if (NewestTarget == this) NewestTarget = nullptr;
                       ForgetHoverTarget(*this);
+                      cmdHost.reset();   // the modules' states end while the target still answers them
                       assistTrm.reset(); // before the editor and the manager it refers to
                       srm.reset();
                       if (execHistPan) execHistPan->Unbind(); // the pane may outlive this call

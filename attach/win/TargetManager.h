@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "attach/TargetHost.h"
 #include "attach/TargetServices.h"
 #include "attach/TargetTypes.h"
 #include "foundation/prefs/PrefTypes.h" // TCallbackParm, TExecState
@@ -110,6 +111,7 @@ public:
     TExecState execState = estNone;
     uint32_t execStart = 0;
     std::unique_ptr<TTargetFeatures, void (*)(TTargetFeatures*)> features{nullptr, &DeleteTargetFeatures};
+    std::unique_ptr<TTargetHost> cmdHost; // CmdHost()
     // What completion offers this target (the installed one when the target was made; not owned).
     ITargetCompletion* completion = nullptr;
     // What the completion manager sees of this target (attach/win/TargetAssist.cpp).
@@ -186,7 +188,10 @@ public:
     int GetSynCheck() const;
     int GetdbType() const;
 
-    // The dispatcher and its neighbours (defined by their own features).
+    // The dispatcher and its neighbours (defined by their own features). CmdHost: what command
+    // handlers see of this target (module/CmdHost.h), made with the target and published for
+    // its window until the target goes; the modules' states of the target end with it.
+    TTargetHost& CmdHost();
     INT_PTR DoCmd(int cmd, INT_PTR lPar);
     void PostCmd(UINT_PTR cmd, INT_PTR lPar);
     void ExecuteSQL(const std::wstring& sql);

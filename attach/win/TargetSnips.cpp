@@ -17,6 +17,7 @@
 #include "attach/win/TargetManager.h"
 #include "db/DbHelpers.h"
 #include "db/TableShow.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/SysSeams.h"
@@ -138,7 +139,7 @@ public:
         try {
             return FormatWithStyle(t.pref->root, style, t.GetBatchDelim(), text, FormatOf(t));
         } catch (const std::exception& e) {
-            Trace(std::wstring(L"Snippet formatting: ") + DecodeUtf8(e.what()), 1);
+            Trace(std::wstring(L"Snippet formatting: ") + ExceptionText(e), 1);
             return false;
         }
     }
@@ -292,7 +293,7 @@ bool TargetFormat(TTargetManager& trm, uint32_t, intptr_t) {
     try {
         return m->Format(*trm.edit, false, trm.GetBatchDelim(), macro);
     } catch (const std::exception& e) {
-        Trace(std::wstring(L"Format: ") + DecodeUtf8(e.what()), 1);
+        Trace(std::wstring(L"Format: ") + ExceptionText(e), 1);
         return false;
     }
 }

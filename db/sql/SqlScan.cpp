@@ -11,10 +11,7 @@ inline bool More(const wchar_t* p, const wchar_t* end) { return end ? p < end : 
 // The character at p, 0 at or past the end.
 inline wchar_t At(const wchar_t* p, const wchar_t* end) { return More(p, end) ? *p : 0; }
 
-inline bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-bool IsTagChar(wchar_t c) { return IsAsciiLetter(c) || IsDigit(c) || c == L'_' || c >= 128; }
+bool IsTagChar(wchar_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == L'_' || c >= 128; }
 
 } // namespace
 
@@ -99,7 +96,7 @@ size_t SqlDollarTagLen(const wchar_t* p, const wchar_t* end, wchar_t prev) {
     // starts with a digit.
     if (IsTagChar(prev) || prev == L'$') return 0;
     const wchar_t* q = p + 1;
-    if (IsDigit(At(q, end))) return 0;
+    if (IsAsciiDigit(At(q, end))) return 0;
     while (IsTagChar(At(q, end))) ++q;
     return At(q, end) == L'$' ? size_t(q - p) + 1 : 0;
 }

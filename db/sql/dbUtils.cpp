@@ -21,8 +21,6 @@ bool EqText(const wchar_t* a, std::wstring_view b) {
 
 inline bool SepSql(wchar_t c) { return SqlIsSepSql(c); }
 inline bool WordStart(wchar_t c) { return SqlIsWordStart(c); }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsHex(wchar_t c) { return IsDigit(c) || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
 
 bool SqlServerGroup(TDbType t) { return t == dbSqlServer || t == dbSybASE || t == dbSybASA; }
 
@@ -33,8 +31,8 @@ bool IsRegularIdent(const std::wstring& s) {
     if (!(c == L'_' || c == L'#' || c == L'@' || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c >= 128))
         return false;
     for (wchar_t d : s)
-        if (d < 128 && !(d == L'_' || d == L'#' || d == L'@' || d == L'$' || IsDigit(d) || (d >= L'A' && d <= L'Z') ||
-                         (d >= L'a' && d <= L'z')))
+        if (d < 128 && !(d == L'_' || d == L'#' || d == L'@' || d == L'$' || IsAsciiDigit(d) ||
+                         (d >= L'A' && d <= L'Z') || (d >= L'a' && d <= L'z')))
             return false;
     return true;
 }
@@ -109,11 +107,11 @@ TTokenType GetToken(const wchar_t*& p, TToken& tok, wchar_t delim, bool skipComm
             r = ttString;
         } else if (c == L'0' && (p[1] == L'x' || p[1] == L'X')) {
             p += 2;
-            while (IsHex(*p)) ++p;
+            while (IsHexDigit(*p)) ++p;
             r = ttNumber;
-        } else if (IsDigit(c) || (c == L'.' && IsDigit(p[1]))) {
+        } else if (IsAsciiDigit(c) || (c == L'.' && IsAsciiDigit(p[1]))) {
             bool dot = false;
-            while (IsDigit(*p) || (*p == L'.' && !dot)) {
+            while (IsAsciiDigit(*p) || (*p == L'.' && !dot)) {
                 if (*p == L'.') dot = true;
                 ++p;
             }
@@ -152,7 +150,7 @@ TTokenType GetPrevToken(const wchar_t* pStart, TToken& cur, TToken& tok, wchar_t
         while (i > 0 && (t[i] != open || (open == c && t[i - 1] == open))) i -= (t[i] == open ? 2 : 1);
         --i;
         r = ttDelimIdent;
-    } else if (c == L'#' || c == L'$' || IsDigit(c) || (c >= L'@' && c <= L'Z') || c == L'_' ||
+    } else if (c == L'#' || c == L'$' || IsAsciiDigit(c) || (c >= L'@' && c <= L'Z') || c == L'_' ||
                (c >= L'a' && c <= L'z') || (c >= 0x0402 && c <= 0x044F)) {
         while (i >= 0 && !SepSql(t[i])) --i;
         r = ttIdent;

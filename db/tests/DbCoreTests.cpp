@@ -513,12 +513,14 @@ TEST(Helpers, LongStatementsAreCutInTheErrorText) {
 }
 
 TEST(Helpers, ObjTypeNames) {
+    // One name a kind: the kinds table's, which the completion list and its counts show too.
     const std::pair<TObjType, const wchar_t*> cases[] = {
         {otMView, L"materialized view"},
         {otTblFunc, L"table function"},
-        {otBuiltFunc, L"builtfunc"},
+        {otBuiltFunc, L"built-in function"},
         {otSynPublic, L"public synonym"},
-        {otObjType, L"type"},
+        {otObjType, L"object type"},
+        {otPackType, L"package type"},
         {otPackSubtype, L"package subtype"},
         {otTrigger, L"trigger"},
         {otVar, L"variable"},
@@ -535,6 +537,7 @@ TEST(Helpers, ObjTypeNames) {
         SCOPED_TRACE(int(ot));
         EXPECT_EQ(ObjTypeName(ot), word);
     }
+    for (TObjType ot : {otTable, otBuiltFunc, otObjType, otTrigger}) EXPECT_EQ(ObjTypeName(ot), ObjTypeInfo[ot].name);
 }
 
 TEST(Helpers, ScriptSplitsAtItsDelimiter) {

@@ -34,12 +34,10 @@ private:
     bool caseSensitive_;
 };
 
-bool IsWordChar(wchar_t c) { return !SqlIsSepStd(c); }
-
 bool AtWordBounds(const std::wstring& t, const TPatternMatch& m) {
     const std::size_t end = m.pos + m.len;
-    if (m.pos > 0 && IsWordChar(t[m.pos - 1]) && IsWordChar(t[m.pos])) return false;
-    return !(end < t.size() && IsWordChar(t[end]) && IsWordChar(t[end - 1]));
+    if (m.pos > 0 && !SqlIsSepStd(t[m.pos - 1]) && !SqlIsSepStd(t[m.pos])) return false;
+    return !(end < t.size() && !SqlIsSepStd(t[end]) && !SqlIsSepStd(t[end - 1]));
 }
 
 // One change of a pass, in the coordinates of the pass's input.

@@ -11,6 +11,7 @@
 #include "ui/PanCanvas.h"
 #include "ui/synedit/win/EditorPictures.h"
 #include "ui/win/DrawnImages.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
@@ -37,26 +38,51 @@ std::vector<std::unique_ptr<TRelay>>& Relays() {
     return r;
 }
 
-LRESULT CALLBACK BandProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_ERASEBKGND: {
-            RECT r;
-            ::GetClientRect(wnd, &r);
-            HBRUSH b = ::CreateSolidBrush(kBandColour);
-            ::FillRect(reinterpret_cast<HDC>(wParam), &r, b);
-            ::DeleteObject(b);
-            return 1;
-        }
-        case WM_NOTIFY:
-        case WM_COMMAND:
-        case WM_CONTEXTMENU:
-            return ::SendMessageW(::GetParent(wnd), msg, wParam, lParam);
-        case WM_CTLCOLORSTATIC:
-            ::SetBkColor(reinterpret_cast<HDC>(wParam), kBandColour);
-            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
-        default:
-            return ::DefWindowProcW(wnd, msg, wParam, lParam);
+// The band the bars stand on, given to its window; what its children send goes to the owner.
+class TBand final : public TSmallWnd {
+public:
+    TBand() : TSmallWnd(L"TScrivletToolArea") {}
+    HWND Create(HWND owner) {
+        WNDCLASSEXW wc{};
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+        wc.lpszClassName = kBandClass;
+        return CreateWnd(wc, 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 30, owner);
     }
+
+private:
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        switch (msg) {
+            case WM_ERASEBKGND: {
+                RECT r;
+                ::GetClientRect(wnd, &r);
+                HBRUSH b = ::CreateSolidBrush(kBandColour);
+                ::FillRect(reinterpret_cast<HDC>(wParam), &r, b);
+                ::DeleteObject(b);
+                return 1;
+            }
+            case WM_NOTIFY:
+            case WM_COMMAND:
+            case WM_CONTEXTMENU:
+                return ::SendMessageW(::GetParent(wnd), msg, wParam, lParam);
+            case WM_CTLCOLORSTATIC:
+                ::SetBkColor(reinterpret_cast<HDC>(wParam), kBandColour);
+                return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+            default:
+                return TSmallWnd::Proc(msg, wParam, lParam);
+        }
+    }
+};
+
+HWND CreateBand(HWND owner) {
+    auto* band = new TBand;
+    HWND w = band->Create(owner);
+    if (!w) {
+        delete band;
+        return nullptr;
+    }
+    band->GiveToWnd();
+    return w;
 }
 
 // The editing actions' pictures are the memos' own; the rest are drawn with the same strokes.
@@ -237,10 +263,7 @@ void DrawEnginePicture(HDC dc, UINT cmd) {
 } // namespace
 
 TEditorBars::TEditorBars(HWND owner, std::vector<TBarDef> defs) : FOwner(owner) {
-    HINSTANCE inst = ::GetModuleHandleW(nullptr);
-    RegisterEditorClass(inst, BandProc, kBandClass, COLOR_BTNFACE);
-    FBand = ::CreateWindowExW(0, kBandClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 30, owner,
-                              nullptr, inst, nullptr);
+    FBand = CreateBand(owner);
     NONCLIENTMETRICSW ncm{sizeof(ncm)};
     ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
     FFont = ::CreateFontIndirectW(&ncm.lfMessageFont);

@@ -7,6 +7,7 @@
 
 #include "Scintilla.h"
 #include "editors/win/EditFrm.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
@@ -242,79 +243,75 @@ namespace {
 
 constexpr const wchar_t* kPreviewClass = L"TScrivletPrintPreview";
 
-struct TPreview {
+// The preview, given to its window.
+class TPreview final : public TSmallWnd {
+public:
+    TPreview(HWND m, const TPrintSetup& s, const TPrintContext& c)
+        : TSmallWnd(L"TScrivletPrintPreview"), memo(m), setup(s), ctx(c) {}
+    HWND Create(HWND owner) {
+        WNDCLASSEXW wc{};
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1));
+        wc.lpszClassName = kPreviewClass;
+        if (!CreateWnd(wc, 0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 700, 900, owner))
+            return nullptr;
+        ::SetWindowTextW(wnd, L"Print Preview");
+        return wnd;
+    }
+
+private:
     HWND memo;
     TPrintSetup setup;
     TPrintContext ctx;
     int page = 1, pages = 1;
-};
 
-LRESULT CALLBACK PreviewProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* p = reinterpret_cast<TPreview*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    switch (msg) {
-        case WM_NCCREATE:
-            ::SetWindowLongPtrW(wnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-            break;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(wnd, &ps);
-            RECT rc;
-            ::GetClientRect(wnd, &rc);
-            ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_APPWORKSPACE));
-            if (p && p->memo && ::IsWindow(p->memo)) {
-                const int h = std::max<int>(rc.bottom - 40, 100);
-                const int w = p->setup.landscape ? h * 297 / 210 : h * 210 / 297;
-                HBITMAP bmp = RenderPagePicture(p->memo, p->setup, p->ctx, p->page, w, &p->pages);
-                HDC mem = ::CreateCompatibleDC(dc);
-                HGDIOBJ old = ::SelectObject(mem, bmp);
-                BITMAP bm{};
-                ::GetObjectW(bmp, sizeof(bm), &bm);
-                const int x = std::max<int>(10, (rc.right - bm.bmWidth) / 2);
-                ::BitBlt(dc, x, 20, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-                ::SelectObject(mem, old);
-                ::DeleteDC(mem);
-                ::DeleteObject(bmp);
-                const std::wstring caption = L"Print Preview - page " + std::to_wstring(p->page) + L" of " +
-                                             std::to_wstring(p->pages) + L" (Page Up, Page Down; Esc closes)";
-                ::SetWindowTextW(wnd, caption.c_str());
-            }
-            ::EndPaint(wnd, &ps);
+    void Paint(HDC dc) override {
+        RECT rc;
+        ::GetClientRect(wnd, &rc);
+        ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+        if (!memo || !::IsWindow(memo)) return;
+        const int h = std::max<int>(rc.bottom - 40, 100);
+        const int w = setup.landscape ? h * 297 / 210 : h * 210 / 297;
+        HBITMAP bmp = RenderPagePicture(memo, setup, ctx, page, w, &pages);
+        HDC mem = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(mem, bmp);
+        BITMAP bm{};
+        ::GetObjectW(bmp, sizeof(bm), &bm);
+        const int x = std::max<int>(10, (rc.right - bm.bmWidth) / 2);
+        ::BitBlt(dc, x, 20, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        ::SelectObject(mem, old);
+        ::DeleteDC(mem);
+        ::DeleteObject(bmp);
+        const std::wstring caption = L"Print Preview - page " + std::to_wstring(page) + L" of " +
+                                     std::to_wstring(pages) + L" (Page Up, Page Down; Esc closes)";
+        ::SetWindowTextW(wnd, caption.c_str());
+    }
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_KEYDOWN) return TSmallWnd::Proc(msg, wParam, lParam);
+        if (wParam == VK_ESCAPE) {
+            ::DestroyWindow(wnd);
             return 0;
         }
-        case WM_KEYDOWN:
-            if (!p) break;
-            if (wParam == VK_ESCAPE)
-                ::DestroyWindow(wnd);
-            else if (wParam == VK_NEXT && p->page < p->pages)
-                ++p->page;
-            else if (wParam == VK_PRIOR && p->page > 1)
-                --p->page;
-            ::InvalidateRect(wnd, nullptr, TRUE);
-            return 0;
-        case WM_NCDESTROY:
-            delete p;
-            ::SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-            break;
-        default:
-            break;
+        if (wParam == VK_NEXT && page < pages)
+            ++page;
+        else if (wParam == VK_PRIOR && page > 1)
+            --page;
+        ::InvalidateRect(wnd, nullptr, TRUE);
+        return 0;
     }
-    return ::DefWindowProcW(wnd, msg, wParam, lParam);
-}
+};
 
 } // namespace
 
 bool ShowPrintPreview(HWND owner, HWND memo, const TPrintSetup& setup, const TPrintContext& ctx, std::wstring& error) {
-    HINSTANCE inst = ::GetModuleHandleW(nullptr);
-    RegisterEditorClass(inst, PreviewProc, kPreviewClass, COLOR_APPWORKSPACE);
-    auto* p = new TPreview{memo, setup, ctx};
-    HWND wnd = ::CreateWindowExW(0, kPreviewClass, L"Print Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, 700, 900, owner, nullptr, inst, p);
-    if (!wnd) {
+    auto* p = new TPreview(memo, setup, ctx);
+    if (!p->Create(owner)) {
         delete p;
         error = L"The print preview could not be opened.";
         return false;
     }
+    p->GiveToWnd();
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include "ui/synedit/win/MemoCommands.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
@@ -209,19 +210,6 @@ TSyntEditMain::TSaveNameHandler& SaveNameHandler() {
     return h;
 }
 
-LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<TSyntEditMain*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-        self = static_cast<TSyntEditMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    if (!self || (!self->Handle() && msg != WM_CREATE)) return ::DefFrameProcW(wnd, nullptr, msg, wParam, lParam);
-    LRESULT r = 0;
-    GuardBoundary([&] { return L"Main window message " + std::to_wstring(msg); },
-                  [&] { r = self->WndProc(msg, wParam, lParam); });
-    return r;
-}
-
 HWND memoOf(const TEditorFrame* f) { return f ? f->Master() : nullptr; }
 
 struct TEngineItem {
@@ -268,11 +256,35 @@ std::wstring FileDialog(HWND owner, bool save, const std::wstring& start) {
 
 } // namespace
 
+// Until the frame knows its window (during creation) the frame's default answers; a failing
+// handler is answered with 0.
+struct TSyntEditMain::TMainWnd final : TSmallWnd {
+    explicit TMainWnd(TSyntEditMain& m) : TSmallWnd(L"Main window", TFaultAnswer::Zero), main(m) {}
+    TSyntEditMain& main;
+    HWND Create(const std::wstring& caption, const TWindowBox& box, HMENU menu) {
+        WNDCLASSEXW wc{};
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1));
+        wc.lpszClassName = kMainClass;
+        if (!CreateWnd(wc, WS_EX_ACCEPTFILES, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, box.left, box.top, box.width,
+                       box.height, nullptr))
+            return nullptr;
+        ::SetWindowTextW(wnd, caption.c_str());
+        if (menu) ::SetMenu(wnd, menu);
+        return wnd;
+    }
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (main.Handle() != wnd) return ::DefFrameProcW(wnd, nullptr, msg, wParam, lParam);
+        return main.WndProc(msg, wParam, lParam);
+    }
+};
+
 void TSyntEditMain::SetAskHandler(TAskHandler h) { AskHandler() = std::move(h); }
 void TSyntEditMain::SetSaveNameHandler(TSaveNameHandler h) { SaveNameHandler() = std::move(h); }
 
 bool TSyntEditMain::RegisterClasses(HINSTANCE inst) {
-    if (!RegisterEditorClass(inst, MainProc, kMainClass, COLOR_APPWORKSPACE)) return false;
+    // The frame's own class is registered with its first window (TMainWnd).
     if (!TEditorFrame::RegisterDocumentClass(inst)) return false;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
@@ -771,9 +783,8 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
                                          FSettings.GetInt(L"Width", 1000), FSettings.GetInt(L"Height", 700)},
                                         sw, sh, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
     const std::wstring caption = title.empty() ? std::wstring(kEditorDisplayName) : title + L". " + kEditorDisplayName;
-    FWnd =
-        ::CreateWindowExW(WS_EX_ACCEPTFILES, kMainClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                          box.left, box.top, box.width, box.height, nullptr, FMenu, ::GetModuleHandleW(nullptr), this);
+    FMainWnd = std::make_unique<TMainWnd>(*this);
+    FWnd = FMainWnd->Create(caption, box, FMenu);
     if (!FWnd) return false;
     FInstance->mainWindow = FWnd;
     // The memo popup's Find and Replace show the same dialog as the Search menu.

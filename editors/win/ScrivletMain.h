@@ -119,6 +119,8 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    struct TMainWnd; // the frame window, on the small-window base
+    std::unique_ptr<TMainWnd> FMainWnd;
     HWND FWnd = nullptr, FClient = nullptr, FStatus = nullptr, FTabs = nullptr, FSearchPanel = nullptr;
     HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr, FTextProcMenu = nullptr, FMacroMenu = nullptr;
     std::vector<std::unique_ptr<TEditorFrame>> FFrames;

@@ -2,6 +2,7 @@
 
 #include "foundation/Errors.h"
 #include "foundation/win/ModuleClasses.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
@@ -47,12 +48,29 @@ std::wstring FromAnsi(const char* s, int len) {
 
 } // namespace
 
+struct TecSingleInstance::TReceiver final : TSmallWnd {
+    explicit TReceiver(TecSingleInstance& o) : TSmallWnd(L"TecSingleInstance"), owner(o) {}
+    TecSingleInstance& owner;
+    // The window, on a class of this base only.
+    HWND Create(const std::wstring& cls) {
+        WNDCLASSEXW wc{};
+        wc.lpszClassName = cls.c_str();
+        HWND w = CreateWnd(wc, WS_EX_TOOLWINDOW, WS_POPUP, 0, 0, 0, 0, nullptr);
+        if (w && Of(w) != this) {
+            DestroyWnd();
+            return nullptr;
+        }
+        return w;
+    }
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        return msg == WM_SI_INSTINFO ? owner.Received(wParam) : TSmallWnd::Proc(msg, wParam, lParam);
+    }
+};
+
 TecSingleInstance::TecSingleInstance(std::wstring name, TsiSendParam send, TAccept accept)
     : FName(std::move(name)), FSend(send), FAccept(std::move(accept)) {}
 
-TecSingleInstance::~TecSingleInstance() {
-    if (FWnd) ::DestroyWindow(FWnd);
-}
+TecSingleInstance::~TecSingleInstance() { FReceiver.reset(); }
 
 bool TecSingleInstance::HandOver(const std::vector<std::wstring>& args) const {
     TFindData d{this, ToAnsi(InstanceParamText(args, FSend))};
@@ -63,34 +81,26 @@ bool TecSingleInstance::HandOver(const std::vector<std::wstring>& args) const {
 bool TecSingleInstance::Loaded(bool active, const std::vector<std::wstring>& args) {
     FActive = active;
     if (FActive && HandOver(args)) return true;
-    HINSTANCE inst = ::GetModuleHandleW(nullptr);
-    const std::wstring cls = ClassName();
-    WNDCLASSEXW wc{sizeof(wc)};
-    if (::GetClassInfoExW(inst, cls.c_str(), &wc) && wc.lpfnWndProc != Proc) ::UnregisterClassW(cls.c_str(), inst);
-    if (!::GetClassInfoExW(inst, cls.c_str(), &wc)) {
-        wc = WNDCLASSEXW{sizeof(wc)};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = inst;
-        wc.lpszClassName = cls.c_str();
-        RegisterModuleClass(wc);
+    FReceiver = std::make_unique<TReceiver>(*this);
+    FWnd = FReceiver->Create(ClassName());
+    if (!FWnd) {
+        // A class of that name left with another procedure (an earlier module's): taken back.
+        ::UnregisterClassW(ClassName().c_str(), ThisModule());
+        FWnd = FReceiver->Create(ClassName());
     }
-    FWnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, cls.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
-    if (FWnd) ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     return false;
 }
 
-LRESULT CALLBACK TecSingleInstance::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<TecSingleInstance*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (msg != WM_SI_INSTINFO || !self) return ::DefWindowProcW(wnd, msg, wParam, lParam);
-    if (!self->FActive) return 0;
+LRESULT TecSingleInstance::Received(WPARAM atom) {
+    if (!FActive) return 0;
     char buf[256] = {};
-    const UINT n = wParam ? ::GlobalGetAtomNameA(static_cast<ATOM>(wParam), buf, 256) : 0;
+    const UINT n = atom ? ::GlobalGetAtomNameA(static_cast<ATOM>(atom), buf, 256) : 0;
     const std::wstring text = FromAnsi(buf, static_cast<int>(n));
     bool accept = true;
     GuardBoundary([] { return std::wstring(L"Single instance: the handed-over arguments"); },
-                  [&] { accept = !self->FAccept || self->FAccept(text); });
+                  [&] { accept = !FAccept || FAccept(text); });
     if (!accept) return 0;
-    self->BringToFront();
+    BringToFront();
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ private:
     TAccept FAccept;
     bool FActive = false;
     HWND FWnd = nullptr;
-    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    struct TReceiver; // the receiver window, on the small-window base
+    std::unique_ptr<TReceiver> FReceiver;
+    LRESULT Received(WPARAM atom);
     void BringToFront() const;
 };
 

@@ -175,21 +175,12 @@ void WithCleanup(Body&& body, Cleanup&& cleanup) {
     cleanup();
 }
 
-std::wstring Quoted(const std::wstring& s) {
-    std::wstring r = L"'";
-    for (wchar_t c : s) {
-        if (c == L'\'') r += L'\'';
-        r += c;
-    }
-    return r + L"'";
-}
-
 // Oracle: the rows go into PLAN_TABLE under a statement id of our own, inside a savepoint;
 // only those rows are deleted and only the savepoint is rolled back, so the user's transaction
 // and other sessions' plans stay as they were.
 std::wstring OraclePlan(TPlanRequest& r, const std::wstring& sql) {
     TDBManager& dbm = r.dbm_;
-    const std::wstring id = Quoted(NewPlanStatementId());
+    const std::wstring id = QuotedSqlStr(NewPlanStatementId(), dbOracle);
     std::wstring text;
     r.Quiet(L"SAVEPOINT qv_plan");
     WithCleanup(
@@ -222,7 +213,7 @@ std::wstring OraclePlan(TPlanRequest& r, const std::wstring& sql) {
 // DB2: as Oracle, with the explain tables tagged by QUERYTAG and read for that tag only.
 std::wstring Db2Plan(TPlanRequest& r, const std::wstring& sql) {
     TDBManager& dbm = r.dbm_;
-    const std::wstring tag = Quoted(NewPlanStatementId());
+    const std::wstring tag = QuotedSqlStr(NewPlanStatementId(), dbDB2);
     const std::wstring ownTimes = L"(SELECT EXPLAIN_TIME FROM EXPLAIN_STATEMENT WHERE QUERYTAG = " + tag + L")";
     std::wstring text;
     r.Quiet(L"SAVEPOINT qv_plan ON ROLLBACK RETAIN CURSORS");
@@ -389,7 +380,7 @@ void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstrin
             planText = AsePlan(r, stmt);
             break;
         case dbSybASA:
-            planText = r.ExecPlanQuery(L"select graphical_plan (" + Quoted(stmt) + L")");
+            planText = r.ExecPlanQuery(L"select graphical_plan (" + QuotedSqlStr(stmt, dbSybASA) + L")");
             break;
         case dbPostgre:
         case dbGreenplum:

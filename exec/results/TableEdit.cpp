@@ -1,5 +1,6 @@
 #include "exec/results/TableEdit.h"
 
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ TRect ClampToData(const TTableData& tbl, TRect r) {
     return r;
 }
 
-std::wstring WhatText(const std::exception& e) { return DecodeUtf8(e.what()); }
+std::wstring WhatText(const std::exception& e) { return ExceptionText(e); }
 
 // Splits text into lines at line feeds (a carriage return before one is dropped) and each line
 // into fields at tabs; one line break at the very end ends the last line.

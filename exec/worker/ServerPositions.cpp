@@ -6,6 +6,7 @@
 
 #include "db/DbText.h"
 #include "db/DbUnit.h"
+#include "db/sql/SqlScan.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
@@ -19,15 +20,13 @@ namespace {
 // What a PostgreSQL client of the .NET kind appends to every server message.
 constexpr std::wstring_view kPgTail = L";\nError while executing the query";
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
 // "line N" (the server's 1-based line of the sent text) becomes the editor's 1-based line.
 void RenumberLineRefs(std::wstring& text, int sentLine, int editorLine) {
     if (sentLine == editorLine) return;
     const std::wstring from = L"line " + IntToW(sentLine), to = L"line " + IntToW(editorLine);
     for (size_t p = text.find(from); p != std::wstring::npos; p = text.find(from, p + to.size())) {
         const size_t after = p + from.size();
-        if (after < text.size() && IsDigit(text[after])) continue; // "line 12" is not "line 1"
+        if (after < text.size() && IsAsciiDigit(text[after])) continue; // "line 12" is not "line 1"
         if (p > 0 && !SqlIsSepStd(text[p - 1])) continue;
         text.replace(p, from.size(), to);
     }
@@ -57,7 +56,7 @@ bool MySqlNearAtLine(const std::wstring& msg, int& line, std::wstring& nearText)
     if (at == std::wstring::npos || near == std::wstring::npos || near + 6 > at) return false;
     size_t p = at + 10;
     int n = 0;
-    while (p < msg.size() && IsDigit(msg[p]) && n < 1000000) n = n * 10 + (msg[p++] - L'0');
+    while (p < msg.size() && IsAsciiDigit(msg[p]) && n < 1000000) n = n * 10 + (msg[p++] - L'0');
     if (n <= 0) return false;
     line = n - 1;
     nearText = msg.substr(near + 6, at - near - 6);
@@ -107,10 +106,13 @@ struct TPositionMap {
     bool SepAt(size_t p) const { return p >= end || SqlIsSepStd(s[p]); }
 
     // The first occurrence of word from line `line` on, outside comments: preceded by a
-    // separator, followed by one unless word begins with a digit. col/line out.
-    bool FindWord(const std::wstring& word, int line, int& outCol, int& outLine, bool tsql) {
+    // separator, followed by one unless word begins with a digit. col/line out. Where comments
+    // end, and that a literal or quoted name holds none, is the scanner core's reading of the
+    // kind's SQL (flags); a literal is searched too: the server may quote a value it holds.
+    bool FindWord(const std::wstring& word, int line, int& outCol, int& outLine, bool tsql, unsigned flags) {
         size_t p = LineStart(line);
         size_t lineStart = p;
+        size_t quotedTo = p; // inside a literal or quoted name up to here: no comment starts
         int ln = line;
         while (p < end) {
             const wchar_t c = s[p];
@@ -120,24 +122,21 @@ struct TPositionMap {
                 lineStart = ++p;
                 continue;
             }
-            if (c == L'-' && p + 1 < end && s[p + 1] == L'-') {
-                while (p < end && s[p] != L'\n') ++p;
-                continue;
-            }
-            if (c == L'/' && p + 1 < end && s[p + 1] == L'*') {
-                p += 2;
-                while (p + 1 < end && !(s[p] == L'*' && s[p + 1] == L'/')) {
-                    if (s[p] == L'\n') {
-                        ++ln;
-                        lineStart = p + 1;
-                    }
-                    ++p;
+            if (p >= quotedTo) {
+                const wchar_t* after = nullptr;
+                const TSqlSpan span = SqlSpanAt(s.data() + p, s.data() + end, p > begin ? s[p - 1] : 0, flags, &after);
+                if (span == ssLineComment || span == ssBlockComment) {
+                    for (const size_t stop = size_t(after - s.data()); p < stop; ++p)
+                        if (s[p] == L'\n') {
+                            ++ln;
+                            lineStart = p + 1;
+                        }
+                    continue;
                 }
-                p = std::min(end, p + 2);
-                continue;
+                if (span != ssNone) quotedTo = size_t(after - s.data());
             }
             if ((p == begin || SqlIsSepStd(s[p - 1])) && end - p >= word.size() &&
-                EqualIdentText(s.substr(p, word.size()), word) && (IsDigit(word[0]) || SepAt(p + word.size()))) {
+                EqualIdentText(s.substr(p, word.size()), word) && (IsAsciiDigit(word[0]) || SepAt(p + word.size()))) {
                 outCol = int(p - lineStart);
                 outLine = ln;
                 return true;
@@ -238,7 +237,7 @@ bool TSyntaxCheckRec::ProcessErrors(int first, TExecMsgArr& arr, int headerLines
             if (!found && !serverCol)
                 for (const std::wstring& q : words) {
                     int col = 0, line = 0;
-                    if (!map.FindWord(q, m.errLine, col, line, tsql)) continue;
+                    if (!map.FindWord(q, m.errLine, col, line, tsql, SqlDialectFlags(dbm.dbType))) continue;
                     m.errPos = col;
                     m.errLine = line;
                     const size_t lb = q.find_first_of(L"\r\n");

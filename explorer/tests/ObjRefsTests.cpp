@@ -31,6 +31,12 @@ TEST(ObjRefs, MacrosAreQuotedForThePlaceTheyStandIn) {
         {dbPostgre, L"/* $REFACTORING_SCHEMA$ */ SELECT 1", L"/* s\"]` */ SELECT 1"},
         {dbPostgre, L"SELECT 'it''s $REFACTORING_OBJECT$'", L"SELECT 'it''s o''b'"},
         {dbPostgre, L"SELECT :REFACTORING_OBJECT, '$REFACTORING_OBJECT_TYPE$'", L"SELECT :REFACTORING_OBJECT, 'VIEW'"},
+        // Where a literal or comment ends is the dialect's: escapes, "#" and nested comments.
+        {dbMySql, L"SELECT 'It\\'s $REFACTORING_OBJECT$'", L"SELECT 'It\\'s o''b'"},
+        {dbMySql, L"SELECT 1 # $REFACTORING_OBJECT$\n", L"SELECT 1 # o'b\n"},
+        {dbPostgre, L"/* a /* b */ $REFACTORING_OBJECT$ */", L"/* a /* b */ o'b */"},
+        {dbPostgre, L"SELECT E'\\' $REFACTORING_OBJECT$'", L"SELECT E'\\' o''b'"},
+        {dbPostgre, L"DO $b$ BEGIN PERFORM $REFACTORING_OBJECT$; END $b$", L"DO $b$ BEGIN PERFORM \"o'b\"; END $b$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.body));

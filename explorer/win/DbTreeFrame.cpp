@@ -552,14 +552,6 @@ void TfrmDBTree::FilterChanged() {
 
 namespace {
 
-// The filter box's edit field: Enter and leaving the box keep the text in the history.
-LRESULT CALLBACK FilterEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    auto* frame = reinterpret_cast<TfrmDBTree*>(ref);
-    if ((msg == WM_KEYDOWN && wp == VK_RETURN) || msg == WM_KILLFOCUS) frame->SaveFilterHistory();
-    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(wnd, FilterEditProc, 1);
-    return ::DefSubclassProc(wnd, msg, wp, lp);
-}
-
 constexpr const wchar_t* kFilterSection = L"DBTREE_FILTER";
 
 } // namespace
@@ -573,7 +565,13 @@ void TfrmDBTree::CreateWnd() {
         LogWrite(L"The filter history cannot be read: " + ExceptionText(e));
     }
     FillHistory();
-    if (HWND ed = cbFilter->EditHandle()) ::SetWindowSubclass(ed, FilterEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    FFilterEdit.reset();
+    // The filter box's edit field: Enter and leaving the box keep the text in the history.
+    if (HWND ed = cbFilter->EditHandle())
+        FFilterEdit = std::make_unique<TSubProc>(ed, [this](TSubclass* sub, UINT msg, WPARAM wp, LPARAM lp) {
+            if ((msg == WM_KEYDOWN && wp == VK_RETURN) || msg == WM_KILLFOCUS) SaveFilterHistory();
+            return sub->TSubclass::WndProc(msg, wp, lp);
+        });
 }
 
 void TfrmDBTree::FillHistory() {

@@ -4,6 +4,7 @@
 #pragma once
 #include "explorer/DbTree.h"
 #include "explorer/DbTreeMenu.h"
+#include "foundation/win/Subclass.h"
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vtv/win/VirtualTreeView.h"
 
@@ -110,6 +111,7 @@ private:
     void FilterChanged();
     void FillHistory();
     std::vector<std::wstring> FHistory;
+    std::unique_ptr<TSubclass> FFilterEdit; // the filter box's edit field: Enter and leaving it keep the text
     void AddMenuItems(TMenuItem* parent, const std::vector<TDbTreeMenuItem>& items);
     TObjSet FTypes = kDbTreeObjectKinds;
 };

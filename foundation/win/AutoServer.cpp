@@ -86,7 +86,7 @@ public:
         if (name.empty()) return DISP_E_MEMBERNOTFOUND;
         if (result) ::VariantInit(result);
         std::uint32_t code = 0;
-        std::string what;
+        std::wstring what;
         try {
             const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
             const UINT named = dp ? dp->cNamedArgs : 0, all = dp ? dp->cArgs : 0;
@@ -115,16 +115,20 @@ public:
             return S_OK;
         } catch (const EAutoError& e) {
             code = e.code;
-            what = e.what();
+            what = ExceptionText(e);
         } catch (const std::exception& e) {
             code = std::uint32_t(E_FAIL);
-            what = e.what();
+            what = ExceptionText(e);
+        } catch (...) {
+            // Nothing may cross the COM boundary: reported, and the caller gets a failure.
+            ReportCaught(L"TServerDisp.Invoke");
+            code = std::uint32_t(E_UNEXPECTED);
+            what = L"unknown exception";
         }
         if (ei) {
             *ei = EXCEPINFO{};
             ei->scode = HRESULT(code);
-            const std::wstring text = DecodeUtf8(what);
-            ei->bstrDescription = ::SysAllocString(text.c_str());
+            ei->bstrDescription = ::SysAllocString(what.c_str());
             ei->bstrSource = ::SysAllocString(gClass->source);
         }
         return DISP_E_EXCEPTION;

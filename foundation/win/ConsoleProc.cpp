@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/Errors.h"
+
 namespace qv {
 
 namespace {
@@ -59,15 +61,19 @@ struct TInputWriter {
         state->data = std::move(data);
         state->data.push_back('\x1A');
         thread = std::thread([s = state] {
-            const char* p = s->data.data();
-            std::size_t left = s->data.size();
-            DWORD done = 0;
-            while (left > 0 &&
-                   ::WriteFile(s->pipe.h, p, static_cast<DWORD>(std::min<std::size_t>(left, 65536)), &done, nullptr) &&
-                   done > 0) {
-                p += done;
-                left -= done;
-            }
+            GuardBoundary([] { return std::wstring(L"TInputWriter"); },
+                          [&] {
+                              const char* p = s->data.data();
+                              std::size_t left = s->data.size();
+                              DWORD done = 0;
+                              while (left > 0 &&
+                                     ::WriteFile(s->pipe.h, p, static_cast<DWORD>(std::min<std::size_t>(left, 65536)),
+                                                 &done, nullptr) &&
+                                     done > 0) {
+                                  p += done;
+                                  left -= done;
+                              }
+                          });
             s->pipe.Reset();
             ::SetEvent(s->done.h);
         });
@@ -99,29 +105,33 @@ TStoReadPipeThread::TStoReadPipeThread(HANDLE pipe, TGetStrProc proc) : FState(s
     FState->pipe.Reset(pipe);
     FState->proc = std::move(proc);
     FThread = std::thread([s = FState] {
-        char buf[256];
-        std::string pending; // a lead byte of a double-byte character cut off by the block end
-        DWORD got = 0;
-        while (::ReadFile(s->pipe.h, buf, sizeof(buf), &got, nullptr) && got > 0) {
-            std::lock_guard<std::mutex> guard(s->lock);
-            s->content.append(buf, got);
-            s->readCnt.fetch_add(static_cast<int>(got));
-            if (s->proc) {
-                std::string block = pending + std::string(buf, got);
-                pending.clear();
-                std::size_t i = 0;
-                while (i < block.size()) i += ::IsDBCSLeadByte(static_cast<BYTE>(block[i])) ? 2 : 1;
-                if (i > block.size()) {
-                    pending = block.substr(block.size() - 1);
-                    block.pop_back();
-                }
-                try {
-                    if (!block.empty()) s->proc(AnsiToWide(block));
-                } catch (...) {
-                    // A failing callback must not stop the reading, or the program blocks.
-                }
-            }
-        }
+        GuardBoundary([] { return std::wstring(L"TStoReadPipeThread"); },
+                      [&] {
+                          char buf[256];
+                          std::string pending; // a lead byte of a double-byte character cut off by the block end
+                          DWORD got = 0;
+                          while (::ReadFile(s->pipe.h, buf, sizeof(buf), &got, nullptr) && got > 0) {
+                              std::lock_guard<std::mutex> guard(s->lock);
+                              s->content.append(buf, got);
+                              s->readCnt.fetch_add(static_cast<int>(got));
+                              if (s->proc) {
+                                  std::string block = pending + std::string(buf, got);
+                                  pending.clear();
+                                  std::size_t i = 0;
+                                  while (i < block.size()) i += ::IsDBCSLeadByte(static_cast<BYTE>(block[i])) ? 2 : 1;
+                                  if (i > block.size()) {
+                                      pending = block.substr(block.size() - 1);
+                                      block.pop_back();
+                                  }
+                                  // A failing callback must not stop the reading, or the program
+                                  // blocks: it is reported and the reading goes on.
+                                  GuardBoundary([] { return std::wstring(L"TStoReadPipeThread: the output callback"); },
+                                                [&] {
+                                                    if (!block.empty()) s->proc(AnsiToWide(block));
+                                                });
+                              }
+                          }
+                      });
         ::SetEvent(s->done.h);
     });
 }
@@ -176,10 +186,13 @@ BOOL CALLBACK HideConsoleEnum(HWND wnd, LPARAM processId) {
 
 THideConsoleThread::THideConsoleThread(DWORD processId) : FProcess(processId) {
     FThread = std::thread([this] {
-        while (!FStop.load()) {
-            ::EnumWindows(HideConsoleEnum, static_cast<LPARAM>(FProcess));
-            ::Sleep(10);
-        }
+        GuardBoundary([] { return std::wstring(L"THideConsoleThread"); },
+                      [this] {
+                          while (!FStop.load()) {
+                              ::EnumWindows(HideConsoleEnum, static_cast<LPARAM>(FProcess));
+                              ::Sleep(10);
+                          }
+                      });
     });
 }
 

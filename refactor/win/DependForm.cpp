@@ -74,37 +74,6 @@ void SetTreeState(TTreeView* tv, TTreeNode* n, int state) {
     ::SendMessageW(tv->Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
 }
 
-LRESULT CALLBACK TreeSubclass(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    auto* f = reinterpret_cast<TfmDependencies*>(ref);
-    auto nodeOf = [&](HTREEITEM h) -> TTreeNode* {
-        std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
-            if (n->ItemId() == h) return n;
-            for (int i = 0; i < n->Count(); ++i)
-                if (TTreeNode* r = find(n->Item(i))) return r;
-            return nullptr;
-        };
-        for (int i = 0; i < f->TV->TopCount(); ++i)
-            if (TTreeNode* r = find(f->TV->TopItem(i))) return r;
-        return nullptr;
-    };
-    if (msg == WM_LBUTTONDOWN) {
-        TVHITTESTINFO hit{};
-        hit.pt.x = GET_X_LPARAM(lp);
-        hit.pt.y = GET_Y_LPARAM(lp);
-        ::SendMessageW(w, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-        if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON)) {
-            if (TTreeNode* n = nodeOf(hit.hItem)) f->ToggleNode(n);
-            return 0;
-        }
-    }
-    if (msg == WM_KEYDOWN && wp == VK_SPACE) {
-        if (TTreeNode* n = f->TV->Selected()) f->ToggleNode(n);
-        return 0;
-    }
-    if (msg == WM_CHAR && wp == L' ') return 0;
-    return ::DefSubclassProc(w, msg, wp, lp);
-}
-
 // Lets the buttons react between two objects of a long run.
 void PumpWindowMessages() {
     MSG msg;
@@ -304,7 +273,19 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
             if (TfmDependencies* f = OpenDependencies()) f->Close();
         };
     }
-    ::SetWindowSubclass(TV->Handle(), TreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+    treeClicks_ = std::make_unique<TCheckTreeClicks>(TV->Handle(), nullptr, [this](HTREEITEM h) {
+        std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
+            if (n->ItemId() == h) return n;
+            for (int i = 0; i < n->Count(); ++i)
+                if (TTreeNode* r = find(n->Item(i))) return r;
+            return nullptr;
+        };
+        for (int i = 0; i < TV->TopCount(); ++i)
+            if (TTreeNode* n = find(TV->TopItem(i))) {
+                ToggleNode(n);
+                return;
+            }
+    });
     ::SendMessageW(TV->Handle(), TVM_SETIMAGELIST, TVSIL_STATE,
                    reinterpret_cast<LPARAM>(SharedRes().imgChBoxes.Handle()));
     Layout();
@@ -312,7 +293,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
 
 TfmDependencies::~TfmDependencies() {
     if (HandleAllocated()) RemoveNotifyWnd(Handle());
-    if (TV && TV->HandleAllocated()) ::RemoveWindowSubclass(TV->Handle(), TreeSubclass, 1);
+    treeClicks_.reset();
     gStates.erase(this);
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
     if (statusImages_) ImageList_Destroy(statusImages_);

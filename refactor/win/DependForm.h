@@ -10,6 +10,7 @@
 
 #include "refactor/DependUnit.h"
 #include "ui/win/BaseForm.h"
+#include "ui/win/CheckTreeClicks.h"
 
 namespace qv {
 
@@ -125,6 +126,7 @@ private:
     POINT menuPoint_{};
     TTreeNode* shownNode_ = nullptr; // the node the preview shows
     HIMAGELIST statusImages_ = nullptr;
+    std::unique_ptr<TCheckTreeClicks> treeClicks_; // the tree's check boxes toggle their node
 };
 
 // Opens the wizard for the request's object (null: the schema object search) on am's connection;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Global.h"
+#include "foundation/TextCodec.h"
 #include "foundation/win/Win32Seams.h"
 #include "server/DiagReport.h"
 #include "server/win/DiagSourceWin.h"
@@ -35,10 +36,7 @@ public:
         if (colour != kWhite) ::SetConsoleTextAttribute(console_, kWhite);
     }
     void Put(const std::wstring& text, bool toLog) {
-        const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                            nullptr, nullptr);
-        std::string s(static_cast<size_t>(n), '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), s.data(), n, nullptr, nullptr);
+        const std::string s = EncodeUtf8(text);
         std::fwrite(s.data(), 1, s.size(), stdout);
         std::fflush(stdout);
         if (toLog && log_.is_open()) log_ << s;

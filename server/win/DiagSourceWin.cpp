@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "foundation/Errors.h"
 #include "foundation/win/ComClient.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "server/win/SrvManager.h"
@@ -141,8 +142,7 @@ uint32_t TDiagSourceWin::CreateComClass(const std::wstring& assembly, const std:
         }
         return static_cast<uint32_t>(hr);
     } catch (const std::exception& e) {
-        const std::string w = e.what();
-        problem = L"Exception: " + std::wstring(w.begin(), w.end());
+        problem = L"Exception: " + ExceptionText(e);
         return 0x80004005u;
     }
 }

@@ -19,7 +19,10 @@
 
 static void put(HANDLE h, const char* s, DWORD n) {
     DWORD done;
-    while (n > 0 && WriteFile(h, s, n, &done, NULL) && done > 0) { s += done; n -= done; }
+    while (n > 0 && WriteFile(h, s, n, &done, NULL) && done > 0) {
+        s += done;
+        n -= done;
+    }
 }
 
 static void putLine(HANDLE h, const char* s) {
@@ -32,7 +35,10 @@ static char* readAll(DWORD* size) {
     DWORD cap = 4096, len = 0, got;
     char* buf = malloc(cap);
     for (;;) {
-        if (len == cap) { cap *= 2; buf = realloc(buf, cap); }
+        if (len == cap) {
+            cap *= 2;
+            buf = realloc(buf, cap);
+        }
         if (!ReadFile(in, buf + len, cap - len, &got, NULL) || got == 0) break;
         len += got;
     }
@@ -46,11 +52,19 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* c = argv[i];
         const char* a = i + 1 < argc ? argv[i + 1] : "0";
-        if (!strcmp(c, "out")) { putLine(out, a); ++i; }
-        else if (!strcmp(c, "err")) { putLine(err, a); ++i; }
-        else if (!strcmp(c, "sleep")) { Sleep((DWORD)atoi(a)); ++i; }
-        else if (!strcmp(c, "exit")) { code = atoi(a); ++i; }
-        else if (!strcmp(c, "lines")) {
+        if (!strcmp(c, "out")) {
+            putLine(out, a);
+            ++i;
+        } else if (!strcmp(c, "err")) {
+            putLine(err, a);
+            ++i;
+        } else if (!strcmp(c, "sleep")) {
+            Sleep((DWORD)atoi(a));
+            ++i;
+        } else if (!strcmp(c, "exit")) {
+            code = atoi(a);
+            ++i;
+        } else if (!strcmp(c, "lines")) {
             int n = atoi(a), ms = i + 2 < argc ? atoi(argv[i + 2]) : 0;
             char line[32];
             for (int k = 1; k <= n; ++k) {

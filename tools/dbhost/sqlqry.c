@@ -14,24 +14,24 @@ static int gState;
 static int gDeadCalls, gConnectCalls;
 
 __declspec(dllexport) void __cdecl SqlqrySetEditor(HWND parent, void* hdbc, int state) {
-  gParent = parent;
-  gDbc = hdbc;
-  gState = state;
-  gDeadCalls = gConnectCalls = 0;
+    gParent = parent;
+    gDbc = hdbc;
+    gState = state;
+    gDeadCalls = gConnectCalls = 0;
 }
 __declspec(dllexport) int __cdecl SqlqryCalls(int which) { return which ? gConnectCalls : gDeadCalls; }
 
 __declspec(dllexport) BOOL WINAPI QW_IsConnectionDead(HWND parent, int flag) {
-  uint32_t v = 0;
-  (void)flag;
-  ++gDeadCalls;
-  if (parent != gParent || gState != 1) return TRUE;
-  SqlsvcRunCall(gDbc, &v);
-  return FALSE;
+    uint32_t v = 0;
+    (void)flag;
+    ++gDeadCalls;
+    if (parent != gParent || gState != 1) return TRUE;
+    SqlsvcRunCall(gDbc, &v);
+    return FALSE;
 }
 
 __declspec(dllexport) BOOL WINAPI QW_Connect(HWND parent, int a, int b) {
-  ++gConnectCalls;
-  if (parent == gParent && a == 1 && b == 1 && gState == 2) gState = 1;
-  return TRUE;
+    ++gConnectCalls;
+    if (parent == gParent && a == 1 && b == 1 && gState == 2) gState = 1;
+    return TRUE;
 }

@@ -7,5 +7,5 @@ __declspec(dllimport) int16_t WINAPI QvOdbcOrd132(void* h, intptr_t attr, void* 
 __declspec(dllexport) int16_t __cdecl SqlsvcRunCall(void* hdbc, void* value);
 
 int16_t __cdecl SqlsvcRunCall(void* hdbc, void* value) {
-  return QvOdbcOrd132(hdbc, 103 /* SQL_ATTR_LOGIN_TIMEOUT */, value, 0, NULL);
+    return QvOdbcOrd132(hdbc, 103 /* SQL_ATTR_LOGIN_TIMEOUT */, value, 0, NULL);
 }

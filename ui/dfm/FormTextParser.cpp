@@ -1,6 +1,7 @@
 // Lexer and parser of form text into its tree.
 #include <cstdlib>
 #include "ui/dfm/FormText.h"
+#include "foundation/TextRules.h"
 #include "ui/dfm/FormTextTree.h"
 #include "foundation/MySysUtils.h"
 
@@ -24,9 +25,7 @@ struct TToken {
 };
 
 bool IsAlpha(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsHex(wchar_t c) { return IsDigit(c) || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f'); }
-int HexVal(wchar_t c) { return IsDigit(c) ? c - L'0' : (c | 0x20) - L'a' + 10; }
+int HexVal(wchar_t c) { return IsAsciiDigit(c) ? c - L'0' : (c | 0x20) - L'a' + 10; }
 
 class TLexer {
 public:
@@ -40,14 +39,14 @@ public:
         wchar_t c = s[p];
         if (IsAlpha(c)) {
             std::size_t b = p;
-            while (p < s.size() && (IsAlpha(s[p]) || IsDigit(s[p]) || s[p] == L'.')) ++p;
+            while (p < s.size() && (IsAlpha(s[p]) || IsAsciiDigit(s[p]) || s[p] == L'.')) ++p;
             t.kind = tIdent;
             t.text = s.substr(b, p - b);
             if (t.text.back() == L'.') throw EFormTextError(line, L"Identifier expected after \"" + t.text + L"\"");
             return t;
         }
-        if (IsDigit(c) || c == L'$' ||
-            ((c == L'-' || c == L'+') && p + 1 < s.size() && (IsDigit(s[p + 1]) || s[p + 1] == L'$')))
+        if (IsAsciiDigit(c) || c == L'$' ||
+            ((c == L'-' || c == L'+') && p + 1 < s.size() && (IsAsciiDigit(s[p + 1]) || s[p + 1] == L'$')))
             return Number(t);
         if (c == L'\'' || c == L'#') return String(t);
         if (c == L'{') return Binary(t);
@@ -86,7 +85,7 @@ private:
             ++p;
             std::uint64_t v = 0;
             std::size_t b = p;
-            while (p < s.size() && IsHex(s[p])) {
+            while (p < s.size() && IsHexDigit(s[p])) {
                 if (p - b >= 16) throw EFormTextError(line, L"Hexadecimal number too long");
                 v = v * 16 + static_cast<std::uint64_t>(HexVal(s[p++]));
             }
@@ -97,19 +96,19 @@ private:
         }
         std::size_t b = p;
         bool isFloat = false;
-        while (p < s.size() && IsDigit(s[p])) ++p;
-        if (p < s.size() && s[p] == L'.' && p + 1 < s.size() && IsDigit(s[p + 1])) {
+        while (p < s.size() && IsAsciiDigit(s[p])) ++p;
+        if (p < s.size() && s[p] == L'.' && p + 1 < s.size() && IsAsciiDigit(s[p + 1])) {
             isFloat = true;
             ++p;
-            while (p < s.size() && IsDigit(s[p])) ++p;
+            while (p < s.size() && IsAsciiDigit(s[p])) ++p;
         }
         if (p < s.size() && (s[p] == L'e' || s[p] == L'E')) {
             std::size_t q = p + 1;
             if (q < s.size() && (s[q] == L'+' || s[q] == L'-')) ++q;
-            if (q < s.size() && IsDigit(s[q])) {
+            if (q < s.size() && IsAsciiDigit(s[q])) {
                 isFloat = true;
                 p = q;
-                while (p < s.size() && IsDigit(s[p])) ++p;
+                while (p < s.size() && IsAsciiDigit(s[p])) ++p;
             }
         }
         if (p < s.size() && (IsAlpha(s[p]) || s[p] == L'.'))
@@ -158,10 +157,10 @@ private:
                 if (p < s.size() && s[p] == L'$') {
                     ++p;
                     b = p;
-                    while (p < s.size() && IsHex(s[p]) && v <= 0xFFFF)
+                    while (p < s.size() && IsHexDigit(s[p]) && v <= 0xFFFF)
                         v = v * 16 + static_cast<std::uint32_t>(HexVal(s[p++]));
                 } else {
-                    while (p < s.size() && IsDigit(s[p]) && v <= 0xFFFF)
+                    while (p < s.size() && IsAsciiDigit(s[p]) && v <= 0xFFFF)
                         v = v * 10 + static_cast<std::uint32_t>(s[p++] - L'0');
                 }
                 if (p == b) throw EFormTextError(line, L"Character code expected after \"#\"");
@@ -208,7 +207,7 @@ private:
                 ++p;
                 break;
             }
-            if (!IsHex(s[p])) throw EFormTextError(line, L"Hexadecimal digit expected in binary data");
+            if (!IsHexDigit(s[p])) throw EFormTextError(line, L"Hexadecimal digit expected in binary data");
             t.text += s[p++];
         }
         if (t.text.size() % 2) throw EFormTextError(line, L"Binary data has an odd number of digits");

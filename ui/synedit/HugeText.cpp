@@ -21,7 +21,6 @@ constexpr auto kIdentChars = [] {
     return t;
 }();
 inline bool IsIdentChar(unsigned char c) noexcept { return kIdentChars[c]; }
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Most tokens are a few bytes long: a call of memset for each cost more than the tokenizing.
 inline void FillStyle(uint8_t* d, std::size_t n, uint8_t v) noexcept {
@@ -130,7 +129,8 @@ int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptr
     const char c = t.At(pos), n = t.At(pos + 1);
     // Words first: most tokens are words, and no other token starts with a word's first
     // character but a national string (N'...).
-    if (IsIdentChar(static_cast<unsigned char>(c)) && !IsDigit(c) && !(c == 'N' && n == '\'')) return Word(t, pos, end);
+    if (IsIdentChar(static_cast<unsigned char>(c)) && !IsAsciiDigit(c) && !(c == 'N' && n == '\''))
+        return Word(t, pos, end);
     if ((FDelim && c == FDelim) || (c == '"' && FDelim == '[')) {
         const char close = c == '[' ? ']' : c;
         i = pos + 1;
@@ -164,10 +164,10 @@ int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptr
         end = std::min(i + 2, last);
         return ssComment;
     }
-    if (IsDigit(c)) {
+    if (IsAsciiDigit(c)) {
         bool point = false;
         i = pos;
-        while (i < last && (IsDigit(t.At(i)) || (t.At(i) == '.' && !point))) point |= t.At(i++) == '.';
+        while (i < last && (IsAsciiDigit(t.At(i)) || (t.At(i) == '.' && !point))) point |= t.At(i++) == '.';
         end = i;
         return ssNumber;
     }

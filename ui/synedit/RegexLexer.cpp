@@ -1,3 +1,4 @@
+#include "foundation/TextRules.h"
 #include "ui/synedit/RegexLexer.h"
 
 #include <cctype>
@@ -6,18 +7,16 @@ namespace qv {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The end (one past) of a {m}, {m,} or {m,n} quantifier starting at i, or i when it is none
 // (a brace that quantifies nothing is a plain character).
 size_t BraceQuantifierEnd(std::string_view s, size_t i) {
     size_t j = i + 1;
     const size_t digits = j;
-    while (j < s.size() && IsDigit(s[j])) ++j;
+    while (j < s.size() && IsAsciiDigit(s[j])) ++j;
     if (j == digits) return i;
     if (j < s.size() && s[j] == ',') {
         ++j;
-        while (j < s.size() && IsDigit(s[j])) ++j;
+        while (j < s.size() && IsAsciiDigit(s[j])) ++j;
     }
     return j < s.size() && s[j] == '}' ? j + 1 : i;
 }
@@ -177,8 +176,8 @@ std::vector<std::uint8_t> TemplateStyles(std::string_view s) {
             else
                 j = k, style = rxError;
         } else if (j < s.size() && isName(s[j])) {
-            if (IsDigit(s[j]))
-                while (j < s.size() && IsDigit(s[j])) ++j;
+            if (IsAsciiDigit(s[j]))
+                while (j < s.size() && IsAsciiDigit(s[j])) ++j;
             else
                 while (j < s.size() && isName(s[j])) ++j;
         } else {

@@ -5,11 +5,7 @@
 
 namespace qv {
 
-namespace {
-
-bool IsWordByte(unsigned char c) { return IsUtf8WordByte(c); }
-
-} // namespace
+namespace {} // namespace
 
 int SqlFoldDelta(std::string_view t, const uint8_t* styles, bool commentBefore, bool& commentAfter) {
     int delta = 0;
@@ -41,9 +37,9 @@ int SqlFoldDelta(std::string_view t, const uint8_t* styles, bool commentBefore, 
             }
             continue;
         }
-        if (st == ssKeyword && (i == 0 || !IsWordByte(static_cast<unsigned char>(t[i - 1])))) {
+        if (st == ssKeyword && (i == 0 || !IsUtf8WordByte(static_cast<unsigned char>(t[i - 1])))) {
             std::size_t e = i;
-            while (e < lineEnd && IsWordByte(static_cast<unsigned char>(t[e]))) ++e;
+            while (e < lineEnd && IsUtf8WordByte(static_cast<unsigned char>(t[e]))) ++e;
             const std::string_view w = t.substr(i, e - i);
             if (EqualAsciiText(w, "BEGIN") || EqualAsciiText(w, "CASE"))
                 ++delta;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "foundation/LogUnit.h"
 #include "ui/tests/FakeSite.h"
 
 namespace qv {
@@ -147,9 +148,11 @@ TEST_F(PaneFixture, AThrowingNodeDoesNotStopItsSiblings) {
     Kid(pan.root, 10, 10);
     pan.root->AdjustRect();
     site.canvas[1].ops.clear();
+    const int reported = ExcCount;
     pan.PaintMessage();
     EXPECT_EQ(pan.bmpPaint, 0);
     EXPECT_EQ(site.presents, 1);
+    EXPECT_EQ(ExcCount, reported + 1) << "the failure is reported, not lost";
 }
 
 TEST_F(PaneFixture, ScrollToVisibleOfATallNode) {

@@ -1,39 +1,42 @@
 #include "ui/win/ContextMenuRoute.h"
 
-#include <commctrl.h>
-
+#include "foundation/win/Subclass.h"
 #include "ui/vcl/win/Menus.h"
 
 namespace qv {
 
 namespace {
 
-constexpr UINT_PTR kRouteId = 0x51434D; // this module's subclass of a window
-
-LRESULT CALLBACK RouteProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data) {
-    auto* onMenu = reinterpret_cast<std::function<void(POINT)>*>(data);
-    if (msg == WM_CONTEXTMENU) {
-        POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
-        if (lp == -1) { // the menu key: at the caret
-            ::GetCaretPos(&p);
-            ::ClientToScreen(w, &p);
+// The route lives as long as its window: it deletes itself after the window's last message.
+class TMenuRoute final : public TSubclass {
+public:
+    TMenuRoute(HWND wnd, std::function<void(POINT)> onMenu) : TSubclass(wnd, false), FOnMenu(std::move(onMenu)) {
+        SetSubclassed(true);
+    }
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_CONTEXTMENU) {
+            POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
+            if (lp == -1) { // the menu key: at the caret
+                ::GetCaretPos(&p);
+                ::ClientToScreen(wnd, &p);
+            }
+            FOnMenu(p);
+            return 0;
         }
-        (*onMenu)(p);
-        return 0;
+        const LRESULT r = TSubclass::WndProc(msg, wp, lp);
+        if (msg == WM_NCDESTROY) delete this;
+        return r;
     }
-    if (msg == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(w, RouteProc, id);
-        delete onMenu;
-    }
-    return ::DefSubclassProc(w, msg, wp, lp);
-}
+
+private:
+    std::function<void(POINT)> FOnMenu;
+};
 
 } // namespace
 
 void RouteContextMenu(HWND wnd, std::function<void(POINT screen)> onMenu) {
-    if (!wnd || !onMenu) return;
-    auto* f = new std::function<void(POINT)>(std::move(onMenu));
-    if (!::SetWindowSubclass(wnd, RouteProc, kRouteId, reinterpret_cast<DWORD_PTR>(f))) delete f;
+    if (!wnd || !onMenu || !::IsWindow(wnd)) return;
+    new TMenuRoute(wnd, std::move(onMenu));
 }
 
 TMenuItem* AddMenuItem(TComponent* owner, TMenuItem* parent, const wchar_t* caption, std::function<void()> click,

@@ -24,6 +24,12 @@ void TSmallWnd::DestroyWnd() noexcept {
     ::DestroyWindow(w);
 }
 
+TSmallWnd* TSmallWnd::Of(HWND w) noexcept {
+    if (!w || reinterpret_cast<WNDPROC>(::GetClassLongPtrW(w, GCLP_WNDPROC)) != &TSmallWnd::WndProcOf) return nullptr;
+    auto* self = reinterpret_cast<TSmallWnd*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
+    return self && self->wnd == w ? self : nullptr;
+}
+
 LRESULT TSmallWnd::Proc(UINT msg, WPARAM wParam, LPARAM lParam) { return ::DefWindowProcW(wnd, msg, wParam, lParam); }
 
 void TSmallWnd::Paint(HDC) {}
@@ -62,7 +68,11 @@ LRESULT CALLBACK TSmallWnd::WndProcOf(HWND w, UINT msg, WPARAM wParam, LPARAM lP
         // The last message: the object forgets the window, whoever destroyed it.
         self->wnd = nullptr;
         ::SetWindowLongPtrW(w, GWLP_USERDATA, 0);
-        return ::DefWindowProcW(w, msg, wParam, lParam);
+        const LRESULT r = ::DefWindowProcW(w, msg, wParam, lParam);
+        const wchar_t* const name = self->FName;
+        GuardBoundary([&] { return std::wstring(name) + L".Destroyed"; }, [&] { self->Destroyed(); });
+        if (self->FGiven) delete self;
+        return r;
     }
     // A handler may free the object (the host closes the editor under an open menu): after it
     // returns, nothing of the object is touched.

@@ -24,6 +24,12 @@ public:
     // What a message whose handler threw is answered with, after the guard reported it.
     enum class TFaultAnswer { DefWindowProc, Zero };
 
+    // The object of a window of this base (of a class CreateWnd registered), else null.
+    static TSmallWnd* Of(HWND w) noexcept;
+    // Hands an object made with new to its window, once created: it is deleted after the
+    // window's last message, whoever destroys the window.
+    void GiveToWnd() noexcept { FGiven = true; }
+
 protected:
     // name is the window's in reports ("<name>.WndProc"): a literal that outlives the object.
     explicit TSmallWnd(const wchar_t* name, TFaultAnswer onFault = TFaultAnswer::DefWindowProc) noexcept
@@ -38,12 +44,16 @@ protected:
     // WM_PAINT with the DC of BeginPaint (EndPaint follows, also when it throws), and
     // WM_PRINTCLIENT with its DC.
     virtual void Paint(HDC dc);
+    // After the window's last message, with wnd null again (before a given object is deleted).
+    // Behind the guard too.
+    virtual void Destroyed() {}
 
 private:
     static LRESULT CALLBACK WndProcOf(HWND w, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     const wchar_t* FName;
     TFaultAnswer FOnFault;
+    bool FGiven = false;
 };
 
 } // namespace qv

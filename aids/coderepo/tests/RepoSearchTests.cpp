@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 #include <chrono>
 #include <condition_variable>
 
@@ -302,6 +304,25 @@ TEST_F(SearchThreads, TheReuseFilterOfEachKindSelectsItsKeysWhateverTheServer) {
     EXPECT_EQ(pick(ReuseObjectFilter(3, 7, L"sales", L"app", false)), "ab") << "any server, not sa_es";
     EXPECT_EQ(pick(ReuseObjectFilter(3, 2, L"sales", L"app", true)), "d") << "MySQL: the schema too";
     EXPECT_EQ(pick(ReuseObjectFilter(3, 7, L"", L"app", false)), "abcf") << "no current database: the kind";
+}
+
+TEST_F(SearchThreads, AFailureOfAnyKindEndsOneSearchAndTheWorkerGoesOn) {
+    // The owner's side of a delivery is a window procedure: what it throws, std::exception or
+    // not, ends that search in the worker's guard instead of the host process.
+    TInbox in;
+    std::atomic<int> calls{0};
+    TSQLSearchThread th(file_, [&](const std::wstring& text, TFoundList& list) {
+        if (++calls == 1) throw 7;
+        if (calls == 2) throw std::runtime_error("owner failed");
+        return Into(in)(text, list);
+    });
+    th.Search(L"price");
+    while (th.Busy() || calls < 1) std::this_thread::yield();
+    th.Search(L"price");
+    while (th.Busy() || calls < 2) std::this_thread::yield();
+    th.Search(L"amount");
+    ASSERT_TRUE(in.Wait(1)) << "the repository lock was let go after each failure";
+    EXPECT_EQ(in.got[0].first, L"amount");
 }
 
 } // namespace

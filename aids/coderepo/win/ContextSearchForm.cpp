@@ -491,7 +491,7 @@ void TfrmContextSearch::ShowResult(int row) {
                 ++codeReads;
                 if (t->Count() > 0) o.SetCode(t->FieldAsString(0), t->FieldAsString(1));
             } catch (const ESQLiteException& e) {
-                TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+                TraceTitled(L"CodeRepo", ExceptionText(e));
             }
         }
     }
@@ -740,7 +740,7 @@ void TfrmContextSearch::UpdateCodeRepository() {
             return gUpdatingPane != this || FCancelUpdate;
         });
     } catch (const std::exception& e) {
-        TraceTitled(L"CodeRepo", L"refresh: " + DecodeUtf8(e.what()));
+        TraceTitled(L"CodeRepo", L"refresh: " + ExceptionText(e));
     }
     if (gUpdatingPane != this) return; // closed or reset meanwhile
     if (pace.Held()) show();           // the summary, or whatever the last interval held back

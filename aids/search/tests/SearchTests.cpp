@@ -4,6 +4,7 @@
 #include "aids/search/CodeSearch.h"
 #include "aids/search/DataSearch.h"
 #include "aids/search/tests/ScanSink.h"
+#include "foundation/tests/SeamsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,44 @@ TEST(ScanWorker, AFailedObjectIsAFailureAndTheEndIsAlwaysReported) {
     EXPECT_TRUE(objs[0].analyzed);
     EXPECT_FALSE(objs[1].analyzed);
     EXPECT_EQ(objs[1].error, L"permission denied");
+}
+
+TEST(ScanWorker, ASystemMessageInTheAnsiCodePageIsReadAsSuch) {
+    TSeamsGuard guard;
+    SysSeams().ansiToWide = [](const std::string& s) {
+        std::wstring w;
+        for (char c : s) w += wchar_t(static_cast<unsigned char>(c)); // Latin-1 stands in for the code page
+        return w;
+    };
+    TRecSink sink;
+    std::atomic<bool> brk{false};
+    TScanObject obj;
+    {
+        TFakeThread t(sink, L"x", false, &brk);
+        t.Add(&obj);
+        t.work = [](TScanObject&) -> int { throw std::runtime_error("Zugriff verweigert f\xFCr x"); };
+        t.Start();
+    }
+    EXPECT_EQ(obj.error, L"Zugriff verweigert f\u00fcr x");
+}
+
+TEST(ScanWorker, ASinkThatThrowsAtTheEndEndsTheWorkerNotTheProcess) {
+    // The sink posts to a window; its failure of no std::exception type is the worker's to stop.
+    struct TThrowingSink : TRecSink {
+        void ScanProgress(TScanObject* obj, int count) override {
+            if (!obj) throw 7;
+            TRecSink::ScanProgress(obj, count);
+        }
+    } sink;
+    std::atomic<bool> brk{false};
+    TScanObject obj;
+    TFakeThread t(sink, L"x", false, &brk);
+    t.Add(&obj);
+    t.work = [](TScanObject&) { return 1; };
+    t.Start();
+    t.Wait();
+    EXPECT_TRUE(t.Finished());
+    EXPECT_EQ(sink.progress.size(), 1u);
 }
 
 TEST(ScanWorker, StopAndARefusedPatternStillSendTheEnd) {

@@ -120,27 +120,6 @@ void AddResultNode(TTreeView* tv, TResultsTree& res, TScanObject* obj) {
         if (TTreeNode* v = map[n]) SetViewCheck(tv, v, res.checkBoxes ? n->state : 0);
 }
 
-LRESULT CALLBACK ResultTreeSubclass(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    auto* c = reinterpret_cast<TResultChecks*>(ref);
-    // A second click soon after the first comes as a double click: it toggles again.
-    if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && c->res.checkBoxes) {
-        TVHITTESTINFO hit{};
-        hit.pt.x = GET_X_LPARAM(lp);
-        hit.pt.y = GET_Y_LPARAM(lp);
-        ::SendMessageW(w, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-        if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON)) {
-            c->Toggle(hit.hItem);
-            return 0;
-        }
-    }
-    if (msg == WM_KEYDOWN && wp == VK_SPACE && c->res.checkBoxes) {
-        if (TTreeNode* n = c->tv->Selected()) c->Toggle(n->ItemId());
-        return 0;
-    }
-    if (msg == WM_CHAR && wp == L' ' && c->res.checkBoxes) return 0;
-    return ::DefSubclassProc(w, msg, wp, lp);
-}
-
 // The window's node of a found object; selected when there is one.
 TTreeNode* SelectViewNode(TTreeView* tv, const TScanObject* obj) {
     std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
@@ -255,12 +234,13 @@ TResultChecks::TResultChecks(TTreeView* t, TResultsTree& r) : tv(t), res(r) {
     ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE,
                    reinterpret_cast<LPARAM>(SharedRes().imgChBoxes.Handle()));
     ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(ResultTreeImages()));
-    ::SetWindowSubclass(tv->Handle(), ResultTreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+    clicks = std::make_unique<TCheckTreeClicks>(
+        tv->Handle(), [this] { return res.checkBoxes; }, [this](HTREEITEM item) { Toggle(item); });
 }
 
 TResultChecks::~TResultChecks() {
+    clicks.reset();
     if (tv->HandleAllocated()) {
-        ::RemoveWindowSubclass(tv->Handle(), ResultTreeSubclass, 1);
         ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, 0);
         ::SendMessageW(tv->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     }

@@ -11,6 +11,7 @@
 #include "explorer/win/DbTreeFrame.h"
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/win/BaseForm.h"
+#include "ui/win/CheckTreeClicks.h"
 
 #include <atomic>
 #include <memory>
@@ -59,6 +60,7 @@ public:
     void Toggle(HTREEITEM item);
     TTreeView* tv;
     TResultsTree& res;
+    std::unique_ptr<TCheckTreeClicks> clicks;
 };
 
 class TfmCodeSearch : public TBaseForm {

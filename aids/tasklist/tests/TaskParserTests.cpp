@@ -47,7 +47,11 @@ TEST_F(TaskParser, FindsMarkersAndBookmarksOnlyInComments) {
         {L"SELECT 1 -- BUG: wrong", {{4, 1, 12, 1, L"wrong", L""}}},
         {L"/* HACK:  a   b */", {{3, 1, 3, 1, L"a b ", L""}}},
         {L"SELECT 'TODO: no' FROM t", {}},
-        {L"SELECT '-- TODO: yes'", {{2, 1, 11, 1, L"yes'", L""}}},
+        {L"select '-- TODO: x'", {}}, // a literal holds no comment
+        {L"select 'it''s -- TODO: x'", {}},
+        {L"select 'a\n-- TODO: x\n' -- BUG: y", {{4, 3, 5, 1, L"y", L""}}}, // a literal over lines
+        {L"select \"-- TODO: x\" -- BUG: y", {{4, 1, 23, 1, L"y", L""}}},
+        {L"-- it's TODO: x\nselect 1", {{2, 1, 8, 1, L"x", L""}}}, // a quote in a comment opens nothing
         {L"-- [BOOKMARK:3]\nSELECT 1", {{0, 1, 3, 3, L"SELECT 1", L""}}},
         {L"-- [bookmark]", {}}, // no text and the end of the source: the item is still written
         {L"-- [BOOKMARK:3", {}},

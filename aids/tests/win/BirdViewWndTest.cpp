@@ -17,6 +17,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
@@ -102,6 +103,7 @@ protected:
 TEST_F(BirdViewPane, TheRebuiltPictureHasTheShapeOfTheText) {
     ASSERT_GT(lineH, 0);
     ASSERT_GT(charW, 0);
+    EXPECT_NE(TSmallWnd::Of(pane->Handle()), nullptr) << "the pane answers through the guarded small-window base";
     ASSERT_TRUE(pane->Rebuild(true));
     EXPECT_EQ(Asked, 1) << "a rebuild of more than 4000 lines asks first";
     const TBirdPicture& p = pane->Picture();

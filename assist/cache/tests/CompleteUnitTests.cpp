@@ -198,6 +198,18 @@ TEST(CompletionTemplates, BindReferencesRewrittenPerClient) {
         EXPECT_EQ(s, c.out ? std::wstring(c.out) : in);
         EXPECT_EQ(s.size(), in.size());
     }
+    // Names and escaped literals as the kind reads them.
+    struct Kept {
+        TDbType db;
+        const wchar_t* text;
+    };
+    for (const Kept& k : {Kept{dbPostgre, L"SELECT \":REFACTORING_OBJECT\" FROM t"},
+                          Kept{dbPostgre, L"SELECT E'\\' :REFACTORING_OBJECT' FROM t"},
+                          Kept{dbMySql, L"SELECT 'it\\'s :REFACTORING_OBJECT', `:REFACTORING_SCHEMA`"}}) {
+        std::wstring s = k.text;
+        EXPECT_TRUE(RewriteTemplateBinds(s, dcOdbc, k.db).empty()) << EncodeUtf8(k.text);
+        EXPECT_EQ(s, k.text);
+    }
 }
 
 // A list double that records each call as its protocol code and value and answers `takes`.

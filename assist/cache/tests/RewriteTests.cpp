@@ -63,6 +63,13 @@ TEST(CatalogRewrite, BindsPerClientKind) {
     }
 }
 
+TEST(CatalogRewrite, BindsInsideANameOrAnEscapedLiteralStayText) {
+    const TCatalogRewrite r = RewriteCatalogQuery(
+        L"select \":OBJECT_NAME\" from t where a = E'\\' :DB_NAME' and s = :SCHEMA_NAME", dcPgLib, dbPostgre);
+    EXPECT_EQ(r.text, L"select \":OBJECT_NAME\" from t where a = E'\\' :DB_NAME' and s = $1          ");
+    EXPECT_EQ(r.queryMap, (std::vector<uint8_t>{2}));
+}
+
 TEST(CatalogRewrite, MacrosAreTakenOutAndRecorded) {
     TCatalogRewrite r = RewriteCatalogQuery(L"select * from $db_name$.sys.objects where n = '$OBJECT_NAME$' and $x$",
                                             dcOdbc, dbSqlServer);
@@ -135,6 +142,15 @@ TEST(CatalogPrepare, DatabasePrefixMacrosAndQuotedNames) {
     TAssistData noObj = f.Request(qtColumns);
     noObj.pobj[3] = nullptr;
     EXPECT_FALSE(f.am->CachePrepare(noObj, false));
+}
+
+TEST(CatalogPrepare, AQuoteInACommentOpensNoLiteral) {
+    // The value after it is still a quoted name, never the bare text.
+    TFixture f(dbSqlServer, dcOdbc, qtColumns, L"select name -- the schema's columns\nfrom t where s = $SCHEMA_NAME$");
+    TAssistData ad = f.Request(qtColumns);
+    ASSERT_TRUE(f.am->CachePrepare(ad, false));
+    ASSERT_EQ(f.dbm->prepared.size(), 1u);
+    EXPECT_EQ(f.dbm->prepared[0], L"select name -- the schema's columns\nfrom t where s = [dbo]");
 }
 
 TEST(CatalogPrepare, Db2VersionSwitchAndCatalogInterface) {
@@ -343,7 +359,6 @@ TEST(SqliteCatalog, StatementsQuoteCatalogueNames) {
                      L"select type, name, sql from \"my\"\"db\".sqlite_master where tbl_name = 't\"x' AND (type = "
                      L"'index' OR type = 'trigger')";
     EXPECT_TRUE(sawMaster);
-    EXPECT_EQ(SqliteLiteral(L"o'x"), L"'o''x'");
 }
 
 TEST(CatalogConnKey, FieldsOfTheKeyByDatabaseKind) {

@@ -12,6 +12,7 @@
 #include "exec/worker/ExecProtocol.h" // WM_APP_CONNCHANGED
 #include "foundation/CommandTable.h"
 #include "editors/plain/win/formSearchDialog.h"
+#include "foundation/Errors.h"
 #include "ui/MenuIcons.h"
 #include "ui/win/MenuIconsWin.h"
 #include "foundation/Global.h"
@@ -291,7 +292,8 @@ void TfrmScrivlet::CreateWnd() {
     const int parts[] = {80, 140, 190, 390};
     ::SendMessageW(FStatus, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
     BuildToolBar();
-    ::SetWindowSubclass(FMemo, &MemoSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+    FMemoSub = std::make_unique<TSubProc>(
+        FMemo, [this](TSubclass* sub, UINT msg, WPARAM wp, LPARAM lp) { return MemoMessage(sub, msg, wp, lp); });
     Sci(FMemo, SCI_USEPOPUP, SC_POPUP_NEVER);
     LayOut();
 }
@@ -317,18 +319,16 @@ void TfrmScrivlet::LayOut() {
     ::MoveWindow(FMemo, 0, top, c.right, std::max<LONG>(0, c.bottom - (s.bottom - s.top) - top), TRUE);
 }
 
-LRESULT CALLBACK TfrmScrivlet::MemoSubclass(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-    auto* form = reinterpret_cast<TfrmScrivlet*>(data);
-    if (msg == WM_APP_CONNCHANGED) form->RefreshTitle();
-    if (msg == WM_APP_TEXTCHANGED && form->FGuiReady) {
-        const LRESULT r = ::DefSubclassProc(w, msg, wp, lp);
-        form->RefreshGutter();
-        form->RefreshStatus();
+LRESULT TfrmScrivlet::MemoMessage(TSubclass* sub, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_APP_CONNCHANGED) RefreshTitle();
+    if (msg == WM_APP_TEXTCHANGED && FGuiReady) {
+        const LRESULT r = sub->TSubclass::WndProc(msg, wp, lp);
+        RefreshGutter();
+        RefreshStatus();
         return r;
     }
-    if (msg == WM_QV_SELFREF) return reinterpret_cast<LRESULT>(form); // this process only
-    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(w, &MemoSubclass, 1);
-    return ::DefSubclassProc(w, msg, wp, lp);
+    if (msg == WM_QV_SELFREF) return reinterpret_cast<LRESULT>(this); // this process only
+    return sub->TSubclass::WndProc(msg, wp, lp);
 }
 
 void TfrmScrivlet::BuildMenus() {
@@ -677,7 +677,7 @@ void TfrmScrivlet::FindOrReplace(bool replace) {
     try {
         n = SearchReplace(find, d.NewTextComboBox->GetText(), FLastSearchOptions);
     } catch (const ESearchPattern& err) {
-        Ask(DecodeUtf8(err.what()), mtError, TMsgDlgButtons{mbOK});
+        Ask(ExceptionText(err), mtError, TMsgDlgButtons{mbOK});
         return;
     }
     if (n == 0) Ask(L"No further occurence of '" + find + L"' found.", mtInformation, TMsgDlgButtons{mbOK});
@@ -693,7 +693,7 @@ void TfrmScrivlet::FindNext() {
     try {
         n = SearchReplace(find, d.NewTextComboBox->GetText(), PlainFindNextOptions(FLastSearchOptions));
     } catch (const ESearchPattern& err) {
-        Ask(DecodeUtf8(err.what()), mtError, TMsgDlgButtons{mbOK});
+        Ask(ExceptionText(err), mtError, TMsgDlgButtons{mbOK});
         return;
     }
     if (n == 0) Ask(L"No further occurence of '" + find + L"' found.", mtInformation, TMsgDlgButtons{mbOK});

@@ -12,6 +12,7 @@
 
 #include "editors/plain/PlainRules.h"
 #include "editors/plain/win/QVMenus.h"
+#include "foundation/win/Subclass.h"
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/vcl/win/Menus.h"
@@ -103,7 +104,9 @@ private:
     void RefreshGutter();
     bool WriteFile();
     void ShowPopup(int x, int y);
-    static LRESULT CALLBACK MemoSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    // The memo's messages the form answers, before the memo's own.
+    LRESULT MemoMessage(TSubclass* sub, UINT msg, WPARAM wp, LPARAM lp);
+    std::unique_ptr<TSubclass> FMemoSub;
 };
 
 } // namespace qv

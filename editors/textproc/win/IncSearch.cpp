@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Scintilla.h"
-#include "foundation/win/ModuleClasses.h"
+#include "ui/win/SmallWnd.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -135,11 +135,6 @@ namespace {
 constexpr const wchar_t* kPanelClass = L"TqvSearchPanel";
 constexpr COLORREF kPanelColour = RGB(211, 218, 237);
 
-struct TPanelState {
-    std::wstring text;
-    bool found = true;
-};
-
 HFONT PanelFont() {
     static HFONT f = [] {
         NONCLIENTMETRICSW m{};
@@ -150,70 +145,64 @@ HFONT PanelFont() {
     return f;
 }
 
-LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* st = reinterpret_cast<TPanelState*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
-    switch (msg) {
-        case WM_NCCREATE:
-            ::SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TPanelState));
-            break;
-        case WM_NCDESTROY:
-            delete st;
-            ::SetWindowLongPtrW(w, GWLP_USERDATA, 0);
-            break;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(w, &ps);
-            RECT r;
-            ::GetClientRect(w, &r);
-            HBRUSH b = ::CreateSolidBrush(kPanelColour);
-            ::FillRect(dc, &r, b);
-            ::DeleteObject(b);
-            HGDIOBJ old = ::SelectObject(dc, PanelFont());
-            ::SetBkMode(dc, TRANSPARENT);
-            RECT t = r;
-            t.left += 6;
-            const wchar_t* label = L"Search for:";
-            ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-            ::DrawTextW(dc, label, -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            SIZE sz{};
-            ::GetTextExtentPoint32W(dc, label, int(::lstrlenW(label)), &sz);
-            t.left += sz.cx + 8;
-            ::SetTextColor(dc, st && !st->found ? RGB(200, 0, 0) : RGB(0, 0, 0));
-            if (st)
-                ::DrawTextW(dc, st->text.c_str(), int(st->text.size()), &t,
-                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-            ::SelectObject(dc, old);
-            ::EndPaint(w, &ps);
-            return 0;
-        }
-        default:
-            break;
+// The panel, given to its window.
+class TSearchPanel final : public TSmallWnd {
+public:
+    TSearchPanel() : TSmallWnd(L"TSearchPanel") {}
+    std::wstring text;
+    bool found = true;
+
+    HWND Create(HWND parent) {
+        WNDCLASSEXW wc{};
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kPanelClass;
+        return CreateWnd(wc, 0, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
     }
-    return ::DefWindowProcW(w, msg, wParam, lParam);
-}
+
+private:
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_ERASEBKGND) return 1;
+        return TSmallWnd::Proc(msg, wParam, lParam);
+    }
+    void Paint(HDC dc) override {
+        RECT r;
+        ::GetClientRect(wnd, &r);
+        HBRUSH b = ::CreateSolidBrush(kPanelColour);
+        ::FillRect(dc, &r, b);
+        ::DeleteObject(b);
+        HGDIOBJ old = ::SelectObject(dc, PanelFont());
+        ::SetBkMode(dc, TRANSPARENT);
+        RECT t = r;
+        t.left += 6;
+        const wchar_t* label = L"Search for:";
+        ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+        ::DrawTextW(dc, label, -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        SIZE sz{};
+        ::GetTextExtentPoint32W(dc, label, int(::lstrlenW(label)), &sz);
+        t.left += sz.cx + 8;
+        ::SetTextColor(dc, found ? RGB(0, 0, 0) : RGB(200, 0, 0));
+        ::DrawTextW(dc, text.c_str(), int(text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        ::SelectObject(dc, old);
+    }
+};
 
 } // namespace
 
 HWND CreateSearchPanel(HWND parent) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = PanelProc;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kPanelClass;
-        return RegisterModuleClass(wc);
-    }();
-    if (!registered) return nullptr;
-    return ::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr, ThisModule(),
-                             nullptr);
+    auto* panel = new TSearchPanel;
+    HWND w = panel->Create(parent);
+    if (!w) {
+        delete panel;
+        return nullptr;
+    }
+    panel->GiveToWnd();
+    return w;
 }
 
 void SetSearchPanelText(HWND panel, const std::wstring& text, bool found) {
-    if (auto* st = reinterpret_cast<TPanelState*>(::GetWindowLongPtrW(panel, GWLP_USERDATA))) {
-        st->text = text;
-        st->found = found;
+    if (auto* p = dynamic_cast<TSearchPanel*>(TSmallWnd::Of(panel))) {
+        p->text = text;
+        p->found = found;
         ::InvalidateRect(panel, nullptr, FALSE);
     }
 }

@@ -356,7 +356,7 @@ public:
         try {
             LoadMultiReplaceFile(Comp, d.FFileName);
         } catch (const EMultiReplaceFile& e) {
-            MessageDlg(DecodeUtf8(e.what()), mtError, TMsgDlgButtons{mbOK});
+            MessageDlg(ExceptionText(e), mtError, TMsgDlgButtons{mbOK});
         }
         Reselect({});
     }
@@ -369,7 +369,7 @@ public:
         try {
             SaveMultiReplaceFile(Comp, d.FFileName);
         } catch (const EMultiReplaceFile& e) {
-            MessageDlg(DecodeUtf8(e.what()), mtError, TMsgDlgButtons{mbOK});
+            MessageDlg(ExceptionText(e), mtError, TMsgDlgButtons{mbOK});
         }
     }
     // OK: a short cut changed last, with no other field after it, is kept too.

@@ -283,7 +283,7 @@ void TTablePan::EditCell(bool open) {
     try {
         text = tbl->GetCellValue(cell.x - 1, cell.y - 1, true).ToText();
     } catch (const std::exception& e) {
-        LogWrite(L"In-place editor: " + DecodeUtf8(e.what()));
+        LogWrite(L"In-place editor: " + ExceptionText(e));
     }
     inpEditSub->rawStorage = tbl->cols[size_t(cell.x - 1)].rawStorage;
     ::SetWindowTextW(inpEdit, text.c_str());
@@ -431,7 +431,7 @@ void TTablePan::SaveChangesAsScript() {
     try {
         w = MakeExportWriter(file, 0);
     } catch (const std::exception& e) {
-        ShowError(DecodeUtf8(e.what()));
+        ShowError(ExceptionText(e));
         return;
     }
     const std::wstring stars(60, L'*');

@@ -787,6 +787,7 @@ TEST_F(DBExplorerPanWin, TheFrameFilterBoxKeepsItsHistoryInTheFormsFile) {
     EXPECT_EQ(box->Items()->Get(0), L"ord");
     HWND ed = box->EditHandle();
     ASSERT_NE(ed, nullptr);
+    EXPECT_TRUE(IsSubclassed(ed)) << "its keys reach the frame through the guarded subclass chain";
     auto typeAndEnter = [&](const wchar_t* text) {
         ::SetWindowTextW(ed, text);
         ::SendMessageW(ed, WM_KEYDOWN, VK_RETURN, 0);

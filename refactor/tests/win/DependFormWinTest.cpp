@@ -140,6 +140,12 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_EQ(f->NodeState(view->Parent()), 3);
     f->ToggleNode(view);
     EXPECT_EQ(f->NodeState(view->Parent()), 2);
+    // Space on the selected row toggles it through the tree's check-box clicks.
+    f->TV->SetSelected(fn);
+    ::SendMessageW(f->TV->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(f->NodeState(fn), 1);
+    ::SendMessageW(f->TV->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(f->NodeState(view->Parent()), 2);
 
     f->TV->SetSelected(view);
     ASSERT_EQ(f->TV->Selected(), view);

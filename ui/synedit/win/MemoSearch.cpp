@@ -53,12 +53,10 @@ TCode Compile(const TSearchOptions& o) {
     return TCode(c);
 }
 
-bool IsWord(wchar_t c) { return !SqlIsSepStd(c); }
-
 bool WholeWordAt(const std::wstring& t, std::size_t pos, std::size_t len) {
-    if (pos > 0 && IsWord(t[pos - 1]) && IsWord(t[pos])) return false;
+    if (pos > 0 && !SqlIsSepStd(t[pos - 1]) && !SqlIsSepStd(t[pos])) return false;
     const std::size_t end = pos + len;
-    return !(end < t.size() && end > 0 && IsWord(t[end]) && IsWord(t[end - 1]));
+    return !(end < t.size() && end > 0 && !SqlIsSepStd(t[end]) && !SqlIsSepStd(t[end - 1]));
 }
 
 // Every match from `from` on, in order, until visit returns false.

@@ -7,6 +7,7 @@
 #include <vector>
 #include "ILexer.h"
 #include "Scintilla.h"
+#include "foundation/Errors.h"
 #include "ui/synedit/SqlFold.h"
 
 namespace qv {
@@ -75,6 +76,7 @@ public:
                 doc->SetLineState(l, FLexer.LineStateHash(l + 1));
         } catch (...) {
             // Styles stay as they were; Scintilla asks again on the next change.
+            ReportCaught(L"TSqlILexer.Lex");
         }
     }
     // Fold levels from the styles Lex just made: each line's level is the block depth at its
@@ -103,7 +105,8 @@ public:
                 FFold.push_back({std::max(0, at.depth + delta), commentAfter});
             }
         } catch (...) {
-            // Levels stay as they were.
+            // Levels stay as they were; Scintilla asks again on the next change.
+            ReportCaught(L"TSqlILexer.Fold");
         }
     }
     void* SCI_METHOD PrivateCall(int, void*) override { return nullptr; }

@@ -1,6 +1,7 @@
 #include "ui/synedit/win/SynMemo.h"
 #include "foundation/win/ModuleClasses.h"
 
+#include "foundation/Errors.h"
 #include "foundation/ThreadObject.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/RunParts.h"
@@ -1364,7 +1365,9 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (m && m->ruler && gDepth == 1 && !OnlyReads(msg)) PaintRuler(*m);
         if (m && gDepth == 1 && !OnlyReads(msg)) FollowCaretWithGaps(*m);
     } catch (...) {
-        r = 0; // nothing leaves a window procedure
+        // Nothing leaves a window procedure: the failure is reported and answered with 0.
+        ReportCaught(L"TMemo.WndProc");
+        r = 0;
     }
     if (--gDepth == 0) FlushChanges();
     return r;

@@ -186,3 +186,28 @@ TEST(SmallWnd, ForgetsItsWindowWhenItsParentDestroysIt) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// A window's object is found from the window only for a window of the base; an object given to
+// its window is deleted after the window's last message, whoever destroys it.
+TEST(SmallWnd, OfFindsTheObjectAndAGivenObjectGoesWithItsWindow) {
+    static int destroyed = 0;
+    struct TGiven : TProbeWnd {
+        ~TGiven() override { ++destroyed; }
+    };
+    destroyed = 0;
+    auto* w = new TGiven;
+    ASSERT_NE(w->wnd, nullptr);
+    EXPECT_EQ(TSmallWnd::Of(w->wnd), w);
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(TSmallWnd::Of(other), nullptr) << "a window of another class";
+    ::DestroyWindow(other);
+    w->GiveToWnd();
+    HWND h = w->wnd;
+    ::DestroyWindow(h);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(TSmallWnd::Of(h), nullptr);
+}
+
+} // namespace qv

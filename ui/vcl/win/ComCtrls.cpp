@@ -353,10 +353,10 @@ void TListView::AlphaSort() {
             int result = 0;
             if (lv->OnCompare)
                 lv->OnCompare(lv, i1, i2, 0, result);
-            else
-                result = ::lstrcmpiW(
-                    i1->Caption.c_str(),
-                    i2->Caption.c_str()); // seam-check: allow case-fold — captions sort by the system's locale
+            else {
+                const wchar_t *c1 = i1->Caption.c_str(), *c2 = i2->Caption.c_str();
+                result = ::lstrcmpiW(c1, c2); // seam-check: allow case-fold — captions sort by the system's locale
+            }
             return result;
         })));
 }

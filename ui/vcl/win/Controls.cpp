@@ -323,9 +323,10 @@ wchar_t TControl::Accelerator() const {
             ++i;
             continue;
         }
-        return static_cast<wchar_t>(
-            reinterpret_cast<UINT_PTR>(::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(
-                FCaption[i + 1]))))); // seam-check: allow case-fold — accelerator keys follow the system's casing
+        const auto one = reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(FCaption[i + 1]));
+        const LPWSTR up =
+            ::CharUpperW(one); // seam-check: allow case-fold — accelerator keys follow the system's casing
+        return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(up));
     }
     return 0;
 }

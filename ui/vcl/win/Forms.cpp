@@ -435,8 +435,9 @@ bool TCustomForm::ProcessKey(MSG& msg) {
         if (msg.message == WM_SYSKEYDOWN && shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
             const wchar_t ch = static_cast<wchar_t>(::MapVirtualKeyW(key, MAPVK_VK_TO_CHAR));
             if (ch > L' ') {
-                const auto up = reinterpret_cast<UINT_PTR>(::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(
-                    ch)))); // seam-check: allow case-fold — accelerator keys follow the system's casing
+                const auto one = reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(ch));
+                const auto up = reinterpret_cast<UINT_PTR>(
+                    ::CharUpperW(one)); // seam-check: allow case-fold — accelerator keys follow the system's casing
                 if (TControl* c = FindAccelerator(this, static_cast<wchar_t>(up))) {
                     if (auto* l = dynamic_cast<TLabel*>(c); l && l->FFocusControl)
                         l->FFocusControl->SetFocus();

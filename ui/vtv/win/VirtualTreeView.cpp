@@ -155,6 +155,7 @@ bool TVirtualStringTree::Safely(const std::function<void()>& f) {
         f();
         return true;
     } catch (const EAbort&) {
+        // The silent abort: the user was told already.
     } catch (const std::exception& e) {
         Trace(L"Tree: " + ExceptionText(e), 1);
     } catch (...) {

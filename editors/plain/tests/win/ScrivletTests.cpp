@@ -69,6 +69,7 @@ TEST(PlainEditor, StartsEmptyAndUntitled) {
     wchar_t cls[64] = {};
     ::GetClassNameW(e.f->Memo(), cls, 64);
     EXPECT_STREQ(cls, L"TqvUnicodeEdit");
+    EXPECT_TRUE(IsSubclassed(e.f->Memo())) << "the form's handler is on the guarded subclass chain";
     e.SetText(L"select 1\r\nfrom t");
     ::SendMessageW(e.f->Memo(), SCI_GOTOPOS, 12, 0);
     PumpQueued();

@@ -8,23 +8,17 @@ void Close(Client* c) {
     try {
         c->Free();
         // expect next line: empty-catch
-    } catch (...) {}
+    } catch (...) {
+    }
     try {
         c->Drop();
         // expect next line: empty-catch
-    } catch (...) {}
-    try {
-        c->Reset();
-    } catch (...) {}
-    try {
-        c->Clear();
-    } catch (...) {} // expect: empty-catch, empty-catch
+    } catch( ... ){
+
+    }
+    try { c->Reset(); } catch (...) {} try { c->Clear(); } catch (...) {	} // expect: empty-catch, empty-catch
     // An exception for another rule excuses nothing here.
-    try {
-        c->Stop();
-    } catch (...) {} // seam-check: allow case-fold — not this rule; expect: empty-catch
+    try { c->Stop(); } catch (...) {} // seam-check: allow case-fold — not this rule; expect: empty-catch
     // An exception without a reason is none.
-    try {
-        c->Stop();
-    } catch (...) {} // seam-check: allow empty-catch; expect: empty-catch
+    try { c->Stop(); } catch (...) {} // seam-check: allow empty-catch; expect: empty-catch
 }

@@ -1,7 +1,2 @@
 // Benchmarks are test equipment: not scanned.
-void Bench() {
-    ::RegisterClassW(&wc);
-    try {
-        Run();
-    } catch (...) {}
-}
+void Bench() { ::RegisterClassW(&wc); try { Run(); } catch (...) {} }

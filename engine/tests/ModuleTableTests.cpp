@@ -1,4 +1,7 @@
-#include "attach/TargetCmds.h"
+// The engine's module table as a whole: every module registers without a conflict, every command
+// of the command table has an owner, the preparations are those the dispatcher always did, and a
+// target with nothing behind it names what is not available once per command.
+#include "engine/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +41,7 @@ unsigned ListedPreps(unsigned id) {
 }
 
 // A target with nothing behind it: no completion manager, no options, no services.
-struct BareHost : TCmdHost {
+struct BareHost : TTargetHost {
     std::vector<std::wstring> log;
     bool IsEmptySelText() override { return false; }
     void Missing(uint32_t cmd, const std::wstring& what) override {
@@ -46,19 +49,30 @@ struct BareHost : TCmdHost {
     }
 };
 
-} // namespace
-
-TEST(TargetCmds, EveryOwnerRegistersWithoutConflict) {
-    EXPECT_NO_THROW(TargetCommands());
-    TCmdRegistry reg;
-    RegisterTargetLayerCommands(reg);
-    RegisterAssistCommands(reg);
-    RegisterPendingCommands(reg);
-    EXPECT_EQ(reg.Count(), TargetCommands().Count());
-    EXPECT_THROW(RegisterAssistCommands(reg), ECmdConflict);
+const TCmdRegistry& Table() {
+    static const TCmdRegistry reg = [] {
+        TCmdRegistry r;
+        RegisterModules(EngineModules(), r);
+        return r;
+    }();
+    return reg;
 }
 
-TEST(TargetCmds, EveryCommandOfTheTableHasARow) {
+} // namespace
+
+TEST(ModuleTable, EveryModuleRegistersWithoutConflict) {
+    EXPECT_NO_THROW(Table());
+    TCmdRegistry reg;
+    RegisterModules(EngineModules(), reg);
+    EXPECT_EQ(reg.Count(), Table().Count());
+    for (const TModule* m : EngineModules())
+        if (!m->pending && !m->rows.empty()) {
+            SCOPED_TRACE(m->name);
+            EXPECT_THROW(reg.Register(m->rows.data(), m->rows.size()), ECmdConflict);
+        }
+}
+
+TEST(ModuleTable, EveryCommandOfTheTableHasARow) {
     std::vector<unsigned> ids;
     for (const TMenuCmdItem& r : MenuCmdItems)
         if (r.cmd >= cmdBase) ids.push_back(r.cmd & 0xFFFF);
@@ -66,19 +80,19 @@ TEST(TargetCmds, EveryCommandOfTheTableHasARow) {
         if (c) ids.push_back(c);
     for (int32_t c : DefaultToolbarCommands)
         if (c) ids.push_back(unsigned(c));
-    for (unsigned id : ids) EXPECT_NE(TargetCommands().Find(id), nullptr) << id;
+    for (unsigned id : ids) EXPECT_NE(Table().Find(id), nullptr) << id;
 }
 
-TEST(TargetCmds, PreparationsAreThoseTheDispatcherAlwaysDid) {
+TEST(ModuleTable, PreparationsAreThoseTheDispatcherAlwaysDid) {
     for (unsigned id = cmdProductCaption; id <= cmdLast; ++id) {
-        const TCmdRow* r = TargetCommands().Find(id);
+        const TCmdRow* r = Table().Find(id);
         EXPECT_EQ(r ? r->preps : 0u, ListedPreps(id)) << id;
     }
 }
 
 // Run on a target with nothing behind it, each command either does nothing or logs once what
 // is not available, under the names the log always used.
-TEST(TargetCmds, WhatIsNotAvailableIsNamedOncePerCommand) {
+TEST(ModuleTable, WhatIsNotAvailableIsNamedOncePerCommand) {
     struct Range {
         unsigned first, last;
         const wchar_t* what; // nullptr: nothing logged
@@ -151,7 +165,7 @@ TEST(TargetCmds, WhatIsNotAvailableIsNamedOncePerCommand) {
     expected[61079] = {L"60922:" + std::wstring(cm)}; // the statement is selected, then executed
     for (unsigned id = cmdProductCaption; id <= cmdLast; ++id) {
         BareHost h;
-        TCmdDispatcher(h).DoCmd(id, 0);
+        TCmdDispatcher(Table(), h).DoCmd(id, 0);
         EXPECT_EQ(h.log, expected[id]) << id;
     }
 }

@@ -1,14 +1,14 @@
-// Who answers each product command: every subsystem registers the rows it owns (ids of the
+// Who answers each product command: every module registers the rows it owns (ids of the
 // command table, the shared preparations as flags, its state rule and its handler), and the
 // dispatcher and the state query only look them up. Portable and free of the target layer, so
-// a feature folder registers its commands beside its own code.
+// a feature folder registers its commands beside its own code (module/Module.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
-#include "foundation/CmdTarget.h"
+#include "module/CmdHost.h"
 
 namespace qv {
 
@@ -75,13 +75,17 @@ struct ECmdConflict : std::logic_error {
 
 class TCmdRegistry {
 public:
-    // The rows stay owned by the caller (static tables). Throws ECmdConflict before adding any
-    // row of the batch when one overlaps a registered row or another of the batch.
+    // The rows are copied; their owner texts and functions are static. Throws ECmdConflict before
+    // adding any row of the batch when one overlaps a registered row or another of the batch.
+    // Registration happens before the first look-up (a row found stays valid until the next one).
     void Register(const TCmdRow* rows, size_t count);
     template <size_t N>
     void Register(const TCmdRow (&rows)[N]) {
         Register(rows, N);
     }
+    // Placeholder rows of owners not built yet: each keeps only the ids no registered row owns
+    // (a range is cut around them); never a conflict.
+    void RegisterPending(const TCmdRow* rows, size_t count);
     // The row of a command id (the low word of a command value); nullptr: nobody registered it.
     [[nodiscard]] const TCmdRow* Find(unsigned id) const;
     // The state of a command value; checkCtx: with the restriction by the object under the caret.
@@ -89,7 +93,7 @@ public:
     [[nodiscard]] size_t Count() const { return rows.size(); }
 
 private:
-    std::vector<const TCmdRow*> rows; // sorted by first id, never overlapping
+    std::vector<TCmdRow> rows; // sorted by first id, never overlapping
 };
 
 } // namespace qv

@@ -1,6 +1,8 @@
-#include "foundation/CmdRegistry.h"
+#include "module/CmdRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace qv {
 
@@ -70,6 +72,39 @@ TEST(CmdRegistry, StateFromTheRuleThenTheObjectUnderTheCaret) {
     EXPECT_EQ(reg.State(in, 101, true), csEnabled);
     in.ctxObjType = 5;
     EXPECT_EQ(reg.State(in, 120 + 2 * 65536u, true), csChecked); // only an enabled state is restricted
+}
+
+// A pending row keeps only the ids nobody owns: its range is cut around the owners' rows, and a
+// pending row wholly owned goes.
+TEST(CmdRegistry, PendingRowsGiveWayToOwnedIds) {
+    TCmdRegistry reg;
+    const TCmdRow owned[] = {{203, 204, L"owner", 0, nullptr, nullptr, nullptr},
+                             {207, 207, L"owner", 0, nullptr, nullptr, nullptr},
+                             {300, 300, L"owner", 0, nullptr, nullptr, nullptr}};
+    reg.Register(owned);
+    const TCmdRow pending[] = {{200, 209, L"pending", prEditText, Disabled, nullptr, nullptr},
+                               {300, 300, L"pending", 0, nullptr, nullptr, nullptr},
+                               {310, 310, L"pending", 0, nullptr, nullptr, nullptr}};
+    reg.RegisterPending(pending, std::size(pending));
+    struct Case {
+        unsigned id;
+        const wchar_t* owner;
+    };
+    const Case cases[] = {{200, L"pending"}, {202, L"pending"}, {203, L"owner"},   {204, L"owner"},
+                          {205, L"pending"}, {206, L"pending"}, {207, L"owner"},   {208, L"pending"},
+                          {209, L"pending"}, {300, L"owner"},   {310, L"pending"}, {210, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const TCmdRow* r = reg.Find(c.id);
+        ASSERT_EQ(r != nullptr, c.owner != nullptr);
+        if (!r) continue;
+        EXPECT_STREQ(r->owner, c.owner);
+        if (c.owner[0] == L'p') { // the pieces keep the pending row's state and preparations
+            EXPECT_EQ(r->preps, c.id < 300 ? unsigned(prEditText) : 0u);
+            EXPECT_EQ(r->state != nullptr, c.id < 300);
+        }
+    }
+    EXPECT_EQ(reg.Count(), 3u + 3u + 1u); // 200-202, 205-206, 208-209 and 310
 }
 
 } // namespace qv

@@ -1,0 +1,103 @@
+// What the target layer asks of a target beyond the command host every module sees
+// (module/CmdHost.h): the dispatcher's preparations around a command, and the services behind
+// the rows the target layer and completion still register from attach/. Every host a target's
+// dispatcher runs a command on is one, so those rows take it back from their call (TargetOf).
+// Every default answers "not there": a request that returns std::nullopt (or false) found no one
+// to do it.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "module/CmdRegistry.h"
+
+namespace qv {
+
+class TTargetHost : public TCmdHost {
+public:
+    // ---- the dispatcher's preparations (TCmdPrep) ----
+    virtual bool IsEmptySelText() { return true; }
+    virtual bool HasSelection() { return false; }
+    virtual void ResetIdle() {}
+    virtual void StopSyntaxCheck(bool force) {}
+    virtual bool HasSyntaxThread() { return false; }
+    virtual void StopSyntaxThread() {}
+    virtual void ResetSynArr(bool isTrunc, bool isShow) {}
+    virtual void ResetBrackHili() {}
+    virtual void CloseResultTabs() {}
+    virtual bool IsDestroyed() { return false; }
+    virtual void PopupUpdateTopMenu(bool remove, bool focusChange) {}
+    // Custom menu entries: false when index is past them; else the action kind and the name.
+    virtual bool CustomMenu(int index, int& mType, std::wstring& oName, std::wstring& params) { return false; }
+    // A custom menu entry's program started; nullopt: programs cannot be started here.
+    virtual std::optional<intptr_t> StartProgram(const std::wstring& program, const std::wstring& params) {
+        return std::nullopt;
+    }
+    virtual int FindSnippet(const std::wstring& caption) { return -1; }
+    virtual int FindCopySql(const std::wstring& caption) { return -1; }
+
+    // ---- the completion manager's requests, one per kind; nullopt (false): no manager ----
+    virtual bool HasAssist() { return false; }
+    // An independent assistant without one for the current options gets a new completion manager.
+    virtual void RenewIndependentAssistant() {}
+    virtual bool HideList() { return false; }
+    virtual std::optional<intptr_t> ShowPopup(const TCmdMsg&) { return std::nullopt; }
+    virtual std::optional<intptr_t> SynCheck(const TCmdMsg&) { return std::nullopt; }
+    virtual std::optional<intptr_t> Connect() { return std::nullopt; } // connect or disconnect
+    virtual bool CacheClear() { return false; }
+    virtual std::optional<intptr_t> CtxCommand(const TCmdMsg&) { return std::nullopt; }
+    virtual bool HiLiBrackets(const TCmdMsg&) { return false; }
+    virtual std::optional<intptr_t> Command(const TCmdMsg&) { return std::nullopt; }
+    virtual std::optional<intptr_t> CtxMSCommand(const TCmdMsg&) { return std::nullopt; }
+    virtual std::optional<intptr_t> Scs(const TCmdMsg&) { return std::nullopt; }
+    virtual void AddExecItem(bool) {}
+    virtual void PostConnChanged() {}
+
+    // ---- the target's own services behind its rows; nullopt (false): not in this build ----
+    virtual void ShowSynBar(bool show) {}
+    virtual void MarkersClear() {}
+    virtual void SetSynOff(bool) {}
+    virtual void SyntaxTimer(bool start) {} // start: moved to this window, idle seconds from 0
+    virtual std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
+    virtual bool SelectFormatStyle(int index) { return false; } // false: no such style
+    virtual std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
+    virtual std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
+    virtual std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
+    virtual std::optional<intptr_t> ShowTargetOptions() { return std::nullopt; }
+    virtual std::optional<intptr_t> ShowTaskManager() { return std::nullopt; }
+    // The target's database explorer pane shown (made when missing).
+    virtual std::optional<intptr_t> ShowDBExplorer() { return std::nullopt; }
+    // The multi-server code search (cmdCodeSearch) or data search window over the connections.
+    virtual std::optional<intptr_t> MultiServerSearch(uint32_t cmd) { return std::nullopt; }
+    // The context search pane shown (made when missing): cmd 61064 searches the word at the
+    // caret, 61067 the words around it, 61068 refreshes the code repository.
+    virtual std::optional<intptr_t> ContextSearch(uint32_t cmd) { return std::nullopt; }
+    // The target's code structure pane shown (made when missing) over its editor's text.
+    virtual std::optional<intptr_t> ShowCodeStructure() { return std::nullopt; }
+    // The target's execution history pane shown (made when missing).
+    virtual std::optional<intptr_t> ShowExecHistory() { return std::nullopt; }
+    // A new session monitor pane of the target's connection.
+    virtual std::optional<intptr_t> ShowSessionMonitor() { return std::nullopt; }
+    // The session of the target's own connection killed (and the connection closed after it).
+    virtual std::optional<intptr_t> KillSession() { return std::nullopt; }
+    virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes
+    virtual void HideSqlRefPanes() {}
+    // The target alone suspended: cleared, true. Otherwise false (the list toggles them all).
+    virtual bool ResumeThisTarget() { return false; }
+    virtual void ToggleAllSuspended() {}
+    virtual void InsertProductMenu(intptr_t menu) {}
+    virtual bool SelectStmt() { return false; }
+    virtual bool SelectSqlRef(int n) { return false; } // false: outside the references
+    virtual bool HasSqlReference() { return false; }
+    // "Show SQL Reference": lPar -1 the contents, else the syntax of the statement at the caret;
+    // nullopt: that pane is not in this build.
+    virtual std::optional<intptr_t> ShowSqlReference(intptr_t lPar) { return std::nullopt; }
+    // The bits of the panes the target layer itself answers (the modules add theirs); false: the
+    // pane layer is not there.
+    virtual bool PanesState(int& bits) { return false; }
+};
+
+// The target host of a call made by a target's dispatcher (attach/CmdDispatch).
+inline TTargetHost& TargetOf(const TCmdCall& c) { return static_cast<TTargetHost&>(c.host); }
+
+} // namespace qv

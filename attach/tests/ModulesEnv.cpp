@@ -1,0 +1,29 @@
+// The command rows the attach tests dispatch to: the target layer's own modules natively, the
+// engine's whole module table under Windows (the targets of the Windows tests run every feature).
+#include <gtest/gtest.h>
+
+#include "attach/TargetCmds.h"
+#ifdef _WIN32
+#include "engine/Modules.h"
+#endif
+
+namespace qv {
+
+namespace {
+
+struct TModulesStarted : ::testing::Environment {
+    void SetUp() override {
+#ifdef _WIN32
+        StartModules(EngineModules());
+#else
+        static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &PendingCommandsModule};
+        StartModules(attachModules);
+#endif
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const started = ::testing::AddGlobalTestEnvironment(new TModulesStarted);
+
+} // namespace
+
+} // namespace qv

@@ -1,0 +1,10 @@
+// The engine's one module table (module/Module.h): every feature module of the product, in the
+// order their rows are registered and their starts run (stops run in reverse).
+#pragma once
+#include "module/Module.h"
+
+namespace qv {
+
+TModuleTable EngineModules();
+
+} // namespace qv
