@@ -211,6 +211,9 @@ public:
     TNotifyEvent OnChange;
     // A node is being dragged with the left button (the tree's TVN_BEGINDRAG).
     std::function<void(TTreeNode*)> OnStartDrag;
+    // A node is about to show its children (TVN_ITEMEXPANDING): a tree that loads its levels
+    // as they are opened fills them here.
+    std::function<void(TTreeNode*)> OnExpanding;
     // The node at a point of the client area, or nullptr.
     TTreeNode* NodeAt(POINT p) const;
 
