@@ -11,6 +11,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/CommandTable.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 
@@ -298,7 +299,7 @@ bool TdgProject::Generate(TDBManager& dbm, const TRunArgs& a) {
     auto helper =
         std::make_unique<TProcessHelper>(saveLog, logFile, fileName, a.logProc, total, a.extProcess, a.logMemo);
     Process = helper.get();
-    if (a.toolWnd) helper->Register(60994, L"Generate test data", a.toolWnd, a.connInfo);
+    if (a.toolWnd) helper->Register(cmdTestDataGenerator, L"Generate test data", a.toolWnd, a.connInfo);
     const bool connected = SetTarget(dbm);
     TQuiet quiet(FDbm);
     Log(L"Starting data generation process...", 64);
@@ -350,7 +351,7 @@ bool TdgProject::Import(TDBManager& dbm, const TRunArgs& a) {
         std::make_unique<TProcessHelper>(saveLog, logFile, fileName, a.logProc, total, a.extProcess, a.logMemo);
     Process = helper.get();
     if (a.toolWnd)
-        helper->Register(a.toolCmd, a.toolCmd == 61046 ? L"Import XML data" : L"Import Excel data", a.toolWnd,
+        helper->Register(a.toolCmd, a.toolCmd == cmdImportXml ? L"Import XML data" : L"Import Excel data", a.toolWnd,
                          a.connInfo);
     const bool connected = SetTarget(dbm);
     TQuiet quiet(FDbm);

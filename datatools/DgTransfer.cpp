@@ -12,6 +12,7 @@
 #include "db/DbUnit.h"
 #include "db/ExportWriter.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/CommandTable.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 
@@ -144,7 +145,7 @@ bool TdgProject::MoveData(TDBManager& srcDbm, TDBManager& destDbm, const TRunArg
         if (HasTarget(*t)) total += t->rowCount;
     auto helper = std::make_unique<TProcessHelper>(saveLog, logFile, fileName, a.logProc, total, nullptr, a.logMemo);
     Process = helper.get();
-    if (a.toolWnd) helper->Register(61048, L"Transfer data", a.toolWnd, a.connInfo);
+    if (a.toolWnd) helper->Register(cmdTransferData, L"Transfer data", a.toolWnd, a.connInfo);
     std::unique_ptr<TDBManager> source = srcDbm.Clone(false);
     const bool connected = source && source->connected && SetTarget(destDbm);
     TdgTable* swapped = nullptr;
@@ -228,7 +229,7 @@ bool TdgProject::SaveMoveDataScript(const std::wstring& file, TDBManager& dbm, T
         if (HasTarget(*t)) total += t->rowCount;
     auto helper = std::make_unique<TProcessHelper>(saveLog, logFile, file, nullptr, total, nullptr, a.logMemo);
     Process = helper.get();
-    if (a.toolWnd) helper->Register(61048, L"Save transfer data as script", a.toolWnd, a.connInfo);
+    if (a.toolWnd) helper->Register(cmdTransferData, L"Save transfer data as script", a.toolWnd, a.connInfo);
     TdgTable* swapped = nullptr;
     std::unique_ptr<TTableData> td;
     {
