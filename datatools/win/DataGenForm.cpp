@@ -11,6 +11,7 @@
 #include "datatools/win/SelColForm.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/CommandTable.h"
 #include "exec/results/win/TablePan.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -24,7 +25,6 @@ namespace qv {
 namespace {
 
 constexpr int kMargin = 8, kBarH = 44, kTablePanelH = 236;
-constexpr int cmdDataGen = 60994; // seam-check: allow command-number — the tool's own command in the process list
 constexpr const wchar_t* kProjectFilter =
     L"Data Generator Project Files (*.datagen)|*.datagen|XML Files (*.xml)|*.xml|All files (*.*)|*.*";
 
@@ -347,6 +347,11 @@ TfmDataGen::TfmDataGen(TComponent* owner) : TBaseForm(owner) {
             FProject->FKeepAlive = am;
             (void)FProject.release();
             FGaveUpProject = true;
+            // Nothing of the window may reach the project from now on: no editor commits into
+            // it, no paint reads it.
+            grdColumns->HideEditor(false);
+            FCurTable = nullptr;
+            FCurCol = nullptr;
         }
         for (int i = 0; i < 10; ++i) RuleColumnWidths[i] = grdColumns->ColWidth(gcValueType + i);
         CloseForm(a);
@@ -356,6 +361,10 @@ TfmDataGen::TfmDataGen(TComponent* owner) : TBaseForm(owner) {
     FLogMemo = std::make_unique<TRichEditLogMemo>(memoLog);
     SetCurrentTable(nullptr);
     Layout();
+    // The aligned parts took their sizes while the page was still small: once it has its own,
+    // they get theirs (the splitter moves the tree's edge from then on).
+    fmSelObjs->SetWidth(280);
+    pnlTable->SetHeight(kTablePanelH);
 }
 
 TfmDataGen::~TfmDataGen() {
@@ -364,6 +373,9 @@ TfmDataGen::~TfmDataGen() {
     tabPan = nullptr;
     if (FGaveUpProject) (void)FProject.release();
     FProject.reset();
+    // The tree reads its manager to its end: it goes first.
+    delete fmSelObjs;
+    fmSelObjs = nullptr;
     am.reset();
 }
 
@@ -376,7 +388,7 @@ void TfmDataGen::SetModified(bool v) {
 
 TBaseForm::TToolInfo TfmDataGen::GetToolInfo() {
     TToolInfo t;
-    t.cmd = cmdDataGen;
+    t.cmd = cmdTestDataGenerator;
     if (FConnInfo.empty() && am) FConnInfo = am->GetConnInfo(true, nullptr);
     t.connInfo = FConnInfo;
     t.fileName = FProject ? FProject->fileName : L"";
@@ -429,8 +441,9 @@ void TfmDataGen::WndProc(TMessage& m) {
         // The editor the window came from is gone: so is its connection.
         TBaseForm::WndProc(m);
         am.reset();
-        ShowWarning(L"The SQL editor window and/or the associated database connection from which this Test Data "
-                    L"Generator instance has been launched is no longer available. Test Data Generator will be closed.");
+        ShowWarning(
+            L"The SQL editor window and/or the associated database connection from which this Test Data "
+            L"Generator instance has been launched is no longer available. Test Data Generator will be closed.");
         Close();
         return;
     }
@@ -830,7 +843,8 @@ bool TfmDataGen::Generate() {
     pbProgress->SetPosition(0);
     tmProgress->SetEnabled(true);
     FRunning = true;
-    TProcessHelper::PumpMessages() = PumpDataToolMessages;
+    // The window's loop runs while the run works, unless a caller already set one (a test's).
+    if (!TProcessHelper::PumpMessages()) TProcessHelper::PumpMessages() = PumpDataToolMessages;
     const std::shared_ptr<bool> alive = FAlive;
     TdgProject* project = FProject.get();
     TdgProject::TRunArgs a;
@@ -840,7 +854,9 @@ bool TfmDataGen::Generate() {
     a.connInfo = FConnInfo;
     project->FKeepAlive = am;
     const bool kept = project->Generate(*am->dbm, a);
-    if (!*alive) return false; // the window went during the run; the run freed the project
+    // The window went during the run (closed, perhaps freed already): the run freed the project,
+    // and no control is touched.
+    if (!*alive || FGaveUpProject) return false;
     if (kept) project->FKeepAlive.reset();
     FRunning = false;
     pbProgress->SetPosition(FProject && FProject->Process ? FProject->Process->Progress() : 1000);

@@ -30,7 +30,8 @@ TfrmDGOptions::TfrmDGOptions(TComponent* owner) : TPanel(owner) {
     cbBatchRows = NewControl<TComboBox>(this, gbControl, L"cbBatchRows", 195, 20, 80, 23);
     FillList(cbBatchRows, kBatchRowsItems, std::size(kBatchRowsItems));
     lblRows = NewControl<TLabel>(this, gbControl, L"lblRows", 280, 24, 30, 15, L"rows");
-    chbStopProc = NewControl<TCheckBox>(this, gbControl, L"chbStopProc", 10, 50, 180, 19, L"Stop Generating Data After:");
+    chbStopProc =
+        NewControl<TCheckBox>(this, gbControl, L"chbStopProc", 10, 50, 180, 19, L"Stop Generating Data After:");
     cbErrStop = NewControl<TComboBox>(this, gbControl, L"cbErrStop", 195, 48, 125, 23);
     cbErrStop->SetStyle(csDropDownList);
     FillList(cbErrStop, kErrStopItems, std::size(kErrStopItems));
@@ -76,8 +77,8 @@ TfrmDGOptions::TfrmDGOptions(TComponent* owner) : TPanel(owner) {
         c->OnClick = [this](TObject*) {
             if (!FLoading) Changed();
         };
-    for (TComboBox* c : {cbBatchRows, cbErrStop, cbCreateTbls, cbInsKind, cbSQLSize, cbDateFormat, cbTimeFormat,
-                         cbCodePage, cbFile}) {
+    for (TComboBox* c :
+         {cbBatchRows, cbErrStop, cbCreateTbls, cbInsKind, cbSQLSize, cbDateFormat, cbTimeFormat, cbCodePage, cbFile}) {
         c->OnChange = [this](TObject*) {
             if (!FLoading) Changed();
         };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datatools/DgOptions.h"
+#include "exec/export/CodePages.h"
 #include "ui/vcl/win/Vcl.h"
 
 namespace qv {

@@ -52,7 +52,7 @@ TfmSelColumn::TfmSelColumn(TComponent* owner) : TBaseForm(owner) {
     SetClientHeight(440);
     TV = NewControl<TTreeView>(this, this, L"TV", 8, 8, 300, 380);
     TV->FSelectionAlwaysVisible = true;
-    splitter = NewControl<TSplitter>(this, this, L"splitter", 310, 8, 4, 380);
+    splitter = NewControl<TSplitterEx>(this, this, L"splitter", 310, 8, 4, 380);
     splitter->SetAlign(alNone);
     pnlTab = NewControl<TPanel>(this, this, L"pnlTab", 316, 8, 316, 380, L"Select object in tree view");
     pnlTab->FBevelOuter = bvLowered;
@@ -76,7 +76,8 @@ TfmSelColumn::TfmSelColumn(TComponent* owner) : TBaseForm(owner) {
     OnClose = [this](TObject*, TCloseAction& a) {
         auto& st = LookupColumnState();
         st.expanded.clear();
-        OpenPaths(TV, [this](TTreeNode* n) { return NodePath(n); }, st.expanded);
+        OpenPaths(
+            TV, [this](TTreeNode* n) { return NodePath(n); }, st.expanded);
         TTreeNode* sel = TV->Selected();
         if (ModalResult() == mrOk && sel && sel->Count() == 0) colName = NodePath(sel);
         if (tabPan) {
@@ -294,8 +295,9 @@ TfmSelLibData::TfmSelLibData(TComponent* owner) : TBaseForm(owner) {
     btnCancel->FModalResult = mrCancel;
     grdData->OnDrawCell = [this](TObject*, int col, int row, HDC dc, const RECT& r, TGridDrawState st) {
         const bool fixed = st.Contains(gdFixed);
-        const COLORREF bg = fixed ? ::GetSysColor(COLOR_BTNFACE)
-                                  : COLORREF(LibraryCellBackground(row, col == grdData->Col() && row == grdData->Row()));
+        const COLORREF bg = fixed
+                                ? ::GetSysColor(COLOR_BTNFACE)
+                                : COLORREF(LibraryCellBackground(row, col == grdData->Col() && row == grdData->Row()));
         HBRUSH b = ::CreateSolidBrush(bg);
         ::FillRect(dc, &r, b);
         ::DeleteObject(b);

@@ -12,6 +12,7 @@
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/AssistUnit.h"
 #include "ui/win/BaseForm.h"
+#include "ui/win/SplitterEx.h"
 
 namespace qv {
 
@@ -28,7 +29,7 @@ public:
     std::wstring colName, curTbl;
     TTablePan* tabPan = nullptr;
     TTreeView* TV = nullptr;
-    TSplitter* splitter = nullptr;
+    TSplitterEx* splitter = nullptr; // the kind the form layer would swap a plain one for
     TPanel* pnlTab = nullptr;
     TButton* btnOk = nullptr;
     TButton* btnCancel = nullptr;
