@@ -425,6 +425,13 @@ void TfmSelLibData::ShowRows() {
     }
     ::SelectObject(dc, old);
     ::ReleaseDC(grdData->Handle(), dc);
+    // The chosen column is the current one, scrolled into view.
+    if (sel && sel->Parent())
+        for (size_t c = 1; c < rows[0].size(); ++c)
+            if (EqualIdentText(rows[0][c], sel->Text)) {
+                grdData->FocusCell(int(c), 1);
+                break;
+            }
     grdData->Invalidate();
 }
 

@@ -197,7 +197,9 @@ void TDrawGrid::UpdateScrollBars() {
     ::GetClientRect(FHandle, &r);
     FGeo.clientWidth = r.right;
     FGeo.clientHeight = r.bottom;
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     const int rows = RowCount() - FGeo.fixedRows;
     si.nMin = 0;
     si.nMax = std::max(0, rows - 1);
@@ -365,6 +367,10 @@ void TDrawGrid::ShowEditor(bool focus) {
                 FButton = new TButton(this);
                 FButton->SetParent(this);
                 FButton->SetCaption(L"...");
+                if (!FEllipsisHint.empty()) {
+                    FButton->SetHint(FEllipsisHint);
+                    FButton->FShowHint = true;
+                }
                 FButton->SetTabStop(false);
                 FButton->OnClick = [this](TObject*) {
                     if (OnEditButtonClick) OnEditButtonClick(this);

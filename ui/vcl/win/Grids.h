@@ -90,6 +90,8 @@ public:
     bool FDefaultDrawing = true;
     // The "..." button of esEllipsis at the cell's left edge instead of its right.
     bool FEllipsisLeft = false;
+    // The "..." button's hint (empty: none).
+    std::wstring FEllipsisHint;
     TGridOptions FOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine};
     void SetOptions(TGridOptions o);
 

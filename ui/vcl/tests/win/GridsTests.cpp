@@ -56,7 +56,10 @@ struct TGridForm {
     }
     void Key(WORD vk) {
         HWND f = ::GetFocus();
-        MSG msg{f, WM_KEYDOWN, vk, 0};
+        MSG msg{};
+        msg.hwnd = f;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
         if (!form.ProcessKey(msg)) ::SendMessageW(f, WM_KEYDOWN, vk, 0);
         PumpQueued(1);
     }
@@ -187,13 +190,15 @@ TEST(DrawGrid, EditorsCommitOnEnterAndLeavingAndRestoreOnEsc) {
     PumpQueued();
     EXPECT_EQ(f.cells[1][3], L"two");
 
-    // The ellipsis editor's button lies beside the edit, inside the cell.
+    // The ellipsis editor's button lies beside the edit, inside the cell, with its hint.
+    g.FEllipsisHint = L"Select Source...";
     g.FocusCell(4, 1);
     g.ShowEditor(false);
     ASSERT_TRUE(g.EditorShowing());
     TButton* b = g.EllipsisButton();
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->Visible());
+    EXPECT_EQ(b->Hint(), L"Select Source...");
     const RECT cell = g.CellRect(4, 1);
     EXPECT_EQ(b->Left() + b->Width(), cell.right);
     EXPECT_LE(g.Editor()->Left() + g.Editor()->Width(), b->Left());
