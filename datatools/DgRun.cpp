@@ -281,6 +281,13 @@ bool TdgProject::GenerateTable(TdgTable& t, TDbType dbType) {
         if (Stopping()) return false;
         Process->IncProc(t.rowCount);
         return true;
+    } catch (...) {
+        // A failure without an error object (a source's callback may throw anything).
+        Log(L"Error generating values.", 2);
+        t.Data.clear();
+        if (Stopping()) return false;
+        Process->IncProc(t.rowCount);
+        return true;
     }
     // A preview made before the run stays visible, its rows now the ones the run made.
     if (hadData)
