@@ -330,6 +330,7 @@ TfmDataGen::TfmDataGen(TComponent* owner) : TBaseForm(owner) {
             ::PostMessageW(Handle(), WM_APP + 0x61, openSource ? 1 : 0, 0);
         }
     };
+    grdColumns->FEllipsisHint = L"Select Source...";
     grdColumns->OnEditButtonClick = [this](TObject*) { OpenSourceDialog(); };
     grdColumns->OnColWidthsChanged = [this](TObject*) {
         for (int i = 0; i < 10; ++i) RuleColumnWidths[i] = grdColumns->ColWidth(gcValueType + i);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "api/win/ScheduleWin.h"
+#include "assist/cache/AssistUnit.h"
 #include "datatools/ColumnRules.h"
 #include "datatools/DgSource.h"
 #include "datatools/LookupDialogs.h"
@@ -21,13 +22,17 @@
 #include "datatools/win/SelColForm.h"
 #include "exec/worker/ProcessList.h"
 #include "explorer/tests/TreeServers.h"
+#include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/SysSeams.h"
+#include "module/Module.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
+
+extern const TModule DataToolsModule;
 
 namespace {
 
@@ -130,7 +135,34 @@ struct DataGenWin : testing::Test {
     }
 };
 
+int DataGenWindows() {
+    return int(std::count_if(BaseForms().begin(), BaseForms().end(),
+                             [](TBaseForm* b) { return dynamic_cast<TfmDataGen*>(b) != nullptr; }));
+}
+
 } // namespace
+
+// The module plugs the window in behind the completion's command: the request's object (here
+// the explorer's, resolved as the editor's caret is) opens a window with that table checked, and
+// the module's stop takes the command back and closes what it opened.
+TEST_F(DataGenWin, TheCommandOpensTheWindowOnTheRequestsTableUntilTheModuleStops) {
+    DataToolsModule.start(TModuleEnv{});
+    TAssistData ad;
+    ASSERT_TRUE(pg.am->InitAssistData(ad));
+    ASSERT_TRUE(pg.am->FindObject(L"qvdemo.orders", ad, 0, 2) && ad.pobj[3]);
+    pg.am->ExecuteQVCommand(nullptr, cmdTestDataGenerator, ad, 0);
+    PumpQueued();
+    ASSERT_EQ(DataGenWindows(), 1);
+    TfmDataGen* f = nullptr;
+    for (TBaseForm* b : BaseForms())
+        if (auto* g = dynamic_cast<TfmDataGen*>(b)) f = g;
+    EXPECT_EQ(Order(*f), (std::vector<std::wstring>{L"qvdemo.orders"}));
+    EXPECT_TRUE(::IsWindowVisible(f->Handle()));
+    DataToolsModule.stop();
+    PumpQueued();
+    EXPECT_EQ(DataGenWindows(), 0);
+    EXPECT_EQ(ObjectToolOpener(cmdTestDataGenerator), nullptr);
+}
 
 TEST_F(DataGenWin, CheckedTablesTakeDefaultRulesReferencedOnesFirst) {
     TfmDataGen* f = Open(L"qvdemo.orders");
@@ -251,9 +283,7 @@ TEST_F(DataGenWin, StopEndsARunAndClosingTheWindowLeavesTheProjectToIt) {
     };
     EXPECT_FALSE(f->Generate()) << "the window went during the run";
     PumpQueued();
-    EXPECT_EQ(std::count_if(BaseForms().begin(), BaseForms().end(),
-                            [](TBaseForm* b) { return dynamic_cast<TfmDataGen*>(b) != nullptr; }),
-              0);
+    EXPECT_EQ(DataGenWindows(), 0);
     EXPECT_EQ(jobs.Count(), 0u) << "the run's entry ended with it";
 }
 
@@ -338,7 +368,9 @@ TEST_F(DataGenWin, TheSourceDialogsBrowseTheCatalogueAndTheLibrary) {
             f->Fill(*pg.am, chosen);
             TTreeNode* sel = f->TV->Selected();
             EXPECT_NE(sel, nullptr);
-            if (sel) EXPECT_EQ(f->NodePath(sel), chosen);
+            if (sel) {
+                EXPECT_EQ(f->NodePath(sel), chosen);
+            }
             EXPECT_TRUE(f->btnOk->Enabled());
             if (f->ShowModal() == mrOk) result = f->colName;
             delete f;
@@ -358,6 +390,7 @@ TEST_F(DataGenWin, TheSourceDialogsBrowseTheCatalogueAndTheLibrary) {
             f->Fill(lib);
             EXPECT_GT(f->rows.size(), 200u) << "the countries' rows";
             EXPECT_EQ(f->grdData->ColCount(), 6) << "the number and five columns";
+            EXPECT_EQ(f->grdData->Col(), 4) << "the chosen column, \"name\", is current";
             f->ShowModal();
             delete f;
         });
