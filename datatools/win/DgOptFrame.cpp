@@ -174,9 +174,8 @@ TfrmEmail::TfrmEmail(TComponent* owner) : TPanel(owner) {
     lblTo = NewControl<TLabel>(this, this, L"lblTo", 8, 38, 80, 15, L"To:");
     edMailTo = NewControl<TEdit>(this, this, L"edMailTo", 90, 35, 230, 21);
     lblHost = NewControl<TLabel>(this, this, L"lblHost", 8, 65, 80, 15, L"SMTP Host:");
-    edHost = NewControl<TEdit>(this, this, L"edHost", 90, 62, 150, 21);
-    lblPort = NewControl<TLabel>(this, this, L"lblPort", 246, 65, 30, 15, L"SMTP Port:");
-    lblPort->FAutoSize = true;
+    edHost = NewControl<TEdit>(this, this, L"edHost", 90, 62, 120, 21);
+    lblPort = NewControl<TLabel>(this, this, L"lblPort", 216, 65, 62, 15, L"SMTP Port:");
     edPort = NewControl<TEdit>(this, this, L"edPort", 280, 62, 40, 21);
     chbAuth = NewControl<TCheckBox>(this, this, L"chbAuth", 8, 90, 200, 19, L"Requires Authentication");
     lblUser = NewControl<TLabel>(this, this, L"lblUser", 24, 117, 60, 15, L"User:");
