@@ -30,23 +30,28 @@ bool OpenDataGen(TAssistManager& am, const TObjectToolRequest& r) {
     return ShowDataGen(am, nullptr, DataGenPrefOf(am), r.objName, r.projectFile, !r.projectFile.empty()) != nullptr;
 }
 
+// At the engine's unload nothing may stay behind that runs our code later: a window goes at
+// once; one whose run is on the stack is closed, and its run ends at its next step.
 void CloseDataGenWindows() {
     for (TBaseForm* f : std::vector<TBaseForm*>(BaseForms()))
         if (auto* g = dynamic_cast<TfmDataGen*>(f)) {
             g->SetModified(false);
-            g->Close();
+            if (g->Running())
+                g->Close();
+            else
+                delete g;
         }
+}
+
+void StartDataTools(const TModuleEnv&) { SetObjectToolOpener(cmdTestDataGenerator, OpenDataGen); }
+
+void StopDataTools() {
+    SetObjectToolOpener(cmdTestDataGenerator, nullptr);
+    CloseDataGenWindows();
 }
 
 } // namespace
 
-const TModule DataToolsModule{
-    .name = L"data tools",
-    .start = [](const TModuleEnv&) { SetObjectToolOpener(cmdTestDataGenerator, OpenDataGen); },
-    .stop =
-        [] {
-            SetObjectToolOpener(cmdTestDataGenerator, nullptr);
-            CloseDataGenWindows();
-        }};
+const TModule DataToolsModule{.name = L"data tools", .rows = {}, .start = StartDataTools, .stop = StopDataTools};
 
 } // namespace qv

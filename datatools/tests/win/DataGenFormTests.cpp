@@ -159,8 +159,7 @@ TEST_F(DataGenWin, TheCommandOpensTheWindowOnTheRequestsTableUntilTheModuleStops
     EXPECT_EQ(Order(*f), (std::vector<std::wstring>{L"qvdemo.orders"}));
     EXPECT_TRUE(::IsWindowVisible(f->Handle()));
     DataToolsModule.stop();
-    PumpQueued();
-    EXPECT_EQ(DataGenWindows(), 0);
+    EXPECT_EQ(DataGenWindows(), 0) << "gone at once, with no message loop after the stop";
     EXPECT_EQ(ObjectToolOpener(cmdTestDataGenerator), nullptr);
 }
 
