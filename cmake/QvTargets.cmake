@@ -1,12 +1,16 @@
 # Helpers shared by every subsystem folder.
 #
-#   qv_test(NAME SOURCES... [DEPS libs...] [WIN_ONLY] [NATIVE_ONLY] [WINDOWS])
+#   qv_test(NAME SOURCES... [DEPS libs...] [WIN_ONLY] [NATIVE_ONLY] [WINDOWS] [SHARDS n])
 #       One GoogleTest executable registered as ONE CTest entry (one Wine start per
 #       executable). WINDOWS marks tests that create windows: they get the Xvfb display
-#       that scripts/test.sh starts and run serially among themselves.
+#       that scripts/test.sh starts and run serially among themselves. Every test program is
+#       part of the target qv_tests (what a program runs it names as its own dependency).
+#       SHARDS n registers a slow program as n CTest entries NAME.1ofN ... NAME.NofN, each running
+#       its share of the cases (cmake/gtest-shard.sh), so the parallel runner spreads them; only
+#       for programs whose cases may run at the same time in two processes.
 
 function(qv_test name)
-  cmake_parse_arguments(A "WIN_ONLY;NATIVE_ONLY;WINDOWS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "WIN_ONLY;NATIVE_ONLY;WINDOWS" "SHARDS" "SOURCES;DEPS" ${ARGN})
   if(A_WIN_ONLY AND NOT QV_WIN)
     return()
   endif()
@@ -19,10 +23,24 @@ function(qv_test name)
   if(QV_WIN)
     target_link_options(${name} PRIVATE ${QV_STATIC_LINK})
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS ${name})
+  if(A_SHARDS AND A_SHARDS GREATER 1)
+    set(entries)
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR n "${i} + 1")
+      set(entry ${name}.${n}of${A_SHARDS})
+      add_test(NAME ${entry} COMMAND ${PROJECT_SOURCE_DIR}/cmake/gtest-shard.sh ${entry} ${i} ${A_SHARDS}
+               ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_color=no)
+      list(APPEND entries ${entry})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set(entries ${name})
+  endif()
+  set_tests_properties(${entries} PROPERTIES TIMEOUT 600)
   if(A_WINDOWS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display LABELS windows)
+    set_tests_properties(${entries} PROPERTIES RESOURCE_LOCK display LABELS windows)
   endif()
 endfunction()
 
@@ -66,10 +84,11 @@ function(qv_module name)
 endfunction()
 
 #   qv_client_libs(TARGET)
-#       Puts the database client libraries where TARGET loads them (Windows toolchains with the
-#       client builds of scripts/deps.sh): libpq in "PGx64" of the data folder (a program's
-#       "data\" beside it, a library's own folder, as foundation's GetDataDir answers), the
-#       MariaDB client beside the module (it is loaded by its bare name, the module's folder first).
+#       Puts the database client libraries of the toolchain's bitness where TARGET loads them
+#       (Windows toolchains, the client builds of scripts/deps.sh): libpq in "PGx64" of the data
+#       folder ("PGx86" for the 32-bit engine; a program's "data\" beside it, a library's own
+#       folder, as foundation's GetDataDir answers), the MariaDB client beside the module (it is
+#       loaded by its bare name, the module's folder first).
 function(qv_client_libs target)
   if(NOT QV_WIN OR NOT TARGET ${target})
     return()
@@ -85,15 +104,18 @@ function(qv_client_libs target)
   endif()
   foreach(dll libpq.dll libmariadb.dll)
     if(NOT EXISTS ${QV_DEPS_DIR}/bin/${dll})
-      if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-        message(WARNING "${dll} is missing in ${QV_DEPS_DIR}/bin: run scripts/deps.sh")
-      endif()
+      message(WARNING "${dll} is missing in ${QV_DEPS_DIR}/bin: run scripts/deps.sh")
       return()
     endif()
   endforeach()
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(pg PGx64)
+  else()
+    set(pg PGx86)
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/PGx64
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_DEPS_DIR}/bin/libpq.dll ${data}/PGx64/
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/${pg}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_DEPS_DIR}/bin/libpq.dll ${data}/${pg}/
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_DEPS_DIR}/bin/libmariadb.dll $<TARGET_FILE_DIR:${target}>/
     VERBATIM)
 endfunction()

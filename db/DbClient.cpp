@@ -22,7 +22,10 @@ TDbClient::~TDbClient() {
 bool TDbClient::Init(const std::wstring& dllName, const TApiDispatch* arr, int arrLen, void* procs) {
     if (hDll) return true;
     void* lib = DbLoadLibrary(dllName);
-    if (!lib) throw EDbError(arr, L"Can't find " + dllName, -11001);
+    if (!lib) {
+        const std::wstring why = DbLoadLibraryError(dllName);
+        throw EDbError(arr, L"Can't find " + dllName + (why.empty() ? L"" : L": " + why), -11001);
+    }
     for (int k = 1; k <= arrLen; ++k) {
         std::string name = EncodeUtf8(arr[k].name);
         void* p = DbGetProc(lib, name.c_str());

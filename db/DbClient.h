@@ -48,6 +48,13 @@ private:
 
 // Library loading seam: dlopen / LoadLibraryExW with the library's own folder searched first.
 void* DbLoadLibrary(const std::wstring& fileName);
+// Why the last DbLoadLibrary of this thread failed, in the system's words (dlerror, or the
+// Windows loader's message for its error code, e.g. the missing dependency's name); empty when
+// the system gives no reason.
+std::wstring DbLoadLibraryError(const std::wstring& fileName);
+// Whether the engine runs under Wine, where a Windows client library may stand on a library of
+// the host system (Wine's odbc32 on unixODBC's libodbc.so.2).
+bool DbUnderWine();
 // Waits at most ms milliseconds for a client library's socket to have something to read (or to
 // fail): false when the time ran out. The clients bound their waits for a server's answer by the
 // command time-out with it.

@@ -68,7 +68,7 @@ std::wstring NewConnCaption(const TConnectPref& c) {
 namespace {
 bool ConnectWith(TDBManager& dbm, const TDbConnInfo& conn) {
     if (dbm.connected) dbm.Disconnect();
-    return dbm.Connect(conn);
+    return ConnectNoting(dbm, conn);
 }
 
 void CopyHostContext(const TDbConnInfo& from, TConnectPref& to) {

@@ -40,17 +40,35 @@ bool ConnectDBManager(std::unique_ptr<TDBManager>& dbm, const TDbConnInfo& conn)
             if (dbm) {
                 dbm->lastErrorShort = L"No database manager for the client " + std::wstring(DcTypeName(conn.dcType));
                 dbm->lastError = L"Connect: " + dbm->lastErrorShort;
+                dbm->connectError = dbm->lastErrorShort;
             }
             return false;
         }
         if (dbm) fresh->noLogCnt = dbm->noLogCnt.load();
         dbm = std::move(fresh);
     }
-    bool ok = dbm->Connect(conn);
+    bool ok = ConnectNoting(*dbm, conn);
     if (!ok) {
         dbm->connected = false;
         dbm->intercepted = false;
     }
+    return ok;
+}
+
+bool ConnectNoting(TDBManager& dbm, const TDbConnInfo& conn) {
+    // The attempt's own reason, not an earlier failure's: what was there comes back after a success.
+    std::wstring before = std::move(dbm.lastError), beforeShort = std::move(dbm.lastErrorShort);
+    dbm.lastError.clear();
+    dbm.lastErrorShort.clear();
+    const bool ok = dbm.Connect(conn);
+    if (ok) {
+        if (dbm.lastError.empty()) dbm.lastError = std::move(before);
+        if (dbm.lastErrorShort.empty()) dbm.lastErrorShort = std::move(beforeShort);
+        dbm.connectError.clear();
+    } else
+        dbm.connectError = !dbm.lastErrorShort.empty() ? dbm.lastErrorShort
+                           : !dbm.lastError.empty()    ? dbm.lastError
+                                                       : L"the client gave no reason";
     return ok;
 }
 

@@ -16,6 +16,11 @@ void* DbLoadLibrary(const std::wstring& fileName) {
     // also keeps their frames nameable in leak reports.
     return ::dlopen(EncodeUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
+std::wstring DbLoadLibraryError(const std::wstring&) {
+    const char* e = ::dlerror();
+    return e ? DecodeUtf8(e) : std::wstring();
+}
+bool DbUnderWine() { return false; }
 void* DbGetProc(void* lib, const char* name) { return ::dlsym(lib, name); }
 void DbFreeLibrary(void* lib) { ::dlclose(lib); }
 bool DbWaitReadable(intptr_t socket, int ms) {

@@ -160,6 +160,10 @@ public:
     bool connected = false, intercepted = false, canceled = false;
     std::atomic<int> noLogCnt{0};
     std::wstring lastError, lastErrorShort;
+    // Why the last connection attempt through ConnectDBManager or ConnectForTarget failed, in
+    // the client's words (empty after one that succeeded): what the connection dialog and the
+    // Messages pane tell the user.
+    std::wstring connectError;
     // The last failure's server code, SQLSTATE, 1-based position on its line and 0-based line
     // in the statement (0 / "" unknown): kept also when the call was quiet, for the caller's
     // own report.
@@ -212,8 +216,12 @@ private:
 
 // Manager of a connection's kinds; null for client kinds this build has no manager for.
 std::unique_ptr<TDBManager> CreateDBManager(TDbType dbType, TDcType dcType);
-// Replaces dbm when its class does not fit conn (keeping noLogCnt), then connects.
+// Replaces dbm when its class does not fit conn (keeping noLogCnt), then connects; a failure
+// leaves its reason in connectError.
 bool ConnectDBManager(std::unique_ptr<TDBManager>& dbm, const TDbConnInfo& conn);
+// dbm.Connect(conn), and connectError after it: the client's short reason for a failure (its full
+// report when it has no short one, else a text that says it gave none), empty after a success.
+bool ConnectNoting(TDBManager& dbm, const TDbConnInfo& conn);
 bool IsSqlServer2000(const TDBManager& dbm);
 int MaxResultSets(TDbType dbType);
 void AddRowsAffected(TExecMsgArr& errs, long long rows, int line);

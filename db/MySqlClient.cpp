@@ -59,8 +59,8 @@ static_assert(sizeof(TMySqlClient::Procs) == sizeof(void*) * TMySqlClient::table
 bool TMySqlClient::Init(const std::wstring& dllName) {
     if (hDll) return true;
     TDbClient::Init(dllName, table, tableLen, &my);
-    mysql_options = reinterpret_cast<int (*)(M, int, const void*)>(Optional("mysql_options"));
-    mysql_stmt_num_rows = reinterpret_cast<unsigned long long (*)(S)>(Optional("mysql_stmt_num_rows"));
+    mysql_options = reinterpret_cast<int(QV_MYSQL_API*)(M, int, const void*)>(Optional("mysql_options"));
+    mysql_stmt_num_rows = reinterpret_cast<unsigned long long(QV_MYSQL_API*)(S)>(Optional("mysql_stmt_num_rows"));
     return true;
 }
 
@@ -226,15 +226,32 @@ std::wstring MySqlVersionText(unsigned long v) {
     return IntToW(long(v / 10000)) + L"." + IntToW(long((v % 10000) / 100)) + L"." + IntToW(long(v % 100));
 }
 
-TMySqlBindLayout MySqlBindLayout(unsigned long v, bool win64) {
-    if (win64) {
-        if (v < 50000) return {88, 0, 8, 16, 24, 28, 57, 59, 4};
-        if (v < 50130) return {96, 0, 8, 16, 32, 36, 65, 67, 4};
-        return {104, 0, 8, 16, 84, 64, 89, 91, 4};
+TMySqlBindLayout MySqlBindLayout(unsigned long v, TMySqlAbi abi) {
+    switch (abi) {
+        case TMySqlAbi::Win64:
+            if (v < 50000) return {88, 0, 8, 16, 24, 28, 57, 59, 4};
+            if (v < 50130) return {96, 0, 8, 16, 32, 36, 65, 67, 4};
+            return {104, 0, 8, 16, 84, 64, 89, 91, 4};
+        case TMySqlAbi::Win32:
+            // The 5.1.30+ / Connector/C 3 header with 4-byte pointers: eight pointers, then
+            // buffer_length, offset, length_value, flags, pack_length and buffer_type.
+            return {64, 0, 4, 8, 52, 32, 57, 59, 4};
+        case TMySqlAbi::Lp64:
+            break;
     }
     // LP64 builds of the 5.1.30+ / Connector/C 3 header: unsigned long is 8 bytes, so the members
     // after buffer_length move by 12 bytes against the Windows layout.
     return {112, 0, 8, 16, 96, 64, 101, 103, 8};
+}
+
+bool MySqlBindLayoutKnown(unsigned long v, TMySqlAbi abi) { return abi != TMySqlAbi::Win32 || v >= 50130; }
+
+TMySqlFieldLayout MySqlFieldLayout(TMySqlAbi abi) {
+    const int ptr = abi == TMySqlAbi::Win32 ? 4 : 8;
+    const int ulong = abi == TMySqlAbi::Lp64 ? 8 : 4;
+    // name, org_name, table, org_table, db, catalog, def; length, max_length; seven name lengths.
+    const int length = 7 * ptr, flags = length + 2 * ulong + 7 * 4;
+    return {0, ptr, 2 * ptr, 3 * ptr, 4 * ptr, length, flags, flags + 4, flags + 8, flags + 12, ulong};
 }
 
 } // namespace qv

@@ -18,10 +18,8 @@ namespace qv {
 
 namespace {
 #ifdef _WIN32
-constexpr bool kWin64 = true;
 const wchar_t* const kDefaultLib = L"libmariadb.dll";
 #else
-constexpr bool kWin64 = false;
 const wchar_t* const kDefaultLib = L"libmariadb.so.3";
 #endif
 constexpr int rowRealQuery = TMySqlClient::rowRealQuery, rowExecute = TMySqlClient::rowExecute,
@@ -40,19 +38,21 @@ struct TFieldView {
     int type;
 };
 TFieldView ReadField(const void* f) {
+    static_assert(sizeof(unsigned long) == (kMySqlAbi == TMySqlAbi::Lp64 ? 8 : 4));
+    static_assert(sizeof(char*) == (kMySqlAbi == TMySqlAbi::Win32 ? 4 : 8));
+    static const TMySqlFieldLayout L = MySqlFieldLayout(kMySqlAbi);
     auto p = static_cast<const char*>(f);
     TFieldView v{};
-    std::memcpy(&v.name, p, sizeof(char*));
-    std::memcpy(&v.org_name, p + 8, sizeof(char*));
-    std::memcpy(&v.table, p + 16, sizeof(char*));
-    std::memcpy(&v.org_table, p + 24, sizeof(char*));
-    std::memcpy(&v.db, p + 32, sizeof(char*));
-    std::memcpy(&v.length, p + 56, sizeof(unsigned long));
-    size_t base = 56 + 2 * sizeof(unsigned long) + 7 * 4;
-    std::memcpy(&v.flags, p + base, 4);
-    std::memcpy(&v.decimals, p + base + 4, 4);
-    std::memcpy(&v.charsetnr, p + base + 8, 4);
-    std::memcpy(&v.type, p + base + 12, 4);
+    std::memcpy(&v.name, p + L.name, sizeof(char*));
+    std::memcpy(&v.org_name, p + L.org_name, sizeof(char*));
+    std::memcpy(&v.table, p + L.table, sizeof(char*));
+    std::memcpy(&v.org_table, p + L.org_table, sizeof(char*));
+    std::memcpy(&v.db, p + L.db, sizeof(char*));
+    std::memcpy(&v.length, p + L.length, sizeof(unsigned long));
+    std::memcpy(&v.flags, p + L.flags, 4);
+    std::memcpy(&v.decimals, p + L.decimals, 4);
+    std::memcpy(&v.charsetnr, p + L.charsetnr, 4);
+    std::memcpy(&v.type, p + L.type, 4);
     return v;
 }
 
@@ -106,6 +106,9 @@ bool TMySqlNative::InitClient(const std::wstring& dllName) {
         // MariaDB Connector/C numbers its releases 3.x (30300...) but uses the newest MYSQL_BIND
         // layout: it is known by its own export.
         if (client->Optional("mariadb_get_infov") && ClientVersion < 50130) ClientVersion = 50130;
+        if (!MySqlBindLayoutKnown(ClientVersion, kMySqlAbi))
+            throw std::runtime_error("The MySQL client " + EncodeUtf8(MySqlVersionText(ClientVersion)) + " of " +
+                                     EncodeUtf8(name) + " is older than 5.1.30, which the 32-bit engine needs");
         return true;
     } catch (const std::exception& e) {
         server.reset();
@@ -339,7 +342,7 @@ int TMySqlNative::RawIdFromStorageId(TRawStorage st, bool& u) {
 
 bool TMySqlNative::Bind(void* bindData) {
     auto& rec = *static_cast<TOdbcBindRec*>(bindData);
-    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kMySqlAbi);
     if (rec.ParNumber == 1) ansiStrBuf_.clear();
     if (rec.ValueType == SQL_C_WCHAR_ && rec.ParValue) {
         auto* u = static_cast<const char16_t*>(rec.ParValue);
@@ -390,7 +393,7 @@ bool TMySqlNative::Execute() {
         if (!stmt) return false;
         if (binded_) {
             // The parameter records may have moved since they were filled.
-            const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+            const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kMySqlAbi);
             for (size_t i = 0; i < binds_.size() / size_t(L.size); ++i) {
                 uint8_t* r = binds_.data() + i * size_t(L.size);
                 Put<void*>(r, L.length, r + L.buffer_length);
@@ -526,7 +529,7 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
         return IsReal() && !stmt->Fetch();
     }
     if (IsReal()) return FetchRealBlock(cnt);
-    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kMySqlAbi);
     uint16_t maxCol = 0;
     for (auto& d : defList_) maxCol = std::max(maxCol, d.col);
     uint32_t got = 0;
@@ -629,7 +632,7 @@ bool TMySqlNative::FetchColumn(void* defData) {
     return Guarded(L"Fetch", [&]() -> bool {
         TDbLock lock(*this);
         if (!stmt || IsReal() || d.ColNumber < 1) return false;
-        const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+        const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kMySqlAbi);
         std::vector<uint8_t> rec(size_t(L.size), 0);
         uint8_t* r = rec.data();
         unsigned long long len = 0;
@@ -764,7 +767,7 @@ int TMySqlNative::FetchRow(TRawData& raw) {
         for (unsigned c = 0; c < n; ++c) fixed[c] = MySqlRawId(ReadField(my.mysql_fetch_field(meta)).type) != 254;
         if (meta) my.mysql_free_result(meta);
         if (n == 0) return 1;
-        const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+        const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kMySqlAbi);
         std::vector<uint8_t> recs(size_t(n) * size_t(L.size), 0);
         std::vector<unsigned long long> lens(n, 0);
         std::vector<char> nulls(n, 0);

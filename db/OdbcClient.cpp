@@ -76,14 +76,45 @@ int TOdbcClient::CheckRes(int r) {
     if (res == -2) throw EOdbcError(disp, L"SQL_INVALID_HANDLE", 0);
     if (res == 2) throw EOdbcError(disp, L"SQL_STILL_EXECUTING", 0);
     if (res == 99) throw EOdbcError(disp, L"SQL_NEED_DATA", 0);
+    // Any other answer than success, success with information and no data is no ODBC result at
+    // all, never a success: Wine's odbc32 answers 5 to every call when it found no driver manager.
+    if (res != 0 && res != 1 && res != 100) throw EOdbcError(disp, NoOdbcResultText(disp, this, res), 0);
     return res;
 }
 
+namespace {
+// What a failure without a diagnostic record says: the entry that failed, and for the first
+// environment handle that the driver manager itself is not there (Wine's odbc32 answers so when
+// it could not load the system's driver manager, and says why only on Wine's own output).
+std::wstring NoDiagText(const TApiDispatch* d, const TOdbcClient* c) {
+    if (d == &TOdbcClient::table[odAlloc] && c && c->lastAllocType == SQL_HANDLE_ENV_) {
+        std::wstring s = L"The ODBC driver manager cannot be used: SQLAllocHandle gave no environment handle";
+        if (DbUnderWine())
+            s += L" (under Wine, odbc32.dll passes every call to the system's unixODBC driver manager, "
+                 L"libodbc.so.2, which could not be loaded)";
+        return s;
+    }
+    return std::wstring(d->name) + L" failed without a diagnostic record";
+}
+} // namespace
+
+std::wstring NoOdbcResultText(const TApiDispatch* d, const TOdbcClient* c, int res) {
+    const std::wstring entry = d ? std::wstring(d->name) : std::wstring(L"An ODBC call");
+    const std::wstring answer = entry + L" answered " + std::to_wstring(res) + L", which is no ODBC result";
+    if (d != &TOdbcClient::table[odAlloc] || !c || c->lastAllocType != SQL_HANDLE_ENV_) return answer;
+    std::wstring s = L"The ODBC driver manager cannot be used: " + answer;
+    if (DbUnderWine())
+        s += L" (under Wine, odbc32.dll passes every call to the system's unixODBC driver manager, libodbc.so.2, "
+             L"which could not be loaded)";
+    return s;
+}
+
 EOdbcError::EOdbcError(const TApiDispatch* d, TOdbcClient* c, void* h) : EDbError(d, L"", 0), hSql(h), client(c) {
-    if (d)
-        GetError(1, c ? c->dbType : 0);
-    else
+    if (d) {
+        if (!GetError(1, c ? c->dbType : 0) && message.empty()) SetMessage(NoDiagText(d, c));
+    } else {
         disp = &TOdbcClient::table[odFreeStmt];
+    }
 }
 
 bool EOdbcError::GetError(int recId, int dbType1) {

@@ -144,6 +144,10 @@ public:
     std::wstring errProc, SQLState;
 };
 
+// The error text of an answer that is no ODBC result code (res) from the row's entry; for the
+// first environment handle it says that the driver manager cannot be used.
+std::wstring NoOdbcResultText(const TApiDispatch* disp, const TOdbcClient* client, int res);
+
 // The per-kind decoding of one diagnostic text (dbType1 = TDbType + 1, 0 none). SQL Server's
 // fields come from the driver and are not decoded here.
 void DecodeOdbcDiag(int dbType1, EOdbcError& e);

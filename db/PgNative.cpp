@@ -29,7 +29,7 @@ bool TPGNative::InitClient(const std::wstring& dllName) {
     std::wstring name = dllName;
 #ifdef _WIN32
     if (name.empty()) name = L"libpq.dll";
-    if (name.find_first_of(L"\\/") == std::wstring::npos) name = GetDataDir() + L"PGx64\\" + name;
+    if (name.find_first_of(L"\\/") == std::wstring::npos) name = GetDataDir() + PgClientSubDir + name;
 #else
     if (name.empty()) name = L"libpq.so.5";
 #endif

@@ -41,8 +41,8 @@ public:
     int FetchRow(TRawData& raw) override;
     int64_t RowsAhead() override;
 
-    // Binds libpq (default "libpq.dll" from the PGx64 folder of the data folder on Windows,
-    // "libpq.so.5" elsewhere) and creates the connection object.
+    // Binds libpq (default "libpq.dll" from the data folder's PGx64 folder on Windows, PGx86 in
+    // the 32-bit engine; "libpq.so.5" elsewhere) and creates the connection object.
     bool InitClient(const std::wstring& dllName);
     // Drives a waiting COPY. Out files are never replaced silently: an existing file gives an
     // error in data unless overwrite is set; open and write errors come back in data.

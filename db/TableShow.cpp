@@ -210,7 +210,16 @@ void TTableShow::ShowEnd(bool showStatus) {
                    -1);
     }
     ShowResults(true, showStatus);
-    const int status = isCanceled ? 3 : isErrors ? 2 : 1;
+    Finish(isCanceled ? 3 : isErrors ? 2 : 1);
+}
+
+void TTableShow::EndNotRun(const std::wstring& why) {
+    AddMsg(-1, why, 0);
+    ShowResults(true, false);
+    Finish(2);
+}
+
+void TTableShow::Finish(int status) {
     if (host_) {
         host_->End(*this, isScreen ? status : 0);
         return;

@@ -181,6 +181,9 @@ public:
     void SyncShowResults();
     void ShowResults(bool lastShow, bool showStatus); // window thread
     void ShowEnd(bool showStatus);                    // window thread
+    // Window thread: ends a display whose run could not start (no working connection): why is its
+    // one error message, and no summary says that anything completed.
+    void EndNotRun(const std::wstring& why);
     // Window thread, the two questions of a PostgreSQL COPY: the output file chosen into
     // pgCopyData (empty when cancelled); the input for the statement in pgCopyData (its text on
     // entry) typed by the user into pgCopyData (empty when cancelled).
@@ -230,6 +233,7 @@ public:
     ITableShowHost* Host() const { return host_.get(); }
 
 private:
+    void Finish(int status); // hands the messages on: the host's end, the pane, else the log
     struct TItem {
         bool isTable = false, isRows = false;
         TTableShowMsg msg;

@@ -886,7 +886,14 @@ void TDbTreeModel::OpenConnection(int conn) {
     if (conn < 0 || size_t(conn) >= FConns.size()) return;
     TDbTreeConn& c = FConns[size_t(conn)];
     if (!c.am && c.open) c.am = c.open();
-    if (!c.am || !c.am->dbm || !c.am->dbm->connected) lastError = L"Failed connect to " + c.caption;
+    if (!c.am || !c.am->dbm || !c.am->dbm->connected) lastError = FailedConnectText(c.caption, c.am);
+}
+
+std::wstring TDbTreeModel::FailedConnectText(const std::wstring& name, const TAssistManager* am) {
+    const std::wstring why = !am || !am->dbm                  ? std::wstring()
+                             : !am->dbm->connectError.empty() ? am->dbm->connectError
+                                                              : am->dbm->lastErrorShort;
+    return L"Failed connect to " + name + (why.empty() ? L"" : L": " + why);
 }
 
 void TDbTreeModel::InitConnections(std::vector<TDbTreeConn> conns) {

@@ -375,6 +375,9 @@ public:
 
     // The tree's first fill; what a rebuild and an expansion report.
     std::wstring lastError;
+    // "Failed connect to NAME", with the client's own reason (a missing library, the driver
+    // manager's or the server's text) when its manager gave one.
+    static std::wstring FailedConnectText(const std::wstring& name, const TAssistManager* am);
 
 private:
     void BindTree();

@@ -216,7 +216,7 @@ void TDbTreeModel::AddExObjects(PCacheObject owner, std::vector<TDbTreeItem>& ou
 bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
     TAssistData ad;
     if (!FAm->InitAssistData(ad)) {
-        lastError = L"Failed connect to " + FAm->GetConnName();
+        lastError = FailedConnectText(FAm->GetConnName(), FAm);
         return false;
     }
     FCacheID = FAm->cache->initCnt;

@@ -53,6 +53,10 @@ constexpr const wchar_t* CoreLibName = sizeof(void*) == 8 ? L"QuorvanePrefs64.dl
 // The hook library beside it, of the same bitness: the resident server maps it into GUI
 // processes, and the editors and the command-line tool load it to attach.
 constexpr const wchar_t* HookLibName = sizeof(void*) == 8 ? L"Quorvane64.dll" : L"Quorvane.dll";
+// The data folder's folder of the PostgreSQL client library (libpq.dll) for this build's
+// bitness: a library loads only into a process of its own bitness, and the 32-bit and 64-bit
+// engines share one data folder.
+constexpr const wchar_t* PgClientSubDir = sizeof(void*) == 8 ? L"PGx64\\" : L"PGx86\\";
 constexpr const wchar_t* EditorExeName = L"Scrivlet64.exe";
 constexpr const wchar_t* ExtIdeExeName = L"qvExtIDE.exe";
 constexpr const wchar_t* AddinSmsDll = L"Quorvane.Sms.dll";

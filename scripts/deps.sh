@@ -19,6 +19,17 @@ mkdir -p "$src"
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 log() { echo "deps: $*" >&2; }
 
+# The libraries' compiles go through the compiler cache when it is installed, so a machine whose
+# libraries' cache is gone (or a changed recipe) compiles only what changed. Paths under the
+# libraries' folder are hashed relative to it, so another clone's path still hits.
+cmake_launcher=(); ccache_cmd=
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$deps" CCACHE_NOHASHDIR=1
+  ccache_cmd=ccache
+  cmake_launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cc_for() { echo "${ccache_cmd:+$ccache_cmd }$1-$2-posix"; } # cc_for TRIPLET gcc|g++
+
 # deb-src entries derived from the machine's own deb entries (same URIs, suites, components),
 # leaving out the security suite. No host name is written by this project.
 ensure_deb_src() {
@@ -96,10 +107,12 @@ build_sqlite() {
     (
       log "building sqlite3.dll for $t"
       local out="$deps/$t"; mkdir -p "$out/bin" "$out/include" "$out/lib"
-      "$t-gcc-posix" -O2 -shared -DSQLITE_ENABLE_FTS4 -DSQLITE_ENABLE_FTS3_PARENTHESIS \
-        -DSQLITE_THREADSAFE=1 -DSQLITE_API='__declspec(dllexport)' \
-        -o "$out/bin/sqlite3.dll" "$amal/sqlite3.c" -static-libgcc \
+      # Compiled apart from the link, so the compiler cache can keep the object.
+      $(cc_for "$t" gcc) -O2 -c -DSQLITE_ENABLE_FTS4 -DSQLITE_ENABLE_FTS3_PARENTHESIS \
+        -DSQLITE_THREADSAFE=1 -DSQLITE_API='__declspec(dllexport)' -o "$amal/sqlite3-$t.o" "$amal/sqlite3.c"
+      "$t-gcc-posix" -shared -o "$out/bin/sqlite3.dll" "$amal/sqlite3-$t.o" -static-libgcc \
         -Wl,--out-implib,"$out/lib/libsqlite3.dll.a"
+      rm -f "$amal/sqlite3-$t.o"
       cp "$amal/sqlite3.h" "$amal/sqlite3ext.h" "$out/include/" 2>/dev/null || cp "$amal/sqlite3.h" "$out/include/"
       stamp "$t" sqlite "$(basename "$dir")"
     ) &
@@ -119,7 +132,7 @@ build_pugixml() {
     log "building pugixml for $t"
     local out="$deps/$t" obj; mkdir -p "$out/include" "$out/lib"
     obj=$(mktemp -d)
-    "$t-g++-posix" -O2 -std=c++17 -c "$dir/src/pugixml.cpp" -o "$obj/pugixml.o"
+    $(cc_for "$t" g++) -O2 -std=c++17 -c "$dir/src/pugixml.cpp" -o "$obj/pugixml.o"
     rm -f "$out/lib/libpugixml.a"
     "$t-ar" rcs "$out/lib/libpugixml.a" "$obj/pugixml.o"
     rm -rf "$obj"
@@ -128,42 +141,87 @@ build_pugixml() {
   done
 }
 
+# The database clients (libpq, MariaDB's) are built for both toolchains, side by side: the 64-bit
+# engine and the 32-bit one each load their own. Each toolchain's build runs in a subshell of its
+# own; the caller waits for all and fails when one did.
+each_triplet() { # each_triplet LIB FUNCTION: FUNCTION TRIPLET for each triplet not stamped yet
+  local lib=$1 fn=$2 t pids=() rc=0 p
+  for t in "${triplets[@]}"; do
+    stamped "$t" "$lib" && continue
+    "$fn" "$t" &
+    pids+=($!)
+  done
+  for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
+}
+
+# A client library is loaded into any host program: it may need no library that Windows does not
+# have (the compiler's own runtime, libgcc_s_dw2-1.dll in i686 builds, is linked in statically).
+system_imports_only() { # system_imports_only TRIPLET DLL
+  local extra
+  extra=$("$1-objdump" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | grep -Eiv '^(advapi32|crypt32|kernel32|msvcrt|secur32|shell32|shlwapi|ws2_32|user32|bcrypt|ncrypt|crypt32)\.dll$' || true)
+  [ -z "$extra" ] && return 0
+  log "$(basename "$2") for $1 needs libraries Windows does not have: $(echo $extra)"
+  return 1
+}
+
 # libpq (database layer, loaded at run time by name): PostgreSQL's own configure for the MinGW
-# host, then only the client library's folder is made. 64-bit only: the tests run under wine64.
-build_libpq() {
-  local t=x86_64-w64-mingw32
-  stamped "$t" libpq && { trim_source postgresql-15 src/test/regress; return 0; }
-  local dir; dir=$(fetch postgresql-15)
+# host in a build folder of its own (PostgreSQL builds outside its source tree), then only the
+# client library's folder is made.
+libpq_for() {
+  local t=$1 dir; dir=$(find "$src/postgresql-15" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   log "building libpq.dll for $t"
   local b="$src/libpq-build-$t"
-  rm -rf "$b"; cp -a "$dir" "$b"
-  (cd "$b" && ./configure -q --host=$t CC=$t-gcc-posix --without-readline --without-zlib --without-icu \
-      --without-openssl >"$b.log" 2>&1 && make -s -j"$jobs" -C src/interfaces/libpq >>"$b.log" 2>&1) ||
-    { log "libpq failed:"; tail -n 20 "$b.log"; return 1; }
+  rm -rf "$b"; mkdir -p "$b"
+  (cd "$b" && "$dir/configure" -q --host=$t CC="$(cc_for "$t" gcc)" --without-readline --without-zlib \
+      --without-icu --without-openssl >"$b.log" 2>&1 && make -s -j"$jobs" -C src/interfaces/libpq >>"$b.log" 2>&1) ||
+    { log "libpq failed for $t:"; tail -n 20 "$b.log"; return 1; }
   local out="$deps/$t"; mkdir -p "$out/bin"
+  system_imports_only "$t" "$b/src/interfaces/libpq/libpq.dll" || return 1
   cp "$b/src/interfaces/libpq/libpq.dll" "$out/bin/"
   rm -rf "$b"
   stamp "$t" libpq "$(basename "$dir")"
+}
+build_libpq() {
+  local t need=0
+  for t in "${triplets[@]}"; do stamped "$t" libpq || need=1; done
+  if [ $need = 1 ]; then
+    fetch postgresql-15 >/dev/null || return 1
+    each_triplet libpq libpq_for || return 1
+  fi
   trim_source postgresql-15 src/test/regress
 }
 
 # MariaDB Connector/C (database layer, loaded at run time by name) from the libmariadb/ folder
-# of the server's source package, with the Schannel TLS backend. 64-bit only, as libpq.
-build_mariadb() {
-  local t=x86_64-w64-mingw32
-  stamped "$t" mariadb && { trim_source mariadb scripts mysql-test/main; return 0; }
-  local dir; dir=$(fetch mariadb)
+# of the server's source package, with the Schannel TLS backend. The recorded patch
+# mariadb-varargs-cdecl drops the stdcall of mysql_load_plugin's definition, which takes a
+# variable argument list and is declared without it (the i686 compiler refuses the mismatch).
+mariadb_for() {
+  local t=$1 dir; dir=$(find "$src/mariadb" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   log "building libmariadb.dll for $t"
   local b="$src/mariadb-build-$t"
   rm -rf "$b"; mkdir -p "$b"
   (cd "$b" && cmake -G Ninja "$dir/libmariadb" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
-      -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres -DWITH_SSL=SCHANNEL \
-      -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF >"$b.log" 2>&1 && ninja libmariadb >>"$b.log" 2>&1) ||
-    { log "mariadb connector failed:"; tail -n 20 "$b.log"; return 1; }
+      -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres "${cmake_launcher[@]}" \
+      -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc -DWITH_SSL=SCHANNEL \
+      -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF >"$b.log" 2>&1 && ninja -j"$jobs" libmariadb >>"$b.log" 2>&1) ||
+    { log "mariadb connector failed for $t:"; tail -n 20 "$b.log"; return 1; }
   local out="$deps/$t"; mkdir -p "$out/bin"
+  system_imports_only "$t" "$(find "$b" -name libmariadb.dll | head -n 1)" || return 1
   cp "$(find "$b" -name libmariadb.dll | head -n 1)" "$out/bin/"
   rm -rf "$b"
   stamp "$t" mariadb "$(basename "$dir")"
+}
+build_mariadb() {
+  local t need=0
+  for t in "${triplets[@]}"; do stamped "$t" mariadb || need=1; done
+  if [ $need = 1 ]; then
+    local dir p="$here/scripts/patches/mariadb-varargs-cdecl.patch"
+    dir=$(fetch mariadb) || return 1
+    (cd "$dir" && { patch -s -R -p1 --dry-run <"$p" >/dev/null 2>&1 || patch -s -p1 <"$p"; }) ||
+      { log "the MariaDB patch $(basename "$p") does not apply"; return 1; }
+    each_triplet mariadb mariadb_for || return 1
+  fi
   trim_source mariadb scripts mysql-test/main
 }
 
@@ -193,7 +251,7 @@ build_scintilla() {
     (
       log "building Scintilla and Lexilla for $t"
       local b="$src/scintilla-build-$t" out="$deps/$t"
-      local mk=(CXX=$t-g++-posix AR=$t-ar WINDRES=$t-windres -j4)
+      local mk=(CXX="$(cc_for "$t" g++)" AR=$t-ar WINDRES=$t-windres -j"$jobs")
       rm -rf "$b"; mkdir -p "$b"; cp -a "$dir/scintilla" "$dir/lexilla" "$b/"
       for p in "${patches[@]}"; do
         (cd "$b" && patch -s -p1 < "$p") || { log "the Scintilla patch $(basename "$p") does not apply"; exit 1; }
@@ -225,27 +283,32 @@ build_scintilla() {
 
 # PCRE2 (8- and 16-bit code units, no JIT) as static libraries for the memo's regular expressions.
 build_pcre2() {
-  local dir t; dir=$(fetch pcre2)
+  local dir t pids=(); dir=$(fetch pcre2)
   for t in "${triplets[@]}"; do
-    local want; want=$(recipe "$t" "$dir")
-    stamped_as "$t" pcre2 "$want" && continue
-    log "building PCRE2 for $t"
-    local b="$src/pcre2-build-$t" out="$deps/$t"
-    rm -rf "$b"; mkdir -p "$b"
-    (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
-        -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres -DBUILD_SHARED_LIBS=OFF \
-        -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_SUPPORT_JIT=OFF \
-        -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_LIBBZ2=OFF \
-        -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
-        >"$b.log" 2>&1 && ninja -j4 pcre2-8-static pcre2-16-static >>"$b.log" 2>&1) ||
-      { log "PCRE2 failed for $t:"; tail -n 20 "$b.log"; return 1; }
-    mkdir -p "$out/lib" "$out/include"
-    cp "$(find "$b" -name 'libpcre2-8*.a' | head -n 1)" "$out/lib/libpcre2-8.a"
-    cp "$(find "$b" -name 'libpcre2-16*.a' | head -n 1)" "$out/lib/libpcre2-16.a"
-    cp "$b/pcre2.h" "$out/include/"
-    rm -rf "$b"
-    echo "$want" > "$out/.pcre2.done"
+    (
+      local want; want=$(recipe "$t" "$dir")
+      stamped_as "$t" pcre2 "$want" && exit 0
+      log "building PCRE2 for $t"
+      local b="$src/pcre2-build-$t" out="$deps/$t"
+      rm -rf "$b"; mkdir -p "$b"
+      (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+          -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres "${cmake_launcher[@]}" -DBUILD_SHARED_LIBS=OFF \
+          -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_SUPPORT_JIT=OFF \
+          -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_LIBBZ2=OFF \
+          -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
+          >"$b.log" 2>&1 && ninja -j"$jobs" pcre2-8-static pcre2-16-static >>"$b.log" 2>&1) ||
+        { log "PCRE2 failed for $t:"; tail -n 20 "$b.log"; exit 1; }
+      mkdir -p "$out/lib" "$out/include"
+      cp "$(find "$b" -name 'libpcre2-8*.a' | head -n 1)" "$out/lib/libpcre2-8.a"
+      cp "$(find "$b" -name 'libpcre2-16*.a' | head -n 1)" "$out/lib/libpcre2-16.a"
+      cp "$b/pcre2.h" "$out/include/"
+      rm -rf "$b"
+      echo "$want" > "$out/.pcre2.done"
+    ) &
+    pids+=($!)
   done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
 }
 
 # zlib as a static library (libz.a, zlib.h, zconf.h). Debian's source leaves out the win32/
@@ -262,7 +325,7 @@ build_zlib() {
     local out="$deps/$t" obj f; mkdir -p "$out/include" "$out/lib"
     obj=$(mktemp -d)
     for f in "${files[@]}"; do
-      "$t-gcc-posix" -O2 -Wall -c "$dir/$f.c" -I"$dir" -o "$obj/$f.o" 2>>"$obj/log" ||
+      $(cc_for "$t" gcc) -O2 -Wall -c "$dir/$f.c" -I"$dir" -o "$obj/$f.o" 2>>"$obj/log" ||
         { log "zlib failed for $t:"; tail -n 20 "$obj/log"; rm -rf "$obj"; return 1; }
     done
     rm -f "$out/lib/libz.a"
@@ -278,26 +341,31 @@ build_zlib() {
 # not needed), numbers written by its own locale-independent dtoa, no tests or examples.
 build_libxlsxwriter() {
   build_zlib
-  local dir t; dir=$(fetch libxlsxwriter)
+  local dir t pids=(); dir=$(fetch libxlsxwriter)
   for t in "${triplets[@]}"; do
-    local want; want=$(recipe "$t" "$dir")$'\n'"dtoa on, zlib $(cat "$deps/$t/.zlib.done" | head -n 1)"
-    stamped_as "$t" libxlsxwriter "$want" && continue
-    log "building libxlsxwriter for $t"
-    local b="$src/libxlsxwriter-build-$t" out="$deps/$t"
-    rm -rf "$b"; mkdir -p "$b"
-    (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
-        -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_CXX_COMPILER=$t-g++-posix -DCMAKE_RC_COMPILER=$t-windres \
-        -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF -DUSE_OPENSSL_MD5=OFF -DUSE_NO_MD5=ON \
-        -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a" \
-        >"$b.log" 2>&1 && ninja -j4 >>"$b.log" 2>&1) ||
-      { log "libxlsxwriter failed for $t:"; tail -n 20 "$b.log"; return 1; }
-    mkdir -p "$out/lib" "$out/include"
-    cp "$(find "$b" -name 'libxlsxwriter*.a' | head -n 1)" "$out/lib/libxlsxwriter.a"
-    rm -rf "$out/include/xlsxwriter"
-    cp -r "$dir/include/xlsxwriter" "$dir/include/xlsxwriter.h" "$out/include/"
-    rm -rf "$b"
-    echo "$want" > "$out/.libxlsxwriter.done"
+    (
+      local want; want=$(recipe "$t" "$dir")$'\n'"dtoa on, zlib $(cat "$deps/$t/.zlib.done" | head -n 1)"
+      stamped_as "$t" libxlsxwriter "$want" && exit 0
+      log "building libxlsxwriter for $t"
+      local b="$src/libxlsxwriter-build-$t" out="$deps/$t"
+      rm -rf "$b"; mkdir -p "$b"
+      (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+          -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_CXX_COMPILER=$t-g++-posix -DCMAKE_RC_COMPILER=$t-windres \
+          "${cmake_launcher[@]}" -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF -DUSE_OPENSSL_MD5=OFF -DUSE_NO_MD5=ON \
+          -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a" \
+          >"$b.log" 2>&1 && ninja -j"$jobs" >>"$b.log" 2>&1) ||
+        { log "libxlsxwriter failed for $t:"; tail -n 20 "$b.log"; exit 1; }
+      mkdir -p "$out/lib" "$out/include"
+      cp "$(find "$b" -name 'libxlsxwriter*.a' | head -n 1)" "$out/lib/libxlsxwriter.a"
+      rm -rf "$out/include/xlsxwriter"
+      cp -r "$dir/include/xlsxwriter" "$dir/include/xlsxwriter.h" "$out/include/"
+      rm -rf "$b"
+      echo "$want" > "$out/.libxlsxwriter.done"
+    ) &
+    pids+=($!)
   done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
 }
 
 # Hunspell (the word-processor stand-in's spell checker) as a static library: the library's C++
@@ -305,29 +373,34 @@ build_libxlsxwriter() {
 # autoreconf); Debian's patches are applied by dpkg-source. The headers the C interface needs
 # go to include/. The dictionaries are not copied: the stand-in is given their folder.
 build_hunspell() {
-  local dir t; dir=$(fetch hunspell)
+  local dir t pids=(); dir=$(fetch hunspell)
   local files=(affentry affixmgr csutil filemgr hashmgr hunspell hunzip phonet replist suggestmgr)
   for t in "${triplets[@]}"; do
-    local want; want=$(recipe "$t" "$dir")
-    stamped_as "$t" hunspell "$want" && continue
-    log "building Hunspell for $t"
-    local out="$deps/$t" obj f h; mkdir -p "$out/include" "$out/lib"
-    obj=$(mktemp -d)
-    for f in "${files[@]}"; do
-      "$t-g++-posix" -O2 -std=gnu++11 -DHUNSPELL_STATIC -DBUILDING_LIBHUNSPELL -c "$dir/src/hunspell/$f.cxx" \
-        -I"$dir/src/hunspell" -o "$obj/$f.o" 2>>"$obj/log" ||
-        { log "Hunspell failed for $t:"; tail -n 20 "$obj/log"; rm -rf "$obj"; return 1; }
-    done
-    rm -f "$out/lib/libhunspell-1.7.a"
-    "$t-ar" rcs "$out/lib/libhunspell-1.7.a" "$obj"/*.o
-    rm -rf "$obj"
-    for h in hunspell.h hunspell.hxx hunvisapi.h w_char.hxx atypes.hxx; do
-      [ -f "$dir/src/hunspell/$h" ] && cp "$dir/src/hunspell/$h" "$out/include/"
-    done
-    [ -f "$out/include/hunvisapi.h" ] ||
-      sed 's/@HAVE_VISIBILITY@/0/' "$dir/src/hunspell/hunvisapi.h.in" > "$out/include/hunvisapi.h"
-    echo "$want" > "$out/.hunspell.done"
+    (
+      local want; want=$(recipe "$t" "$dir")
+      stamped_as "$t" hunspell "$want" && exit 0
+      log "building Hunspell for $t"
+      local out="$deps/$t" obj f h; mkdir -p "$out/include" "$out/lib"
+      obj=$(mktemp -d)
+      for f in "${files[@]}"; do
+        $(cc_for "$t" g++) -O2 -std=gnu++11 -DHUNSPELL_STATIC -DBUILDING_LIBHUNSPELL -c "$dir/src/hunspell/$f.cxx" \
+          -I"$dir/src/hunspell" -o "$obj/$f.o" 2>>"$obj/log" ||
+          { log "Hunspell failed for $t:"; tail -n 20 "$obj/log"; rm -rf "$obj"; exit 1; }
+      done
+      rm -f "$out/lib/libhunspell-1.7.a"
+      "$t-ar" rcs "$out/lib/libhunspell-1.7.a" "$obj"/*.o
+      rm -rf "$obj"
+      for h in hunspell.h hunspell.hxx hunvisapi.h w_char.hxx atypes.hxx; do
+        [ -f "$dir/src/hunspell/$h" ] && cp "$dir/src/hunspell/$h" "$out/include/"
+      done
+      [ -f "$out/include/hunvisapi.h" ] ||
+        sed 's/@HAVE_VISIBILITY@/0/' "$dir/src/hunspell/hunvisapi.h.in" > "$out/include/hunvisapi.h"
+      echo "$want" > "$out/.hunspell.done"
+    ) &
+    pids+=($!)
   done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
 }
 
 # The built libraries are also kept outside the clone, keyed by what built them: this script,
@@ -369,10 +442,25 @@ if [ $# -eq 0 ] && [ "$cache_root" != off ]; then
 fi
 for lib in "${want[@]}"; do
   declare -F "build_$lib" >/dev/null || { log "unknown library '$lib'"; exit 2; }
-  t0=$SECONDS
-  "build_$lib"
-  [ $((SECONDS - t0)) -gt 2 ] && log "$lib took $((SECONDS - t0)) s"
 done
+# The libraries build side by side, each in a job of its own (zlib in libxlsxwriter's, which
+# builds on it), each saying how long it took; the run fails when one failed. The source entries
+# are made first, once, for all of them.
+ensure_deb_src >&2
+run_lib() {
+  local t0=$SECONDS
+  "build_$1"
+  if [ $((SECONDS - t0)) -gt 2 ]; then log "$1 took $((SECONDS - t0)) s"; fi
+}
+pids=()
+for lib in "${want[@]}"; do
+  [ "$lib" = zlib ] && [[ " ${want[*]} " == *" libxlsxwriter "* ]] && continue
+  run_lib "$lib" &
+  pids+=("$!:$lib")
+done
+failed_libs=()
+for p in "${pids[@]}"; do wait "${p%%:*}" || failed_libs+=("${p#*:}"); done
+[ ${#failed_libs[@]} -eq 0 ] || { log "failed: ${failed_libs[*]}"; exit 1; }
 if [ -n "$key" ]; then
   echo "$key" >"$deps/.cache-key"
   if [ ! -f "$cache_root/$key/.complete" ]; then

@@ -9,6 +9,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 say() { echo "run: $*"; }
 
+# The compiler cache is shared by every clone on the machine: paths under the clone are hashed
+# relative to the build folder and the build folder itself is left out of the hash, so a clone at
+# another path (CI's clean clone, another work tree) hits what one built before.
+export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 if [ -z "${QV_RUN_NO_BUILD:-}" ]; then
   bash scripts/setup.sh test
   bash scripts/deps.sh

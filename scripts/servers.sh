@@ -15,11 +15,18 @@ pg_user=qvpg            # the system account that owns and runs the PostgreSQL c
 db_user=qv
 db_pswd='qv;Pw=1}x'     # a test password with the characters connection strings must quote
 db_name=qvtest
-# The ODBC drivers by the machine's own architecture: the 32-bit tests install the i386 SQLite
-# driver too, and a query by the bare name is answered by whichever copy is there.
+# The ODBC drivers by the machine's own architecture (a query by the bare name is answered by
+# whichever copy is there), and the i386 ones for the 32-bit tests, which reach the servers
+# through the i386 driver manager. MariaDB's driver package cannot be installed for two
+# architectures at once: its i386 build is unpacked into the servers' folder (below), with the
+# client library it needs installed.
 arch=$(dpkg --print-architecture)
 pkgs=(postgresql mariadb-server mariadb-client unixodbc odbc-postgresql:$arch odbc-mariadb:$arch
       libsqliteodbc:$arch poppler-utils zlib1g-dev)
+[ "$arch" = amd64 ] && pkgs+=(libodbc2:i386 odbc-postgresql:i386 libpq5:i386 libsqliteodbc:i386 libmariadb3:i386
+                               libodbcinst2:i386)
+maodbc32_root="$here/build/odbc-i386"   # shared by every servers' folder of the work tree
+maodbc32="$maodbc32_root/usr/lib/i386-linux-gnu/odbc/libmaodbc.so"
 
 log() { echo "servers: $*"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -31,13 +38,38 @@ install_pkgs() {
   done
   [ ${#need[@]} -eq 0 ] && return 0
   log "installing ${need[*]}"
-  as_root apt-get update -q >/dev/null
+  case " ${need[*]} " in
+    *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386 ;;
+  esac
+  as_root apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null
   # policy-rc.d keeps the packages from starting the system's own server instances.
   local prc=/usr/sbin/policy-rc.d made=0
   if [ ! -e $prc ]; then printf '#!/bin/sh\nexit 101\n' | as_root tee $prc >/dev/null; as_root chmod +x $prc; made=1; fi
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null
+  # An i386 library must be of the version its amd64 instance has: asked for at the installed
+  # version, so that installing it never upgrades the machine's own packages (a running server's
+  # among them) along. Where that version is no longer in the archive, the newest is taken.
+  local asked=() v
+  for p in "${need[@]}"; do
+    v=
+    case "$p" in *:i386) v=$(dpkg-query -W -f='${Version}' "${p%:i386}:$arch" 2>/dev/null || true) ;; esac
+    asked+=("$p${v:+=$v}")
+  done
+  local inst=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends)
+  as_root "${inst[@]}" "${asked[@]}" >/dev/null 2>&1 || as_root "${inst[@]}" "${need[@]}" >/dev/null
   [ $made = 1 ] && as_root rm -f $prc
   return 0
+}
+
+# The i386 MariaDB driver, unpacked from its package once into the work tree's build folder.
+unpack_maodbc32() {
+  [ "$arch" = amd64 ] || return 0
+  [ -f "$maodbc32" ] && return 0
+  mkdir -p "$here/build"
+  local d; d=$(mktemp -d "$here/build/odbc-i386.XXXXXX")
+  (cd "$d" && apt-get download -q odbc-mariadb:i386 >/dev/null 2>&1 && dpkg-deb -x ./odbc-mariadb_*_i386.deb "$d/root") ||
+    { log "the i386 MariaDB ODBC driver could not be fetched"; rm -rf "$d"; return 1; }
+  [ -f "$maodbc32" ] || { rm -rf "$maodbc32_root"; mv "$d/root" "$maodbc32_root"; }
+  rm -rf "$d"
 }
 
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
@@ -116,14 +148,17 @@ write_env() {
   # Own driver and source lists, so the tests neither need nor change the machine's /etc files.
   # A 64-bit driver manager reads Driver64 before Driver; a 32-bit one (the 32-bit Windows
   # tests' SQLite files) reads Driver only.
+  local l64=/usr/lib/x86_64-linux-gnu/odbc l32=/usr/lib/i386-linux-gnu/odbc
   cat > "$odbc/odbcinst.ini" <<EOF
 [PostgreSQL Unicode]
-Driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so)
+Driver64=$(ls $l64/psqlodbcw.so)
+Driver=$(ls $l32/psqlodbcw.so 2>/dev/null || ls $l64/psqlodbcw.so)
 [MariaDB Unicode]
-Driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so)
+Driver64=$(ls $l64/libmaodbc.so)
+Driver=$(ls "$maodbc32" 2>/dev/null || ls $l64/libmaodbc.so)
 [SQLite3]
-Driver64=$(ls /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so)
-Driver=$(ls /usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so 2>/dev/null || ls /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so)
+Driver64=$(ls $l64/libsqlite3odbc.so)
+Driver=$(ls $l32/libsqlite3odbc.so 2>/dev/null || ls $l64/libsqlite3odbc.so)
 EOF
   : > "$odbc/odbc.ini"
   local sq="'${db_pswd//\'/\'\\\'\'}'"
@@ -149,7 +184,7 @@ stop_one() {
 }
 
 case "${1:-}" in
-  start) install_pkgs; start_pg; start_my; write_env; log "running (env in $root/env.sh)" ;;
+  start) install_pkgs; unpack_maodbc32; start_pg; start_my; write_env; log "running (env in $root/env.sh)" ;;
   stop) stop_one "$root/pg.pid"; stop_one "$root/my.pid"; log "stopped" ;;
   *) echo "usage: $0 start|stop" >&2; exit 2 ;;
 esac

@@ -14,19 +14,49 @@ build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
 # python3-openpyxl: the independent reader of the spreadsheet tests' workbooks. clang-format: the
 # layout check.
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.
-# The i386 driver manager and SQLite driver: the 32-bit tests' SQLite files through ODBC.
-test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl libodbc2:i386 libsqliteodbc:i386 clang-format)
+# sqlite3: the main job makes its demo database with it.
+test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl sqlite3 clang-format)
+# What the product's Windows features need at run time under Wine, for both loaders. Wine only
+# recommends these, so an install without recommendations leaves them out:
+# - the ODBC driver manager (Wine's odbc32 hands every call to it) and the SQLite driver: the
+#   demo database and the tests' SQLite files through ODBC;
+# - Wine's own fonts: the caption buttons' glyphs (Marlett), the dialogs' faces;
+# - GnuTLS: TLS through Windows' own channel (the MariaDB client, HTTPS).
+wine_runtime_pkgs=(libodbc2 libodbc2:i386 libsqliteodbc libsqliteodbc:i386 fonts-wine libgnutls30 libgnutls30:i386)
 
+# A bare name means the machine's own architecture (or a package for all): with only the i386
+# instance installed, dpkg answers "installed" for the bare name too.
+native_arch=$(dpkg --print-architecture)
 missing() {
   local p
   for p in "$@"; do
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || echo "$p"
+    case "$p" in
+      *:*) dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || echo "$p" ;;
+      *) dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null |
+           grep -Eq "^install ok installed ($native_arch|all)\$" || echo "$p" ;;
+    esac
   done
 }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+# The Debian mirror the machine's own apt sources use: the address of their first deb entry
+# outside the security suite (as scripts/deps.sh derives its source entries), so a machine
+# behind any configured mirror takes other suites from it too. Empty when none is found.
+debian_mirror() {
+  local f
+  {
+    for f in /etc/apt/sources.list.d/*.sources; do
+      case "$f" in */quorvane-*) continue ;; esac
+      [ -f "$f" ] && awk 'BEGIN { RS = "" }
+        /(^|\n)Types:[^\n]*deb([ \n]|$)/ && !/-security/ && match($0, /(^|\n)URIs:[ \t]*[^ \t\n]+/) {
+          u = substr($0, RSTART, RLENGTH); sub(/^\n?URIs:[ \t]*/, "", u); print u }' "$f"
+    done
+    [ -f /etc/apt/sources.list ] && sed -n 's/^deb[ \t]\+\(\[[^]]*\][ \t]\+\)\?\([^ \t]\+\).*/\2/p' /etc/apt/sources.list |
+      grep -v -- '-security'
+  } 2>/dev/null | head -n 1
+}
 
 pkgs=("${build_pkgs[@]}")
-[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}" "${wine_runtime_pkgs[@]}")
 need=$(missing "${pkgs[@]}" | xargs)
 if [ -n "$need" ]; then
   echo "setup: installing $need"
@@ -50,10 +80,10 @@ if [ "$what" = test ] && [ "${QV_32BIT_EMULATION:-}" != 0 ] && ! bash "$here/scr
   if ! bash "$here/scripts/wine32.sh" fast-emulator 2>/dev/null; then
     echo "setup: installing qemu-user from bookworm-backports (this kernel runs no 32-bit program)"
     bpo=/etc/apt/sources.list.d/quorvane-backports.sources
-    if [ ! -f "$bpo" ]; then
-      printf '%s\n' "Types: deb" "URIs: http://deb.debian.org/debian" "Suites: bookworm-backports" \
-        "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | as_root tee "$bpo" >/dev/null
-    fi
+    mirror=$(debian_mirror)
+    want=$(printf '%s\n' "Types: deb" "URIs: ${mirror:-http://deb.debian.org/debian}" "Suites: bookworm-backports" \
+      "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg")
+    if [ "$(cat "$bpo" 2>/dev/null)" != "$want" ]; then echo "$want" | as_root tee "$bpo" >/dev/null; fi
     as_root apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null || true
     as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
       --no-install-recommends -t bookworm-backports qemu-user >/dev/null ||
@@ -84,6 +114,15 @@ if [ "$what" = test ]; then
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w || true
+  fi
+  # Wine draws caption buttons, scroll arrows and check marks with its own Marlett font
+  # (fonts-wine), but Debian's Wine 8 builds a path to its data fonts that it then refuses
+  # ("Z:\usr\share\wine\../fonts"), so it never reads them there; the prefix's Fonts folder it
+  # reads whole. Only Marlett goes there: Tahoma, the face Wine maps the dialogs to, would change
+  # every text's metrics from the fontconfig faces the tests were measured with.
+  marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ] && ! cmp -s "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" && cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
   fi
   # A program that crashes must fail its test at once, not wait for someone to close
   # winedbg's dialog until the time-out.

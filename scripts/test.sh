@@ -137,6 +137,10 @@ list_failures() {
   ' "${reports[@]}" "$d/ctest.xml"
 }
 
+# The compiler cache is shared by every clone on the machine: paths under the clone are hashed
+# relative to the build folder and the build folder itself is left out of the hash, so a clone at
+# another path (CI's clean clone, another work tree) hits what one built before.
+export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 bash scripts/setup.sh test || { say "setup failed"; echo "0 passed, 1 failed"; exit 1; }
 if has win64 || has win32; then
   bash scripts/deps.sh || { say "building the Windows libraries failed"; echo "0 passed, 1 failed"; exit 1; }
@@ -263,20 +267,48 @@ count_preset() {
   fi
 }
 
-# The 32-bit executables and suites run under emulation. With qemu 8 or later a 32-bit process
-# starts in under a second and these executables run whole (but for the server suites, whose
-# client libraries are built for x86_64 only); Debian 12's own qemu 7.2 takes minutes to start
-# each one, so there only the chosen suites of the first four run.
-kEmulatedExes="attach_tests:foundation_tests:ui_tests:vtv_tests"
-kEmulatedSuites="TargetCompleteHost.*Sqlite*:ModuleClasses.*:HookTest.*:SmallWnd.*:PaneWindow.*:Docking.*:TreeView.*:VirtualTree.*:TreeSaver.*"
-kFastEmulatedExes="attach_tests:foundation_tests:ui_tests:vtv_tests:vcl_tests:assist_tests:assist_cache_tests:api_tests:dfm_tests:rtti_tests:foundation_prefs_tests:thirdparty_tests:wordserver_tests:ui_report_tests:ui_pivot_tests:ui_diagram_tests"
+# The 32-bit tests run natively where the kernel runs 32-bit programs, else under qemu-i386
+# emulation: every executable with qemu 8 or later (a process starts in under a second), slower,
+# beside the presets that follow; Debian 12's own qemu 7.2 takes minutes to start each process,
+# so there only the chosen suites of the first four executables run.
+kSlowEmulatedExes="attach_tests:foundation_tests:ui_tests:vtv_tests"
+kSlowEmulatedSuites="TargetCompleteHost.*Sqlite*:ModuleClasses.*:HookTest.*:SmallWnd.*:PaneWindow.*:Docking.*:TreeView.*:VirtualTree.*:TreeSaver.*"
 # Cases that fail only because of the emulator, each with its reason:
 # - CrashHook.RealUnhandled…: qemu-i386 leaves the trap number of a fault's signal context unset,
 #   so Wine takes the crash child's null write for an illegal instruction (C000001D), not an
 #   access violation (C0000005); the 64-bit run checks the same path.
 kEmulatedLeftOut="CrashHook.RealUnhandledExceptionsAreLoggedAndEndTheProcessSilently"
-# The suites that connect to the test servers through libpq or the MariaDB client.
-kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
+
+# Sets how the 32-bit tests run here (select, filter, limit, emulated) and says so in notes;
+# returns 1 when they are not run at all (with the reason in notes or failures).
+plan_win32() {
+  local why
+  # QV_32BIT_EMULATION=0 leaves them out where only emulation would run them, and says so.
+  if [ "${QV_32BIT_EMULATION:-}" = 0 ] && ! bash scripts/wine32.sh native 2>/dev/null; then
+    notes+=("32-bit tests not run: QV_32BIT_EMULATION=0, and 32-bit programs run here only under emulation")
+    return 1
+  fi
+  # Where no 32-bit program can start (the kernel runs none and the emulator could not be
+  # registered), that is a failure.
+  if ! why=$(bash scripts/wine32.sh kernel 2>&1); then
+    say "32-bit tests cannot run: $why"; failures+=("win32: no 32-bit program starts here ($why)")
+    failed=$((failed + 1)); status=1; return 1
+  fi
+  [ -n "${prefix32_pid:-}" ] && wait "$prefix32_pid" 2>/dev/null
+  if ! why=$(bash scripts/wine32.sh prefix 2>&1); then
+    say "$why"; notes+=("32-bit tests not run: $why"); failed=$((failed + 1)); status=1; return 1
+  fi
+  bash scripts/wine32.sh emulated 2>/dev/null || return 0
+  emulated=1
+  if bash scripts/wine32.sh fast-emulator 2>/dev/null; then
+    limit=1200; filter="-$kEmulatedLeftOut"
+    notes+=("32-bit tests ran under qemu-i386 emulation, without ${kEmulatedLeftOut//:/ }")
+  else
+    limit=2400; select=(-R "^(${kSlowEmulatedExes//:/|})\$"); filter=$kSlowEmulatedSuites
+    notes+=("32-bit tests ran under a slow qemu-i386 (before 8): only ${kSlowEmulatedSuites//:/ }")
+  fi
+}
+
 for p in "${presets[@]}"; do
   say "configure and build $p"
   tb=$(date +%s)
@@ -287,39 +319,7 @@ for p in "${presets[@]}"; do
   fi
   times+=("$p build $(( $(date +%s) - tb )) s")
   filter=; select=(); limit=600; emulated=
-  if [ "$p" = win32 ]; then
-    # The 32-bit tests are counted like the others: where no 32-bit program can start (the
-    # kernel runs none and the emulator could not be registered), that is a failure.
-    # QV_32BIT_EMULATION=0 leaves them out where only emulation would run them, and says so.
-    if [ "${QV_32BIT_EMULATION:-}" = 0 ] && ! bash scripts/wine32.sh native 2>/dev/null; then
-      notes+=("32-bit tests not run: QV_32BIT_EMULATION=0, and 32-bit programs run here only under emulation")
-      continue
-    fi
-    if ! why=$(bash scripts/wine32.sh kernel 2>&1); then
-      say "32-bit tests cannot run: $why"; failures+=("win32: no 32-bit program starts here ($why)")
-      failed=$((failed + 1)); status=1; continue
-    fi
-    [ -n "${prefix32_pid:-}" ] && wait "$prefix32_pid" 2>/dev/null
-    if ! why=$(bash scripts/wine32.sh prefix 2>&1); then
-      say "$why"; notes+=("32-bit tests not run: $why"); failed=$((failed + 1)); status=1; continue
-    fi
-    if bash scripts/wine32.sh emulated 2>/dev/null && bash scripts/wine32.sh fast-emulator 2>/dev/null; then
-      # Under qemu-i386 emulation 32-bit programs run several times slower: the chosen
-      # executables run, with longer waits, beside the presets that follow.
-      emulated=1; limit=1200
-      select=(-R "^(${kFastEmulatedExes//:/|})\$"); filter="-${kServerSuites//:/.*:}.*:$kEmulatedLeftOut"
-      notes+=("32-bit tests ran under qemu-i386 emulation: only ${kFastEmulatedExes//:/ }, without the server suites and ${kEmulatedLeftOut//:/ }")
-    elif bash scripts/wine32.sh emulated 2>/dev/null; then
-      emulated=1; limit=2400
-      select=(-R "^(${kEmulatedExes//:/|})\$"); filter=$kEmulatedSuites
-      notes+=("32-bit tests ran under a slow qemu-i386 (before 8): only ${kEmulatedSuites//:/ }")
-    elif [ ! -f build/deps/i686-w64-mingw32/bin/libpq.dll ] || [ ! -f build/deps/i686-w64-mingw32/bin/libmariadb.dll ]; then
-      # The client libraries are built for x86_64 only so far: the suites that talk to the
-      # servers through them would fail to load a client. They are left out by name, and said.
-      filter="-${kServerSuites//:/.*:}.*"
-      notes+=("32-bit server suites not run (no i686 libpq.dll/libmariadb.dll in build/deps): ${kServerSuites//:/ }")
-    fi
-  fi
+  if [ "$p" = win32 ]; then plan_win32 || continue; fi
   # The stand-ins answer "Excel.Application" and "Word.Application" in the test prefix: each
   # Windows build registers its own in-process servers (the 32-bit ones in the 32-bit view).
   case "$p" in win64|win32)

@@ -168,6 +168,17 @@ void TAssistManager::ObjCmd(TAssistTarget* t, PCacheObject obj, int cmd) {
     ExecuteQVCommand(t ? t : trm, cmd, ad, 0);
 }
 
+std::wstring TAssistManager::NotConnectedText() const {
+    std::wstring why;
+    if (dbm && !dbm->connectError.empty())
+        why = dbm->connectError;
+    else if (dbm && dbm->canceled)
+        why = L"the connection dialog was cancelled";
+    else if (dbm)
+        why = dbm->lastErrorShort;
+    return L"Nothing was run: there is no working connection" + (why.empty() ? L"." : L" (" + why + L").");
+}
+
 void TAssistManager::SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar) {
     TEditManager* em = t.EditMng();
     if (!em || !em->ec || em->ec->code == ecLinear) return;
@@ -179,7 +190,9 @@ void TAssistManager::SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar) 
             if (pref) pref->synCheck = 0;
             return;
         }
-    } else if (!DbConnect(&t, false, true, false)) {
+    } else if (!DbConnect(&t, false, true, false) || !dbm || !(dbm->connected || dbm->intercepted)) {
+        // Nothing runs without a working connection, and the Messages pane says so.
+        if (cmd == cmdExecute || cmd == cmdExecutionPlan) t.NotRun(*this, cmd, NotConnectedText());
         return;
     }
     if (!dbm) return;

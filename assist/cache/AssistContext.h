@@ -173,6 +173,13 @@ public:
         (void)cmd;
         (void)lPar;
     }
+    // A run of cmdExecute or cmdExecutionPlan that could not start because there is no working
+    // connection: the target shows why in its Messages pane, where the run's messages would be.
+    virtual void NotRun(TAssistManager& am, unsigned cmd, const std::wstring& why) {
+        (void)am;
+        (void)cmd;
+        (void)why;
+    }
     // The formatter's keyword and snippet lists; null when the target's formatter has none.
     virtual const TAssistCache::TKwSource* KwSource() { return nullptr; }
     // The formatter's default follow-up words after a keyword (by its display name); null none.

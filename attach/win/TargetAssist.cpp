@@ -154,6 +154,7 @@ public:
     TEditManager* EditMng() override { return t_.edit.get(); }
     TAssistManager* AssistMng() override { return t_.AssistMng(); }
     void WorkerJob(TAssistManager& am, unsigned cmd, intptr_t lPar) override { TargetWorkerJob(t_, am, cmd, lPar); }
+    void NotRun(TAssistManager&, unsigned, const std::wstring& why) override { TargetNotRun(t_, why); }
     bool ModifiersDown() override {
         return ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
     }

@@ -293,6 +293,16 @@ bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring
     return true;
 }
 
+void TargetNotRun(TTargetManager& t, const std::wstring& why) {
+    InstallExecStatus();
+    InstallTargetGrid();
+    TTargetWorker trm(t);
+    if (std::unique_ptr<TTableShow> ts = WorkerRuns().beginDisplay(trm, true, true, false))
+        ts->EndNotRun(why);
+    else
+        Trace(why, 1);
+}
+
 void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar) {
     if (!am.dbm) return;
     InstallExecStatus();

@@ -21,6 +21,9 @@ bool WorkerWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LR
 // The completion manager's syntax-check entry on t, once connected (TAssistTarget::WorkerJob):
 // the idle check, an execution (lPar its text, 0: the editor's), a plan, or the foreground check.
 void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar);
+// An execution or plan that found no working connection (TAssistTarget::NotRun): t's Messages
+// pane shows why as its one error, and nothing runs.
+void TargetNotRun(TTargetManager& t, const std::wstring& why);
 // Queues a data preview into a result tab of t on the worker of am (dropped while a job runs);
 // false when am has no connection.
 // refreshPan: a result pane to fill again (looked up among the live panes before use).

@@ -277,7 +277,10 @@ TEST(DbClient, BindingErrorsNameTheLibraryAndTheEntry) {
         FAIL();
     } catch (const EDbError& e) {
         EXPECT_EQ(e.errCode, -11001);
-        EXPECT_EQ(e.message, L"Can't find libdoes-not-exist-qv.so");
+        // The system's own reason follows the name.
+        const std::wstring head = L"Can't find libdoes-not-exist-qv.so: ";
+        EXPECT_EQ(e.message.rfind(head, 0), 0u) << e.message;
+        EXPECT_GT(e.message.size(), head.size() + 5) << e.message;
     }
     EXPECT_EQ(c.hDll, nullptr);
     // A table whose last row names a missing function leaves the client unbound.

@@ -467,6 +467,11 @@ TEST_F(MySqlNative, TheHostsHandleIsAdoptedAndLeftOpen) {
     EXPECT_EQ(ExecQueryText(m, L"select @qv_host"), L"41");
 }
 
+// The version the client reports, replaced in the next case; in the client's own convention.
+unsigned long fakeVersion;
+TMySqlClient::ulong_t QV_MYSQL_API FakeServerVersion(st_mysql*) { return fakeVersion; }
+const char* QV_MYSQL_API FakeServerInfo(st_mysql*) { return fakeVersion == 50036 ? "5.0.36-log" : "5.0.37"; }
+
 // A server known to crash on syntax checks (its version as the client reports it is replaced
 // here: no such server runs) is refused with the warning naming its version; the next one is not.
 TEST_F(MySqlNative, ServersThatCrashOnSyntaxChecksAreRefusedWithAWarning) {
@@ -475,9 +480,8 @@ TEST_F(MySqlNative, ServersThatCrashOnSyntaxChecksAreRefusedWithAWarning) {
     auto& my = m.client->my;
     const auto realVersion = my.mysql_get_server_version;
     const auto realInfo = my.mysql_get_server_info;
-    static unsigned long fakeVersion;
-    my.mysql_get_server_version = [](st_mysql*) -> TMySqlClient::ulong_t { return fakeVersion; };
-    my.mysql_get_server_info = [](st_mysql*) -> const char* { return fakeVersion == 50036 ? "5.0.36-log" : "5.0.37"; };
+    my.mysql_get_server_version = FakeServerVersion;
+    my.mysql_get_server_info = FakeServerInfo;
     fakeVersion = 50037;
     EXPECT_TRUE(m.CanSyntaxCheck());
     EXPECT_TRUE(warnings.empty());
@@ -503,10 +507,14 @@ TEST(MySqlTypes, NamesLayoutsAndVersions) {
     EXPECT_EQ(MySqlTypeName(245, false, false), L"<unknown>");
     EXPECT_EQ(MySqlVersionText(50730), L"5.7.30");
     EXPECT_EQ(MySqlVersionText(80021), L"8.0.21");
-    EXPECT_EQ(MySqlBindLayout(49999, true).size, 88);
-    EXPECT_EQ(MySqlBindLayout(50000, true).size, 96);
-    EXPECT_EQ(MySqlBindLayout(50129, true).size, 96);
-    EXPECT_EQ(MySqlBindLayout(50130, true).size, 104);
+    EXPECT_EQ(MySqlBindLayout(49999, TMySqlAbi::Win64).size, 88);
+    EXPECT_EQ(MySqlBindLayout(50000, TMySqlAbi::Win64).size, 96);
+    EXPECT_EQ(MySqlBindLayout(50129, TMySqlAbi::Win64).size, 96);
+    EXPECT_EQ(MySqlBindLayout(50130, TMySqlAbi::Win64).size, 104);
+    // A 32-bit client is only known in the newest layout: an older one is refused, not guessed.
+    EXPECT_TRUE(MySqlBindLayoutKnown(49999, TMySqlAbi::Win64));
+    EXPECT_FALSE(MySqlBindLayoutKnown(50129, TMySqlAbi::Win32));
+    EXPECT_TRUE(MySqlBindLayoutKnown(50130, TMySqlAbi::Win32));
     EXPECT_EQ(MySqlRawSize(12, 19), 36);
     EXPECT_EQ(MySqlRawId(246), 254);
 }

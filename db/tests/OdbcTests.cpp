@@ -579,6 +579,31 @@ TEST(OdbcClientCheck, RaiseLevelsAndHandleErrors) {
     }
 }
 
+// An answer that is no ODBC result code is a failure, never a success: Wine's odbc32 answers 5 to
+// every call when the system has no driver manager, and each statement then "succeeded".
+TEST(OdbcClientCheck, AnAnswerThatIsNoOdbcResultIsAFailure) {
+    TOdbcClient c;
+    c.disp = &TOdbcClient::table[odExecDirect];
+    try {
+        c.CheckRes(5);
+        FAIL() << "5 passed as a success";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.message, L"SQLExecDirectW answered 5, which is no ODBC result");
+    }
+    // The first environment handle: the driver manager itself cannot be used.
+    c.disp = &TOdbcClient::table[odAlloc];
+    c.lastAllocType = SQL_HANDLE_ENV_;
+    try {
+        c.CheckRes(5);
+        FAIL() << "5 passed as a success";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.message.rfind(L"The ODBC driver manager cannot be used: SQLAllocHandle answered 5", 0), 0u)
+            << EncodeUtf8(e.message);
+    }
+    c.raiseLvl = -1; // the caller checks the raw answer itself
+    EXPECT_EQ(c.CheckRes(5), 5);
+}
+
 } // namespace
 
 } // namespace qv

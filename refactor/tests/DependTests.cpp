@@ -20,6 +20,7 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "assist/cache/FactoryQueries.h"
 #include "refactor/DependUnit.h"
+#include "refactor/tests/DependDatabase.h"
 
 namespace qv {
 
@@ -53,7 +54,7 @@ std::vector<TServer> Servers() {
     return {
         {"PostgreSQL",
          dbPostgre,
-         PgConnInfo,
+         DependPgConnInfo,
          {L"DROP SCHEMA IF EXISTS qd CASCADE", L"CREATE SCHEMA qd",
           L"CREATE TABLE qd.qd_orders(id int, qty int NOT NULL DEFAULT 3, note text)",
           L"INSERT INTO qd.qd_orders VALUES (1, 5, 'a'), (2, 7, 'b')",
@@ -444,7 +445,7 @@ TEST_P(Depend, ASearchTemplateNamesTheObjectsToScan) {
                                                       L"CREATE VIEW qd_gone.v AS SELECT qty FROM qd_gone.t",
                                                       L"BEGIN ISOLATION LEVEL REPEATABLE READ", L"SELECT 1"}));
         TFactoryManager other;
-        ASSERT_TRUE(other.Connect(dbPostgre, PgConnInfo()));
+        ASSERT_TRUE(other.Connect(dbPostgre, DependPgConnInfo()));
         ASSERT_TRUE(Executed(*other.am, std::vector<std::wstring>{L"DROP SCHEMA qd_gone CASCADE"}));
         std::vector<std::wstring> errors;
         EXPECT_EQ(found(*factory, &errors), all);

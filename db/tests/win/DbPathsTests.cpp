@@ -29,7 +29,10 @@ TEST(DbPaths, LibpqIsLookedForInTheModulesDataFolderAndTheAppNameIsTheHosts) {
     ResetFolderCaches();
     TPGNative m(dbPostgre);
     EXPECT_FALSE(m.InitClient(L""));
-    EXPECT_NE(m.lastError.find(L"Z:\\nowhere-qv\\Quorvane\\data\\PGx64\\libpq.dll"), std::wstring::npos) << m.lastError;
+    // Each engine takes the library of its own bitness.
+    const std::wstring folder = sizeof(void*) == 8 ? L"PGx64" : L"PGx86";
+    EXPECT_NE(m.lastError.find(L"Z:\\nowhere-qv\\Quorvane\\data\\" + folder + L"\\libpq.dll"), std::wstring::npos)
+        << m.lastError;
     EXPECT_EQ(PgAppName(), L"Quorvane - sqlhost.exe");
 }
 
@@ -40,9 +43,24 @@ TEST(DbPaths, TheTestProgramsDataFolderHoldsTheClientLibraries) {
     const std::wstring dir = exe.substr(0, exe.find_last_of(L"\\/") + 1);
     EXPECT_EQ(GetDataDir(), dir + L"data\\");
     EXPECT_EQ(GetExeName(), exe.substr(dir.size()));
-    if (sizeof(void*) == 8) EXPECT_TRUE(std::filesystem::exists(GetDataDir() + L"PGx64\\libpq.dll"));
+    EXPECT_TRUE(std::filesystem::exists(GetDataDir() + PgClientSubDir + L"libpq.dll"));
     TPGNative m(dbPostgre);
-    if (sizeof(void*) == 8) EXPECT_TRUE(m.InitClient(L"")) << m.lastError;
+    EXPECT_TRUE(m.InitClient(L"")) << m.lastError;
+}
+
+TEST(DbPaths, ALibraryOfTheOtherBitnessIsRefusedInTheLoadersWords) {
+    const std::wstring lib = std::filesystem::path(QV_OTHER_BITNESS_DLL).make_preferred().wstring();
+    ASSERT_TRUE(std::filesystem::exists(lib)) << "run scripts/deps.sh";
+    TPGSqlClient c;
+    try {
+        c.Init(lib);
+        FAIL() << "loaded";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.message.rfind(L"Can't find " + lib + L": ", 0), 0u) << e.message;
+        EXPECT_NE(e.message.find(L"(193)"), std::wstring::npos) << e.message; // ERROR_BAD_EXE_FORMAT
+        EXPECT_EQ(e.message.find(L"%1"), std::wstring::npos) << e.message;
+    }
+    EXPECT_EQ(c.hDll, nullptr);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "foundation/Global.h"
 #include "foundation/prefs/ToolPrefs.h"
+#include "refactor/tests/DependDatabase.h"
 #include "refactor/win/DependForm.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SharedRes.h"
@@ -54,7 +55,7 @@ protected:
     // summing the column; f stays null when it cannot open.
     void OpenColumnRename(TFactoryManager& m, TAssistData& ad, const fs::path& dir, const std::wstring& view,
                           TfmDependencies*& f, TrfRulesPref* rules = nullptr) {
-        ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
+        ASSERT_TRUE(m.Connect(dbPostgre, DependPgConnInfo()));
         ASSERT_TRUE(Executed(
             *m.am,
             std::vector<std::wstring>{L"DROP SCHEMA IF EXISTS qdw CASCADE", L"CREATE SCHEMA qdw",
@@ -235,7 +236,7 @@ TEST_F(DependWin, TheOptionsOfferTheRulesSearchTemplate) {
 // context schema checked; only the checked schemas are searched.
 TEST_F(DependWin, TheSchemaObjectSearchSearchesTheCheckedSchemas) {
     TFactoryManager m;
-    ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(m.Connect(dbPostgre, DependPgConnInfo()));
     ASSERT_TRUE(Executed(
         *m.am, std::vector<std::wstring>{L"DROP SCHEMA IF EXISTS qdw CASCADE", L"DROP SCHEMA IF EXISTS qdx CASCADE",
                                          L"CREATE SCHEMA qdw", L"CREATE SCHEMA qdx",

@@ -257,6 +257,11 @@ void TfmConnect::BuildControls() {
         lbRaw->Invalidate();
     };
     OnShow = [this](TObject*) {
+        if (!FFailPending.empty()) {
+            const std::wstring why = std::move(FFailPending);
+            FFailPending.clear();
+            ShowError(L"Connection failed.\r\n" + why);
+        }
         if (FTnsPending.empty()) return;
         const std::wstring text = std::move(FTnsPending);
         FTnsPending.clear();
@@ -363,6 +368,7 @@ void TfmConnect::Setup(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, 
     FTarget = trm;
     FEditOnly = editOnly;
     if (!FConn) throw std::invalid_argument("connect dialog without a connection");
+    if (pdbm && *pdbm && !(*pdbm)->connected) FFailPending = (*pdbm)->connectError;
     // The boxes keep texts given after their windows exist.
     HandleNeeded();
     const TConnRecord given = ReadConn(*FConn);
@@ -961,6 +967,10 @@ bool TfmConnect::ConnectClick(TObject* sender) {
     return ok;
 }
 
+void TfmConnect::NoteFailedAttempt() {
+    if (FPdbm && *FPdbm && !(*FPdbm)->connected) FFailPending = (*FPdbm)->connectError;
+}
+
 int TfmConnect::Execute(int showType) {
     Prepare(showType);
     return ShowModal();
@@ -1006,6 +1016,7 @@ int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, T
                 delete form;
                 return mrYes;
             }
+            form->NoteFailedAttempt();
             MSG msg;
             while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 ::TranslateMessage(&msg);

@@ -41,6 +41,8 @@ public:
     void Prepare(int showType);
     // The Connect action: sender nullptr for the silent attempt. True when connected.
     bool ConnectClick(TObject* sender);
+    // After a silent attempt that failed: its reason is told when the dialog shows.
+    void NoteFailedAttempt();
 
     void SaveState(TIniFile& ini) override;
     void LoadState(const TIniFile& ini) override;
@@ -109,6 +111,9 @@ private:
     std::wstring FOciDll;     // the OCI library the process has loaded
     std::wstring FTnsWarned;  // the names file problem told already
     std::wstring FTnsPending; // ... and waiting for the dialog to show
+    // Why the attempt that brought the dialog up failed (the manager's connectError), told when
+    // the dialog shows: the user sees the reason before being asked again.
+    std::wstring FFailPending;
     bool FNameAuto = true;
     bool FSettingName = false;
     bool FRawShown = false;

@@ -305,6 +305,40 @@ TEST_F(ConnectDialog, WrongPasswordShowsTheErrorAndKeepsTheDialog) {
     EXPECT_EQ(OpenConnectDialog(), nullptr);
 }
 
+// The silent first attempt fails on a client library that cannot be loaded: the dialog comes up
+// and first tells why, the library named with the system's own reason.
+TEST_F(ConnectDialog, AFailedSilentAttemptTellsItsReasonWhenTheDialogShows) {
+    TConnRecord r;
+    r.dbType = dbPostgre;
+    r.dcType = dcPgLib;
+    r.srvName = TestEnv("QV_PG_HOST");
+    r.srvPort = TestEnv("QV_PG_PORT");
+    r.dbName = TestEnv("QV_PG_DB");
+    r.userName = TestEnv("QV_PG_USER");
+    r.userPswd = TestEnv("QV_PG_PSWD");
+    r.dll = L"Z:\\nowhere-qv\\libpq.dll";
+    TConnectPref* pconn = AddTestConn(options, r);
+    std::unique_ptr<TDBManager> dbm;
+    size_t boxesWhenUp = 0;
+    TScript script({
+        [&] {
+            if (!DialogUp()) return false;
+            boxesWhenUp = TBoxes::texts.size();
+            return true;
+        },
+        [&] {
+            PostKey(OpenConnectDialog()->cbServer->Handle(), VK_ESCAPE);
+            return true;
+        },
+    });
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 2, false), mrCancel);
+    ASSERT_EQ(boxesWhenUp, 1u);
+    const std::wstring head = L"Connection failed.\r\nCan't find Z:\\nowhere-qv\\libpq.dll: ";
+    EXPECT_EQ(TBoxes::texts[0].rfind(head, 0), 0u) << EncodeUtf8(TBoxes::texts[0]);
+    EXPECT_GT(TBoxes::texts[0].size(), head.size());
+    EXPECT_FALSE(dbm && dbm->connected);
+}
+
 // A connection configured as SQL Server reaches a PostgreSQL server through ODBC: the dialog
 // finds out and asks; No keeps the connection. The extra pair carries the port.
 TEST_F(ConnectDialog, ServerKindMismatchIsAsked) {
