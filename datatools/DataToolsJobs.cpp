@@ -2,6 +2,7 @@
 
 #include "datatools/DgProject.h"
 #include "db/DbUnit.h"
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 
 namespace qv {
@@ -14,7 +15,7 @@ int Load(TdgProject& p, const std::wstring& file, const wchar_t* kind, const TDa
     try {
         if (p.LoadFromFile(file, kind, &error)) return 0;
     } catch (const std::exception& e) {
-        error = DecodeUtf8(e.what());
+        error = ExceptionText(e);
     }
     if (o.err) o.err(error.empty() ? L"The project file \"" + file + L"\" cannot be read." : error);
     return kJobProjectUnreadable;
@@ -47,7 +48,7 @@ int RunDataGenJob(const std::wstring& projectFile, TDBManager& dbm, const TDataJ
         p->CheckTablesExist(dbm, true);
     } catch (const std::exception& e) {
         const auto* v = dynamic_cast<const EdgValidate*>(&e);
-        std::wstring msg = v ? v->message : DecodeUtf8(e.what());
+        std::wstring msg = v ? v->message : ExceptionText(e);
         if (v && v->table)
             msg = L"Table " + v->table->objPath + (v->column ? L", column " + v->column->name : L"") + L": " + msg;
         if (o.err) o.err(msg);

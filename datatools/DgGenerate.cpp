@@ -11,6 +11,7 @@
 
 #include "datatools/DgProject.h"
 #include "db/DbValues.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
@@ -416,7 +417,7 @@ void TdgTable::GenerateRows(TDbType dbType, int64_t first, int64_t count) {
                 throw;
             } catch (const std::exception& e) {
                 ResetData();
-                throw EdgValidate(c, DecodeUtf8(e.what()), fiColumn, this);
+                throw EdgValidate(c, ExceptionText(e), fiColumn, this);
             }
             if (c->lookupData && !row[size_t(c->data_index)].IsEmpty()) c->lookupData->Add(row[size_t(c->data_index)]);
             if (c->fk_col_num == 1)

@@ -9,6 +9,7 @@
 #include "db/DbUnit.h"
 #include "db/DbValues.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
@@ -257,7 +258,7 @@ std::wstring TdgColumn::GetColType(TDbType db) const {
                 if (!vMax.empty() && std::abs(std::stoll(vMax)) > 2147483647LL) wide = true;
                 if (!vMin.empty() && std::abs(std::stoll(vMin)) > 2147483647LL) wide = true;
             } catch (const std::exception&) {
-                // a range that is no number decides nothing
+                // seam-check: allow empty-catch — a range that is no number decides nothing.
             }
             if (!wide || db == dbSqlite || db == dbAccess) return L"INTEGER";
             return db == dbOracle ? L"NUMBER(19)" : L"BIGINT";
@@ -343,7 +344,7 @@ TVariant Convert(TdgColumn& c, const std::wstring& text, int field) {
                 StrToInterval(iv, s);
                 return TVariant(IntervalToFloat(iv));
             } catch (const std::exception& e) {
-                throw EdgValidate(&c, DecodeUtf8(e.what()), field);
+                throw EdgValidate(&c, ExceptionText(e), field);
             }
         case btIntervalYM:
             if (auto v = ParseInteger(s)) return TVariant(*v);
@@ -353,7 +354,7 @@ TVariant Convert(TdgColumn& c, const std::wstring& text, int field) {
                 const int64_t months = int64_t(iv.year) * 12 + iv.month;
                 return TVariant(iv.negative ? -months : months);
             } catch (const std::exception& e) {
-                throw EdgValidate(&c, DecodeUtf8(e.what()), field);
+                throw EdgValidate(&c, ExceptionText(e), field);
             }
         default:
             return TVariant(text);

@@ -12,6 +12,7 @@
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 
@@ -64,7 +65,7 @@ TInsertScope::~TInsertScope() {
     try {
         End();
     } catch (const std::exception&) {
-        // The statements of the clean-up report through the log; nothing more to do here.
+        // seam-check: allow empty-catch — the clean-up's statements report through the log.
     }
 }
 void TInsertScope::Begin() {
@@ -164,7 +165,7 @@ void TdgProject::PrepareTarget(TdgTable& table, TTableData* td) {
             sql = table.SQLCreate(dbm.dbType, FSrvVsn, false);
             return true;
         } catch (const std::exception& e) {
-            Log(L"Error creating table. " + DecodeUtf8(e.what()), 2);
+            Log(L"Error creating table. " + ExceptionText(e), 2);
             table.invalid = true;
             return false;
         }
@@ -276,7 +277,7 @@ bool TdgProject::GenerateTable(TdgTable& t, TDbType dbType) {
         Process->IncProc(t.rowCount);
         return true;
     } catch (const std::exception& e) {
-        Log(L"Exception: " + DecodeUtf8(e.what()), 2);
+        Log(L"Exception: " + ExceptionText(e), 2);
         t.Data.clear();
         if (Stopping()) return false;
         Process->IncProc(t.rowCount);
@@ -344,7 +345,7 @@ bool TdgProject::Generate(TDBManager& dbm, const TRunArgs& a) {
             }
         }
     } catch (const std::exception& e) {
-        if (!Process->Halted()) Log(L"Exception: " + DecodeUtf8(e.what()), 2);
+        if (!Process->Halted()) Log(L"Exception: " + ExceptionText(e), 2);
     }
     quiet.Drop();
     return EndRun(helper, L"Data generation process completed.");
@@ -385,7 +386,7 @@ bool TdgProject::Import(TDBManager& dbm, const TRunArgs& a) {
             }
         }
     } catch (const std::exception& e) {
-        if (!Process->Halted()) Log(L"Exception: " + DecodeUtf8(e.what()), 2);
+        if (!Process->Halted()) Log(L"Exception: " + ExceptionText(e), 2);
     }
     quiet.Drop();
     return EndRun(helper, L"Data import process completed.");

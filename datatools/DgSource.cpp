@@ -9,6 +9,7 @@
 #include "datatools/DgProject.h"
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
@@ -332,7 +333,7 @@ void TdgTable::CacheLibData() {
         try {
             TSampleTables::Instance().GetLibData(c->lookupCol, values);
         } catch (const std::exception& e) {
-            throw EdgValidate(c, DecodeUtf8(e.what()), fiSource, this);
+            throw EdgValidate(c, ExceptionText(e), fiSource, this);
         }
         if (values.empty())
             throw EdgValidate(c,

@@ -15,6 +15,7 @@
 #include "db/OraManager.h"
 #include "db/PgNative.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 
@@ -315,9 +316,9 @@ std::unique_ptr<TTableData> TdgTable::MakeDataTable(TDBManager* dbm, int* failed
             } catch (const std::exception& e) {
                 // The row fails as a whole: a value never turns into a NULL unseen.
                 if (FProject && FProject->Process)
-                    FProject->Process->LogMsg(L"Column: " + c->name + L"; row: " + std::to_wstring(mr + 1) +
-                                                  L"; Error: " + DecodeUtf8(e.what()),
-                                              2);
+                    FProject->Process->LogMsg(
+                        L"Column: " + c->name + L"; row: " + std::to_wstring(mr + 1) + L"; Error: " + ExceptionText(e),
+                        2);
                 failed = true;
             }
         }

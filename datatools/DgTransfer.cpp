@@ -13,6 +13,7 @@
 #include "db/ExportWriter.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 
@@ -211,7 +212,7 @@ bool TdgProject::MoveData(TDBManager& srcDbm, TDBManager& destDbm, const TRunArg
                 if (!go) break;
             }
         } catch (const std::exception& e) {
-            if (!Process->Halted()) Log(L"Exception: " + DecodeUtf8(e.what()), 2);
+            if (!Process->Halted()) Log(L"Exception: " + ExceptionText(e), 2);
         }
         if (swapped) swapped->SwapDest(nullptr);
         td.reset();
@@ -305,7 +306,7 @@ bool TdgProject::SaveMoveDataScript(const std::wstring& file, TDBManager& dbm, T
             (void)complete;
             script->Commit();
         } catch (const std::exception& e) {
-            if (!Process->Halted()) Log(L"Exception: " + DecodeUtf8(e.what()), 2);
+            if (!Process->Halted()) Log(L"Exception: " + ExceptionText(e), 2);
         }
         if (swapped) swapped->SwapDest(nullptr);
         td.reset();

@@ -3,6 +3,7 @@
 
 #include "datatools/DgProject.h"
 #include "datatools/DgSource.h"
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 
 namespace qv {
@@ -20,7 +21,7 @@ std::wstring ErrorOf(const std::function<void()>& f) {
     } catch (const EdgValidate& e) {
         return e.message;
     } catch (const std::exception& e) {
-        return DecodeUtf8(e.what());
+        return ExceptionText(e);
     }
     return L"";
 }

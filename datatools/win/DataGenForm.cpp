@@ -13,6 +13,7 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/CommandTable.h"
 #include "exec/results/win/TablePan.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
@@ -723,7 +724,7 @@ void TfmDataGen::ShowValidationError(const std::exception& e) {
             ShowError(v->message);
         }
     } else {
-        ShowError(DecodeUtf8(e.what()));
+        ShowError(ExceptionText(e));
     }
     if (grdColumns->Visible() && grdColumns->CanFocus()) grdColumns->SetFocus();
 }
@@ -909,7 +910,7 @@ bool TfmDataGen::SaveProject(const std::wstring& fileName) {
     try {
         FProject->SaveToFile(file, L"Test Data Generator");
     } catch (const std::exception& e) {
-        ShowError(DecodeUtf8(e.what()));
+        ShowError(ExceptionText(e));
         return false;
     }
     SetModified(false);
@@ -927,7 +928,7 @@ void TfmDataGen::LoadProject(const std::wstring& fileName) {
             return;
         }
     } catch (const std::exception& e) {
-        ShowError(L"An error occured while loading project data. " + DecodeUtf8(e.what()));
+        ShowError(L"An error occured while loading project data. " + ExceptionText(e));
         return;
     }
     SetCurrentTable(nullptr);

@@ -383,7 +383,7 @@ void TfmSelLibData::Expand(TTreeNode* node) {
         const TSampleTable& t = TSampleTables::Instance().GetTable(node->Text);
         for (const std::wstring& c : t.Columns()) TV->AddChild(node, c);
     } catch (const std::exception&) {
-        // A file that cannot be read is a table without columns.
+        // seam-check: allow empty-catch — a file that cannot be read is a table without columns.
     }
 }
 
