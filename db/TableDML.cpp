@@ -610,6 +610,36 @@ void TTableData::AcceptSaved(const TDMLOutcome& o, std::vector<std::unique_ptr<T
 
 // ---- bulk inserts ---------------------------------------------------------------------------
 
+namespace {
+
+// The clients run in autocommit: a bulk insert opens a transaction of its own, so that rows
+// are committed commitRows at a time (and a SQLite or MariaDB table takes them at the speed of
+// one commit per block, not one per row). Kinds whose transactions the insert does not open
+// (Oracle's is implicit) get "" and keep the client's own.
+const wchar_t* BeginTransactionText(TDbType t) {
+    switch (t) {
+        case dbPostgre:
+        case dbRedshift:
+        case dbGreenplum:
+        case dbSqlite:
+        case dbNetezza:
+            return L"BEGIN";
+        case dbMySql:
+            return L"START TRANSACTION";
+        case dbSqlServer:
+        case dbSybASE:
+        case dbSybASA:
+            return L"BEGIN TRANSACTION";
+        default:
+            return L"";
+    }
+}
+
+// PostgreSQL ends a transaction at its first error: what follows fails until the end of the block.
+bool AbortsTransactionOnError(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
+
+} // namespace
+
 int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, TLogMsgProc logMsg,
                               TLogProgProc logProg, TDMLInsertKind insKind, int maxSqlSize) {
     const TDbType t = dbm.dbType;
@@ -634,18 +664,49 @@ int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, 
     const bool limited = insKind == ikValuesBatch && maxSqlSize >= 1;
     if (limited) limit = int64_t(maxSqlSize) * 512 - int64_t(head.size()) - (unionForm ? 22 : oracle ? 38 : 13);
 
+    const std::wstring beginText = BeginTransactionText(t);
+    // A policy that goes on after a failed statement keeps a PostgreSQL block alive by taking a
+    // savepoint before each statement and going back to it when the statement fails.
+    const bool savepoints = AbortsTransactionOnError(t) && !beginText.empty() && (errProcType == 0 || errProcType == 2);
     int committed = 0, pending = 0, batchCnt = 0;
-    bool prepared = false, stop = false, needBreak = false;
+    bool prepared = false, stop = false, needBreak = false, inTx = false;
     std::wstring batch;
     auto log = [&](const std::wstring& m, int kind) {
         if (logMsg) logMsg(m, kind);
+    };
+    auto direct = [&](const wchar_t* sql) { return ExecSql(dbm, sql, true, nullptr, nullptr); };
+    auto begin = [&]() {
+        if (inTx || beginText.empty()) return;
+        if (insKind == ikBind && prepared) {
+            dbm.StmtClose(false);
+            prepared = false;
+        }
+        inTx = direct(beginText.c_str());
+        if (!inTx) log(L"Error starting a transaction. " + dbm.lastError, 2);
+    };
+    // Runs one statement (body) inside its savepoint when savepoints are taken; the statement
+    // that failed is undone alone.
+    auto guarded = [&](const std::function<bool()>& body) -> bool {
+        if (!savepoints || !inTx) return body();
+        if (insKind == ikBind && prepared) {
+            dbm.StmtClose(false);
+            prepared = false;
+        }
+        if (!direct(L"SAVEPOINT qv_ins")) return false;
+        const bool ok = body();
+        if (insKind == ikBind) {
+            dbm.StmtClose(false);
+            prepared = false;
+        }
+        direct(ok ? L"RELEASE SAVEPOINT qv_ins" : L"ROLLBACK TO SAVEPOINT qv_ins");
+        return ok;
     };
     auto sendBatch = [&]() -> bool {
         if (batch.empty()) return true;
         std::wstring sql = unionForm ? head + L"\r\n" + batch
                            : oracle  ? L"INSERT ALL " + batch + L"\r\nSELECT * FROM dual"
                                      : head + L" VALUES " + batch;
-        const bool ok = ExecSql(dbm, sql, true, nullptr, nullptr);
+        const bool ok = guarded([&] { return ExecSql(dbm, sql, true, nullptr, nullptr); });
         if (!ok) {
             log(L"Error batch inserting " + CountNoun(batchCnt, L"record") + L". " + dbm.lastError, 2);
             pending -= batchCnt;
@@ -665,60 +726,73 @@ int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, 
         log(Num(pending) + L" records inserted.", 1);
         committed += pending;
         pending = 0;
-        return ExecSql(dbm, L"COMMIT", true, nullptr, nullptr);
+        const bool ok = direct(L"COMMIT");
+        inTx = false;
+        return ok;
     };
 
     TNoLog quiet(dbm);
+    std::shared_ptr<IExportWriter> literals;
     const int total = RawsCnt();
     for (int r = 0; r < total && !stop; ++r) {
         size_t size = 0;
         const uint8_t* row = RawData(r, &size);
         // A deleted or freed row is no row of the result any more.
         if (!row || size < 4 || HeaderOf(row) < 0) continue;
+        begin();
         bool ok = false;
         if (insKind == ikBind) {
-            if (!prepared) {
-                TDbLock lock(dbm);
-                if (!dbm.Prepare(head, true)) {
-                    log(L"Error SQL statement preparing. " + dbm.lastError, 2);
-                    dbm.StmtClose(false);
-                    return committed;
-                }
-                prepared = true;
-            }
-            bool bound = true;
-            for (int k = 0; k < nc && bound; ++k)
-                if (!BindCell(dbm, k, k, row)) {
-                    log(L"Error binding column \"" + cols[size_t(k)].colName + L"\" for record " + Num(r + 1) + L". " +
-                            dbm.lastError,
-                        2);
-                    log(L"Error binding record " + Num(r + 1) + L". " + dbm.lastError, 2);
-                    bound = false;
-                }
-            if (bound) {
-                if (dbm.dcType == dcAdoNet) {
-                    // The add-in takes the row's bound values as one buffer. Its command is closed
-                    // after each row, and a closed command keeps no statement (Prepare closes the
-                    // last one too), so the next row prepares again.
+            ok = guarded([&]() -> bool {
+                if (!prepared) {
                     TDbLock lock(dbm);
-                    ok = dbm.ExecuteBuffered();
-                    dbm.StmtClose(false);
-                    prepared = false;
-                } else {
-                    ok = dbm.Execute();
+                    if (!dbm.Prepare(head, true)) {
+                        log(L"Error SQL statement preparing. " + dbm.lastError, 2);
+                        dbm.StmtClose(false);
+                        stop = true;
+                        return false;
+                    }
+                    prepared = true;
                 }
-                if (!ok) log(L"Error inserting record " + Num(r + 1) + L". " + dbm.lastError, 2);
-            }
-            FreeBindBuffers();
+                bool bound = true, done = false;
+                for (int k = 0; k < nc && bound; ++k)
+                    if (!BindCell(dbm, k, k, row)) {
+                        log(L"Error binding column \"" + cols[size_t(k)].colName + L"\" for record " + Num(r + 1) +
+                                L". " + dbm.lastError,
+                            2);
+                        log(L"Error binding record " + Num(r + 1) + L". " + dbm.lastError, 2);
+                        bound = false;
+                    }
+                if (bound) {
+                    if (dbm.dcType == dcAdoNet) {
+                        // The add-in takes the row's bound values as one buffer. Its command is closed
+                        // after each row, and a closed command keeps no statement (Prepare closes the
+                        // last one too), so the next row prepares again.
+                        TDbLock lock(dbm);
+                        done = dbm.ExecuteBuffered();
+                        dbm.StmtClose(false);
+                        prepared = false;
+                    } else {
+                        done = dbm.Execute();
+                    }
+                    if (!done) log(L"Error inserting record " + Num(r + 1) + L". " + dbm.lastError, 2);
+                }
+                FreeBindBuffers();
+                return done;
+            });
+            if (stop) break;
         } else {
-            std::wstring v;
+            // One memory writer takes every row's literals: emptied, not made again, per row.
+            if (!literals)
+                literals = MakeExportWriter(L"", 1200);
+            else
+                literals->Open(L"");
             for (int k = 0; k < nc; ++k) {
-                std::shared_ptr<IExportWriter> w = MakeExportWriter(L"", 1200);
-                GetCellScriptValue(k, row, t, *w);
-                v += (k ? L"," : L"") + w->GetText();
+                if (k) literals->WriteWideStr(L",");
+                GetCellScriptValue(k, row, t, *literals);
             }
+            const std::wstring v = literals->GetText();
             if (insKind == ikValues) {
-                ok = ExecSql(dbm, head + L" VALUES (" + v + L")", true, nullptr, nullptr);
+                ok = guarded([&] { return ExecSql(dbm, head + L" VALUES (" + v + L")", true, nullptr, nullptr); });
                 if (!ok) log(L"Error inserting record " + Num(r + 1) + L". " + dbm.lastError, 2);
             } else {
                 if (!batch.empty() && limited && int64_t(batch.size() + v.size()) > limit) sendBatch();
@@ -747,9 +821,21 @@ int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, 
     }
     if (stop) {
         dbm.StmtClose(false);
+        if (inTx) {
+            // What the block inserted before the failure is kept where the server kept it; a
+            // PostgreSQL block the failure aborted keeps nothing.
+            if (AbortsTransactionOnError(t) && !savepoints) {
+                direct(L"ROLLBACK");
+            } else {
+                if (pending > 0) log(Num(pending) + L" records inserted.", 1);
+                committed += pending;
+                direct(L"COMMIT");
+            }
+        }
         return committed;
     }
     commitStep();
+    if (inTx) direct(L"COMMIT"); // a block without rows, or one whose statements all failed
     dbm.StmtClose(false);
     return committed;
 }

@@ -24,6 +24,7 @@
 #include "attach/win/TargetMsgPane.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/SavedConnsOffer.h"
+#include "attach/win/DataToolsTask.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "exec/export/ExportOutput.h"
@@ -169,14 +170,18 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                 InitAPITarget(cmd.Param(L"qvs"));
                 return FormatFileFromCmdLine(cmd.Param(L"fpref"), cmd.MainValue());
             }
+            const auto line = [](FILE* f) {
+                return [f](const std::wstring& s) {
+                    std::fwprintf(f, L"%ls\n", s.c_str());
+                    std::fflush(f);
+                };
+            };
+            if (cmd.Task() == 1 || cmd.Task() == 14) { // dg, td
+                InitAPITarget(cmd.Param(L"qvs"));
+                return RunDataToolFromCmdLine(cmd, {line(stdout), line(stderr)});
+            }
             if (cmd.Task() == 10 || cmd.Task() == 15) { // ukn, fts
                 InitAPITarget(cmd.Param(L"qvs"));
-                const auto line = [](FILE* f) {
-                    return [f](const std::wstring& s) {
-                        std::fwprintf(f, L"%ls\n", s.c_str());
-                        std::fflush(f);
-                    };
-                };
                 try {
                     return UpdateCodeRepoFromCmdLine(cmd.MainValue(), {line(stdout), line(stderr)});
                 } catch (const std::exception& e) {

@@ -13,6 +13,7 @@ extern const TModule CompareModule;
 extern const TModule ModelerModule;
 extern const TModule ScsModule;
 extern const TModule ExtensionsModule;
+extern const TModule DataToolsModule;
 extern const TModule PendingCommandsModule;
 
 namespace {
@@ -26,6 +27,7 @@ const TModule* const kModules[] = {
     &ModelerModule,         // modeler
     &ScsModule,             // scs
     &ExtensionsModule,      // extensions
+    &DataToolsModule,       // datatools
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };
 

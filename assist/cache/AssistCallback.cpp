@@ -213,6 +213,12 @@ void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
                 ShowDDL(&t, nullptr, id, nullptr);
                 return;
             }
+            // A custom command's project file (the pointer argument the dispatcher granted).
+            if (TObjectToolOpener open = ObjectToolOpener(id)) {
+                if (!open(*this, {.objName = {}, .projectFile = reinterpret_cast<const wchar_t*>(lPar)}))
+                    LogWrite(L"Completion command " + std::to_wstring(id) + L": the window did not open");
+                return;
+            }
             break;
         case cmdQualifyNames:
         case cmdExtractView:

@@ -4,11 +4,38 @@
 // none; the edited code opens as a new document of the target.
 #include "assist/cache/AssistUnit.h"
 
+#include <vector>
+
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/CommandTable.h"
 
 namespace qv {
+
+namespace {
+
+struct TToolOpener {
+    int cmd;
+    TObjectToolOpener open;
+};
+std::vector<TToolOpener>& ToolOpeners() {
+    static std::vector<TToolOpener> v;
+    return v;
+}
+
+} // namespace
+
+void SetObjectToolOpener(int cmd, TObjectToolOpener open) {
+    auto& v = ToolOpeners();
+    std::erase_if(v, [cmd](const TToolOpener& o) { return o.cmd == cmd; });
+    if (open) v.push_back({cmd, open});
+}
+
+TObjectToolOpener ObjectToolOpener(int cmd) {
+    for (const TToolOpener& o : ToolOpeners())
+        if (o.cmd == cmd) return o.open;
+    return nullptr;
+}
 
 void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad, int stmtLine) {
     (void)stmtLine;
@@ -89,6 +116,11 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
         const std::wstring name = ExportObjectName(ad);
         if (!trm || !trm->StartExport(*this, cmd, name))
             LogWrite(L"Export of " + name + L": the target runs no exports");
+        return;
+    }
+    if (TObjectToolOpener open = ObjectToolOpener(cmd)) {
+        if (!open(*this, {.objName = ExportObjectName(ad), .projectFile = {}}))
+            LogWrite(L"Context command " + std::to_wstring(cmd) + L": the window did not open");
         return;
     }
     LogWrite(L"Context command " + std::to_wstring(cmd) + L" on " + GetFullObjName(ad) +

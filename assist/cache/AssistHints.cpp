@@ -226,7 +226,8 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
         if (isTbl > 0 && NeedsNoName(isTbl)) {
             // The export commands and the code generator open their dialog with nothing chosen; the other commands
             // of the list belong to windows this build does not carry.
-            if (isTbl == cmdExportTo || isTbl == cmdScriptData || isTbl == cmdScriptDdl || isTbl == cmdCodeGenerator) {
+            if (isTbl == cmdExportTo || isTbl == cmdScriptData || isTbl == cmdScriptDdl || isTbl == cmdCodeGenerator ||
+                ObjectToolOpener(isTbl)) {
                 TAssistData none;
                 none.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
                 ExecuteQVCommand(t, isTbl, none, at.sLine);

@@ -46,6 +46,16 @@ std::wstring GetFullObjName(const TAssistData& ad);
 // The name the export dialog preselects for the request: "schema.object", "schema.*" for a
 // schema, "*" for a database, empty for nothing.
 std::wstring ExportObjectName(const TAssistData& ad);
+// The windows of the floors above the completion that open on a request's object (the test-data
+// generator): a feature module registers its opener for its command at its start and takes it
+// back (nullptr) at its stop. objName as ExportObjectName gives it (empty: nothing chosen);
+// projectFile, when not empty, is a project the window loads and runs (a custom command's).
+struct TObjectToolRequest {
+    std::wstring objName, projectFile;
+};
+using TObjectToolOpener = bool (*)(TAssistManager& am, const TObjectToolRequest& request);
+void SetObjectToolOpener(int cmd, TObjectToolOpener open);
+TObjectToolOpener ObjectToolOpener(int cmd);
 // SQL Server's extended-property statements for the comments of a database (level 1), a schema
 // (2) or an object of kind ot (3): one text each, the listed kinds joined with UNION ALL.
 std::vector<std::wstring> MsCommentStatements(int level, TObjType ot, const std::wstring& schema,

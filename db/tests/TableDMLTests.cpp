@@ -430,7 +430,8 @@ TEST(TableDML, BulkBindInsertSkipsDeletedRowsAndCommitsInSteps) {
     EXPECT_EQ(executed, 2);
     EXPECT_EQ(m.stmts.front().text, L"INSERT INTO [t] ([ID],[NAME]) VALUES (?,?)");
     EXPECT_EQ(log, (std::vector<std::wstring>{L"1 records inserted.", L"1 records inserted."}));
-    EXPECT_EQ(m.direct, (std::vector<std::wstring>{L"COMMIT", L"COMMIT"}));
+    // Each block of commitRows rows is a transaction of its own: the client itself autocommits.
+    EXPECT_EQ(m.direct, (std::vector<std::wstring>{L"BEGIN TRANSACTION", L"COMMIT", L"BEGIN TRANSACTION", L"COMMIT"}));
 }
 
 TEST(TableDML, BulkInsertCommitsEveryCommitRowsAndStopsOnFailureWhenAsked) {
@@ -478,24 +479,28 @@ TEST(TableDML, BatchInsertFormsPerDatabase) {
     struct Case {
         TDbType db;
         uint32_t vsn;
+        const wchar_t* begin; // the insert's own transaction ("" where the server's is implicit)
         const wchar_t* sql;
     };
     const Case cases[] = {
-        {dbMySql, 0x80000, L"INSERT INTO `t` (`a`,`b`)  VALUES (1,2),\r\n(3,4)"},
-        {dbOracle, 0xB0000,
+        {dbMySql, 0x80000, L"START TRANSACTION", L"INSERT INTO `t` (`a`,`b`)  VALUES (1,2),\r\n(3,4)"},
+        {dbOracle, 0xB0000, L"",
          // (statements reach Oracle without carriage returns)
          L"INSERT ALL \nINTO \"t\" (\"a\",\"b\")  VALUES (1,2)\nINTO \"t\" (\"a\",\"b\")  VALUES (3,4)\nSELECT * FROM "
          L"dual"},
-        {dbSqlServer, 0x90000, L"INSERT INTO [t] ([a],[b]) \r\nSELECT 1,2\r\nUNION ALL\r\nSELECT 3,4"},
+        {dbSqlServer, 0x90000, L"BEGIN TRANSACTION",
+         L"INSERT INTO [t] ([a],[b]) \r\nSELECT 1,2\r\nUNION ALL\r\nSELECT 3,4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.db));
         TDmlRecorder m(c.db, dcOdbc);
         m.ServerVsn = c.vsn;
         EXPECT_EQ(t.ExecInsertDML(m, 0, 0, nullptr, nullptr, ikValuesBatch, 0), 2);
-        ASSERT_EQ(m.direct.size(), 2u);
-        EXPECT_EQ(m.direct[0], c.sql);
-        EXPECT_EQ(m.direct[1], L"COMMIT");
+        std::vector<std::wstring> want;
+        if (*c.begin) want.push_back(c.begin);
+        want.push_back(c.sql);
+        want.push_back(L"COMMIT");
+        EXPECT_EQ(m.direct, want);
     }
     // A limit of one block: 512 - head (493 here) - 13 = 6 characters per batch, so the second
     // row's "3,4" does not join "(1,2)".
@@ -504,9 +509,10 @@ TEST(TableDML, BatchInsertFormsPerDatabase) {
     t.cols[0].colName = std::wstring(235, L'x');
     t.cols[1].colName = std::wstring(236, L'y');
     EXPECT_EQ(t.ExecInsertDML(m, 0, 0, nullptr, nullptr, ikValuesBatch, 1), 2);
-    ASSERT_EQ(m.direct.size(), 3u);
-    EXPECT_NE(m.direct[0].find(L"VALUES (1,2)"), std::wstring::npos);
-    EXPECT_NE(m.direct[1].find(L"VALUES (3,4)"), std::wstring::npos);
+    ASSERT_EQ(m.direct.size(), 4u);
+    EXPECT_EQ(m.direct[0], L"START TRANSACTION");
+    EXPECT_NE(m.direct[1].find(L"VALUES (1,2)"), std::wstring::npos);
+    EXPECT_NE(m.direct[2].find(L"VALUES (3,4)"), std::wstring::npos);
 }
 
 namespace {

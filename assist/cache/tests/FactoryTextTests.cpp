@@ -113,6 +113,7 @@ int ExpectedWidth(TDbType db, TQueryType qt) {
         case qtObjType:
             return 2;
         case qtContext:
+        case qtTblObjects: // name, type letter, column, definition
             return 4;
         case qtSrvObjects:
         case qtDbObjects:

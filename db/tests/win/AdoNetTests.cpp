@@ -501,8 +501,9 @@ TEST_F(AdoNetTest, BulkInsertHandsEachRowToTheBufferCall) {
     }
     const std::wstring head = L"Prepare(INSERT INTO [T] ([ID],[NAME],[AMOUNT],[BORN]) VALUES (@b0,@b1,@b2,@b3)|30)";
     EXPECT_EQ(addin.CallsOf(L"Prepare"), (Calls_{head, head, head}));
-    EXPECT_EQ(addin.CallsOf(L"ExecuteText"), (Calls_{L"ExecuteText(--prepared--|3)", L"ExecuteText(--prepared--|3)",
-                                                     L"ExecuteText(--prepared--|3)", L"ExecuteText(COMMIT|1)"}));
+    EXPECT_EQ(addin.CallsOf(L"ExecuteText"),
+              (Calls_{L"ExecuteText(BEGIN TRANSACTION|1)", L"ExecuteText(--prepared--|3)",
+                      L"ExecuteText(--prepared--|3)", L"ExecuteText(--prepared--|3)", L"ExecuteText(COMMIT|1)"}));
 
     // The add-in reports the row's failure as a message: the row failed, the run stops (1).
     addin.buffers.clear();

@@ -507,6 +507,11 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
         {L"nologo ut:x.sql conn:c", 102, "The task \"ut\" is not part of this build."},
         {L"nologo STUT", 102, "The task \"stut\" is not part of this build."},
         {L"nologo \"fts:No such connection\"", 12, "Error 12: Connection preferences not found"},
+        // The data tools' jobs look their connections up before they read the project.
+        {L"nologo \"dg:Z:\\no\\such.datagen\" \"conn:No such connection\"", 12,
+         "Error 12: Connection preferences not found"},
+        {L"nologo \"td:Z:\\no\\such.transdata\" \"srcconn:No such connection\" \"dstconn:x\"", 12,
+         "Error 12: Connection preferences not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

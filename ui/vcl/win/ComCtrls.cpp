@@ -565,6 +565,11 @@ LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
     if (hdr->code == TVN_SELCHANGEDW && OnChange) OnChange(this);
     if (hdr->code == TVN_BEGINDRAGW && OnStartDrag)
         OnStartDrag(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam));
+    if (hdr->code == TVN_ITEMEXPANDINGW && OnExpanding) {
+        const auto* tv = reinterpret_cast<NMTREEVIEWW*>(hdr);
+        if (tv->action & TVE_EXPAND) OnExpanding(reinterpret_cast<TTreeNode*>(tv->itemNew.lParam));
+    }
+    if (hdr->code == NM_DBLCLK && OnDblClick) OnDblClick(this);
     if (hdr->code == NM_CUSTOMDRAW && (FSelectionAlwaysVisible || OnNodeTextColor)) {
         auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;

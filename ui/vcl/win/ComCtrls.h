@@ -213,6 +213,9 @@ public:
     std::function<void(TTreeNode*)> OnStartDrag;
     // The text colour of a node that is not selected; false keeps the window-text colour.
     std::function<bool(TTreeNode*, COLORREF&)> OnNodeTextColor;
+    // A node is about to show its children (TVN_ITEMEXPANDING): a tree that loads its levels
+    // as they are opened fills them here.
+    std::function<void(TTreeNode*)> OnExpanding;
     // The node at a point of the client area, or nullptr.
     TTreeNode* NodeAt(POINT p) const;
 

@@ -364,6 +364,12 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
     FDestroying = true;
+    // A control deleted while its parent lives leaves the parent's tab order (~TControl sees no
+    // windowed control any more, so the entry goes here).
+    if (FParent) {
+        auto& t = FParent->FTabList;
+        t.erase(std::remove(t.begin(), t.end(), this), t.end());
+    }
     while (!FControls.empty()) delete FControls.back();
     DestroyHandle();
     if (FBrush) ::DeleteObject(FBrush);

@@ -16,7 +16,7 @@ void RegisterVclClasses() {
           &TStatusBar::StaticClass(),      &TProgressBar::StaticClass(),   &TUpDown::StaticClass(),
           &TDateTimePicker::StaticClass(), &TRichEdit::StaticClass(),      &TMenuItem::StaticClass(),
           &TMainMenu::StaticClass(),       &TPopupMenu::StaticClass(),     &THintWindow::StaticClass(),
-          &TImage::StaticClass(),          &TSplitter::StaticClass()})
+          &TImage::StaticClass(),          &TSplitter::StaticClass(),      &TDrawGrid::StaticClass()})
         TRegistry::Register(*c);
 }
 

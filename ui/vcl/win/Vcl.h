@@ -4,6 +4,7 @@
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/vcl/win/Controls.h"
 #include "ui/vcl/win/Forms.h"
+#include "ui/vcl/win/Grids.h"
 #include "ui/vcl/win/Hints.h"
 #include "ui/vcl/win/Menus.h"
 #include "ui/vcl/win/Dialogs.h"

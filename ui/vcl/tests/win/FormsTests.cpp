@@ -132,6 +132,13 @@ TEST(Forms, TabFollowsTabOrderThroughTheHostLoop) {
     PumpQueued();
     SetShift(false);
     EXPECT_EQ(::GetFocus(), inner->Handle());
+    // A control deleted while its parent lives leaves the tab order with it.
+    delete b;
+    EXPECT_EQ(form.TabList().size(), 5u);
+    ::SetFocus(a->Handle());
+    PostKey(a->Handle(), VK_TAB);
+    PumpQueued();
+    EXPECT_EQ(::GetFocus(), inner->Handle());
 }
 
 // OnCloseQuery vetoes a close; once allowed, caFree frees the form (and its controls) after

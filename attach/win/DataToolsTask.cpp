@@ -1,0 +1,62 @@
+#include "attach/win/DataToolsTask.h"
+
+#include <memory>
+
+#include "api/CmdLine.h"
+#include "attach/win/SavedConnsOffer.h"
+#include "datatools/DataToolsJobs.h"
+#include "db/DbConnect.h"
+#include "db/DbUnit.h"
+#include "foundation/Errors.h"
+#include "foundation/prefs/ConnectPref.h"
+
+namespace qv {
+
+namespace {
+
+// The saved connection captioned name, connected into dbm: 0, 12 or 13 as the verbs answer.
+int ConnectByName(const std::wstring& name, std::unique_ptr<TDBManager>& dbm, const TCmdOutput& o) {
+    dbm.reset();
+    ISavedConns& saved = ProcessSavedConns();
+    const int i = saved.Find(name);
+    TConnectPref* p = i >= 0 ? saved.Pref(i) : nullptr;
+    if (!p) return 12;
+    TDbConnInfo info;
+    std::wstring err;
+    if (ConnInfoFromPref(*p, info, err)) {
+        dbm = CreateDBManager(p->dbType, p->dcType);
+        if (dbm) {
+            ++dbm->noLogCnt;
+            const bool ok = dbm->Connect(info);
+            --dbm->noLogCnt;
+            if (ok) return 0;
+            err = dbm->lastError;
+        }
+    }
+    o.err(L"Connection " + p->Caption() + L" failed.");
+    if (!err.empty()) o.err(err);
+    dbm.reset();
+    return 13;
+}
+
+} // namespace
+
+int RunDataToolFromCmdLine(const TCmdText& cmd, const TCmdOutput& o) {
+    const TDataJobOutput out{o.out, o.err};
+    try {
+        if (cmd.Task() == 1) {
+            std::unique_ptr<TDBManager> dbm;
+            if (const int r = ConnectByName(cmd.Param(L"conn"), dbm, o)) return r;
+            return RunDataGenJob(cmd.MainValue(), *dbm, out);
+        }
+        std::unique_ptr<TDBManager> src, dst;
+        if (const int r = ConnectByName(cmd.Param(L"srcconn"), src, o)) return r;
+        if (const int r = ConnectByName(cmd.Param(L"dstconn"), dst, o)) return r;
+        return RunTransferJob(cmd.MainValue(), *src, *dst, out);
+    } catch (const std::exception& e) {
+        o.out(L"Exception: " + ExceptionText(e));
+        return 10;
+    }
+}
+
+} // namespace qv

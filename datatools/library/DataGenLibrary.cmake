@@ -1,0 +1,62 @@
+# Writes the sample-data library of the test-data generator: one tab-separated text file per
+# library table, UTF-8 with its byte-order mark, the first line naming the columns.
+#   cmake -DISO_CODES=<iso-codes json folder> -DHUNSPELL_DIC=<en_US.dic> -DOUT=<folder> -P DataGenLibrary.cmake
+# countries (from ISO 3166-1), currencies (ISO 4217), languages (ISO 639-2) and words (the
+# plain lower-case words of the American English spelling dictionary).
+cmake_minimum_required(VERSION 3.25)
+string(ASCII 239 187 191 bom)
+string(ASCII 9 tab)
+string(ASCII 13 cr)
+file(MAKE_DIRECTORY "${OUT}")
+
+# One table from a JSON list of objects: the given keys become the columns.
+function(iso_table file listKey outName)
+  set(columns ${ARGN})
+  file(READ "${ISO_CODES}/${file}" json)
+  string(JSON n LENGTH "${json}" "${listKey}")
+  math(EXPR last "${n} - 1")
+  string(JOIN "${tab}" head ${columns})
+  set(text "${bom}${head}${cr}\n")
+  foreach(i RANGE ${last})
+    string(JSON item GET "${json}" "${listKey}" ${i})
+    set(row "")
+    set(first TRUE)
+    foreach(k ${columns})
+      string(JSON v ERROR_VARIABLE missing GET "${item}" "${k}")
+      if(missing)
+        set(v "")
+      endif()
+      # Tabs or line breaks would split the row: none are in the codes' names, but never write one.
+      string(REGEX REPLACE "[\t\r\n]" " " v "${v}")
+      if(first)
+        set(row "${v}")
+        set(first FALSE)
+      else()
+        set(row "${row}${tab}${v}")
+      endif()
+    endforeach()
+    string(APPEND text "${row}${cr}\n")
+  endforeach()
+  file(WRITE "${OUT}/${outName}.txt.part" "${text}")
+  file(RENAME "${OUT}/${outName}.txt.part" "${OUT}/${outName}.txt")
+endfunction()
+
+iso_table(iso_3166-1.json 3166-1 countries alpha_2 alpha_3 numeric name official_name)
+iso_table(iso_4217.json 4217 currencies alpha_3 numeric name)
+iso_table(iso_639-2.json 639-2 languages alpha_3 alpha_2 name)
+
+# Words: the dictionary's entries without their affix flags, lower-case letters only, 3 to 12 long.
+file(STRINGS "${HUNSPELL_DIC}" lines ENCODING UTF-8)
+list(REMOVE_AT lines 0)
+set(text "${bom}word${cr}\n")
+foreach(l IN LISTS lines)
+  string(REGEX REPLACE "/.*$" "" w "${l}")
+  if(w MATCHES "^[a-z][a-z][a-z]+$")
+    string(LENGTH "${w}" len)
+    if(len LESS_EQUAL 12)
+      string(APPEND text "${w}${cr}\n")
+    endif()
+  endif()
+endforeach()
+file(WRITE "${OUT}/words.txt.part" "${text}")
+file(RENAME "${OUT}/words.txt.part" "${OUT}/words.txt")

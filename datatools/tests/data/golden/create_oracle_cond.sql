@@ -1,0 +1,16 @@
+BEGIN
+EXECUTE IMMEDIATE ('
+CREATE TABLE "shop"."orders" (
+	"id" bigint NOT NULL,
+	"line" int NOT NULL,
+	"customer" integer REFERENCES "shop"."customers"("id"),
+	"code" varchar(20) UNIQUE,
+	"total" numeric(10,2),
+	PRIMARY KEY ("id", "line")
+)');
+EXCEPTION
+	WHEN OTHERS THEN
+		IF SQLCODE != -955 then
+			RAISE;
+		END IF;
+END

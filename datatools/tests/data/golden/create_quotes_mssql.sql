@@ -1,0 +1,9 @@
+IF OBJECT_ID('[o''ne].[or"d''ers]') IS NULL
+CREATE TABLE [o'ne].[or"d'ers] (
+	[i]]d] bigint NOT NULL,
+	[line] int NOT NULL,
+	[customer] integer REFERENCES [o'ne].[customers]([id]),
+	[code] varchar(20) UNIQUE,
+	[total] numeric(10,2),
+	PRIMARY KEY ([i]]d], [line])
+)

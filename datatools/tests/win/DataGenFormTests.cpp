@@ -1,0 +1,415 @@
+// The Test Data Generator window under Wine on a demo shop in PostgreSQL (a missing server
+// fails): checked tables join the project with the catalogue's default rules, referenced ones
+// first; a rule is edited in the grid; the preview, Generate with its coloured log and progress,
+// Stop, and a window closed during a run (the run frees the project and touches no control);
+// Save and Open with the report of missing and modified tables; Save Script; Schedule's job;
+// the two source dialogs. Pictures of the grid, the run page and both dialogs are saved.
+#include <windows.h>
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "api/win/ScheduleWin.h"
+#include "assist/cache/AssistUnit.h"
+#include "datatools/ColumnRules.h"
+#include "datatools/DgSource.h"
+#include "datatools/LookupDialogs.h"
+#include "datatools/win/DataGenForm.h"
+#include "datatools/win/DgOptFrame.h"
+#include "datatools/win/SelColForm.h"
+#include "exec/worker/ProcessList.h"
+#include "explorer/tests/TreeServers.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Global.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/prefs/ToolPrefs.h"
+#include "foundation/SysSeams.h"
+#include "module/Module.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+extern const TModule DataToolsModule;
+
+namespace {
+
+const std::vector<std::wstring> kShop = {
+    L"DROP SCHEMA IF EXISTS qvdemo CASCADE",
+    L"CREATE SCHEMA qvdemo",
+    L"CREATE TABLE qvdemo.categories (category_id integer PRIMARY KEY, name varchar(40) NOT NULL UNIQUE, "
+    L"description text)",
+    L"CREATE TABLE qvdemo.customers (customer_id integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+    L"first_name varchar(30) NOT NULL, last_name varchar(30) NOT NULL, email varchar(60) UNIQUE, city varchar(40), "
+    L"created_at timestamp NOT NULL)",
+    L"CREATE TABLE qvdemo.products (product_id integer PRIMARY KEY, category_id integer NOT NULL REFERENCES "
+    L"qvdemo.categories(category_id), sku varchar(20) NOT NULL UNIQUE, name varchar(40) NOT NULL, "
+    L"unit_price numeric(10,2) NOT NULL CHECK (unit_price >= 0), in_stock integer NOT NULL)",
+    L"CREATE TABLE qvdemo.orders (order_id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES "
+    L"qvdemo.customers(customer_id), order_date date NOT NULL, status varchar(10) NOT NULL, ship_city varchar(40))",
+    L"CREATE TABLE qvdemo.order_items (order_id integer NOT NULL REFERENCES qvdemo.orders(order_id), line_no integer "
+    L"NOT NULL, product_id integer NOT NULL REFERENCES qvdemo.products(product_id), quantity integer NOT NULL CHECK "
+    L"(quantity > 0), PRIMARY KEY (order_id, line_no))",
+    L"INSERT INTO qvdemo.customers (first_name, last_name, email, created_at) VALUES ('Ann', 'Lee', 'ann@x', now()), "
+    L"('Bob', 'Ray', 'bob@x', now())",
+};
+
+std::vector<std::wstring>& CaptureBoxes() {
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring& caption, unsigned) {
+        boxes.push_back(caption + L": " + text);
+        return IDNO;
+    };
+    return boxes;
+}
+
+std::wstring TempName(const char* name) { return DecodeUtf8(testing::TempDir()) + DecodeUtf8(name); }
+
+// The shown text of the run page's log.
+std::wstring LogText(TfmDataGen& f) {
+    const int n = ::GetWindowTextLengthW(f.memoLog->Handle());
+    std::wstring s(size_t(n) + 1, L'\0');
+    s.resize(size_t(::GetWindowTextW(f.memoLog->Handle(), s.data(), n + 1)));
+    return s;
+}
+
+// The colour of the log's line holding text, read from the rich edit's character format.
+COLORREF LineColourOf(TfmDataGen& f, const std::wstring& text) {
+    const std::wstring all = LogText(f);
+    const size_t at = all.find(text);
+    if (at == std::wstring::npos) return CLR_INVALID;
+    // The rich edit counts a line break as one character.
+    size_t breaks = 0;
+    for (size_t i = 0; i < at; ++i) breaks += all[i] == L'\r' && i + 1 < all.size() && all[i + 1] == L'\n';
+    const LONG pos = LONG(at - breaks);
+    ::SendMessageW(f.memoLog->Handle(), EM_SETSEL, pos, pos + 1);
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    ::SendMessageW(f.memoLog->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    ::SendMessageW(f.memoLog->Handle(), EM_SETSEL, WPARAM(-1), 0); // no selection left in the pictures
+    return cf.crTextColor;
+}
+
+struct DataGenWin : testing::Test {
+    TTreeServer pg;
+    TDataGenPref pref{nullptr};
+    TProcessList jobs;
+    TProcessList* was = ProcessList;
+    decltype(TSysSeams::msgBox) oldBox = SysSeams().msgBox;
+    void SetUp() override {
+        ASSERT_TRUE(pg.Open(dbPostgre, pg.ConnInfo(0, "qv_dgwin"), kShop));
+        SetSampleLibraryDir(DecodeUtf8(QV_DATAGEN_LIBRARY) + L"\\");
+        pref.dictWords = L"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+        jobs.tickCount = [] { return 0u; };
+        ProcessList = &jobs;
+    }
+    void TearDown() override {
+        ProcessList = was;
+        SysSeams().msgBox = oldBox;
+        for (TBaseForm* f : std::vector<TBaseForm*>(BaseForms()))
+            if (dynamic_cast<TfmDataGen*>(f)) delete f;
+        PumpQueued();
+        if (pg.am) (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS qvdemo CASCADE");
+        pg.Close();
+        TProcessHelper::PumpMessages() = nullptr;
+        SetSampleLibraryDir(L"");
+    }
+    TfmDataGen* Open(const std::wstring& request) {
+        TfmDataGen* f = ShowDataGen(*pg.am, nullptr, &pref, request, L"", false);
+        f->SetModified(false);
+        PumpQueued();
+        return f;
+    }
+    std::vector<std::wstring> Order(TfmDataGen& f) {
+        std::vector<std::wstring> v;
+        for (auto& t : f.FProject->Tables) v.push_back(t->objPath);
+        return v;
+    }
+    int64_t Count(const wchar_t* table) {
+        bool ok = false;
+        const std::wstring n = ExecQueryText(*pg.am->dbm, std::wstring(L"SELECT COUNT(*) FROM qvdemo.") + table, &ok);
+        return ok ? std::stoll(TrimStr(n)) : -1;
+    }
+};
+
+int DataGenWindows() {
+    return int(std::count_if(BaseForms().begin(), BaseForms().end(),
+                             [](TBaseForm* b) { return dynamic_cast<TfmDataGen*>(b) != nullptr; }));
+}
+
+} // namespace
+
+// The module plugs the window in behind the completion's command: the request's object (here
+// the explorer's, resolved as the editor's caret is) opens a window with that table checked, and
+// the module's stop takes the command back and closes what it opened.
+TEST_F(DataGenWin, TheCommandOpensTheWindowOnTheRequestsTableUntilTheModuleStops) {
+    DataToolsModule.start(TModuleEnv{});
+    TAssistData ad;
+    ASSERT_TRUE(pg.am->InitAssistData(ad));
+    ASSERT_TRUE(pg.am->FindObject(L"qvdemo.orders", ad, 0, 2) && ad.pobj[3]);
+    pg.am->ExecuteQVCommand(nullptr, cmdTestDataGenerator, ad, 0);
+    PumpQueued();
+    ASSERT_EQ(DataGenWindows(), 1);
+    TfmDataGen* f = nullptr;
+    for (TBaseForm* b : BaseForms())
+        if (auto* g = dynamic_cast<TfmDataGen*>(b)) f = g;
+    EXPECT_EQ(Order(*f), (std::vector<std::wstring>{L"qvdemo.orders"}));
+    EXPECT_TRUE(::IsWindowVisible(f->Handle()));
+    DataToolsModule.stop();
+    EXPECT_EQ(DataGenWindows(), 0) << "gone at once, with no message loop after the stop";
+    EXPECT_EQ(ObjectToolOpener(cmdTestDataGenerator), nullptr);
+}
+
+TEST_F(DataGenWin, CheckedTablesTakeDefaultRulesReferencedOnesFirst) {
+    TfmDataGen* f = Open(L"qvdemo.orders");
+    ASSERT_EQ(Order(*f), (std::vector<std::wstring>{L"qvdemo.orders"}));
+    EXPECT_EQ(f->FCurTable, f->FProject->Items(0)) << "the request's table is current";
+    EXPECT_TRUE(f->grdColumns->Visible());
+    EXPECT_EQ(f->cntLabel->Caption(), L"1 object selected");
+    f->fmSelObjs->tree->SelectObjects(L"qvdemo.customers,qvdemo.order_items", true);
+    f->TreeChecksChanged();
+    EXPECT_EQ(Order(*f), (std::vector<std::wstring>{L"qvdemo.customers", L"qvdemo.orders", L"qvdemo.order_items"}));
+    TdgTable& customers = *f->FProject->Items(0);
+    EXPECT_EQ(customers.FindColumn(L"customer_id")->genType, gtSkip) << "the identity";
+    EXPECT_EQ(customers.FindColumn(L"email")->genType, gtSequence);
+    TdgTable& items = *f->FProject->Items(2);
+    EXPECT_EQ(items.FindColumn(L"order_id")->genType, gtForeignKey);
+    EXPECT_EQ(items.FindColumn(L"order_id")->lookupCol, L"qvdemo.orders.order_id");
+    EXPECT_EQ(items.uniqueKeys, (std::vector<std::vector<std::wstring>>{{L"order_id", L"line_no"}}));
+    EXPECT_TRUE(f->Modified());
+    // Unchecking a table takes it out again.
+    f->fmSelObjs->tree->DbModel().UncheckAll();
+    f->fmSelObjs->tree->SelectObjects(L"qvdemo.orders", true);
+    f->TreeChecksChanged();
+    EXPECT_EQ(Order(*f), (std::vector<std::wstring>{L"qvdemo.orders"}));
+}
+
+TEST_F(DataGenWin, TheGridEditsARulePreviewsAndGeneratesWithAColouredLog) {
+    TfmDataGen* f = Open(L"qvdemo.orders");
+    f->fmSelObjs->tree->SelectObjects(L"qvdemo.customers", true);
+    f->TreeChecksChanged();
+    TdgTable* orders = f->FProject->Items(1);
+    f->SetCurrentTable(orders);
+    orders->rowCount = 40;
+    f->cbRowCount->SetCaption(L"40");
+    // "status" gets a cycle of 1 to 4, typed into the grid's editors.
+    const int statusRow = 1 + int(std::find_if(orders->Columns.begin(), orders->Columns.end(),
+                                               [](auto& c) { return c->name == L"status"; }) -
+                                  orders->Columns.begin());
+    TDrawGrid& g = *f->grdColumns;
+    g.SetFocus();
+    ASSERT_TRUE(g.FocusCell(gcValueType, statusRow));
+    ASSERT_TRUE(g.EditorShowing());
+    auto* list = dynamic_cast<TComboBox*>(g.Editor());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Items()->Count(), 9) << "the nine methods";
+    // The list's choice as the user makes it: the selection and its notification.
+    ::SendMessageW(list->Handle(), CB_SETCURSEL, gtCycle, 0);
+    ::SendMessageW(g.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list->Handle()), CBN_SELCHANGE),
+                   LPARAM(list->Handle()));
+    PumpQueued();
+    TdgColumn* status = orders->FindColumn(L"status");
+    EXPECT_EQ(status->genType, gtCycle);
+    ASSERT_TRUE(g.FocusCell(gcMax, statusRow));
+    ASSERT_TRUE(g.EditorShowing());
+    g.Editor()->SetCaption(L"4");
+    g.FocusCell(gcMin, statusRow); // leaving the cell commits it
+    EXPECT_EQ(status->vMax, L"4");
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"datagen_grid.png", f->Handle()));
+
+    f->Preview();
+    EXPECT_TRUE(f->pnlPreview->Visible());
+    EXPECT_EQ(orders->Data.size(), 40u);
+    EXPECT_NE(f->tabPan, nullptr);
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"datagen_preview.png", f->Handle()));
+
+    int pumps = 0;
+    TProcessHelper::PumpMessages() = [&] {
+        PumpDataToolMessages();
+        ++pumps;
+    };
+    ASSERT_TRUE(f->Generate());
+    EXPECT_GT(pumps, 0);
+    EXPECT_TRUE(f->pnlRun->Visible());
+    EXPECT_EQ(f->pbProgress->Position(), 1000);
+    EXPECT_EQ(Count(L"customers"), 1002);
+    EXPECT_EQ(Count(L"orders"), 40);
+    EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT MIN(status) || '-' || MAX(status) FROM qvdemo.orders"), L"1-4");
+    const std::wstring log = LogText(*f);
+    EXPECT_NE(log.find(L"Starting data generation process..."), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_NE(log.find(L"Data generation process completed."), std::wstring::npos);
+    EXPECT_EQ(LineColourOf(*f, L"Random seed:"), RGB(0, 0, 0));
+    EXPECT_EQ(LineColourOf(*f, L"40 records inserted."), RGB(0, 0, 255));
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"datagen_run.png", f->Handle()));
+    f->btnBack->Click();
+    EXPECT_TRUE(f->pcMain->Visible());
+    EXPECT_TRUE(f->pnlPreview->Visible()) << "the preview made before the run stays";
+}
+
+TEST_F(DataGenWin, StopEndsARunAndClosingTheWindowLeavesTheProjectToIt) {
+    TfmDataGen* f = Open(L"qvdemo.customers");
+    f->FProject->Items(0)->rowCount = 20000;
+    f->cbRowCount->SetCaption(L"20000");
+    int pumps = 0;
+    TProcessHelper::PumpMessages() = [&] {
+        PumpDataToolMessages();
+        if (++pumps == 500) f->btnGenCancel->Click();
+    };
+    ASSERT_TRUE(f->Generate());
+    const std::wstring log = LogText(*f);
+    EXPECT_NE(log.find(L"Stopping... Please wait."), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_NE(log.find(L"Operation canceled by user."), std::wstring::npos);
+    EXPECT_EQ(LineColourOf(*f, L"Operation canceled by user."), RGB(128, 0, 128));
+    EXPECT_LT(Count(L"customers"), 20002);
+
+    // The window closes while the run goes on: the run ends at its next step and frees the project.
+    CaptureBoxes();
+    pumps = 0;
+    TfmDataGen* live = f;
+    TProcessHelper::PumpMessages() = [&] {
+        PumpDataToolMessages();
+        if (++pumps == 300 && live) {
+            live->SetModified(false);
+            live->Close();
+            live = nullptr;
+        }
+    };
+    EXPECT_FALSE(f->Generate()) << "the window went during the run";
+    PumpQueued();
+    EXPECT_EQ(DataGenWindows(), 0);
+    EXPECT_EQ(jobs.Count(), 0u) << "the run's entry ended with it";
+}
+
+TEST_F(DataGenWin, OpeningAProjectReportsMissingAndModifiedTablesAndScriptsAndSchedules) {
+    TfmDataGen* f = Open(L"qvdemo.orders");
+    f->fmSelObjs->tree->SelectObjects(L"qvdemo.categories,qvdemo.products", true);
+    f->TreeChecksChanged();
+    const std::wstring file = TempName("qv_dgwin.datagen");
+    ASSERT_TRUE(f->SaveProject(file));
+    EXPECT_FALSE(f->Modified());
+    EXPECT_NE(f->Caption().find(L"qv_dgwin"), std::wstring::npos);
+
+    const std::wstring script = TempName("qv_dgwin.sql");
+    ASSERT_TRUE(f->SaveScript(script));
+    std::wstring text;
+    ASSERT_TRUE(LoadFileText(script, text));
+    EXPECT_NE(text.find(L"INSERT INTO \"qvdemo\".\"categories\""), std::wstring::npos);
+
+    // A project of another tool leaves the window's project as it was.
+    auto& boxes = CaptureBoxes();
+    TdgProject other;
+    other.AddTable()->objPath = L"x.y";
+    const std::wstring transfer = TempName("qv_dgwin.transdata");
+    other.SaveToFile(transfer, L"Transfer Data");
+    f->LoadProject(transfer);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"The chosen file is Transfer Data project file"), std::wstring::npos);
+    EXPECT_EQ(f->FProject->Tables.size(), 3u);
+
+    // The first window goes before the catalogue is cleared under it.
+    ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"DROP TABLE qvdemo.order_items"));
+    ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"DROP TABLE qvdemo.orders"));
+    ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"ALTER TABLE qvdemo.products ADD COLUMN note text"));
+    pg.am->cache->Clear(true);
+    boxes.clear();
+    TfmDataGen* g = ShowDataGen(*pg.am, nullptr, &pref, L"", file, false);
+    PumpQueued();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              L"Project Error: \"qvdemo.orders\" table could not be found.\r\n\r\n\"qvdemo.products\" table has "
+              L"been modified.");
+    EXPECT_TRUE(g->Modified());
+    EXPECT_TRUE(g->fmSelObjs->tree->DbModel().HasErrorObjects());
+
+    // Schedule: the saved project's job, its dialog answered OK by a user thread.
+    g->SetModified(false);
+    std::thread user([&] {
+        HWND dlg = nullptr;
+        for (int i = 0; i < 200 && !((dlg = ::FindWindowW(kScheduleDlgClass, nullptr)) && ::IsWindowVisible(dlg)); ++i)
+            ::Sleep(50);
+        if (dlg) ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    g->Schedule();
+    user.join();
+    std::string job;
+    ASSERT_TRUE(LoadFileBytes(ScheduleJobFileName(GetScheduleDir(), L"qv_dgwin"), job));
+    EXPECT_NE(job.find("dg=" + EncodeUtf8(file)), std::string::npos) << job;
+    EXPECT_NE(job.find("conn="), std::string::npos);
+    DeleteRegisteredTask(L"qv_dgwin");
+    for (auto& n : {file, script, transfer}) std::filesystem::remove(std::filesystem::path(n));
+}
+
+TEST_F(DataGenWin, TheSourceDialogsBrowseTheCatalogueAndTheLibrary) {
+    // Paths start at schemas where the server has one database, else at databases.
+    bool ok = false;
+    const std::wstring dbs = TrimStr(
+        ExecQueryText(*pg.am->dbm, L"SELECT COUNT(*) FROM pg_database WHERE datallowconn AND NOT datistemplate", &ok));
+    const std::wstring chosen =
+        (dbs == L"1" ? L"" : DecodeUtf8(std::getenv("QV_PG_DB")) + L".") + L"qvdemo.customers.city";
+    ASSERT_TRUE(ok);
+    std::wstring result;
+    const int lookupShot = ModalShot(
+        L"datagen_lookup.png", [] { return ::FindWindowW(nullptr, L"Select Lookup Column"); },
+        [](HWND w) {
+            if (auto* f = dynamic_cast<TfmSelColumn*>(TWinControl::FindControl(w))) f->SetPreview(true);
+        },
+        [](HWND w) {
+            if (auto* f = dynamic_cast<TfmSelColumn*>(TWinControl::FindControl(w))) f->btnOk->Click();
+        },
+        [&] {
+            auto* f = new TfmSelColumn(nullptr);
+            f->Fill(*pg.am, chosen);
+            TTreeNode* sel = f->TV->Selected();
+            EXPECT_NE(sel, nullptr);
+            if (sel) {
+                EXPECT_EQ(f->NodePath(sel), chosen);
+            }
+            EXPECT_TRUE(f->btnOk->Enabled());
+            if (f->ShowModal() == mrOk) result = f->colName;
+            delete f;
+        });
+    EXPECT_EQ(lookupShot, 0);
+    EXPECT_EQ(result, chosen) << "OK takes the selected column";
+    EXPECT_EQ(LookupColumnState().preview, true) << "remembered for the next opening";
+
+    std::wstring lib = L"countries.name";
+    const int libShot = ModalShot(
+        L"datagen_library.png", [] { return ::FindWindowW(nullptr, L"Select Library Data Column"); }, nullptr,
+        [](HWND w) {
+            if (auto* f = dynamic_cast<TfmSelLibData*>(TWinControl::FindControl(w))) f->btnCancel->Click();
+        },
+        [&] {
+            auto* f = new TfmSelLibData(nullptr);
+            f->Fill(lib);
+            EXPECT_GT(f->rows.size(), 200u) << "the countries' rows";
+            EXPECT_EQ(f->grdData->ColCount(), 6) << "the number and five columns";
+            EXPECT_EQ(f->grdData->Col(), 4) << "the chosen column, \"name\", is current";
+            f->ShowModal();
+            delete f;
+        });
+    EXPECT_EQ(libShot, 0);
+    std::wstring unchanged = L"countries.name";
+    // Browsing only: a single button, and the value stays whatever is chosen.
+    const int browseShot = ModalShot(
+        L"datagen_library_browse.png", [] { return ::FindWindowW(nullptr, L"Select Library Data Column"); },
+        [](HWND w) {
+            auto* f = dynamic_cast<TfmSelLibData*>(TWinControl::FindControl(w));
+            ASSERT_NE(f, nullptr);
+            EXPECT_FALSE(f->btnOk->Visible());
+            EXPECT_EQ(f->btnCancel->Caption(), L"OK");
+        },
+        [](HWND w) {
+            if (auto* f = dynamic_cast<TfmSelLibData*>(TWinControl::FindControl(w))) f->btnCancel->Click();
+        },
+        [&] { EXPECT_FALSE(SelectLibDataColumn(unchanged, true)); });
+    EXPECT_EQ(browseShot, 0);
+    EXPECT_EQ(unchanged, L"countries.name");
+}
+
+} // namespace qv
