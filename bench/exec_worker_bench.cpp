@@ -7,7 +7,7 @@
 #include "db/DbText.h"
 #include "db/MySqlNative.h"
 #include "db/PgNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/worker/BgWorker.h"
 
 #include <algorithm>

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "db/PgNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "db/DbUnit.h"
 #include "exec/results/win/TablePan.h"
 #include "exec/worker/ExecProtocol.h"

@@ -87,7 +87,7 @@ void TSchemaCompare::Compare() {
     try {
         LoadTree(CmpRoot(), 0);
     } catch (const EAbort&) {
-        // cancelled from the progress callback: the tree keeps what was loaded
+        // seam-check: allow empty-catch — cancelled from the progress callback: the tree keeps what was loaded
     }
 }
 

@@ -202,7 +202,7 @@ bool ConnectForTarget(std::unique_ptr<TDBManager>& pdbm, IqvDbTarget& trm, bool 
         haveConn = true;
     }
 
-    bool result = dbm.Intercept(trm.Target(), interceptOnly);
+    bool result = dbm.Intercept(trm.HostTarget(), interceptOnly);
     trm.connShared = dbm.intercepted;
     dbm.canceled = false;
 

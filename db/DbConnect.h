@@ -24,7 +24,7 @@ public:
     virtual bool Suspended() const { return false; }
     virtual bool HostHandleOnly() const { return false; } // an API editor with a host handle
     virtual TConnectPref* AutoConn() { return nullptr; }  // the target's auto-connect entry
-    virtual TTargetManager* Target() { return nullptr; }  // passed to TDBManager::Intercept
+    virtual IDbTarget* HostTarget() { return nullptr; }   // passed to TDBManager::Intercept
     // The stored connection the manager last connected with, nullptr when none.
     virtual TConnectPref* ConnPref() { return nullptr; }
     // The target's options (their root, "timeout", "indAssist", the auto-connect entry).

@@ -1,5 +1,6 @@
 // What a database manager reads and changes of the editor target it serves while it joins the
-// host's own connection (the ODBC, MySQL and ADO.NET managers); the target layer provides it.
+// host's own connection (the ODBC, MySQL and ADO.NET managers); the target layer implements it
+// and hands it to TDBManager::Intercept.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -8,8 +9,6 @@
 #include "foundation/TargetKinds.h"
 
 namespace qv {
-
-class TTargetManager;
 
 // The host families whose ADO.NET add-in differs (from the target kinds of the target layer).
 enum class TAdoHost : uint8_t { Other, VisualStudio, Actipro, MySqlWorkbench };
@@ -33,8 +32,5 @@ public:
     virtual int DbContextCheck() = 0;               // the host window's database context, check only
     virtual void ClearCompletionCache() {}          // the target's completion cache empties
 };
-// Set by the target layer; unset (or answering nullptr), a manager has no target to read.
-using TDbTargetOf = std::unique_ptr<IDbTarget> (*)(TTargetManager* trm);
-extern TDbTargetOf DbTargetOf;
 
 } // namespace qv

@@ -12,8 +12,6 @@
 
 namespace qv {
 
-TDbTargetOf DbTargetOf = nullptr;
-
 const wchar_t* const kLostConnection = L"Lost database connection.";
 const wchar_t* const kBusyConnection =
     L"The current database connection is busy processing another request. Please try again later.";
@@ -37,7 +35,7 @@ TDBManager::TDBManager(TDbType _dbType) : dbType(_dbType) {}
 
 TDBManager::~TDBManager() = default; // subclasses disconnect in their own destructors
 
-bool TDBManager::Intercept(TTargetManager*, bool) {
+bool TDBManager::Intercept(IDbTarget*, bool) {
     ServerVsn = connected ? GetServerVsn() : 0;
     return connected;
 }

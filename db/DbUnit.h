@@ -15,7 +15,7 @@
 namespace qv {
 
 class EDbError;
-class TTargetManager;
+class IDbTarget; // db/DbTarget.h
 
 // The stored connection a manager connects with (the fields of the options model's stored
 // connection that the clients read). connStr is built just before connecting, cleared after.
@@ -59,7 +59,7 @@ public:
     virtual ~TDBManager();
 
     // Slots in their fixed order (slot 0 is the constructor).
-    virtual bool Intercept(TTargetManager* trm, bool noConnect);
+    virtual bool Intercept(IDbTarget* target, bool noConnect);
     virtual bool Connect(const TDbConnInfo& conn);
     virtual void Disconnect();
     virtual void StmtClose(bool isFree) = 0;

@@ -214,8 +214,8 @@ TDateTime TSQLDateTime::ToDateTime() const {
             r = UtcToLocal(r);
         }
     } catch (const EDateConvertError&) {
-        // A part no calendar holds (a server's zero date) is left out: the value keeps the
-        // parts converted before it, 0 when there are none.
+        // seam-check: allow empty-catch — A part no calendar holds (a server's zero date) is left out: the value keeps
+        // the parts converted before it, 0 when there are none.
     }
     return r;
 }
@@ -457,7 +457,8 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s) {
                 r.year = static_cast<int16_t>(y), r.month = static_cast<uint8_t>(m), r.day = static_cast<uint8_t>(d);
                 carried = true;
             } catch (const EDateConvertError&) {
-                // Past the calendar's last day nothing carries: the day itself counts on below.
+                // seam-check: allow empty-catch — past the calendar's last day nothing carries: the day itself counts
+                // on below.
             }
         }
         if (!carried) r.day = static_cast<uint8_t>(r.day + 1);

@@ -80,8 +80,8 @@ TMySqlNative::~TMySqlNative() {
     try {
         Disconnect();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     server.reset();
     client.reset();
@@ -155,8 +155,8 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
         try {
             CloseSession();
         } catch (...) {
-            // The connect failed already and its error is the one reported; closing what is left is
-            // best effort.
+            // seam-check: allow empty-catch — the connect failed already and its error is the one reported; closing
+            // what is left is best effort.
         }
     } else {
         dbConn = conn;
@@ -179,8 +179,8 @@ void TMySqlNative::CloseSession() {
     if (server) server->Disconnect(); // an adopted handle stays open: it is the host's
 }
 
-bool TMySqlNative::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+bool TMySqlNative::Intercept(IDbTarget* target, bool noConnect) {
+    IDbTarget* t = target;
     uintptr_t* host = t ? t->ConnHandle() : nullptr;
     // The default library: the host's loaded client is the one whose handle this is.
     if (host && InitClient({})) {
@@ -192,7 +192,7 @@ bool TMySqlNative::Intercept(TTargetManager* trm, bool noConnect) {
         CloseSession();
         connected = intercepted = false;
     }
-    return TDBManager::Intercept(trm, noConnect);
+    return TDBManager::Intercept(target, noConnect);
 }
 
 void TMySqlNative::Disconnect() {
@@ -203,8 +203,8 @@ void TMySqlNative::Disconnect() {
             TDbLock lock(*this);
             CloseSession();
         } catch (...) {
-            // Closing a session the server may have dropped already: the manager is disconnected
-            // either way.
+            // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+            // disconnected either way.
         }
     }
 }

@@ -43,7 +43,7 @@ public:
 
     // Adopts the target's host connection handle when it answers (the default client library,
     // which the host has loaded); lets an adopted one go when the target has none any more.
-    bool Intercept(TTargetManager* trm, bool noConnect) override;
+    bool Intercept(IDbTarget* target, bool noConnect) override;
     bool Connect(const TDbConnInfo& conn) override;
     void Disconnect() override;
     void StmtClose(bool isFree) override;

@@ -54,7 +54,8 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
                     out.push_back(pre + Utf16ToWide(name, std::u16string_view(name).size()) + post);
                 }
             } catch (const EDbError&) {
-                // The list only offers choices: it keeps the names read before the failure.
+                // seam-check: allow empty-catch — the list only offers choices: it keeps the names read before the
+                // failure.
             }
         };
         if (flags & 1) {
@@ -63,8 +64,8 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
         }
         if (flags & 2) walk(odDrivers, c.od.SQLDrivers, kFetchFirst, L"Driver={", L"}");
     } catch (...) {
-        // The lists only offer choices: a driver manager that cannot be loaded or asked leaves
-        // them empty.
+        // seam-check: allow empty-catch — the lists only offer choices: a driver manager that cannot be loaded or asked
+        // leaves them empty.
     }
     if (env) c.od.SQLFreeHandle(SQL_HANDLE_ENV_, env);
 }

@@ -27,8 +27,8 @@ TOdbcDBM::~TOdbcDBM() {
     try {
         Disconnect();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     stmt.reset();
     server.reset();
@@ -97,7 +97,7 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
         try {
             server->Disconnect();
         } catch (...) {
-            // The failed connection's handle goes either way.
+            // seam-check: allow empty-catch — the failed connection's handle goes either way.
         }
     } else {
         dbConn = conn;
@@ -107,8 +107,8 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
     return ok;
 }
 
-bool TOdbcDBM::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+bool TOdbcDBM::Intercept(IDbTarget* target, bool noConnect) {
+    IDbTarget* t = target;
     uintptr_t* host = t ? t->ConnHandle() : nullptr;
     if (host && InitOdbc()) {
         TDbLock lock(*this);
@@ -142,7 +142,7 @@ bool TOdbcDBM::Intercept(TTargetManager* trm, bool noConnect) {
         }
     }
     if (server && t) server->timeQuery = t->Timeout() + 1;
-    return TDBManager::Intercept(trm, noConnect);
+    return TDBManager::Intercept(target, noConnect);
 }
 
 void TOdbcDBM::Disconnect() {
@@ -155,8 +155,8 @@ void TOdbcDBM::Disconnect() {
         // An adopted handle stays the host's: only its session object goes.
         if (own || (server->ses && server->ses->is_inter)) server->Disconnect();
     } catch (...) {
-        // Closing a session the server may have dropped already: the manager is disconnected either
-        // way.
+        // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+        // disconnected either way.
     }
 }
 
@@ -170,13 +170,13 @@ void TOdbcDBM::StmtClose(bool isFree) {
             stmt->Close();
             return;
         } catch (...) {
-            // A statement that cannot be closed is freed instead.
+            // seam-check: allow empty-catch — A statement that cannot be closed is freed instead.
         }
     } else {
         try {
             stmt->Close();
         } catch (...) {
-            // Freed either way.
+            // seam-check: allow empty-catch — freed either way.
         }
     }
     stmt.reset();
@@ -823,8 +823,8 @@ std::unique_ptr<TDBManager> TOdbcDBM::Clone(bool noLock) {
     return c;
 }
 
-bool TMsSqlDBM::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
+bool TMsSqlDBM::Intercept(IDbTarget* target, bool noConnect) {
+    IDbTarget* t = target;
     if (t && t->Kind() == tmDimEdit && dbType == dbSqlServer && (!connected || intercepted || !t->ConnHandle())) {
         bool warn = false;
         void* h = DbQueryAnalyzerHandle(t->Window(), warn);
@@ -832,7 +832,7 @@ bool TMsSqlDBM::Intercept(TTargetManager* trm, bool noConnect) {
         if (warn && DbUiHooks().showWarning)
             DbUiHooks().showWarning(L"MS Query Analyzer can't restore own connection.");
     }
-    return TOdbcDBM::Intercept(trm, noConnect);
+    return TOdbcDBM::Intercept(target, noConnect);
 }
 
 bool TMsSqlDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {

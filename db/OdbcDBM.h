@@ -21,7 +21,7 @@ public:
 
     // The host's connection handle of the target, adopted; for Access the file the host has
     // open, reconnected (the completion cache cleared) when it is another than the last one.
-    bool Intercept(TTargetManager* trm, bool noConnect) override;
+    bool Intercept(IDbTarget* target, bool noConnect) override;
     bool Connect(const TDbConnInfo& conn) override;
     void Disconnect() override;
     void StmtClose(bool isFree) override;
@@ -89,7 +89,7 @@ public:
     explicit TMsSqlDBM(TDbType t) : TOdbcDBM(t) {}
     // In MS Query Analyzer: the editor's own connection, which the host's library is made to
     // use while the interceptor records it, becomes the target's host handle first.
-    bool Intercept(TTargetManager* trm, bool noConnect) override;
+    bool Intercept(IDbTarget* target, bool noConnect) override;
     bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
     int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
 };

@@ -26,7 +26,8 @@ TOdbcSession::~TOdbcSession() {
     try {
         SessionEnd();
     } catch (...) {
-        // Ending a connection the server may have dropped already: the handle goes either way.
+        // seam-check: allow empty-catch — ending a connection the server may have dropped already: the handle goes
+        // either way.
     }
     if (hSes && !is_inter) srv.client.od.SQLFreeHandle(SQL_HANDLE_DBC_, hSes);
 }

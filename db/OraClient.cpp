@@ -265,14 +265,14 @@ TOciServer::~TOciServer() {
             Disconnect();
         }
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     try {
         Close();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     if (!ownCtx) hCtx = nullptr;
     if (hErr) client.oci.OCIHandleFree(hErr, ociHtError);
@@ -354,8 +354,8 @@ TOciSession::~TOciSession() {
     try {
         SessionEnd();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     if (hSes) srv.client.oci.OCIHandleFree(hSes, ociHtSession);
 }

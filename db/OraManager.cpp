@@ -53,8 +53,8 @@ TOciDBM::~TOciDBM() {
     try {
         Disconnect();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     try {
         stmt.reset();
@@ -108,8 +108,8 @@ bool TOciDBM::Connect(const TDbConnInfo& conn) {
         try {
             server->Disconnect();
         } catch (...) {
-            // The connect failed already and its error is the one reported; closing what is left is
-            // best effort.
+            // seam-check: allow empty-catch — the connect failed already and its error is the one reported; closing
+            // what is left is best effort.
         }
     }
     return ok;
@@ -128,12 +128,12 @@ bool TOciDBM::AdoptContext(void* hCtx) {
     return TDBManager::Intercept(nullptr, false);
 }
 
-bool TOciDBM::Intercept(TTargetManager* trm, bool noConnect) {
+bool TOciDBM::Intercept(IDbTarget* target, bool noConnect) {
     // The host's session as the interception captured it (or the target put its handle there).
     if (void* h = DbHostOciContext()) return AdoptContext(h);
     // The host ended the session we worked on: its handle is gone, so is our connection.
     if (intercepted) return AdoptContext(nullptr);
-    return TDBManager::Intercept(trm, noConnect);
+    return TDBManager::Intercept(target, noConnect);
 }
 
 void TOciDBM::Disconnect() {
@@ -154,16 +154,16 @@ void TOciDBM::Disconnect() {
         try {
             server->Disconnect();
         } catch (...) {
-            // Closing a session the server may have dropped already: the manager is disconnected
-            // either way.
+            // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+            // disconnected either way.
         }
     }
     if (own) {
         try {
             server->Close();
         } catch (...) {
-            // Closing a session the server may have dropped already: the manager is disconnected
-            // either way.
+            // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+            // disconnected either way.
         }
     } else if (!server->ownCtx) {
         server->hCtx = nullptr;
@@ -177,7 +177,8 @@ void TOciDBM::StmtClose(bool isFree) {
         auto s = std::move(stmt);
         s.reset();
     } catch (...) {
-        // Closing a statement is best effort: the statement is gone from the manager either way.
+        // seam-check: allow empty-catch — closing a statement is best effort: the statement is gone from the manager
+        // either way.
     }
 }
 

@@ -19,7 +19,7 @@ public:
     explicit TOciDBM(TDbType _dbType = dbOracle);
     ~TOciDBM() override;
 
-    bool Intercept(TTargetManager* trm, bool noConnect) override;
+    bool Intercept(IDbTarget* target, bool noConnect) override;
     bool Connect(const TDbConnInfo& conn) override;
     void Disconnect() override;
     void StmtClose(bool isFree) override;

@@ -270,7 +270,8 @@ TPgSQLStmt::~TPgSQLStmt() {
     try {
         while (res) NextResult();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the results go either way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the results go
+        // either way.
     }
 }
 

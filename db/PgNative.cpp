@@ -17,8 +17,8 @@ TPGNative::~TPGNative() {
     try {
         Disconnect();
     } catch (...) {
-        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
-        // way.
+        // seam-check: allow empty-catch — A destructor's best-effort cleanup: nothing may leave it, and the connection
+        // goes either way.
     }
     stmt.reset();
     server.reset();
@@ -97,8 +97,8 @@ bool TPGNative::Connect(const TDbConnInfo& conn) {
         try {
             server->Disconnect();
         } catch (...) {
-            // The connect failed already and its error is the one reported; closing what is left is
-            // best effort.
+            // seam-check: allow empty-catch — the connect failed already and its error is the one reported; closing
+            // what is left is best effort.
         }
     } else {
         dbConn = conn;
@@ -116,8 +116,8 @@ void TPGNative::Disconnect() {
         try {
             server->Disconnect();
         } catch (...) {
-            // Closing a session the server may have dropped already: the manager is disconnected
-            // either way.
+            // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+            // disconnected either way.
         }
     }
 }
@@ -127,7 +127,8 @@ void TPGNative::StmtClose(bool) {
         TDbLock lock(*this);
         stmt.reset();
     } catch (...) {
-        // Closing a statement is best effort: the statement is gone from the manager either way.
+        // seam-check: allow empty-catch — closing a statement is best effort: the statement is gone from the manager
+        // either way.
     }
 }
 

@@ -1,6 +1,6 @@
 // A result set written into a worksheet of the spreadsheet program and the sheet formatted to
 // read like a report, through the program's automation object (foundation/AutoObject: late
-// bound, by name). Here because the store, the execution display (db/TableShow) and the export
+// bound, by name). Here because the store, the execution display (exec/worker/TableShow) and the export
 // thread (assist/cache/AssistExport) all write sheets; the grid's files use it from
 // exec/results. Layout of a sheet: row 1 the column names, rows 2 .. rows + 1 the values.
 // Runs on the thread that created the application object; never opens a window itself.

@@ -15,6 +15,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+#include "foundation/Errors.h"
 
 #include <algorithm>
 #include <cerrno>

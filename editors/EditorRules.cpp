@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "foundation/CommandTable.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
@@ -143,30 +144,30 @@ TStatusConn StatusFromConnInfo(const TConnInfo& conn, int (*brightness)(std::int
     return st;
 }
 
-TCmdState TargetCommandState(std::intptr_t r, int tag, TExecState state) {
+TCmdState TargetCommandState(std::intptr_t r, uint32_t cmd, TExecState state) {
     if (r < 1) return {};
     TCmdState st{r != 4, ((r - 1) & 8) != 0};
     if (r == 4) return st;
-    switch (tag) {
-        case 3:
+    switch (cmd) {
+        case cmdCheckSyntax:
             st.enabled = state == estNone;
             break;
-        case 6:
-        case 7:
-        case 28:
-        case 54:
-        case 100:
-        case 101:
-        case 103:
-        case 105:
-        case 121:
-        case 141:
-        case 143:
-        case 151:
-        case 186:
+        case cmdConnect:
+        case cmdRefreshCache:
+        case cmdExecute:
+        case cmdScriptData:
+        case cmdTestDataGenerator:
+        case cmdUnitTests:
+        case cmdExecutionPlan:
+        case cmdLoadGenerator:
+        case cmdRepositoryBrowser:
+        case cmdScriptDdl:
+        case cmdCodeGenerator:
+        case cmdImportExcel:
+        case cmdDatabaseExplorer:
             st.enabled = state == estNone || state == estSynCheck;
             break;
-        case 149:
+        case cmdCancelExecution:
             st.enabled = state != estNone && state != estCancel;
             break;
         default:

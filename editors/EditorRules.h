@@ -74,9 +74,9 @@ struct TCmdState {
     bool checked = false;
     bool operator==(const TCmdState&) const = default;
 };
-// With a document: the answer r of WM_APP_COMMANDSTATE for command 60894 + tag, limited by
-// the document's background work.
-TCmdState TargetCommandState(std::intptr_t r, int tag, TExecState state);
+// With a document: the answer r of WM_APP_COMMANDSTATE for engine command cmd, limited by the
+// document's background work.
+TCmdState TargetCommandState(std::intptr_t r, uint32_t cmd, TExecState state);
 // Without one: IsCommandEnabled's answer of the application interface.
 TCmdState AppCommandState(int r);
 

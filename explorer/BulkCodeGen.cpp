@@ -14,6 +14,7 @@
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/ToolPrefs.h"
+#include "foundation/Errors.h"
 
 namespace qv {
 

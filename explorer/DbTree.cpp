@@ -338,7 +338,8 @@ bool TDbTreeModel::Fill(bool restore) {
         try {
             RestoreState();
         } catch (const EAbort&) {
-            // The worker took the connection meanwhile: the rest opens on the next refill.
+            // seam-check: allow empty-catch — the worker took the connection meanwhile: the rest opens on the next
+            // refill.
         }
     }
     if (!FFilter.empty()) SetFilter(FFilter);

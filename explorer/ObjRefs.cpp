@@ -13,6 +13,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/Errors.h"
 
 #include <algorithm>
 #include <cwchar>

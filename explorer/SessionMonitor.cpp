@@ -8,6 +8,7 @@
 #include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+#include "foundation/Errors.h"
 
 #include <algorithm>
 

@@ -22,7 +22,8 @@ void ReportAtBoundary(const std::wstring& where, const std::exception* e) noexce
         details += SysSeams().bugReportHeader();
         ShowException(where, details, false);
     } catch (...) {
-        // The report is the last stop of a failure: one that fails itself has nowhere to go.
+        // seam-check: allow empty-catch — the report is the last stop of a failure: one that fails itself has nowhere
+        // to go.
     }
 }
 
@@ -30,8 +31,7 @@ void ReportCaught(const std::wstring& where) noexcept {
     if (!std::current_exception()) return;
     try {
         throw;
-    } catch (const EAbort&) {
-        // The silent abort: the user was told already.
+    } catch (const EAbort&) { // seam-check: allow empty-catch — the silent abort ends here without a report
     } catch (const std::exception& e) {
         ReportAtBoundary(where, &e);
     } catch (...) {

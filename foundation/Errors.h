@@ -38,14 +38,14 @@ R GuardBoundary(R fallback, Where&& where, Body&& body) noexcept {
         try {
             text = where();
         } catch (...) {
-            // A context that cannot be built stays empty: the report itself still goes out.
+            // seam-check: allow empty-catch — A context that cannot be built stays empty: the report itself still goes
+            // out.
         }
         ReportAtBoundary(text, e);
     };
     try {
         return body();
-    } catch (const EAbort&) {
-        // The silent abort: the user was told already.
+    } catch (const EAbort&) { // seam-check: allow empty-catch — the silent abort ends here without a report
     } catch (const std::exception& e) {
         report(&e);
     } catch (...) {
@@ -73,8 +73,7 @@ bool GuardBoundaryIf(bool report, bool passOn, Where&& where, Body&& body) {
     try {
         body();
         return true;
-    } catch (const EAbort&) {
-        // The silent abort: the user was told already.
+    } catch (const EAbort&) { // seam-check: allow empty-catch — the silent abort ends here without a report
     } catch (...) {
         if (passOn) throw;
         // Reporting is off and there is no one further up to tell: the failure ends the request.

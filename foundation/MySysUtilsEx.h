@@ -77,8 +77,8 @@ void FreeObjQuiet(T*& obj) noexcept {
     try {
         delete o;
     } catch (...) {
-        // Quiet by contract: the object is gone either way and its destructor's failure has no one
-        // to go to.
+        // seam-check: allow empty-catch — quiet by contract: the object is gone either way and its destructor's failure
+        // has no one to go to.
     }
 }
 

@@ -45,7 +45,7 @@ void RunParts(std::size_t n, Body&& body, Here&& here) {
         try {
             for (; k < n; ++k) threads.emplace_back([&failures, &body, k] { failures.Run([&] { body(k); }); });
         } catch (const std::system_error&) {
-            // No further thread: the rest run here.
+            // seam-check: allow empty-catch — no further thread: the rest run here.
         }
     }
     for (std::size_t j = k; j < n; ++j) failures.Run([&] { body(j); });
@@ -67,7 +67,7 @@ void RunBeside(Body&& body, Here&& here) {
     TPartFailures failures;
     std::thread t;
     try {
-        t = std::thread([&failures, &body] { failures.Run([&] { body(); }); });
+        t = std::thread([&failures, &body] { failures.Run(body); }); // seam-check: allow unguarded-entry — Run keeps it
     } catch (const std::system_error&) {
         failures.Run([&] { body(); });
     }

@@ -154,7 +154,7 @@ void PrepareKeyTable(TSQLiteDatabase& db) {
         try {
             db.ExecSQL("ROLLBACK");
         } catch (const ESQLiteException&) {
-            // Nothing is left to roll back.
+            // seam-check: allow empty-catch — nothing is left to roll back.
         }
         db.Unlock();
         throw;
@@ -353,7 +353,7 @@ bool WriteBatch(TSQLiteDatabase& db, const TRepoWrite* items, size_t n, int& ind
         try {
             db.ExecSQL("ROLLBACK");
         } catch (const ESQLiteException&) {
-            // Nothing is left to roll back.
+            // seam-check: allow empty-catch — nothing is left to roll back.
         }
         return false;
     }
@@ -390,7 +390,7 @@ void MergeIndexSegments(TSQLiteDatabase& db) {
         try {
             db.ExecSQL("ROLLBACK");
         } catch (const ESQLiteException&) {
-            // Nothing is left to roll back.
+            // seam-check: allow empty-catch — nothing is left to roll back.
         }
     }
     db.Unlock();
@@ -457,7 +457,7 @@ bool JoinShards(TSQLiteDatabase& db, TRepoShards& shards, const std::vector<TRep
                 try {
                     db.ExecSQL("ROLLBACK");
                 } catch (const ESQLiteException&) {
-                    // Nothing is left to roll back.
+                    // seam-check: allow empty-catch — nothing is left to roll back.
                 }
             }
         }

@@ -226,7 +226,7 @@ bool TKeyCheckHelper::IsSearchWord(const std::wstring& word, bool checkKeywords)
 
 TBaseSearchThread::TBaseSearchThread(std::string repoFile, TDeliver deliver)
     : deliver_(std::move(deliver)), repoFile_(std::move(repoFile)) {
-    worker_ = std::thread([this] { Execute(); });
+    worker_ = std::thread([this] { Execute(); }); // seam-check: allow unguarded-entry — Execute guards its body
 }
 
 TBaseSearchThread::~TBaseSearchThread() {
@@ -348,7 +348,7 @@ void TAIThread::DoSearch(const std::wstring& matchText) {
         std::stable_sort(list.begin(), list.end(),
                          [](const auto& a, const auto& b) { return TFoundObjInfo::CompareItems(*a, *b); });
     } catch (const std::exception&) {
-        // The code-reuse search stays silent: what was kept is delivered as it is.
+        // seam-check: allow empty-catch — The code-reuse search stays silent: what was kept is delivered as it is.
     }
     if (list.size() > size_t(std::max(0, maxItems))) list.resize(size_t(std::max(0, maxItems)));
     if (!Stopped() && !list.empty()) deliver_(matchText, list);

@@ -160,7 +160,8 @@ TRepoShards::TRepoShards(const std::string& repoFile, int threads, int64_t docBa
     try {
         for (auto& s : shards_) {
             TShard* p = s.get();
-            p->th = std::thread([p] { p->Run(); });
+            p->th = std::thread(
+                [p] { GuardBoundary([] { return std::wstring(L"code repository shard"); }, [p] { p->Run(); }); });
         }
     } catch (...) {
         // The threads started so far end before the error goes on (a joinable thread left

@@ -227,7 +227,7 @@ TSQLiteDatabase::~TSQLiteDatabase() {
         try {
             ExecSQL("ROLLBACK;");
         } catch (const ESQLiteException&) {
-            // The connection closes next, which rolls back what is left.
+            // seam-check: allow empty-catch — the connection closes next, which rolls back what is left.
         }
     }
     // Every statement, the ROLLBACK's too, is finalized first: a connection with one left open

@@ -8,6 +8,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/Errors.h"
 
 #include <cwctype>
 

@@ -38,12 +38,12 @@ bool TWordApp::Activate(bool on, const std::wstring& langStr, bool realTime, ISp
         try {
             if (doc) doc->Call(L"Close", {0, kEmpty, kEmpty});
         } catch (...) {
-            // a server that went away has nothing left to close
+            // seam-check: allow empty-catch — a server that went away has nothing left to close
         }
         try {
             if (wrd) wrd->Call(L"Quit", {0, kEmpty, kEmpty});
         } catch (...) {
-            // nor to quit
+            // seam-check: allow empty-catch — a server that went away has nothing left to quit
         }
         doc.reset();
         wrd.reset();
@@ -99,7 +99,7 @@ void TWordApp::FillLangs() {
             if (!dict.object && dict.value.IsEmpty()) continue;
             langs.push_back({kWordLangIds[i], TextOf(lang->Get(L"NameLocal")), TextOf(lang->Get(L"Name")), false});
         } catch (const std::exception&) {
-            // a language the server cannot describe is left out
+            // seam-check: allow empty-catch — a language the server cannot describe is left out
         }
     }
 }
@@ -144,7 +144,7 @@ bool TWordApp::CheckWord(const std::wstring& word) {
         try {
             ok = wrd->Call(L"CheckSpelling", {word, kEmpty, kEmpty, langs[i].nameW}).value.ToBool();
             answered = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception&) { // seam-check: allow empty-catch — no answer: the next language is asked
             // A language the server fails on gives no answer: the next language is asked, and
             // an unanswered word is not cached, so it is asked again next time.
         }
@@ -169,7 +169,7 @@ int TWordApp::GetSuggest(const std::wstring& word, const TWordCallback& cb) {
                 for (int j = 1; j <= n; ++j) cb(TextOf(GetAutoObject(*list, L"Item", {j})->Get(L"Name")), j - 1);
             return n;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception&) { // seam-check: allow empty-catch — a server that failed has no suggestions
         // Suggestions only offer choices: a server that fails on them offers none, and the
         // word stays as it is.
     }
@@ -193,7 +193,7 @@ int TWordApp::GetSynonyms(const std::wstring& word, const TWordCallback& cb) {
                     if (cb) cb(TextOf(list->Get(L"Item", {j})), index++);
             }
             return meanings;
-        } catch (const std::exception&) {
+        } catch (const std::exception&) { // seam-check: allow empty-catch — a server that failed has no synonyms
             // Synonyms only offer choices: a language the server fails on offers none, and the
             // next language is asked.
         }

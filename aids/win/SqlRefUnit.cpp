@@ -7,6 +7,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefTypes.h"
+#include "foundation/Errors.h"
 
 namespace qv {
 

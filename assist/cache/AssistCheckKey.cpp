@@ -255,7 +255,7 @@ bool TAssistManager::_CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     // Step 2: the request.
     TAssistData ad;
     ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
-    ad.trm = t->Target();
+    ad.trm = t;
     ad.key = key;
     const TEditToken* nameTkn = nullptr;
     if (!isPopVis) {

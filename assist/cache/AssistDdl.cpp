@@ -186,7 +186,7 @@ const wchar_t* CustomKindWord(TObjType t) {
 // The environment entry that carries the password to a configured extraction program.
 const wchar_t* const kDdlPasswordVar = L"QV_DDL_PASSWORD";
 
-void TDBObjInfo::Fill(const TAssistData& src, TDbType dbType, TTargetManager* trm) {
+void TDBObjInfo::Fill(const TAssistData& src, TDbType dbType, TAssistTarget* trm) {
     ad = TAssistData();
     for (int i = 0; i < 4; ++i) {
         if (!src.pobj[i] || !src.pobj[i]->raw) continue;

@@ -11,7 +11,7 @@ struct TDBObjInfo {
     TCacheObject objs[4] = {};
     TCacheRaw raws[4][2] = {}; // a context object reads its second row (database, schema)
     TAssistData ad;
-    void Fill(const TAssistData& src, TDbType dbType, TTargetManager* trm);
+    void Fill(const TAssistData& src, TDbType dbType, TAssistTarget* trm);
 };
 
 // A configured extraction program gets the password in this environment entry and as the

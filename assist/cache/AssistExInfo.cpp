@@ -375,8 +375,8 @@ int TAssistManager::LoadExObjects(TAssistData& ad) {
                 long long v = std::stoll(t->GetCell(2, r), &used);
                 if (used == t->GetCell(2, r).size()) row.objId = int32_t(v);
             } catch (const std::exception&) {
-                // A cell that is no number (or too large for one) leaves the id unknown, as an
-                // id the server did not send.
+                // seam-check: allow empty-catch — A cell that is no number (or too large for one) leaves the id
+                // unknown, as an id the server did not send.
             }
         }
         TCacheObject& o = cache->obj[size_t(oid)][size_t(r)];
@@ -415,8 +415,8 @@ int TAssistManager::LoadObjectsWithTimes(TAssistData& ad) {
             try {
                 row.objId = int32_t(std::stoll(t->GetCell(2, r)));
             } catch (const std::exception&) {
-                // A cell that is no number (or too large for one) leaves the id unknown, as an
-                // id the server did not send.
+                // seam-check: allow empty-catch — A cell that is no number (or too large for one) leaves the id
+                // unknown, as an id the server did not send.
             }
         }
     }
@@ -612,7 +612,7 @@ bool TAssistManager::CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAs
     if (tkn.pos.sLine < nameEnd.sLine || (tkn.pos.sLine == nameEnd.sLine && tkn.pos.sPos < nameEnd.sPos)) return false;
     ad = TAssistData();
     ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
-    ad.trm = t->Target();
+    ad.trm = t;
     trm = t;
     if (!CheckTokens(ad, false, false, &nameEnd) || ad.qType != qtArgs || !ad.pobj[3]) return false;
     const int arr = CacheGetData(ad);

@@ -284,7 +284,7 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
     if ((hint || isTbl == -1) && !DbConnect(t, true, true, false)) return 0;
     TAssistData ad;
     ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
-    ad.trm = t->Target();
+    ad.trm = t;
     cache->tmpCnt = 0;
     const TEditPos end{token.pos.ePos, token.pos.sLine, token.pos.ePos, token.pos.sLine};
     ad.ctxType = GetContext(ad, &end);

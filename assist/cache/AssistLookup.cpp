@@ -486,7 +486,7 @@ void TAssistManager::NotifyCtxChanged() {
 }
 
 bool TAssistManager::isLocked() {
-    if (syntaxThread && syntaxThreadState && syntaxThreadState(syntaxThread.get()) == 1) return true;
+    if (session.Busy()) return true;
     return isBgExecuting && isBgExecuting();
 }
 

@@ -75,7 +75,6 @@ TConnUseForms& ConnUseForms();
 extern const wchar_t* const CatalogBindNames[7];
 
 class TSchemaComparePref;
-class TSyntaxThread;
 class IDdlLoader;
 
 class TAssistManager {
@@ -93,11 +92,7 @@ public:
     std::unique_ptr<TDBManager>& dbm = session.dbm;
     // The completion manager that owns session; nullptr for none (or a session of no manager).
     static TAssistManager* OfSession(const TDbSession* session);
-    // The background worker (exec/worker/BgWorker.h: GetSyntaxThread makes it on first use, with
-    // its deleter and state query). Declared after dbm, so it ends before the connection does.
-    std::unique_ptr<TSyntaxThread, void (*)(TSyntaxThread*)> syntaxThread{nullptr, nullptr};
-    int (*syntaxThreadState)(const TSyntaxThread*) = nullptr; // IsBgExecuting
-    TAssistCacheEx* cache;                                    // shared through the cache manager, or privateCache
+    TAssistCacheEx* cache; // shared through the cache manager, or privateCache
     std::wstring sFetchBuf;
     bool isVsnDepend = false;
     int srvCtxId = -1;

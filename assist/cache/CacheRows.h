@@ -12,7 +12,7 @@
 namespace qv {
 
 class TCacheExProps;
-class TTargetManager;
+class TAssistTarget; // assist/cache/AssistContext.h
 
 // Character arrays are UTF-16 and zero-terminated within their capacity, on every platform.
 #pragma pack(push, 1)
@@ -177,7 +177,7 @@ struct TAssistData {
     TKwType ctxKw = kwNone;
     uint8_t ctxId = 0;
     bool ctxBrace = false;
-    TTargetManager* trm = nullptr;
+    TAssistTarget* trm = nullptr; // the request's target
     int commas = 0;
     const wchar_t* filter = L"";
     TQueryPref* qPref = nullptr;

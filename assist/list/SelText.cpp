@@ -68,7 +68,7 @@ std::wstring TSelText::MakeAlias(const std::wstring& name, const std::wstring& s
                     std::wregex re(pattern, std::regex_constants::ECMAScript | std::regex_constants::icase);
                     if (std::regex_match(qualified, re)) return TrimStr(std::regex_replace(qualified, re, target));
                 } catch (const std::regex_error&) {
-                    // A rule that is no valid expression applies to nothing.
+                    // seam-check: allow empty-catch — A rule that is no valid expression applies to nothing.
                 }
             }
         }

@@ -24,7 +24,8 @@ constexpr const wchar_t* kFormClass = L"TqvMultiConnForm";
 
 TMultiConnManager* Instance = nullptr;
 
-LRESULT CALLBACK CallWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK CallWndProc(HWND w, UINT msg, WPARAM wp,
+                             LPARAM lp) { // seam-check: allow unguarded-entry — traces each failure
     if (msg == WM_APP_MULTICALL) {
         // Nothing may leave a window procedure; the caller waits in SendMessage.
         GuardBoundary([] { return std::wstring(L"MultiConnManager: call"); },
@@ -61,7 +62,7 @@ std::wstring ClassOf(HWND w) {
 TAddConnDialogs& AddConnDialogs() {
     static TAddConnDialogs d{[](TDbType& dbType, std::wstring& name) { return SelectDbType(dbType, name); },
                              [](TAssistManager* am, TConnectPref*& conn, TTargetManager* trm) {
-                                 return ShowConnectDialog(&am->dbm, &conn, trm, 1, true);
+                                 return ShowConnectDialog(&am->dbm, &conn, trm != nullptr, 1, true);
                              }};
     return d;
 }

@@ -189,7 +189,10 @@ public:
     bool RefAssist() const override { return t_.refAssist; }
     bool Suspended() const override { return t_.Suspended(); }
     TConnectPref* AutoConn() override { return t_.pref ? t_.pref->autoConn : nullptr; }
-    TTargetManager* Target() override { return &t_; }
+    IDbTarget* HostTarget() override {
+        if (!dbView_) dbView_ = DbTargetOfTarget(t_);
+        return dbView_.get();
+    }
     TConnectPref* ConnPref() override {
         TAssistManager* am = t_.AssistMng();
         return am ? const_cast<TConnectPref*>(am->connPref) : nullptr;
@@ -197,7 +200,7 @@ public:
     TTargetPref* Options() override { return t_.pref; }
     void SaveOptions() override { t_.SavePrefs(); }
     int ConnectDialog(std::unique_ptr<TDBManager>& dbm, TConnectPref*& conn, int showType) override {
-        return ShowConnectDialog(&dbm, &conn, &t_, showType, false);
+        return ShowConnectDialog(&dbm, &conn, true, showType, false);
     }
     bool HasAssist() const override { return t_.AssistMng() != nullptr; }
     void SetIgnoreUICtx() override { t_.ignoreUICtx = true; }
@@ -459,6 +462,7 @@ public:
     bool HandleExc() override { return t_.pref && t_.pref->handleExc; }
 
 private:
+    std::unique_ptr<IDbTarget> dbView_; // what the database manager reads of the target, made on first use
     TTargetManager& t_;
     std::unique_ptr<TTargetKeywords> kw_;
     std::wstring kwText_;
@@ -655,7 +659,7 @@ TAssistPan* BindAssistPan(TTargetManager& t, TAssistManager& am) {
     pan->selKey = t.pref ? uint8_t(t.pref->selKey) : 0;
     pan->panHeight = t.pref ? t.pref->panHeight.data() : nullptr;
     pan->model.aData = TAssistData();
-    pan->model.aData.trm = &t;
+    pan->model.aData.trm = TargetAssistOf(t);
     pan->model.aData.dbType = am.dbm ? am.dbm->dbType : am.pref ? am.pref->dbType : t.edit->dbType;
     pan->text.dbType = pan->model.aData.dbType;
     pan->model.ctxItems = &ctxItems;

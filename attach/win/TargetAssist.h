@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "assist/cache/CacheRows.h"
+#include "db/DbTarget.h"
 
 namespace qv {
 
@@ -22,6 +24,9 @@ class TTargetManager;
 // The target's adapter (its assistTrm), made on first use; null when the target is being
 // destroyed.
 TAssistTarget* TargetAssistOf(TTargetManager& t);
+// What a database manager reads and changes of t while it joins the host's connection
+// (attach/win/TargetConn.cpp).
+std::unique_ptr<IDbTarget> DbTargetOfTarget(TTargetManager& t);
 // Command 61080: the target's database explorer brought forward or made; false without an
 // assistance preference or completion manager.
 bool TargetShowExplorer(TTargetManager& t);

@@ -124,7 +124,7 @@ public:
     }
     bool DbInterceptSqlServer() override {
         TDBManager& dbm = *t_.AssistMng()->dbm;
-        return dbm.dbType == dbSqlServer && dbm.Intercept(&t_, true);
+        return dbm.dbType == dbSqlServer && dbm.Intercept(DbTargetOfTarget(t_).get(), true);
     }
 
 private:
@@ -266,12 +266,8 @@ private:
     TTargetManager& t_;
 };
 
-std::unique_ptr<IDbTarget> DbTargetOfTarget(TTargetManager* trm) {
-    return trm ? std::make_unique<TDbTargetView>(*trm) : nullptr;
-}
-
-const bool DbTargetInstalled = (DbTargetOf = &DbTargetOfTarget, true);
-
 } // namespace
+
+std::unique_ptr<IDbTarget> DbTargetOfTarget(TTargetManager& t) { return std::make_unique<TDbTargetView>(t); }
 
 } // namespace qv

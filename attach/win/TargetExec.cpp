@@ -9,7 +9,7 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbUnit.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecDisplay.h"
 #include "exec/worker/win/TableShowWin.h"
@@ -91,7 +91,7 @@ private:
 
 TSyntaxThread* WorkerOf(TTargetManager& t) {
     TAssistManager* am = t.AssistMng();
-    return HasSyntaxThread(am) ? am->syntaxThread.get() : nullptr;
+    return SyntaxThreadOf(am ? &am->session : nullptr);
 }
 
 template <class T>
@@ -289,7 +289,7 @@ bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring
     a.curLine = curLine;
     a.iconTyp = iconTyp;
     a.refreshPan = refreshPan;
-    GetSyntaxThread(am)->StartBgDataPreview(trm, *am.dbm, a);
+    GetSyntaxThread(am.session)->StartBgDataPreview(trm, *am.dbm, a);
     return true;
 }
 
@@ -311,15 +311,15 @@ void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr
     TDBManager& dbm = *am.dbm;
     switch (cmd) {
         case cmdBackgroundCheck:
-            GetSyntaxThread(am)->StartBgSyntaxCheck(trm, dbm);
+            GetSyntaxThread(am.session)->StartBgSyntaxCheck(trm, dbm);
             return;
         case cmdExecute: {
             const auto* text = reinterpret_cast<const wchar_t*>(lPar);
-            GetSyntaxThread(am)->StartBgExecute(trm, dbm, text ? std::wstring(text) : std::wstring());
+            GetSyntaxThread(am.session)->StartBgExecute(trm, dbm, text ? std::wstring(text) : std::wstring());
             return;
         }
         case cmdExecutionPlan:
-            GetSyntaxThread(am)->StartBgExecPlan(trm, dbm, L"");
+            GetSyntaxThread(am.session)->StartBgExecPlan(trm, dbm, L"");
             return;
         default:
             break;

@@ -12,7 +12,7 @@
 #include "attach/win/AppIntf.h"
 #include "attach/win/DdlView.h"
 #include "attach/win/TargetManager.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"

@@ -16,7 +16,7 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbHelpers.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
@@ -28,6 +28,7 @@
 #include "refactor/FormatManager.h"
 #include "ui/win/PromptDlg.h"
 #include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
 
 namespace qv {
 

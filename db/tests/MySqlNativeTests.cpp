@@ -417,12 +417,11 @@ TEST_F(MySqlNative, CloneUsesTheCurrentDatabase) {
 // The host's live handle, as the target passes it: the manager runs on the host's session (its
 // variables are the host's), never closes it, and lets it go when the target has none.
 TEST_F(MySqlNative, TheHostsHandleIsAdoptedAndLeftOpen) {
-    TFakeDbTargets targets;
     ASSERT_TRUE(m.ExecNonQuery(L"set @qv_host = 41"));
     TFakeDbTarget t;
     t.handle = reinterpret_cast<uintptr_t>(m.Conn());
     TMySqlNative a(dbMySql);
-    ASSERT_TRUE(a.Intercept(t.AsTarget(), false)) << EncodeUtf8(a.lastError);
+    ASSERT_TRUE(a.Intercept(&t, false)) << EncodeUtf8(a.lastError);
     EXPECT_TRUE(a.connected && a.intercepted);
     EXPECT_EQ(a.ConnectionId(), m.ConnectionId());
     EXPECT_EQ(ExecQueryText(a, L"select @qv_host + 1"), L"42");
@@ -434,21 +433,21 @@ TEST_F(MySqlNative, TheHostsHandleIsAdoptedAndLeftOpen) {
         ASSERT_TRUE(a.Prepare(L"select 1", false));
         EXPECT_EQ(a.stmt->mysql, m.Conn());
         t.handle = reinterpret_cast<uintptr_t>(other.Conn());
-        ASSERT_TRUE(a.Intercept(t.AsTarget(), false));
+        ASSERT_TRUE(a.Intercept(&t, false));
         EXPECT_EQ(a.stmt, nullptr);
         EXPECT_EQ(a.ConnectionId(), other.ConnectionId());
         ASSERT_TRUE(a.Prepare(L"select 1", false));
         EXPECT_EQ(a.stmt->mysql, other.Conn());
         t.handle = reinterpret_cast<uintptr_t>(m.Conn());
-        ASSERT_TRUE(a.Intercept(t.AsTarget(), false));
+        ASSERT_TRUE(a.Intercept(&t, false));
     }
     a.Disconnect();
     EXPECT_FALSE(a.connected || a.intercepted);
     EXPECT_EQ(ExecQueryText(m, L"select @qv_host"), L"41") << "the host's session lives on";
 
-    ASSERT_TRUE(a.Intercept(t.AsTarget(), false));
+    ASSERT_TRUE(a.Intercept(&t, false));
     t.handle = 0;
-    EXPECT_FALSE(a.Intercept(t.AsTarget(), false));
+    EXPECT_FALSE(a.Intercept(&t, false));
     EXPECT_FALSE(a.connected || a.intercepted);
     EXPECT_EQ(ExecQueryText(m, L"select @qv_host"), L"41");
 
@@ -456,7 +455,7 @@ TEST_F(MySqlNative, TheHostsHandleIsAdoptedAndLeftOpen) {
     st_mysql* dead = m.client->my.mysql_init(nullptr);
     ASSERT_NE(dead, nullptr);
     t.handle = reinterpret_cast<uintptr_t>(dead);
-    EXPECT_FALSE(a.Intercept(t.AsTarget(), false));
+    EXPECT_FALSE(a.Intercept(&t, false));
     EXPECT_FALSE(a.connected || a.intercepted);
     m.client->my.mysql_close(dead);
 

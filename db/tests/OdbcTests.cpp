@@ -277,7 +277,6 @@ TEST(OdbcSqlite, AStatementWaitsForAnotherConnectionsLockOnlyTheCommandTimeOut) 
 // it hands over another handle or none.
 TEST(OdbcHostHandle, TheManagerWorksOnTheHostsConnectionAndLeavesItOpen) {
     DbUiHooks().showError = [](const std::wstring&, bool) {};
-    TFakeDbTargets targets;
     TDbConnInfo c = OdbcConn({"SQLite", dbSqlite, L"SQLite3"});
     TOdbcDBM host(dbSqlite), host2(dbSqlite);
     ASSERT_TRUE(host.Connect(c) && host2.Connect(c)) << EncodeUtf8(host.lastError);
@@ -291,7 +290,7 @@ TEST(OdbcHostHandle, TheManagerWorksOnTheHostsConnectionAndLeavesItOpen) {
     t.handle = reinterpret_cast<uintptr_t>(host.server->ses->hSes);
     TOdbcDBM m(dbSqlite);
     EXPECT_FALSE(m.Intercept(nullptr, false)) << "no target, nothing to adopt";
-    ASSERT_TRUE(m.Intercept(t.AsTarget(), false)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.Intercept(&t, false)) << EncodeUtf8(m.lastError);
     EXPECT_TRUE(m.connected && m.intercepted);
     ASSERT_EQ(m.server->sess.count(), 1);
     EXPECT_EQ(m.server->sess[0], m.server->ses);
@@ -302,7 +301,7 @@ TEST(OdbcHostHandle, TheManagerWorksOnTheHostsConnectionAndLeavesItOpen) {
 
     // The host works on another connection now: the prepared statement is made anew on it.
     t.handle = reinterpret_cast<uintptr_t>(host2.server->ses->hSes);
-    ASSERT_TRUE(m.Intercept(t.AsTarget(), false));
+    ASSERT_TRUE(m.Intercept(&t, false));
     EXPECT_EQ(m.server->sess.count(), 1) << "the adopted session takes the new handle";
     ASSERT_TRUE(m.Prepare(L"select v from qv_host_only", false));
     EXPECT_EQ(m.stmt->hSes, host2.server->ses->hSes);
@@ -316,9 +315,9 @@ TEST(OdbcHostHandle, TheManagerWorksOnTheHostsConnectionAndLeavesItOpen) {
     EXPECT_EQ(ExecQueryText(host2, L"select v from qv_host_only"), L"8");
 
     // The target lets its handle go: so does the manager.
-    ASSERT_TRUE(m.Intercept(t.AsTarget(), false));
+    ASSERT_TRUE(m.Intercept(&t, false));
     t.handle = 0;
-    EXPECT_FALSE(m.Intercept(t.AsTarget(), false));
+    EXPECT_FALSE(m.Intercept(&t, false));
     EXPECT_FALSE(m.connected || m.intercepted);
     EXPECT_EQ(ExecQueryText(host, L"select v from qv_host_only"), L"7");
     // An own connection after the adopted one: the host's handle stays the host's.

@@ -76,8 +76,8 @@ TAdoNetDBM::~TAdoNetDBM() {
     try {
         if (connected && !intercepted) idb->Disconnect();
     } catch (...) {
-        // Closing a session the server may have dropped already: the manager is disconnected either
-        // way.
+        // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+        // disconnected either way.
     }
     idb->Release();
     idb = nullptr;
@@ -107,9 +107,9 @@ bool TAdoNetDBM::InitNet() {
     return idb != nullptr;
 }
 
-bool TAdoNetDBM::Intercept(TTargetManager* trm, bool noConnect) {
-    std::unique_ptr<IDbTarget> t = DbTargetOf ? DbTargetOf(trm) : nullptr;
-    if (!t) return TDBManager::Intercept(trm, noConnect);
+bool TAdoNetDBM::Intercept(IDbTarget* target, bool noConnect) {
+    IDbTarget* t = target;
+    if (!t) return TDBManager::Intercept(target, noConnect);
     if (!idb) SetAddin(AdoAddinFor(t->Host(), t->AseEditorKind()));
     defTimeOut = t->Timeout();
     bool asked = false, joined = false;
@@ -140,7 +140,7 @@ bool TAdoNetDBM::Intercept(TTargetManager* trm, bool noConnect) {
     if (connected && !intercepted && (t->Host() == TAdoHost::VisualStudio || t->Host() == TAdoHost::MySqlWorkbench) &&
         t->StoredConnDisabled() && t->DbContextCheck() > 0)
         Disconnect();
-    return TDBManager::Intercept(trm, noConnect);
+    return TDBManager::Intercept(target, noConnect);
 }
 
 bool TAdoNetDBM::Connect(const TDbConnInfo& conn) {
@@ -172,8 +172,8 @@ bool TAdoNetDBM::Connect(const TDbConnInfo& conn) {
         try {
             idb->Disconnect();
         } catch (...) {
-            // The connect failed already and its error is the one reported; closing what is left is
-            // best effort.
+            // seam-check: allow empty-catch — the connect failed already and its error is the one reported; closing
+            // what is left is best effort.
         }
     }
     return ok;
@@ -185,8 +185,8 @@ void TAdoNetDBM::Disconnect() {
         if (!intercepted && idb) idb->Disconnect(); // a joined host connection is never closed here
         TDBManager::Disconnect();
     } catch (...) {
-        // Closing a session the server may have dropped already: the manager is disconnected either
-        // way.
+        // seam-check: allow empty-catch — closing a session the server may have dropped already: the manager is
+        // disconnected either way.
     }
 }
 
@@ -196,7 +196,8 @@ void TAdoNetDBM::StmtClose(bool) {
         TDbLock lock(*this);
         idb->CloseCommand(0);
     } catch (...) {
-        // Closing a statement is best effort: the statement is gone from the manager either way.
+        // seam-check: allow empty-catch — closing a statement is best effort: the statement is gone from the manager
+        // either way.
     }
 }
 
@@ -205,7 +206,8 @@ void TAdoNetDBM::StmtCancel() {
     try {
         idb->CloseCommand(2);
     } catch (...) {
-        // Cancelling is best effort: a command that ends meanwhile has nothing left to cancel.
+        // seam-check: allow empty-catch — cancelling is best effort: a command that ends meanwhile has nothing left to
+        // cancel.
     }
 }
 

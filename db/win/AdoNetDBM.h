@@ -21,7 +21,7 @@ public:
     TAdoNetDBM(TDbType _dbType, IDbManager* given);
     ~TAdoNetDBM() override;
 
-    bool Intercept(TTargetManager* trm, bool noConnect) override;
+    bool Intercept(IDbTarget* target, bool noConnect) override;
     bool Connect(const TDbConnInfo& conn) override;
     void Disconnect() override;
     void StmtClose(bool isFree) override;

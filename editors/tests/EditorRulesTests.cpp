@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation/CommandTable.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -87,16 +89,22 @@ TEST(EditorStatus, ConnectionLabels) {
 TEST(EditorCommands, ButtonStates) {
     struct Case {
         std::intptr_t r;
-        int tag;
+        uint32_t cmd;
         TExecState st;
         TCmdState want;
     };
     const Case cases[] = {
-        {9, 21, estNone, {true, true}},      {4, 21, estNone, {false, false}},   {0, 21, estNone, {false, false}},
-        {1, 6, estExecute, {false, false}},  {1, 7, estSynCheck, {true, false}}, {1, 149, estExecute, {true, false}},
-        {1, 149, estCancel, {false, false}}, {1, 149, estNone, {false, false}},  {1, 3, estSynCheck, {false, false}},
+        {9, cmdFormat, estNone, {true, true}},
+        {4, cmdFormat, estNone, {false, false}},
+        {0, cmdFormat, estNone, {false, false}},
+        {1, cmdConnect, estExecute, {false, false}},
+        {1, cmdRefreshCache, estSynCheck, {true, false}},
+        {1, cmdCancelExecution, estExecute, {true, false}},
+        {1, cmdCancelExecution, estCancel, {false, false}},
+        {1, cmdCancelExecution, estNone, {false, false}},
+        {1, cmdCheckSyntax, estSynCheck, {false, false}},
     };
-    for (const Case& c : cases) EXPECT_EQ(TargetCommandState(c.r, c.tag, c.st), c.want) << c.r << " " << c.tag;
+    for (const Case& c : cases) EXPECT_EQ(TargetCommandState(c.r, c.cmd, c.st), c.want) << c.r << " " << c.cmd;
     EXPECT_EQ(AppCommandState(0), (TCmdState{true, false}));
     EXPECT_EQ(AppCommandState(2), (TCmdState{false, false}));
     EXPECT_EQ(AppCommandState(8), (TCmdState{true, true}));

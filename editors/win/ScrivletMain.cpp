@@ -118,16 +118,13 @@ const TCharsetItem kCharsets[] = {
 };
 constexpr UINT kCharsetCount = sizeof(kCharsets) / sizeof(kCharsets[0]);
 
-// The engine's commands on the tool bars, by tag.
-constexpr UINT Eng(int tag) { return UINT(kFirstEngineCmd + tag); }
-
 std::vector<TBarDef> EditorBarDefs() {
     return {
         {L"ToolBarMain",
          L"Main",
          {{cmNew, epNew, L"New (Ctrl+N)"},
           {cmOpen, epOpen, L"Open (Ctrl+O)"},
-          {Eng(172), -1, L"Recent Documents"},
+          {cmdRecentDocuments, -1, L"Recent Documents"},
           {0, 0, nullptr},
           {cmSave, epSave, L"Save (Ctrl+S)"},
           {cmSaveAll, epSaveAll, L"Save All"},
@@ -172,32 +169,32 @@ std::vector<TBarDef> EditorBarDefs() {
          false},
         {L"ToolBarDBContext",
          L"Database Context",
-         {{Eng(6), -1, L"Connect"},
-          {Eng(7), -1, L"Refresh Cache"},
+         {{cmdConnect, -1, L"Connect"},
+          {cmdRefreshCache, -1, L"Refresh Cache"},
           {0, 0, nullptr},
           {kDbBoxId, 0, L"Database"},
           {0, 0, nullptr},
-          {Eng(157), -1, L"Task Manager"},
-          {Eng(156), -1, L"Session Monitor"},
-          {Eng(158), -1, L"Tab Manager"}}},
+          {cmdTaskManager, -1, L"Task Manager"},
+          {cmdSessionMonitor, -1, L"Session Monitor"},
+          {cmdTabManager, -1, L"Tab Manager"}}},
         {L"ToolBarDBTools",
          L"Database Tools",
-         {{Eng(28), -1, L"Execute SQL Code (F5)"},
-          {Eng(149), -1, L"Cancel Code Execution"},
-          {Eng(3), -1, L"Check SQL Syntax"},
-          {Eng(142), -1, L"Show SQL History"},
+         {{cmdExecute, -1, L"Execute SQL Code (F5)"},
+          {cmdCancelExecution, -1, L"Cancel Code Execution"},
+          {cmdCheckSyntax, -1, L"Check SQL Syntax"},
+          {cmdSqlHistory, -1, L"Show SQL History"},
           {0, 0, nullptr},
-          {Eng(186), -1, L"Database Explorer"},
-          {Eng(2), -1, L"Code Structure"},
-          {Eng(1), -1, L"SQL Reference"}}},
+          {cmdDatabaseExplorer, -1, L"Database Explorer"},
+          {cmdShowCodeStructure, -1, L"Code Structure"},
+          {cmdShowSqlReference, -1, L"SQL Reference"}}},
         {L"ToolBarScrivletTools",
          L"Database Code Tools",
-         {{Eng(21), -1, L"Format Code"},
-          {Eng(31), -1, L"Comment Lines"},
-          {Eng(35), -1, L"Uncomment"},
+         {{cmdFormat, -1, L"Format Code"},
+          {cmdCommentLines, -1, L"Comment Lines"},
+          {cmdUncomment, -1, L"Uncomment"},
           {0, 0, nullptr},
-          {Eng(141), -1, L"Script Object DDL"},
-          {Eng(54), -1, L"Script Table/View Data"}}},
+          {cmdScriptDdl, -1, L"Script Object DDL"},
+          {cmdScriptData, -1, L"Script Table/View Data"}}},
     };
 }
 
@@ -213,31 +210,31 @@ TSyntEditMain::TSaveNameHandler& SaveNameHandler() {
 HWND memoOf(const TEditorFrame* f) { return f ? f->Master() : nullptr; }
 
 struct TEngineItem {
-    int tag;
+    UINT cmd; // 0: a separator
     const wchar_t* caption;
 };
 // The Database menu: the engine's commands a user of this window reaches most.
 const TEngineItem kDatabaseMenu[] = {
-    {6, L"&Connect...\tCtrl+Alt+C"},
-    {7, L"&Refresh Cache"},
+    {cmdConnect, L"&Connect...\tCtrl+Alt+C"},
+    {cmdRefreshCache, L"&Refresh Cache"},
     {0, nullptr},
-    {28, L"&Execute SQL Code\tF5"},
-    {149, L"Cancel Code E&xecution"},
-    {3, L"Check SQL &Syntax"},
-    {142, L"Show SQL &History"},
+    {cmdExecute, L"&Execute SQL Code\tF5"},
+    {cmdCancelExecution, L"Cancel Code E&xecution"},
+    {cmdCheckSyntax, L"Check SQL &Syntax"},
+    {cmdSqlHistory, L"Show SQL &History"},
     {0, nullptr},
-    {186, L"Database E&xplorer"},
-    {2, L"Code S&tructure"},
-    {1, L"SQL Re&ference"},
+    {cmdDatabaseExplorer, L"Database E&xplorer"},
+    {cmdShowCodeStructure, L"Code S&tructure"},
+    {cmdShowSqlReference, L"SQL Re&ference"},
     {0, nullptr},
-    {21, L"&Format Code"},
-    {31, L"Co&mment Lines"},
-    {35, L"&Uncomment"},
+    {cmdFormat, L"&Format Code"},
+    {cmdCommentLines, L"Co&mment Lines"},
+    {cmdUncomment, L"&Uncomment"},
     {0, nullptr},
-    {141, L"Script Object &DDL"},
-    {54, L"Script Table/View D&ata"},
-    {157, L"Task &Manager"},
-    {156, L"Session M&onitor"},
+    {cmdScriptDdl, L"Script Object &DDL"},
+    {cmdScriptData, L"Script Table/View D&ata"},
+    {cmdTaskManager, L"Task &Manager"},
+    {cmdSessionMonitor, L"Session M&onitor"},
 };
 
 std::wstring FileDialog(HWND owner, bool save, const std::wstring& start) {
@@ -355,7 +352,7 @@ void TSyntEditMain::BuildMenus() {
     FReopenMenu = ::CreatePopupMenu();
     HMENU file = PopupOf({{cmNew, L"&New\tCtrl+N"}, {cmOpen, L"&Open...\tCtrl+O"}});
     AddPopup(file, FReopenMenu, L"&Reopen");
-    ::AppendMenuW(file, MF_STRING, kFirstEngineCmd + 172, L"Recent &Documents...");
+    ::AppendMenuW(file, MF_STRING, cmdRecentDocuments, L"Recent &Documents...");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(file, MF_STRING, cmSave, L"&Save\tCtrl+S");
     ::AppendMenuW(file, MF_STRING, cmSaveAs, L"Save &As...");
@@ -441,7 +438,7 @@ void TSyntEditMain::BuildMenus() {
         if (!it.caption)
             ::AppendMenuW(db, MF_SEPARATOR, 0, nullptr);
         else
-            ::AppendMenuW(db, MF_STRING, static_cast<UINT_PTR>(kFirstEngineCmd + it.tag), it.caption);
+            ::AppendMenuW(db, MF_STRING, static_cast<UINT_PTR>(it.cmd), it.caption);
     }
     AddPopup(FMenu, db, L"&Database");
     AddPopup(FMenu,
@@ -451,7 +448,7 @@ void TSyntEditMain::BuildMenus() {
                       {0, nullptr},
                       {cmOptions, L"Quorvane &Options..."}}),
              L"&Options");
-    FWindowMenu = PopupOf({{UINT(kFirstEngineCmd + 158), L"&Tab Manager"},
+    FWindowMenu = PopupOf({{UINT(cmdTabManager), L"&Tab Manager"},
                            {cmNextDoc, L"&Next Document\tCtrl+Tab"},
                            {0, nullptr},
                            {cmCascade, L"&Cascade"},
@@ -510,8 +507,7 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
     if (id >= UINT(kFirstEngineCmd) && id <= UINT(kLastEngineCmd)) {
         st = {};
         if (f)
-            st = TargetCommandState(::SendMessageW(f->Master(), WM_APP_COMMANDSTATE, id, 0), int(id) - kFirstEngineCmd,
-                                    f->ExecState());
+            st = TargetCommandState(::SendMessageW(f->Master(), WM_APP_COMMANDSTATE, id, 0), id, f->ExecState());
         else if (IqvApplication* app = AppIntf())
             st = AppCommandState(app->IsCommandEnabled(int(id)));
     } else if (id == cmSave) {

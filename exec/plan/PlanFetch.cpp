@@ -9,7 +9,6 @@
 
 #include "db/DbUnit.h"
 #include "db/TableData.h"
-#include "db/TableShow.h"
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/SqlLineTokens.h"
 #include "db/sql/dbUtils.h"
@@ -89,11 +88,11 @@ private:
 // text results.
 class TPlanRequest {
 public:
-    TPlanRequest(TDBManager& dbm, TTableData* td, TTableShow* show, int line)
+    TPlanRequest(TDBManager& dbm, TTableData* td, IPlanMessages* show, int line)
         : dbm_(dbm), td_(td), show_(show), line_(line), scratch_(&dbm) {}
 
     void Error(const std::wstring& text, int line) {
-        if (show_) show_->AddMsg(line, text, 0);
+        if (show_) show_->AddPlanMessage(line, text, 0);
     }
 
     // A statement whose messages and errors go to the display (no line).
@@ -125,7 +124,8 @@ public:
         if (show_) {
             TExecMsgArr msgs;
             dbm_.GetExecMessages(msgs);
-            for (const TExecMessage& m : msgs) show_->AddMsg(line_ < 0 ? -1 : line_ + m.errLine, m.errMsg, m.errType);
+            for (const TExecMessage& m : msgs)
+                show_->AddPlanMessage(line_ < 0 ? -1 : line_ + m.errLine, m.errMsg, m.errType);
             if (!dbm_.lastError.empty()) Error(dbm_.lastError, line_);
         }
         {
@@ -158,7 +158,7 @@ public:
 
     TDBManager& dbm_;
     TTableData* td_;
-    TTableShow* show_;
+    IPlanMessages* show_;
     int line_;
     TTableData scratch_;
 };
@@ -335,7 +335,7 @@ std::wstring SqlitePlan(TPlanRequest& r, const std::wstring& sql) {
 } // namespace
 
 void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstring& sql, TTableData* td,
-                      TTableShow* show, int line) {
+                      IPlanMessages* show, int line) {
     planText.clear();
     const TDbType kind = dbm.dbType;
     if (kind == dbAccess) return; // no plan form of its own
@@ -351,7 +351,7 @@ void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstrin
                 std::wstring msg = L"Statement ignored. Execution plan can be calculated only for ";
                 for (size_t i = 0; i < words.size(); ++i) msg += (i ? L", " : L"") + std::wstring(words[i]);
                 msg += words.size() > 1 ? L" statements" : L" statement";
-                show->AddMsg(line, msg, 1);
+                show->AddPlanMessage(line, msg, 1);
             }
             return;
         }

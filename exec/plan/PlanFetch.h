@@ -18,7 +18,16 @@ namespace qv {
 
 class TDBManager;
 class TTableData;
-class TTableShow;
+
+// Where a plan request's messages go (the execution display takes them): the editor line (-1
+// none), the text, and its kind as a TExecMessage's (0 error, 1 warning, 2 information).
+class IPlanMessages {
+public:
+    virtual void AddPlanMessage(int line, const std::wstring& text, int kind) = 0;
+
+protected:
+    ~IPlanMessages() = default;
+};
 
 // Oracle, MySQL, DB2, SQLite and SQL Server 2000: the plan comes as rows into a table.
 bool PlanWantsTable(const TDBManager& dbm);
@@ -31,7 +40,7 @@ bool PlanWantsTable(const TDBManager& dbm);
 // warning "Statement ignored. ..." and nothing is sent. Client errors of the plan statements
 // reach show as messages; other exceptions go on to the caller after the lock is released.
 void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstring& sql, TTableData* td,
-                      TTableShow* show, int line);
+                      IPlanMessages* show, int line);
 
 // Qualifies the unqualified object names of text with schema (quote character quote) and
 // returns how many it changed; set by the layer that owns name qualification, unset: none.

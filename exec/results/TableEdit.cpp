@@ -2,6 +2,7 @@
 
 #include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/Errors.h"
 
 #include <algorithm>
 #include <cstring>

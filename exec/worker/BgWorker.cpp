@@ -5,9 +5,10 @@
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
+#include "db/DbSession.h"
 #include "db/DbUnit.h"
 #include "db/MySqlNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/worker/ExecProtocol.h"
 #include "exec/worker/ScriptRun.h"
 #include "foundation/Errors.h"
@@ -447,14 +448,26 @@ bool TSyntaxThread::PreviewWaitFired() {
     return true;
 }
 
-TSyntaxThread* GetSyntaxThread(TAssistManager& am) {
-    if (!am.syntaxThread) {
-        am.syntaxThread = {new TSyntaxThread(), [](TSyntaxThread* p) { delete p; }};
-        am.syntaxThreadState = [](const TSyntaxThread* w) { return w->IsBgExecuting(); };
-    }
-    return am.syntaxThread.get();
+namespace {
+
+// The session's part that holds its worker; busy while a job with a display runs.
+struct TWorkerPart final : TSessionPart {
+    TSyntaxThread worker;
+    bool Busy() const override { return worker.IsBgExecuting() == 1; }
+};
+const char kWorkerPart = 0; // the part's key
+
+} // namespace
+
+TSyntaxThread* GetSyntaxThread(TDbSession& session) {
+    std::unique_ptr<TSessionPart>& p = session.Part(&kWorkerPart);
+    if (!p) p = std::make_unique<TWorkerPart>();
+    return &static_cast<TWorkerPart&>(*p).worker;
 }
 
-bool HasSyntaxThread(const TAssistManager* am) { return am && am->syntaxThread; }
+TSyntaxThread* SyntaxThreadOf(const TDbSession* session) {
+    auto* p = session ? static_cast<const TWorkerPart*>(session->FindPart(&kWorkerPart)) : nullptr;
+    return p ? const_cast<TSyntaxThread*>(&p->worker) : nullptr;
+}
 
 } // namespace qv

@@ -1,8 +1,8 @@
-// The background worker of one completion manager: one thread that runs at most one job at a
+// The background worker of one connection session: one thread that runs at most one job at a
 // time (a background syntax check, an execution into a display, an execution plan, a data
-// preview) off the editor's window thread. It stands alone because every target that the
-// completion manager serves shares it, and because it is the only place where a second thread
-// touches a connection of the window thread.
+// preview) off the editor's window thread. It stands alone because every target of the session
+// shares it, and because it is the only place where a second thread touches a connection of the
+// window thread. The session keeps it (db/DbSession.h) and ends it before its connection.
 //
 // Threads: the Start operations, Stop, EndBgExecute, IsBgExecuting and the destructor run on the
 // target window's thread; the job runs on the worker; Stop's cancel threads only cancel the
@@ -29,7 +29,7 @@ namespace qv {
 class TDBManager;
 class TEditManager;
 class TTableShow;
-class TAssistManager;
+class TDbSession;
 
 // What a job needs of an editor target beyond a run's view of it: the editor range of the job
 // and the window-side reactions of a starting check. Window thread only.
@@ -165,9 +165,10 @@ private:
     std::thread thread_;
 };
 
-// The worker of a completion manager, made on first use and owned by it.
-TSyntaxThread* GetSyntaxThread(TAssistManager& am);
-// True when am exists and already has a worker: for callers that only stop or ask.
-bool HasSyntaxThread(const TAssistManager* am);
+// The worker of a session, made on first use and kept by it.
+TSyntaxThread* GetSyntaxThread(TDbSession& session);
+// The session's worker when it has one already (for callers that only stop or ask); nullptr for
+// none or no session.
+TSyntaxThread* SyntaxThreadOf(const TDbSession* session);
 
 } // namespace qv

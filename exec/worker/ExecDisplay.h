@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "ui/TabIcons.h"
 
 namespace qv {

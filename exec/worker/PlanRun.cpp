@@ -4,7 +4,7 @@
 
 #include "db/DbUnit.h"
 #include "db/TableData.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/plan/PlanFetch.h"
 #include "exec/plan/PlanXml.h"
 #include "exec/worker/ExecProtocol.h"

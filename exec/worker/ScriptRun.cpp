@@ -8,7 +8,7 @@
 #include "db/DbUnit.h"
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/SqlScan.h"
 #include "exec/worker/ExecProtocol.h"

@@ -249,7 +249,8 @@ TBugReport CreateBugReport() {
         } catch (const std::exception& e) {
             msg = ExceptionText(e);
         } catch (...) {
-            // An exception of no std type has no message: the report names its class only.
+            // seam-check: allow empty-catch — an exception of no std type has no message: the report names its class
+            // only.
         }
         r.SetField(L"exception class", cls);
         r.SetField(L"exception message", msg);
@@ -289,7 +290,7 @@ void HandleUnhandledException(TBugReport& report, bool& handled) {
         const wchar_t* title = report.Field(L"script unit") ? L"Script" : L"Unhandled";
         ShowException(title, GetBugReportText(report), false);
     } catch (...) {
-        // The handler is the last stop: nothing may leave it.
+        // seam-check: allow empty-catch — the handler is the last stop: nothing may leave it.
     }
 }
 

@@ -364,11 +364,14 @@ LRESULT Dispatch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool top) {
 
 } // namespace
 
-LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+// Dispatch is the guard of both (it passes a failure on where the subclass's owner asks for it).
+LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam,
+                                 LPARAM lParam) { // seam-check: allow unguarded-entry — Dispatch guards
     return Dispatch(wnd, msg, wParam, lParam, false);
 }
 
-LRESULT CALLBACK SubclassTopWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SubclassTopWndProc(HWND wnd, UINT msg, WPARAM wParam,
+                                    LPARAM lParam) { // seam-check: allow unguarded-entry — Dispatch guards
     return Dispatch(wnd, msg, wParam, lParam, true);
 }
 

@@ -7,8 +7,10 @@
 #   perl scripts/seamcheck/seamcheck.pl --self-test   prove the rules on tests/bad and tests/clean
 #
 # Rules (the name in brackets is the one an exception marker gives):
-#   [empty-catch]     no catch-all whose braces hold only blanks and line breaks: "catch (...) {}".
-#                     A body holding a comment is not empty; the comment is its reason.
+#   [empty-catch]     no catch whose braces hold nothing but blanks, line breaks and comments,
+#                     whatever it catches: "catch (...) {}", "catch (const E&) { /* gone */ }".
+#                     A failure ended is reported (ReportCaught) or handled; one that truly has
+#                     nothing to tell carries the marker with its reason.
 #   [case-fold]       no case folding outside foundation/TextRules.*: towlower, towupper,
 #                     tolower, toupper, CharLower*, CharUpper*, lstrcmpi*, _wcsicmp, _stricmp,
 #                     _wcsnicmp, _strnicmp, wcscasecmp, strcasecmp, wcsncasecmp, strncasecmp,
@@ -21,11 +23,29 @@
 #                     foundation/CommandTable.*: name the command there instead.
 #   [register-class]  no RegisterClass/RegisterClassEx (A/W) outside foundation/win/ModuleClasses.*,
 #                     so unloading the module takes every class back.
+#   [upward-decl]     no forward declaration ("class X;", "struct X;") of a type whose header lives
+#                     only on a higher floor than the declaring file's: a low floor that names a
+#                     higher floor's type hides a tie the build order does not show. The floors
+#                     are the subsystem folders in the order of ROOT/CMakeLists.txt's foreach
+#                     (engine above them all); a type's floor is where a header defines it.
+#   [raw-scintilla]   no Scintilla header and no raw SCI_ message outside ui/synedit and edit: a
+#                     memo is driven through the syntax memo's own members.
+#   [command-offset]  no command number written as an offset: a command base (cmdBase, or a
+#                     constant made from it) plus a number, or a call with a number of a helper
+#                     that adds its argument to one ("Eng(28)"). Name the command instead.
+#   [what-text]       no DecodeUtf8(e.what()) outside foundation/Errors.*: an exception's text is
+#                     ExceptionText(e), which also reads a text in the system's code page.
+#   [unguarded-entry] every window procedure (LRESULT CALLBACK f(HWND, UINT, WPARAM, LPARAM))
+#                     and thread entry (DWORD WINAPI f(void*), a std::thread's function) runs its
+#                     body through GuardBoundary (foundation/Errors.h), or keeps its failure for
+#                     the thread that joins it (std::current_exception): an exception leaving one
+#                     ends the host process.
 # The rules read code only: comments and the text of string literals never match (character
 # literals are code here, for the hand-made folds).
 #
-# An exception is written on the offending line (for a catch, the line of "catch"), naming the
-# rule and giving the reason after a dash or a colon, so a reviewer finds every one with grep:
+# An exception is written on the offending line, or on a later line of the same statement when
+# the layout wrapped it (for a catch, on its line or as the comment in its body), naming the rule
+# and giving the reason after a dash or a colon, so a reviewer finds every one with grep:
 #     ::CharUpperBuffW(one, 1); // seam-check: allow case-fold — the host's own locale rule
 #
 # Scanned: *.cpp *.cc *.c *.h *.hpp *.inl *.rc under ROOT. Not scanned: build*/, thirdparty/,
@@ -34,8 +54,9 @@
 # imitate outside programs (their own window classes, their own case rules) and ship in no
 # product module; scripts/, cmake/, docs/ and data/ hold no product code.
 #
-# Output: one line "path:line: rule: code" per finding, then a summary line
-# "seam check: N found (empty-catch a, case-fold b, command-number c, register-class d), M allowed".
+# Output: one line "path:line: rule: code" per finding, a "note:" line per debt to lower, then a
+# summary line "seam check: N found (empty-catch a, ... unguarded-entry i), M allowed, owed
+# raw-scintilla k" (the findings within the debts of %OWED).
 # Exit 0 when nothing is found, 1 when something is, 2 when the tree cannot be read.
 use strict;
 use warnings;
@@ -43,13 +64,47 @@ use File::Find;
 use File::Basename qw(dirname);
 use File::Spec;
 
-my @RULES = qw(empty-catch case-fold command-number register-class);
+my @RULES = qw(empty-catch case-fold command-number register-class upward-decl raw-scintilla command-offset what-text
+  unguarded-entry);
 
 # Where each rule's one home is: files whose path (from ROOT) matches are not checked for it.
 my %HOME = (
     'case-fold'      => qr{^foundation/TextRules\.(?:h|cpp)$},
     'command-number' => qr{^foundation/CommandTable\.(?:h|cpp)$},
     'register-class' => qr{^foundation/win/ModuleClasses\.(?:h|cpp)$},
+    'raw-scintilla'  => qr{^(?:ui/synedit|edit)/},
+    'command-offset' => qr{^foundation/CommandTable\.(?:h|cpp)$},
+    'what-text'      => qr{^foundation/Errors\.(?:h|cpp)$},
+);
+
+# What the tree still owes a rule it learned late: per file, how many findings it had then. A
+# file within its debt is counted as owed, not found; a file not listed, or one with more
+# findings than it owes, is found as usual, so a debt can only shrink. Paying one: the calls go
+# through the owner's members, and the file's line here is lowered or deleted (a line owing more
+# than its file has is noted, so the number follows the payments).
+my %OWED = (
+    # The memo's own members (ui/synedit) cover these forms' calls once they are ported to them.
+    'raw-scintilla' => {
+        'aids/coderepo/win/ContextSearchForm.cpp'      => 33,
+        'aids/search/win/SearchForms.cpp'              => 23,
+        'attach/frame/win/EditorFrm.cpp'               => 13,
+        'editors/plain/win/formScrivlet.cpp'           => 49,
+        'editors/textproc/win/EditorOptionsDlg.cpp'    => 23,
+        'editors/textproc/win/IncSearch.cpp'           => 2,
+        'editors/textproc/win/MacroEditDlg.cpp'        => 38,
+        'editors/textproc/win/MacroRecorder.cpp'       => 8,
+        'editors/textproc/win/MultiReplaceDlg.cpp'     => 4,
+        'editors/textproc/win/StylesOptForm.cpp'       => 3,
+        'editors/textproc/win/TextProcessorMemo.cpp'   => 6,
+        'editors/win/EditFrm.cpp'                      => 26,
+        'editors/win/EditorPrint.cpp'                  => 8,
+        'editors/win/ScrivletMain.cpp'                 => 31,
+        'exec/results/win/SearchInTable.cpp'           => 4,
+        'exec/results/win/TextPreviewForm.cpp'         => 11,
+        'explorer/win/ObjRefsForm.cpp'                 => 9,
+        'refactor/win/DependForm.cpp'                  => 16,
+        'refactor/win/RefactPrvForm.cpp'               => 3,
+    },
 );
 
 my $SKIP_TOP = qr{^(?:build[^/]*|thirdparty|tools|bench|fuzz|scripts|cmake|docs|data|\..*)$};
@@ -122,6 +177,20 @@ sub allowed_rule {
     return $line =~ m{seam-check:\s*allow\s+([a-z-]+)\s*(?:\x{2014}|\xE2\x80\x94|\x{2013}|\xE2\x80\x93|--|-|:)\s*\S} ? $1 : '';
 }
 
+# Whether a finding of rule on line $ln is allowed: a marker for it on that line or on a later
+# line of the same statement (the layout may wrap a long one), up to the line that ends it with
+# ";", "{" or "}"; for a catch, anywhere up to its closing brace (its body is only comments).
+sub allowed_here {
+    my ($src, $code, $ln, $rule) = @_;
+    my $catch = $rule eq 'empty-catch';
+    for (my $i = $ln - 1; $i < @$src && $i < $ln + 8; $i++) {
+        return 1 if allowed_rule($src->[$i] // '') eq $rule;
+        my $c = $code->[$i] // '';
+        last if $catch ? ($i > $ln - 1 && $c =~ /\}/) || $c =~ /\{\s*\}/ : $c =~ /[;{}]\s*$/;
+    }
+    return 0;
+}
+
 my $LETTER_TEST = qr{(?:[<>]=?|[!=]=)\s*(?:u8|[uUL])?'[aAzZ]'|(?:u8|[uUL])?'[aAzZ]'\s*(?:[<>]=?|[!=]=)};
 my $MOVE_32 = qr{(?:[-+^|]=?\s*(?:32|0[xX]20)\b|&=?\s*(?:~\s*0[xX]20|0[xX][dD][fF])\b)};
 my $FOLD_CALL = qr{(?<![\w.])(?:
@@ -134,18 +203,124 @@ my $FOLD_CALL = qr{(?<![\w.])(?:
 my $ASCII_SHIFT = qr{(?:u8|[uUL])?'[aA]'\s*[-+]\s*(?:u8|[uUL])?'[aA]'};
 my $COMMAND = qr{(?<![\w.'])(?:6089[2-9]|609[0-9][0-9]|610[0-7][0-9]|6108[0-5])[uUlL]{0,3}(?![\w.'])};
 
+# ---- what the whole tree tells: floors, type homes, command bases ----
+
+my @FLOORS;      # the subsystem folders, lowest first, then engine
+my %TYPE_FLOORS; # type name => the lowest floor index of a header defining it
+my (@BASES, @OFFSET_HELPERS);
+
+# The floor index of a path from ROOT; -1 outside every floor.
+sub floor_of {
+    my ($rel) = @_;
+    my ($best, $len) = (-1, -1);
+    for my $i (0 .. $#FLOORS) {
+        my $f = $FLOORS[$i];
+        if (($rel eq $f || index($rel, "$f/") == 0) && length $f > $len) { ($best, $len) = ($i, length $f) }
+    }
+    return $best;
+}
+
+# The types a text defines (class, struct or union with a body).
+sub defined_types {
+    my ($code) = @_;
+    my %t;
+    while ($code =~ /(?<![\w:])(?:class|struct|union)\s+(?:__declspec\s*\([^)]*\)\s*|\[\[[^\]]*\]\]\s*)?(\w+)\s*(?:final\s*)?(?::\s*[^;{()]*)?\{/g) {
+        $t{$1} = 1;
+    }
+    return \%t;
+}
+
+sub learn_tree {
+    my ($root, $files) = @_;
+    @FLOORS = ();
+    %TYPE_FLOORS = ();
+    if (open my $fh, '<', "$root/CMakeLists.txt") {
+        local $/;
+        my $t = <$fh>;
+        while ($t =~ /foreach\(dir\s+([^)]*)\)\s*if\(EXISTS/g) { @FLOORS = split ' ', $1; }
+    }
+    push @FLOORS, 'engine' if @FLOORS;
+    @BASES = ('cmdBase');
+    my %helpers;
+    my %codes;
+    for my $rel (@$files) {
+        open my $fh, '<:raw', "$root/$rel" or die "seam check: cannot read $root/$rel: $!\n";
+        local $/;
+        my $code = code_only(scalar <$fh>);
+        $codes{$rel} = $code;
+        if ($rel =~ /\.(?:h|hpp)$/ && (my $fi = floor_of($rel)) >= 0) {
+            for my $t (keys %{defined_types($code)}) {
+                $TYPE_FLOORS{$t} = $fi if !defined $TYPE_FLOORS{$t} || $fi < $TYPE_FLOORS{$t};
+            }
+        }
+        next if $HOME{'command-offset'} && $rel =~ $HOME{'command-offset'};
+        while ($code =~ /\b(\w+)\s*=\s*(?:\w+\s*\(\s*)?cmdBase\b(?!\s*[-+])/g) { push @BASES, $1 }
+    }
+    my $bases = join '|', map { quotemeta } @BASES;
+    for my $code (values %codes) {
+        while ($code =~ /\b(\w+)\s*\(\s*(?:const\s+)?(?:int|unsigned|UINT|u?int\d+_t)\s+(\w+)\s*\)\s*(?:const\s*)?(?:noexcept\s*)?\{\s*return\s+[^;]*\b(?:$bases)\b[\s)]*\+\s*\2\b/g) {
+            $helpers{$1} = 1;
+        }
+    }
+    @OFFSET_HELPERS = sort keys %helpers;
+}
+
+# The text from an opening brace at $open to its closing brace (code only), or to the end.
+sub braced {
+    my ($code, $open) = @_;
+    my $depth = 0;
+    for (my $i = $open; $i < length $code; $i++) {
+        my $c = substr($code, $i, 1);
+        $depth++ if $c eq '{';
+        if ($c eq '}' && --$depth == 0) { return substr($code, $open, $i - $open + 1) }
+    }
+    return substr($code, $open);
+}
+
+my $SCI_INCLUDE = qr{^\s*\#\s*include\s*[<"](?:[\w./]*/)?(?:Scintilla|ScintillaTypes|ScintillaMessages|ScintillaCall|ILexer|ILoader|SciLexer|Lexilla|Sci_Position)\.h[">]};
+my $SCI_MESSAGE = qr{(?<![\w.])SCI_[A-Z][A-Z0-9_]*\b};
+my $WHAT_TEXT = qr{\bDecodeUtf8\s*\(\s*\w+\s*(?:\.|->)\s*what\s*\(\s*\)\s*\)};
+my $WNDPROC = qr{\bLRESULT\s+(?:CALLBACK|WINAPI|__stdcall)\s+[\w:]+\s*\(\s*HWND\b[^)]*\)\s*(?:noexcept\s*)?\{};
+my $THREADPROC = qr{\b(?:DWORD|unsigned(?:\s+int)?|UINT)\s+(?:WINAPI|__stdcall|CALLBACK)\s+[\w:]+\s*\(\s*(?:LPVOID|PVOID|void\s*\*)\s*\w*\s*\)\s*(?:noexcept\s*)?\{};
+my $STDTHREAD = qr/\bstd::(?:thread|jthread)\b\s*(?:\w+\s*)?[(\{]\s*\[[^\]]*\]\s*(?:\([^)]*\)\s*)?(?:mutable\s*)?(?:->\s*[\w:]+\s*)?\{/;
+
 # Findings of one file: [line, rule] pairs, in line order.
 sub check_text {
     my ($rel, $text) = @_;
     my $code = code_only($text);
     my @lines = split /\n/, $code, -1;
+    my @raw = split /\n/, $text, -1;
     my @found;
     my $home = sub { my $r = shift; $HOME{$r} && $rel =~ $HOME{$r} };
 
-    my $withComments = code_only($text, '#');
-    while ($withComments =~ /\bcatch\s*\(\s*\.\.\.\s*\)\s*\{\s*\}/g) {
-        push @found, [line_of($withComments, $-[0]), 'empty-catch'];
+    # A catch whose body is blank once its comments are gone.
+    while ($code =~ /\bcatch\s*\((?:[^()]|\([^()]*\))*\)\s*\{\s*\}/g) {
+        push @found, [line_of($code, $-[0]), 'empty-catch'];
     }
+    # Window procedures and thread entries: the guard in the body.
+    for my $re ($WNDPROC, $THREADPROC, $STDTHREAD) {
+        while ($code =~ /$re/g) {
+            my ($at, $open) = ($-[0], $+[0] - 1);
+            my $body = braced($code, $open);
+            # The guard, or a body that keeps its failure for the thread that waits for it.
+            push @found, [line_of($code, $at), 'unguarded-entry']
+                if $body !~ /\bGuardBoundary(?:If)?\b/ && $body !~ /\bstd::current_exception\b/;
+            pos($code) = $open + 1;
+        }
+    }
+    # Forward declarations of a higher floor's types.
+    my $fi = @FLOORS ? floor_of($rel) : -1;
+    if ($fi >= 0) {
+        my $own = defined_types($code);
+        # At namespace scope, which the house layout keeps at the line's start.
+        while ($code =~ /^(?:class|struct)\s+(\w+)\s*;/mg) {
+            my $t = $1;
+            next if $own->{$t} || !defined $TYPE_FLOORS{$t} || $TYPE_FLOORS{$t} <= $fi;
+            push @found, [line_of($code, $-[0]), 'upward-decl'];
+        }
+    }
+    my $bases = join '|', map { quotemeta } @BASES;
+    my $helpers = @OFFSET_HELPERS ? join('|', map { quotemeta } @OFFSET_HELPERS) : '(?!)';
     for my $i (0 .. $#lines) {
         my $l = $lines[$i];
         my $ln = $i + 1;
@@ -159,6 +334,14 @@ sub check_text {
         }
         push @found, [$ln, 'command-number'] if !$home->('command-number') && $l =~ $COMMAND;
         push @found, [$ln, 'register-class'] if !$home->('register-class') && $l =~ /(?<![\w.])RegisterClass(?:Ex)?[AW]?\b/;
+        if (!$home->('raw-scintilla') && ($l =~ $SCI_MESSAGE || (($raw[$i] // '') =~ $SCI_INCLUDE && $l =~ /^\s*\#/))) {
+            push @found, [$ln, 'raw-scintilla'];
+        }
+        if (!$home->('command-offset')
+            && ($l =~ /(?<![-\w])(?<!-\s)(?:$bases)\b[\s)]*\+\s*\d/ || $l =~ /(?<![\w.>:])(?:$helpers)\s*\(\s*\d/)) {
+            push @found, [$ln, 'command-offset'];
+        }
+        push @found, [$ln, 'what-text'] if !$home->('what-text') && $l =~ $WHAT_TEXT;
     }
     return sort { $a->[0] <=> $b->[0] } @found;
 }
@@ -184,36 +367,63 @@ sub source_files {
 # Scans a tree; returns (findings as "path:line: rule: code", counts by rule, allowed count).
 sub scan {
     my ($root) = @_;
-    my (@out, %count, $allowed);
+    my (@out, %count, $allowed, %owed, @notes);
     $allowed = 0;
     $count{$_} = 0 for @RULES;
-    for my $rel (source_files($root)) {
+    $owed{$_} = 0 for @RULES;
+    my $real = File::Spec->rel2abs($root) eq File::Spec->rel2abs(dirname(__FILE__) . '/../..');
+    my @files = source_files($root);
+    learn_tree($root, \@files);
+    for my $rel (@files) {
         my $path = "$root/$rel";
         open my $fh, '<:raw', $path or die "seam check: cannot read $path: $!\n";
         local $/;
         my $text = <$fh>;
         close $fh;
         my @src = split /\n/, $text, -1;
+        my @code = split /\n/, code_only($text), -1;
+        my (@mine, %n);
         for my $f (check_text($rel, $text)) {
             my ($ln, $rule) = @$f;
             my $line = $src[$ln - 1] // '';
-            if (allowed_rule($line) eq $rule) {
+            if (allowed_here(\@src, \@code, $ln, $rule)) {
                 $allowed++;
                 next;
             }
             (my $shown = $line) =~ s/^\s+|\s+$//g;
             $shown = substr($shown, 0, 120) if length $shown > 120;
-            push @out, "$rel:$ln: $rule: $shown";
-            $count{$rule}++;
+            push @mine, [$rule, "$rel:$ln: $rule: $shown"];
+            $n{$rule}++;
+        }
+        for my $rule (@RULES) {
+            my $debt = $real ? $OWED{$rule}{$rel} : undef;
+            next unless defined $debt;
+            my $has = $n{$rule} // 0;
+            push @notes, "$rel: $rule: owes $debt, has $has: lower its debt" if $has < $debt;
+            next if $has > $debt;
+            $owed{$rule} += $has;
+            @mine = grep { $_->[0] ne $rule } @mine;
+        }
+        for (@mine) {
+            push @out, $_->[1];
+            $count{$_->[0]}++;
         }
     }
-    return (\@out, \%count, $allowed);
+    if ($real) {
+        for my $rule (sort keys %OWED) {
+            for my $rel (sort keys %{$OWED{$rule}}) {
+                push @notes, "$rel: $rule: owes $OWED{$rule}{$rel}, file gone: delete its debt" if !-e "$root/$rel";
+            }
+        }
+    }
+    return (\@out, \%count, $allowed, \%owed, \@notes);
 }
 
 sub summary {
-    my ($out, $count, $allowed) = @_;
-    return sprintf "seam check: %d found (%s), %d allowed", scalar @$out,
-        join(', ', map { "$_ $count->{$_}" } @RULES), $allowed;
+    my ($out, $count, $allowed, $owed) = @_;
+    my @debts = map { "$_ $owed->{$_}" } grep { $owed->{$_} } @RULES;
+    return sprintf "seam check: %d found (%s), %d allowed%s", scalar @$out,
+        join(', ', map { "$_ $count->{$_}" } @RULES), $allowed, @debts ? ', owed ' . join(', ', @debts) : '';
 }
 
 # ---- self-test ----
@@ -270,8 +480,9 @@ if (@ARGV && $ARGV[0] eq '--self-test') {
 my $root = @ARGV ? $ARGV[0] : File::Spec->rel2abs(dirname(__FILE__) . '/../..');
 $root =~ s{/+$}{};
 -d $root or do { print "seam check: no folder $root\n"; exit 2 };
-my ($out, $count, $allowed) = eval { scan($root) };
+my ($out, $count, $allowed, $owed, $notes) = eval { scan($root) };
 if (!$out) { print $@; exit 2 }
 print "$_\n" for @$out;
-print summary($out, $count, $allowed), "\n";
+print "note: $_\n" for @$notes;
+print summary($out, $count, $allowed, $owed), "\n";
 exit(@$out ? 1 : 0);

@@ -153,7 +153,8 @@ HWND ReloadWindow() {
     return loadWnd = found;
 }
 
-LRESULT CALLBACK ClientProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ClientProc(HWND wnd, UINT msg, WPARAM wParam,
+                            LPARAM lParam) { // seam-check: allow unguarded-entry — links no guard
     try {
         switch (msg) {
             case WM_CLIENT_LOAD:
@@ -266,8 +267,8 @@ __declspec(dllexport) LRESULT CALLBACK CbtHookProc(int code, WPARAM wParam, LPAR
             }
         }
     } catch (...) {
-        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
-        // process: nothing may reach the host.
+        // seam-check: allow empty-catch — the hook library has no logger (it links nothing of the engine) and runs
+        // inside every GUI process: nothing may reach the host.
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -282,8 +283,8 @@ __declspec(dllexport) void WINAPI AttachWindow(HWND wnd, const wchar_t* trgName)
         targetList = nullptr; // the engine frees its hooked-mode targets when it switches to API mode
         attach(wnd, nullptr, trgName);
     } catch (...) {
-        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
-        // process: nothing may reach the host.
+        // seam-check: allow empty-catch — the hook library has no logger (it links nothing of the engine) and runs
+        // inside every GUI process: nothing may reach the host.
     }
 }
 
@@ -300,8 +301,8 @@ __declspec(dllexport) void WINAPI PrefsGetStat(int* typed, int* added) {
             }
         }
     } catch (...) {
-        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
-        // process: nothing may reach the host. The counts stay 0.
+        // seam-check: allow empty-catch — the hook library has no logger (it links nothing of the engine) and runs
+        // inside every GUI process: nothing may reach the host. The counts stay 0.
     }
     if (typed) *typed = t;
     if (added) *added = a;

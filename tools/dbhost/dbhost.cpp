@@ -162,14 +162,13 @@ void RunQaJoin() {
     std::vector<std::wstring> warnings;
     DbUiHooks().showWarning = [&](const std::wstring& t) { warnings.push_back(t); };
     DbUiHooks().showError = [&](const std::wstring& t, bool) { warnings.push_back(L"error: " + t); };
-    TFakeDbTargets targets;
     TFakeDbTarget t;
     t.kind = tmDimEdit;
     t.window = editor;
     TMsSqlDBM m(dbSqlServer);
 
     setEditor(frame, host.Handle(), 1);
-    Check(m.Intercept(t.AsTarget(), false), "the editor's live connection is joined");
+    Check(m.Intercept(&t, false), "the editor's live connection is joined");
     Check(t.handle == reinterpret_cast<uintptr_t>(host.Handle()), "the recorded handle becomes the target's");
     Check(m.connected && m.intercepted, "connected through the host");
     Check(ExecQueryText(m, L"select v from qv_editor") == L"5", "statements run on the editor's connection");
@@ -179,7 +178,7 @@ void RunQaJoin() {
     m.Disconnect();
     t.handle = 0;
     setEditor(frame, host.Handle(), 2);
-    Check(m.Intercept(t.AsTarget(), false), "a dropped connection is restored and joined");
+    Check(m.Intercept(&t, false), "a dropped connection is restored and joined");
     Check(calls(1) == 1, "restored once");
     Check(ExecQueryText(m, L"select v from qv_editor") == L"5", "the restored connection is the editor's");
     Check(warnings.empty(), "no warning while the host can restore its connection");
@@ -187,7 +186,7 @@ void RunQaJoin() {
     m.Disconnect();
     t.handle = 0;
     setEditor(frame, host.Handle(), 0);
-    Check(!m.Intercept(t.AsTarget(), false), "a connection the host cannot restore is not joined");
+    Check(!m.Intercept(&t, false), "a connection the host cannot restore is not joined");
     Check(!m.connected && !m.intercepted && t.handle == 0, "nothing adopted");
     Check(warnings.size() == 1 && warnings[0] == L"MS Query Analyzer can't restore own connection.",
           "the user is told the host cannot restore its connection");
@@ -196,7 +195,7 @@ void RunQaJoin() {
     TFakeDbTarget other;
     other.window = editor;
     setEditor(frame, host.Handle(), 1);
-    Check(!m.Intercept(other.AsTarget(), false) && calls(0) == 0, "only the Query Analyzer editor asks its host");
+    Check(!m.Intercept(&other, false) && calls(0) == 0, "only the Query Analyzer editor asks its host");
     Check(!m.connected, "unconnected");
     DbUiHooks() = TDbUiHooks();
     ::DestroyWindow(frame);
@@ -205,23 +204,22 @@ void RunQaJoin() {
 void RunAccessDb(const wchar_t* file1, const wchar_t* file2) {
     std::vector<std::wstring> told;
     DbUiHooks().showError = [&](const std::wstring& t, bool) { told.push_back(t); };
-    TFakeDbTargets targets;
     TFakeDbTarget t;
     t.kind = tmAccess;
     TOdbcDBM m(dbAccess);
     HANDLE h =
         ::CreateFileW(file1, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     Check(h != INVALID_HANDLE_VALUE, "the first file opens");
-    m.Intercept(t.AsTarget(), false);
+    m.Intercept(&t, false);
     Check(t.cacheClears == 1, "the host's file is new: the completion cache is cleared");
     Check(_wcsicmp(m.FMdbPath.c_str(), file1) == 0, "the manager follows the host's file");
     // No Access driver here: the connection fails quietly and the target stays unconnected.
     Check(!m.connected, "without an Access driver there is no connection");
-    m.Intercept(t.AsTarget(), false);
+    m.Intercept(&t, false);
     Check(t.cacheClears == 1, "the same file again keeps the cache");
     ::CloseHandle(h);
     h = ::CreateFileW(file2, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    m.Intercept(t.AsTarget(), false);
+    m.Intercept(&t, false);
     Check(t.cacheClears == 2, "another file clears the cache again");
     Check(_wcsicmp(m.FMdbPath.c_str(), file2) == 0, "and is the one connected to");
     ::CloseHandle(h);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "db/PgNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "foundation/MySysUtils.h"

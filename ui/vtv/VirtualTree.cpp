@@ -321,7 +321,7 @@ void TVirtualTree::FreeNode(TVirtualNode* node) {
             try {
                 OnFreeNode(*this, *it);
             } catch (...) {
-                // Freeing cannot fail: the node goes regardless.
+                // seam-check: allow empty-catch — freeing cannot fail: the node goes regardless.
             }
         }
         delete *it;

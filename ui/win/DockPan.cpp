@@ -100,8 +100,8 @@ void CloseDockPans(HWND wnd, bool hideOnly) {
                     TPanWnd::Free(p);
             }
         } catch (...) {
-            // Closing goes on with the next pane: errors are ignored while the panes close
-            // (ErrHandling).
+            // seam-check: allow empty-catch — closing goes on with the next pane: errors are ignored while the panes
+            // close (ErrHandling).
         }
         ErrHandling = prev;
     }

@@ -102,7 +102,8 @@ public:
 
 private:
     static DWORD WINAPI Entry(void* self) {
-        static_cast<TTaskListScanner*>(self)->Execute();
+        GuardBoundary([] { return std::wstring(L"task list scanner"); },
+                      [self] { static_cast<TTaskListScanner*>(self)->Execute(); });
         return 0;
     }
     bool Terminated() const { return terminated_; }

@@ -210,7 +210,7 @@ TEST_F(TargetAssist, BindingThePopupPreparesItWithoutShowingIt) {
     EXPECT_EQ(pan->ec, t->edit->ec);
     EXPECT_EQ(pan->model.aPref, am->pref);
     EXPECT_EQ(pan->text.pref, am->pref);
-    EXPECT_EQ(pan->model.aData.trm, t);
+    EXPECT_EQ(pan->model.aData.trm, TargetAssistOf(*t));
     EXPECT_EQ(pan->model.aData.dbType, dbSqlite);
     EXPECT_NE(am->PopCback, nullptr);
     Type(edit, L"SELECT * FROM cu");

@@ -206,7 +206,7 @@ protected:
 
     TSyntaxThread* Worker() {
         TAssistManager* am = t->AssistMng();
-        return HasSyntaxThread(am) ? am->syntaxThread.get() : nullptr;
+        return SyntaxThreadOf(am ? &am->session : nullptr);
     }
     std::wstring Script() {
         std::wstring s;

@@ -21,12 +21,10 @@ namespace qv {
 namespace {
 
 using FakeAdoTarget = TFakeDbTarget;
-TTargetManager* AsTarget(FakeAdoTarget& f) { return f.AsTarget(); }
 
 class AdoNetTest : public ::testing::Test {
 protected:
     TAdoNetStandIn addin;
-    TFakeDbTargets targets;
     std::vector<int> createdClasses;
     std::vector<std::wstring> warnings;
     bool giveObject = true;
@@ -251,7 +249,7 @@ TEST_F(AdoNetTest, InterceptChoosesTheAddinAndJoins) {
         t.handle = 77;
         addin.joinFlags = 1;
         TAdoNetDBM m(dbSqlServer);
-        EXPECT_TRUE(m.Intercept(AsTarget(t), false));
+        EXPECT_TRUE(m.Intercept(&t, false));
         EXPECT_EQ(createdClasses, std::vector<int>{r.cls});
         EXPECT_TRUE(m.connected);
         EXPECT_TRUE(m.intercepted);
@@ -265,14 +263,14 @@ TEST_F(AdoNetTest, InterceptChoosesTheAddinAndJoins) {
         FakeAdoTarget t;
         addin.joinFlags = 0;
         TAdoNetDBM m(dbSqlServer);
-        EXPECT_FALSE(m.Intercept(AsTarget(t), true));
+        EXPECT_FALSE(m.Intercept(&t, true));
         t.host = TAdoHost::VisualStudio;
         createdClasses.clear();
-        EXPECT_FALSE(m.Intercept(AsTarget(t), true));
+        EXPECT_FALSE(m.Intercept(&t, true));
         EXPECT_TRUE(createdClasses.empty());
         EXPECT_EQ(Calls(), (Calls_{L"JoinHost(wnd|null|1)", L"JoinHost(wnd|null|1)"}));
         t.suspended = true;
-        EXPECT_FALSE(m.Intercept(AsTarget(t), false));
+        EXPECT_FALSE(m.Intercept(&t, false));
         EXPECT_TRUE(Calls().empty()); // a suspended target is not asked
     }
     {
@@ -284,7 +282,7 @@ TEST_F(AdoNetTest, InterceptChoosesTheAddinAndJoins) {
         TAdoNetDBM m(dbSqlServer);
         ASSERT_TRUE(m.Connect(Conn(L"P")));
         Calls();
-        EXPECT_FALSE(m.Intercept(AsTarget(t), false));
+        EXPECT_FALSE(m.Intercept(&t, false));
         EXPECT_FALSE(m.connected);
         EXPECT_EQ(Calls(), (Calls_{L"Disconnect()", L"CloseCommand(0)"}));
     }
@@ -299,7 +297,7 @@ TEST_F(AdoNetTest, RefusedJoinInManagementStudio) {
     addin.joinFlags = 2;
     TAdoNetDBM m(dbSqlServer);
     // No query window yet: false without a word, and the target keeps working.
-    EXPECT_FALSE(m.Intercept(AsTarget(t), false));
+    EXPECT_FALSE(m.Intercept(&t, false));
     EXPECT_TRUE(warnings.empty());
     EXPECT_FALSE(t.suspended);
 
@@ -310,9 +308,9 @@ TEST_F(AdoNetTest, RefusedJoinInManagementStudio) {
     TAdoNetDBM m2(dbSqlServer);
     DbUiHooks().showWarning = [&](const std::wstring& text) {
         warnings.push_back(text);
-        EXPECT_FALSE(m2.Intercept(AsTarget(other), false));
+        EXPECT_FALSE(m2.Intercept(&other, false));
     };
-    EXPECT_FALSE(m.Intercept(AsTarget(t), false));
+    EXPECT_FALSE(m.Intercept(&t, false));
     EXPECT_TRUE(t.suspended);
     EXPECT_TRUE(other.suspended);
     ASSERT_EQ(warnings.size(), 1u);
@@ -322,7 +320,7 @@ TEST_F(AdoNetTest, RefusedJoinInManagementStudio) {
     // noConnect: no warning at all.
     FakeAdoTarget quiet = other;
     quiet.suspended = false;
-    EXPECT_FALSE(m2.Intercept(AsTarget(quiet), true));
+    EXPECT_FALSE(m2.Intercept(&quiet, true));
     EXPECT_EQ(warnings.size(), 1u);
     EXPECT_FALSE(quiet.suspended);
 }

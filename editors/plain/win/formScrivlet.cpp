@@ -20,6 +20,7 @@
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsPlatform.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "foundation/Errors.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Dialogs.h"

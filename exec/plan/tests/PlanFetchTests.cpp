@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "db/TableData.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/plan/PlanFetch.h"
 #include "exec/plan/tests/PlanTestDbm.h"
 

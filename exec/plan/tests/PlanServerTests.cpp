@@ -10,7 +10,7 @@
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
 #include "db/TableData.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "db/tests/DbTestEnv.h"
 #include "db/tests/SqliteFile.h"
 #include "exec/plan/PlanFetch.h"

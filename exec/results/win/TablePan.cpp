@@ -74,7 +74,7 @@ public:
                 v.text = x.ToText();
             }
         } catch (const std::exception&) {
-            // An unreadable cell sorts as empty text, with the NULLs.
+            // seam-check: allow empty-catch — an unreadable cell sorts as empty text, with the NULLs.
         }
         return v;
     }

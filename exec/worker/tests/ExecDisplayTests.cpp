@@ -6,7 +6,7 @@
 #include "db/MySqlNative.h"
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/worker/ExecDisplay.h"
 #include "exec/worker/ExecProtocol.h"
 #include "foundation/PtrRegistry.h"

@@ -5,7 +5,7 @@
 #include "db/MySqlNative.h"
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "db/tests/DbTestEnv.h"
 #include "db/tests/SqliteFile.h"
 #include "exec/worker/ScriptRun.h"

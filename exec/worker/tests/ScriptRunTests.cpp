@@ -3,7 +3,7 @@
 #include "exec/worker/ScriptRun.h"
 
 #include "assist/EditUnit.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "db/tests/RecordingDbm.h"
 #include "edit/MemEditCtrl.h"
 #include "foundation/PtrRegistry.h"

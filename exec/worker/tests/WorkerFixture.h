@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecProtocol.h"
 #include "foundation/SysSeams.h"

@@ -9,7 +9,7 @@
 
 #include "db/PgNative.h"
 #include "db/SheetOutput.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "db/tests/DbTestEnv.h"
 #include "exec/results/SheetSave.h"
 #include "db/TableData.h"

@@ -361,11 +361,11 @@ bool TfmConnect::OsAuth() const {
            cbAuth->ItemIndex() == 1;
 }
 
-void TfmConnect::Setup(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, TTargetManager* trm, bool editOnly) {
+void TfmConnect::Setup(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, bool forTarget, bool editOnly) {
     FPdbm = pdbm;
     FPconn = pconn;
     FConn = pconn ? *pconn : nullptr;
-    FTarget = trm;
+    FTarget = forTarget;
     FEditOnly = editOnly;
     if (!FConn) throw std::invalid_argument("connect dialog without a connection");
     if (pdbm && *pdbm && !(*pdbm)->connected) FFailPending = (*pdbm)->connectError;
@@ -1000,14 +1000,14 @@ void EndConnectBatch() {
     gBatchShown = 0;
 }
 
-int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, TTargetManager* trm, int showType,
+int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, bool forTarget, int showType,
                       bool editOnly) {
     if (gOpenDialog || (gBatchOpen && gBatchShown > 0)) return mrCancel;
     if (!pdbm || !pconn || !*pconn) return mrCancel;
     auto* form = new TfmConnect(nullptr);
     int result = mrCancel;
     try {
-        form->Setup(pdbm, pconn, trm, editOnly);
+        form->Setup(pdbm, pconn, forTarget, editOnly);
         if (showType >= 2 && showType <= 4) {
             if (form->ConnectClick(nullptr)) {
                 TConnRecord r = ReadConn(**pconn);
@@ -1046,7 +1046,7 @@ int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, T
             WriteConn(**pconn, c);
             if (pdbm->get()) pdbm->reset();
             --gBatchShown;
-            return ShowConnectDialog(pdbm, pconn, trm, showType, editOnly);
+            return ShowConnectDialog(pdbm, pconn, forTarget, showType, editOnly);
         }
     } catch (...) {
         gOpenDialog = nullptr;

@@ -17,7 +17,6 @@ namespace qv {
 class TConnectPref;
 class TConnectGrPref;
 class TDBManager;
-class TTargetManager;
 
 // The ODBC data sources (flags & 1: "DSN=" + name, the current user's then the machine's)
 // and drivers (flags & 2: "Driver={" + name + "}"), sorted.
@@ -34,7 +33,7 @@ public:
 
     // Built for this connection (pconn) and manager (pdbm); the caller's variables are
     // updated through the pointers.
-    void Setup(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, TTargetManager* trm, bool editOnly);
+    void Setup(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, bool forTarget, bool editOnly);
     // Shows the dialog modally: 1 connected, 2 cancelled, 4 another kind was chosen.
     int Execute(int showType);
     // What Execute does before showing: the kind selector, the button row, the layout.
@@ -98,7 +97,7 @@ private:
     TConnectPref* FConn = nullptr;    // the dialog's connection
     TConnectPref* FNewConn = nullptr; // a saved connection this dialog added
     TConnectGrPref* FGroup = nullptr; // the saved connections
-    TTargetManager* FTarget = nullptr;
+    bool FTarget = false;             // opened for an editor target
     bool FEditOnly = false;
     TDbType FDbType = dbOracle;
     TDcType FDcType = dcOdbc;
@@ -127,7 +126,7 @@ private:
 // "DB Type...", 2 silent first (the target knows a context), 3 as 2 for auto connect, 4 silent
 // first then with the kind selector, -1 with the kind selector. Result: 1 connected through the
 // dialog, 6 connected without it, 2 cancelled or refused.
-int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, TTargetManager* trm, int showType,
+int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, bool forTarget, int showType,
                       bool editOnly);
 // The dialog open now, else nullptr.
 TfmConnect* OpenConnectDialog();

@@ -1293,7 +1293,7 @@ void WalkGaps(TMemo& m) {
     }
 }
 
-LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     TMemo* m = MemoOf(wnd);
     if (!m) {
         // Scintilla makes its object at WM_CREATE; ours follows and sits after its extra bytes.
@@ -1371,6 +1371,12 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (--gDepth == 0) FlushChanges();
     return r;
+}
+
+// Every message of our memos through the boundary guard: nothing leaves a window procedure.
+LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardBoundary<LRESULT>(
+        0, [msg] { return L"MemoProc(" + std::to_wstring(msg) + L")"; }, [&] { return MemoMessage(wnd, msg, wp, lp); });
 }
 
 } // namespace

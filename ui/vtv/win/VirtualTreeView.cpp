@@ -154,8 +154,7 @@ bool TVirtualStringTree::Safely(const std::function<void()>& f) {
     try {
         f();
         return true;
-    } catch (const EAbort&) {
-        // The silent abort: the user was told already.
+    } catch (const EAbort&) { // seam-check: allow empty-catch — the silent abort ends here without a report
     } catch (const std::exception& e) {
         Trace(L"Tree: " + ExceptionText(e), 1);
     } catch (...) {

@@ -7,7 +7,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "db/DbHelpers.h"
 #include "db/PgNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 #include "exec/results/win/TablePan.h"
 #include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/win/SyntaxPan.h"

@@ -240,7 +240,7 @@ TEST_F(ConnectDialog, ConnectsToEachServerAndStoresTheConnection) {
                 return true;
             },
         });
-        const int result = ShowConnectDialog(&dbm, &pconn, nullptr, 0, false);
+        const int result = ShowConnectDialog(&dbm, &pconn, false, 0, false);
         EXPECT_TRUE(script.Done());
         ASSERT_EQ(result, mrOk) << (TBoxes::texts.empty()
                                         ? std::string()
@@ -297,7 +297,7 @@ TEST_F(ConnectDialog, WrongPasswordShowsTheErrorAndKeepsTheDialog) {
             return true;
         },
     });
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 0, false), mrCancel);
     ASSERT_EQ(boxesSeen, 1);
     EXPECT_EQ(TBoxes::texts[0].rfind(L"Connection failed.\r\n", 0), 0u);
     EXPECT_EQ(TBoxes::texts[0].find(L"wrong;Pwd"), std::wstring::npos);
@@ -357,7 +357,7 @@ TEST_F(ConnectDialog, ServerKindMismatchIsAsked) {
                         PostKey(OpenConnectDialog()->cbServer->Handle(), VK_RETURN);
                         return true;
                     }});
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrOk);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 0, false), mrOk);
     ASSERT_EQ(TBoxes::texts.size(), 1u);
     EXPECT_EQ(TBoxes::texts[0],
               L"The selected code assistance type \"SQL Server\" does not match type of the database "
@@ -403,7 +403,7 @@ TEST_F(ConnectDialog, RawViewMasksThePasswordAndIsParsedBack) {
             return true;
         },
     });
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrOk);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 0, false), mrOk);
     EXPECT_NE(shown.find(L"Driver={PostgreSQL Unicode};\r\n"), std::wstring::npos)
         << std::string(shown.begin(), shown.end());
     EXPECT_NE(shown.find(L"Pwd="), std::wstring::npos);
@@ -434,7 +434,7 @@ TEST_F(ConnectDialog, SilentAttemptsAndOneDialogAtATime) {
         TScript none({}); // a silent attempt that failed would open the dialog
         TConnectPref* pconn = AddTestConn(options, r);
         std::unique_ptr<TDBManager> dbm;
-        EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, showType, false), mrYes);
+        EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, showType, false), mrYes);
         EXPECT_TRUE(dbm && dbm->connected);
         EXPECT_EQ(ReadConn(*pconn).enabled, showType == 3);
         EXPECT_EQ(OpenConnectDialog(), nullptr);
@@ -447,16 +447,16 @@ TEST_F(ConnectDialog, SilentAttemptsAndOneDialogAtATime) {
     TScript script({DialogUp, [&] {
                         std::unique_ptr<TDBManager> other;
                         TConnectPref* o = pconn;
-                        nested = ShowConnectDialog(&other, &o, nullptr, 0, false);
+                        nested = ShowConnectDialog(&other, &o, false, 0, false);
                         PostKey(OpenConnectDialog()->cbServer->Handle(), VK_ESCAPE);
                         return true;
                     }});
     BeginConnectBatch();
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 0, false), mrCancel);
     EXPECT_EQ(nested, mrCancel);
     EXPECT_TRUE(script.Done());
     const DWORD t0 = ::GetTickCount();
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 0, false), mrCancel);
     EXPECT_LT(::GetTickCount() - t0, 1000u); // at once, without a dialog
     EndConnectBatch();
 }
@@ -680,7 +680,7 @@ TEST_F(ConnectDialog, OracleHomesOfferTheirLibrariesAndNetServiceNames) {
             return true;
         },
     });
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 0, false), mrCancel);
     EXPECT_EQ(libraries, (std::vector<std::wstring>{homes.good + L"bin\\oci.dll", homes.broken + L"bin\\oci.dll"}));
     EXPECT_EQ(library, homes.broken + L"bin\\oci.dll"); // nothing loaded: the last offered
     // The saved connection first, then the names read before the open description.
@@ -728,7 +728,7 @@ TEST_F(ConnectDialog, AdoNetProvidersComeFromTheAddin) {
             return true;
         },
     });
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 0, false), mrCancel);
     for (const wchar_t* p :
          {L"System.Data.SqlClient.SqlClientFactory, System.Data", L"System.Data.Odbc.OdbcFactory, System.Data"})
         EXPECT_NE(std::find(providers.begin(), providers.end(), p), providers.end()) << EncodeUtf8(p);

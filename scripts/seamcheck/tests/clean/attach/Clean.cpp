@@ -1,15 +1,26 @@
 // Near misses of every rule, and the exceptions a marker allows: nothing here is found.
 #include "foundation/CommandTable.h"
 
-// Catches that handle, rethrow, or say why they swallow; catches of a type.
+// Catches that handle, report or rethrow, and one whose marker says why it swallows.
 void Close(Client* c) {
-    try { c->Close(); } catch (...) { Log(L"close failed"); }
-    try { c->Free(); } catch (...) { throw; }
-    try { c->Drop(); } catch (...) {
-        // Dropping a lost connection has nothing left to tell.
+    try {
+        c->Close();
+    } catch (...) {
+        Log(L"close failed");
     }
-    try { c->Stop(); } catch (const EDbError&) {}
-    try { c->Stop(); } catch (...) {} // seam-check: allow empty-catch — a destructor's last stop
+    try {
+        c->Free();
+    } catch (...) {
+        throw;
+    }
+    try {
+        c->Drop();
+    } catch (const EDbError& e) {
+        ReportCaught(L"Drop", &e); // dropping a lost connection is only logged
+    }
+    try {
+        c->Stop();
+    } catch (...) {} // seam-check: allow empty-catch — a destructor's last stop
     const char* text = "catch (...) {}";
     /* catch (...) {} */
 }
@@ -23,8 +34,7 @@ const wchar_t* kHelp = L"towupper, _wcsicmp and CharUpperW are not called";
 bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 int Width(int n) { return n + 32; }
 int Pad(int n) {
-    if (n >= 'A')
-        return n;
+    if (n >= 'A') return n;
     return n - 32;
 }
 int Flags(int f) { return f | 0x20; }

@@ -1,4 +1,5 @@
 // The home of the command numbers.
+constexpr unsigned cmdBase = 60892;
 constexpr unsigned cmdProductCaption = 60892;
 constexpr unsigned cmdShowAssistance = 60894;
-constexpr unsigned cmdLast = 61085;
+constexpr unsigned cmdLast = cmdBase + 193;

@@ -1,8 +1,8 @@
 // The execution display on the real servers: what each statement queues for the Messages pane.
-#include "DbTestEnv.h"
+#include "db/tests/DbTestEnv.h"
 #include "db/MySqlNative.h"
 #include "db/PgNative.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 
 #include <gtest/gtest.h>
 

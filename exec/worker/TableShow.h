@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "db/DbKinds.h"
+#include "exec/plan/PlanFetch.h"
 #include "foundation/AutoObject.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h" // HWND
@@ -154,7 +155,7 @@ TShowProcessErrors& TableShowProcessErrors();
 // other statements and kinds without a limit come back unchanged.
 std::wstring PreviewLimited(const std::wstring& stmt, TDbType dbType);
 
-class TTableShow {
+class TTableShow final : public IPlanMessages {
 public:
     // Window thread. trm: the editor target (opaque here; null for a command-line task).
     // thrWnd: the reporting window (the target window), null when the display runs on the
@@ -176,6 +177,8 @@ public:
               std::atomic<bool>* pBreak = nullptr, TSyntaxCheckRec* pSyntaxCh = nullptr, int dstDb = -1);
     // Any thread. errPos: the message's column on its editor line (-1 none), errLen its extent.
     void AddMsg(int errLine, const std::wstring& errMsg, int iconId, int errPos = -1, int errLen = 0);
+    // A plan request's message, as AddMsg.
+    void AddPlanMessage(int line, const std::wstring& text, int kind) override { AddMsg(line, text, kind); }
     void EnableAsyncMessages(); // window thread
     // Worker: the window thread shows the queue (cmdShowResults, sent), or ShowResults at once.
     void SyncShowResults();

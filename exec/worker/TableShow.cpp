@@ -1,4 +1,4 @@
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 
 #include <algorithm>
 #include <chrono>

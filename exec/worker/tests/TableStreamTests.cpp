@@ -2,13 +2,13 @@
 // worker thread runs the display's Show while this test's thread plays the window thread. It
 // shows the queue when asked (posted or sent) and, between requests, reads every row the tab's
 // store holds so far, each as soon as it is there, while the worker goes on fetching. Run
-// under the address sanitizer too; the hand-over itself is argued in db/TableShow.h.
-#include "DbTestEnv.h"
+// under the address sanitizer too; the hand-over itself is argued in exec/worker/TableShow.h.
+#include "db/tests/DbTestEnv.h"
 #include "db/DbHelpers.h"
 #include "db/MySqlNative.h"
 #include "db/PgNative.h"
 #include "db/TableData.h"
-#include "db/TableShow.h"
+#include "exec/worker/TableShow.h"
 
 #include <gtest/gtest.h>
 
