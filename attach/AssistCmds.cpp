@@ -167,7 +167,7 @@ const TCmdRow kRows[] = {
     {cmdImportExcel, cmdImportXml, kOwner, 0, StateAssist, nullptr, RunCommand},
     {cmdExportXml, cmdExportXml, kOwner, 0, StateCatalogue, nullptr, RunCommand},
     {cmdTransferData, cmdTransferData, kOwner, 0, StateActive, nullptr, RunMultiServer},
-    {cmdCompareData, cmdCompareJobs, kOwner, 0, StateActive, nullptr, RunMultiServer},
+    {cmdCompareData, cmdCompareData, kOwner, 0, StateActive, nullptr, RunMultiServer},
     {cmdSelectToBracket, cmdSelectToBracket, kOwner, 0, StateEditor, nullptr, RunBrackets},
 };
 

@@ -41,7 +41,6 @@ const TCmdRow kRows[] = {
     {cmdCodeVisualizer, cmdCodeVisualizer, L"code visualizer", 0, StateActive, nullptr, nullptr},
     {cmdDatabaseModel, cmdDatabaseModel, L"database model", 0, StateActive, nullptr, nullptr},
     {cmdReloadExtensions, cmdReloadExtensions, L"extension manager", 0, nullptr, nullptr, nullptr},
-    {cmdSchemaCompareTree, cmdSchemaCompareTree, L"schema compare tree", 0, nullptr, nullptr, nullptr},
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "edit/win/AseCtrl.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/CodeRepoTask.h"
+#include "attach/win/SchCmpTask.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/HostMenu.h"
@@ -180,6 +181,20 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                     line(stdout)(L"Exception: " + ExceptionText(e));
                     return 10;
                 }
+            }
+            if (cmd.Task() == 13) { // sc
+                InitAPITarget(cmd.Param(L"qvs"));
+                const auto line = [](FILE* f) {
+                    return [f](const std::wstring& s) {
+                        std::fwprintf(f, L"%ls\n", s.c_str());
+                        std::fflush(f);
+                    };
+                };
+                TSchCmpTaskArgs a{cmd.Param(L"srcconn"), cmd.Param(L"srcname"),  cmd.Param(L"srcrules"),
+                                  cmd.Param(L"dstconn"), cmd.Param(L"dstname"),  cmd.Param(L"dstrules"),
+                                  cmd.Param(L"scflags"), cmd.Param(L"igntypes"), cmd.Param(L"action"),
+                                  cmd.Param(L"outfile"), cmd.Param(L"logfile")};
+                return SchemaCompareFromCmdLine(a, {line(stdout), line(stderr)});
             }
             std::fwprintf(stderr, L"The task \"%ls\" is not part of this build.\n", CmdLineVerbs[cmd.Task() - 1]);
             std::fflush(stderr);

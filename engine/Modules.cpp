@@ -9,6 +9,7 @@ extern const TModule TargetLayerModule;
 extern const TModule CompletionModule;
 extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
+extern const TModule CompareModule;
 extern const TModule PendingCommandsModule;
 
 namespace {
@@ -18,6 +19,7 @@ const TModule* const kModules[] = {
     &CompletionModule,      // attach (the completion manager's rows, until assist registers them)
     &TaskListModule,        // aids/tasklist
     &BirdViewModule,        // aids
+    &CompareModule,         // compare
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };
 

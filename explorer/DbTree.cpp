@@ -565,6 +565,7 @@ std::wstring TDbTreeModel::FileTimeText(const std::wstring& path) {
 
 bool TDbTreeModel::CanFilterNode(PVirtualNode node) const {
     const TDbTreeNode* d = NodeData(node);
+    if (d && canFilter) return canFilter(*d);
     return d && d->nodeType == dbeObject && DbTreeFilterableKind(d->type);
 }
 

@@ -235,6 +235,9 @@ public:
     // Hides the filterable objects (roles to triggers) whose name does not match the key by
     // the method, and the folders left with nothing shown; databases, schemas and columns
     // stay. Touches loaded nodes only; nodes loaded later obey it.
+    // Which nodes the filter text applies to; unset: catalogue objects of the kinds from roles
+    // to triggers.
+    std::function<bool(const TDbTreeNode& node)> canFilter;
     void SetFilter(const std::wstring& text);
     const std::wstring& Filter() const { return FFilter; }
     void SetFilterStyle(int style);

@@ -186,6 +186,132 @@ bool LoadFactoryTemplates(const std::string& dir, std::vector<TFactoryTemplate>&
     return true;
 }
 
+namespace {
+
+bool ReadSchCmpRule(const std::filesystem::path& file, TFactorySchCmpRule& r, std::wstring& err) {
+    std::wstring text;
+    if (!ReadFactoryText(file, text, err)) return false;
+    const std::wstring where = DecodeUtf8(file.string());
+    std::size_t pos = 0;
+    while (pos < text.size() && text.compare(pos, 3, L"-- ") == 0) {
+        std::size_t end = text.find(L"\r\n", pos);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(pos + 3, end - pos - 3);
+        const std::size_t colon = line.find(L':');
+        if (colon == std::wstring::npos) break; // a plain comment: the text begins here
+        const std::wstring key = TrimStr(line.substr(0, colon));
+        const std::wstring value = TrimStr(line.substr(colon + 1));
+        auto number = [&](int32_t& into) {
+            if (value.empty() || value.find_first_not_of(L"0123456789") != std::wstring::npos) return false;
+            into = std::stoi(value);
+            return true;
+        };
+        auto flag = [&](bool& into) {
+            if (value != L"0" && value != L"1") return false;
+            into = value == L"1";
+            return true;
+        };
+        bool ok = true;
+        if (key == L"caption")
+            r.caption = value;
+        else if (key == L"enabled")
+            ok = flag(r.enabled);
+        else if (key == L"qType")
+            ok = number(r.qType);
+        else if (key == L"oType")
+            r.oType = value;
+        else if (key == L"linkByVal")
+            ok = number(r.linkByVal);
+        else if (key == L"hasValue")
+            ok = flag(r.hasValue);
+        else if (key == L"templType")
+            r.templType = value;
+        else if (key == L"hidden")
+            ok = flag(r.hidden);
+        else if (key == L"noCompare")
+            ok = flag(r.noCompare);
+        else if (key == L"minVer")
+            ok = (r.minVer = FileVersion(EncodeUtf8(value))) != 0;
+        else if (key == L"condition")
+            r.condition = value;
+        else if (key == L"pathNameCnt")
+            ok = number(r.pathNameCnt);
+        else if (key == L"loadedObj")
+            r.loadedObj = value;
+        else if (key == L"nameColumn")
+            r.nameColumn = value;
+        else {
+            err = L"Unknown key \"" + key + L"\" in " + where;
+            return false;
+        }
+        if (!ok) {
+            err = L"Bad value of \"" + key + L"\" in " + where;
+            return false;
+        }
+        pos = end == text.size() ? end : end + 2;
+    }
+    r.query = text.substr(pos);
+    if (r.caption.empty()) {
+        err = L"No caption in " + where;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadFactorySchCmpSets(const std::string& dir, std::vector<TFactorySchCmpSet>& out, std::wstring& err) {
+    namespace fs = std::filesystem;
+    std::vector<TFactorySchCmpSet> got;
+    for (const auto& f : kFolders) {
+        // One set a folder: the folder's first kind (PostgreSQL's serves Redshift and Greenplum).
+        bool first = true;
+        for (const auto& g : kFolders)
+            if (&g < &f && std::string(g.folder) == f.folder) first = false;
+        const fs::path folder = fs::path(dir) / f.folder / "schcmp";
+        std::error_code ec;
+        if (!first || !fs::is_directory(folder, ec)) continue;
+        TFactorySchCmpSet set;
+        set.dbType = f.db;
+        std::wstring head;
+        if (!ReadFactoryText(folder / "set.txt", head, err)) return false;
+        std::size_t pos = 0;
+        while (pos < head.size()) {
+            std::size_t end = head.find(L"\r\n", pos);
+            if (end == std::wstring::npos) end = head.size();
+            const std::wstring line = head.substr(pos, end - pos);
+            pos = end == head.size() ? end : end + 2;
+            if (line.rfind(L"caption:", 0) == 0) {
+                set.caption = TrimStr(line.substr(8));
+            } else if (line.rfind(L"useCache:", 0) == 0) {
+                set.useCache = TrimStr(line.substr(9)) == L"1";
+            } else if (line.rfind(L"objTypes:", 0) == 0) {
+                set.objTypes = head.substr(pos);
+                break;
+            } else if (!TrimStr(line).empty() && line.rfind(L"#", 0) != 0) {
+                err = L"Unknown line \"" + line + L"\" in " + DecodeUtf8((folder / "set.txt").string());
+                return false;
+            }
+        }
+        if (set.caption.empty()) {
+            err = L"No caption in " + DecodeUtf8((folder / "set.txt").string());
+            return false;
+        }
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (e.path().extension() == ".sql") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            TFactorySchCmpRule r;
+            if (!ReadSchCmpRule(file, r, err)) return false;
+            set.rules.push_back(std::move(r));
+        }
+        got.push_back(std::move(set));
+    }
+    for (auto& s : got) out.push_back(std::move(s));
+    return true;
+}
+
 void BindFactoryQueries(TAssistPref& pref, std::vector<std::unique_ptr<TQueryPref>>& all,
                         std::vector<TQueryPref*>& view) {
     view.clear();

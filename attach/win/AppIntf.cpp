@@ -1,5 +1,5 @@
 #include "attach/win/AppIntf.h"
-#include "compare/SchCmpTemplateLoader.h"
+#include "compare/schema/SchCmpTemplateLoader.h"
 #include "assist/cache/AssistUnit.h"
 
 #include "attach/win/TargetList.h"

@@ -150,12 +150,13 @@ TEST(ModuleTable, WhatIsNotAvailableIsNamedOncePerCommand) {
         {61066, 61066, L"recent documents"},
         {61067, 61067, L"context search pane"},
         {61068, 61068, L"code repository update"},
-        {61069, 61071, L"application interface"},
+        {61069, 61069, L"application interface"},
+        {61070, 61071, L"schema compare rules"},
         {61072, 61072, L"code visualizer"},
         {61073, 61073, L"database model"},
         {61080, 61080, L"database explorer"},
         {61082, 61082, L"extension manager"},
-        {61083, 61083, L"schema compare tree"},
+        {61083, 61083, cm},
         {61085, 61085, cm},
     };
     std::map<unsigned, std::vector<std::wstring>> expected;

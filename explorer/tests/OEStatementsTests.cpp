@@ -1,7 +1,7 @@
 // The explorer's DROP, generated and statistics statements: their text per database kind with
 // names that try to break out of their quotes, and the statements run on the test servers
 // (scripts/servers.sh): PostgreSQL, MariaDB and SQLite through ODBC. A missing server fails.
-#include "compare/SchCmpTemplateLoader.h"
+#include "compare/schema/SchCmpTemplateLoader.h"
 #include "explorer/OEStatements.h"
 
 #include "assist/cache/AssistUnit.h"

@@ -489,8 +489,32 @@ void AddQueryTexts(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries) {
 }
 } // namespace
 
+void AddFactorySchCmpSet(TSchemaComparePref& s, const TFactorySchCmpSet& set) {
+    s.useCache = set.useCache;
+    s.objTypes = set.objTypes;
+    for (const TFactorySchCmpRule& d : set.rules) {
+        auto* q = static_cast<TSchemaCompareQueryPref*>(s.AddKid());
+        q->FCaption = d.caption;
+        q->enabled = d.enabled;
+        q->qType = d.qType;
+        q->oType = d.oType;
+        q->query = d.query;
+        q->linkByVal = d.linkByVal;
+        q->hasValue = d.hasValue;
+        q->templType = d.templType;
+        q->hidden = d.hidden;
+        q->noCompare = d.noCompare;
+        q->minVer = d.minVer;
+        q->condition = d.condition;
+        q->pathNameCnt = d.pathNameCnt;
+        q->loadedObj = d.loadedObj;
+        q->nameColumn = d.nameColumn;
+    }
+}
+
 void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries,
-                       const std::vector<TFactoryTemplate>& templates) {
+                       const std::vector<TFactoryTemplate>& templates,
+                       const std::vector<TFactorySchCmpSet>& schCmpSets) {
     TOptionsPref& o = *r.options;
     o.version = 90200;
     o.updtPeriod = 7;
@@ -601,6 +625,15 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries,
         s->objTypes = d.objTypes;
         AddDropTemplates(*s);
         AddCreateRules(*s);
+    }
+    for (const TFactorySchCmpSet& set : schCmpSets) {
+        auto* s = static_cast<TSchemaComparePref*>(r.schemaCmp->FindKid(set.caption));
+        if (!s) {
+            s = static_cast<TSchemaComparePref*>(r.schemaCmp->AddKid());
+            s->FCaption = set.caption;
+            s->dbType = set.dbType;
+        }
+        AddFactorySchCmpSet(*s, set);
     }
 
     static const TTargetDef hosts[] = {

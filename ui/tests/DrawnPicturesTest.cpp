@@ -11,6 +11,7 @@
 
 #include "ui/GridToolbarPictures.h"
 #include "ui/MenuPictures.h"
+#include "ui/SchCmpPictures.h"
 #include "ui/ScsPictures.h"
 
 namespace qv {
@@ -21,12 +22,14 @@ struct TSet {
     const char* name;
     int count, width, height;
     std::function<const TPixmap*(int)> picture;
+    bool distinct = true; // false: entries that name one thing (a kind and its folder) share a picture
 };
 
 const TSet sets[] = {
     {"ilScs", kScsImageCount, 16, 16, ScsPicture},
     {"ilGridToolbar", kGridToolbarImageCount, 28, 14, GridToolbarImage},
     {"ilCmds' own", kCmdsOwnCount, 16, 14, CmdsOwnPicture},
+    {"ilSchCmpObj's objects", kSchCmpPictureCount, 16, 16, SchCmpPicture, false},
 };
 
 int Inked(const TPixmap& p) {
@@ -60,7 +63,7 @@ TEST(DrawnPictures, EverySetHasItsCountAtItsListsSizeWithoutBlankOrRepeatedPictu
             EXPECT_GE(Inked(*p), 20);
             EXPECT_EQ(p->Pixel(0, p->height - 1), clWhite) << "the ground in the corner the mask is read from";
             EXPECT_EQ(s.picture(i), p) << "made once";
-            for (int j = 0; j < i; ++j) EXPECT_NE(s.picture(j)->px, p->px) << "the same as picture " << j;
+            for (int j = 0; s.distinct && j < i; ++j) EXPECT_NE(s.picture(j)->px, p->px) << "the same as picture " << j;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "foundation/Kinds.h"
 #include "ui/GridToolbarPictures.h"
 #include "ui/PixelArt.h"
+#include "ui/SchCmpPictures.h"
 #include "ui/ScsPictures.h"
 #include "ui/win/GdiCanvas.h"
 
@@ -91,8 +92,18 @@ void FillDbTypeImages(HIMAGELIST list) {
         TPixmap& p = kinds.emplace_back(16, 16, clWhite);
         pix::Drum(p, 2, 1, 12, 14, RGBColor(GetRValue(c), GetGValue(c), GetBValue(c)), RGBColor(40, 40, 40));
     }
+    // Then an empty picture at 13, a plain object for the types the compare table does not know
+    // at 14, and the compare's type pictures from 15 on, each at its type's entry + 15.
+    static const TPixmap blank(16, 16, clWhite);
     AddPixmapImages(
-        list, kDbTypeCount, [&](int t) { return &kinds[size_t(t)]; }, clWhite);
+        list, kSchCmpObjImageCount,
+        [&](int t) -> const TPixmap* {
+            if (t < kDbTypeCount) return &kinds[size_t(t)];
+            if (t == kSchCmpObjImageBase - 2) return &blank;
+            if (t == kSchCmpObjImageBase - 1) return SchCmpOtherPicture();
+            return SchCmpPicture(t - kSchCmpObjImageBase);
+        },
+        clWhite);
 }
 
 void FillScsImages(HIMAGELIST list) { AddPixmapImages(list, kScsImageCount, ScsPicture, clWhite); }

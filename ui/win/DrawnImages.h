@@ -24,8 +24,11 @@ void FillCheckStateImages(HIMAGELIST list);
 
 // The colour of a database kind's pictures (grey for a value outside TDbType).
 COLORREF DbTypeColour(int dbType);
-// One small database picture per database kind appended in TDbType order, a drum (ui/PixelArt)
-// in the kind's colour: the filler of the shared ilSchCmpObj, whose database kinds stand at their ordinals.
+// The filler of the shared ilSchCmpObj: one small database picture per database kind in TDbType
+// order, a drum (ui/PixelArt) in the kind's colour, so the kinds stand at their ordinals; then
+// the schema compare's object pictures (ui/SchCmpPictures), type entry e at kSchCmpObjImageBase + e.
+constexpr int kSchCmpObjImageBase = 15;
+constexpr int kSchCmpObjImageCount = kSchCmpObjImageBase + 72;
 void FillDbTypeImages(HIMAGELIST list);
 
 // The source-control pictures (ui/ScsPictures) in their order: the filler of the shared ilScs.

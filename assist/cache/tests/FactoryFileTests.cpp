@@ -44,8 +44,11 @@ TEST(FactoryFile, IsTheFactoryTreeWithTheQueryFiles) {
     std::wstring err;
     ASSERT_TRUE(LoadFactoryTemplates(QV_QUERY_DIR, templates, err)) << EncodeUtf8(err);
     ASSERT_FALSE(templates.empty());
+    std::vector<TFactorySchCmpSet> sets;
+    ASSERT_TRUE(LoadFactorySchCmpSets(QV_QUERY_DIR, sets, err)) << EncodeUtf8(err);
+    ASSERT_FALSE(sets.empty());
     TPrefsRoot built(L"");
-    BuildFactoryPrefs(built, texts, templates);
+    BuildFactoryPrefs(built, texts, templates, sets);
     fs::path d = Scratch("built");
     built.raw_file = (d / "built.qvs").wstring();
     ASSERT_TRUE(built.Save());

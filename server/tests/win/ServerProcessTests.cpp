@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
@@ -515,6 +516,100 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
             << r.out;
     }
     fs::remove(job);
+}
+
+// "sc" on two schemas of a PostgreSQL database through the saved connections of an options file
+// ("qvs"): the script printed, written to "outfile" and logged in "logfile"; the rules and the
+// ignore list by name; every failure a message and exit code 1, a statement that fails under
+// "exec" too; and "exec" of a clean script.
+TEST(CommandLineUtility, SchemaCompareRunsEveryActionAndFailsLoudly) {
+    const std::wstring db = ServerAdminConn(dbPostgre).dbName;
+    {
+        TDbConnInfo a = ServerAdminConn(dbPostgre);
+        auto dbm = CreateDBManager(a.dbType, a.dcType);
+        ASSERT_TRUE(dbm->Connect(a)) << EncodeUtf8(dbm->lastError);
+        for (const wchar_t* q :
+             {L"DROP SCHEMA IF EXISTS qv_scc_src CASCADE", L"DROP SCHEMA IF EXISTS qv_scc_trg CASCADE",
+              L"CREATE SCHEMA qv_scc_src", L"CREATE SCHEMA qv_scc_trg",
+              L"CREATE TABLE qv_scc_src.t (id integer PRIMARY KEY, note text)",
+              L"CREATE TABLE qv_scc_trg.t (id integer PRIMARY KEY)", L"CREATE TABLE qv_scc_trg.gone (g integer)"})
+            ASSERT_TRUE(dbm->ExecNonQuery(q)) << EncodeUtf8(std::wstring(q) + L": " + dbm->lastError);
+        dbm->Disconnect();
+    }
+    const fs::path dir = fs::temp_directory_path() / "qv_sc_cmd";
+    fs::create_directories(dir);
+    const fs::path qvs = dir / "sc.qvs", out = dir / "sync.sql", log = dir / "sc.log";
+    {
+        TPrefsRoot root(FactoryFile().wstring());
+        ASSERT_TRUE(root.Load());
+        for (const wchar_t* name : {L"Dev", L"Prod"}) {
+            auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+            FillServerConn(*c, dbPostgre, dcPgLib, db, L"");
+            c->FCaption = name;
+        }
+        root.raw_file = qvs.wstring();
+        ASSERT_TRUE(root.Save());
+    }
+    const std::wstring base = L"nologo sc \"qvs:" + qvs.wstring() + L"\" srcconn:Dev dstconn:Prod ";
+    const std::wstring pair = L"srcname:" + db + L".qv_scc_src dstname:" + db + L".qv_scc_trg ";
+    struct Case {
+        std::wstring args;
+        DWORD code;
+        const char* says;
+        const char* saysNot;
+    } cases[] = {
+        {pair, 0, "Schema synchronization script:", "DROP TABLE"}, // target-only tables are never dropped
+        {pair + L"igntypes:Column", 0, "Schema synchronization script:", "note"},
+        {L"srcname:" + db + L".qv_scc_src dstname:" + db + L".nope", 1, "Destination object", nullptr},
+        {L"srcname:" + db + L".qv_scc_src dstname:" + db, 1, "Incompatible source and destination roots.", nullptr},
+        {pair + L"srcrules:Bogus", 1, "Source schema compare rules \"Bogus\" not found.", nullptr},
+        {pair + L"\"outfile:" + out.wstring() + L"\" \"logfile:" + log.wstring() + L"\"", 0, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const TRun r = RunProgram(QV_CMD_EXE, base + c.args);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        if (c.saysNot) EXPECT_EQ(r.out.find(c.saysNot), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("password"), std::string::npos);
+    }
+    {
+        const TRun r = RunProgram(QV_CMD_EXE, L"nologo sc \"qvs:" + qvs.wstring() + L"\" srcconn:Nobody dstconn:Prod");
+        EXPECT_EQ(r.code, 1u);
+        EXPECT_NE(r.out.find("Source connection \"Nobody\" not found."), std::string::npos) << r.out;
+    }
+    {
+        std::ifstream script(out);
+        const std::string text{std::istreambuf_iterator<char>(script), {}};
+        EXPECT_NE(text.find("ALTER TABLE"), std::string::npos) << text;
+        std::ifstream logIn(log);
+        const std::string logText{std::istreambuf_iterator<char>(logIn), {}};
+        EXPECT_FALSE(logText.empty());
+    } // closed: an open file cannot be removed here
+    // "exec" of a clean script; then one whose statement fails on the target's rows (a column
+    // that may not be null added to a table that has a row): exit 1 after it tried.
+    {
+        const std::wstring back = L"srcname:" + db + L".qv_scc_trg dstname:" + db + L".qv_scc_src action:exec";
+        const TRun r = RunProgram(QV_CMD_EXE, base + back);
+        EXPECT_EQ(r.code, 0u) << r.out;
+        EXPECT_NE(r.out.find("Execution completed without errors."), std::string::npos) << r.out;
+    }
+    {
+        TDbConnInfo a = ServerAdminConn(dbPostgre);
+        auto dbm = CreateDBManager(a.dbType, a.dcType);
+        ASSERT_TRUE(dbm->Connect(a));
+        for (const wchar_t* q :
+             {L"CREATE TABLE qv_scc_src.blocker (g integer, h integer NOT NULL)",
+              L"CREATE TABLE qv_scc_trg.blocker (g integer)", L"INSERT INTO qv_scc_trg.blocker VALUES (1)"})
+            ASSERT_TRUE(dbm->ExecNonQuery(q)) << EncodeUtf8(dbm->lastError);
+        dbm->Disconnect();
+    }
+    {
+        const TRun r = RunProgram(QV_CMD_EXE, base + pair + L"action:exec");
+        EXPECT_EQ(r.code, 1u) << r.out;
+        EXPECT_NE(r.out.find("Error: "), std::string::npos) << r.out;
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace qv

@@ -86,7 +86,7 @@ TEST(DrawnImageLists, LeavesTheListsEnlargedToLookAt) {
     }
     TList kinds(16, 16);
     FillDbTypeImages(kinds.h);
-    EXPECT_EQ(::ImageList_GetImageCount(kinds.h), kDbTypeCount);
+    EXPECT_EQ(::ImageList_GetImageCount(kinds.h), kSchCmpObjImageCount) << "the kinds, then the compare's objects";
     for (int i = 0; i < kDbTypeCount; ++i) ::ImageList_Draw(kinds.h, i, small.dc, 4 + i * 20, y, ILD_TRANSPARENT);
     ::StretchBlt(large.dc, 0, 0, w * scale, h * scale, small.dc, 0, 0, w, h, SRCCOPY);
     EXPECT_TRUE(SavePng(L"drawn_image_lists.png", large.dc, w * scale, h * scale));

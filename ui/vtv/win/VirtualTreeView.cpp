@@ -107,6 +107,15 @@ void TVirtualStringTree::SetColumnWidth(int i, int width) {
     Invalidate();
 }
 
+void TVirtualStringTree::SetColumnText(int i, const std::wstring& text) {
+    FColumns.at(static_cast<std::size_t>(i)).text = text;
+    if (!FHeader) return;
+    HDITEMW it{};
+    it.mask = HDI_TEXT;
+    it.pszText = const_cast<wchar_t*>(FColumns[static_cast<std::size_t>(i)].text.c_str());
+    ::SendMessageW(FHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&it));
+}
+
 void TVirtualStringTree::UpdateSortArrow() {
     if (!FHeader) return;
     for (int i = 0; i < ColumnCount(); ++i) {
@@ -182,6 +191,10 @@ void TVirtualStringTree::ModelChanged() {
     FSeenStamp = FModel.ChangeStamp();
     UpdateScrollBar();
     Invalidate();
+    if (FModel.TopRow() != FSeenTopRow) {
+        FSeenTopRow = FModel.TopRow();
+        if (OnTopRowChanged) OnTopRowChanged(*this);
+    }
 }
 
 void TVirtualStringTree::UpdateScrollBar() {
@@ -248,7 +261,7 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                 if (col == 0) {
                     const int level = static_cast<int>(node->Level());
                     const int bx = x + level * FIndent + (FIndent - kButtonSize) / 2, by = y + (h - kButtonSize) / 2;
-                    const bool kids = FModel.HasChildren(node);
+                    const bool kids = FModel.HasChildren(node) && !(OnHideButton && OnHideButton(*this, node));
                     if (FModel.Generation() != gen) return;
                     if (kids) {
                         RECT b{bx, by, bx + kButtonSize, by + kButtonSize};
@@ -281,6 +294,10 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                         }
                         textLeft += FImageWidth + 2;
                     }
+                }
+                if (OnDrawCellImage) {
+                    OnDrawCellImage(*this, dc, node, col, cell, textLeft);
+                    if (FModel.Generation() != gen) return;
                 }
                 const std::wstring text = FModel.GetText(node, col);
                 if (FModel.Generation() != gen) return;

@@ -50,6 +50,7 @@ public:
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
     int ColumnWidth(int i) const { return FColumns.at(static_cast<std::size_t>(i)).width; }
     void SetColumnWidth(int i, int width);
+    void SetColumnText(int i, const std::wstring& text);
     // The header's arrow follows the model's sort column and direction.
     void UpdateSortArrow();
     // The header's pictures (not owned; the caller keeps the list alive) and a column's one.
@@ -94,6 +95,14 @@ public:
     std::function<void(TVirtualStringTree&, PVirtualNode node, int column, TVTTextStyle& style)> OnPaintText;
     std::function<void(TVirtualStringTree&, HDC dc, PVirtualNode node, const RECT& r)> OnDrawImage;
     int FImageWidth = 0;
+    // A picture of its own in any cell, drawn before the cell's text: the handler draws from
+    // textLeft and moves it past what it drew.
+    std::function<void(TVirtualStringTree&, HDC dc, PVirtualNode node, int column, const RECT& cell, int& textLeft)>
+        OnDrawCellImage;
+    // True for a node whose expand button is not drawn (its children still show when expanded).
+    std::function<bool(TVirtualStringTree&, PVirtualNode node)> OnHideButton;
+    // The first row shown changed (scrolling, keys, a node brought into view).
+    std::function<void(TVirtualStringTree&)> OnTopRowChanged;
     // The tooltip of the cell under the mouse (empty: none; CR LF breaks lines), kept up for
     // FHintHideMs.
     std::function<std::wstring(TVirtualStringTree&, PVirtualNode node, int column)> OnGetHint;
@@ -141,6 +150,7 @@ private:
     int FPaintedRows = 0;
     std::uint64_t FRemovals = 0;  // counts the model's removals the view has seen
     std::uint64_t FSeenStamp = 0; // the model's change stamp the view shows
+    std::int64_t FSeenTopRow = 0; // the first row as the last repaint request saw it
     friend LRESULT CALLBACK VtvEditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 };
 

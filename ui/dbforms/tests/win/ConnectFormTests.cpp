@@ -331,7 +331,7 @@ TEST_F(ConnectDialog, AFailedSilentAttemptTellsItsReasonWhenTheDialogShows) {
             return true;
         },
     });
-    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 2, false), mrCancel);
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, false, 2, false), mrCancel);
     ASSERT_EQ(boxesWhenUp, 1u);
     const std::wstring head = L"Connection failed.\r\nCan't find Z:\\nowhere-qv\\libpq.dll: ";
     EXPECT_EQ(TBoxes::texts[0].rfind(head, 0), 0u) << EncodeUtf8(TBoxes::texts[0]);
@@ -525,7 +525,7 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
     // Both dialogs are gone; the shared list stays whole for its other users.
     HIMAGELIST kinds = SharedRes().ilSchCmpObj.Handle();
     ASSERT_NE(kinds, nullptr);
-    ASSERT_EQ(ImageList_GetImageCount(kinds), kDbTypeCount);
+    ASSERT_EQ(ImageList_GetImageCount(kinds), kSchCmpObjImageCount) << "the kinds, then the compare's objects";
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);

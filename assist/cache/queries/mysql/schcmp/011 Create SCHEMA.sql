@@ -1,0 +1,5 @@
+-- caption: Create SCHEMA
+-- qType: 3
+-- oType: Schema
+-- templType: CREATE
+CREATE SCHEMA $NAME$ DEFAULT CHARACTER SET $Charset$ COLLATE $Collation$;

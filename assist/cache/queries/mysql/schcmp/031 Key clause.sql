@@ -1,0 +1,5 @@
+-- caption: Key clause
+-- qType: 3
+-- oType: Primary Key,Unique Key,Index
+-- templType: DEFINITION
+$Clause$ $Columns$

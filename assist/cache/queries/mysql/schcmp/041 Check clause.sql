@@ -1,0 +1,5 @@
+-- caption: Check clause
+-- qType: 3
+-- oType: Check Constraint
+-- templType: DEFINITION
+CONSTRAINT $NAME$ CHECK ($VALUE$)

@@ -1,0 +1,31 @@
+-- caption: Foreign keys
+-- qType: 1
+-- pathNameCnt: 2
+-- hasValue: 1
+-- linkByVal: 2
+-- loadedObj: Foreign Key
+SELECT r.CONSTRAINT_SCHEMA, r.TABLE_NAME, r.CONSTRAINT_NAME, 'Foreign Key',
+       CONCAT('FOREIGN KEY (', GROUP_CONCAT(CONCAT('`', REPLACE(u.COLUMN_NAME, '`', '``'), '`') ORDER BY u.ORDINAL_POSITION SEPARATOR ', '),
+              ') REFERENCES ', IF(r.UNIQUE_CONSTRAINT_SCHEMA = r.CONSTRAINT_SCHEMA, '',
+                                  CONCAT('`', REPLACE(r.UNIQUE_CONSTRAINT_SCHEMA, '`', '``'), '`.')),
+              '`', REPLACE(r.REFERENCED_TABLE_NAME, '`', '``'), '` (',
+              GROUP_CONCAT(CONCAT('`', REPLACE(u.REFERENCED_COLUMN_NAME, '`', '``'), '`') ORDER BY u.ORDINAL_POSITION SEPARATOR ', '),
+              ')', IF(r.DELETE_RULE = 'RESTRICT', '', CONCAT(' ON DELETE ', r.DELETE_RULE)),
+              IF(r.UPDATE_RULE = 'RESTRICT', '', CONCAT(' ON UPDATE ', r.UPDATE_RULE))) AS value,
+       CONCAT('FOREIGN KEY (', GROUP_CONCAT(CONCAT('`', REPLACE(u.COLUMN_NAME, '`', '``'), '`') ORDER BY u.ORDINAL_POSITION SEPARATOR ', '),
+              ') REFERENCES `', REPLACE(r.UNIQUE_CONSTRAINT_SCHEMA, '`', '``'), '`.`', REPLACE(r.REFERENCED_TABLE_NAME, '`', '``'), '` (',
+              GROUP_CONCAT(CONCAT('`', REPLACE(u.REFERENCED_COLUMN_NAME, '`', '``'), '`') ORDER BY u.ORDINAL_POSITION SEPARATOR ', '),
+              ')', IF(r.DELETE_RULE = 'RESTRICT', '', CONCAT(' ON DELETE ', r.DELETE_RULE)),
+              IF(r.UPDATE_RULE = 'RESTRICT', '', CONCAT(' ON UPDATE ', r.UPDATE_RULE))) AS `Full definition__HIDDEN__DC__NR`,
+       CONCAT('`', REPLACE(r.UNIQUE_CONSTRAINT_SCHEMA, '`', '``'), '`.`', REPLACE(r.REFERENCED_TABLE_NAME, '`', '``'), '`')
+           AS `Refer table__HIDDEN__DC`,
+       '16' AS `SyncConfig__HIDDEN__DC`
+  FROM information_schema.REFERENTIAL_CONSTRAINTS r
+  JOIN information_schema.KEY_COLUMN_USAGE u
+    ON u.CONSTRAINT_SCHEMA = r.CONSTRAINT_SCHEMA AND u.TABLE_NAME = r.TABLE_NAME AND u.CONSTRAINT_NAME = r.CONSTRAINT_NAME
+ WHERE r.CONSTRAINT_SCHEMA = COALESCE($SCHEMA_NAME.STRING;NULL$, r.CONSTRAINT_SCHEMA)
+   AND r.TABLE_NAME = COALESCE($OBJECT_NAME.STRING;NULL$, r.TABLE_NAME)
+   AND r.CONSTRAINT_SCHEMA NOT IN ('mysql', 'information_schema', 'performance_schema', 'sys')
+ GROUP BY r.CONSTRAINT_SCHEMA, r.TABLE_NAME, r.CONSTRAINT_NAME, r.UNIQUE_CONSTRAINT_SCHEMA, r.REFERENCED_TABLE_NAME,
+          r.DELETE_RULE, r.UPDATE_RULE
+ ORDER BY 1, 2, 3

@@ -1,0 +1,5 @@
+-- caption: Drop FOREIGN KEY
+-- qType: 3
+-- oType: Foreign Key
+-- templType: DROP
+ALTER TABLE $SCHEMA_NAME.TRG$.$OBJECT_NAME.TRG$ DROP FOREIGN KEY IF EXISTS $NAME$;

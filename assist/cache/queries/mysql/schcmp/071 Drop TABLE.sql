@@ -1,0 +1,7 @@
+-- caption: Drop TABLE
+-- qType: 3
+-- oType: Table
+-- templType: DROP
+SET FOREIGN_KEY_CHECKS = 0;
+DROP TABLE IF EXISTS $SCHEMA_NAME.TRG$.$NAME$;
+SET FOREIGN_KEY_CHECKS = 1;

@@ -1,0 +1,5 @@
+-- caption: Drop FUNCTION
+-- qType: 3
+-- oType: Function
+-- templType: DROP
+DROP FUNCTION IF EXISTS $SCHEMA_NAME.TRG$.$NAME$;

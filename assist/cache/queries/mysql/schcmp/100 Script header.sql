@@ -1,0 +1,3 @@
+-- caption: (header)
+-- qType: 3
+$USE {SCHEMA_NAME.TRG}\;\n$

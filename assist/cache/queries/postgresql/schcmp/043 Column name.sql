@@ -1,0 +1,5 @@
+-- caption: Column name
+-- qType: 3
+-- oType: Column
+-- templType: NAME
+$NAME$

@@ -1,0 +1,5 @@
+-- caption: Create INDEX
+-- qType: 3
+-- oType: Index
+-- templType: CREATE
+$Index DDL$;

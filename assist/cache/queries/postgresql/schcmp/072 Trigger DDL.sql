@@ -1,0 +1,5 @@
+-- caption: Trigger DDL
+-- qType: 3
+-- oType: DML Trigger
+-- templType: DEFINITION
+$DDL$

@@ -1,0 +1,3 @@
+-- caption: (header)
+-- qType: 3
+SET check_function_bodies = false;$\n{}$

@@ -1,0 +1,192 @@
+// The compare's module as a target's commands reach it under Wine, on the PostgreSQL test server:
+// the schema and job compare windows on the saved connections and the editor's own, with the
+// options' rule sets and the editor's context; the script handed to the editor the window came
+// from while that editor lives; the object tree pane of the editor's connection; and a target
+// without options or connection naming what is missing.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assist/cache/tests/FactoryManager.h"
+#include "compare/schema/win/SchCmpTreePan.h"
+#include "compare/schema/win/SchemaCompareForm.h"
+#include "db/tests/DbTestEnv.h"
+#include "foundation/CommandTable.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/TargetPref.h"
+#include "foundation/prefs/ToolPrefs.h"
+#include "module/Module.h"
+#include "tools/pngshot/PngShot.h"
+#include "ui/win/BaseForm.h"
+#include "ui/win/DockPan.h"
+
+namespace qv {
+
+extern const TModule CompareModule;
+
+namespace {
+
+// One saved connection, the test server's, whose context match the test chooses.
+struct OneSaved final : ISavedConns {
+    TConnectPref pref{nullptr};
+    TDbSession* session = nullptr;
+    int byContext = 0;
+    int Count() override { return 1; }
+    TConnectPref* Pref(int i) override { return i == 0 ? &pref : nullptr; }
+    TDbSession* Session(int i) override { return i == 0 ? session : nullptr; }
+    int Find(const std::wstring& caption) override { return caption == pref.Caption() ? 0 : -1; }
+    int FindByContext(TDbType, const std::wstring&, const std::wstring&) override { return byContext; }
+};
+
+// A target as its commands see it: the test's options, connection and window, and what it was
+// asked to open or found missing.
+struct Target final : TCmdHost {
+    TTargetPref* pref = nullptr;
+    TDbSession* session = nullptr;
+    HWND wnd = nullptr;
+    std::vector<TOpenDoc> opened;
+    std::vector<std::wstring> missing;
+    TTargetPref* Pref() override { return pref; }
+    TDbSession* Session() override { return session; }
+    uintptr_t Window() override { return uintptr_t(wnd); }
+    bool OpenDocument(const TOpenDoc& d) override {
+        opened.push_back(d);
+        return true;
+    }
+    void Missing(uint32_t, const std::wstring& what) override { missing.push_back(what); }
+};
+
+struct NoRunner final : ICmdRunner {
+    intptr_t DoCmd(uint32_t, intptr_t) override { return 0; }
+    void DoCustomCommand(int) override {}
+};
+
+// The module's answer to command id on target.
+intptr_t RunCmd(Target& target, unsigned id) {
+    for (const TCmdRow& r : CompareModule.rows)
+        if (id >= r.first && id <= r.last) {
+            NoRunner runner;
+            return r.run(TCmdCall{target, runner, r, id, 0});
+        }
+    ADD_FAILURE() << "no row for " << id;
+    return -1;
+}
+
+class CompareModuleCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(root_.Load()) << "the shipped options file"; }
+    void SetUp() override {
+        SetFormsIniFileName((std::filesystem::temp_directory_path() / "qv-cmpmod-forms.ini").wstring());
+        ASSERT_TRUE(fm.Connect(dbPostgre, PgConnInfo()));
+        fm.pref.root = &root_;
+        saved.pref.FCaption = L"Saved PostgreSQL";
+        saved.session = &fm.am->session;
+        CompareModule.start(TModuleEnv{&saved});
+        tpref.root = &root_;
+        target.pref = &tpref;
+        target.session = &fm.am->session;
+        target.wnd = ::CreateWindowExW(0, L"STATIC", L"editor", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                       nullptr, nullptr);
+        ASSERT_NE(target.wnd, nullptr);
+        PublishCmdHost(uintptr_t(target.wnd), &target);
+    }
+    void TearDown() override {
+        WithdrawCmdHost(&target);
+        for (TfmSchemaCompare* f : OpenSchemaCompares()) delete f;
+        for (TSchemaCmpTreePane* p : OpenSchCmpTreePanes()) DestroyPaneWindow(p);
+        PumpQueued();
+        if (target.wnd) ::DestroyWindow(target.wnd);
+        CompareModule.stop();
+        fm.pref.root = nullptr;
+        SetFormsIniFileName({});
+    }
+    std::size_t RuleSets() const {
+        std::size_t n = 0;
+        for (int i = 0; root_.schemaCmp && i < root_.schemaCmp->Count(); ++i)
+            n += dynamic_cast<TSchemaComparePref*>(root_.schemaCmp->Kid(i)) != nullptr;
+        return n;
+    }
+
+    static inline TPrefsRoot root_{DecodeUtf8(QV_FACTORY_FILE)};
+    TFactoryManager fm;
+    OneSaved saved;
+    TTargetPref tpref{nullptr};
+    Target target;
+};
+
+TEST_F(CompareModuleCommands, OpenTheWindowsOnTheTargetsConnectionsAndHandItTheScript) {
+    // The editor's connection is the saved one: the saved connections as they are, it checked.
+    ASSERT_EQ(RunCmd(target, cmdCompareSchema), 1);
+    ASSERT_EQ(OpenSchemaCompares().size(), 1u);
+    TfmSchemaCompare* f = OpenSchemaCompares().back();
+    EXPECT_EQ(f->Caption(), L"Schema Compare");
+    EXPECT_TRUE(f->taskName.empty());
+    ASSERT_EQ(f->host.conns.size(), 1u);
+    EXPECT_EQ(f->host.conns[0].caption, L"Saved PostgreSQL");
+    ASSERT_TRUE(f->host.conns[0].open);
+    EXPECT_EQ(f->host.conns[0].open(), fm.am.get()) << "the saved entry opens its own manager";
+    EXPECT_EQ(f->host.ctxConn, 0);
+    ASSERT_TRUE(f->host.ctx);
+    EXPECT_EQ(f->host.ctx->dbName, TestEnv("QV_PG_DB"));
+    EXPECT_EQ(f->host.ruleSets.size(), RuleSets());
+    EXPECT_GT(RuleSets(), 0u);
+    EXPECT_NE(f->host.filtersFile.find(L"scfilters.xml"), std::wstring::npos);
+    // The script goes to the editor the window came from, and nowhere once that editor went.
+    ASSERT_TRUE(f->host.openInEditor);
+    EXPECT_TRUE(f->host.openInEditor(L"ALTER TABLE t ADD c integer;", L"sync.sql", L"qvtest", L"conn"));
+    ASSERT_EQ(target.opened.size(), 1u);
+    EXPECT_EQ(target.opened[0].text, L"ALTER TABLE t ADD c integer;");
+    EXPECT_EQ(target.opened[0].fileName, L"sync.sql");
+    EXPECT_EQ(target.opened[0].db, L"qvtest");
+    EXPECT_EQ(target.opened[0].connInfo, L"conn");
+    EXPECT_TRUE(target.opened[0].path.empty());
+    WithdrawCmdHost(&target);
+    EXPECT_FALSE(f->host.openInEditor(L"x", L"sync.sql", L"", L""));
+    EXPECT_EQ(target.opened.size(), 1u);
+    PublishCmdHost(uintptr_t(target.wnd), &target);
+
+    // An editor connection that is none of the saved ones comes first, and the job compare
+    // opens as its own window.
+    saved.byContext = -1;
+    ASSERT_EQ(RunCmd(target, cmdCompareJobs), 1);
+    ASSERT_EQ(OpenSchemaCompares().size(), 2u);
+    TfmSchemaCompare* j = OpenSchemaCompares().back();
+    EXPECT_EQ(j->Caption(), L"Job Compare");
+    EXPECT_EQ(j->taskName, L"Jobs");
+    ASSERT_EQ(j->host.conns.size(), 2u);
+    EXPECT_EQ(j->host.conns[0].am, fm.am.get());
+    EXPECT_EQ(j->host.conns[0].value, -1);
+    EXPECT_EQ(j->host.conns[1].caption, L"Saved PostgreSQL");
+    EXPECT_EQ(j->host.ctxConn, -1);
+    EXPECT_TRUE(target.missing.empty());
+}
+
+TEST_F(CompareModuleCommands, TheTreePaneOpensOnTheEditorsConnection) {
+    ASSERT_EQ(RunCmd(target, cmdSchemaCompareTree), 1);
+    EXPECT_TRUE(target.missing.empty());
+    ASSERT_EQ(OpenSchCmpTreePanes().size(), 1u);
+    TSchemaCmpTreePane* p = OpenSchCmpTreePanes().back();
+    EXPECT_EQ(p->Caption().rfind(L"PostgreSQL ", 0), 0u) << EncodeUtf8(p->Caption());
+    ASSERT_NE(p->form, nullptr);
+    EXPECT_FALSE(p->form->lblError->Visible()) << EncodeUtf8(p->form->lblError->Caption());
+    DestroyPaneWindow(p);
+    PumpQueued();
+    EXPECT_TRUE(OpenSchCmpTreePanes().empty());
+}
+
+TEST_F(CompareModuleCommands, ATargetWithoutOptionsOrConnectionSaysWhatIsMissing) {
+    Target bare;
+    for (unsigned id : {cmdCompareSchema, cmdCompareJobs, cmdSchemaCompareTree}) EXPECT_EQ(RunCmd(bare, id), 0) << id;
+    EXPECT_EQ(bare.missing,
+              (std::vector<std::wstring>{L"schema compare rules", L"schema compare rules", L"the completion manager"}));
+    EXPECT_TRUE(OpenSchemaCompares().empty());
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,101 @@
+// The compare's module: the "Schema Compare" window (61070) and the "Job Compare" window (61071)
+// opened on the saved connections with the editor's context checked in the scope tree, and the
+// schema compare object tree pane (61083) of the editor's connection.
+#include <windows.h>
+
+#include "assist/cache/AssistUnit.h"
+#include "compare/schema/win/SchCmpTreePan.h"
+#include "compare/schema/win/SchemaCompareForm.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Global.h"
+#include "foundation/prefs/CmdFacts.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/TargetPref.h"
+#include "foundation/prefs/ToolPrefs.h"
+#include "foundation/win/LogUnitWin.h"
+#include "foundation/win/MySysUtilsWin.h"
+#include "module/Module.h"
+
+namespace qv {
+
+extern const TModule CompareModule;
+
+namespace {
+
+// The process's saved connections, from the module's start on.
+ISavedConns* savedConns = nullptr;
+
+// The saved connection i's completion manager, connected when it was not.
+TAssistManager* OpenSaved(int i) {
+    TAssistManager* am = savedConns ? TAssistManager::OfSession(savedConns->Session(i)) : nullptr;
+    if (am && am->dbm && !am->dbm->connected) am->DbConnect(am->trm, false, true, false);
+    return am;
+}
+
+// What the window takes from the editor it was opened from: the saved connections with the
+// editor's own first when it is none of them, its context, the options' rule sets, and its
+// editor for the script while that editor lives.
+TSchCmpHost CompareHostOf(TCmdHost& h) {
+    TSchCmpHost host;
+    for (int i = 0, n = savedConns ? savedConns->Count() : 0; i < n; ++i)
+        if (const TConnectPref* p = savedConns->Pref(i))
+            host.conns.push_back({p->Caption(), nullptr, i, [i] { return OpenSaved(i); }});
+    TAssistManager* am = TAssistManager::OfSession(h.Session());
+    TAssistData ad;
+    if (am && am->pref && am->dbm && am->dbm->connected && am->InitAssistData(ad) && ad.ctxSrv) {
+        const std::wstring db = ad.GetCtxDB();
+        host.ctxConn = savedConns ? savedConns->FindByContext(am->pref->dbType, ad.ctxSrv->name(), db) : -1;
+        if (host.ctxConn < 0) host.conns.insert(host.conns.begin(), TDbTreeConn{am->GetConnName(), am, -1, nullptr});
+        host.ctx = TDbTreeContext{db, ad.GetCtxSchema(), L"", otNone};
+    }
+    auto* root = h.Pref() ? dynamic_cast<TPrefsRoot*>(h.Pref()->root) : nullptr;
+    if (root && root->schemaCmp)
+        for (int i = 0; i < root->schemaCmp->Count(); ++i)
+            if (auto* r = dynamic_cast<TSchemaComparePref*>(root->schemaCmp->Kid(i))) host.ruleSets.push_back(r);
+    const uintptr_t wnd = h.Window();
+    host.openInEditor = [wnd](const std::wstring& text, const std::wstring& file, const std::wstring& db,
+                              const std::wstring& conn) {
+        TCmdHost* target = wnd ? CmdHostOf(wnd) : nullptr;
+        TOpenDoc doc;
+        doc.text = text;
+        doc.fileName = file;
+        doc.db = db;
+        doc.connInfo = conn;
+        return target && target->OpenDocument(doc);
+    };
+    host.startProgram = [](const std::wstring& program, const std::wstring& params) {
+        return ShellExec(nullptr, program, params);
+    };
+    host.editorProgram = GetAppDir() + L"Scrivlet64.exe";
+    host.tempDir = GetTempDir();
+    host.filtersFile = GetUserVerDir() + L"scfilters.xml";
+    return host;
+}
+
+// The window compares by the rule sets of the target's options: a target without options has none.
+intptr_t RunCompare(const TCmdCall& c) {
+    if (!c.host.Pref()) return c.NotAvailable(L"schema compare rules");
+    return ShowSchemaCompare(CompareHostOf(c.host), int(c.Id())) ? 1 : 0;
+}
+
+intptr_t RunTreePane(const TCmdCall& c) {
+    TAssistManager* am = TAssistManager::OfSession(c.host.Session());
+    if (!am) return c.NotAvailable(L"the completion manager");
+    return ShowSchCmpTreePan(*am, HWND(c.host.Window()), nullptr) ? 1 : 0;
+}
+
+// Rows: ids, owner, preparations, state, context, handler.
+const TCmdRow kRows[] = {
+    {cmdCompareSchema, cmdCompareJobs, L"schema compare", 0, StateActive, nullptr, RunCompare},
+    {cmdSchemaCompareTree, cmdSchemaCompareTree, L"schema compare tree", 0, nullptr, nullptr, RunTreePane},
+};
+
+} // namespace
+
+const TModule CompareModule{.name = L"compare",
+                            .rows = kRows,
+                            .start = [](const TModuleEnv& env) { savedConns = env.savedConns; },
+                            .stop = [] { savedConns = nullptr; }};
+
+} // namespace qv
