@@ -10,3 +10,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+# The win32 preset compiles with SSE2 arithmetic (-msse2 -mfpmath=sse), not the x87 stack: doubles
+# are rounded to 64 bits at every step as on x86_64, so the 32-bit engine computes (and compares)
+# values exactly as the 64-bit one does. The preset sets it, so an existing build folder takes it
+# on its next configure too.

@@ -148,86 +148,90 @@ bool TTaskListScanner::ObjectPass(TScanSettings& s) {
 
 void TTaskListScanner::Execute() {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    GuardBoundary([] { return std::wstring(L"TTaskListScanner.Execute"); },
-                  [&] {
-                      DWORD lastFileScan = (FManualScans & 1) ? 0 : ::GetTickCount();
-                      DWORD lastObjScan = (FManualScans & 2) ? 0 : ::GetTickCount();
-                      bool filesDue = lastFileScan == 0;
-                      TraceTitled(L"Scan Thread", L"Begin thread execute");
-                      while (!Terminated()) {
-                          TScanSettings s;
-                          HANDLE first[2] = {FMutex, FTermEvent};
-                          const DWORD got = ::WaitForMultipleObjects(2, first, FALSE, INFINITE);
-                          if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED_0) break;
-                          std::vector<HANDLE> wait = {FTermEvent, FManualEvt};
-                          try {
-                              ReadScanSettings(s, dir_);
-                              const DWORD now = ::GetTickCount();
-                              if (!Terminated() && filesDue && now - lastFileScan >= DWORD(s.fileDelay) * 1000u) {
-                                  FilePass(s);
-                                  FManualScans &= ~1u;
-                                  filesDue = false;
-                                  lastFileScan = ::GetTickCount();
-                              }
-                              if (!filesDue)
-                                  for (size_t i = 0; i < s.folders.size() && i < kMaxWatched; ++i) {
-                                      HANDLE n = ::FindFirstChangeNotificationW(
-                                          s.folders[i].c_str(), TRUE,
-                                          FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
-                                              FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE);
-                                      if (n != INVALID_HANDLE_VALUE) wait.push_back(n);
-                                  }
-                              if (!s.entries.empty() && !Terminated() &&
-                                  ::GetTickCount() - lastObjScan >= DWORD(s.objDelay) * 1000u) {
-                                  ObjectPass(s);
-                                  FManualScans &= ~2u;
-                                  lastObjScan = ::GetTickCount();
-                              }
-                          } catch (...) {
-                              ::ReleaseMutex(FMutex);
-                              for (size_t i = 2; i < wait.size(); ++i) ::FindCloseChangeNotification(wait[i]);
-                              throw;
-                          }
-                          ::ReleaseMutex(FMutex);
-                          auto closeWatches = [&] {
-                              for (size_t i = 2; i < wait.size(); ++i) ::FindCloseChangeNotification(wait[i]);
-                          };
-                          if (ClientsEmpty()) {
-                              TraceTitled(L"Scan Thread", L"Send quit message");
-                              if (HWND w = ::FindWindowW(kScannerClass, kScannerTitle))
-                                  ::PostMessageW(w, WM_APP_UPDATETASKLIST, WPARAM(-1), 0);
-                              closeWatches();
-                              break;
-                          }
-                          const DWORD now = ::GetTickCount();
-                          int64_t timeout = int64_t(s.objDelay) * 1000 - (lastObjScan ? int64_t(now - lastObjScan) : 0);
-                          if (s.entries.empty()) timeout = INFINITE;
-                          if (filesDue)
-                              timeout =
-                                  std::min<int64_t>(timeout, int64_t(s.fileDelay) * 1000 -
-                                                                 (lastFileScan ? int64_t(now - lastFileScan) : 0));
-                          const DWORD w = ::WaitForMultipleObjects(
-                              DWORD(wait.size()), wait.data(), FALSE,
-                              timeout >= int64_t(INFINITE) ? INFINITE : DWORD(std::max<int64_t>(timeout, 0)));
-                          if (w == WAIT_OBJECT_0) {
-                              closeWatches();
-                              break;
-                          }
-                          if (w == WAIT_OBJECT_0 + 1) {
-                              const uint32_t m = FManualScans;
-                              if (m & 1) {
-                                  lastFileScan = 0;
-                                  filesDue = true;
-                              }
-                              if (m & 2) lastObjScan = 0;
-                              ::ResetEvent(FManualEvt);
-                          } else if (w >= WAIT_OBJECT_0 + 2 && w < WAIT_OBJECT_0 + wait.size()) {
-                              filesDue = true;
-                          }
-                          closeWatches();
-                      }
-                      TraceTitled(L"Scan Thread", L"End thread execute");
-                  });
+    GuardBoundary(
+        [] { return std::wstring(L"TTaskListScanner.Execute"); },
+        [&] {
+            DWORD lastFileScan = (FManualScans & 1) ? 0 : ::GetTickCount();
+            DWORD lastObjScan = (FManualScans & 2) ? 0 : ::GetTickCount();
+            bool filesDue = lastFileScan == 0;
+            TraceTitled(L"Scan Thread", L"Begin thread execute");
+            while (!Terminated()) {
+                TScanSettings s;
+                HANDLE first[2] = {FMutex, FTermEvent};
+                const DWORD got = ::WaitForMultipleObjects(2, first, FALSE, INFINITE);
+                if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED_0) break;
+                std::vector<HANDLE> wait = {FTermEvent, FManualEvt};
+                try {
+                    ReadScanSettings(s, dir_);
+                    const DWORD now = ::GetTickCount();
+                    const bool passNow = !Terminated() && filesDue && now - lastFileScan >= DWORD(s.fileDelay) * 1000u;
+                    // The folders are watched from before the pass: a file written while
+                    // it runs, or between its end and the wait, wakes the thread again
+                    // rather than waiting unseen for the next change.
+                    if (passNow || !filesDue)
+                        for (size_t i = 0; i < s.folders.size() && i < kMaxWatched; ++i) {
+                            HANDLE n = ::FindFirstChangeNotificationW(
+                                s.folders[i].c_str(), TRUE,
+                                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                    FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE);
+                            if (n != INVALID_HANDLE_VALUE) wait.push_back(n);
+                        }
+                    if (passNow) {
+                        FilePass(s);
+                        FManualScans &= ~1u;
+                        filesDue = false;
+                        lastFileScan = ::GetTickCount();
+                    }
+                    if (!s.entries.empty() && !Terminated() &&
+                        ::GetTickCount() - lastObjScan >= DWORD(s.objDelay) * 1000u) {
+                        ObjectPass(s);
+                        FManualScans &= ~2u;
+                        lastObjScan = ::GetTickCount();
+                    }
+                } catch (...) {
+                    ::ReleaseMutex(FMutex);
+                    for (size_t i = 2; i < wait.size(); ++i) ::FindCloseChangeNotification(wait[i]);
+                    throw;
+                }
+                ::ReleaseMutex(FMutex);
+                auto closeWatches = [&] {
+                    for (size_t i = 2; i < wait.size(); ++i) ::FindCloseChangeNotification(wait[i]);
+                };
+                if (ClientsEmpty()) {
+                    TraceTitled(L"Scan Thread", L"Send quit message");
+                    if (HWND w = ::FindWindowW(kScannerClass, kScannerTitle))
+                        ::PostMessageW(w, WM_APP_UPDATETASKLIST, WPARAM(-1), 0);
+                    closeWatches();
+                    break;
+                }
+                const DWORD now = ::GetTickCount();
+                int64_t timeout = int64_t(s.objDelay) * 1000 - (lastObjScan ? int64_t(now - lastObjScan) : 0);
+                if (s.entries.empty()) timeout = INFINITE;
+                if (filesDue)
+                    timeout = std::min<int64_t>(
+                        timeout, int64_t(s.fileDelay) * 1000 - (lastFileScan ? int64_t(now - lastFileScan) : 0));
+                const DWORD w = ::WaitForMultipleObjects(
+                    DWORD(wait.size()), wait.data(), FALSE,
+                    timeout >= int64_t(INFINITE) ? INFINITE : DWORD(std::max<int64_t>(timeout, 0)));
+                if (w == WAIT_OBJECT_0) {
+                    closeWatches();
+                    break;
+                }
+                if (w == WAIT_OBJECT_0 + 1) {
+                    const uint32_t m = FManualScans;
+                    if (m & 1) {
+                        lastFileScan = 0;
+                        filesDue = true;
+                    }
+                    if (m & 2) lastObjScan = 0;
+                    ::ResetEvent(FManualEvt);
+                } else if (w >= WAIT_OBJECT_0 + 2 && w < WAIT_OBJECT_0 + wait.size()) {
+                    filesDue = true;
+                }
+                closeWatches();
+            }
+            TraceTitled(L"Scan Thread", L"End thread execute");
+        });
     ::CoUninitialize();
 }
 

@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string_view>
+#include <utility>
 
 #include "../TaskFixture.h"
 #include "aids/tasklist/TaskObjScan.h"
@@ -113,6 +116,44 @@ TEST_F(TaskScannerCommands, ScanNowOrOnlyWatchThenRescanOnRequest) {
     EXPECT_FALSE(TaskScannerRunning());
     EXPECT_FALSE(std::filesystem::exists(root_ / "store" / "Quorvane.sfl"));
     TaskListCommand(2, intptr_t(pane));
+    ::DestroyWindow(pane);
+}
+
+// A pane that writes a second file the moment the scanner tells it it is reading the first:
+// the pass has listed the folder by then, so only a watch armed before the pass can see it.
+namespace {
+
+std::function<void()> gOnScanningFile;
+WNDPROC gStaticProc = nullptr;
+LRESULT CALLBACK WritingPaneProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_COPYDATA) {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        if (cds->dwData == WM_APP_TASKLISTSTATUS &&
+            std::wstring_view(static_cast<const wchar_t*>(cds->lpData)).starts_with(L"Scanning file ") &&
+            gOnScanningFile)
+            std::exchange(gOnScanningFile, nullptr)();
+        return TRUE;
+    }
+    return ::CallWindowProcW(gStaticProc, w, m, wp, lp);
+}
+
+} // namespace
+
+TEST_F(TaskScannerCommands, AFileWrittenWhileAPassRunsIsFoundByTheNext) {
+    const std::wstring src = Folder("src");
+    const std::wstring a = Write("src/a.sql", "-- TODO: a");
+    WriteSettings(dir, src, false);
+    HWND pane = PlainWindow();
+    gStaticProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WritingPaneProc)));
+    std::wstring b;
+    gOnScanningFile = [&] { b = Write("src/b.sql", "-- BUG: b"); };
+    TaskListCommand(1, intptr_t(pane));
+    TaskListCommand(0, 1);
+    EXPECT_TRUE(PumpUntil([&] { return StorePaths(dir).size() == 2; }, 10000));
+    EXPECT_FALSE(b.empty());
+    TaskListCommand(2, intptr_t(pane));
+    gOnScanningFile = nullptr;
     ::DestroyWindow(pane);
 }
 
