@@ -153,12 +153,21 @@ TEST(DataPivotWin, APostgresResultShowsAsPivotGridAndChartInPlaceOfTheGrid) {
             return true;
         })) << "the chart's bars lie outside its window";
         ASSERT_FALSE(ch.geometry.bars.empty()) << EncodeUtf8(ch.geometry.title);
-        for (const auto& b : ch.geometry.bars) {
+        // Each sample repaints the chart, and a paint lays its geometry out anew: the bars are
+        // taken as they were laid out, not read from storage the next paint replaces.
+        const std::vector<TPivotChartGeometry::TBar> bars = ch.geometry.bars;
+        int sampled = 0;
+        for (const auto& b : bars) {
             if (b.r.bottom - b.r.top < 6 || b.r.right - b.r.left < 4) continue;
+            ++sampled;
             const int x = (b.r.left + b.r.right) / 2, y = (b.r.top + b.r.bottom) / 2;
-            EXPECT_TRUE(Near(At(ch.Handle(), x, y), PivotSeriesColor(b.series), 10))
-                << b.series << " at " << x << "," << y;
+            const COLORREF got = At(ch.Handle(), x, y);
+            EXPECT_TRUE(Near(got, PivotSeriesColor(b.series), 10))
+                << "series " << b.series << " at " << x << "," << y << " in bar " << b.r.left << "," << b.r.top << "-"
+                << b.r.right << "," << b.r.bottom << ": got #" << std::hex << got << ", wants #"
+                << PivotSeriesColor(b.series) << std::dec;
         }
+        EXPECT_GE(sampled, 4) << "the four amounts each have a bar tall enough to sample";
         EXPECT_TRUE(Near(At(ch.Handle(), 3, 3), ch.backColor, 2));
         // the legend names its series: ink right of the first colour box
         ASSERT_FALSE(ch.geometry.legend.empty());
