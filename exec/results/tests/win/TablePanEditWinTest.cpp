@@ -201,6 +201,9 @@ TEST(TablePanEditWin, ATableWithoutKeyIsRefusedWithItsReason) {
 
 TEST(TablePanEditWin, TheEditorSitsOnItsCellFiltersKeysAndCommitsWithUndo) {
     InstallTablePanEdit();
+    // A cell's colour is sampled below: the pointer, wherever an earlier program left it, goes
+    // off the grid first, or the cell under it shows the hover colour.
+    ASSERT_TRUE(MovePointerTo({1000, 800}));
     TEditHost host;
     TTablePan* p = EditablePane(host.frame);
     ASSERT_NE(p, nullptr);
