@@ -1,7 +1,7 @@
 #include "extensions/ExtInputData.h"
 
 #include "assist/cache/AssistUnit.h"
-#include "compare/SchemaCompare.h"
+#include "compare/schema/SchemaCompare.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Kinds.h"

@@ -4,7 +4,7 @@
 // expansion and the root of an input-data document.
 #include <gtest/gtest.h>
 
-#include "compare/SchCmpUnit.h"
+#include "compare/schema/SchCmpUnit.h"
 #include "extensions/ExtInputData.h"
 #include "extensions/ExtIntf.h"
 #include "extensions/ExtIntfFS.h"
