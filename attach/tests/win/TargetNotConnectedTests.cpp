@@ -195,7 +195,8 @@ TEST_P(TargetNotConnected, F5AndThePlanSayWhyNothingRan) {
         TAssistManager* am = t->AssistMng();
         ASSERT_NE(am, nullptr);
         EXPECT_FALSE(am->dbm && am->dbm->connected);
-        EXPECT_FALSE(HasSyntaxThread(am) && am->syntaxThread->IsBgExecuting() != 0) << "a job started";
+        const TSyntaxThread* worker = SyntaxThreadOf(&am->session);
+        EXPECT_FALSE(worker && worker->IsBgExecuting() != 0) << "a job started";
         TSyntaxPan* pan = FindSyntaxPan(edit, L"Messages");
         ASSERT_NE(pan, nullptr) << "no Messages pane";
         const std::wstring rows = Rows(pan);
