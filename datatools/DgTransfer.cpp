@@ -47,32 +47,17 @@ void WriteHeading(IExportWriter& w, const std::wstring& path) {
 
 bool HasTarget(const TdgTable& t) { return !t.name.empty(); }
 
-// The script's file: written as <name>.tmp~ and renamed over the name once it is whole.
+// The script's file: the writer keeps the new version beside the name until Commit puts it in
+// place; a script that ends early (an exception, a stop) leaves the earlier file as it was.
 class TScriptFile {
 public:
-    TScriptFile(const std::wstring& name, int codePage) : name_(name), tmp_(name + L".tmp~") {
-        writer = MakeExportWriter(tmp_, codePage);
-    }
-    ~TScriptFile() {
-        if (writer) {
-            writer.reset();
-            std::error_code ec;
-            std::filesystem::remove(std::filesystem::path(tmp_), ec);
-        }
-    }
+    TScriptFile(const std::wstring& name, int codePage) : writer(MakeExportWriter(name, codePage)) {}
+    // Throws EExportFileError with the system's reason when the file cannot be put in place.
     void Commit() {
+        writer->Commit();
         writer.reset();
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(tmp_), std::filesystem::path(name_), ec);
-        if (ec) {
-            std::filesystem::remove(std::filesystem::path(tmp_), ec);
-            throw std::runtime_error(EncodeUtf8(L"Cannot write the file \"" + name_ + L"\"."));
-        }
     }
     PExportWriter writer;
-
-private:
-    std::wstring name_, tmp_;
 };
 
 // Switches a manager's statement logging off for as long as it lives.
