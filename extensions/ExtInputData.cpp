@@ -131,10 +131,11 @@ std::unique_ptr<TfsXMLDocument> InputDataOf(const TSchCmpItem& node, int dbType,
     return doc;
 }
 
-std::unique_ptr<TfsXMLDocument> BuildInputData(IExtTarget& target, IqvContextInfo& context) {
-    TAssistManager* am = target.AssistMng();
-    if (!am || !am->dbm) return nullptr;
-    TSchemaCompare cmp;
+namespace {
+
+// Loads the compare tree of the object named by the first count parts (database, schema, object)
+// into cmp, the object the tree's root; nullptr when it is not found.
+TSchCmpItem* LoadCompareTree(TSchemaCompare& cmp, TAssistManager* am, const std::wstring (&parts)[3], int count) {
     cmp.hasTarget = false;
     TSchCmpSide& src = cmp.objInfo[0];
     src.am = am;
@@ -142,11 +143,10 @@ std::unique_ptr<TfsXMLDocument> BuildInputData(IExtTarget& target, IqvContextInf
     src.pref = am->GetSchemaRules();
     if (!src.pref) return nullptr;
     if (!am->InitAssistData(src.ad)) return nullptr;
-    TDbType kind = am->dbm->dbType;
+    const TDbType kind = am->dbm->dbType;
     std::wstring name;
     int level = 0;
-    const std::wstring parts[3] = {W(context.GetDBName()), W(context.GetSchemaName()), W(context.GetObjectName())};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < count; ++i)
         if (!parts[i].empty()) {
             name += DelimName(parts[i], kind) + L".";
             level = i;
@@ -159,8 +159,44 @@ std::unique_ptr<TfsXMLDocument> BuildInputData(IExtTarget& target, IqvContextInf
     if (src.ad.qType == qtColumns) src.ad.qType = TQueryType(int(src.ad.qType) - 1);
     cmp.InitCompare();
     cmp.Compare();
-    TSchCmpItem* root = cmp.CmpRoot();
+    return cmp.CmpRoot();
+}
+
+} // namespace
+
+std::unique_ptr<TfsXMLDocument> BuildInputData(IExtTarget& target, IqvContextInfo& context) {
+    TAssistManager* am = target.AssistMng();
+    if (!am || !am->dbm) return nullptr;
+    const TDbType kind = am->dbm->dbType;
+    const std::wstring parts[3] = {W(context.GetDBName()), W(context.GetSchemaName()), W(context.GetObjectName())};
+    auto cmp = std::make_unique<TSchemaCompare>();
+    TSchCmpItem* root = LoadCompareTree(*cmp, am, parts, 3);
     if (!root) return nullptr;
+    // Rules whose queries list the parts of every table of a schema at once (SQLite's) give a
+    // table loaded alone no children: the table is then taken from its schema's tree.
+    // The schema and database are the ones the object was found in.
+    const TAssistData& found = cmp->objInfo[0].ad;
+    const std::wstring outer[3] = {found.pobj[1] ? found.pobj[1]->name() : parts[0],
+                                   found.pobj[2] ? found.pobj[2]->name() : parts[1], L""};
+    if (root->items.empty() && !parts[2].empty() && (!outer[0].empty() || !outer[1].empty())) {
+        auto whole = std::make_unique<TSchemaCompare>();
+        if (TSchCmpItem* container = LoadCompareTree(*whole, am, outer, 2)) {
+            TSchCmpItem* table = nullptr;
+            for (const auto& f : container->items) {
+                if (!f->IsFolder()) continue;
+                for (const auto& c : f->items)
+                    if (EqualText(c->objName, parts[2]) && EqualText(c->objType, root->objType)) {
+                        table = c.get();
+                        break;
+                    }
+                if (table) break;
+            }
+            if (table) {
+                cmp = std::move(whole);
+                root = table;
+            }
+        }
+    }
     if (kind == dbSqlite) ExpandSqliteItems(*root);
     const TSchCmpItem* start = root;
     std::wstring sub = W(context.GetSubName());
@@ -177,7 +213,7 @@ std::unique_ptr<TfsXMLDocument> BuildInputData(IExtTarget& target, IqvContextInf
         }
         if (!start) return nullptr;
     }
-    return InputDataOf(*start, int(am->dbm->dbType), src.srvVer, false);
+    return InputDataOf(*start, int(kind), am->dbm->ServerVsn, false);
 }
 
 } // namespace qv

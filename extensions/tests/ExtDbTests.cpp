@@ -79,13 +79,14 @@ std::vector<TServer> Servers() {
          {L"DROP TABLE IF EXISTS qv_ext_t2", L"DROP TABLE IF EXISTS orders",
           L"CREATE TABLE orders (id int PRIMARY KEY, note varchar(20))",
           L"INSERT INTO orders VALUES (1, 'a'), (2, 'b')"}},
+        // SQLite's catalogue calls an INTEGER PRIMARY KEY nullable: a NOT NULL column is declared
         {"SQLite",
          dbSqlite,
          SqliteConn,
          L"",
          {L"DROP TABLE IF EXISTS qv_ext_t2", L"DROP TABLE IF EXISTS orders",
-          L"CREATE TABLE orders (id INTEGER PRIMARY KEY, note VARCHAR(20))", L"INSERT INTO orders VALUES (1, 'a')",
-          L"INSERT INTO orders VALUES (2, 'b')"}},
+          L"CREATE TABLE orders (id INTEGER PRIMARY KEY, note VARCHAR(20) NOT NULL)",
+          L"INSERT INTO orders VALUES (1, 'a')", L"INSERT INTO orders VALUES (2, 'b')"}},
     };
 }
 
@@ -187,7 +188,7 @@ TEST_P(ExtDb, TheInputDataOfARealTableIsItsCompareTree) {
     EXPECT_NE(xml.find(L"name=\"id\""), std::wstring::npos) << U8(xml);
     EXPECT_NE(xml.find(L"name=\"note\""), std::wstring::npos);
     EXPECT_NE(xml.find(L"name=\"Columns\" type=\"Folder\""), std::wstring::npos) << U8(xml);
-    EXPECT_NE(xml.find(L"name=\"Nullable\" type=\"Attribute\" value=\"NOT NULL\""), std::wstring::npos);
+    EXPECT_NE(xml.find(L"name=\"Nullable\" type=\"Attribute\" value=\"NOT NULL\""), std::wstring::npos) << U8(xml);
 
     // a sub-name no folder of the table holds gives no document; neither does a missing table
     TIntf<IqvContextInfo> sub(ExtIntf::TCommandContext::CreateNew(s.db == dbMySql ? s.conn().dbName : L"", s.schema,
