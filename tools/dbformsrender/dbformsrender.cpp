@@ -44,7 +44,7 @@ bool RenderConnect(const TShot& s, const std::wstring& dir) {
     TConnectPref* conn = NewConnectPref(r);
     std::unique_ptr<TDBManager> dbm;
     auto* form = new TfmConnect(nullptr);
-    form->Setup(&dbm, &conn, nullptr, false);
+    form->Setup(&dbm, &conn, false, false);
     form->Prepare(s.showType);
     form->Show();
     // After the show: it restores the options' state from the forms file.
@@ -63,7 +63,7 @@ bool RenderDroppedDown(const TConnRecord& r, std::unique_ptr<TDBManager> dbm, HW
                        const std::wstring& file) {
     TConnectPref* conn = NewConnectPref(r);
     auto* form = new TfmConnect(nullptr);
-    form->Setup(&dbm, &conn, nullptr, false);
+    form->Setup(&dbm, &conn, false, false);
     form->Prepare(0);
     form->Show();
     form->SetOptionsVisible(true);
