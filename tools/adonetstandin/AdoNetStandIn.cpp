@@ -134,6 +134,7 @@ HRESULT TAdoNetStandIn::FetchRows(IDbManagerFetch* sink) {
 
 HRESULT TAdoNetStandIn::ExecuteText(BSTR text, int descType, BYTE* succeeded) {
     const HRESULT hr = Record("ExecuteText", S(text) + L"|" + N(descType));
+    lastText = S(text);
     if (S(text) == L"--prepared--" && descType == 3) {
         // The add-in reads the bound values now, so each address must still hold its value.
         std::vector<BoundParam> row;
@@ -197,7 +198,7 @@ HRESULT TAdoNetStandIn::CloneManager(IDbManager** clone) {
 
 HRESULT TAdoNetStandIn::NextMessage(BSTR* text, int* line, int* isWarning, BYTE* more) {
     const HRESULT hr = Record("NextMessage", L"");
-    if (messages.empty()) {
+    if (messages.empty() || (!messagesFor.empty() && lastText != messagesFor)) {
         *text = nullptr;
         *line = 0;
         *isWarning = 0;

@@ -32,6 +32,10 @@ public:
     int bindStatus = 0, fetchDelivered = 0, syntaxCount = 0;
     std::vector<Column> columns;
     std::deque<Message> messages;
+    // When set, the messages answer only after an ExecuteText of this text (a row's statement,
+    // not the transaction's start that comes first).
+    std::wstring messagesFor;
+    std::wstring lastText; // the text of the last ExecuteText
     std::wstring version = L"15.2.1", providers;
     std::map<std::string, HRESULT> fail; // method name -> the failing answer it gives
     // FetchRows: one row a call, each cell its bytes (none: NULL); kinds records the storage kind

@@ -508,6 +508,7 @@ TEST_F(AdoNetTest, BulkInsertHandsEachRowToTheBufferCall) {
     // The add-in reports the row's failure as a message: the row failed, the run stops (1).
     addin.buffers.clear();
     addin.messages = {{L"Cannot insert the value NULL into column 'NAME'", 1, false}};
+    addin.messagesFor = L"--prepared--";
     log.clear();
     EXPECT_EQ(t.ExecInsertDML(m, 0, 1, logMsg, nullptr, ikBind, 0), 0);
     EXPECT_EQ(addin.buffers.size(), 1u);

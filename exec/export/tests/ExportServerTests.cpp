@@ -345,11 +345,18 @@ protected:
     }
     // Exports the objects with the settings into out and waits for the end.
     void Export(int cmd, std::vector<std::wstring> objs, const fs::path& out, const TExportFormat& fmt) {
+        for (const auto& e : ExportFailing(cmd, std::move(objs), out, fmt, false)) ADD_FAILURE() << EncodeUtf8(e);
+    }
+    // The same, for an export that is meant to fail: the errors it reported.
+    std::vector<std::wstring> ExportFailing(int cmd, std::vector<std::wstring> objs, const fs::path& out,
+                                            const TExportFormat& fmt, bool withSummary = true) {
         TAssistExportThread t(*am, cmd, std::move(objs), out.wstring(), false, fmt, Events());
         t.Start();
         t.Wait();
-        for (const auto& e : errors_) ADD_FAILURE() << EncodeUtf8(e);
-        errors_.clear();
+        std::vector<std::wstring> errors;
+        errors.swap(errors_);
+        if (withSummary && warned_) errors.push_back(summary_); // a failure that ended the export
+        return errors;
     }
     // The server's rows of the values table, cells as the store reads them, the header first.
     TRows Source() {
@@ -554,13 +561,15 @@ TEST_P(ExportServer, CodePagesGiveTheirMarksAndTheSameText) {
         EXPECT_NE(t.find(L"\U0001F600 Z\u00fcrich"), std::wstring::npos);
     }
 #ifdef _WIN32
-    // An 8-bit code page writes its own bytes, no mark.
+    // An 8-bit code page that cannot store a character of the rows (the emoji) refuses the export
+    // instead of writing it as another character: the file the user had stays as it was.
     TExportFormat f = Fmt(efCSV);
     f.codePage = 1252;
-    Export(cmdExportTo, {GetParam().vals}, dir_ / "cp1252.csv", f);
-    const std::string bytes = ReadBytes(dir_ / "cp1252.csv");
-    EXPECT_EQ(bytes.compare(0, 5, "\"id\","), 0);
-    EXPECT_NE(bytes.find("Z\xFCrich"), std::string::npos);
+    { std::ofstream(dir_ / "cp1252.csv", std::ios::binary) << "earlier"; }
+    const auto errors = ExportFailing(cmdExportTo, {GetParam().vals}, dir_ / "cp1252.csv", f);
+    ASSERT_FALSE(errors.empty()) << "the lossy export was reported as done";
+    EXPECT_NE(errors.back().find(L"U+1F600"), std::wstring::npos) << EncodeUtf8(errors.back());
+    EXPECT_EQ(ReadBytes(dir_ / "cp1252.csv"), "earlier");
 #endif
 }
 
