@@ -62,19 +62,30 @@ uint64_t TDgRandom::Next() {
     return result;
 }
 
+namespace {
+
+// The 128-bit product of a and b: its low half returned, its high half in high (the 32-bit
+// compilers have no 128-bit integer).
+uint64_t MulWide(uint64_t a, uint64_t b, uint64_t& high) {
+    const uint64_t aLo = a & 0xFFFFFFFFu, aHi = a >> 32, bLo = b & 0xFFFFFFFFu, bHi = b >> 32;
+    const uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
+    const uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    high = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
+    return (mid << 32) | (ll & 0xFFFFFFFFu);
+}
+
+} // namespace
+
 uint64_t TDgRandom::Below(uint64_t n) {
     if (n == 0) return 0;
     // Lemire's multiply-and-reject: exact for every n.
-    unsigned __int128 m = (unsigned __int128)Next() * n;
-    uint64_t low = uint64_t(m);
+    uint64_t high = 0;
+    uint64_t low = MulWide(Next(), n, high);
     if (low < n) {
         const uint64_t threshold = (0 - n) % n;
-        while (low < threshold) {
-            m = (unsigned __int128)Next() * n;
-            low = uint64_t(m);
-        }
+        while (low < threshold) low = MulWide(Next(), n, high);
     }
-    return uint64_t(m >> 64);
+    return high;
 }
 
 int64_t TDgRandom::Between(int64_t lo, int64_t hi) {

@@ -158,13 +158,17 @@ TEST(SvnEngine, ALoginGoesOnStandardInputNeverOnTheCommandLine) {
     ASSERT_EQ(RunProgram({Tool(L"svnserve"), L"-d", L"--listen-host", L"127.0.0.1", L"--listen-port",
                           std::to_wstring(port), L"-r", dir.path, L"--pid-file", pidFile}),
               0);
+    // Stops the server and takes the login file away at once, whatever the rest of the folder's
+    // clean-up manages while the server's last files are being closed.
     struct TKill {
-        std::wstring pid;
+        std::wstring pid, passwd;
         ~TKill() {
             const std::wstring p = TrimStr(ReadText(pid));
             if (!p.empty()) RunProgram({Tool(L"kill"), p});
+            std::error_code ec;
+            std::filesystem::remove(FsOf(passwd), ec);
         }
-    } kill{pidFile};
+    } kill{pidFile, repo + L"/conf/passwd"};
     for (int i = 0; i < 50 && !IsFile(pidFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::wstring url = L"svn://127.0.0.1:" + std::to_wstring(port) + L"/repo";
     const std::wstring wsp = IncludeTrailingDelim(dir.Sub(L"ws"));

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "assist/cache/tests/FactoryManager.h"
@@ -32,6 +33,15 @@
 
 namespace qv {
 namespace {
+
+// A thread timer's procedure is a WINAPI function, which a lambda cannot be on the 32-bit
+// compilers: each timer of a test runs its body through one of these.
+template <int N>
+std::function<void(UINT_PTR)> timerBody;
+template <int N>
+void CALLBACK RunTimerBody(HWND, UINT, UINT_PTR id, DWORD) {
+    if (timerBody<N>) timerBody<N>(id);
+}
 
 namespace fs = std::filesystem;
 
@@ -317,12 +327,13 @@ TEST_F(SchCmpWindows, OpensTheStandaloneEditorAndClosesWhileComparing) {
     static bool closedWhileComparing = false;
     closing = f;
     closedWhileComparing = false;
-    ::SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+    timerBody<1> = [](UINT_PTR id) {
         if (!closing || !closing->isComparing) return;
         ::KillTimer(nullptr, id);
         closedWhileComparing = true;
         closing->Close();
-    });
+    };
+    ::SetTimer(nullptr, 0, 1, RunTimerBody<1>);
     f->btnNext->Click();
     ASSERT_TRUE(PumpUntil([] { return OpenSchemaCompares().empty(); }, 60000));
     closing = nullptr;
@@ -444,7 +455,7 @@ TEST_F(SchCmpWindows, TreePaneLoadsTheConnectionAndSavesADebugFile) {
 TEST_F(SchCmpWindows, ThePaneClosedDuringItsLoadGoesWhenTheLoadReturns) {
     static bool closed = false, stillLoading = false;
     closed = stillLoading = false;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR, DWORD) {
+    timerBody<2> = [](UINT_PTR) {
         const std::vector<TSchemaCmpTreePane*> panes = OpenSchCmpTreePanes();
         if (closed || panes.empty() || !panes.back()->form || !panes.back()->form->loading) return;
         TfrmSchCmpTree* f = panes.back()->form;
@@ -452,7 +463,8 @@ TEST_F(SchCmpWindows, ThePaneClosedDuringItsLoadGoesWhenTheLoadReturns) {
         stillLoading = f->loading;
         closed = true;
         DestroyPaneWindow(panes.back());
-    });
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunTimerBody<2>);
     ASSERT_NE(timer, 0u);
     ShowSchCmpTreePan(*fm.am, nullptr, nullptr);
     ::KillTimer(nullptr, timer);
