@@ -6,6 +6,7 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/Kinds.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 #include "script/ScriptValue.h"
 #include "script/ScriptXml.h"
 
@@ -35,8 +36,6 @@ TSchCmpItem* AddChild(TSchCmpItem& parent, const std::wstring& type, const std::
     it->value[0] = value;
     return parent.Add(std::move(it), -1, type == L"Attribute" ? std::wstring() : PluralOf(type));
 }
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 // "id DESC" -> id, DESC; only a word the name is separated from by a blank is an order word:
 // a column named xdesc keeps its name.

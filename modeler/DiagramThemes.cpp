@@ -112,7 +112,6 @@ struct EThemeFile : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string Utf8(const std::wstring& s) { return EncodeUtf8(s); }
 std::wstring Wide(const char* s) { return DecodeUtf8(s); }
 
 pugi::xml_attribute Required(const pugi::xml_node& n, const char* name) {
@@ -185,7 +184,7 @@ void SetInt(pugi::xml_node& n, const char* name, std::int64_t v) { n.append_attr
 
 void WriteFont(pugi::xml_node parent, const char* name, const TDgrFontSpec& f) {
     pugi::xml_node n = parent.append_child(name);
-    n.append_attribute("name") = Utf8(f.FName).c_str();
+    n.append_attribute("name") = EncodeUtf8(f.FName).c_str();
     SetInt(n, "height", f.FHeight);
     SetInt(n, "color", f.FColor);
     int st = 0;
@@ -260,16 +259,16 @@ void TqvDiagramThemes::Save(const std::wstring& FileName) {
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
     pugi::xml_node root = doc.append_child("dbdgrthemes");
-    root.append_attribute("version") = Utf8(ModuleVerText()).c_str();
+    root.append_attribute("version") = EncodeUtf8(ModuleVerText()).c_str();
     root.append_attribute("modified") = 1;
     for (const auto& t : *this) {
         pugi::xml_node n = root.append_child("theme");
-        n.append_attribute("name") = Utf8(t->Name()).c_str();
+        n.append_attribute("name") = EncodeUtf8(t->Name()).c_str();
         SetInt(n, "connstyle", t->DefConnStyle);
         SetInt(n, "linkstyle", t->DefLinkStyle);
         SetInt(n, "linkcolor", t->LinkColor);
         SetInt(n, "linkwidth", t->LinkWidth);
-        n.append_attribute("comment") = Utf8(t->Comment()).c_str();
+        n.append_attribute("comment") = EncodeUtf8(t->Comment()).c_str();
         for (int i = 0; i < 3; ++i) {
             const TqvDBObjectStyle& s = *t->DBObjStyles[i];
             pugi::xml_node x = n.append_child("style");

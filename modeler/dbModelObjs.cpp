@@ -11,8 +11,6 @@ const wchar_t* const LinkTypeNames[5] = {L"Simple", L"1:1 Identifying", L"1:1 No
 
 namespace {
 
-bool SameList(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b) { return a == b; }
-
 bool ListHasText(const std::vector<std::wstring>& list, const std::wstring& s) {
     for (const std::wstring& x : list)
         if (EqualText(x, s)) return true;
@@ -64,7 +62,7 @@ bool TlmLink::Equals(const TdmNamedObject* obj) const {
     if (!TdmNamedObject::Equals(obj)) return false;
     const auto* l = static_cast<const TlmLink*>(obj);
     return EqualText(refDB, l->refDB) && EqualText(refSchema, l->refSchema) && EqualText(refTable, l->refTable) &&
-           SameList(srcColumns, l->srcColumns) && SameList(refColumns, l->refColumns);
+           srcColumns == l->srcColumns && refColumns == l->refColumns;
 }
 
 bool TlmLink::IsRef(const TlmDBObject* ref) const {
@@ -82,7 +80,7 @@ void TlmIndex::Assign(const TdmNamedObject& source) {
 bool TlmIndex::Equals(const TdmNamedObject* obj) const {
     if (!TdmNamedObject::Equals(obj)) return false;
     const auto* x = static_cast<const TlmIndex*>(obj);
-    return key == x->key && SameList(columns, x->columns);
+    return key == x->key && columns == x->columns;
 }
 
 void TlmDBObject::Assign(const TdmNamedObject& source) {

@@ -2,7 +2,7 @@
 // the project's workspace folder (found, picked or created by the connect step), repository
 // paths mapped to local ones through the client's view. The password reaches p4 only on
 // standard input ("login -a"); change descriptions go on standard input too, every line of a
-// message indented as the specification format wants.
+// message indented as the change form wants.
 #pragma once
 #include "scs/ScsEngine.h"
 #include "scs/ScsUi.h"
@@ -45,7 +45,7 @@ public:
     void ConnectEngine(const std::wstring& login, const std::wstring& password) override;
     TScsCmd MakeCmd(const std::vector<std::wstring>& args) override;
 
-    // The change specification of a submit: the description's every line indented by a tab.
+    // The change form of a submit: the description's every line indented by a tab.
     static std::string ChangeSpec(const std::wstring& msg, const std::vector<std::wstring>& depotFiles, bool utf8);
 
     bool isUtf8 = false;
