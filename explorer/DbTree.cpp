@@ -552,9 +552,8 @@ std::wstring TDbTreeModel::FileTimeText(const std::wstring& path) {
     std::error_code ec;
     const auto ft = std::filesystem::last_write_time(std::filesystem::path(path), ec);
     if (ec) return {};
-    // The file clock's epoch differs by platform: the time is carried over by the two clocks' now.
-    const auto sys = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                                            ft - std::filesystem::file_time_type::clock::now());
+    // The file clock's epoch differs by platform; its own conversion gives the same time each read.
+    const auto sys = std::chrono::file_clock::to_sys(ft);
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
     if (secs <= 0) return {};
     const double utc = 25569.0 + double(secs) / 86400.0;

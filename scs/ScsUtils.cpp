@@ -133,7 +133,9 @@ namespace {
 
 TDateTime ToLocalDate(fs::file_time_type t) {
     using namespace std::chrono;
-    const auto sys = time_point_cast<milliseconds>(t - fs::file_time_type::clock::now() + system_clock::now());
+    // The file clock's own conversion: carrying the time over by the two clocks' "now" read one
+    // after the other moves it by the time between the reads, and two reads of one file differ.
+    const auto sys = time_point_cast<milliseconds>(file_clock::to_sys(t));
     const double ms = double(sys.time_since_epoch().count());
     const TDateTime utc = 25569.0 + ms / 86400000.0;
     return SysSeams().utcToLocal(utc);

@@ -149,7 +149,10 @@ TEST(SvnEngine, ALoginGoesOnStandardInputNeverOnTheCommandLine) {
     TTempDir dir;
     const std::wstring repo = dir.Sub(L"repo");
     MakeSvnRepo(repo);
-    const std::string pw = "p\"w d&x|y";
+    // svnserve keeps its logins in the clear in the repository's own folder: the case has a
+    // password of its own, with the characters a command line would split or quote, and not one
+    // of the run's secrets that no file of ours may hold.
+    const std::string pw = "s\"v n&q|z";
     WriteText(repo + L"/conf/svnserve.conf",
               "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
     WriteText(repo + L"/conf/passwd", "[users]\nqv = " + pw + "\n");
