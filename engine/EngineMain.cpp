@@ -232,7 +232,7 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
 
 using namespace qv;
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
             InstallWin32Seams();
@@ -254,6 +254,16 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
             break;
         case DLL_PROCESS_DETACH:
+            if (reserved) {
+                // The process is ending, under the loader's lock, and the system has ended its other
+                // threads already: a join, a lock one of them held or a message to one of their
+                // windows would wait for ever (the host's window would stay and its process with
+                // it). Only what needs no other thread is done; the rest goes with the process.
+                GuardBoundary([] { return std::wstring(L"AttachProcessEnding"); }, [] { AttachProcessEnding(); });
+                TraceTitled(L"Prefs", L"Detach");
+                RemoveCrashHook();
+                break;
+            }
             StopModules(EngineModules());
             GuardBoundary([] { return std::wstring(L"FreeTargetAssistPan"); }, [] { FreeTargetAssistPan(); });
             GuardBoundary([] { return std::wstring(L"FreeTextPreview"); }, [] { FreeTextPreview(); });

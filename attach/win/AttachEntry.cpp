@@ -8,6 +8,7 @@
 
 #include "assist/EditUnit.h"
 #include "attach/win/AppIntf.h"
+#include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -188,6 +189,11 @@ void AttachUnitInit() {
     ExcFloodProc = &AttachExceptionThreshold;
     CreateProcessListAndApp();
     AttachDockingInit();
+}
+
+void AttachProcessEnding() {
+    LibUnloading = true;
+    if (TargetList) TargetList->SaveUsedTargets();
 }
 
 void AttachUnitFinal() {

@@ -32,6 +32,10 @@ void AttachGetAppIntf(IqvApplication** intf);
 // Unit initialisation (once, at library load) and finalisation (at unload), in their orders.
 void AttachUnitInit();
 void AttachUnitFinal();
+// The end of a process that is terminating: its other threads were ended by the system, so
+// nothing here may wait for one (a thread, a lock it held, a window of it). The options of the
+// targets used are saved; everything else goes with the process.
+void AttachProcessEnding();
 // Called by the log after the 101st exception.
 void AttachExceptionThreshold(const std::wstring& text, const std::wstring& details, bool showBox);
 

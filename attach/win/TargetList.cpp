@@ -137,15 +137,19 @@ TTargetList::~TTargetList() {
                       ::CoUninitialize();
                       if (!isPrivate && ::GetModuleHandleW(L"madExcept32.dll")) LibUnloading = true;
                       if (prefs && !isPrivate) {
-                          for (TPref* p : TargetPrefs()) {
-                              auto* t = static_cast<TTargetPref*>(p);
-                              if (t->isUsed)
-                                  GuardBoundary([] { return std::wstring(L"PrefsSaveTarget"); },
-                                                [&] { PrefsSaveTarget(t, true); });
-                          }
+                          SaveUsedTargets();
                           prefs.reset();
                       }
                   });
+}
+
+void TTargetList::SaveUsedTargets() {
+    if (!prefs || isPrivate) return;
+    for (TPref* p : TargetPrefs()) {
+        auto* t = static_cast<TTargetPref*>(p);
+        if (t->isUsed)
+            GuardBoundary([] { return std::wstring(L"PrefsSaveTarget"); }, [&] { PrefsSaveTarget(t, true); });
+    }
 }
 
 void TTargetList::DeleteSharedManagers() {

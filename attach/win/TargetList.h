@@ -73,6 +73,10 @@ public:
     void EnumWnd(TTargetPref* trg);
     TTargetPref* PrefsFind(HWND trgWnd);
     void PrefsSaveTarget(TTargetPref* trg, bool updateStat);
+    // The options of every target this process used, with their typing statistics: what the list
+    // saves when it goes, for a process that ends without taking it down (its other threads are
+    // gone then, and nothing that waits for them may run).
+    void SaveUsedTargets();
     // The spelling languages into the live options and into a fresh copy of the options file,
     // which is saved alone, so that other unsaved changes are not written with them.
     void PrefsSaveSpellLang(const std::wstring& langs);

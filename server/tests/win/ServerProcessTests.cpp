@@ -110,7 +110,7 @@ bool Eventually(const std::function<bool()>& f, DWORD ms = 10000) { return PumpU
 // and only those two programs allowed as hosts; put back as they were afterwards.
 class UserOptions {
 public:
-    explicit UserOptions(const std::wstring& classes = L"") {
+    explicit UserOptions(const std::wstring& classes = L"", const std::wstring& sqliteDb = L"") : sqliteDb_(sqliteDb) {
         InstallWin32Seams();
         ResetFolderCaches();
         dir_ = fs::path(GetUserRootDir()) / "9.0";
@@ -121,14 +121,14 @@ public:
         ok = Write(classes);
         ::RegCreateKeyExW(HKEY_CURRENT_USER, ProductRegKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
                           &key_, nullptr);
-        const wchar_t allow[] = L"qv_testhost.exe;notepad.exe";
+        const wchar_t allow[] = L"qv_testhost.exe;notepad.exe;wordpad.exe";
         ok = ok && key_ &&
              ::RegSetValueExW(key_, RegAllowTargets, 0, REG_SZ, reinterpret_cast<const BYTE*>(allow), sizeof(allow)) ==
                  ERROR_SUCCESS;
     }
     // classes: the target's window classes, empty for the test host's EDIT, RichEdit and Scintilla.
     bool Write(const std::wstring& classes) {
-        if (!WriteTestOptions(options_, L"qv_testhost.exe,notepad.exe")) return false;
+        if (!WriteTestOptions(options_, L"qv_testhost.exe,notepad.exe,wordpad.exe", sqliteDb_)) return false;
         if (classes.empty()) return true;
         TPrefsRoot root(options_.wstring());
         if (!root.Load()) return false;
@@ -149,6 +149,7 @@ public:
     bool ok = false;
 
 private:
+    std::wstring sqliteDb_;
     fs::path dir_, options_;
     bool had_ = false;
     HKEY key_ = nullptr;
@@ -351,6 +352,96 @@ TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
         << "the CBT hook outlived the server";
     ::PostMessageW(npMain, WM_CLOSE, 0, 0);
     EXPECT_NE(notepad.WaitExit(10000), 999u);
+}
+
+// An editor's text, asked of its own process (GetWindowText answers another process's window
+// with its caption only).
+std::wstring WindowText(HWND w) {
+    DWORD_PTR n = 0;
+    if (!::SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &n)) return {};
+    std::wstring s(size_t(n) + 1, L'\0');
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), SMTO_NORMAL, 5000, &got);
+    s.resize(std::min<size_t>(got, n));
+    return s;
+}
+
+// The characters a user types, as the host's message loop hands them to its editor.
+void TypeKeys(HWND edit, const std::wstring& s) {
+    for (wchar_t c : s) {
+        DWORD_PTR r = 0;
+        ::SendMessageTimeoutW(edit, WM_CHAR, c, 1, SMTO_NORMAL, 10000, &r);
+        PumpMessages(120); // a typist's pace
+    }
+}
+
+// A host that was typed in ends as soon as its window goes: the engine's threads and windows are
+// gone by then, and nothing at the library's unload waits for another thread.
+TEST(ResidentServer, AHostThatWasTypedInEndsWithItsWindow) {
+    // The target connects on attach to a SQLite file, as a user's stored connection does.
+    const fs::path dir = fs::path("Z:/tmp") / ("qv_host_exit_" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::wstring db = L"/tmp/qv_host_exit_" + std::to_wstring(::GetCurrentProcessId()) + L"/shop.db";
+    {
+        auto dbm = CreateDBManager(dbSqlite, dcOdbc);
+        TDbConnInfo c;
+        c.dbType = dbSqlite;
+        c.dcType = dcOdbc;
+        c.driver = L"SQLite3";
+        c.dbName = db;
+        ASSERT_TRUE(dbm->Connect(c)) << EncodeUtf8(dbm->lastError);
+        ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE TABLE products (product_id INTEGER PRIMARY KEY, name TEXT)"));
+        dbm->Disconnect();
+    }
+    UserOptions opts(L"", db);
+    ASSERT_TRUE(opts.ok);
+    Server srv;
+    ASSERT_TRUE(srv.Run());
+    const struct {
+        const wchar_t *exe, *mainClass, *editClass;
+    } hosts[] = {
+        {L"C:\\windows\\system32\\notepad.exe", L"Notepad", L"Edit"},
+        {L"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", L"WORDPADTOP", L"RichEdit20W"},
+    };
+    for (const auto& h : hosts) {
+        SCOPED_TRACE(h.mainClass);
+        Proc host;
+        ASSERT_TRUE(host.Start(h.exe, L""));
+        HWND main = WaitTopWindow(host.pi.dwProcessId, h.mainClass, nullptr, 20000);
+        ASSERT_NE(main, nullptr);
+        HWND edit = nullptr;
+        Eventually([&] { return (edit = ::FindWindowExW(main, nullptr, h.editClass, nullptr)) != nullptr; });
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(Eventually([&] { return IsTarget(edit); }, 30000)) << "the editor is not attached";
+        ::SetForegroundWindow(main);
+        PumpMessages(500);
+        TypeKeys(edit, L"select * from products p where p.");
+        ASSERT_TRUE(Eventually([&] { return WindowText(edit).size() >= 30; }))
+            << "the keys did not arrive: " << EncodeUtf8(WindowText(edit));
+        PumpMessages(1500);                           // the list the dot opened, the idle work the keys started
+        ::SendMessageW(edit, EM_SETMODIFY, FALSE, 0); // no question about saving
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        // WordPad ends its message loop without destroying its window: the window goes with the
+        // process then.
+        DWORD gone = 0, ended = 0;
+        const DWORD start = ::GetTickCount();
+        PumpUntil(
+            [&] {
+                if (!gone && !::IsWindow(main)) gone = ::GetTickCount();
+                if (!host.Alive()) ended = ::GetTickCount();
+                return ended != 0;
+            },
+            20000);
+        if (!ended) {
+            const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+            SaveScreenPng((PictureDir() / "host_close_stayed.png").wstring(), screen);
+        }
+        ASSERT_NE(ended, 0u) << "the process did not end within 20 s of its window's close";
+        EXPECT_LE(ended - (gone ? gone : ended), 2000u) << "the process outlived its window by more than 2 s";
+        EXPECT_LE(ended - start, 5000u) << "closing took " << ended - start << " ms";
+    }
+    fs::remove_all(dir);
 }
 
 // "qvcmd64 /srv" holds the 64-bit CBT hook until the server's event is set.
