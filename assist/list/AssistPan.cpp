@@ -711,7 +711,8 @@ bool TAssistPan::WriteText(const std::wstring& s, bool keepTyped, int* appended)
         if (appended) *appended = 1;
     }
     if (typed == 0) {
-        if (at > 0 && !IsSepar(all[size_t(at - 1)])) t = L" " + t;
+        // A word right before the caret is parted from the choice; a qualifier's dot is not.
+        if (at > 0 && !IsSepar(all[size_t(at - 1)]) && all[size_t(at - 1)] != L'.') t = L" " + t;
     } else {
         const int from = std::max(0, at - typed);
         const int ln = ec->GetLineNum(from), le = ec->GetLineNum(at);

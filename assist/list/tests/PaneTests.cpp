@@ -118,6 +118,17 @@ TEST(Pane, TypingFiltersAndEnterInsertsTheChoice) {
     EXPECT_FALSE(p.site.visible);
 }
 
+// A column chosen right after a qualifier's dot, with nothing typed yet, follows the dot: no
+// blank between them.
+TEST(Pane, AChoiceRightAfterAQualifiersDotFollowsTheDot) {
+    Popup p(3, L"select * from t0000 p where p.");
+    p.pan->model.aData.ctxType = ctxPoint;
+    ASSERT_TRUE(p.pan->ShowList(0, 0));
+    p.pan->OnKeyDown(kDown, false, false);
+    EXPECT_TRUE(p.pan->OnChar(L'\r', false, false));
+    EXPECT_EQ(p.ed.GetText(), L"select * from t0000 p where p.t0000");
+}
+
 TEST(Pane, CloseKeys) {
     struct Case {
         const char* what;
