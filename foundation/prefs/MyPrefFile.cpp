@@ -21,6 +21,9 @@
 #include <thread>
 #include <random>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <chrono>
 
 namespace qv {
@@ -53,6 +56,58 @@ bool IsXmlText(const std::string& utf8) {
 }
 
 std::atomic<int> g_verMajor{-1}, g_verMinor{0}, g_verRelease{0};
+
+// The file's bytes as a log line can carry them: printable ASCII as it stands, anything else as
+// \xNN.
+std::wstring PrintableBytes(const std::string& bytes) {
+    static const wchar_t hex[] = L"0123456789ABCDEF";
+    std::wstring out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += wchar_t(c);
+        } else {
+            out += L"\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The header of the section each list of a loaded file holds, for the reports below. A list's
+// address taken over by a later list is noted anew when that one is a section too.
+std::mutex g_sectionsMx;
+std::map<const TMyPrefList*, std::string> g_sections;
+
+void NoteSection(const TMyPrefList& list, const std::string& header) {
+    std::lock_guard<std::mutex> lock(g_sectionsMx);
+    if (g_sections.size() > 100000) g_sections.clear();
+    g_sections[&list] = header;
+}
+
+std::string SectionOf(const TMyPrefList& list) {
+    std::lock_guard<std::mutex> lock(g_sectionsMx);
+    const auto it = g_sections.find(&list);
+    return it == g_sections.end() ? std::string() : it->second;
+}
+
+// A value of the file that is not in the form its key is stored in: logged each time it is read,
+// and told to the user once per value and process.
+void ReportUnreadValue(const TMyPrefList& list, const TMyPref& p, const wchar_t* form) {
+    const std::string section = SectionOf(list);
+    const std::wstring where =
+        L"\"" + PrintableBytes(p.name) + L"\"" + (section.empty() ? L"" : L" of " + PrintableBytes(section));
+    PrefsReport(pmLogWarning, L"Options: the value of " + where + L" is not " + form + L"; it is read as empty: \"" +
+                                  PrintableBytes(p.value) + L"\"");
+    static std::mutex mx;
+    static std::set<std::wstring> told;
+    {
+        std::lock_guard<std::mutex> lock(mx);
+        if (!told.insert(where).second) return;
+    }
+    PrefsReport(pmNotifyUser, L"The options file has a value Quorvane cannot read: " + where +
+                                  L". It is ignored until it is written as the options dialog writes it.");
+}
 } // namespace
 
 const TMyPrefList& TMyPrefList::Of(const TMyPrefList* list) {
@@ -70,7 +125,9 @@ TMyPref* TMyPrefList::AddPref(std::string name, std::string value, std::unique_p
 }
 
 TMyPref* TMyPrefList::AddSection(const std::wstring& name) {
-    return AddPref(PrefAnsiEncode(name), {}, std::make_unique<TMyPrefList>());
+    TMyPref* p = AddPref(PrefAnsiEncode(name), {}, std::make_unique<TMyPrefList>());
+    NoteSection(*p->list, p->name);
+    return p;
 }
 
 TMyPrefList* TMyPrefList::NewSection(const std::wstring& name) {
@@ -161,6 +218,10 @@ void TMyPrefList::SetBool(const std::string& name, bool value) { PutPref(name, v
 int32_t TMyPrefList::GetHexInt(const std::string& name, int32_t def) const {
     TMyPref* p = FindPref(name);
     if (!p) return def;
+    if (!std::all_of(p->value.begin(), p->value.end(), [](char c) { return std::isxdigit(uint8_t(c)) != 0; })) {
+        ReportUnreadValue(*this, *p, L"hex digits");
+        return def;
+    }
     uint32_t v = 0;
     for (unsigned char c : p->value) {
         int d = (c >= '0' && c <= '9')   ? c - '0'
@@ -186,19 +247,18 @@ void TMyPrefList::SetHexInt(const std::string& name, int32_t value, int digits) 
 }
 
 namespace {
-// A hex-coded value is pairs of hex digits, or text ending in the marker 0x02 or 0x03. Anything
-// else still decodes as before (bad pairs read as NULs), but is logged: a value typed into the
-// file by hand without its marker would otherwise be lost without a word.
-std::string DecodeHexValue(const TMyPref& p) {
+// A hex-coded value is pairs of hex digits, or text ending in the marker 0x02 or 0x03. A value in
+// neither form (typed into the file by hand without its marker) is read as empty: decoded, its
+// pairs would give bytes nobody wrote.
+std::string DecodeHexValue(const TMyPrefList& list, const TMyPref& p) {
     const std::string& v = p.value;
     if (!v.empty() && v.back() != '\x02' && v.back() != '\x03') {
         bool hex = v.size() % 2 == 0;
         for (size_t i = 0; hex && i < v.size(); ++i) hex = std::isxdigit(static_cast<unsigned char>(v[i])) != 0;
-        if (!hex)
-            PrefsReport(pmLogWarning, L"Options: the value of \"" + PrefAnsiDecode(p.name) +
-                                          L"\" is not hex-coded and has no text marker (0x03 at its end); "
-                                          L"it does not decode: \"" +
-                                          PrefAnsiDecode(v) + L"\"");
+        if (!hex) {
+            ReportUnreadValue(list, p, L"hex-coded text or text ending in the character 0x03");
+            return {};
+        }
     }
     return PrefHexDecode(v);
 }
@@ -207,18 +267,18 @@ std::string DecodeHexValue(const TMyPref& p) {
 std::wstring TMyPrefList::GetHexStr(const std::string& name, const std::wstring& def, bool noUtf8) const {
     TMyPref* p = FindPref(name);
     if (!p) return def;
-    return DecodeStored(DecodeHexValue(*p), isUtf8 && !noUtf8);
+    return DecodeStored(DecodeHexValue(*this, *p), isUtf8 && !noUtf8);
 }
 
 std::string TMyPrefList::GetHexStrA(const std::string& name, const std::string& def) const {
     TMyPref* p = FindPref(name);
-    return p ? DecodeHexValue(*p) : def;
+    return p ? DecodeHexValue(*this, *p) : def;
 }
 
 bool TMyPrefList::GetRawBytes(const std::string& name, std::string& bytes) const {
     TMyPref* p = FindPref(name);
     if (!p) return false;
-    bytes = DecodeHexValue(*p);
+    bytes = DecodeHexValue(*this, *p);
     return true;
 }
 
@@ -238,7 +298,7 @@ void TMyPrefList::SetHexStrA(const std::string& name, const std::string& text, b
 
 int TMyPrefList::GetHexRaw(const std::string& name, void* buffer, int length, const std::string& def) const {
     TMyPref* p = FindPref(name);
-    std::string bytes = p ? DecodeHexValue(*p) : def;
+    std::string bytes = p ? DecodeHexValue(*this, *p) : def;
     int n = std::min<int>(length, static_cast<int>(bytes.size()));
     if (n > 0) std::memcpy(buffer, bytes.data(), static_cast<size_t>(n));
     return n < 0 ? 0 : n;
@@ -288,6 +348,7 @@ bool TMyPrefList::LoadFromText(const std::string& bytes) {
         if (line.size() < 2 || line[0] == '#') continue;
         if (line[0] == '[') {
             section = AddPref(line, {}, std::make_unique<TMyPrefList>())->list.get();
+            NoteSection(*section, line);
             continue;
         }
         if (!section) continue;
@@ -401,6 +462,7 @@ void ReadXmlElement(TMyPrefList& list, pugi::xml_node el, const std::string& suf
     size_t strip = 5 * depth;
     name = name.size() > strip ? name.substr(0, name.size() - strip) : std::string();
     TMyPrefList* sec = list.AddPref("[" + name + suffix + "]", {}, std::make_unique<TMyPrefList>())->list.get();
+    NoteSection(*sec, "[" + name + suffix + "]");
     for (pugi::xml_attribute a : el.attributes()) sec->AddPref(a.name(), a.value());
     int number = 0;
     for (pugi::xml_node c : el.children()) {

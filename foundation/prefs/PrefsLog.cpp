@@ -17,6 +17,9 @@ void PrefsReport(TPrefsMsgKind kind, const std::wstring& text) {
 }
 
 namespace {
+// The resident server's warning balloon that a click leaves alone.
+constexpr int kWarningNotice = 15;
+
 void ProductMessages(TPrefsMsgKind kind, const std::wstring& text) {
     switch (kind) {
         case pmShowWarning:
@@ -27,6 +30,9 @@ void ProductMessages(TPrefsMsgKind kind, const std::wstring& text) {
             break;
         case pmLogWarning:
             LogWrite(L"Warning: " + text);
+            break;
+        case pmNotifyUser:
+            if (!SendToServerWnd(text, nullptr, kWarningNotice)) LogWrite(L"Warning: " + text);
             break;
     }
 }

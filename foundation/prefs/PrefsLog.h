@@ -6,7 +6,9 @@
 
 namespace qv {
 
-enum TPrefsMsgKind { pmShowWarning, pmShowError, pmLogWarning };
+// pmNotifyUser: a notice for the user that must not stop the host (the resident server's
+// balloon; the log when there is no server).
+enum TPrefsMsgKind { pmShowWarning, pmShowError, pmLogWarning, pmNotifyUser };
 using TPrefsMsgProc = void (*)(TPrefsMsgKind kind, const std::wstring& text);
 
 // Returns the previous procedure.

@@ -31,7 +31,11 @@ void WriteAll(const std::filesystem::path& p, const std::string& s) {
 }
 
 std::vector<std::wstring> g_msgs;
-void Capture(TPrefsMsgKind, const std::wstring& t) { g_msgs.push_back(t); }
+std::vector<TPrefsMsgKind> g_kinds;
+void Capture(TPrefsMsgKind k, const std::wstring& t) {
+    g_msgs.push_back(t);
+    g_kinds.push_back(k);
+}
 } // namespace
 
 TEST(MyPrefFile, TextFormReadsSectionsAndEntriesByItsRules) {
@@ -104,35 +108,52 @@ TEST(MyPrefFile, GettersOnMissingEntriesAndSectionsGiveDefaults) {
     EXPECT_EQ(l.GetInt("i", 5), 5);
     EXPECT_FALSE(l.GetBool("b0", true));
     EXPECT_FALSE(l.GetBool("be", true));
-    EXPECT_EQ(l.GetHexInt("h", 0), 0x12);
+    EXPECT_EQ(l.GetHexInt("h", 7), 7); // not hex digits: the default, never a number of its letters
 }
 
-TEST(MyPrefFile, HexDecodingIgnoresAnOddDigitAndZeroesBadPairs) {
-    TMyPrefList l;
-    l.AddPref("odd", "41424");
-    l.AddPref("bad", "41ZZ42");
-    EXPECT_EQ(l.GetHexStrA("odd", ""), "AB");
-    EXPECT_EQ(l.GetHexStrA("bad", ""), std::string("A\0B", 3));
-}
-
-// A program name typed into the file by hand without its 0x03 marker does not decode: the
-// file's format stays, but the log says which value was lost.
-TEST(MyPrefFile, AHandWrittenStringWithoutItsMarkerIsLogged) {
+// A value typed into the file by hand in neither stored form (hex pairs, or text ending in the
+// character 0x03) is read as empty, never as the bytes its letters would decode to: the log
+// names it as text, and the user is told once which value of which section was ignored.
+TEST(MyPrefFile, AHandWrittenValueInNeitherFormIsReadAsEmptyAndToldOnce) {
     auto prev = SetPrefsMsgProc(&Capture);
     g_msgs.clear();
-    TMyPrefList l;
-    l.AddPref("exeName", "notepad.exe");
-    l.AddPref("marked", "notepad.exe\x03");
-    l.AddPref("hex", "4142");
-    l.AddPref("empty", "");
+    g_kinds.clear();
+    TMyPrefList file;
+    ASSERT_TRUE(
+        file.LoadFromText("[targets.7]\nclsName=Edit\nexeName=note\xE9pad\nmarked=notepad.exe\x03\n"
+                          "hex=4142\nempty=\nodd=41424\nbad=41ZZ42\nhotAssist=Ctrl+Space\nhotRefer=20\n"));
+    const TMyPrefList& l = *file.GetList(L"[targets.7]");
     EXPECT_EQ(l.GetHexStr("marked", L""), L"notepad.exe");
     EXPECT_EQ(l.GetHexStr("hex", L""), L"AB");
     EXPECT_EQ(l.GetHexStr("empty", L"x"), L"");
+    EXPECT_EQ(l.GetHexInt("hotRefer", 0), 0x20);
     EXPECT_TRUE(g_msgs.empty());
-    l.GetHexStr("exeName", L"");
-    ASSERT_EQ(g_msgs.size(), 1u);
-    EXPECT_NE(g_msgs[0].find(L"\"exeName\""), std::wstring::npos) << g_msgs[0];
-    EXPECT_NE(g_msgs[0].find(L"notepad.exe"), std::wstring::npos) << g_msgs[0];
+    const struct {
+        const char* key;
+        bool isInt;
+    } unread[] = {{"clsName", false}, {"exeName", false}, {"odd", false}, {"bad", false}, {"hotAssist", true}};
+    for (const auto& u : unread) {
+        SCOPED_TRACE(u.key);
+        g_msgs.clear();
+        g_kinds.clear();
+        if (u.isInt)
+            EXPECT_EQ(l.GetHexInt(u.key, 0), 0);
+        else
+            EXPECT_EQ(l.GetHexStrA(u.key, "x"), "");
+        ASSERT_EQ(g_msgs.size(), 2u);
+        EXPECT_EQ(g_kinds[0], pmLogWarning);
+        EXPECT_NE(g_msgs[0].find(L"\"" + PrefAnsiDecode(u.key) + L"\" of [targets.7]"), std::wstring::npos)
+            << g_msgs[0];
+        for (wchar_t c : g_msgs[0]) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "the log line carries a raw character";
+        if (std::string(u.key) == "exeName") EXPECT_NE(g_msgs[0].find(L"note\\xE9pad"), std::wstring::npos);
+        EXPECT_EQ(g_kinds[1], pmNotifyUser);
+        EXPECT_NE(g_msgs[1].find(L"\"" + PrefAnsiDecode(u.key) + L"\" of [targets.7]"), std::wstring::npos)
+            << g_msgs[1];
+        // Read again: logged again, but the user was told already.
+        g_msgs.clear();
+        l.GetHexStrA(u.key, "");
+        EXPECT_EQ(g_msgs.size(), 1u);
+    }
     SetPrefsMsgProc(prev);
 }
 
