@@ -28,10 +28,10 @@ TSrvCmdLine ParseSrvCmdLine(const std::wstring& cmdLine) {
     return r;
 }
 
-std::wstring SrvUsageText(bool vista) {
-    const std::wstring pad1 = vista ? L"                        " : L"\t\t\t";
-    const std::wstring pad2 = vista ? L"     " : L"\t";
-    const std::wstring ind = vista ? L"                              " : L"\t\t\t\t";
+std::wstring SrvUsageText(bool) {
+    // The message box shows its text in a proportional font: only tab stops line the columns up,
+    // on every version of Windows.
+    const std::wstring pad1 = L"\t\t\t", pad2 = L"\t", ind = L"\t\t\t\t";
     return L"Usage:\n\n/? or /help" + pad1 +
            L"- Show this message.\n\n"
            L"/QV:TraceLogLevel:<X> - Turn on QV logging (<X>=1..9).\n" +

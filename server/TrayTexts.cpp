@@ -111,17 +111,20 @@ std::wstring StatHintText(int typed, int added, bool win10) {
            L"\nProductivity gain:\t\t\t" + g + L"%";
 }
 
-std::vector<TTrayRow> TrayMenuRows(bool has64BitEditor) {
+std::vector<TTrayRow> TrayMenuRows(const TTrayInstalled& in) {
     std::vector<TTrayRow> rows;
     for (const TMenuCmdItem& m : MenuCmdItems) {
         if (m.parentMenu != kTrayMenu) continue;
         TTrayRow r{m.cmd, m.caption, m.imageName};
-        if (!has64BitEditor) {
-            if (m.cmd == trEditor64) continue;
-            if (m.cmd == trEditor32 && r.caption.size() > 6) r.caption.resize(r.caption.size() - 6);
-        }
+        if ((m.cmd == trEditor64 && !in.editor64) || (m.cmd == trEditor32 && !in.editor32) ||
+            (m.cmd == trHelp && !in.help) || (m.cmd == trUpdates && !in.updates))
+            continue;
+        const bool alone = (m.cmd == trEditor32 && !in.editor64) || (m.cmd == trEditor64 && !in.editor32);
+        if (alone && r.caption.size() > 6) r.caption.resize(r.caption.size() - 6);
+        if (!r.cmd && (rows.empty() || !rows.back().cmd)) continue;
         rows.push_back(r);
     }
+    while (!rows.empty() && !rows.back().cmd) rows.pop_back();
     return rows;
 }
 

@@ -48,9 +48,18 @@ struct TTrayRow {
     std::wstring caption;
     const wchar_t* image = nullptr;
 };
-// The tray menu from the shared menu table; without the 64-bit editor its row is left out and
-// the 32-bit editor's caption loses " (x86)".
-std::vector<TTrayRow> TrayMenuRows(bool has64BitEditor);
+// What the tray menu's rows start, as installed beside the server: an item whose program,
+// file or export is not there is left out of the menu instead of failing when chosen.
+struct TTrayInstalled {
+    bool editor32 = true; // "Scrivlet.exe"
+    bool editor64 = true; // "scrivlet64.exe" on 64-bit Windows
+    bool help = true;     // "Quorvane.pdf"
+    bool updates = true;  // the core library's "CheckForUpdates"
+};
+// The tray menu from the shared menu table. An editor's row is left out without its program,
+// and the other editor's caption then loses its " (x86)" or " (x64)"; Help and Check for
+// Updates are left out without their file or export; no separator is doubled or ends the menu.
+std::vector<TTrayRow> TrayMenuRows(const TTrayInstalled& installed);
 
 // Commands of the tray menu (the server's WM_COMMAND).
 constexpr uint32_t trTarget = 10, trSuspend = 11, trOptions = 12, trAbout = 13, trExit = 14, trUpdates = 15,

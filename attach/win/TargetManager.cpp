@@ -691,8 +691,30 @@ void TTargetManager::OnDestroyWindow() {
     (void)listed;
 }
 
+namespace {
+// The hook library's client window of this process, which the server's target commands name.
+HWND OwnClientWindow() {
+    HWND w = nullptr;
+    while ((w = ::FindWindowExW(nullptr, w, ClientWndClass, ClientWndTitle))) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        if (pid == ::GetCurrentProcessId()) return w;
+    }
+    return nullptr;
+}
+
+// The resident server's tray acts on the editor the user worked in last: its Target submenu
+// and the balloon clicks go there.
+void ReportTargetToServer(HWND target) {
+    if (HWND srv = ::FindWindowW(SrvWndClass, SrvWndTitle))
+        ::PostMessageW(srv, WM_APP_SETTARGET, reinterpret_cast<WPARAM>(target),
+                       reinterpret_cast<LPARAM>(OwnClientWindow()));
+}
+} // namespace
+
 void TTargetManager::OnSetFocus() {
     ActiveTarget = this;
+    ReportTargetToServer(wnd);
     if (pref) WebSearchKey = WebSearchWord(pref->keys2.key[kSearchWebSlot]);
     if (list) {
         list->hintTimer->SetWnd(wnd, false);

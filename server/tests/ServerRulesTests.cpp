@@ -35,7 +35,8 @@ TEST(SrvCmdLine, TheFirstSwitchThatAppliesDecidesAndTakesTheRestOfTheLine) {
         EXPECT_EQ(r.showVersion, c.showVersion);
     }
     const std::wstring usage = SrvUsageText(true);
-    EXPECT_EQ(usage.rfind(L"Usage:\n\n/? or /help ", 0), 0u);
+    EXPECT_EQ(usage.rfind(L"Usage:\n\n/? or /help\t", 0), 0u);
+    EXPECT_EQ(usage.find(L"  "), std::wstring::npos) << "columns padded with blanks do not line up in the box's font";
     EXPECT_EQ(usage.find(L"/showversion"), std::wstring::npos);
     EXPECT_EQ(usage.find(L"/install"), std::wstring::npos);
     EXPECT_NE(SrvUsageText(false).find(L"/? or /help\t"), std::wstring::npos);
@@ -125,15 +126,27 @@ TEST(TrayTexts, StatisticsHintAndMenuRows) {
               L"Typed by user:\t\t40\r\nAdded by Quorvane:\t10\r\nProductivity gain:\t\t25%");
     EXPECT_EQ(StatHintText(1, 0, false),
               L"Characters typed by user:\t\t1\nCharacters added by Quorvane:\t0\nProductivity gain:\t\t\t0%");
-    const std::vector<TTrayRow> with = TrayMenuRows(true), without = TrayMenuRows(false);
+    const std::vector<TTrayRow> with = TrayMenuRows({}), without = TrayMenuRows({.editor64 = false});
     ASSERT_EQ(with.size(), 12u);
     ASSERT_EQ(without.size(), 11u);
     EXPECT_EQ(with[0].cmd, trTarget);
     EXPECT_EQ(with[1].caption, L"Suspend All");
     EXPECT_EQ(with[3].caption, L"Scrivlet (x86)");
+    EXPECT_EQ(with[4].caption, L"Scrivlet (x64)");
     EXPECT_EQ(without[3].caption, L"Scrivlet");
     EXPECT_EQ(with[6].caption, L"Options...");
     EXPECT_EQ(with.back().caption, L"Exit");
+    // A 64-bit build's folder: no 32-bit editor, no manual, a core library without the update
+    // check. What is not there is not offered.
+    const std::vector<TTrayRow> here =
+        TrayMenuRows({.editor32 = false, .editor64 = true, .help = false, .updates = false});
+    std::vector<std::wstring> captions;
+    for (const TTrayRow& r : here) captions.push_back(r.cmd ? r.caption : L"-");
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Target", L"Suspend All", L"-", L"Scrivlet", L"-", L"Options...",
+                                                   L"About...", L"-", L"Exit"}));
+    // Without either editor their separator goes with them.
+    const std::vector<TTrayRow> none = TrayMenuRows({.editor32 = false, .editor64 = false});
+    for (size_t i = 1; i < none.size(); ++i) EXPECT_FALSE(!none[i].cmd && !none[i - 1].cmd) << "a doubled separator";
 }
 
 TEST(InstallRules, VersionNumbersAndTheFateOfAUsersDataFile) {

@@ -32,6 +32,17 @@ using TOpenArrayFn = int(WINAPI*)(const INT_PTR* args, int high);
 
 FARPROC CoreProc(const char* name) { return GetDllProc(CoreLibName, GetDataDir(), name); }
 
+// Whether the core library has the export, asked without starting the library in this process.
+bool CoreHasProc(const char* name) {
+    if (::GetModuleHandleW(CoreLibName)) return CoreProc(name) != nullptr;
+    HMODULE m =
+        ::LoadLibraryExW((GetDataDir() + std::wstring(CoreLibName)).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (!m) return false;
+    const bool has = ::GetProcAddress(m, name) != nullptr;
+    ::FreeLibrary(m);
+    return has;
+}
+
 } // namespace
 
 bool Is64BitWindows() {
@@ -56,8 +67,10 @@ TSrvManager::TSrvManager(const TSrvOptions& opts) : TSubclass(CreateServerWnd(),
     ::SetPropW(wnd, TraceLogLevelKey, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(TraceLogLevel)));
     if (TraceMsgLevel > 0)
         ::SetPropW(wnd, TraceMsgLevelKey, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(TraceMsgLevel)));
-    has64BitEditor = Is64BitWindows() && std::filesystem::exists(GetAppDir() + L"scrivlet64.exe");
-    tray = std::make_unique<TTrayItem>(wnd, WM_APP_TRAYICON, has64BitEditor);
+    installed.editor32 = std::filesystem::exists(GetAppDir() + L"Scrivlet.exe");
+    installed.editor64 = Is64BitWindows() && std::filesystem::exists(GetAppDir() + L"scrivlet64.exe");
+    installed.help = std::filesystem::exists(GetAppDir() + L"Quorvane.pdf");
+    tray = std::make_unique<TTrayItem>(wnd, WM_APP_TRAYICON, installed);
     if (opts.showVersion) {
         const std::wstring ver = ModuleVerStr(nullptr);
         tray->ShowInfo(L"Quorvane " + ver + L" is running.", L" ", false);
@@ -79,7 +92,13 @@ TSrvManager::TSrvManager(const TSrvOptions& opts) : TSubclass(CreateServerWnd(),
             if (::ShellExecuteExW(&si)) hookX64Process = si.hProcess;
         }
     }
-    ::SetTimer(wnd, kUpdateTimer, 1200000, nullptr);
+    // Asked once the hook is set: programs started from now on get the engine without waiting
+    // for this look into the core library.
+    installed.updates = CoreHasProc("CheckForUpdates");
+    if (installed.updates)
+        ::SetTimer(wnd, kUpdateTimer, 1200000, nullptr);
+    else
+        ::DeleteMenu(tray->popup, trUpdates, MF_BYCOMMAND);
     ErrHandling = ehNormal;
 }
 
@@ -259,7 +278,7 @@ void TSrvManager::BalloonClicked() {
 
 LRESULT TSrvManager::WndProc(UINT msg, WPARAM wPar, LPARAM lPar) {
     if (msg == TaskbarCreatedMsg() && msg) {
-        tray = std::make_unique<TTrayItem>(wnd, WM_APP_TRAYICON, has64BitEditor);
+        tray = std::make_unique<TTrayItem>(wnd, WM_APP_TRAYICON, installed);
         return 1;
     }
     switch (msg) {

@@ -61,7 +61,7 @@ public:
     std::wstring curErr;
     bool hookX64 = false;
     HANDLE hookX64Process = nullptr;
-    bool has64BitEditor = false;
+    TTrayInstalled installed; // what the tray menu may offer
 
 private:
     void Notify(int kind, const std::wstring& text);

@@ -47,7 +47,7 @@ TTrayItem* gTrayItem = nullptr; // the one item of the process, for the timer me
 
 } // namespace
 
-TTrayItem::TTrayItem(HWND parentWnd, UINT msg, bool has64BitEditor) : prntWnd(parentWnd) {
+TTrayItem::TTrayItem(HWND parentWnd, UINT msg, const TTrayInstalled& installed) : prntWnd(parentWnd) {
     gTrayItem = this;
     nd.cbSize = IsWinVista() ? sizeof(NOTIFYICONDATAW) : NOTIFYICONDATAW_V2_SIZE; // 956 and 936 bytes in 32 bits
     nd.hWnd = parentWnd;
@@ -66,7 +66,7 @@ TTrayItem::TTrayItem(HWND parentWnd, UINT msg, bool has64BitEditor) : prntWnd(pa
     menuIconsInProgram = true;
     SetMenuIconLookup(&CommandIconStem);
     UINT pos = 0;
-    for (const TTrayRow& r : TrayMenuRows(has64BitEditor)) {
+    for (const TTrayRow& r : TrayMenuRows(installed)) {
         MENUITEMINFOW mi{sizeof(mi)};
         if (!r.cmd) {
             mi.fMask = MIIM_FTYPE;

@@ -8,13 +8,15 @@
 
 #include <string>
 
+#include "server/TrayTexts.h"
+
 namespace qv {
 
 class TTrayItem {
 public:
     static constexpr UINT_PTR kHintTimer = 89, kBalloonTimer = 90;
 
-    TTrayItem(HWND parentWnd, UINT msg, bool has64BitEditor);
+    TTrayItem(HWND parentWnd, UINT msg, const TTrayInstalled& installed);
     ~TTrayItem(); // removes the icon, destroys the menu
     TTrayItem(const TTrayItem&) = delete;
     TTrayItem& operator=(const TTrayItem&) = delete;

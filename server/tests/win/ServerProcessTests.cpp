@@ -398,6 +398,7 @@ TEST(ResidentServer, AHostThatWasTypedInEndsWithItsWindow) {
     ASSERT_TRUE(opts.ok);
     Server srv;
     ASSERT_TRUE(srv.Run());
+    PumpMessages(1000); // the server sets its hook after its window shows
     const struct {
         const wchar_t *exe, *mainClass, *editClass;
     } hosts[] = {
