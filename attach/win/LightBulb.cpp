@@ -1,5 +1,6 @@
 #include "attach/win/LightBulb.h"
 
+#include <algorithm>
 #include <commctrl.h>
 
 #include <cmath>
@@ -106,12 +107,17 @@ const TOptionsPref* OptionsOf(const TTargetManager& trm) {
     return trm.list && trm.list->prefs ? trm.list->prefs->options.get() : nullptr;
 }
 
-// The editor's lines from the first to the caret line, read with comment masking off.
+// How far above the caret line the keys are looked for: the scan stops at the statement's first
+// word or after a few keys, and a key costs the same in a script of any length.
+constexpr int kBulbLinesBack = 40;
+
+// The editor's lines from kBulbLinesBack above the caret line to it, read with comment masking
+// off.
 std::vector<std::wstring> LinesUpTo(TEditCtrl& ec, int lastLine) {
     std::vector<std::wstring> lines;
     const bool was = ec.hideCommOff;
     ec.hideCommOff = true;
-    for (int i = 0; i <= lastLine; ++i) {
+    for (int i = std::max(0, lastLine - kBulbLinesBack); i <= lastLine; ++i) {
         TEditPos p{0, i, 0, i};
         ec.GetLine(&p);
         lines.emplace_back(ec.line.txt.data() + 2, size_t(std::max(0, ec.line.len)));
@@ -150,7 +156,9 @@ void TLightBulb::OnTrmKeyPress(TTargetManager& trm, wchar_t key) {
     opt.maxKeys = o ? o->aiMaxKeys : 5;
     opt.split = o ? o->aiSplit : true;
     const std::vector<std::wstring> lines = LinesUpTo(ec, sel.eLine);
-    const TBulbKeys k = CollectKeys(lines, sel.ePos, key, sel.IsRange(), opt,
+    // The caret's column in its line: the keys are read left of it.
+    const int caretCol = sel.ePos - ec.GetLinePos(sel.eLine);
+    const TBulbKeys k = CollectKeys(lines, caretCol, key, sel.IsRange(), opt,
                                     [&](const std::wstring& w) { return filter.IsSearchWord(w, true); });
     FKeys = k.keys;
     FKeyCount = k.count;
