@@ -118,7 +118,8 @@ std::vector<std::wstring> LinesUpTo(TEditCtrl& ec, int lastLine) {
     const bool was = ec.hideCommOff;
     ec.hideCommOff = true;
     for (int i = std::max(0, lastLine - kBulbLinesBack); i <= lastLine; ++i) {
-        TEditPos p{0, i, 0, i};
+        const int start = ec.GetLinePos(i);
+        TEditPos p{start, i, start, i};
         ec.GetLine(&p);
         lines.emplace_back(ec.line.txt.data() + 2, size_t(std::max(0, ec.line.len)));
     }
@@ -361,7 +362,8 @@ void TargetContextSearchAtCaret(TTargetManager& t, TfrmContextSearch& form, bool
     const bool was = ec.hideCommOff;
     ec.hideCommOff = true;
     for (int i = from; i <= to; ++i) {
-        TEditPos p{0, i, 0, i};
+        const int start = ec.GetLinePos(i);
+        TEditPos p{start, i, start, i};
         ec.GetLine(&p);
         lines.emplace_back(ec.line.txt.data() + 2, size_t(std::max(0, ec.line.len)));
     }

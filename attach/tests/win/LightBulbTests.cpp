@@ -370,10 +370,20 @@ TEST_F(LightBulbTarget, TypingAWordSearchesItInTheContextSearchPaneOfTheEditor) 
     ::SendMessageW(h.edit, EM_SETSEL, 0, 2);
     ::SendMessageW(h.edit, WM_KEYUP, VK_RIGHT, 0);
     EXPECT_EQ(form->SearchText(), L"amount") << "a selection of two characters starts no search";
+    // At the end of a long script the word is read at the caret's column of its own line.
+    std::wstring script;
+    for (int i = 0; i < 3000; ++i) script += L"select id from orders where id = " + std::to_wstring(i) + L";\r\n";
+    script += L"select quantit";
+    ::SendMessageW(h.edit, EM_SETLIMITTEXT, 0, 0);
+    ::SetWindowTextW(h.edit, script.c_str());
+    ::SendMessageW(h.edit, EM_SETSEL, script.size(), script.size());
+    ::SendMessageW(h.edit, WM_CHAR, L'y', 1);
+    EXPECT_EQ(form->SearchText(), L"quantity") << "the word typed on the script's last line";
     form->SetAutoMode(false);
+    ::SetWindowTextW(h.edit, L"select amount from orders");
     ::SendMessageW(h.edit, EM_SETSEL, 22, 22);
     ::SendMessageW(h.edit, WM_LBUTTONUP, 0, 0);
-    EXPECT_EQ(form->SearchText(), L"amount") << "not in explicit mode";
+    EXPECT_EQ(form->SearchText(), L"quantity") << "not in explicit mode";
     delete TargetList;
     TargetList = nullptr;
     CloseCodeRepository();
