@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <memory>
+#include <vector>
 
 #include "aids/SqlRefList.h"
 #include "aids/SqlRefMatch.h"
@@ -201,7 +202,7 @@ public:
     TTargetPref* Options() override { return t_.pref; }
     void SaveOptions() override { t_.SavePrefs(); }
     int ConnectDialog(std::unique_ptr<TDBManager>& dbm, TConnectPref*& conn, int showType) override {
-        return ShowConnectDialog(&dbm, &conn, true, showType, false);
+        return WithTypedKeysHeld([&] { return ShowConnectDialog(&dbm, &conn, true, showType, false); });
     }
     bool HasAssist() const override { return t_.AssistMng() != nullptr; }
     void SetIgnoreUICtx() override { t_.ignoreUICtx = true; }
@@ -720,6 +721,20 @@ void FreeTargetAssistPan() {
     p->onShow = nullptr;
     p->onReload = nullptr;
     TPanWnd::Free(p);
+}
+
+int WithTypedKeysHeld(const std::function<int()>& body) {
+    std::vector<MSG> held;
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD)) held.push_back(m);
+    struct TGiveBack {
+        std::vector<MSG>& keys;
+        ~TGiveBack() {
+            for (const MSG& k : keys)
+                if (::IsWindow(k.hwnd)) ::PostMessageW(k.hwnd, k.message, k.wParam, k.lParam);
+        }
+    } giveBack{held};
+    return body();
 }
 
 } // namespace qv

@@ -21,6 +21,11 @@ class TAssistPan;
 class TSelText;
 class TTargetManager;
 
+// Runs body (a modal dialog the editor opens while the user types) with the keys already in
+// this thread's queue taken out first and posted back to their windows once it returns: keys
+// typed before the dialog showed belong to the editor, never to the dialog's first box.
+int WithTypedKeysHeld(const std::function<int()>& body);
+
 // The target's adapter (its assistTrm), made on first use; null when the target is being
 // destroyed.
 TAssistTarget* TargetAssistOf(TTargetManager& t);

@@ -224,3 +224,60 @@ TEST_F(TargetAssist, BindingThePopupPreparesItWithoutShowingIt) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// Keys typed while the editor decides to open the connection dialog are already in the queue
+// when the dialog shows: they belong to the editor, and the dialog's first box stays empty.
+TEST(TypedKeysHeld, KeysQueuedBeforeADialogGoToTheEditorAfterIt) {
+    HWND top = ::CreateWindowExW(0, L"STATIC", L"held keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND editor =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 24, top, nullptr, nullptr, nullptr);
+    ASSERT_NE(editor, nullptr);
+    ::SetForegroundWindow(top);
+    ::SetFocus(editor);
+    PumpMessages(300);
+    const auto queueKeys = [] {
+        std::vector<INPUT> in;
+        for (WORD vk : {WORD('A'), WORD('B'), WORD('C')})
+            for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+                INPUT i{};
+                i.type = INPUT_KEYBOARD;
+                i.ki.wVk = vk;
+                i.ki.dwFlags = up;
+                in.push_back(i);
+            }
+        ::SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+        ::Sleep(200); // the keys reach this thread's queue; nothing here takes them yet
+    };
+    // The dialog: a box of its own that takes the focus and runs its message loop.
+    const auto dialog = [&](std::wstring& typedInto) {
+        HWND box = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 24, top, nullptr, nullptr,
+                                     nullptr);
+        ::SetFocus(box);
+        PumpMessages(400);
+        wchar_t buf[32] = {};
+        ::GetWindowTextW(box, buf, 32);
+        typedInto = buf;
+        ::DestroyWindow(box);
+        ::SetFocus(editor);
+        return 1;
+    };
+    std::wstring inDialog;
+    queueKeys();
+    EXPECT_EQ(WithTypedKeysHeld([&] { return dialog(inDialog); }), 1);
+    PumpMessages(400);
+    wchar_t buf[32] = {};
+    ::GetWindowTextW(editor, buf, 32);
+    EXPECT_EQ(inDialog, L"");
+    EXPECT_EQ(std::wstring(buf), L"abc");
+    // Without holding them, the same keys would have gone to the dialog's box.
+    ::SetWindowTextW(editor, L"");
+    queueKeys();
+    dialog(inDialog);
+    EXPECT_EQ(inDialog, L"abc") << "the keys did not reach the queue as a user's do";
+    ::DestroyWindow(top);
+}
+
+} // namespace qv
