@@ -256,7 +256,7 @@ int wmain(int argc, wchar_t** argv) {
         {L"Notepad", L"C:\\windows\\system32\\notepad.exe", L"Notepad", L"Edit"},
         {L"WordPad", L"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", L"WORDPADTOP", L"RichEdit20W"},
     };
-    std::printf("key posted -> host took it and painted, %d keys at 120 ms; ms\n", keys);
+    std::printf("key sent -> host took it and painted, %d keys at 120 ms; ms\n", keys);
     std::printf("%-8s %7s | %8s %8s | %8s %8s | %6s %6s | %9s %9s\n", "host", "KB", "alone50", "alone99", "with50",
                 "with99", "x p50", "x p99", "exitAlone", "exitWith");
     int failures = 0;
