@@ -250,6 +250,44 @@ INSTANTIATE_TEST_SUITE_P(Clients, MyLiterals,
                                            TLitTarget{"Odbc", dbMySql, dcOdbc, L"MariaDB Unicode", MyKinds()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Dates and times no date-time parts hold: every row is fetched (none stops the fetch), each
+// shows as the server writes it, and its literal stores the same value again.
+TEST(ServerDateTimeTexts, ValuesBeyondTheCalendarComeBackAsTheServerHoldsThem) {
+    struct TCase {
+        TLitTarget target;
+        TLitCase values;
+        std::vector<std::wstring> shown;
+    };
+    const TCase cases[] = {
+        {{"PostgreSQL", dbPostgre, dcPgLib, nullptr, {}},
+         {"date", L"date", {L"'2020-02-29'", L"'infinity'", L"'-infinity'", L"'0044-03-15 BC'", L"'10000-01-01'"}},
+         {L"2020-02-29", L"infinity", L"-infinity", L"0044-03-15 BC", L"10000-01-01"}},
+        {{"PostgreSQL", dbPostgre, dcPgLib, nullptr, {}},
+         {"timestamp",
+          L"timestamp",
+          {L"'infinity'", L"'0044-03-15 10:00:00 BC'", L"'12345-06-07 08:09:10'", L"'2020-01-02 03:04:05'"}},
+         {L"infinity", L"0044-03-15 10:00:00 BC", L"12345-06-07 08:09:10", L"2020-01-02 03:04:05"}},
+        {{"PostgreSQL", dbPostgre, dcPgLib, nullptr, {}},
+         {"time", L"time", {L"'23:59:59'", L"'24:00:00'"}},
+         {L"23:59:59", L"24:00:00"}},
+        {{"MariaDB", dbMySql, dcMySql, nullptr, {}},
+         {"time",
+          L"time",
+          {L"'12:00:00'", L"timediff('2020-01-01 00:00:00', '2020-01-01 01:02:03')", L"'100:00:00'", L"'838:59:59'",
+           L"'-838:59:59'", L"'24:30:00'"}},
+         {L"12:00:00", L"-01:02:03", L"100:00:00", L"838:59:59", L"-838:59:59", L"24:30:00"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.target.name) + " " + c.values.name);
+        const auto m = Connect(c.target);
+        RoundTrip(*m, c.target.db, c.values);
+        auto t = Query(*m, L"select v from qv_lit where id < 1000 order by id");
+        ASSERT_EQ(t->RowsCnt(), int(c.shown.size()));
+        for (int r = 0; r < t->RowsCnt(); ++r) EXPECT_EQ(t->GetCell(0, r), c.shown[size_t(r)]);
+        Exec(*m, L"drop table if exists qv_lit");
+    }
+}
+
 // ---- SQLite through ODBC ----------------------------------------------------------------------
 
 TEST(SqliteLiterals, EveryValueComesBackFromItsLiteral) {
