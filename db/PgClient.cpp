@@ -872,17 +872,6 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
             put(s.data(), s.size());
             return;
         }
-        case 1560:
-        case 1562: {
-            // The store keeps a bit string as a number, most significant byte first: the text's
-            // last character is bit 0 ("101" is the byte 5).
-            const size_t n = (size_t(len) + 7) / 8;
-            std::string bits(n, '\0');
-            for (int i = 0; i < len; ++i)
-                if (v[len - 1 - i] == '1') bits[n - 1 - size_t(i) / 8] |= char(1 << (i % 8));
-            put(bits.data(), bits.size());
-            return;
-        }
         case 1186: // interval text, ASCII in every style
             put(v, size_t(len));
             return;
