@@ -649,6 +649,7 @@ private:
             st.kind = kind_;
             st.routinePos = routinePos_;
             st.atSemicolon = atSemicolon;
+            st.flags = Flags();
             if (copyWords_ == 3) CopyData(st, next);
         }
         quoting_.End();

@@ -69,6 +69,7 @@ struct TScriptStmt {
     TStmtKind kind = skOther;
     size_t routinePos = 0;    // CREATE / ALTER PROCEDURE or FUNCTION: where that word starts, else 0
     bool atSemicolon = false; // it was ended by a ";" (not part of it)
+    unsigned flags = 0;       // the dialect flags (SqlScan.h) its text was read with (TSessionQuoting)
     // PostgreSQL "COPY ... FROM STDIN": the data lines that follow it in the script, as psql
     // reads them, [dataBegin, dataEnd) up to the "\." line (or the end of the text). They are
     // the statement's input, never statements of their own.
