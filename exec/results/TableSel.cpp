@@ -352,6 +352,8 @@ std::wstring ValueText(const TVariant& v, TRawStorage storage, const TExportForm
         if (storage != rsDATE) s += (s.empty() ? L"" : L" ") + FormatDateTimeText(dt, timeFmt);
         return s;
     }
+    // A float in its own digits, not those of the double it was widened to.
+    if (storage == rsFLOAT && v.Kind() == vkDouble) return SqlFloatText(float(v.ToDouble()));
     return v.ToText();
 }
 
@@ -359,7 +361,7 @@ std::wstring JsonValue(const TVariant& v, TRawStorage storage, const TExportForm
     if (v.IsEmpty()) return L"null";
     if (v.Kind() == vkBool) return v.ToInt64() ? L"true" : L"false";
     if (v.IsNumeric() && v.Kind() != vkDateTime) {
-        if (v.IsOrdinal() || std::isfinite(v.ToDouble())) return v.ToText();
+        if (v.IsOrdinal() || std::isfinite(v.ToDouble())) return ValueText(v, storage, fmt);
     }
     const std::wstring s = ValueText(v, storage, fmt);
     return ascii ? JsonQuoteAscii(s) : JsonQuote(s);

@@ -169,8 +169,7 @@ TEST(TableSelTest, RowsReadEveryCellInItsOwnColumnWhateverComesBeforeIt) {
     SetTypedColumn(*t, 0, rsINT32, {TVariant(int32_t(7)), TVariant()});
     TTableSel s;
     TOut o = Write(s, *t, nullptr, L',', true, false);
-    EXPECT_EQ(U8(o.text),
-              U8(L"\"7\",\"" + longText + L"\",,\"\x0436\"\r\n,,\"q\"\"r\",\"" + longText + L"\""));
+    EXPECT_EQ(U8(o.text), U8(L"\"7\",\"" + longText + L"\",,\"\x0436\"\r\n,,\"q\"\"r\",\"" + longText + L"\""));
     struct Case {
         const char* what;
         std::vector<TRect> sel;
@@ -315,8 +314,12 @@ TEST(TableSelTest, XmlOfASelectionWritesItsBoundingRectangle) {
 }
 
 TEST(TableSelTest, XmlAndJsonWriteTypedValuesInOneFormWhateverTheLocale) {
-    auto t = MakeTextTable({L"f", L"b", L"i", L"dt", L"d", L"t", L"iv"}, {{L"", L"", L"", L"", L"", L"", L""}});
+    auto t = MakeTextTable({L"f", L"b", L"i", L"dt", L"d", L"t", L"iv", L"r", L"x"},
+                           {{L"", L"", L"", L"", L"", L"", L"", L"", L""}});
     SetTypedColumn(*t, 0, rsDOUBLE, {TVariant(1234.5)});
+    // A float in its own digits, a double in the fewest that read back.
+    SetTypedColumn(*t, 7, rsFLOAT, {TVariant(double(0.1f))});
+    SetTypedColumn(*t, 8, rsDOUBLE, {TVariant(0.1 + 0.2)});
     SetTypedColumn(*t, 1, rsBOOL, {TVariant(true)});
     SetTypedColumn(*t, 2, rsINT64, {TVariant(int64_t(-7))});
     const TDateTime when = EncodeDate(2024, 3, 9) + EncodeTime(14, 5, 6, 0);
@@ -337,6 +340,8 @@ TEST(TableSelTest, XmlAndJsonWriteTypedValuesInOneFormWhateverTheLocale) {
     EXPECT_EQ(row["b"].kind, markup::TJson::jBool);
     EXPECT_TRUE(row["b"].b);
     EXPECT_EQ(row["i"].text, "-7");
+    EXPECT_EQ(row["r"].text, "0.1");
+    EXPECT_EQ(row["x"].text, "0.30000000000000004");
     EXPECT_EQ(row["dt"].text, "09.03.2024 14:05");
     EXPECT_EQ(row["d"].text, "09.03.2024"); // a date column has no time part
     EXPECT_EQ(row["t"].text, "08:30");      // a time has no date part
