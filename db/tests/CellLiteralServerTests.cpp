@@ -335,6 +335,9 @@ TEST(SqliteLiterals, ValuesOfAnyTypeInAnyColumnShowAsStored) {
                                                          {L"42", L"2020-02-29", L"2020-01-02 03:04:05", L"12.5"},
                                                          {L"x\ny", L"", L"later", L"12abc"}};
     ASSERT_EQ(t->RowsCnt(), 3);
+    Exec(*m, L"insert into qv_any values (4, x'41ff00', null, null, null)");
+    auto blob = Query(*m, L"select u from qv_any where id = 4");
+    EXPECT_EQ(blob->GetCell(0, 0), L"0x41FF00"); // a blob in it shows its bytes
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_EQ(t->GetCell(c, r), want[size_t(r)][size_t(c)]) << r << ":" << c;
     Exec(*m, L"drop table if exists qv_any");
