@@ -468,6 +468,7 @@ TEST_P(ExportServer, EveryTextFormatReadsBackAsTheSourceRows) {
         EXPECT_EQ(ReadCsv(Text(dir_ / "v.txt"), L'\t', L'"'), WithNullText(src, L"<NULL>"))
             << EncodeUtf8(Text(dir_ / "v.txt"));
     }
+#ifndef _WIN32 // the machine's psql reads the file; under Wine the formats are read here only
     if (GetParam().db == dbPostgre) {
         // The server's own client reads the CSV back: NULL (outside the quotes) as NULL, an
         // empty text (quoted) as an empty text, line breaks inside the quotes.
@@ -495,6 +496,7 @@ TEST_P(ExportServer, EveryTextFormatReadsBackAsTheSourceRows) {
         EXPECT_EQ(ExecQueryText(*am->dbm, L"SELECT count(*) FROM ex_rt.back WHERE txt IS NULL", &ok), L"1");
         EXPECT_TRUE(am->dbm->ExecNonQuery(L"DROP TABLE ex_rt.back"));
     }
+#endif
     {
         SCOPED_TRACE("column-formatted text: line breaks become blanks");
         Export(cmdExportTo, {name}, dir_ / "v.tbl", Fmt(efTBL));
