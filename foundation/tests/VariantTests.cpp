@@ -96,7 +96,9 @@ TEST(Variant, DoublesPrintTheShortestTextThatReadsBack) {
         ASSERT_EQ(std::wcstod(t.c_str(), nullptr), d) << EncodeUtf8(t);
         float f;
         std::memcpy(&f, &bits, sizeof f);
-        if (std::isfinite(f)) ASSERT_EQ(std::wcstof(SqlFloatText(f).c_str(), nullptr), f);
+        if (std::isfinite(f)) {
+            ASSERT_EQ(std::wcstof(SqlFloatText(f).c_str(), nullptr), f);
+        }
     }
 }
 
