@@ -1,9 +1,9 @@
 // The variant: kinds kept apart, SQL-format text and the numeric conversions.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <cwchar>
 #include <limits>
 #include <stdexcept>
 
@@ -85,7 +85,13 @@ TEST(Variant, DoublesPrintTheShortestTextThatReadsBack) {
     EXPECT_EQ(SqlFloatText(0.1f), L"0.1");
     EXPECT_EQ(SqlFloatText(-0.0f), L"-0");
     EXPECT_EQ(SqlFloatText(3.4028235e38f), L"3.4028235E38");
-    // Every text reads back as the value it came from, and two values never print alike.
+    // Every text reads back as the value it came from (read by a correctly rounding reader, which
+    // the Windows C library's wcstod is not), and two values never print alike.
+    auto back = [](const std::wstring& t, auto v) {
+        const std::string n = EncodeUtf8(t);
+        std::from_chars(n.data(), n.data() + n.size(), v);
+        return v;
+    };
     uint64_t bits = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 20000; ++i) {
         bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
@@ -93,11 +99,11 @@ TEST(Variant, DoublesPrintTheShortestTextThatReadsBack) {
         std::memcpy(&d, &bits, sizeof d);
         if (!std::isfinite(d)) continue;
         const std::wstring t = SqlFloatText(d);
-        ASSERT_EQ(std::wcstod(t.c_str(), nullptr), d) << EncodeUtf8(t);
+        ASSERT_EQ(back(t, 0.0), d) << EncodeUtf8(t);
         float f;
         std::memcpy(&f, &bits, sizeof f);
         if (std::isfinite(f)) {
-            ASSERT_EQ(std::wcstof(SqlFloatText(f).c_str(), nullptr), f);
+            ASSERT_EQ(back(SqlFloatText(f), 0.0f), f);
         }
     }
 }
