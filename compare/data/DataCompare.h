@@ -284,10 +284,11 @@ private:
     bool SyncTable(TCmdTableMap& map, bool& completed);
 };
 
-// The command-line run ("dc"): 0 done; 12 a connection not among the saved ones; 50 an object
-// path without a part; 3 a side whose path matched nothing; 2 a table that failed or a result
-// file that could not be written. findConnection gives a saved connection's manager (null when
-// there is none of that name).
+// The command-line run ("dc"): 0 done; 12 a connection not among the saved ones; 13 one that did
+// not connect; 50 an object path without a part, or one that matched nothing; 51 a table that
+// failed or an object asked for that could not be compared; 3 a result file that could not be
+// written. findConnection gives a saved connection's manager (null when there is none of that
+// name).
 struct TDcCmdEnv {
     std::function<TAssistManager*(const std::wstring& name)> findConnection;
     std::function<void(const std::wstring& text, int msgType)> log;

@@ -100,6 +100,10 @@ int DataCompareExecFromCmdLine(const std::wstring& srcConn, const std::wstring& 
             log(L"Connection preferences not found: \"" + conns[side] + L"\"", 2);
             return 12;
         }
+        if (!am->dbm || !am->dbm->connected) {
+            log(L"Cannot connect to database: \"" + conns[side] + L"\"", 2);
+            return 13;
+        }
         p.am = am;
         p.connName = conns[side];
         const TDbType kind = am->dbm ? am->dbm->dbType : dbOracle;
@@ -127,7 +131,7 @@ int DataCompareExecFromCmdLine(const std::wstring& srcConn, const std::wstring& 
         if (t.Count() == 0) {
             log(std::wstring(side ? L"Destination" : L"Source") + L" object \"" + paths[side] + L"\" matched nothing.",
                 2);
-            result = 3;
+            result = 50;
         }
     }
     TSpeedupScanThread thread({env.log, nullptr}, nullptr);
@@ -137,16 +141,16 @@ int DataCompareExecFromCmdLine(const std::wstring& srcConn, const std::wstring& 
         const std::wstring err = cmp.SaveResultToXml(outFile, params);
         if (!err.empty()) {
             log(err, 2);
-            if (!result) result = 2;
+            if (!result) result = 3;
         }
     }
     // One object asked for and not comparable (no paired key) is a failure as well.
     for (const auto& m : cmp.items)
         if (m->MapState() == mapLike && !m->theSame && m->ColumnsMap.DiffKind() >= 2) {
             log(L"Table " + m->Src->ObjPath() + L" has no matching primary key: it was not compared.", 2);
-            if (cmp.CompareOptions.IgnorMatching && !result) result = 2;
+            if (cmp.CompareOptions.IgnorMatching && !result) result = 51;
         }
-    if (thread.failed && !result) result = 2;
+    if (thread.failed && !result) result = 51;
     return result;
 }
 

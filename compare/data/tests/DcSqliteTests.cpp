@@ -341,8 +341,8 @@ TEST_F(DcSqlite, CommandLineCodes) {
         {L"src", L"dst", L"main.codes", L"main.codes", 0, true},
         {L"nope", L"dst", L"main", L"main", 12, false},
         {L"src", L"dst", L"", L"main", 50, false},
-        {L"src", L"dst", L"main.no_such_table", L"main.codes", 3, true},
-        {L"src", L"dst", L"main.Mixed", L"main.Mixed", 2, true},
+        {L"src", L"dst", L"main.no_such_table", L"main.codes", 50, true},
+        {L"src", L"dst", L"main.Mixed", L"main.Mixed", 51, true},
         {L"src", L"dst", L"main.opts", L"main.opts", 0, true},
     };
     for (const Case& c : cases) {
@@ -352,6 +352,10 @@ TEST_F(DcSqlite, CommandLineCodes) {
             << Log();
         EXPECT_EQ(fs::exists(dir / "cmd.xml"), c.file) << EncodeUtf8(c.sn);
     }
+    // A result file that cannot be written fails the run.
+    EXPECT_EQ(DataCompareExecFromCmdLine(L"src", L"dst", L"main.codes", L"main.codes",
+                                         DecodeUtf8((dir / "no" / "such" / "x.xml").string()), L"", env),
+              3);
     // Without an output file nothing is written.
     fs::remove(dir / "cmd.xml");
     EXPECT_EQ(DataCompareExecFromCmdLine(L"src", L"dst", L"main.codes", L"main.codes", L"", L"", env), 0);
