@@ -202,7 +202,7 @@ public:
     // Empty when written; else why not (the earlier file stays as it was).
     std::wstring SaveResultToXml(const std::wstring& fileName, const TComparatorParams& params);
     // The result file's text (what SaveResultToXml writes).
-    std::string ResultXml(const TComparatorParams& params);
+    std::string DataCompareResultXml(const TComparatorParams& params);
     void LoadTables(TCmdTables& side, const TItemParams& p, bool showSys);
 };
 
@@ -234,6 +234,8 @@ protected:
     TDcSink FSink;
     std::atomic<bool>* FpBreak;
     std::vector<TCmdTableMap*> FObjs;
+    // Private clones; each keeps its own connection preferences (dbConn), which a change of the
+    // PostgreSQL database rewrites, so the user's connection is never touched.
     std::unique_ptr<TDBManager> srcDbm, dstDbm;
     // A private clone of the side's connection; null when it could not be made.
     static std::unique_ptr<TDBManager> CloneOf(TAssistManager* am);
@@ -282,6 +284,10 @@ private:
     uint64_t FLastProgEvt = 0;
     uint32_t FProgAcc = 0;
     bool SyncTable(TCmdTableMap& map, bool& completed);
+    // The statement runner's messages (errors mark the table) and its per-statement progress,
+    // reported at most once a second.
+    void SyncLogCallback(const std::wstring& msg, int kind);
+    void SyncProgressCallback(int steps, bool& needBreak);
 };
 
 // The command-line run ("dc"): 0 done; 12 a connection not among the saved ones; 13 one that did

@@ -30,6 +30,39 @@ std::vector<std::wstring> PathParts(const std::wstring& path, TDbType db) {
     return parts;
 }
 
+// One side: its saved connection, connected, and the parts of its path.
+int ResolveCmdLineSide(TItemParams& p, const std::wstring& conn, const std::wstring& path, const TDcCmdEnv& env) {
+    auto log = [&](const std::wstring& text, int type) {
+        if (env.log) env.log(text, type);
+    };
+    TAssistManager* am = env.findConnection ? env.findConnection(conn) : nullptr;
+    if (!am) {
+        log(L"Connection preferences not found: \"" + conn + L"\"", 2);
+        return 12;
+    }
+    if (!am->dbm || !am->dbm->connected) {
+        log(L"Cannot connect to database: \"" + conn + L"\"", 2);
+        return 13;
+    }
+    p.am = am;
+    p.connName = conn;
+    const TDbType kind = am->dbm ? am->dbm->dbType : dbOracle;
+    const std::vector<std::wstring> parts = PathParts(path, kind);
+    if (parts.empty()) {
+        log(L"Invalid name: \"" + path + L"\"", 2);
+        return 50;
+    }
+    size_t i = 0;
+    if (HasDbAndSchema(kind)) p.dbName = parts[i++];
+    if (i < parts.size()) p.schName = parts[i++];
+    if (i < parts.size()) p.tabelName = parts[i++];
+    if (i < parts.size()) {
+        log(L"Invalid name: \"" + path + L"\"", 2);
+        return 50;
+    }
+    return 0;
+}
+
 } // namespace
 
 TCmdOptions DcOptionsOfLetters(const std::wstring& letters) {
@@ -94,32 +127,8 @@ int DataCompareExecFromCmdLine(const std::wstring& srcConn, const std::wstring& 
     TComparatorParams params;
     const std::wstring conns[2] = {srcConn, dstConn}, paths[2] = {srcName, dstName};
     for (int side = 0; side < 2; ++side) {
-        TItemParams& p = side ? params.Dst : params.Src;
-        TAssistManager* am = env.findConnection ? env.findConnection(conns[side]) : nullptr;
-        if (!am) {
-            log(L"Connection preferences not found: \"" + conns[side] + L"\"", 2);
-            return 12;
-        }
-        if (!am->dbm || !am->dbm->connected) {
-            log(L"Cannot connect to database: \"" + conns[side] + L"\"", 2);
-            return 13;
-        }
-        p.am = am;
-        p.connName = conns[side];
-        const TDbType kind = am->dbm ? am->dbm->dbType : dbOracle;
-        const std::vector<std::wstring> parts = PathParts(paths[side], kind);
-        if (parts.empty()) {
-            log(L"Invalid name: \"" + paths[side] + L"\"", 2);
-            return 50;
-        }
-        size_t i = 0;
-        if (HasDbAndSchema(kind)) p.dbName = parts[i++];
-        if (i < parts.size()) p.schName = parts[i++];
-        if (i < parts.size()) p.tabelName = parts[i++];
-        if (i < parts.size()) {
-            log(L"Invalid name: \"" + paths[side] + L"\"", 2);
-            return 50;
-        }
+        const int code = ResolveCmdLineSide(side ? params.Dst : params.Src, conns[side], paths[side], env);
+        if (code) return code;
     }
     cmp.CompareOptions = DcOptionsOfLetters(flags);
     cmp.CompareOptions.IgnorMatching = !params.Src.tabelName.empty();

@@ -241,7 +241,7 @@ void TDataComparator::DoMapObjects(const TComparatorParams& params) {
 
 // ---- the result file ---------------------------------------------------------------------------
 
-std::string TDataComparator::ResultXml(const TComparatorParams& params) {
+std::string TDataComparator::DataCompareResultXml(const TComparatorParams& params) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     out += "<root generator=\"Quorvane\" version=\"" QV_DC_VERSION "\">\r\n";
     out += "\t<targets>\r\n";
@@ -285,7 +285,7 @@ std::string TDataComparator::ResultXml(const TComparatorParams& params) {
 }
 
 std::wstring TDataComparator::SaveResultToXml(const std::wstring& fileName, const TComparatorParams& params) {
-    return WriteUserFile(fileName, ResultXml(params));
+    return WriteUserFile(fileName, DataCompareResultXml(params));
 }
 
 // ---- the threads -------------------------------------------------------------------------------
@@ -410,6 +410,7 @@ bool TSpeedupScanThread::FetchTable(TDBManager& dbm, TCmdTableMap& map, const TC
     }
     // Columns the user made keys are keys of the statements too.
     for (size_t k = 0; k < keys.size() && k < result->cols.size(); ++k) result->cols[k].col_key = L'P';
+    if (!dbm.lastError.empty()) Trace(L"SQL execution error:\r\n" + dbm.lastError);
     LogMsg(std::wstring(L"Retrieving data from ") + side + L" table " + table.ObjPath(), 0);
     const int expected = std::max(table.RowCount, 0);
     int fetched = 0;
@@ -644,6 +645,25 @@ void CopyCell(TTableData& from, int fromCol, int fromRow, TTableData& to, int to
 
 } // namespace
 
+void TSyncDataThread::SyncLogCallback(const std::wstring& msg, int kind) {
+    LogMsg(msg, kind == 0 ? 2 : 0);
+    if (kind == 0) FHasErrors = true;
+}
+
+void TSyncDataThread::SyncProgressCallback(int steps, bool& needBreak) {
+    ++FProgAcc;
+    const uint64_t now = NowMs();
+    if (now - FLastProgEvt > 1000) {
+        SendProgress(int(FProgAcc), 0);
+        LogMsg(Fmt(L"Updating row %lld out of %lld ( %lld%% )", steps, FCurTblDiffs,
+                   FCurTblDiffs ? (long long)steps * 100 / FCurTblDiffs : 100),
+               5);
+        FProgAcc = 0;
+        FLastProgEvt = now;
+    }
+    needBreak = Broken();
+}
+
 bool TSyncDataThread::SyncTable(TCmdTableMap& map, bool& completed) {
     completed = false;
     TTableData& S = *map.SrcTable;
@@ -701,10 +721,7 @@ bool TSyncDataThread::SyncTable(TCmdTableMap& map, bool& completed) {
     std::sort(toDelete.begin(), toDelete.end());
     for (auto it = toDelete.rbegin(); it != toDelete.rend(); ++it) D.DeleteRow(*it, false);
     FHasErrors = false;
-    auto logProc = [this](const std::wstring& msg, int kind) {
-        LogMsg(msg, kind == 0 ? 2 : 0);
-        if (kind == 0) FHasErrors = true;
-    };
+    auto logProc = [this](const std::wstring& msg, int kind) { SyncLogCallback(msg, kind); };
     if (script) {
         FExp->WriteWideStr(L"/*   " + dp + L"   */");
         FExp->NewLine(2);
@@ -725,22 +742,8 @@ bool TSyncDataThread::SyncTable(TCmdTableMap& map, bool& completed) {
             FProgAcc = 0;
             FLastProgEvt = NowMs();
             D.ExecDML(
-                dbm, logProc,
-                [this](int steps, bool& needBreak) {
-                    (void)steps;
-                    ++FProgAcc;
-                    const uint64_t now = NowMs();
-                    if (now - FLastProgEvt > 1000) {
-                        SendProgress(int(FProgAcc), 0);
-                        LogMsg(Fmt(L"Updating row %lld out of %lld ( %lld%% )", steps, FCurTblDiffs,
-                                   FCurTblDiffs ? (long long)steps * 100 / FCurTblDiffs : 100),
-                               5);
-                        FProgAcc = 0;
-                        FLastProgEvt = now;
-                    }
-                    needBreak = Broken();
-                },
-                &undo, klPrimary);
+                dbm, logProc, [this](int steps, bool& needBreak) { SyncProgressCallback(steps, needBreak); }, &undo,
+                klPrimary);
             SendProgress(int(FProgAcc), 0);
         } catch (const std::exception& e) {
             LogMsg(L"Exception: " + ExceptionText(e), 2);
