@@ -275,6 +275,10 @@ public:
     int Init(TTabelMapModel& model, const std::wstring& scriptFile);
     void Execute() override;
     std::wstring scriptError; // why the script file could not be made or written
+    // "SET IDENTITY_INSERT table ON/OFF" for SQL Server and Sybase ASE when rows are added to a
+    // table with an identity column; empty otherwise (every other case needs none).
+    static std::wstring IdentityInsertText(TDbType t, const std::wstring& table, bool hasIdentity, int rowsAdded,
+                                           bool on);
     int failedTables = 0;
 
 private:

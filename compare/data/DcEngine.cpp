@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 
 #ifndef QV_DC_VERSION
@@ -645,6 +646,12 @@ void CopyCell(TTableData& from, int fromCol, int fromRow, TTableData& to, int to
 
 } // namespace
 
+std::wstring TSyncDataThread::IdentityInsertText(TDbType t, const std::wstring& table, bool hasIdentity, int rowsAdded,
+                                                 bool on) {
+    if ((t != dbSqlServer && t != dbSybASE) || !hasIdentity || rowsAdded <= 0) return L"";
+    return L"SET IDENTITY_INSERT " + table + (on ? L" ON" : L" OFF");
+}
+
 void TSyncDataThread::SyncLogCallback(const std::wstring& msg, int kind) {
     LogMsg(msg, kind == 0 ? 2 : 0);
     if (kind == 0) FHasErrors = true;
@@ -733,7 +740,19 @@ bool TSyncDataThread::SyncTable(TCmdTableMap& map, bool& completed) {
         TDBManager& dbm = *dstDbm;
         const std::wstring table = D.tblName;
         bool disabled = false;
+        // Rows of an identity table keep their source keys: the identity column is written
+        // with IDENTITY_INSERT on, which is asked for only when the table has one.
+        std::vector<size_t> identity;
+        for (size_t k = 0; k < D.cols.size(); ++k)
+            if (D.cols[k].col_isnull == L'A') identity.push_back(k);
+        const std::wstring identityOn = IdentityInsertText(dbm.dbType, table, !identity.empty(), D.RowsAdded(), true);
+        bool identityIsOn = false;
         try {
+            if (!identityOn.empty()) {
+                if (!dbm.ExecNonQuery(identityOn)) throw std::runtime_error(EncodeUtf8(dbm.lastError));
+                identityIsOn = true;
+                for (size_t k : identity) D.cols[k].col_isnull = L'N';
+            }
             if (opt.DisableTriggers || opt.DisableConstraints) {
                 EnableConstraints(dbm, table, L"", false, opt.DisableConstraints, opt.DisableTriggers,
                                   [this](const std::wstring& t, int k) { LogMsg(t, k == 0 ? 2 : 0); });
@@ -748,6 +767,10 @@ bool TSyncDataThread::SyncTable(TCmdTableMap& map, bool& completed) {
         } catch (const std::exception& e) {
             LogMsg(L"Exception: " + ExceptionText(e), 2);
             FHasErrors = true;
+        }
+        if (identityIsOn) {
+            for (size_t k : identity) D.cols[k].col_isnull = L'A';
+            if (!dbm.ExecNonQuery(IdentityInsertText(dbm.dbType, table, true, 1, false))) LogMsg(dbm.lastError, 2);
         }
         if (disabled)
             EnableConstraints(dbm, table, L"", true, opt.DisableConstraints, opt.DisableTriggers,

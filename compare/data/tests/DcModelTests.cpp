@@ -183,4 +183,25 @@ TEST(DcModel, SelectsInOneKeyOrderWithTheLimitAfterTheSort) {
               L"SELECT \"K\" FROM \"T\" ORDER BY \"K\" NULLS FIRST FETCH FIRST 5 ROWS ONLY");
 }
 
+TEST(DcModel, IdentityInsertOnlyForIdentityTablesOfTheKindsThatNeedIt) {
+    struct Case {
+        TDbType kind;
+        bool identity;
+        int added;
+        const wchar_t* on;
+    };
+    const Case cases[] = {
+        {dbSqlServer, true, 3, L"SET IDENTITY_INSERT [dbo].[t] ON"},
+        {dbSqlServer, false, 3, L""},
+        {dbSqlServer, true, 0, L""},
+        {dbSybASE, true, 1, L"SET IDENTITY_INSERT [dbo].[t] ON"},
+        {dbPostgre, true, 3, L""},
+        {dbMySql, true, 3, L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TSyncDataThread::IdentityInsertText(c.kind, L"[dbo].[t]", c.identity, c.added, true), c.on)
+            << int(c.kind);
+    EXPECT_EQ(TSyncDataThread::IdentityInsertText(dbSqlServer, L"[t]", true, 1, false), L"SET IDENTITY_INSERT [t] OFF");
+}
+
 } // namespace qv
