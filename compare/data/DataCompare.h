@@ -214,6 +214,10 @@ struct TDcSink {
     std::function<void(int units, int totalChange)> progress;
 };
 
+// The window's messages a sink's calls become (sent, so the thread waits for the window):
+// progress (wParam units, lParam total change) and a log line (wParam the text, lParam its type).
+constexpr unsigned WM_APP_CMPPROGRESS = 0x8182, WM_APP_CMPLOG = 0x8183;
+
 // The process's one break flag: every data compare operation stops at its next check.
 std::atomic<bool>& DataCompareBreak();
 
