@@ -251,5 +251,49 @@ TEST_F(DcPg, SqliteAgainstPostgreSqlAcrossTheKinds) {
     EXPECT_EQ(Copy("qv_dc_b", "k", "code"), fromSqlite);
 }
 
+TEST_F(DcPg, MariaDbAgainstPostgreSqlAcrossTheKinds) {
+    TFactoryManager my, b;
+    ASSERT_TRUE(my.Connect(dbMySql, MyConnInfo()));
+    ASSERT_TRUE(Executed(*my.am, std::vector<std::wstring>{
+                                     L"DROP TABLE IF EXISTS dc_k",
+                                     L"CREATE TABLE dc_k(code varchar(20) CHARACTER SET utf8mb4 COLLATE "
+                                     L"utf8mb4_general_ci PRIMARY KEY, v integer, ts datetime(6), f double)",
+                                     L"INSERT INTO dc_k VALUES ('a', 1, '2024-01-02 03:04:05.123456', 0.5), ('B', 2, "
+                                     L"NULL, 0.30000000000000004), ('Z', 3, NULL, NULL), ('é', 4, NULL, NULL), "
+                                     L"('ab', 5, NULL, NULL), ('€', 6, NULL, NULL)"}));
+    Psql("qv_dc_b",
+         "CREATE TABLE dc_k(code text PRIMARY KEY, v integer, ts timestamp(6), f double precision); INSERT "
+         "INTO dc_k VALUES ('a', 1, '2024-01-02 03:04:05.123456', 0.5), ('B', 20, NULL, NULL), ('é', 4, "
+         "NULL, NULL), ('b', 6, NULL, NULL);");
+    ASSERT_TRUE(b.Connect(dbPostgre, PgDb(L"qv_dc_b")));
+    TComparatorParams p;
+    const std::wstring myDb = MyConnInfo().dbName;
+    p.Src = {my.am.get(), L"M", L"", myDb, L"dc_k"};
+    p.Dst = {b.am.get(), L"B", L"qv_dc_b", L"public", L"dc_k"};
+    TDataComparator cmp;
+    cmp.CompareOptions.IgnorMatching = true;
+    cmp.DoMapObjects(p);
+    ASSERT_EQ(cmp.Count(), 1);
+    ASSERT_EQ(cmp.items[0]->MapState(), mapLike) << cmp.Src.Count() << " " << cmp.Dst.Count();
+    std::atomic<bool> stop{false};
+    {
+        TSpeedupScanThread c(Sink(), &stop);
+        c.Init(cmp);
+        c.Execute();
+    }
+    TCmdTableMap& m = *cmp.items[0];
+    ASSERT_TRUE(m.IsCompared) << Log();
+    // The case-insensitive collation of MariaDB does not decide the order: 'B' < 'Z' < 'a' < 'ab'.
+    EXPECT_EQ(Counts(m), (std::array<int, 4>{2, 1, 3, 1})) << Log();
+    TSyncDataThread sy(Sink(), &stop);
+    EXPECT_EQ(sy.Init(cmp, L""), 5);
+    sy.Execute();
+    EXPECT_EQ(sy.failedTables, 0) << Log();
+    EXPECT_EQ(Psql("qv_dc_b",
+                   "SELECT code || ' ' || v || ' ' || coalesce(f::text, '-') FROM dc_k ORDER BY code COLLATE "
+                   "\"C\";"),
+              "B 2 0.30000000000000004\nZ 3 -\na 1 0.5\nab 5 -\n\u00e9 4 -\n\u20ac 6 -\n");
+}
+
 } // namespace qv
 #endif
