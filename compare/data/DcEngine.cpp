@@ -653,8 +653,9 @@ std::wstring TSyncDataThread::IdentityInsertText(TDbType t, const std::wstring& 
 }
 
 void TSyncDataThread::SyncLogCallback(const std::wstring& msg, int kind) {
-    LogMsg(msg, kind == 0 ? 2 : 0);
-    if (kind == 0) FHasErrors = true;
+    // The statement runner's messages carry the log's types: 2 is an error.
+    LogMsg(msg, kind);
+    if (kind == 2) FHasErrors = true;
 }
 
 void TSyncDataThread::SyncProgressCallback(int steps, bool& needBreak) {
@@ -755,7 +756,7 @@ bool TSyncDataThread::SyncTable(TCmdTableMap& map, bool& completed) {
             }
             if (opt.DisableTriggers || opt.DisableConstraints) {
                 EnableConstraints(dbm, table, L"", false, opt.DisableConstraints, opt.DisableTriggers,
-                                  [this](const std::wstring& t, int k) { LogMsg(t, k == 0 ? 2 : 0); });
+                                  [this](const std::wstring& t, int k) { LogMsg(t, k); });
                 disabled = true;
             }
             FProgAcc = 0;
@@ -774,7 +775,7 @@ bool TSyncDataThread::SyncTable(TCmdTableMap& map, bool& completed) {
         }
         if (disabled)
             EnableConstraints(dbm, table, L"", true, opt.DisableConstraints, opt.DisableTriggers,
-                              [this](const std::wstring& t, int k) { LogMsg(t, k == 0 ? 2 : 0); });
+                              [this](const std::wstring& t, int k) { LogMsg(t, k); });
         dbm.StmtClose(false);
         LogMsg(L"Table " + dp + L" has been updated.", 0);
         completed = !Broken();

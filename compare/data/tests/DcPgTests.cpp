@@ -251,6 +251,39 @@ TEST_F(DcPg, SqliteAgainstPostgreSqlAcrossTheKinds) {
     EXPECT_EQ(Copy("qv_dc_b", "k", "code"), fromSqlite);
 }
 
+TEST_F(DcPg, TriggersComeBackOnAfterAFailedStatementAndTheOtherRowsAreWritten) {
+    Psql("qv_dc_a",
+         "CREATE TABLE c(id integer PRIMARY KEY, v integer); INSERT INTO c VALUES (1, 1), (2, 500), (3, 3);");
+    Psql("qv_dc_b",
+         "CREATE TABLE c(id integer PRIMARY KEY, v integer CHECK (v < 100)); INSERT INTO c VALUES (1, 9), "
+         "(2, 2), (3, 9); CREATE TRIGGER c_hit BEFORE UPDATE ON c FOR EACH ROW EXECUTE FUNCTION hit();");
+    TFactoryManager a, b;
+    ASSERT_TRUE(a.Connect(dbPostgre, PgDb(L"qv_dc_a")));
+    ASSERT_TRUE(b.Connect(dbPostgre, PgDb(L"qv_dc_b")));
+    TComparatorParams p;
+    p.Src = {a.am.get(), L"A", L"qv_dc_a", L"public", L"c"};
+    p.Dst = {b.am.get(), L"B", L"qv_dc_b", L"public", L"c"};
+    TDataComparator cmp;
+    cmp.CompareOptions.IgnorMatching = true;
+    cmp.CompareOptions.DisableTriggers = true;
+    cmp.DoMapObjects(p);
+    ASSERT_EQ(cmp.Count(), 1);
+    std::atomic<bool> stop{false};
+    {
+        TSpeedupScanThread c(Sink(), &stop);
+        c.Init(cmp);
+        c.Execute();
+    }
+    ASSERT_EQ(cmp.items[0]->DataMapHolder.DiffCount(), 3) << Log();
+    TSyncDataThread s(Sink(), &stop);
+    EXPECT_EQ(s.Init(cmp, L""), 3);
+    s.Execute();
+    EXPECT_EQ(s.failedTables, 1) << Log();
+    EXPECT_EQ(Psql("qv_dc_b", "SELECT string_agg(id || '=' || v, ' ' ORDER BY id) FROM c;"), "1=1 2=2 3=3\n");
+    EXPECT_EQ(Psql("qv_dc_b", "SELECT count(*) FROM hits;"), "0\n");
+    EXPECT_EQ(Psql("qv_dc_b", "SELECT tgenabled FROM pg_trigger WHERE tgname = 'c_hit';"), "O\n");
+}
+
 TEST_F(DcPg, MariaDbAgainstPostgreSqlAcrossTheKinds) {
     TFactoryManager my, b;
     ASSERT_TRUE(my.Connect(dbMySql, MyConnInfo()));
