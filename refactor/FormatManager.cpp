@@ -92,7 +92,7 @@ bool TFormatManager::Format(TEditManager& em, bool noHeader, const std::wstring&
     if (!run.atTop) {
         // New lines of a range that starts inside its line line up under its first character.
         TEditPos at{range.sPos, range.sLine, range.sPos, range.sLine};
-        if (ec.GetLine(&at) || ec.line.len >= 0) {
+        if (ec.GetLine(&at)) { // an empty line has nothing to line up under
             const int col = std::clamp(range.sPos - ec.line.pos.sPos, 0, ec.line.len);
             for (int k = 0; k < col; ++k) {
                 const wchar_t c = ec.line.txt[size_t(k + 2)];
