@@ -420,6 +420,17 @@ TEST(FormatManager, AutoIndentOnEnterOnlyWhenTheStyleAsks) {
         EXPECT_FALSE(m.CheckKey(13, 0, &em));
         EXPECT_EQ(em.ec->GetText(), L"  select a") << "autoIndent off: the editor's own Enter";
     }
+    {
+        // Without the style's indentation a comment block still goes on when the options ask.
+        TEditManager em(new TMemEditCtrl(L"  /* note"));
+        em.ec->SetCurSel(9, 0);
+        EXPECT_FALSE(m.CheckKey(13, 0, &em, 0));
+        EXPECT_EQ(em.ec->GetText(), L"  /* note");
+        EXPECT_TRUE(m.CheckKey(13, 0, &em, 1));
+        EXPECT_EQ(em.ec->GetText(), L"  /* note\r\n  * \r\n  */");
+        TEditManager plain(new TMemEditCtrl(L"  select a"));
+        EXPECT_FALSE(m.CheckKey(13, 0, &plain, 3)) << "outside a comment the editor's own Enter";
+    }
     f.style->autoIndent = true;
     TEditManager em(new TMemEditCtrl(L"  select a"));
     EXPECT_TRUE(m.CheckKey(13, 0, &em));
