@@ -1483,7 +1483,11 @@ bool TDependencies::ApplyChanges() {
             case soTable:
             case soSequence:
             case soSynonym:
-                if (!RenameTemplate().empty()) {
+                if (!RenameTemplate().empty() && ScanObjType == soProc && (!own || !(own->compl_ & 1))) {
+                    // A routine's own code is rewritten with its callers: it must be in the change.
+                    LogLine(2, L"Refactored object must be selected", L"");
+                    ok = false;
+                } else if (!RenameTemplate().empty()) {
                     ok = RunMainChange();
                     if (ok && own) {
                         ownFirst();

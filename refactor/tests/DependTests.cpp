@@ -315,6 +315,28 @@ TEST_P(Depend, RenameRoutineRewritesItsCallers) {
     EXPECT_NE(bak.find(L"/* rename qd_sum => qd_total */"), std::wstring::npos) << EncodeUtf8(bak);
 }
 
+// A routine rename whose own record the user unchecked changes nothing: with a rename statement
+// the log says the object must be selected, without one that nothing was selected.
+TEST_P(Depend, ARenameWithTheRoutineUncheckedChangesNothing) {
+    TDepSuite r;
+    r.Open(GetParam());
+    if (r.s.db == dbSqlite) return; // SQLite has no routines
+    r.Request(r.s.routine);
+    auto w = r.Wizard(soProc, L"qd_sum", "rename_unchecked");
+    ASSERT_TRUE(w->SearchDependencies());
+    TdbObjectRec* own = r.Rec(*w, r.s.routine);
+    ASSERT_NE(own, nullptr) << EncodeUtf8(LogText(*w));
+    own->compl_ &= ~1;
+    EXPECT_FALSE(w->ApplyChanges());
+    const std::wstring log = LogText(*w);
+    EXPECT_NE(log.find(w->RenameTemplate().empty() ? L"No objects selected in the dependencies tree. No changes made."
+                                                   : L"Refactored object must be selected"),
+              std::wstring::npos)
+        << EncodeUtf8(log);
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total()")) << "not renamed";
+    EXPECT_FALSE(r.Runs(L"SELECT qd.qd_sum()"));
+}
+
 // A dependent whose new code the server refuses: it keeps its old code (one transaction on
 // PostgreSQL and SQLite; on MariaDB the routine's old code is created again), and the status says
 // that the column was renamed and how to undo it instead of "No changes made".
