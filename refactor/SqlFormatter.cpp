@@ -1431,6 +1431,29 @@ private:
             started_ = true;
             return;
         }
+        // "$$$" ends a MySQL or DB2 statement as a terminator of its own; it starts a new line
+        // when it stands at the start of its source line.
+        if ((opt_.dbType == dbMySql || opt_.dbType == dbDB2) && src_.compare(t.s, 3, L"$$$") == 0 &&
+            (t.s + 3 >= src_.size() || src_[t.s + 3] != L'$')) {
+            if (!stack_.empty()) stack_.back().indentInt.clear();
+            if (t.nlBefore > 0) {
+                Breaks(t, true);
+                EnsureLineStart();
+            } else {
+                pendingNl_ = 0;
+                Breaks(t, false);
+                if (t.gapBefore)
+                    Space(t);
+                else
+                    TrimTrailing();
+            }
+            PutRaw(std::wstring_view(src_).substr(t.s, 3));
+            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + 3) ++i_;
+            EndStatement(true);
+            afterUnion_ = false;
+            started_ = true;
+            return;
+        }
         // A terminator of more than one token ("//", "$$"): written as it stands.
         if (!delim_.empty() && delim_ != L";" && src_.size() - t.s >= delim_.size() &&
             FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) &&

@@ -232,6 +232,10 @@ TEST(SqlFormatter, OptionsTable) {
              o.separate = seAll;
          }),
          &kw},
+        {"MySQL: $$$ ends a statement", L"select a from t $$$ select b from u $$$",
+         L"SELECT a\n  FROM t $$$\n\nSELECT b\n  FROM u $$$", opt([](TFormatOptions& o) { o.dbType = dbMySql; }), &kw},
+        {"MySQL: $$$ at the start of its line stays there", L"select a from t\n$$$\nselect 1",
+         L"SELECT a\n  FROM t\n$$$\n\nSELECT 1", opt([](TFormatOptions& o) { o.dbType = dbMySql; }), &kw},
         {"seAllConsec separates statements ended by their terminator", L"select 1; select 2;",
          L"SELECT 1;\n\nSELECT 2;", opt([](TFormatOptions& o) { o.separate = seAllConsec; }), &kw},
         {"T-SQL: INSERT ... SELECT stays one statement, SELECT on its own line", L"insert into t select a from u",
