@@ -617,7 +617,7 @@ TIdxPan::TIdxPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : T
     fltNode->OnChange = [this](TFilterPanNode* f) {
         if (tree) tree->SetFilter(*this, f->Filter());
     };
-    AddButton(hbRefresh, L"Refresh");
+    AddButton(hbRefresh, L"Refresh (F5)");
     AddButton(hbPin, L"Pin/Unpin");
     isFocus = 2;
 }
