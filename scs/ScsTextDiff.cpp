@@ -134,17 +134,29 @@ TTextDiff CompareTextLines(std::vector<std::wstring> left, std::vector<std::wstr
     TTextDiff d;
     d.left = std::move(left);
     d.right = std::move(right);
-    // Line ids by text equality of the normalised lines.
-    std::unordered_map<std::wstring, int> ids;
+    // Line ids by text equality of the lines (of their normalised forms under the options);
+    // the map's keys are views of lines that outlive it.
+    const bool plain = !opt.ignoreCase && !opt.ignoreBlanks;
+    std::vector<std::wstring> normL, normR;
+    if (!plain) {
+        normL.reserve(d.left.size());
+        normR.reserve(d.right.size());
+        for (const std::wstring& s : d.left) normL.push_back(Normalised(s, opt));
+        for (const std::wstring& s : d.right) normR.push_back(Normalised(s, opt));
+    }
+    std::unordered_map<std::wstring_view, int> ids;
     ids.reserve(d.left.size() + d.right.size());
     auto idsOf = [&](const std::vector<std::wstring>& lines) {
         std::vector<int> v;
         v.reserve(lines.size());
         for (const std::wstring& s : lines)
-            v.push_back(ids.try_emplace(Normalised(s, opt), int(ids.size())).first->second);
+            v.push_back(ids.try_emplace(std::wstring_view(s), int(ids.size())).first->second);
         return v;
     };
-    const std::vector<int> x = idsOf(d.left), y = idsOf(d.right);
+    const std::vector<int> x = idsOf(plain ? d.left : normL), y = idsOf(plain ? d.right : normR);
+    ids = {};
+    normL = {};
+    normR = {};
     d.rows.reserve(std::max(x.size(), y.size()) + 8);
     for (const TStep& s : PairedScript(x, y)) {
         TDiffRow r;

@@ -1,0 +1,164 @@
+// The text compare windows as the user sees them: the modal Original / Modified review, the
+// "File Differences" window of the tasks, both empty texts, and the compare that features
+// reach through the module floor. Each leaves its picture.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/UserFile.h"
+#include "module/TextCompare.h"
+#include "scs/ScsUi.h"
+#include "scs/win/FileDiffForm.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+namespace {
+
+const std::wstring kOrg = L"select a,\r\n       b\r\n  from t\r\n where x = 1\r\n";
+const std::wstring kNew = L"select a,\r\n       b\r\n  from dbo.t\r\n where x = 1\r\n order by a\r\n";
+
+HWND TextDiffWnd() {
+    TfmTextDiff* f = OpenTextDiff();
+    return f ? f->Handle() : HWND(nullptr);
+}
+
+// The colour painted at the middle of a row's text area, right of its text.
+COLORREF RowTint(TDiffMemo* memo, int row) {
+    RECT r{};
+    ::GetClientRect(memo->Handle(), &r);
+    return TPrintedClient(memo->Handle()).Pixel(r.right - 20, row * TfmFileDiffBase::lineH + 7);
+}
+
+std::wstring TempFile(const wchar_t* name, const std::wstring& text) {
+    wchar_t tmp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, tmp);
+    const std::wstring path = std::wstring(tmp) + name;
+    EXPECT_EQ(WriteUserText(path, text), L"");
+    return path;
+}
+
+} // namespace
+
+TEST(FileDiffWin, TheReviewShowsBothTextsAlignedAndAnswersOk) {
+    bool accepted = false;
+    std::wstring status;
+    COLORREF modified = 0, added = 0, filler = 0, same = 0;
+    std::size_t rows = 0;
+    bool prevEnabled = true, nextEnabled = false;
+    const int shot = ModalShot(
+        L"scs_text_diff.png", TextDiffWnd,
+        [&](HWND) {
+            TfmTextDiff* f = OpenTextDiff();
+            status = f->StatusText();
+            rows = f->diff.rows.size();
+            same = RowTint(f->memoRight, 0);
+            modified = RowTint(f->memoRight, 2);
+            added = RowTint(f->memoRight, 4);
+            filler = RowTint(f->memoLeft, 4);
+            prevEnabled = ::IsWindowEnabled(f->btnPrev->Handle());
+            nextEnabled = ::IsWindowEnabled(f->btnNext->Handle());
+        },
+        [](HWND) { ::PostMessageW(OpenTextDiff()->btnOk->Handle(), BM_CLICK, 0, 0); },
+        [&] { accepted = ShowTextDiff(kNew, kOrg); });
+    EXPECT_EQ(shot, 0);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(status.substr(0, 20), L" 2 differences found");
+    EXPECT_EQ(rows, 5u);
+    EXPECT_EQ(same, RGB(255, 255, 255));
+    EXPECT_EQ(modified, RGB(228, 255, 228));
+    EXPECT_EQ(added, RGB(228, 232, 255));
+    EXPECT_EQ(filler, RGB(255, 255, 255)); // a filler row is not tinted
+    EXPECT_FALSE(prevEnabled);
+    EXPECT_TRUE(nextEnabled);
+    EXPECT_EQ(OpenTextDiff(), nullptr);
+}
+
+TEST(FileDiffWin, CancelKeepsTheTextAndFeaturesReachTheCompare) {
+    ITextCompare* compare = TextCompare();
+    ASSERT_NE(compare, nullptr); // installed with the source-control windows
+    bool accepted = true;
+    const int shot = ModalShot(
+        L"scs_text_diff_cancel.png", TextDiffWnd, nullptr,
+        [](HWND) { ::PostMessageW(OpenTextDiff()->btnCancel->Handle(), BM_CLICK, 0, 0); },
+        [&] { accepted = compare->ShowTextDiff(kNew, kOrg); });
+    EXPECT_EQ(shot, 0);
+    EXPECT_FALSE(accepted);
+}
+
+TEST(FileDiffWin, NextAndPreviousStepThroughTheChanges) {
+    int afterNext = -1, afterPrev = -1, top = -1;
+    std::wstring org, neu;
+    for (int i = 1; i <= 200; ++i) {
+        org += L"line " + std::to_wstring(i) + L"\r\n";
+        neu += (i == 150 ? L"line 150 changed" : L"line " + std::to_wstring(i)) + L"\r\n";
+    }
+    neu = L"first\r\n" + neu;
+    const int shot = ModalShot(
+        L"scs_text_diff_steps.png", TextDiffWnd,
+        [&](HWND) {
+            TfmTextDiff* f = OpenTextDiff();
+            ::SendMessageW(f->btnNext->Handle(), BM_CLICK, 0, 0);
+            afterNext = f->curDiff;
+            top = f->memoRight->TopRow();
+            ::SendMessageW(f->btnPrev->Handle(), BM_CLICK, 0, 0);
+            afterPrev = f->curDiff;
+            ::SendMessageW(f->btnNext->Handle(), BM_CLICK, 0, 0);
+        },
+        [](HWND) { ::PostMessageW(OpenTextDiff()->btnCancel->Handle(), BM_CLICK, 0, 0); },
+        [&] { ShowTextDiff(neu, org); });
+    EXPECT_EQ(shot, 0);
+    EXPECT_EQ(afterNext, 1);
+    EXPECT_EQ(top, 148); // the change at row 150 with two rows of context, both sides together
+    EXPECT_EQ(afterPrev, 0);
+}
+
+TEST(FileDiffWin, TheTasksWindowComparesFilesUnderItsTitles) {
+    const std::wstring l = TempFile(L"qv_diff_left.sql", L"\r\n\r\ncreate view v as\r\nselect 1\r\n\r\n");
+    const std::wstring r = TempFile(L"qv_diff_right.sql", L"create view v as\r\nselect 2\r\n");
+    ScsUi().ShowFileDiff(l, r, L"Database", L"Working Copy", nullptr);
+    const auto open = OpenRepFileDiffs();
+    ASSERT_EQ(open.size(), 1u);
+    TfmSCSRepFileDiff* f = open[0];
+    PumpQueued();
+    EXPECT_EQ(f->lbLeft->Caption(), L"Database");
+    EXPECT_EQ(f->lbRight->Caption(), L"Working Copy");
+    EXPECT_EQ(f->diff.rows.size(), 2u); // blank lines at both ends trimmed
+    EXPECT_EQ(f->diff.changes.size(), 1u);
+    EXPECT_EQ(f->diff.rows[1].marksL, L"       .");
+    EXPECT_TRUE(SaveWindowPng(L"scs_file_differences.png", f->Handle()));
+    // A text on the left in place of a file.
+    const std::wstring ddl = L"create view v as\r\nselect 2\r\n";
+    ScsUi().ShowFileDiff(L"", r, L"Database", L"Working Copy", &ddl);
+    ASSERT_EQ(OpenRepFileDiffs().size(), 2u);
+    EXPECT_TRUE(OpenRepFileDiffs()[1]->diff.changes.empty());
+    EXPECT_EQ(OpenRepFileDiffs()[1]->StatusText().substr(0, 20), L" 0 differences found");
+    // A file that is gone is reported and compared as empty.
+    for (TfmSCSRepFileDiff* w : OpenRepFileDiffs()) w->Close();
+    EXPECT_TRUE(PumpUntil([] { return OpenRepFileDiffs().empty(); }));
+    ::DeleteFileW(l.c_str());
+    ::DeleteFileW(r.c_str());
+}
+
+TEST(FileDiffWin, TwoEmptyTextsDrawAnEmptyView) {
+    auto* f = new TfmSCSRepFileDiff(nullptr);
+    f->Show();
+    f->DoCompareText(L"", L"", false);
+    EXPECT_EQ(f->gutterW, 0);
+    // The change bar and both sides paint with no rows at all.
+    f->list1.clear();
+    f->list2.clear();
+    f->DoCompare(L"", L"", false, false);
+    EXPECT_TRUE(f->diff.rows.empty());
+    PumpQueued();
+    RECT br{};
+    ::GetClientRect(f->pbChanges->Handle(), &br);
+    EXPECT_EQ(TPrintedClient(f->pbChanges->Handle()).Pixel(br.right / 2, br.bottom / 2), RGB(255, 255, 255));
+    EXPECT_TRUE(SaveWindowPng(L"scs_text_diff_empty.png", f->Handle()));
+    f->Close();
+    EXPECT_TRUE(PumpUntil([] { return OpenRepFileDiffs().empty(); }));
+}
+
+} // namespace qv

@@ -1,0 +1,154 @@
+// The side-by-side text compare windows. TfmFileDiffBase shows two texts aligned row by row
+// (scs/ScsTextDiff decides the rows, changes, marks and the change bar): line numbers in a
+// gutter coloured by the row's kind, added rows tinted blue, deleted red, modified green with
+// their changed characters in a darker green, a frame around the current change, synchronised
+// scrolling of both sides, Previous and Next, Ignore Case and Ignore Blanks, and the change bar
+// at the right whose click or drag scrolls there. TfmTextDiff is the modal Original / Modified
+// review (ShowTextDiff: refactoring's preview and every caller that asks the user to accept a
+// changed text); TfmSCSRepFileDiff the "File Differences" windows of the source-control tasks
+// (several may be open; each joins the project's window list). RunExternalDiffTool starts the
+// compare tool of the settings instead.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "scs/ScsTextDiff.h"
+#include "scs/ScsUi.h"
+#include "ui/win/BaseForm.h"
+
+namespace qv {
+
+class TfmFileDiffBase;
+
+// One side's rows: gutter, line texts, tints, character marks and the current change's frame.
+class TDiffMemo : public TCustomControl {
+    QV_CLASS(TDiffMemo, TCustomControl)
+public:
+    explicit TDiffMemo(TComponent* owner) : TCustomControl(owner) {}
+    TfmFileDiffBase* form = nullptr;
+    int side = 0;
+    TDiffMemo* partner = nullptr;
+    int TopRow() const { return topRow; }
+    int VisibleRows();
+    // Scrolls so row is the first visible one (clamped); the partner follows when sync is set.
+    void SetTopRow(int row, bool sync);
+    void UpdateScrollBars();
+
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void Paint(HDC dc, const RECT& client) override;
+    void WndProc(TMessage& m) override;
+
+private:
+    int topRow = 0, scrollX = 0;
+    int CharWidth(HDC dc);
+};
+
+// The change bar: every row of the whole compare on its height.
+class TDiffBar : public TCustomControl {
+    QV_CLASS(TDiffBar, TCustomControl)
+public:
+    explicit TDiffBar(TComponent* owner) : TCustomControl(owner) {}
+    TfmFileDiffBase* form = nullptr;
+
+protected:
+    void Paint(HDC dc, const RECT& client) override;
+    void WndProc(TMessage& m) override;
+
+private:
+    bool dragging = false;
+    void ScrollAt(int y);
+};
+
+class TfmFileDiffBase : public TBaseForm {
+    QV_CLASS(TfmFileDiffBase, TBaseForm)
+public:
+    explicit TfmFileDiffBase(TComponent* owner);
+    TPanel* pnlTop;    // the sides' labels (hidden when a form has none)
+    TPanel* pnlBottom; // the buttons and option boxes
+    TPanel* pnlLeft;
+    TPanel* pnlRight;
+    TDiffMemo* memoLeft;
+    TDiffMemo* memoRight;
+    TDiffBar* pbChanges;
+    TStatusBar* stBar;
+    TButton* btnPrev;
+    TButton* btnNext;
+    TButton* btnAbort;
+    TCheckBox* chbIgnoreCase;
+    TCheckBox* chbIgnoreBlanks;
+
+    // The left text from the file f1 (or list1 when f1 is empty) against f2 (or list2); doTrim
+    // drops blank lines at both ends first. A file that cannot be read is reported and its side
+    // is compared empty.
+    void DoCompare(const std::wstring& f1, const std::wstring& f2, bool showWaitCursor, bool doTrim);
+    void DoCompareText(const std::wstring& txt1, const std::wstring& txt2, bool showWaitCursor);
+    void ScrollToLine(int row);
+    // Previous (-1) or Next (+1) change.
+    void StepChange(int delta);
+    void ClearResult();
+
+    std::vector<std::wstring> list1, list2; // the input lines before a compare
+    std::vector<std::wstring> src1, src2;   // each side's lines as shown
+    TTextDiff diff;
+    int gutterW = 0; // 0 while no compare result is shown
+    int curDiff = -1;
+    static constexpr int lineH = 14;
+    bool Comparing() const { return comparing; }
+    // The status text (" 2 differences found") and the elapsed time.
+    std::wstring StatusText() const { return stBar->SimpleText(); }
+
+    // Places the panels and buttons; forms with more buttons place theirs after it.
+    virtual void LayoutControls();
+
+protected:
+    void WndProc(TMessage& m) override;
+
+private:
+    bool comparing = false, cancel = false, closeRefused = false;
+    void Recompare();
+};
+
+class TfmTextDiff : public TfmFileDiffBase {
+    QV_CLASS(TfmTextDiff, TfmFileDiffBase)
+public:
+    explicit TfmTextDiff(TComponent* owner);
+    ~TfmTextDiff() override;
+    TLabel* Label1;
+    TLabel* Label2;
+    TButton* btnOk;
+    TButton* btnCancel;
+    void LayoutControls() override;
+};
+
+// Shows OrgText on the left ("Original") and NewText on the right ("Modified") modally; true
+// when the user closed it with Ok.
+bool ShowTextDiff(const std::wstring& newText, const std::wstring& orgText);
+// The modal compare while it is open (tests drive it), else nullptr.
+TfmTextDiff* OpenTextDiff();
+
+class TfmSCSRepFileDiff : public TfmFileDiffBase, public IScsWindow {
+    QV_CLASS(TfmSCSRepFileDiff, TfmFileDiffBase)
+public:
+    explicit TfmSCSRepFileDiff(TComponent* owner);
+    ~TfmSCSRepFileDiff() override;
+    TLabel* lbLeft;
+    TLabel* lbRight;
+    void CloseWindow() override;
+    void LayoutControls() override;
+};
+
+// A "File Differences" window: the left file (or leftText when given) against the right file,
+// trimmed, under the two titles.
+TfmSCSRepFileDiff* ShowRepFileDiff(const std::wstring& leftFile, const std::wstring& rightFile,
+                                   const std::wstring& ltitle, const std::wstring& rtitle,
+                                   const std::wstring* leftText);
+// The "File Differences" windows open now, oldest first.
+std::vector<TfmSCSRepFileDiff*> OpenRepFileDiffs();
+
+// Starts the compare or merge tool of the command line cmd (ExternalDiffCommand); nothing waits
+// for it. False when it could not be started.
+bool RunExternalDiffTool(const std::wstring& cmd, const std::wstring& left, const std::wstring& right,
+                         const std::wstring& out, const std::wstring& ltitle, const std::wstring& rtitle);
+
+} // namespace qv
