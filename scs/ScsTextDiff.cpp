@@ -257,7 +257,11 @@ std::wstring WindowRefText(const std::wstring& caption, uintptr_t handle) {
         h.insert(h.begin(), hex[handle & 15]);
         handle >>= 4;
     } while (handle);
-    return caption.substr(0, 1024) + L"   (Window:" + h + L")";
+    // A window whose text has several lines (an edit box) is named in one line.
+    std::wstring c = caption.substr(0, 1024);
+    for (wchar_t& ch : c)
+        if (ch < L' ') ch = L' ';
+    return c + L"   (Window:" + h + L")";
 }
 
 uintptr_t WindowRefHandle(const std::wstring& text) {

@@ -179,6 +179,7 @@ TEST(TextDiff, ChangeBarMapping) {
 
 TEST(TextDiff, WindowReferences) {
     EXPECT_EQ(WindowRefText(L"Query1", 0x1A2B), L"Query1   (Window:1A2B)");
+    EXPECT_EQ(WindowRefText(L"select a\r\nfrom t", 0x10), L"select a  from t   (Window:10)");
     EXPECT_EQ(WindowRefHandle(L"Query1   (Window:1A2B)"), 0x1A2Bu);
     EXPECT_EQ(WindowRefHandle(L"Query1   (window:ff)"), 0xFFu);
     EXPECT_EQ(WindowRefHandle(L"(Window:1)"), 0u); // 10 characters: a file name

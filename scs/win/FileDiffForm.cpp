@@ -9,7 +9,12 @@
 
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
+#include "foundation/Global.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/UserFile.h"
+#include "module/CmdHost.h"
+#include "edit/EditCtrl.h"
+#include "ui/vcl/win/Dialogs.h"
 #include "scs/ScsProject.h"
 
 namespace qv {
@@ -25,6 +30,7 @@ constexpr int kBarWidth = 12; // the change bar
 constexpr int kGap = 4;       // between the two sides
 
 TfmTextDiff* gTextDiff = nullptr;
+TfmFileDiff* gFileDiff = nullptr;
 std::vector<TfmSCSRepFileDiff*> gRepDiffs;
 
 void Fill(HDC dc, const RECT& r, COLORREF c) {
@@ -246,6 +252,15 @@ void TDiffMemo::WndProc(TMessage& m) {
         case WM_LBUTTONDOWN:
             ::SetFocus(Handle());
             break;
+        case WM_DROPFILES: {
+            auto drop = reinterpret_cast<HDROP>(m.WParam);
+            wchar_t name[MAX_PATH + 1] = {};
+            const bool got = ::DragQueryFileW(drop, 0, name, MAX_PATH) > 0;
+            ::DragFinish(drop);
+            if (got && onDropFile) onDropFile(name);
+            m.Result = 0;
+            return;
+        }
         case WM_GETDLGCODE:
             m.Result = DLGC_WANTARROWS;
             return;
@@ -641,6 +656,223 @@ bool RunExternalDiffTool(const std::wstring& cmd, const std::wstring& left, cons
                                                              nullptr, l.shown ? SW_SHOWNORMAL : SW_HIDE));
     if (r <= 32) Trace(L"The compare tool could not be started: " + l.program + L" " + l.params, 1);
     return r > 32;
+}
+
+} // namespace qv
+
+namespace qv {
+
+// ---- TfmFileDiff
+
+QV_IMPLEMENT_CLASS(TfmFileDiff);
+void TfmFileDiff::DefineProps(TClassBuilder<TfmFileDiff>&) {}
+
+TfmFileDiff::TfmFileDiff(TComponent* owner) : TfmFileDiffBase(owner) {
+    SetName(L"fmFileDiff");
+    pnlNames = pnlTop;
+    pnlNames->SetHeight(30);
+    pnlNames->SetVisible(true);
+    cbLeft = NewControl<TComboBox>(this, pnlNames, L"cbLeft", 4, 4, 360, 22);
+    sbOpenLeft = NewControl<TButton>(this, pnlNames, L"sbOpenLeft", 368, 4, 26, 22, L"...");
+    cbRight = NewControl<TComboBox>(this, pnlNames, L"cbRight", 412, 4, 360, 22);
+    sbOpenRight = NewControl<TButton>(this, pnlNames, L"sbOpenRight", 776, 4, 26, 22, L"...");
+    for (TComboBox* c : {cbLeft, cbRight}) c->FDropDownCount = 16;
+    btnCompare = NewControl<TButton>(this, pnlBottom, L"btnCompare", 650, 5, 75, 24, L"Refresh");
+    btnCompare->SetDefault(true);
+    btnClose = NewControl<TButton>(this, pnlBottom, L"btnClose", 731, 5, 75, 24, L"Close");
+    btnClose->FCancel = true;
+    btnCompare->OnClick = [this](TObject*) { Refresh(true); };
+    btnClose->OnClick = [this](TObject*) { Close(); };
+    cbLeft->OnSelect = [this](TObject*) { LoadSide(0); };
+    cbRight->OnSelect = [this](TObject*) { LoadSide(1); };
+    auto open = [this](int side) {
+        TOpenDialog dlg(nullptr);
+        dlg.FFilter = L"SQL files (*.sql;*.ddl)|*.sql;*.ddl|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
+        dlg.FFilterIndex = 3;
+        dlg.FOptions = TOpenOptions{ofHideReadOnly, ofEnableSizing, ofPathMustExist, ofFileMustExist};
+        if (!dlg.Execute()) return;
+        (side ? cbRight : cbLeft)->SetCaption(dlg.FFileName);
+        LoadSide(side);
+    };
+    sbOpenLeft->OnClick = [open](TObject*) { open(0); };
+    sbOpenRight->OnClick = [open](TObject*) { open(1); };
+    memoLeft->onDropFile = [this](const std::wstring& f) { SideDropped(0, f); };
+    memoRight->onDropFile = [this](const std::wstring& f) { SideDropped(1, f); };
+    OnClose = [this](TObject*, TCloseAction& a) {
+        MruSave();
+        CloseForm(a);
+    };
+    InitForm(nullptr, L" Quorvane - Text Compare", bfSaveState);
+    for (TDiffMemo* m : {memoLeft, memoRight}) ::DragAcceptFiles(m->Handle(), TRUE);
+    MruLoad();
+}
+
+TfmFileDiff::~TfmFileDiff() {
+    if (gFileDiff == this) gFileDiff = nullptr;
+}
+
+TfmFileDiff* OpenFileDiff() { return gFileDiff; }
+
+void TfmFileDiff::LayoutControls() {
+    TfmFileDiffBase::LayoutControls();
+    const int half = pnlLeft->Width();
+    cbLeft->SetBounds(4, 4, std::max(60, half - 36), 22);
+    sbOpenLeft->SetBounds(std::max(60, half - 36) + 6, 4, 26, 22);
+    cbRight->SetBounds(pnlRight->Left(), 4, std::max(60, pnlRight->Width() - 32), 22);
+    sbOpenRight->SetBounds(pnlRight->Left() + std::max(60, pnlRight->Width() - 32) + 2, 4, 26, 22);
+    btnClose->SetLeft(ClientWidth() - 81);
+    btnCompare->SetLeft(ClientWidth() - 162);
+}
+
+std::wstring TfmFileDiff::MruFile() { return GetUserVerDir() + L"FileDiff.mru"; }
+
+void TfmFileDiff::MruLoad() {
+    std::wstring text;
+    if (!LoadFileText(MruFile(), text)) return;
+    for (const std::wstring& s : SplitTextLines(text)) {
+        if (s.empty()) continue;
+        cbLeft->Items()->Add(s);
+        cbRight->Items()->Add(s);
+    }
+    if (cbLeft->Items()->Count() > 0) cbLeft->SetItemIndex(0);
+    if (cbRight->Items()->Count() > 1) cbRight->SetItemIndex(1);
+}
+
+void TfmFileDiff::MruSave() {
+    // Window references name windows of this run only: they are not kept.
+    std::wstring text;
+    for (int i = 0; i < cbLeft->Items()->Count(); ++i) {
+        const std::wstring s = cbLeft->Items()->Get(i);
+        if (!WindowRefHandle(s) && !s.empty()) text += s + L"\r\n";
+    }
+    if (text.empty()) return;
+    if (const std::wstring error = WriteUserText(MruFile(), text); !error.empty()) Trace(error, 1);
+}
+
+void TfmFileDiff::SideDropped(int side, const std::wstring& file) {
+    (side ? cbRight : cbLeft)->SetCaption(file);
+    LoadSide(side);
+}
+
+void TfmFileDiff::LoadSide(int side) {
+    HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    if (gutterW) {
+        // A shown result is dropped; both sides are shown as they are named again.
+        ClearResult();
+        if (side == 0)
+            LoadSide(1);
+        else
+            LoadSide(0);
+    }
+    const std::wstring name = (side ? cbRight : cbLeft)->GetText();
+    std::vector<std::wstring>& src = side ? src2 : src1;
+    src.clear();
+    if (const uintptr_t w = WindowRefHandle(name)) {
+        if (::IsWindow(reinterpret_cast<HWND>(w))) src = ReadTargetText(w);
+    } else if (!name.empty() && IsFile(name)) {
+        std::wstring text;
+        if (LoadFileText(name, text)) src = SplitTextLines(text);
+    }
+    for (TDiffMemo* m : {memoLeft, memoRight}) m->SetTopRow(0, false);
+    ::SetCursor(old);
+    if (!src1.empty() && !src2.empty()) Refresh(false);
+}
+
+bool TfmFileDiff::Refresh(bool byUser) {
+    const std::wstring names[2] = {cbLeft->GetText(), cbRight->GetText()};
+    static const wchar_t* const sideWord[2] = {L"left", L"right"};
+    for (int i = 0; i < 2; ++i) {
+        const std::wstring sw = sideWord[i];
+        if (names[i].empty()) {
+            ShowError(L"Please select " + sw + L"-side file or target window for comparison.");
+            return false;
+        }
+        if (const uintptr_t w = WindowRefHandle(names[i])) {
+            if (!::IsWindow(reinterpret_cast<HWND>(w))) {
+                ShowError(L"Cannot find " + sw + L"-side source window.");
+                return false;
+            }
+        } else if (!IsFile(names[i])) {
+            ShowError(L"Cannot find " + sw + L"-side file.");
+            return false;
+        }
+    }
+    PutComboTextFirst(cbLeft, names[1], false);
+    PutComboTextFirst(cbLeft, names[0], true);
+    PutComboTextFirst(cbRight, names[0], false);
+    PutComboTextFirst(cbRight, names[1], true);
+    cbLeft->SetCaption(names[0]);
+    cbRight->SetCaption(names[1]);
+    std::wstring files[2];
+    for (int i = 0; i < 2; ++i) {
+        if (const uintptr_t w = WindowRefHandle(names[i]))
+            (i ? list2 : list1) = ReadTargetText(w);
+        else
+            files[i] = names[i];
+    }
+    DoCompare(files[0], files[1], byUser, false);
+    if (byUser && diff.changes.empty() && !diff.cancelled) ShowInfo(L"Files are equal.");
+    return true;
+}
+
+std::vector<std::wstring> ReadTargetText(uintptr_t wnd) {
+    if (TCmdHost* host = CmdHostOf(wnd))
+        if (TEditCtrl* ec = host->Editor()) return SplitTextLines(ec->GetText());
+    HWND w = reinterpret_cast<HWND>(wnd);
+    const int n = ::GetWindowTextLengthW(w);
+    std::wstring text(std::size_t(std::max(0, n)) + 1, L'\0');
+    text.resize(std::size_t(::GetWindowTextW(w, text.data(), n + 1)));
+    return SplitTextLines(text);
+}
+
+std::wstring GetWndTitle(uintptr_t wnd) {
+    HWND w = reinterpret_cast<HWND>(wnd);
+    std::wstring caption;
+    for (HWND p = w; p && caption.empty(); p = ::GetParent(p)) {
+        wchar_t buf[1025] = {};
+        ::GetWindowTextW(p, buf, 1025);
+        caption = buf;
+        // An editor's own text is no caption: its window's is.
+        if (p == w && CmdHostOf(wnd)) caption.clear();
+    }
+    return WindowRefText(caption, wnd);
+}
+
+void ShowFileDiff(uintptr_t trgWnd, uintptr_t other, const std::wstring& tool) {
+    if (!tool.empty() && CmdHostOf(trgWnd)) {
+        // The settings' compare tool: each editor's text in a temporary file of its own.
+        auto temp = [](const std::vector<std::wstring>& lines) {
+            wchar_t dir[MAX_PATH] = {}, name[MAX_PATH] = {};
+            ::GetTempPathW(MAX_PATH, dir);
+            if (!::GetTempFileNameW(dir, L"ddl", 0, name)) return std::wstring();
+            std::wstring text;
+            for (const std::wstring& l : lines) text += l + L"\r\n";
+            return WriteUserText(name, text).empty() ? std::wstring(name) : std::wstring();
+        };
+        std::wstring right;
+        if (other == 1) {
+            TOpenDialog dlg(nullptr);
+            dlg.FFilter = L"SQL files (*.sql;*.ddl)|*.sql;*.ddl|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
+            dlg.FFilterIndex = 2;
+            if (!dlg.Execute()) return;
+            right = dlg.FFileName;
+        } else if (other) {
+            right = temp(ReadTargetText(other));
+        }
+        const std::wstring left = temp(ReadTargetText(trgWnd));
+        RunExternalDiffTool(tool, left, right, L"", other == 0 ? L"Editor" : L"Code", other > 1 ? L"Editor" : L"");
+        return;
+    }
+    if (gFileDiff) gFileDiff->Close();
+    auto* f = new TfmFileDiff(nullptr);
+    gFileDiff = f;
+    f->Show();
+    f->LayoutControls();
+    f->cbLeft->SetCaption(GetWndTitle(trgWnd));
+    f->cbRight->SetCaption(other > 1 ? GetWndTitle(other) : std::wstring());
+    f->LoadSide(0);
+    if (other > 1) f->LoadSide(1);
+    if (other == 1) f->sbOpenRight->Click();
 }
 
 } // namespace qv

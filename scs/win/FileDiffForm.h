@@ -9,6 +9,7 @@
 // (several may be open; each joins the project's window list). RunExternalDiffTool starts the
 // compare tool of the settings instead.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     TfmFileDiffBase* form = nullptr;
     int side = 0;
     TDiffMemo* partner = nullptr;
+    std::function<void(const std::wstring& file)> onDropFile; // a file dropped on the side
     int TopRow() const { return topRow; }
     int VisibleRows();
     // Scrolls so row is the first visible one (clamped); the partner follows when sync is set.
@@ -145,6 +147,47 @@ TfmSCSRepFileDiff* ShowRepFileDiff(const std::wstring& leftFile, const std::wstr
                                    const std::wstring* leftText);
 // The "File Differences" windows open now, oldest first.
 std::vector<TfmSCSRepFileDiff*> OpenRepFileDiffs();
+
+// "Text Compare": two files or editor windows, each side named in its combo box by a file path
+// or a window reference ("caption   (Window:1A2B)"), chosen from the recent names, with "...",
+// by dropping a file on its side, or given by the command. Refresh compares them. One window a
+// process: opening it again replaces it.
+class TfmFileDiff : public TfmFileDiffBase {
+    QV_CLASS(TfmFileDiff, TfmFileDiffBase)
+public:
+    explicit TfmFileDiff(TComponent* owner);
+    ~TfmFileDiff() override;
+    TPanel* pnlNames; // the top panel: the two names
+    TComboBox* cbLeft;
+    TComboBox* cbRight;
+    TButton* sbOpenLeft;
+    TButton* sbOpenRight;
+    TButton* btnCompare;
+    TButton* btnClose;
+    void LayoutControls() override;
+    // Loads a side from the name in its combo box (a window's text, a file, else empty); both
+    // sides holding text compare.
+    void LoadSide(int side);
+    // Checks both names (an error box for each fault) and compares; false when it did not.
+    bool Refresh(bool byUser);
+    // A file dropped on a side names it and loads it.
+    void SideDropped(int side, const std::wstring& file);
+    void MruLoad();
+    void MruSave();
+    // The recent-names file ("FileDiff.mru" in the per-user folder).
+    static std::wstring MruFile();
+};
+
+// The compare of the editor window trgWnd with nothing yet (other 0), a file the user chooses
+// (other 1) or a second window; with a compare tool in the settings that tool instead.
+void ShowFileDiff(uintptr_t trgWnd, uintptr_t other, const std::wstring& tool = {});
+// The window while it is open, else nullptr.
+TfmFileDiff* OpenFileDiff();
+// The whole text of a window as lines: an attached editor's through its editor, another
+// window's window text.
+std::vector<std::wstring> ReadTargetText(uintptr_t wnd);
+// The caption that names a window in a side's combo box, with its reference suffix.
+std::wstring GetWndTitle(uintptr_t wnd);
 
 // Starts the compare or merge tool of the command line cmd (ExternalDiffCommand); nothing waits
 // for it. False when it could not be started.

@@ -7,7 +7,9 @@
 
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
 #include "foundation/UserFile.h"
+#include "foundation/tests/SeamsGuard.h"
 #include "module/TextCompare.h"
 #include "scs/ScsUi.h"
 #include "scs/win/FileDiffForm.h"
@@ -159,6 +161,56 @@ TEST(FileDiffWin, TwoEmptyTextsDrawAnEmptyView) {
     EXPECT_TRUE(SaveWindowPng(L"scs_text_diff_empty.png", f->Handle()));
     f->Close();
     EXPECT_TRUE(PumpUntil([] { return OpenRepFileDiffs().empty(); }));
+}
+
+// "Compare Code...": an editor window on the left, a file on the right; the names are checked
+// before a compare, the recent names kept without window references.
+TEST(FileDiffWin, TheCompareWindowComparesAWindowWithAFile) {
+    TSeamsGuard g;
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    };
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | ES_MULTILINE, 0, 0, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowTextW(edit, L"select a\r\n  from t\r\n");
+    const std::wstring r = TempFile(L"qv_diff_file.sql", L"select a\r\n  from t\r\n where 1 = 1\r\n");
+    ::DeleteFileW(TfmFileDiff::MruFile().c_str());
+    ShowFileDiff(reinterpret_cast<uintptr_t>(edit), 0);
+    TfmFileDiff* f = OpenFileDiff();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(WindowRefHandle(f->cbLeft->GetText()), reinterpret_cast<uintptr_t>(edit));
+    EXPECT_EQ(f->src1.size(), 2u); // the window's text is shown at once
+    // No right side yet: the first of the six messages about names.
+    EXPECT_FALSE(f->Refresh(true));
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Please select right-side file or target window for comparison."});
+    f->cbRight->SetCaption(L"C:\\nowhere\\missing.sql");
+    EXPECT_FALSE(f->Refresh(true));
+    EXPECT_EQ(boxes.back(), L"Cannot find right-side file.");
+    f->cbRight->SetCaption(r);
+    f->LoadSide(1);
+    EXPECT_EQ(f->diff.changes.size(), 1u);
+    EXPECT_EQ(f->diff.rows.size(), 3u);
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"scs_file_diff.png", f->Handle()));
+    // Equal sides say so.
+    f->cbRight->SetCaption(GetWndTitle(reinterpret_cast<uintptr_t>(edit)));
+    EXPECT_TRUE(f->Refresh(true));
+    EXPECT_EQ(boxes.back(), L"Files are equal.");
+    // A vanished window is reported.
+    f->cbRight->SetCaption(r);
+    ::DestroyWindow(edit);
+    EXPECT_FALSE(f->Refresh(true));
+    EXPECT_EQ(boxes.back(), L"Cannot find left-side source window.");
+    f->Close();
+    EXPECT_TRUE(PumpUntil([] { return OpenFileDiff() == nullptr; }));
+    std::wstring mru;
+    ASSERT_TRUE(LoadFileText(TfmFileDiff::MruFile(), mru));
+    EXPECT_EQ(mru, r + L"\r\n");
+    ::DeleteFileW(r.c_str());
 }
 
 } // namespace qv
