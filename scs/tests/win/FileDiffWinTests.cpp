@@ -213,4 +213,30 @@ TEST(FileDiffWin, TheCompareWindowComparesAWindowWithAFile) {
     ::DeleteFileW(r.c_str());
 }
 
+// The settings' compare tool gets each file and title as one argument, blanks and all, and its
+// merge output lands where %out says.
+TEST(FileDiffWin, TheCompareToolGetsQuotedArguments) {
+    wchar_t tmp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, tmp);
+    const std::wstring dir = std::wstring(tmp) + L"qv diff tools\\";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring exe = dir + L"merge tool.exe", record = dir + L"difftool_args.txt";
+    ASSERT_TRUE(::CopyFileW(WinPath(QV_DIFFTOOLSTANDIN).c_str(), exe.c_str(), FALSE));
+    ::DeleteFileW(record.c_str());
+    const std::wstring l = TempFile(L"qv left side.sql", L"a\r\n"), r = TempFile(L"qv right side.sql", L"b\r\n");
+    const std::wstring out = dir + L"merged result.sql";
+    ::DeleteFileW(out.c_str());
+    ASSERT_TRUE(RunExternalDiffTool(L"\"" + exe + L"\" %LEFT %right /out:%out %ltitle %rtitle", l, r, out, L"Database",
+                                    L"Working Copy"));
+    std::wstring args;
+    ASSERT_TRUE(PumpUntil([&] { return LoadFileText(record, args) && !args.empty(); }));
+    EXPECT_EQ(args, l + L"\n" + r + L"\n/out:" + out + L"\nDatabase\nWorking Copy\n");
+    std::wstring merged;
+    EXPECT_TRUE(PumpUntil([&] { return LoadFileText(out, merged) && !merged.empty(); }));
+    EXPECT_EQ(merged, L"b\r\n");
+    // A tool that cannot be started says so and starts nothing.
+    EXPECT_FALSE(RunExternalDiffTool(L"\"" + dir + L"none.exe\" %left", l, r, L"", L"", L""));
+    for (const std::wstring& f : {l, r, out, record, exe}) ::DeleteFileW(f.c_str());
+}
+
 } // namespace qv
