@@ -780,20 +780,20 @@ void TfmFileDiff::LoadSide(int side) {
 
 bool TfmFileDiff::Refresh(bool byUser) {
     const std::wstring names[2] = {cbLeft->GetText(), cbRight->GetText()};
-    static const wchar_t* const sideWord[2] = {L"left", L"right"};
+    // Per side: no name, no such window, no such file.
+    static const wchar_t* const faults[2][3] = {
+        {L"Please select left-side file or target window for comparison.", L"Cannot find left-side source window.",
+         L"Cannot find left-side file."},
+        {L"Please select right-side file or target window for comparison.", L"Cannot find right-side source window.",
+         L"Cannot find right-side file."}};
     for (int i = 0; i < 2; ++i) {
-        const std::wstring sw = sideWord[i];
-        if (names[i].empty()) {
-            ShowError(L"Please select " + sw + L"-side file or target window for comparison.");
-            return false;
-        }
-        if (const uintptr_t w = WindowRefHandle(names[i])) {
-            if (!::IsWindow(reinterpret_cast<HWND>(w))) {
-                ShowError(L"Cannot find " + sw + L"-side source window.");
-                return false;
-            }
-        } else if (!IsFile(names[i])) {
-            ShowError(L"Cannot find " + sw + L"-side file.");
+        const uintptr_t w = WindowRefHandle(names[i]);
+        const int fault = names[i].empty()                              ? 0
+                          : w && !::IsWindow(reinterpret_cast<HWND>(w)) ? 1
+                          : !w && !IsFile(names[i])                     ? 2
+                                                                        : -1;
+        if (fault >= 0) {
+            ShowError(faults[i][fault]);
             return false;
         }
     }

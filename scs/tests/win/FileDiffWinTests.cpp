@@ -239,4 +239,20 @@ TEST(FileDiffWin, TheCompareToolGetsQuotedArguments) {
     for (const std::wstring& f : {l, r, out, record, exe}) ::DeleteFileW(f.c_str());
 }
 
+TEST(FileDiffWin, TheOptionBoxesCompareAgain) {
+    auto* f = new TfmSCSRepFileDiff(nullptr);
+    f->Show();
+    f->LayoutControls();
+    f->DoCompareText(L"SELECT 1\r\nfrom  t\r\n", L"select 1\r\nfrom t\r\n", false);
+    EXPECT_EQ(f->diff.changes.size(), 1u);
+    ::SendMessageW(f->chbIgnoreCase->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(f->diff.rows[0].kind, dkSame);
+    EXPECT_EQ(f->diff.rows[1].kind, dkModified);
+    ::SendMessageW(f->chbIgnoreBlanks->Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(f->diff.changes.empty());
+    EXPECT_EQ(f->StatusText().substr(0, 20), L" 0 differences found");
+    f->Close();
+    EXPECT_TRUE(PumpUntil([] { return OpenRepFileDiffs().empty(); }));
+}
+
 } // namespace qv
