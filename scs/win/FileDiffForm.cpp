@@ -468,7 +468,7 @@ void TfmFileDiffBase::DoCompare(const std::wstring& f1, const std::wstring& f2, 
                 ShowError(L"Cannot open file \"" + file + L"\".");
             }
         } else {
-            src = list;
+            src = std::move(list);
         }
         if (doTrim) TrimBlankEdgeLines(src);
         list.clear();
