@@ -677,6 +677,12 @@ TfmFileDiff::TfmFileDiff(TComponent* owner) : TfmFileDiffBase(owner) {
     cbRight = NewControl<TComboBox>(this, pnlNames, L"cbRight", 412, 4, 360, 22);
     sbOpenRight = NewControl<TButton>(this, pnlNames, L"sbOpenRight", 776, 4, 26, 22, L"...");
     for (TComboBox* c : {cbLeft, cbRight}) c->FDropDownCount = 16;
+    sbTargetLeft = NewControl<TDiffTarget>(this, pnlNames, L"sbTargetLeft", 0, 4, 24, 22);
+    sbTargetRight = NewControl<TDiffTarget>(this, pnlNames, L"sbTargetRight", 0, 4, 24, 22);
+    sbTargetLeft->form = sbTargetRight->form = this;
+    sbTargetRight->side = 1;
+    sbTargetLeft->SetHint(L"Drag onto the window to compare");
+    sbTargetRight->SetHint(L"Drag onto the window to compare");
     btnCompare = NewControl<TButton>(this, pnlBottom, L"btnCompare", 650, 5, 75, 24, L"Refresh");
     btnCompare->SetDefault(true);
     btnClose = NewControl<TButton>(this, pnlBottom, L"btnClose", 731, 5, 75, 24, L"Close");
@@ -716,10 +722,14 @@ TfmFileDiff* OpenFileDiff() { return gFileDiff; }
 void TfmFileDiff::LayoutControls() {
     TfmFileDiffBase::LayoutControls();
     const int half = pnlLeft->Width();
-    cbLeft->SetBounds(4, 4, std::max(60, half - 36), 22);
-    sbOpenLeft->SetBounds(std::max(60, half - 36) + 6, 4, 26, 22);
-    cbRight->SetBounds(pnlRight->Left(), 4, std::max(60, pnlRight->Width() - 32), 22);
-    sbOpenRight->SetBounds(pnlRight->Left() + std::max(60, pnlRight->Width() - 32) + 2, 4, 26, 22);
+    // Each side: its name, "..." and the drag target.
+    const int wl = std::max(60, half - 62), wr = std::max(60, pnlRight->Width() - 58);
+    cbLeft->SetBounds(4, 4, wl, 22);
+    sbOpenLeft->SetBounds(wl + 6, 4, 26, 22);
+    sbTargetLeft->SetBounds(wl + 34, 4, 24, 22);
+    cbRight->SetBounds(pnlRight->Left(), 4, wr, 22);
+    sbOpenRight->SetBounds(pnlRight->Left() + wr + 2, 4, 26, 22);
+    sbTargetRight->SetBounds(pnlRight->Left() + wr + 30, 4, 24, 22);
     btnClose->SetLeft(ClientWidth() - 81);
     btnCompare->SetLeft(ClientWidth() - 162);
 }
@@ -873,6 +883,107 @@ void ShowFileDiff(uintptr_t trgWnd, uintptr_t other, const std::wstring& tool) {
     f->LoadSide(0);
     if (other > 1) f->LoadSide(1);
     if (other == 1) f->sbOpenRight->Click();
+}
+
+// ---- TDiffTarget
+
+QV_IMPLEMENT_CLASS(TDiffTarget);
+void TDiffTarget::DefineProps(TClassBuilder<TDiffTarget>&) {}
+
+void TDiffTarget::Paint(HDC dc, const RECT& client) {
+    RECT r = client;
+    Fill(dc, r, ::GetSysColor(COLOR_BTNFACE));
+    ::DrawEdge(dc, &r, capture ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    // A target: a ring with a cross through it, gone while it is being dragged.
+    if (capture) return;
+    const int cx = (client.right - 1) / 2, cy = (client.bottom - 1) / 2;
+    HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(153, 50, 255));
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    ::Ellipse(dc, cx - 6, cy - 6, cx + 7, cy + 7);
+    ::MoveToEx(dc, cx - 8, cy, nullptr);
+    ::LineTo(dc, cx + 9, cy);
+    ::MoveToEx(dc, cx, cy - 8, nullptr);
+    ::LineTo(dc, cx, cy + 9);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+}
+
+void TDiffTarget::Frame(HWND w) {
+    if (!w || !::IsWindow(w)) return;
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    ::OffsetRect(&r, -r.left, -r.top);
+    HDC dc = ::GetWindowDC(w);
+    const int old = ::SetROP2(dc, R2_XORPEN);
+    HPEN pen = ::CreatePen(PS_INSIDEFRAME, 3, RGB(153, 50, 255));
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(dc, 3, 3, r.right - 3, r.bottom - 3);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+    ::SetROP2(dc, old);
+    ::ReleaseDC(w, dc);
+    ::GdiFlush();
+}
+
+void TDiffTarget::Follow(POINT screen) {
+    HWND w = ::WindowFromPoint(screen);
+    if (w == wndTrg) return;
+    Frame(wndTrg);
+    wndTrg = nullptr;
+    TComboBox* box = side ? form->cbRight : form->cbLeft;
+    // Over this window the side keeps the name it had.
+    if (!w || ::GetAncestor(w, GA_ROOT) == form->Handle()) {
+        box->SetCaption(strPrev);
+        return;
+    }
+    wndTrg = w;
+    Frame(wndTrg);
+    box->SetCaption(GetWndTitle(reinterpret_cast<uintptr_t>(w)));
+}
+
+void TDiffTarget::WndProc(TMessage& m) {
+    switch (m.Msg) {
+        case WM_LBUTTONDOWN: {
+            capture = true;
+            wndTrg = nullptr;
+            strPrev = (side ? form->cbRight : form->cbLeft)->GetText();
+            ::SetCapture(Handle());
+            ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+            Invalidate();
+            m.Result = 0;
+            return;
+        }
+        case WM_MOUSEMOVE:
+            if (capture) {
+                POINT pt{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+                ::ClientToScreen(Handle(), &pt);
+                ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+                Follow(pt);
+            }
+            m.Result = 0;
+            return;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED: {
+            if (!capture) break;
+            capture = false;
+            if (m.Msg == WM_LBUTTONUP) ::ReleaseCapture();
+            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+            Frame(wndTrg);
+            HWND picked = wndTrg;
+            wndTrg = nullptr;
+            Invalidate();
+            if (picked && m.Msg == WM_LBUTTONUP) form->LoadSide(side);
+            m.Result = 0;
+            return;
+        }
+        default:
+            break;
+    }
+    TCustomControl::WndProc(m);
 }
 
 } // namespace qv

@@ -148,6 +148,30 @@ TfmSCSRepFileDiff* ShowRepFileDiff(const std::wstring& leftFile, const std::wstr
 // The "File Differences" windows open now, oldest first.
 std::vector<TfmSCSRepFileDiff*> OpenRepFileDiffs();
 
+class TfmFileDiff;
+
+// A side's drag target: pressed, the pointer becomes a cross that frames the window under it and
+// names that window in the side's combo box; released over a window, that window is the side.
+class TDiffTarget : public TCustomControl {
+    QV_CLASS(TDiffTarget, TCustomControl)
+public:
+    explicit TDiffTarget(TComponent* owner) : TCustomControl(owner) {}
+    TfmFileDiff* form = nullptr;
+    int side = 0;
+    bool Dragging() const { return capture; }
+
+protected:
+    void Paint(HDC dc, const RECT& client) override;
+    void WndProc(TMessage& m) override;
+
+private:
+    bool capture = false;
+    HWND wndTrg = nullptr; // the window framed now
+    std::wstring strPrev;  // the side's name before the drag
+    void Frame(HWND w);    // draws (or, drawn again, removes) the frame on w
+    void Follow(POINT screen);
+};
+
 // "Text Compare": two files or editor windows, each side named in its combo box by a file path
 // or a window reference ("caption   (Window:1A2B)"), chosen from the recent names, with "...",
 // by dropping a file on its side, or given by the command. Refresh compares them. One window a
@@ -162,6 +186,8 @@ public:
     TComboBox* cbRight;
     TButton* sbOpenLeft;
     TButton* sbOpenRight;
+    TDiffTarget* sbTargetLeft;
+    TDiffTarget* sbTargetRight;
     TButton* btnCompare;
     TButton* btnClose;
     void LayoutControls() override;

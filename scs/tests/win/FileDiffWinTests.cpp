@@ -255,4 +255,49 @@ TEST(FileDiffWin, TheOptionBoxesCompareAgain) {
     EXPECT_TRUE(PumpUntil([] { return OpenRepFileDiffs().empty(); }));
 }
 
+// The drag target: pressed on the right side's target, moved over a second window, which is
+// framed and named, back over the compare window, which restores the name, then released over
+// the second window, which is compared.
+TEST(FileDiffWin, TheDragTargetPicksAWindow) {
+    HWND one = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 0, 0, 200, 150,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND two = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 0, 300, 200, 150,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ::SetWindowTextW(one, L"select 1\r\n");
+    ::SetWindowTextW(two, L"select 2\r\n");
+    ShowFileDiff(reinterpret_cast<uintptr_t>(one), 0);
+    TfmFileDiff* f = OpenFileDiff();
+    ASSERT_NE(f, nullptr);
+    ::SetWindowPos(f->Handle(), nullptr, 260, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PumpQueued();
+    HWND target = f->sbTargetRight->Handle();
+    auto moveTo = [target](POINT screen) {
+        ::ScreenToClient(target, &screen);
+        ::SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(screen.x, screen.y));
+    };
+    ::SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(f->sbTargetRight->Dragging());
+    moveTo(POINT{100, 375});
+    EXPECT_EQ(WindowRefHandle(f->cbRight->GetText()), reinterpret_cast<uintptr_t>(two));
+    PumpMessages(100);
+    const COLORREF framed = ScreenPixel(two, 4, 40);
+    EXPECT_NE(framed, RGB(255, 255, 255)); // the frame is drawn inside its edges
+    EXPECT_TRUE(SaveScreenPng(L"scs_text_diff_target.png", RECT{0, 280, 260, 470}));
+    RECT fr{};
+    ::GetWindowRect(f->Handle(), &fr);
+    moveTo(POINT{fr.left + 100, fr.top + 200});
+    PumpMessages(100);
+    EXPECT_EQ(f->cbRight->GetText(), L"");      // over the compare window: the name it had
+    EXPECT_NE(ScreenPixel(two, 4, 40), framed); // and the frame is gone again
+    moveTo(POINT{100, 375});
+    ::SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(f->sbTargetRight->Dragging());
+    EXPECT_EQ(f->diff.rows.size(), 1u);
+    EXPECT_EQ(f->diff.rows[0].kind, dkModified);
+    f->Close();
+    EXPECT_TRUE(PumpUntil([] { return OpenFileDiff() == nullptr; }));
+    ::DestroyWindow(one);
+    ::DestroyWindow(two);
+}
+
 } // namespace qv
