@@ -12,6 +12,10 @@ public:
     // OrgText on the left ("Original"), NewText on the right ("Modified"), shown modally; true
     // when the user accepted the modified text with Ok.
     virtual bool ShowTextDiff(const std::wstring& newText, const std::wstring& orgText) = 0;
+    // A window of its own comparing two files under their titles (blank lines at both ends left
+    // out); the caller may delete the files once it returns.
+    virtual void ShowFiles(const std::wstring& leftFile, const std::wstring& rightFile, const std::wstring& ltitle,
+                           const std::wstring& rtitle) = 0;
 };
 
 // The installed compare; nullptr while none is (a process without windows, a test).

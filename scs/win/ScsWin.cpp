@@ -242,6 +242,10 @@ public:
     bool ShowTextDiff(const std::wstring& newText, const std::wstring& orgText) override {
         return qv::ShowTextDiff(newText, orgText);
     }
+    void ShowFiles(const std::wstring& leftFile, const std::wstring& rightFile, const std::wstring& ltitle,
+                   const std::wstring& rtitle) override {
+        ShowRepFileDiff(leftFile, rightFile, ltitle, rtitle, nullptr);
+    }
 };
 TScsTextCompare gTextCompare;
 

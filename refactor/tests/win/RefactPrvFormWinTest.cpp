@@ -172,6 +172,7 @@ TEST_F(RefactPrvWin, QualifyShowsTheTextCompareAndKeepsTheTextOnCancel) {
             shownOrg = orgText;
             return answer;
         }
+        void ShowFiles(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&) override {}
     } compare;
     SetTextCompare(&compare);
     const std::wstring original = L"SELECT qty FROM qr_qc";
