@@ -16,7 +16,6 @@ int StateFormatWithStyle(const TCmdStateInput& in, uint32_t) {
     const TCmdFacts f(in);
     return TCmdFacts::Dis(f.S || f.noRules || f.P);
 }
-int StateCompareCode(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(in.suspended); }
 int StateDocManager(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).S || !in.docManagerActive);
 }
@@ -30,7 +29,6 @@ const TCmdRow kRows[] = {
     {cmdCopySqlAsMenu, cmdCopySqlAsMenu, L"copy SQL", 0, StateEditor, nullptr, nullptr},
     {cmdLanguageFormats, cmdLanguageFormats, L"copy SQL", 0, nullptr, nullptr, nullptr},
     {cmdExecuteMultiServer, cmdExecuteMultiServer, L"multi-server execution", 0, StateActive, nullptr, nullptr},
-    {cmdCompareCode, cmdCompareCode, L"code compare", 0, StateCompareCode, nullptr, nullptr},
     {cmdScheduleSql, cmdScheduleSql, L"SQL schedule", 0, StateActive, nullptr, nullptr},
     {cmdScheduledTasks, cmdScheduledTasks, L"scheduled tasks", 0, StateActive, nullptr, nullptr},
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},

@@ -119,3 +119,13 @@ else()
   endif()
   set(QV_HUNSPELL_DICTS /usr/share/hunspell CACHE PATH "")
 endif()
+
+# qv::dtl: the shortest edit script of the text compare, Debian's header-only libdtl-dev. The
+# headers are copied into the build tree so the MinGW builds take the same ones without the
+# rest of the native include folder.
+if(NOT EXISTS /usr/include/dtl/dtl.hpp)
+  message(FATAL_ERROR "dtl headers missing: run scripts/setup.sh")
+endif()
+file(COPY /usr/include/dtl DESTINATION ${CMAKE_BINARY_DIR}/dtl-include)
+add_library(qv::dtl INTERFACE IMPORTED GLOBAL)
+set_target_properties(qv::dtl PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/dtl-include)

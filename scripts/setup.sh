@@ -8,10 +8,11 @@ what="${1:-test}"
 
 # `file`: SQLite's configure asks for it. iso-codes and hunspell-en-us: the test-data sample library. clang and its runtimes: the fuzzing harnesses
 # (libFuzzer under the address and undefined-behaviour sanitizers). perl: the seam check.
-# libpcre2-dev: the regular expressions over whole object code and result cells.
+# libpcre2-dev: the regular expressions over whole object code and result cells. libdtl-dev: the
+# text compare's shortest edit script (header-only: the MinGW builds include the same headers).
 build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev libpcre2-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
+  libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev libpcre2-dev libdtl-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
 # python3-openpyxl: the independent reader of the spreadsheet tests' workbooks. clang-format: the
 # layout check.
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.

@@ -1,5 +1,7 @@
 #include "attach/win/DdlView.h"
 
+#include "module/TextCompare.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -398,7 +400,11 @@ void TDdlView::Compare(bool withFile) {
     auto* root = TargetList && TargetList->prefs ? TargetList->prefs.get() : nullptr;
     const std::wstring tool = root && root->scsPrj ? root->scsPrj->GetDiffTool() : std::wstring();
     if (tool.empty()) {
-        ShowWarning(L"No compare program is set: choose one in the source control options.");
+        // Without a compare program of the user's the product's own compare shows them.
+        if (ITextCompare* compare = TextCompare())
+            compare->ShowFiles(mine, otherPath, FTabCaption, otherTitle);
+        else
+            ShowWarning(L"No compare program is set: choose one in the source control options.");
         return;
     }
     std::wstring cmd = FillToolCommand(tool, mine, otherPath, L"", FTabCaption, otherTitle);

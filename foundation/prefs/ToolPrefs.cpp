@@ -4,6 +4,7 @@
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsPlatform.h"
+#include "foundation/TextRules.h"
 
 #include <mutex>
 
@@ -420,7 +421,8 @@ std::wstring FillToolCommand(const std::wstring& templ, const std::wstring& left
         if (templ[i] == L'%')
             for (auto& s : subs) {
                 size_t n = std::wcslen(s.first);
-                if (templ.compare(i, n, s.first) == 0) {
+                // Placeholders are found in any case: "%Left" is "%left".
+                if (i + n <= templ.size() && EqualAsciiText(std::wstring_view(templ).substr(i, n), s.first)) {
                     // A placeholder the user already quoted in the template gets the bare value's quoting.
                     bool quoted = i > 0 && templ[i - 1] == L'"' && i + n < templ.size() && templ[i + n] == L'"';
                     if (quoted) {

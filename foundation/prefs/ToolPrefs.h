@@ -133,7 +133,7 @@ protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TSCSPrefs>(o); }
 };
 bool IsCompareToolFound(int index);
-// Replaces the placeholders of a tool command line, each value quoted as one argument by
+// Replaces the placeholders of a tool command line (found in any case), each value quoted as one argument by
 // the Windows command-line rules (so names with blanks or quotes stay one argument).
 std::wstring FillToolCommand(const std::wstring& templ, const std::wstring& left, const std::wstring& right,
                              const std::wstring& out, const std::wstring& ltitle, const std::wstring& rtitle);

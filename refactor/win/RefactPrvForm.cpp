@@ -1,5 +1,7 @@
 #include "refactor/win/RefactPrvForm.h"
 
+#include "module/TextCompare.h"
+
 #include "Scintilla.h"
 
 #include "assist/EditUnit.h"
@@ -235,7 +237,13 @@ bool RunRefactorCommand(int cmd, TRefactorCmdEnv env) {
             ui.info(
                 L"Code refactoring completed. " + std::to_wstring(n) +
                 L" object name(s) modified according to Code Refactoring -> Qualify Object Names Refactoring Rule.");
-            if (n > 0 && ShowQualifyPreview(result, db, n)) ec.SetText(result);
+            // The user reviews the qualified text beside the original in the text compare (the
+            // preview where no compare is installed) and accepts it with Ok.
+            if (n > 0) {
+                ITextCompare* compare = TextCompare();
+                if (compare ? compare->ShowTextDiff(result, text) : ShowQualifyPreview(result, db, n))
+                    ec.SetText(result);
+            }
             return true;
         }
         case cmdRenameVariable: {

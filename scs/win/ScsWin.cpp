@@ -14,8 +14,10 @@
 #include "foundation/TextCodec.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/MyRegistry.h"
+#include "module/TextCompare.h"
 #include "scs/ScsPlatform.h"
 #include "scs/ScsUi.h"
+#include "scs/win/FileDiffForm.h"
 #include "scs/win/P4ClientsForm.h"
 
 namespace qv {
@@ -219,6 +221,34 @@ void MakeSyncWindow() {
     gSyncThread.store(::GetCurrentThreadId());
 }
 
+// The windows layer of the tasks: their text compares open "File Differences" windows and their
+// compare tools start through the shell.
+class TScsWinUi final : public IScsUi {
+public:
+    void ShowFileDiff(const std::wstring& leftFile, const std::wstring& rightFile, const std::wstring& ltitle,
+                      const std::wstring& rtitle, const std::wstring* leftText) override {
+        ShowRepFileDiff(leftFile, rightFile, ltitle, rtitle, leftText);
+    }
+    void RunExternalDiff(const std::wstring& tool, const std::wstring& left, const std::wstring& right,
+                         const std::wstring& out, const std::wstring& ltitle, const std::wstring& rtitle) override {
+        RunExternalDiffTool(tool, left, right, out, ltitle, rtitle);
+    }
+};
+TScsWinUi gWinUi;
+
+// The text compare every feature calls (module/TextCompare.h).
+class TScsTextCompare final : public ITextCompare {
+public:
+    bool ShowTextDiff(const std::wstring& newText, const std::wstring& orgText) override {
+        return qv::ShowTextDiff(newText, orgText);
+    }
+    void ShowFiles(const std::wstring& leftFile, const std::wstring& rightFile, const std::wstring& ltitle,
+                   const std::wstring& rtitle) override {
+        ShowRepFileDiff(leftFile, rightFile, ltitle, rtitle, nullptr);
+    }
+};
+TScsTextCompare gTextCompare;
+
 } // namespace
 
 void InstallScsWin() {
@@ -244,10 +274,14 @@ void InstallScsWin() {
     p.storeToolCredential = StoreCredential;
     p.consoleWrite = ConsoleWrite;
     SetP4ClientPicker(&TfmSCSP4Clients::Execute);
+    SetScsUi(&gWinUi);
+    SetTextCompare(&gTextCompare);
     MakeSyncWindow();
 }
 
 void FreeScsWin() {
+    SetScsUi(nullptr);
+    SetTextCompare(nullptr);
     if (HWND w = gSyncWnd.exchange(nullptr)) ::DestroyWindow(w);
     gSyncThread.store(0);
 }

@@ -8,6 +8,9 @@
 // trigger icons beside statements on a PostgreSQL table with a trigger; the misspelt words of
 // comments and strings underlined by the same paint filter after a spelling check.
 #include <gtest/gtest.h>
+
+#include "foundation/MyFileIO.h"
+#include "module/TextCompare.h"
 #include <windows.h>
 
 #include <filesystem>
@@ -879,6 +882,28 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
     ::GetWindowRect(main, &wr);
     PumpUntil([&] { return ::GetUpdateRect(view->memo, nullptr, FALSE) == FALSE; });
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_trigger_ddl.png").wstring(), wr));
+
+    // Without a compare program of the user's, "compare with the editor" shows the code beside
+    // the editor's text in the product's own compare.
+    class TFakeCompare final : public ITextCompare {
+    public:
+        std::wstring left, right, ltitle, rtitle;
+        bool ShowTextDiff(const std::wstring&, const std::wstring&) override { return false; }
+        void ShowFiles(const std::wstring& l, const std::wstring& r, const std::wstring& lt,
+                       const std::wstring& rt) override {
+            LoadFileText(l, left);
+            LoadFileText(r, right);
+            ltitle = lt;
+            rtitle = rt;
+        }
+    } compare;
+    SetTextCompare(&compare);
+    view->ButtonClick(dbCompareEditor);
+    SetTextCompare(nullptr);
+    EXPECT_EQ(compare.left, ddl);
+    EXPECT_EQ(compare.ltitle, L"qv_trig_ins");
+    EXPECT_EQ(compare.rtitle, L"Editor");
+    EXPECT_FALSE(compare.right.empty());
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/SysSeams.h"
 #include "foundation/tests/SeamsGuard.h"
+#include "module/TextCompare.h"
 #include "refactor/win/RefactPrvForm.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/BaseForm.h"
@@ -153,6 +154,48 @@ TEST_F(RefactPrvWin, QualifiedNamesReviewedBeforeTheyReplaceTheText) {
     ::KillTimer(nullptr, timer);
     EXPECT_EQ(shown, L"SELECT o.qty FROM public.qr_orders o");
     EXPECT_EQ(text, L"SELECT o.qty FROM public.qr_orders o\r\n-- checked");
+}
+
+// With a text compare installed, Qualify Object Names shows the original beside the qualified
+// text there; Ok replaces the editor's text, Cancel leaves it.
+TEST_F(RefactPrvWin, QualifyShowsTheTextCompareAndKeepsTheTextOnCancel) {
+    TFactoryManager m;
+    ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(Executed(
+        *m.am, std::vector<std::wstring>{L"DROP TABLE IF EXISTS qr_qc", L"CREATE TABLE qr_qc(id int, qty int)"}));
+    class TFakeCompare final : public ITextCompare {
+    public:
+        bool answer = false;
+        std::wstring shownNew, shownOrg;
+        bool ShowTextDiff(const std::wstring& newText, const std::wstring& orgText) override {
+            shownNew = newText;
+            shownOrg = orgText;
+            return answer;
+        }
+        void ShowFiles(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&) override {}
+    } compare;
+    SetTextCompare(&compare);
+    const std::wstring original = L"SELECT qty FROM qr_qc";
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "Ok" : "Cancel");
+        TEditManager em(new TMemEditCtrl());
+        auto* mem = static_cast<TMemEditCtrl*>(em.ec);
+        mem->SetText(original);
+        em.dbType = dbPostgre;
+        compare.answer = ok;
+        compare.shownNew.clear();
+        TRefactorCmdEnv env;
+        env.em = &em;
+        env.am = m.am.get();
+        env.mode = qwSchema;
+        env.ui.info = [](const std::wstring&) {};
+        ASSERT_TRUE(RunRefactorCommand(cmdQualifyNames, env));
+        EXPECT_EQ(compare.shownOrg, original);
+        EXPECT_EQ(compare.shownNew, L"SELECT qr_qc.qty FROM public.qr_qc");
+        EXPECT_EQ(mem->GetText(), ok ? compare.shownNew : original);
+        EXPECT_EQ(OpenRefactPreview(), nullptr); // the preview is not shown
+    }
+    SetTextCompare(nullptr);
 }
 
 } // namespace qv
