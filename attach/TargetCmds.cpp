@@ -217,12 +217,6 @@ intptr_t RunCustomCommand(const TCmdCall& c) {
     return 0;
 }
 
-// The statement at the caret is selected, then executed.
-intptr_t RunExecuteStatement(const TCmdCall& c) {
-    c.runner.DoCmd(cmdSelectStatement, c.lPar);
-    return c.runner.DoCmd(cmdExecute, c.lPar);
-}
-
 // Rows: ids, owner, preparations, state, context, handler.
 constexpr const wchar_t* kTarget = L"the target";
 const TCmdRow kRows[] = {
@@ -265,7 +259,6 @@ const TCmdRow kRows[] = {
     {cmdImportExportMenu, cmdImportExportMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdGeneratorsMenu, cmdGeneratorsMenu, kTarget, 0, StateCatalogue, nullptr, RunNothing},
     {cmdCompareMenu, cmdCompareMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdExecuteStatement, cmdExecuteStatement, kTarget, prPointerArg, StateAssist, nullptr, RunExecuteStatement},
     {cmdKillSession, cmdKillSession, L"session kill", prPointerArg, nullptr, nullptr, RunKillSession},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},

@@ -42,15 +42,11 @@ public:
     virtual void RenewIndependentAssistant() {}
     virtual bool HideList() { return false; }
     virtual std::optional<intptr_t> ShowPopup(const TCmdMsg&) { return std::nullopt; }
-    virtual std::optional<intptr_t> SynCheck(const TCmdMsg&) { return std::nullopt; }
     virtual std::optional<intptr_t> Connect() { return std::nullopt; } // connect or disconnect
     virtual bool CacheClear() { return false; }
-    virtual std::optional<intptr_t> CtxCommand(const TCmdMsg&) { return std::nullopt; }
     virtual bool HiLiBrackets(const TCmdMsg&) { return false; }
-    virtual std::optional<intptr_t> Command(const TCmdMsg&) { return std::nullopt; }
     virtual std::optional<intptr_t> CtxMSCommand(const TCmdMsg&) { return std::nullopt; }
     virtual std::optional<intptr_t> Scs(const TCmdMsg&) { return std::nullopt; }
-    virtual void AddExecItem(bool) {}
     virtual void PostConnChanged() {}
 
     // ---- the target's own services behind its rows; nullopt (false): not in this build ----

@@ -2,7 +2,9 @@
 // engine's whole module table under Windows (the targets of the Windows tests run every feature).
 #include <gtest/gtest.h>
 
+#include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetCmds.h"
+#include "exec/worker/ExecCmds.h"
 #ifdef _WIN32
 #include "engine/Modules.h"
 #endif
@@ -16,7 +18,9 @@ struct TModulesStarted : ::testing::Environment {
 #ifdef _WIN32
         StartModules(EngineModules());
 #else
-        static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &PendingCommandsModule};
+        static const TModule execRows{.name = L"execution", .rows = ExecRows()};
+        static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,
+                                                       &execRows, &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }
