@@ -96,7 +96,6 @@ intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).Cont
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
-intptr_t RunSessionMonitor(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowSessionMonitor()); }
 // The lParam text (a session id the caller saw) is not consulted: the target kills the
 // session of its own connection, so no caller can name another one.
 intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, TargetOf(c).KillSession()); }
@@ -268,7 +267,6 @@ const TCmdRow kRows[] = {
     {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr,
      RunContextSearch},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
-    {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };
 
 } // namespace

@@ -23,7 +23,6 @@
 #include "explorer/win/DBExplorerPan.h"
 #include "explorer/win/ObjRefsForm.h"
 #include "explorer/win/ObjectInfoPan.h"
-#include "explorer/win/SessionMonitorPan.h"
 #include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetExec.h"
@@ -559,13 +558,6 @@ TTargetCompletion targetCompletion;
 } // namespace
 
 void DeleteTargetAssist(TAssistTarget* a) { delete a; }
-
-bool TargetShowSessionMonitor(TTargetManager& t) {
-    TAssistManager* am = t.AssistMng();
-    TAssistTarget* at = TargetAssistOf(t);
-    if (!am || !at || !am->DbConnect(at, false, true, false)) return false;
-    return qv::ShowSessionMonitor(am, t.wnd) != nullptr;
-}
 
 namespace {
 

@@ -374,7 +374,6 @@ public:
         return true;
     }
     std::optional<intptr_t> KillSession() override { return t.KillSession() ? 1 : 0; }
-    std::optional<intptr_t> ShowSessionMonitor() override { return TargetShowSessionMonitor(t) ? 1 : 0; }
     std::optional<intptr_t> ShowTargetOptions() override {
         if (!t.list || !t.pref) return std::nullopt;
         return t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
