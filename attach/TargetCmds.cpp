@@ -96,9 +96,6 @@ intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).Cont
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
-// The lParam text (a session id the caller saw) is not consulted: the target kills the
-// session of its own connection, so no caller can name another one.
-intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, TargetOf(c).KillSession()); }
 
 intptr_t RunSuspend(const TCmdCall& c) {
     if (TargetOf(c).ResumeThisTarget())
@@ -258,7 +255,6 @@ const TCmdRow kRows[] = {
     {cmdImportExportMenu, cmdImportExportMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdGeneratorsMenu, cmdGeneratorsMenu, kTarget, 0, StateCatalogue, nullptr, RunNothing},
     {cmdCompareMenu, cmdCompareMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdKillSession, cmdKillSession, L"session kill", prPointerArg, nullptr, nullptr, RunKillSession},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdCodeSearch, cmdDataSearch, L"multi-server search", 0, StateActive, nullptr, RunMultiServerSearch},

@@ -72,8 +72,6 @@ public:
     virtual std::optional<intptr_t> ShowCodeStructure() { return std::nullopt; }
     // The target's execution history pane shown (made when missing).
     virtual std::optional<intptr_t> ShowExecHistory() { return std::nullopt; }
-    // The session of the target's own connection killed (and the connection closed after it).
-    virtual std::optional<intptr_t> KillSession() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes
     virtual void HideSqlRefPanes() {}
     // The target alone suspended: cleared, true. Otherwise false (the list toggles them all).

@@ -373,7 +373,6 @@ public:
         if (!t.synOff && t.AssistMng() && t.GetSynCheck() > 0) bits |= psAutoSyntaxCheck;
         return true;
     }
-    std::optional<intptr_t> KillSession() override { return t.KillSession() ? 1 : 0; }
     std::optional<intptr_t> ShowTargetOptions() override {
         if (!t.list || !t.pref) return std::nullopt;
         return t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;

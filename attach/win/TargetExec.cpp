@@ -11,6 +11,7 @@
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecCmds.h"
 #include "exec/worker/ExecDisplay.h"
+#include "exec/worker/ScriptRun.h"
 #include "exec/worker/win/ExecWindow.h"
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/prefs/PrefsRoot.h"
