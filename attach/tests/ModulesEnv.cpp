@@ -6,6 +6,7 @@
 #include "attach/TargetCmds.h"
 #include "exec/worker/ExecCmds.h"
 #ifdef _WIN32
+#include "attach/win/TargetManager.h"
 #include "engine/Modules.h"
 #endif
 
@@ -17,6 +18,8 @@ struct TModulesStarted : ::testing::Environment {
     void SetUp() override {
 #ifdef _WIN32
         StartModules(EngineModules());
+        // A target of these tests has completion only where its test installs it.
+        SetTargetCompletion(nullptr);
 #else
         static const TModule execRows{.name = L"execution", .rows = ExecRows()};
         static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,
