@@ -1,5 +1,8 @@
-// The commands the completion manager answers: the target hands each to it as one typed request
-// (TTargetHost), and a target without a manager logs the one "not available" line.
+// The commands the completion manager answers through the target's own completion side (the list,
+// the connection, the cache, brackets, source control and the multi-server commands): the target
+// hands each to it as one typed request (TTargetHost), and a target without a manager logs the one
+// "not available" line. Its commands on the catalogue's objects are completion's own module
+// (assist/cache/CatalogueCmds).
 #include "attach/TargetCmds.h"
 
 #include "attach/TargetHost.h"
@@ -29,50 +32,6 @@ int StateShowAssistance(const TCmdStateInput& in, uint32_t) { return TCmdFacts::
 int StateConnect(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || (in.code == tmApiEditor && in.hostConnHandle));
 }
-int StateObjectDdl(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(in.suspended || f.noAssist || f.aKind == dbAccess);
-}
-int StateExecutionPlan(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.A || f.P || f.aKind == dbAccess);
-}
-int StateCodeGenerator(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.A || !in.hasCodeGenTemplate || !in.hasCodeGenTemplate(f.aKind));
-}
-int StateQualifyNames(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.R || f.P);
-}
-int StateExtractView(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).R || !in.hasSelection); }
-int StateExtractProcedure(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.R || !in.hasSelection || f.RS);
-}
-// PostgreSQL and its kin have no local variables to rename.
-int StateRenameVariable(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.R || f.RS || f.aKind == dbPostgre || f.aKind == dbRedshift || f.aKind == dbGreenplum);
-}
-int StateRenameSchema(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.R || !f.tp->rfPrefs->FindKid(L"schema rename"));
-}
-int StateNotRedshift(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.R || f.RS);
-}
-
-// --- the object under the caret: class in bits 0-3, the probe mark ctxProbeMark ---------------
-
-bool CtxAnyObject(uint8_t b) { return b >= 4; }
-bool CtxTableOrView(uint8_t b) { return (b & 15) == 4 || (b & 15) == 5; }
-bool CtxNamedObject(uint8_t b) { return (b & 15) >= 4; }
-bool CtxProbedColumn(uint8_t b) { return CtxTableOrView(b) && (b & ctxProbeMark); }
-bool CtxProbedRoutine(uint8_t b) { return ((b & 15) == 6 || (b & 15) == 7) && (b & ctxProbeMark); }
-bool CtxProbedTable(uint8_t b) { return (b & 15) == 4 && (b & ctxProbeMark); }
-
 // --- handlers -------------------------------------------------------------------------------
 
 // lParam 0 asks the list as the default trigger does (44); 1 first renews an independent
@@ -82,13 +41,6 @@ intptr_t RunShowAssistance(const TCmdCall& c) {
     TCmdMsg m;
     m.wPar = c.lPar == 0 ? 44 : uintptr_t(c.lPar);
     return Answer(c, TargetOf(c).ShowPopup(m));
-}
-
-// Check, execute, plan and the background check all enter the manager's syntax check.
-intptr_t RunSynCheck(const TCmdCall& c) {
-    const intptr_t r = Answer(c, TargetOf(c).SynCheck(MsgOf(c, c.lPar)));
-    if (c.Id() == cmdExecute && c.lPar == 0) TargetOf(c).AddExecItem(false);
-    return r;
 }
 
 intptr_t RunConnect(const TCmdCall& c) {
@@ -102,9 +54,6 @@ intptr_t RunRefreshCache(const TCmdCall& c) {
     return 0;
 }
 
-intptr_t RunCtxCommand(const TCmdCall& c) { return Answer(c, TargetOf(c).CtxCommand(MsgOf(c, 0))); }
-intptr_t RunCommandWithArg(const TCmdCall& c) { return Answer(c, TargetOf(c).Command(MsgOf(c, c.lPar))); }
-intptr_t RunCommand(const TCmdCall& c) { return Answer(c, TargetOf(c).Command(MsgOf(c, 0))); }
 intptr_t RunScs(const TCmdCall& c) { return Answer(c, TargetOf(c).Scs(MsgOf(c, 0))); }
 
 // Without a manager these go to the application interface, which is not built yet.
@@ -122,50 +71,16 @@ intptr_t RunBrackets(const TCmdCall& c) {
     return 0;
 }
 
-// Cancel Code Execution: its preparation stops the worker's job (forced, also one with a display).
-intptr_t RunCancelExecution(const TCmdCall&) { return 0; }
-
 constexpr const wchar_t* kOwner = L"completion";
-constexpr uint16_t kCheckPreps = prPointerArg | prNeedsText | prStopCheck | prHideList;
 
 // Rows: ids, owner, preparations, state, context, handler.
 const TCmdRow kRows[] = {
     {cmdShowAssistance, cmdShowAssistance, kOwner, prResetIdle, StateShowAssistance, nullptr, RunShowAssistance},
-    {cmdCheckSyntax, cmdCheckSyntax, kOwner, kCheckPreps, StateAssistEditor, nullptr, RunSynCheck},
     {cmdConnect, cmdConnect, kOwner, prMenuAfter, StateConnect, nullptr, RunConnect},
     {cmdRefreshCache, cmdRefreshCache, kOwner, prMenuAfter, StateAssist, nullptr, RunRefreshCache},
-    {cmdShowObjectDdl, cmdShowObjectDdl, kOwner, prStopCheck, StateObjectDdl, CtxAnyObject, RunCtxCommand},
     {cmdJumpToBracket, cmdJumpToBracket, kOwner, 0, StateEditor, nullptr, RunBrackets},
-    {cmdShowData, cmdShowData, kOwner, prStopCheck, StateCatalogue, CtxTableOrView, RunCtxCommand},
-    {cmdExecute, cmdExecute, kOwner, kCheckPreps | prCloseResults, StateAssistEditor, nullptr, RunSynCheck},
-    {cmdExportTo, cmdExportTo, kOwner, prPointerArg, StateCatalogue, nullptr, RunCommandWithArg},
-    {cmdScriptData, cmdScriptData, kOwner, prPointerArg, StateCatalogue, nullptr, RunCommandWithArg},
-    {cmdBackgroundCheck, cmdBackgroundCheck, kOwner, prPointerArg, nullptr, nullptr, RunSynCheck},
-    {cmdQualifyNames, cmdQualifyNames, kOwner, 0, StateQualifyNames, nullptr, RunCommand},
-    {cmdExtractView, cmdExtractView, kOwner, 0, StateExtractView, nullptr, RunCommand},
-    {cmdExtractProcedure, cmdExtractProcedure, kOwner, 0, StateExtractProcedure, nullptr, RunCommand},
-    {cmdRenameVariable, cmdRenameVariable, kOwner, 0, StateRenameVariable, nullptr, RunCtxCommand},
-    {cmdRename, cmdRename, kOwner, 0, StateRefactor, CtxNamedObject, RunCtxCommand},
-    {cmdRenameSchema, cmdRenameSchema, kOwner, 0, StateRenameSchema, nullptr, RunCtxCommand},
-    {cmdRenameColumn, cmdRenameColumn, kOwner, 0, StateRefactor, CtxProbedColumn, RunCtxCommand},
-    {cmdRenameParameter, cmdRenameParameter, kOwner, 0, StateNotRedshift, CtxProbedRoutine, RunCtxCommand},
-    {cmdShowDependencies, cmdShowDependencies, kOwner, 0, StateRefactor, CtxAnyObject, RunCtxCommand},
-    {cmdQuickObjectSearch, cmdQuickObjectSearch, kOwner, prPointerArg, StateNotRedshift, nullptr, RunCommandWithArg},
-    {cmdShowReferences, cmdShowReferences, kOwner, 0, StateRefactor, nullptr, RunCtxCommand},
-    {cmdTestDataGenerator, cmdUnitTests, kOwner, prPointerArg, StateCatalogue, nullptr, RunCommandWithArg},
-    {cmdExecutionPlan, cmdExecutionPlan, kOwner, kCheckPreps, StateExecutionPlan, nullptr, RunSynCheck},
-    {cmdCancelExecution, cmdCancelExecution, kOwner, prStopSynThread, StateAssistEditor, nullptr, RunCancelExecution},
-    {cmdLoadGenerator, cmdLoadGenerator, kOwner, prPointerArg, StateCatalogue, nullptr, RunCommandWithArg},
-    {cmdAddColumn, cmdDropColumn, kOwner, 0, StateRefactor, CtxProbedTable, RunCtxCommand},
-    {cmdAddParameter, cmdDropParameter, kOwner, 0, StateNotRedshift, CtxProbedRoutine, RunCtxCommand},
-    {cmdDropObject, cmdDropObject, kOwner, 0, StateRefactor, CtxNamedObject, RunCtxCommand},
     {cmdRepositoryBrowser, cmdRepositoryBrowser, kOwner, 0, StateAssist, nullptr, RunScs},
-    {cmdScsGetLatest, cmdScsHistory, kOwner, 0, StateAssist, nullptr, RunCtxCommand},
     {cmdScsPendingChanges, cmdScsPendingChanges, kOwner, 0, StateAssist, nullptr, RunScs},
-    {cmdScriptDdl, cmdScriptDdl, kOwner, 0, StateCatalogue, nullptr, RunCtxCommand},
-    {cmdCodeGenerator, cmdCodeGenerator, kOwner, prPointerArg, StateCodeGenerator, nullptr, RunCommandWithArg},
-    {cmdImportExcel, cmdImportXml, kOwner, 0, StateAssist, nullptr, RunCommand},
-    {cmdExportXml, cmdExportXml, kOwner, 0, StateCatalogue, nullptr, RunCommand},
     {cmdTransferData, cmdTransferData, kOwner, 0, StateActive, nullptr, RunMultiServer},
     {cmdCompareData, cmdCompareData, kOwner, 0, StateActive, nullptr, RunMultiServer},
     {cmdSelectToBracket, cmdSelectToBracket, kOwner, 0, StateEditor, nullptr, RunBrackets},

@@ -96,10 +96,6 @@ intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).Cont
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
-intptr_t RunSessionMonitor(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowSessionMonitor()); }
-// The lParam text (a session id the caller saw) is not consulted: the target kills the
-// session of its own connection, so no caller can name another one.
-intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, TargetOf(c).KillSession()); }
 
 intptr_t RunSuspend(const TCmdCall& c) {
     if (TargetOf(c).ResumeThisTarget())
@@ -217,12 +213,6 @@ intptr_t RunCustomCommand(const TCmdCall& c) {
     return 0;
 }
 
-// The statement at the caret is selected, then executed.
-intptr_t RunExecuteStatement(const TCmdCall& c) {
-    c.runner.DoCmd(cmdSelectStatement, c.lPar);
-    return c.runner.DoCmd(cmdExecute, c.lPar);
-}
-
 // Rows: ids, owner, preparations, state, context, handler.
 constexpr const wchar_t* kTarget = L"the target";
 const TCmdRow kRows[] = {
@@ -265,8 +255,6 @@ const TCmdRow kRows[] = {
     {cmdImportExportMenu, cmdImportExportMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdGeneratorsMenu, cmdGeneratorsMenu, kTarget, 0, StateCatalogue, nullptr, RunNothing},
     {cmdCompareMenu, cmdCompareMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdExecuteStatement, cmdExecuteStatement, kTarget, prPointerArg, StateAssist, nullptr, RunExecuteStatement},
-    {cmdKillSession, cmdKillSession, L"session kill", prPointerArg, nullptr, nullptr, RunKillSession},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdCodeSearch, cmdDataSearch, L"multi-server search", 0, StateActive, nullptr, RunMultiServerSearch},
@@ -275,7 +263,6 @@ const TCmdRow kRows[] = {
     {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr,
      RunContextSearch},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
-    {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };
 
 } // namespace

@@ -42,15 +42,11 @@ public:
     virtual void RenewIndependentAssistant() {}
     virtual bool HideList() { return false; }
     virtual std::optional<intptr_t> ShowPopup(const TCmdMsg&) { return std::nullopt; }
-    virtual std::optional<intptr_t> SynCheck(const TCmdMsg&) { return std::nullopt; }
     virtual std::optional<intptr_t> Connect() { return std::nullopt; } // connect or disconnect
     virtual bool CacheClear() { return false; }
-    virtual std::optional<intptr_t> CtxCommand(const TCmdMsg&) { return std::nullopt; }
     virtual bool HiLiBrackets(const TCmdMsg&) { return false; }
-    virtual std::optional<intptr_t> Command(const TCmdMsg&) { return std::nullopt; }
     virtual std::optional<intptr_t> CtxMSCommand(const TCmdMsg&) { return std::nullopt; }
     virtual std::optional<intptr_t> Scs(const TCmdMsg&) { return std::nullopt; }
-    virtual void AddExecItem(bool) {}
     virtual void PostConnChanged() {}
 
     // ---- the target's own services behind its rows; nullopt (false): not in this build ----
@@ -76,10 +72,6 @@ public:
     virtual std::optional<intptr_t> ShowCodeStructure() { return std::nullopt; }
     // The target's execution history pane shown (made when missing).
     virtual std::optional<intptr_t> ShowExecHistory() { return std::nullopt; }
-    // A new session monitor pane of the target's connection.
-    virtual std::optional<intptr_t> ShowSessionMonitor() { return std::nullopt; }
-    // The session of the target's own connection killed (and the connection closed after it).
-    virtual std::optional<intptr_t> KillSession() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes
     virtual void HideSqlRefPanes() {}
     // The target alone suspended: cleared, true. Otherwise false (the list toggles them all).

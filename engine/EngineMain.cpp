@@ -22,20 +22,12 @@
 #include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetHover.h"
-#include "attach/win/TargetMsgPane.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/SavedConnsOffer.h"
 #include "attach/win/DataToolsTask.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
-#include "exec/export/ExportOutput.h"
-#include "exec/plan/win/PlanFetchWin.h"
-#include "exec/results/win/GridReportWin.h"
-#include "exec/results/win/TablePanCopy.h"
-#include "explorer/win/ExportDialog.h"
-#include "exec/results/win/TablePanEdit.h"
 #include "exec/results/win/TextPreviewForm.h"
-#include "exec/worker/win/TableShowWin.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -247,15 +239,6 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
             UseProductPrefsMessages();
             LogInit();
             SetMenuIconLookup(&CommandIconStem);
-            InstallTargetAssist();
-            InstallExecDisplayWin();
-            InstallPlanFetchWin();
-            InstallTablePanCopy();
-            InstallTablePanEdit();
-            InstallExportOutput();
-            InstallExportDialog();
-            InstallTablePanReport();
-            InstallMsgPaneHighlighter();
             GuardBoundary([] { return std::wstring(L"StartModules"); }, [] { StartModules(EngineModules()); });
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });

@@ -5,8 +5,15 @@ namespace qv {
 // Each module is declared in its own folder's win/<Feature>Module.cpp (the target layer's in
 // attach/); a new feature adds its two lines here, each with its folder as the comment (which
 // also keeps the table one module a line).
+extern const TModule TargetWindowsModule;
+extern const TModule ResultsModule;
+extern const TModule PlanModule;
+extern const TModule ExportModule;
+extern const TModule ExplorerModule;
 extern const TModule TargetLayerModule;
 extern const TModule CompletionModule;
+extern const TModule CatalogueCmdsModule;
+extern const TModule ExecModule;
 extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
 extern const TModule CompareModule;
@@ -19,8 +26,15 @@ extern const TModule PendingCommandsModule;
 namespace {
 
 const TModule* const kModules[] = {
+    &TargetWindowsModule,   // attach/win
     &TargetLayerModule,     // attach
-    &CompletionModule,      // attach (the completion manager's rows, until assist registers them)
+    &CompletionModule,      // attach (the completion manager's rows through the target)
+    &CatalogueCmdsModule,   // assist/cache
+    &ExecModule,            // exec/worker
+    &ResultsModule,         // exec/results
+    &PlanModule,            // exec/plan
+    &ExportModule,          // exec/export
+    &ExplorerModule,        // explorer
     &TaskListModule,        // aids/tasklist
     &BirdViewModule,        // aids
     &CompareModule,         // compare

@@ -168,37 +168,6 @@ void TAssistManager::ObjCmd(TAssistTarget* t, PCacheObject obj, int cmd) {
     ExecuteQVCommand(t ? t : trm, cmd, ad, 0);
 }
 
-std::wstring TAssistManager::NotConnectedText() const {
-    std::wstring why;
-    if (dbm && !dbm->connectError.empty())
-        why = dbm->connectError;
-    else if (dbm && dbm->canceled)
-        why = L"the connection dialog was cancelled";
-    else if (dbm)
-        why = dbm->lastErrorShort;
-    return L"Nothing was run: there is no working connection" + (why.empty() ? L"." : L" (" + why + L").");
-}
-
-void TAssistManager::SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar) {
-    TEditManager* em = t.EditMng();
-    if (!em || !em->ec || em->ec->code == ecLinear) return;
-    if (cmd == cmdBackgroundCheck) {
-        // Silently: the idle check never brings up the connection dialog.
-        DbConnect(&t, true, false, false);
-        auto* my = dynamic_cast<TMySqlNative*>(dbm.get());
-        if (my && my->connected && !my->CanSyntaxCheck()) {
-            if (pref) pref->synCheck = 0;
-            return;
-        }
-    } else if (!DbConnect(&t, false, true, false) || !dbm || !(dbm->connected || dbm->intercepted)) {
-        // Nothing runs without a working connection, and the Messages pane says so.
-        if (cmd == cmdExecute || cmd == cmdExecutionPlan) t.NotRun(*this, cmd, NotConnectedText());
-        return;
-    }
-    if (!dbm) return;
-    trm = &t;
-    t.WorkerJob(*this, cmd, lPar);
-}
 void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
     if (!DbConnect(&t, false, true, false)) return;
     trm = &t;

@@ -164,22 +164,6 @@ public:
         return false;
     }
     virtual void ShowCaretHint(const std::wstring& text) { (void)text; }
-    // The syntax-check entry's work on the target, once connected (the target layer: the
-    // manager's background worker and the foreground check): cmd is cmdBackgroundCheck,
-    // cmdExecute (lPar its text, 0: the editor's), cmdExecutionPlan or any other for the
-    // foreground check.
-    virtual void WorkerJob(TAssistManager& am, unsigned cmd, intptr_t lPar) {
-        (void)am;
-        (void)cmd;
-        (void)lPar;
-    }
-    // A run of cmdExecute or cmdExecutionPlan that could not start because there is no working
-    // connection: the target shows why in its Messages pane, where the run's messages would be.
-    virtual void NotRun(TAssistManager& am, unsigned cmd, const std::wstring& why) {
-        (void)am;
-        (void)cmd;
-        (void)why;
-    }
     // The formatter's keyword and snippet lists; null when the target's formatter has none.
     virtual const TAssistCache::TKwSource* KwSource() { return nullptr; }
     // The formatter's default follow-up words after a keyword (by its display name); null none.

@@ -205,14 +205,6 @@ public:
     // cpObjCmd: command cmd on a given catalogue object (a hint's link, the explorer); t null:
     // the target of the last request.
     void ObjCmd(TAssistTarget* t, PCacheObject obj, int cmd);
-    // cpSynCheck: the syntax check and background execution commands of t (cmd the command,
-    // lPar its parameter). Nothing for a linear editor. The idle check connects in intercept-only
-    // mode and is switched off (synCheck 0) for a MySQL server that cannot take checks; the
-    // others connect as usual and do nothing when that fails. Then t's WorkerJob runs it.
-    void SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar);
-    // What a run that found no working connection tells: "Nothing was run: ..." with the
-    // connection's failure (the client's reason, or the cancelled dialog).
-    std::wstring NotConnectedText() const;
     // cpCommand: connects t (nothing when that fails), makes it the manager's target and runs
     // command cmd (its low word; lPar its parameter): the export, data-script, test-data,
     // unit-test and code-generator commands without a parameter work on the objects at the caret

@@ -5,6 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "db/DbSession.h"
+#include "edit/MemEditCtrl.h"
+#include "exec/worker/ExecTarget.h"
+#include "exec/worker/TableShow.h"
 #include "foundation/CommandTable.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/prefs/AssistPref.h"
@@ -14,8 +18,9 @@ namespace qv {
 
 namespace {
 
-// A target manager that records what the dispatcher asked of it.
-struct Host : TTargetHost {
+// A target manager that records what the dispatcher asked of it. Its running side records a run
+// as the connection it asks for (cpSynCheck), which it never gets: the run ends there.
+struct Host : TTargetHost, IExecTarget {
     TTargetPref pref{nullptr};
     TAssistPref assist{nullptr};
     bool manager = true, emptyText = false, stmt = true;
@@ -55,12 +60,36 @@ struct Host : TTargetHost {
     }
     bool HideList() override { return Ask(cpShow).has_value(); }
     std::optional<intptr_t> ShowPopup(const TCmdMsg& m) override { return Ask(cpShowPopup, &m); }
-    std::optional<intptr_t> SynCheck(const TCmdMsg& m) override { return Ask(cpSynCheck, &m); }
+    TDbSession session;
+    TMemEditCtrl editor{L"select 1"};
+    TWorkerRuns savedRuns = WorkerRuns();
+    Host() {
+        WorkerRuns().beginDisplay = [](IWorkerTarget&, bool, bool, bool) { return std::unique_ptr<TTableShow>(); };
+    }
+    ~Host() override { WorkerRuns() = savedRuns; }
+    TEditCtrl* Editor() override { return &editor; }
+    TDbSession* Session() override { return manager ? &session : nullptr; }
+    bool EnsureConnected(bool) override {
+        Ask(cpSynCheck);
+        return false;
+    }
+    HWND Wnd() override { return nullptr; }
+    int RunFlags() override { return 0; }
+    std::wstring BatchDelim() override { return {}; }
+    TEditManager* CloneEdit() override { return nullptr; }
+    int DbType() override { return 0; }
+    void* Trm() override { return this; }
+    bool JobRange(int, int&, bool&, std::wstring*) override { return false; }
+    void JobStarting(bool) override {}
+    void PreviewTimer(bool) override {}
+    void CheckStarts(bool) override {}
+    TExecMsgArr& CheckMarks() override { return marks; }
+    void CheckEnds(bool, const TExecMsgArr&) override {}
+    void AddExecItem(bool) override { Note(L"history"); }
+    TExecMsgArr marks;
     std::optional<intptr_t> Connect() override { return Ask(cpConnect); }
     bool CacheClear() override { return Ask(cpCacheClear).has_value(); }
-    std::optional<intptr_t> CtxCommand(const TCmdMsg& m) override { return Ask(cpCtxCommand, &m); }
     bool HiLiBrackets(const TCmdMsg& m) override { return Ask(cpHiLiBrackets, &m).has_value(); }
-    std::optional<intptr_t> Command(const TCmdMsg& m) override { return Ask(cpCommand, &m); }
     std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override { return Ask(cpCtxMSCommand, &m); }
     std::optional<intptr_t> Scs(const TCmdMsg& m) override { return Ask(cpSCS, &m); }
     bool CustomMenu(int i, int& mType, std::wstring& name, std::wstring&) override {
@@ -198,8 +227,7 @@ TEST(CmdDispatch, PointerParametersMustBeLive) {
     {
         TPtrGrant grant(sql, TPtrKind::CommandArg);
         d.DoCmd(60922, p);
-        EXPECT_EQ(h.cbs.back(), cpSynCheck);
-        EXPECT_EQ(h.lastLPar, p);
+        EXPECT_EQ(h.cbs.back(), cpSynCheck); // the text reaching the run: exec's own tests
     }
     h.cbs.clear();
     d.DoCmd(61049, p);           // granted no more

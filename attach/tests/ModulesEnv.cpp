@@ -2,8 +2,11 @@
 // engine's whole module table under Windows (the targets of the Windows tests run every feature).
 #include <gtest/gtest.h>
 
+#include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetCmds.h"
+#include "exec/worker/ExecCmds.h"
 #ifdef _WIN32
+#include "attach/win/TargetManager.h"
 #include "engine/Modules.h"
 #endif
 
@@ -15,8 +18,12 @@ struct TModulesStarted : ::testing::Environment {
     void SetUp() override {
 #ifdef _WIN32
         StartModules(EngineModules());
+        // A target of these tests has completion only where its test installs it.
+        SetTargetCompletion(nullptr);
 #else
-        static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &PendingCommandsModule};
+        static const TModule execRows{.name = L"execution", .rows = ExecRows()};
+        static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,
+                                                       &execRows, &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }

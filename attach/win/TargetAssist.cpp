@@ -24,7 +24,6 @@
 #include "explorer/win/DBExplorerPan.h"
 #include "explorer/win/ObjRefsForm.h"
 #include "explorer/win/ObjectInfoPan.h"
-#include "explorer/win/SessionMonitorPan.h"
 #include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetExec.h"
@@ -155,8 +154,6 @@ public:
 
     TEditManager* EditMng() override { return t_.edit.get(); }
     TAssistManager* AssistMng() override { return t_.AssistMng(); }
-    void WorkerJob(TAssistManager& am, unsigned cmd, intptr_t lPar) override { TargetWorkerJob(t_, am, cmd, lPar); }
-    void NotRun(TAssistManager&, unsigned, const std::wstring& why) override { TargetNotRun(t_, why); }
     bool ModifiersDown() override {
         return ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
     }
@@ -546,15 +543,6 @@ public:
     void ObjCmd(TTargetManager& t, TCacheObject* obj, int cmd) override {
         if (TAssistManager* am = Manager(t)) am->ObjCmd(TargetAssistOf(t), obj, cmd);
     }
-    void CtxCommand(TTargetManager& t, uintptr_t cmd) override {
-        if (TAssistManager* am = Manager(t)) am->CtxCommand(*TargetAssistOf(t), cmd);
-    }
-    void SynCheck(TTargetManager& t, uintptr_t cmd, intptr_t lPar) override {
-        if (TAssistManager* am = Manager(t)) am->SyntaxCheck(*TargetAssistOf(t), unsigned(cmd & 0xFFFF), lPar);
-    }
-    void Command(TTargetManager& t, uintptr_t cmd, intptr_t lPar) override {
-        if (TAssistManager* am = Manager(t)) am->Command(*TargetAssistOf(t), cmd, lPar);
-    }
     void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t) override {
         if (TAssistManager* am = Manager(t)) am->CtxMSCommand(cmd);
     }
@@ -577,13 +565,6 @@ TTargetCompletion targetCompletion;
 } // namespace
 
 void DeleteTargetAssist(TAssistTarget* a) { delete a; }
-
-bool TargetShowSessionMonitor(TTargetManager& t) {
-    TAssistManager* am = t.AssistMng();
-    TAssistTarget* at = TargetAssistOf(t);
-    if (!am || !at || !am->DbConnect(at, false, true, false)) return false;
-    return qv::ShowSessionMonitor(am, t.wnd) != nullptr;
-}
 
 namespace {
 

@@ -35,8 +35,6 @@ std::unique_ptr<IDbTarget> DbTargetOfTarget(TTargetManager& t);
 // Command 61080: the target's database explorer brought forward or made; false without an
 // assistance preference or completion manager.
 bool TargetShowExplorer(TTargetManager& t);
-// "Session Monitor": the target connected, a new monitor pane on a session of its own.
-bool TargetShowSessionMonitor(TTargetManager& t);
 // Installs what completion offers the targets made from now on (SetTargetCompletion).
 void InstallTargetAssist();
 // The process's completion popup, or null before one was opened.

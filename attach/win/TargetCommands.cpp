@@ -11,6 +11,7 @@
 
 #include "assist/EditAids.h"
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/CatalogueCmds.h"
 #include "attach/AutoCorrect.h"
 #include "attach/CmdDispatch.h"
 #include "module/Module.h"
@@ -169,10 +170,13 @@ TAssistPref* AssistOptionsOf(const TTargetManager& t) {
 
 TKeyMods KeyMods() { return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0}; }
 
-// The dispatcher's view of a target manager.
-class TTargetCmdHost : public TTargetHost {
+// The dispatcher's view of a target manager, the target's running side and its completion side.
+class TTargetCmdHost : public TTargetHost, public TTargetExec, public IAssistHost {
 public:
-    explicit TTargetCmdHost(TTargetManager& trm) : t(trm) { PublishCmdHost(uintptr_t(t.wnd), this); }
+    explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
+        InstallExecStatus();
+        PublishCmdHost(uintptr_t(t.wnd), this);
+    }
     ~TTargetCmdHost() override {
         WithdrawCmdHost(this);
         EndModuleStates();
@@ -241,11 +245,6 @@ public:
             t.Assist()->HidePopup(t);
         return 0;
     }
-    std::optional<intptr_t> SynCheck(const TCmdMsg& m) override {
-        if (!HasManager()) return std::nullopt;
-        t.Assist()->SynCheck(t, m.wPar, m.lPar);
-        return 0;
-    }
     std::optional<intptr_t> Connect() override {
         if (!HasManager()) return std::nullopt;
         return t.Assist()->Connect(t) ? 1 : 0;
@@ -255,21 +254,14 @@ public:
         t.Assist()->CacheClear(t);
         return true;
     }
-    std::optional<intptr_t> CtxCommand(const TCmdMsg& m) override {
-        if (!HasManager()) return std::nullopt;
-        t.Assist()->CtxCommand(t, m.wPar);
-        return 0;
-    }
     bool HiLiBrackets(const TCmdMsg& m) override {
         if (!HasManager()) return false;
         t.Assist()->HiLiBrackets(t, unsigned(m.msg), m.wPar, m.lPar);
         return true;
     }
-    std::optional<intptr_t> Command(const TCmdMsg& m) override {
-        if (!HasManager()) return std::nullopt;
-        t.Assist()->Command(t, m.wPar, m.lPar);
-        return 0;
-    }
+    // Completion's side of the target for its own rows.
+    TAssistManager* CompletionManager() override { return HasManager() && TargetAssistOf(t) ? t.AssistMng() : nullptr; }
+    TAssistTarget* CompletionTarget() override { return TargetAssistOf(t); }
     std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override {
         if (!HasManager()) return std::nullopt;
         t.Assist()->CtxMSCommand(t, m.wPar, m.lPar);
@@ -280,7 +272,6 @@ public:
         t.Assist()->SCS(t, m.wPar, m.lPar);
         return 0;
     }
-    void AddExecItem(bool e) override { t.AddExecItem(e); }
     bool IsDestroyed() override { return t.IsDestroyed(); }
     void PopupUpdateTopMenu(bool remove, bool focusChange) override { t.PopupUpdateTopMenu(remove, focusChange); }
     void SavePrefs() override { t.SavePrefs(); }
@@ -386,8 +377,6 @@ public:
         if (!t.synOff && t.AssistMng() && t.GetSynCheck() > 0) bits |= psAutoSyntaxCheck;
         return true;
     }
-    std::optional<intptr_t> KillSession() override { return t.KillSession() ? 1 : 0; }
-    std::optional<intptr_t> ShowSessionMonitor() override { return TargetShowSessionMonitor(t) ? 1 : 0; }
     std::optional<intptr_t> ShowTargetOptions() override {
         if (!t.list || !t.pref) return std::nullopt;
         return t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;

@@ -1,29 +1,48 @@
-// The worker's half of a target window: what the background worker, the script runs and the
-// execution display ask of the target's window thread (editor lines, showing a display's queue,
-// the end of a job, may a result pane close, a reconnect), the target's side of the worker's jobs
-// (its range, flags and delimiter) and the completion manager's syntax-check entry as the target
-// carries it out.
+// The target's running side (exec/worker/ExecTarget.h): what a job, the foreground check and the
+// worker's window side ask of a target window (its range, flags and delimiter, its marks and
+// indicator bar, its history), carried on the target's command host. The worker's messages to
+// the window go to exec's window side (exec/worker/win/ExecWindow) with it.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
+#include "exec/worker/ExecTarget.h"
+
 namespace qv {
 
 class TTargetManager;
 class TAssistManager;
-class IWorkerTarget;
+
+class TTargetExec : public IExecTarget {
+public:
+    explicit TTargetExec(TTargetManager& t) : t_(t) {}
+    HWND Wnd() override;
+    int RunFlags() override;
+    std::wstring BatchDelim() override;
+    TEditManager* CloneEdit() override;
+    int DbType() override;
+    void* Trm() override { return &t_; }
+    bool JobRange(int selectAll, int& firstLine, bool& isSel, std::wstring* text) override;
+    void JobStarting(bool check) override;
+    void PreviewTimer(bool start) override;
+    void CheckStarts(bool ownMarks) override;
+    TExecMsgArr& CheckMarks() override;
+    void CheckEnds(bool ownMarks, const TExecMsgArr& msgs) override;
+    void AddExecItem(bool extern_) override;
+
+private:
+    TTargetManager& t_;
+    void* checkCursor_ = nullptr;
+};
 
 // Called by the target manager for every message of the editor window, first. True when the
 // message is the worker's: the target returns res and goes no further.
 bool WorkerWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
-// The completion manager's syntax-check entry on t, once connected (TAssistTarget::WorkerJob):
-// the idle check, an execution (lPar its text, 0: the editor's), a plan, or the foreground check.
-void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar);
-// An execution or plan that found no working connection (TAssistTarget::NotRun): t's Messages
-// pane shows why as its one error, and nothing runs.
-void TargetNotRun(TTargetManager& t, const std::wstring& why);
+// The display's window side installed (the execution status of its target, its result panes'
+// grid side); the target's command host does it once.
+void InstallExecStatus();
 // Queues a data preview into a result tab of t on the worker of am (dropped while a job runs);
 // false when am has no connection.
 // refreshPan: a result pane to fill again (looked up among the live panes before use).
@@ -33,10 +52,5 @@ bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring
 // false, forced).
 void StopTargetWorker(TTargetManager& t, bool synCheckOnly, bool force);
 bool TargetHasWorker(TTargetManager& t);
-
-// The question asked after a lost connection came back in the middle of a script; the answers
-// of cmdReconnect: 2 reconnected and go on, 1 reconnected and stop, 0 not reconnected.
-extern const wchar_t* const kReconnectQuestion;
-int ReconnectAnswer(bool reconnected, bool goOn);
 
 } // namespace qv

@@ -162,7 +162,6 @@ public:
     // The whole editor text replaced, the syntax marks cleared.
     void SetText(const std::wstring& text);
     void AfterExecute();
-    bool KillSession();
     // WM_APP_GOTOTASK: bookmarks and task markers read again from the whole text; with a line
     // (0-based; negative none), that line in the middle and the caret at its column (both kept
     // inside the text).

@@ -16,7 +16,6 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/UserFile.h"
 #include "assist/cache/AssistTemplates.h"
-#include "assist/cache/SessionId.h"
 #include "refactor/EditObject.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
@@ -97,25 +96,6 @@ bool TTargetManager::ShowExecHistory() {
 
 void TTargetManager::AfterExecute() {
     if (ITargetCompletion* c = code == tmMySQLWB ? Assist() : nullptr) c->GetContext(*this);
-}
-
-bool TTargetManager::KillSession() {
-    // Only the session of this target's own connection, as its completion manager recorded it
-    // for the connection as it is now: after a disconnect or a new connection the old number may
-    // be another user's session.
-    TAssistManager* am = AssistMng();
-    if (!am || !am->dbm || !am->dbm->connected || CurrentSessID(*am).empty()) return false;
-    const std::wstring id = am->sessID;
-    if (!am->dbm->KillSession(id)) {
-        std::wstring text = L"Failed to kill session " + id;
-        if (!am->dbm->lastError.empty()) text += L"\r\nError: " + am->dbm->lastError;
-        ShowError(text);
-        return false;
-    }
-    // The killed connection is closed on our side too, unless a job still holds it: that job
-    // fails on the dead session and the connection is closed when it is next used.
-    if (!am->dbm->IsLocked()) am->DbDisconnect();
-    return true;
 }
 
 void TTargetManager::ShowDbContext() {

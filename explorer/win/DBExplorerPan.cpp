@@ -5,6 +5,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "edit/EditCtrl.h"
+#include "exec/worker/ExecCmds.h"
 #include "explorer/win/OEActions.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
@@ -402,9 +403,10 @@ void TDBExplorerPan::PopupOnClick(int id) {
         }
         case cmdExplExecuteFile: {
             std::wstring text;
-            // A script runs on the target's own connection only: running it takes the manager over.
-            if (fileText(text) && am && am == trm.am && at)
-                am->SyntaxCheck(*at, cmdExecute, reinterpret_cast<intptr_t>(text.c_str()));
+            // A script runs on the target's own connection only, as its Execute runs it.
+            if (fileText(text) && am && am == trm.am)
+                if (TCmdHost* host = CmdHostOf(uintptr_t(GetEditorWnd())))
+                    RunExecJob(*host, cmdExecute, reinterpret_cast<intptr_t>(text.c_str()));
             return;
         }
         case cmdExplAutoRefresh: {

@@ -163,7 +163,7 @@ TEST_F(TargetIntfCatalog, KillSessionEndsTheSessionItsConnectionInformationNames
     ASSERT_NE(t, nullptr);
     TAssistManager* am = t->AssistMng();
     ASSERT_TRUE(am && am->dbm && am->dbm->connected);
-    EXPECT_FALSE(t->KillSession()) << "no session known before the connection information is read";
+    EXPECT_EQ(t->DoCmd(cmdKillSession, 0), 0) << "no session known before the connection information is read";
 
     const std::wstring info = t->GetConnInfo(true, L"");
     const std::wstring pid = am->sessID;
@@ -178,7 +178,7 @@ TEST_F(TargetIntfCatalog, KillSessionEndsTheSessionItsConnectionInformationNames
     };
     EXPECT_EQ(sessions(), L"1") << "the server's number of the target's session";
 
-    EXPECT_TRUE(t->KillSession());
+    EXPECT_EQ(t->DoCmd(cmdKillSession, 0), 1);
     EXPECT_FALSE(am->dbm->connected) << "our side of the killed connection is closed";
     EXPECT_TRUE(PumpUntil([&] { return sessions() == L"0"; }, 5000));
     EXPECT_TRUE(boxes.empty());

@@ -1,0 +1,143 @@
+#include "exec/worker/ExecCmds.h"
+
+#include "db/DbSession.h"
+#include "db/MySqlNative.h"
+#include "edit/EditCtrl.h"
+#include "exec/worker/BgWorker.h"
+#include "exec/worker/ExecTarget.h"
+#include "exec/worker/ScriptRun.h"
+#include "exec/worker/TableShow.h"
+#include "foundation/CommandTable.h"
+#include "foundation/LogUnit.h"
+#include "foundation/prefs/AssistPref.h"
+#include "foundation/prefs/CmdFacts.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const wchar_t* kOwner = L"execution";
+// What a target without a session names in the one "not available" line: its session comes with
+// its completion manager, and the log has always named that.
+constexpr const wchar_t* kNoSession = L"the completion manager";
+constexpr uint16_t kCheckPreps = prPointerArg | prNeedsText | prStopCheck | prHideList;
+
+int StateExecutionPlan(const TCmdStateInput& in, uint32_t) {
+    const TCmdFacts f(in);
+    return TCmdFacts::Dis(f.A || f.P || f.aKind == dbAccess);
+}
+
+// The job on the session's worker, or the foreground check on this thread.
+void StartJob(IExecTarget& x, TEditCtrl& ec, TDbSession& s, unsigned cmd, intptr_t lPar) {
+    TDBManager& dbm = *s.dbm;
+    switch (cmd) {
+        case cmdBackgroundCheck:
+            GetSyntaxThread(s)->StartBgSyntaxCheck(x, dbm);
+            return;
+        case cmdExecute: {
+            const auto* text = reinterpret_cast<const wchar_t*>(lPar);
+            GetSyntaxThread(s)->StartBgExecute(x, dbm, text ? std::wstring(text) : std::wstring());
+            return;
+        }
+        case cmdExecutionPlan:
+            GetSyntaxThread(s)->StartBgExecPlan(x, dbm, L"");
+            return;
+        default:
+            break;
+    }
+    // A selection is checked on its own; the whole text goes into the target's own marks.
+    const bool ownMarks = !ec.IsSelRange();
+    TExecMsgArr local;
+    TExecMsgArr& msgs = ownMarks ? x.CheckMarks() : local;
+    x.CheckStarts(ownMarks);
+    RunSyntaxCheck(x, dbm, msgs, nullptr, nullptr, nullptr);
+    x.CheckEnds(ownMarks, msgs);
+}
+
+intptr_t RunJob(const TCmdCall& c) {
+    const unsigned id = c.Id();
+    const intptr_t r = RunExecJob(c.host, id, c.lPar) ? 0 : c.NotAvailable(kNoSession);
+    if (id == cmdExecute && c.lPar == 0)
+        if (IExecTarget* x = ExecTargetOf(c.host)) x->AddExecItem(false);
+    return r;
+}
+
+// Cancel Code Execution: its preparation stops the worker's job (forced, also one with a display).
+intptr_t RunCancelExecution(const TCmdCall&) { return 0; }
+
+// The statement at the caret is selected, then executed.
+intptr_t RunExecuteStatement(const TCmdCall& c) {
+    c.runner.DoCmd(cmdSelectStatement, c.lPar);
+    return c.runner.DoCmd(cmdExecute, c.lPar);
+}
+
+// Rows: ids, owner, preparations, state, context, handler.
+const TCmdRow kRows[] = {
+    {cmdCheckSyntax, cmdCheckSyntax, kOwner, kCheckPreps, StateAssistEditor, nullptr, RunJob},
+    {cmdExecute, cmdExecute, kOwner, kCheckPreps | prCloseResults, StateAssistEditor, nullptr, RunJob},
+    {cmdBackgroundCheck, cmdBackgroundCheck, kOwner, prPointerArg, nullptr, nullptr, RunJob},
+    {cmdExecutionPlan, cmdExecutionPlan, kOwner, kCheckPreps, StateExecutionPlan, nullptr, RunJob},
+    {cmdCancelExecution, cmdCancelExecution, kOwner, prStopSynThread, StateAssistEditor, nullptr, RunCancelExecution},
+    {cmdExecuteStatement, cmdExecuteStatement, kOwner, prPointerArg, StateAssist, nullptr, RunExecuteStatement},
+};
+
+} // namespace
+
+std::span<const TCmdRow> ExecRows() { return kRows; }
+
+std::wstring NotConnectedText(const TDBManager* dbm) {
+    std::wstring why;
+    if (dbm && !dbm->connectError.empty())
+        why = dbm->connectError;
+    else if (dbm && dbm->canceled)
+        why = L"the connection dialog was cancelled";
+    else if (dbm)
+        why = dbm->lastErrorShort;
+    return L"Nothing was run: there is no working connection" + (why.empty() ? L"." : L" (" + why + L").");
+}
+
+void ShowNotRun(IWorkerTarget& trm, const std::wstring& why) {
+    if (std::unique_ptr<TTableShow> ts = WorkerRuns().beginDisplay(trm, true, true, false))
+        ts->EndNotRun(why);
+    else
+        Trace(why, 1);
+}
+
+bool RunExecJob(TCmdHost& host, unsigned cmd, intptr_t lPar) {
+    IExecTarget* x = ExecTargetOf(host);
+    if (!x || !host.Session()) return false;
+    TEditCtrl* ec = host.Editor();
+    if (!ec || ec->code == ecLinear) return true;
+    if (cmd == cmdBackgroundCheck) {
+        // Silently: the idle check never brings up the connection dialog.
+        host.EnsureConnected(true);
+        TDbSession* s = host.Session();
+        auto* my = s ? dynamic_cast<TMySqlNative*>(s->dbm.get()) : nullptr;
+        if (my && my->connected && !my->CanSyntaxCheck()) {
+            if (TAssistPref* ap = host.AssistOptions()) ap->synCheck = 0;
+            return true;
+        }
+    } else {
+        const bool connected = host.EnsureConnected(false);
+        TDbSession* s = host.Session();
+        if (!connected || !s || !s->dbm || !(s->dbm->connected || s->dbm->intercepted)) {
+            // Nothing runs without a working connection, and the Messages pane says so.
+            if (cmd == cmdExecute || cmd == cmdExecutionPlan)
+                ShowNotRun(*x, NotConnectedText(s ? s->dbm.get() : nullptr));
+            return true;
+        }
+    }
+    // Connecting may have given the target another session: the one it has now runs the job.
+    TDbSession* s = host.Session();
+    if (!s || !s->dbm) return true;
+    StartJob(*x, *ec, *s, cmd, lPar);
+    return true;
+}
+
+bool StartDataPreview(IWorkerTarget& trm, TDbSession& session, const TbgPreviewArgs& args) {
+    if (!session.dbm) return false;
+    GetSyntaxThread(session)->StartBgDataPreview(trm, *session.dbm, args);
+    return true;
+}
+
+} // namespace qv
