@@ -451,6 +451,8 @@ void TPrefRoot::KeepDamaged(const std::wstring& file, const std::wstring& why) {
         std::lock_guard<std::mutex> hold(told_lock);
         if (!told.insert(file).second) return;
     }
+    PrefsReport(pmLogWarning, L"Options file " + file + L" is damaged (" + damage + L"); kept as " +
+                                  (badCopy.empty() ? std::wstring(L"it is") : badCopy) + L".");
     PrefsReport(pmShowWarning,
                 L"The options file " + file + L" is damaged (" + damage + L"). " +
                     (badCopy.empty() ? std::wstring(L"It could not be copied aside, and it is left as it is. ")
