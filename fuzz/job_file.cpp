@@ -2,7 +2,7 @@
 // password ever reaches the command text from an argument, whatever the argument holds.
 #include <cstdlib>
 
-#include "foundation/TextRules.h"
+#include "foundation/TextCodec.h"
 #include "fuzz/FuzzInput.h"
 #include "server/QvCmdArgs.h"
 

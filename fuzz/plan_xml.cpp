@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t choice = xml ? 0 : in.Byte();
     const std::wstring text = TFuzzInput::Text(in.RestBytes(), false);
     const TDbType kinds[] = {dbSqlServer, dbOracle, dbMySql,    dbPostgre, dbDB2,     dbSqlite,
-                             dbSybASE,    dbSybASA, dbTeradata, dbNetezza, dbRedShift};
+                             dbSybASE,    dbSybASA, dbTeradata, dbNetezza, dbRedshift};
     const TDbType db = xml ? dbSqlServer : kinds[(choice >> 1) % (sizeof(kinds) / sizeof(kinds[0]))];
     TepNode root;
     if (!xml && (choice & 1)) {
