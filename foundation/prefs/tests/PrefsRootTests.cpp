@@ -423,7 +423,8 @@ TEST(PrefsRoot, DamagedFileIsKeptToldOnceAndCompletedFromTheFactory) {
         std::filesystem::create_directories(d / "data");
         WriteFile(d / "data" / "Quorvane.setup.qvs", factory);
         WriteFile(d / "user" / "Quorvane.qvs", c.bytes);
-        const std::wstring user = Wide(d / "user") + L"/", data = Wide(d / "data") + L"/";
+        const wchar_t sep = static_cast<wchar_t>(std::filesystem::path::preferred_separator);
+        const std::wstring user = Wide(d / "user") + sep, data = Wide(d / "data") + sep;
         g_told.clear();
         TPrefsMsgProc prev = SetPrefsMsgProc(&Tell);
         for (int pass = 0; pass < 2; ++pass) {
