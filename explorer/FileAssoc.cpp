@@ -1,5 +1,6 @@
 #include "explorer/FileAssoc.h"
 
+#include "foundation/FsPath.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
@@ -19,7 +20,7 @@ namespace {
 // drive offline, no right to look) keeps the link.
 bool FileGone(const std::wstring& name) {
     std::error_code ec;
-    const fs::path p(name);
+    const fs::path p = FsPath(name); // the library's own wide conversion throws on other letters
     const fs::file_status st = fs::status(p, ec);
     if (!ec && fs::exists(st)) return !fs::is_regular_file(st);
     if (ec && ec != std::errc::no_such_file_or_directory) return false;
@@ -32,7 +33,7 @@ bool FileGone(const std::wstring& name) {
 TFileAssocManager::TFileAssocManager(fs::path listFile) : FFile(std::move(listFile)) {}
 
 TFileAssocManager& TFileAssocManager::Instance() {
-    static TFileAssocManager m(fs::path(GetUserVerDir()) / L"qvDBEFiles.lst");
+    static TFileAssocManager m(FsPath(GetUserVerDir()) / L"qvDBEFiles.lst");
     return m;
 }
 

@@ -1382,7 +1382,8 @@ private:
     bool IsClientCommandLine(const TTok& t) const {
         size_t k = t.e, words = 0;
         while (k < src_.size() && src_[k] != L'\r' && src_[k] != L'\n') {
-            while (k < src_.size() && (src_[k] == L' ' || src_[k] == L'\t')) ++k;
+            // every control character but a line end is a blank here, or no loop moves on it
+            while (k < src_.size() && src_[k] <= L' ' && src_[k] != L'\r' && src_[k] != L'\n') ++k;
             if (k >= src_.size() || src_[k] == L'\r' || src_[k] == L'\n') break;
             ++words;
             while (k < src_.size() && src_[k] > L' ') ++k;
