@@ -99,6 +99,53 @@ struct TTok {
     bool lineComment = false;
 };
 
+// PostgreSQL's operator characters: a run of them is one operator, as the server's lexer reads
+// it ("<->", "<->>", "!=-", "->>"), except that "--" and "/*" start a comment, and that a run of
+// several ending in "+" or "-" gives those back unless it holds one of "~!@#%^&|`?" ("=-1" is
+// "=" and a sign).
+bool IsPgOpChar(wchar_t c) {
+    switch (c) {
+        case L'+':
+        case L'-':
+        case L'*':
+        case L'/':
+        case L'<':
+        case L'>':
+        case L'=':
+        case L'~':
+        case L'!':
+        case L'@':
+        case L'#':
+        case L'%':
+        case L'^':
+        case L'&':
+        case L'|':
+        case L'`':
+        case L'?':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The end of the PostgreSQL operator that starts at p.
+const wchar_t* PgOperatorEnd(const wchar_t* p) {
+    const wchar_t* e = p;
+    while (IsPgOpChar(*e)) {
+        if (e > p && ((e[0] == L'-' && e[1] == L'-') || (e[0] == L'/' && e[1] == L'*'))) break;
+        if (e == p && ((e[0] == L'-' && e[1] == L'-') || (e[0] == L'/' && e[1] == L'*'))) break;
+        ++e;
+    }
+    if (e - p > 1) {
+        bool special = false;
+        for (const wchar_t* q = p; q < e; ++q)
+            special = special || std::wstring_view(L"~!@#%^&|`?").find(*q) != std::wstring_view::npos;
+        if (!special)
+            while (e - p > 1 && (e[-1] == L'+' || e[-1] == L'-')) --e;
+    }
+    return e > p ? e : p + 1;
+}
+
 bool IsOperatorText(std::wstring_view t) {
     return t == L"=" || t == L"<>" || t == L"!=" || t == L"<" || t == L">" || t == L"<=" || t == L">=" || t == L"+" ||
            t == L"-" || t == L"*" || t == L"/" || t == L"||" || t == L"%";
@@ -115,18 +162,53 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
     const wchar_t* prevEnd = base;
     // The data lines of each COPY ... FROM STDIN, as the script splitter reads them (the client
     // sends them as they stand).
-    std::vector<TScriptStmt> copies;
-    if (db == dbPostgre)
-        for (const TScriptStmt& st : SplitSqlScript(src, db, L";"))
+    // Each statement's literals are read as the session reads them then: the script's own
+    // SET standard_conforming_strings changes them from the next statement on.
+    std::vector<TScriptStmt> copies, stmts;
+    const bool pg = db == dbPostgre || db == dbRedshift || db == dbGreenplum;
+    if (pg) {
+        stmts = SplitSqlScript(src, db, L";");
+        for (const TScriptStmt& st : stmts)
             if (st.hasData) copies.push_back(st);
-    size_t nextCopy = 0;
+    }
+    size_t nextCopy = 0, nextStmt = 0;
     for (;;) {
+        if (pg) {
+            while (nextStmt < stmts.size() && stmts[nextStmt].end <= size_t(p - base)) ++nextStmt;
+            tk.flags = nextStmt < stmts.size() ? stmts[nextStmt].flags : SqlDialectFlags(db);
+        }
         const TTokenType tt = GetToken(p, tk, delim, false, false);
         if (tt == ttEof) break;
         TTok t;
         t.s = uint32_t(tk.p - base);
         t.e = uint32_t(t.s + tk.len);
         t.tt = tt;
+        if (pg && tt == ttSymbol && IsPgOpChar(*tk.p)) {
+            // One operator as the server reads it, never split by spacing or a line wrap.
+            const wchar_t* e = PgOperatorEnd(tk.p);
+            if (e > tk.p + tk.len) {
+                t.e = uint32_t(e - base);
+                p = e;
+            }
+        }
+        // A literal's prefix is part of it ("B'0101'", "X'1f'", "U&'d\0061t'", U&"name"): no
+        // blank or line break may come between them.
+        if (pg && tt == ttIdent && tk.len <= 2) {
+            const wchar_t* q = tk.p + tk.len;
+            const bool uAmp =
+                tk.len == 1 && (*tk.p == L'u' || *tk.p == L'U') && q[0] == L'&' && (q[1] == L'\'' || q[1] == L'"');
+            const bool bx =
+                tk.len == 1 && std::wstring_view(L"bBxXnN").find(*tk.p) != std::wstring_view::npos && q[0] == L'\'';
+            if (uAmp || bx) {
+                const wchar_t* open = uAmp ? q + 1 : q;
+                const wchar_t* end = *open == L'"'
+                                         ? SqlSkipQuotedName(open, nullptr)
+                                         : SqlSkipString(open, nullptr, !uAmp && (tk.flags & sdBackslashStrings));
+                t.e = uint32_t(end - base);
+                t.tt = *open == L'"' ? ttDelimIdent : ttString;
+                p = end;
+            }
+        }
         // psql's own commands ("\set", "\pset null ...", "\gset") run to the end of their line and
         // are its words, not SQL: they are kept as they stand, like a line comment.
         if (db == dbPostgre && tt == ttSymbol && *tk.p == L'\\' && (tk.p == base || tk.p[-1] <= L' ') &&
@@ -258,8 +340,9 @@ private:
     size_t i_ = 0;
     bool stmtStart_ = true;
     bool afterUnion_ = false;
-    int pendingNl_ = 0;  // line breaks owed before the next token
-    size_t stmtOut_ = 0; // output position where the current statement began
+    int pendingNl_ = 0;   // line breaks owed before the next token
+    size_t stmtOut_ = 0;  // output position where the current statement began
+    std::wstring stmtKw_; // the word the current statement began with
     bool started_ = false;
     int plainBr_ = 0;                       // brackets open while no rule is open
     bool stmtWith_ = false;                 // the statement began with WITH: its main statement follows the CTEs
@@ -389,7 +472,14 @@ private:
     void CloseAll() {
         while (!stack_.empty()) CloseRule();
     }
-    void EndStatement(bool separate) {
+    // The current token begins a statement.
+    void MarkStatementStart() {
+        stmtOut_ = out_.size();
+        stmtKw_ = std::wstring(Text(i_));
+    }
+    // sameKindFollows: the statement ends because a new one of its own kind begins without a
+    // terminator between them (seAllConsec keeps such a run together).
+    void EndStatement(bool separate, bool sameKindFollows = false) {
         while (!stack_.empty() && !stack_.back().CurCompound()) CloseRule();
         stmtStart_ = true;
         stmtWith_ = false;
@@ -398,8 +488,10 @@ private:
         int want = 1;
         switch (opt_.separate) {
             case seAll:
-            case seAllConsec:
                 want = 2;
+                break;
+            case seAllConsec:
+                want = sameKindFollows ? 1 : 2;
                 break;
             case seMulti:
                 want = out_.find(L'\n', stmtOut_) != std::wstring::npos ? 2 : 1;
@@ -420,10 +512,7 @@ private:
         }
         nl = std::max(nl, pendingNl_);
         pendingNl_ = 0;
-        if (out_.empty() && !started_) {
-            out_ += run_.baseIndent.empty() ? std::wstring() : std::wstring();
-            return;
-        }
+        if (out_.empty() && !started_) return; // nothing written yet: no breaks before the first token
         if (nl == 0) return;
         if (AtLineStart()) {
             // Already at a line start: count the breaks that are there.
@@ -840,7 +929,7 @@ private:
         // the statement before ends here
         const bool bodyStarts = !ctl_.empty() && ctl_.back().state == TCtl::sCond;
         if (!stack_.empty() || !stmtStart_) {
-            EndStatement(!isElse && !isEnd && !bodyStarts);
+            EndStatement(!isElse && !isEnd && !bodyStarts, stmt && FmtEqWord(stmtKw_, w));
             DeclMarks(t, w);
         }
         tsqlNoSplit_ = FmtInList(w, {L"alter", L"create", L"grant", L"revoke", L"deny"});
@@ -913,7 +1002,7 @@ private:
                                                       : TCtl::cWhile,
                                 isBegin ? TCtl::sBlockBody : TCtl::sCond, ctlIndent_});
             }
-            stmtOut_ = out_.size();
+            MarkStatementStart();
             WritePlain(t);
             if (isBegin && FmtInList(nw, {L"try", L"catch"})) {
                 i_ = n;
@@ -929,7 +1018,7 @@ private:
         // any other statement: on a line of its own at the body's indentation
         Breaks(t, true);
         CtlLine();
-        stmtOut_ = out_.size();
+        MarkStatementStart();
         return false;
     }
 
@@ -1216,7 +1305,7 @@ private:
         if (wasEmpty) {
             Breaks(t, true);
             if (started_) EnsureLineStart();
-            stmtOut_ = out_.size();
+            MarkStatementStart();
         } else if (stack_.empty()) {
             Breaks(t, true);
             Space(t);
@@ -1440,6 +1529,29 @@ private:
             started_ = true;
             return;
         }
+        // "$$$" ends a MySQL or DB2 statement as a terminator of its own; it starts a new line
+        // when it stands at the start of its source line.
+        if ((opt_.dbType == dbMySql || opt_.dbType == dbDB2) && src_.compare(t.s, 3, L"$$$") == 0 &&
+            (t.s + 3 >= src_.size() || src_[t.s + 3] != L'$')) {
+            if (!stack_.empty()) stack_.back().indentInt.clear();
+            if (t.nlBefore > 0) {
+                Breaks(t, true);
+                EnsureLineStart();
+            } else {
+                pendingNl_ = 0;
+                Breaks(t, false);
+                if (t.gapBefore)
+                    Space(t);
+                else
+                    TrimTrailing();
+            }
+            PutRaw(std::wstring_view(src_).substr(t.s, 3));
+            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + 3) ++i_;
+            EndStatement(true);
+            afterUnion_ = false;
+            started_ = true;
+            return;
+        }
         // A terminator of more than one token ("//", "$$"): written as it stands.
         if (!delim_.empty() && delim_ != L";" && src_.size() - t.s >= delim_.size() &&
             FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) &&
@@ -1546,7 +1658,7 @@ private:
         Breaks(t, true);
         // a statement without a rule starts here; an END belongs to the statement of its block
         if (stmtStart_ && (stack_.empty() || stack_.back().CurCompound()) && plainBr_ == 0 && !FmtEqWord(w, L"end"))
-            stmtOut_ = out_.size();
+            MarkStatementStart();
         WritePlain(t);
         if (t.tt == ttIdent)
             stmtStart_ = StartsStatementsAfter(w) || bodyAs_;
