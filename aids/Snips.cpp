@@ -111,6 +111,8 @@ private:
     bool inQuery_ = false;
     size_t queryStart_ = 0;
     int queryLine_ = 0;
+    size_t queryLineStart_ = 0; // lineStart_ and lines_ where the query block began
+    int queryLines_ = 0;
 
     void Write(const std::wstring& s) { out.text += s; }
     void Break() {
@@ -227,6 +229,8 @@ private:
         int col = 0;
         if (!ReadCaretLine(*ec, caret, line, col)) return;
         const int lineStart = caret.sPos - col;
+        // A caret past the end of a line whose trailing blanks the editor dropped stands at its end.
+        col = std::min(col, int(line.size()));
         const int element = option & 0xFF;
         std::wstring v;
         TEditPos range{caret.sPos, caret.sLine, caret.sPos, caret.sLine};
@@ -378,6 +382,8 @@ private:
         if (!inQuery_) {
             inQuery_ = true;
             queryStart_ = out.text.size();
+            queryLineStart_ = lineStart_;
+            queryLines_ = lines_;
             queryLine_ = bodyLine;
             return;
         }
@@ -387,6 +393,25 @@ private:
         inQuery_ = false;
         std::wstring sql = out.text.substr(queryStart_);
         out.text.erase(queryStart_);
+        // The block's lines are gone with its text: the line being written is again the one the
+        // block began in, and the rows that replace it move it on.
+        lineStart_ = queryLineStart_;
+        lines_ = queryLines_;
+        if (out.hasCaret && out.caretLine > lines_) {
+            out.caretLine = lines_;
+            out.caretCol = int(out.text.size() - lineStart_);
+        }
+        struct TMoveOn {
+            TSnipWriter& w;
+            size_t from;
+            ~TMoveOn() {
+                for (size_t i = from; i < w.out.text.size(); ++i)
+                    if (w.out.text[i] == L'\n') {
+                        ++w.lines_;
+                        w.lineStart_ = i + 1;
+                    }
+            }
+        } moveOn{*this, out.text.size()};
         if (TrimStr(sql).empty()) return;
         std::wstring rows;
         bool failed = false, refused = false;

@@ -8,6 +8,7 @@
 #include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qv {
@@ -341,7 +342,78 @@ std::unique_ptr<TRules> TRules::CreateFromFile(int index, const std::wstring& ti
     return r;
 }
 
+namespace {
+// Clone copies a group's kids, and an ordinary rule's body, into every place that uses them. A
+// graph where such a node reaches itself would copy without end; one that nests or fans out too
+// far would use up the stack or the memory. Both are refused before anything is copied (a
+// damaged or forged rule file; the compiler never makes them).
+constexpr size_t kMaxCopyDepth = 2000;
+constexpr size_t kMaxCopies = size_t(4) << 20;
+
+bool Expands(const TRNode* n) { return n->IsGroup() && (!n->IsRule() || n->code == rcRule); }
+
+void CheckCopyGraph(const TRNodeList* lists, size_t count) {
+    struct Info {
+        uint8_t state = 0; // 1 on the walk's path, 2 done
+        size_t copies = 1, depth = 1;
+    };
+    std::unordered_map<const TRNode*, Info> info;
+    struct Step {
+        const TRNode* n;
+        size_t next;
+    };
+    std::vector<Step> path;
+    size_t total = 0;
+    auto fail = [](const TRNode* n, const char* what) {
+        throw ESqlRefError("The rule file is damaged: " + std::string(what) + " (\"" + EncodeUtf8(n->txt) + "\").");
+    };
+    for (size_t li = 0; li < count; ++li)
+        for (const TRNode* start : lists[li].items) {
+            if (!Expands(start) || info[start].state == 2) continue;
+            path.push_back({start, 0});
+            info[start].state = 1;
+            while (!path.empty()) {
+                Step& top = path.back();
+                const auto& kids = static_cast<const TRNGroup*>(top.n)->kids;
+                if (top.next < kids.size()) {
+                    const TRNode* k = kids[top.next++];
+                    if (!Expands(k)) continue;
+                    Info& ki = info[k];
+                    if (ki.state == 1) fail(k, "a group contains itself");
+                    if (ki.state == 0) {
+                        if (path.size() >= kMaxCopyDepth) fail(k, "groups nest too deep");
+                        ki.state = 1;
+                        path.push_back({k, 0});
+                    }
+                    continue;
+                }
+                Info& mine = info[top.n];
+                mine.copies = 1;
+                mine.depth = 1;
+                for (const TRNode* k : kids) {
+                    const bool deep = Expands(k);
+                    const Info* ki = deep ? &info[k] : nullptr;
+                    mine.copies = std::min(kMaxCopies, mine.copies + (deep ? ki->copies : 1));
+                    if (deep) mine.depth = std::max(mine.depth, ki->depth + 1);
+                }
+                if (mine.depth > kMaxCopyDepth) fail(top.n, "groups nest too deep");
+                if (mine.copies >= kMaxCopies) fail(top.n, "a group copies into too many nodes");
+                mine.state = 2;
+                path.pop_back();
+            }
+        }
+    // What AfterLoad copies in all: every statement rule's body.
+    for (const TRNode* n : lists[0].items)
+        if (n->code == rcStatement)
+            for (const TRNode* k : static_cast<const TRNGroup*>(n)->kids) {
+                total += Expands(k) ? info[k].copies : 1;
+                if (total >= kMaxCopies) fail(n, "the rules copy into too many nodes");
+            }
+}
+} // namespace
+
 void TRules::AfterLoad() {
+    CheckCopyGraph(list, 4);
     for (TRNode* n : list[0].items) {
         if (n->code != rcStatement) continue;
         auto* rule = static_cast<TRule*>(n);

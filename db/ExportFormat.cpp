@@ -1,5 +1,7 @@
 #include "db/ExportFormat.h"
 
+#include "foundation/FsPath.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -21,7 +23,9 @@ bool DayMonthYearKind(TDbType t) { return t == dbOracle || t == dbPostgre || t =
 
 bool IsFolder(const std::wstring& dir) {
     std::error_code ec;
-    return !dir.empty() && std::filesystem::is_directory(std::filesystem::path(dir), ec);
+    // Through the foundation's path: the library's own wide conversion throws on a letter the
+    // locale lacks, and a settings text may name any folder.
+    return !dir.empty() && std::filesystem::is_directory(FsPath(dir), ec);
 }
 
 // The values before any text is read.

@@ -1,9 +1,11 @@
 #include "explorer/FileAssoc.h"
 
+#include "foundation/FsPath.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/UserFile.h"
 
 #include <algorithm>
 #include <system_error>
@@ -18,7 +20,7 @@ namespace {
 // drive offline, no right to look) keeps the link.
 bool FileGone(const std::wstring& name) {
     std::error_code ec;
-    const fs::path p(name);
+    const fs::path p = FsPath(name); // the library's own wide conversion throws on other letters
     const fs::file_status st = fs::status(p, ec);
     if (!ec && fs::exists(st)) return !fs::is_regular_file(st);
     if (ec && ec != std::errc::no_such_file_or_directory) return false;
@@ -31,7 +33,7 @@ bool FileGone(const std::wstring& name) {
 TFileAssocManager::TFileAssocManager(fs::path listFile) : FFile(std::move(listFile)) {}
 
 TFileAssocManager& TFileAssocManager::Instance() {
-    static TFileAssocManager m(fs::path(GetUserVerDir()) / L"qvDBEFiles.lst");
+    static TFileAssocManager m(FsPath(GetUserVerDir()) / L"qvDBEFiles.lst");
     return m;
 }
 
@@ -67,7 +69,8 @@ bool TFileAssocManager::Load() {
             if (end == std::wstring::npos) end = text.size();
             const std::wstring line = text.substr(start, end - start);
             const std::size_t eq = line.find(L'=');
-            if (eq != std::wstring::npos && eq > 0) FLines.push_back({line.substr(0, eq), line.substr(eq + 1)});
+            if (eq != std::wstring::npos && eq > 0)
+                FLines.push_back({UnescapeAssocKey(line.substr(0, eq)), line.substr(eq + 1)});
             start = end + 1;
         }
     }
@@ -88,8 +91,10 @@ bool TFileAssocManager::Load() {
 bool TFileAssocManager::Save() {
     if (!FLoaded) return false;
     std::wstring text;
-    for (const TLine& l : FLines) text += l.key + L"=" + l.file + L"\r\n";
+    for (const TLine& l : FLines) text += EscapeAssocKey(l.key) + L"=" + l.file + L"\r\n";
     std::string bytes;
+    // An ANSI list that is to hold a name its code page cannot becomes UTF-8, never a '?'.
+    if (FEncoding == encAnsi && !EncodeFileText(text, {0, false}, bytes).empty()) FEncoding = encUtf8;
     if (FEncoding == encUtf8) {
         bytes = "\xEF\xBB\xBF" + EncodeUtf8(text);
     } else if (FEncoding == encUtf16) {
@@ -101,18 +106,7 @@ bool TFileAssocManager::Save() {
     }
     std::error_code ec;
     fs::create_directories(FFile.parent_path(), ec);
-    fs::path tmp = FFile;
-    tmp += L".tmp";
-    const bool written = FEncoding == encAnsi ? SaveFileText(tmp.wstring(), text) : SaveFileBytes(tmp.wstring(), bytes);
-    if (!written) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    fs::rename(tmp, FFile, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
+    if (!WriteUserFile(FFile.wstring(), bytes).empty()) return false;
     FTime = fs::last_write_time(FFile, ec);
     FSize = fs::file_size(FFile, ec);
     return true;
@@ -151,6 +145,35 @@ bool TFileAssocManager::RemoveFiles(const std::wstring& key, const std::wstring&
     BuildIndex();
     Save();
     return true;
+}
+
+std::wstring EscapeAssocKey(const std::wstring& key) {
+    std::wstring out;
+    for (wchar_t c : key)
+        if (c == L'=')
+            out += L"%3D";
+        else if (c == L'%')
+            out += L"%25";
+        else
+            out += c;
+    return out;
+}
+
+std::wstring UnescapeAssocKey(const std::wstring& stored) {
+    std::wstring out;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const std::wstring_view rest = std::wstring_view(stored).substr(i, 3);
+        if (EqualAsciiText(rest, L"%3D")) {
+            out += L'=';
+            i += 2;
+        } else if (rest == L"%25") {
+            out += L'%';
+            i += 2;
+        } else {
+            out += stored[i]; // a '%' of a list written before keys were escaped stays
+        }
+    }
+    return out;
 }
 
 std::wstring FileAssocKey(int dbType, const std::wstring& connName, const std::wstring& nodePath) {

@@ -1,6 +1,8 @@
 // Files linked to object-tree nodes: one list file per user ("qvDBEFiles.lst"), a line per link,
 // key "=" full path; a key names a node as the database kind's ordinal, "|" the connection's
-// display name and "|" the node's path. Shared by every host process of the user: the list is
+// display name and "|" the node's path. In the file a key's "=" is written "%3D" and its "%"
+// "%25", so a name holding "=" keeps its links (a "%" not starting either, as lists written
+// before keep it, stays itself). Shared by every host process of the user: the list is
 // read again whenever the file changed on disk since this process last read or wrote it.
 //
 // A link is dropped at a load only when its file is gone from a folder that is there; a file
@@ -57,5 +59,8 @@ private:
 // The key of a node of a connection: the database kind's ordinal, "|" the connection's display
 // name, and "|" the node's path when it is not the connection itself.
 std::wstring FileAssocKey(int dbType, const std::wstring& connName, const std::wstring& nodePath);
+// A key as the list file stores it, and back.
+std::wstring EscapeAssocKey(const std::wstring& key);
+std::wstring UnescapeAssocKey(const std::wstring& stored);
 
 } // namespace qv

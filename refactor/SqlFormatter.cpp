@@ -307,7 +307,16 @@ public:
         CloseAll();
         FlushDecl();
         FlushBlockDecl();
-        while (!out_.empty() && (out_.back() == L' ' || out_.back() == L'\t')) out_.pop_back();
+        // The text ends with its last token, and with one line break when the source has one
+        // after it: a block left open (a BEGIN still being typed) owes no lines that would grow
+        // with every run.
+        // (A last token whose own text ends in a line break, a line comment or a string left
+        // open, keeps it.)
+        const std::wstring_view last = toks_.empty() ? std::wstring_view() : Text(toks_.back());
+        const bool ownBreak = !last.empty() && (last.back() == L'\n' || last.back() == L'\r');
+        while (!out_.empty() && (out_.back() == L' ' || out_.back() == L'\t' ||
+                                 (!ownBreak && (out_.back() == L'\r' || out_.back() == L'\n'))))
+            out_.pop_back();
         if (!toks_.empty()) {
             bool eol = false;
             for (size_t k = toks_.back().e; k < src_.size(); ++k)
@@ -562,6 +571,12 @@ private:
         if (adjacent && (IsAttributePercent(i_) || (ptxt == L"%" && i_ > 0 && IsAttributePercent(i_ - 1)))) return;
         if (t.tt == ttSymbol && (txt == L"," || txt == L";" || txt == L")")) {
             if (!(pv && pv->lineComment)) TrimTrailing();
+            return;
+        }
+        // "a. 5" is no "a.5" (which reads as a name and the number .5): a blank the source has
+        // between a "." and a number stays.
+        if (!adjacent && ptxt == L"." && t.tt == ttNumber) {
+            if (!LastIsBlank()) out_ += L' ';
             return;
         }
         if (LastIsBlank()) {
@@ -1456,7 +1471,8 @@ private:
     bool IsClientCommandLine(const TTok& t) const {
         size_t k = t.e, words = 0;
         while (k < src_.size() && src_[k] != L'\r' && src_[k] != L'\n') {
-            while (k < src_.size() && (src_[k] == L' ' || src_[k] == L'\t')) ++k;
+            // every control character but a line end is a blank here, or no loop moves on it
+            while (k < src_.size() && src_[k] <= L' ' && src_[k] != L'\r' && src_[k] != L'\n') ++k;
             if (k >= src_.size() || src_[k] == L'\r' || src_[k] == L'\n') break;
             ++words;
             while (k < src_.size() && src_[k] > L' ') ++k;

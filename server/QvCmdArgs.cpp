@@ -5,6 +5,15 @@
 
 namespace qv {
 
+namespace {
+std::wstring TrimBlanks(const std::wstring& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] <= L' ') ++b;
+    while (e > b && s[e - 1] <= L' ') --e;
+    return s.substr(b, e - b);
+}
+} // namespace
+
 bool IsSecretParamName(const std::wstring& name) {
     return EndsText(name, L"psw") || EndsText(name, L"pwd") || EndsText(name, L"password");
 }
@@ -30,20 +39,36 @@ TQvCmdArgs ParseQvCmdArgs(const std::vector<std::wstring>& args) {
         } else if (EqualText(a, L"nologo")) {
             r.banner = false;
         } else {
-            const size_t colon = a.find(L':');
-            if (colon == std::wstring::npos)
-                a += L'=';
-            else
-                a[colon] = L'=';
-            const std::wstring name = a.substr(0, a.find(L'='));
-            if (IsSecretParamName(name)) {
-                if (r.secret.empty()) r.secret = name;
-                continue;
+            // An argument holding line breaks becomes several lines of the command language:
+            // each is a parameter of its own and is checked as one.
+            for (size_t from = 0; from <= a.size();) {
+                size_t to = a.find_first_of(L"\r\n", from);
+                if (to == std::wstring::npos) to = a.size();
+                std::wstring line = a.substr(from, to - from);
+                from = to + 1;
+                if (line.empty() && to < a.size()) continue;
+                const size_t colon = line.find(L':');
+                if (colon == std::wstring::npos)
+                    line += L'=';
+                else
+                    line[colon] = L'=';
+                const std::wstring name = TrimBlanks(line.substr(0, line.find(L'=')));
+                if (IsSecretParamName(name)) {
+                    if (r.secret.empty()) r.secret = name;
+                    continue;
+                }
+                r.text += line + L"\r\n";
             }
-            r.text += a + L"\r\n";
         }
     }
     return r;
+}
+
+std::wstring JobTextProblem(const std::wstring& text) {
+    if (text.find(L'\0') != std::wstring::npos) return L"holds NUL bytes: it is damaged";
+    for (wchar_t c : text)
+        if (c > L' ' && c != 0xFEFF) return {};
+    return L"holds no command";
 }
 
 std::string JobFileBytes(const std::string& fileBytes) {

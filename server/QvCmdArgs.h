@@ -19,6 +19,9 @@ struct TQvCmdArgs {
 TQvCmdArgs ParseQvCmdArgs(const std::vector<std::wstring>& args);
 // The names of the command language whose value is a password (ignoring case).
 bool IsSecretParamName(const std::wstring& name);
+// Why a job file's text cannot be run (empty: it can): a file that is empty, zeroed or holds
+// nothing but blanks has no command and is an error, never a run that did nothing.
+std::wstring JobTextProblem(const std::wstring& text);
 // A job file's bytes as text bytes: unscrambled when its first byte is 1.
 std::string JobFileBytes(const std::string& fileBytes);
 // The banner lines (version text " version a.b.c" or empty) and the usage lines.

@@ -1,5 +1,12 @@
 #include "aids/coderepo/RepoShards.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+#include <system_error>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -148,8 +155,24 @@ struct TRepoShards::TShard {
     }
 };
 
+#ifndef _WIN32
+TRepoShareClaim::TRepoShareClaim(const std::string& repoFile) {
+    const int fd = ::open((repoFile + "-part.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    h_ = fd;
+    held_ = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+TRepoShareClaim::~TRepoShareClaim() {
+    if (h_ >= 0) ::close(int(h_)); // the lock goes with the last descriptor; the file may stay
+}
+#endif
+
 TRepoShards::TRepoShards(const std::string& repoFile, int threads, int64_t docBase, int64_t blockBase)
     : docBase_(docBase) {
+    claim_ = std::make_unique<TRepoShareClaim>(repoFile);
+    if (!claim_->Held())
+        throw std::system_error(std::make_error_code(std::errc::device_or_resource_busy),
+                                "the repository's share files are held by another refresh");
     const int n = std::clamp(threads, 1, kMaxRepoShards);
     for (int k = 0; k < n; ++k) {
         auto s = std::make_unique<TShard>();

@@ -23,12 +23,29 @@ constexpr int kMaxRepoShards = 8;
 // The threads a refresh indexes on by default: the machine's cores, at most kMaxRepoShards.
 int RepoIndexThreads();
 
+// The share files of one repository belong to one refresh at a time, of whatever process: a
+// lock file beside the repository ("-part.lock"), held open exclusively while the shares live
+// (a lock of the system's, so a refresh that died leaves nothing held). Windows: win/.
+class TRepoShareClaim {
+public:
+    explicit TRepoShareClaim(const std::string& repoFile); // tries once, without waiting
+    ~TRepoShareClaim();
+    TRepoShareClaim(const TRepoShareClaim&) = delete;
+    TRepoShareClaim& operator=(const TRepoShareClaim&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    intptr_t h_ = -1;
+    bool held_ = false;
+};
+
 class TRepoShards {
 public:
     // docBase: the repository's largest DOCID (0 when empty), the new objects follow it in the
     // order they are added; blockBase: its largest segment block id. The files are
     // repoFile + "-part" + the thread's number, made anew and removed again by the destructor.
-    // Raises std::system_error when a thread cannot start.
+    // Raises std::system_error when a thread cannot start, and when another refresh (of this
+    // process or another) holds the share files (TRepoShareClaim): then nothing of its is touched.
     TRepoShards(const std::string& repoFile, int threads, int64_t docBase, int64_t blockBase);
     ~TRepoShards(); // stops and waits for the threads, then removes their files
     TRepoShards(const TRepoShards&) = delete;
@@ -56,6 +73,7 @@ public:
 private:
     struct TShard;
     void Dispatch();
+    std::unique_ptr<TRepoShareClaim> claim_;
     std::vector<std::unique_ptr<TShard>> shards_;
     std::vector<TRepoWrite> block_; // filled here, handed to the next thread when full
     int64_t docBase_;

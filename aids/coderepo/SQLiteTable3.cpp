@@ -13,19 +13,16 @@
 
 namespace qv {
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace {
 
 constexpr int kOk = 0, kBusy = 5, kRow = 100, kDone = 101;
 constexpr int kInteger = 1, kFloat = 2, kText = 3, kBlob = 4, kNull = 5;
 
-// The entry points, in the order they are bound.
+// The entry points, in the order they are bound, each declared as the engine declares it.
 struct TSqliteApi {
     int (*open)(const char*, sqlite3**);
     int (*close)(sqlite3*);
-    int (*exec)(sqlite3*, const char*, void*, void*, char**);
+    int (*exec)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**);
     const char* (*libversion)();
     const char* (*errmsg)(sqlite3*);
     int (*errcode)(sqlite3*);
@@ -33,7 +30,7 @@ struct TSqliteApi {
     int (*get_table)(sqlite3*, const char*, char***, int*, int*, char**);
     void (*free_table)(char**);
     int (*complete)(const char*);
-    int64_t (*last_insert_rowid)(sqlite3*);
+    long long (*last_insert_rowid)(sqlite3*); // sqlite3_int64 is long long, not int64_t
     void (*interrupt)(sqlite3*);
     int (*busy_handler)(sqlite3*, int (*)(void*, int), void*);
     int (*busy_timeout)(sqlite3*, int);
@@ -51,7 +48,7 @@ struct TSqliteApi {
     int (*column_int)(sqlite3_stmt*, int);
     const unsigned char* (*column_text)(sqlite3_stmt*, int);
     int (*column_type)(sqlite3_stmt*, int);
-    int64_t (*column_int64)(sqlite3_stmt*, int);
+    long long (*column_int64)(sqlite3_stmt*, int);
     int (*finalize)(sqlite3_stmt*);
     int (*reset)(sqlite3_stmt*);
     int (*bind_blob)(sqlite3_stmt*, int, const void*, int, void (*)(void*));

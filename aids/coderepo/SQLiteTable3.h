@@ -12,6 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
+// The engine's own handle types, declared where the engine declares them (the global scope): an
+// entry point is called through a pointer of exactly its own type.
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace qv {
 
 class ESQLiteException : public std::runtime_error {
@@ -91,9 +96,7 @@ public:
     // Binds the bytes as blob parameter 1 of a statement with one "?" and runs it.
     void UpdateBlob(const std::string& sql, const std::string& bytes);
 
-    struct sqlite3* DB() const {
-        return fDB;
-    }
+    ::sqlite3* DB() const { return fDB; }
     bool isTransactionOpen() const { return fInTrans; }
     const std::string& FileName() const { return fFileName; }
 
@@ -108,7 +111,7 @@ private:
     // Prepared statements kept by their text: a refresh runs the same few statements for every
     // object, and preparing them anew would cost more than running them.
     std::unordered_map<std::string, TCachedStmt> stmts_;
-    struct sqlite3* fDB = nullptr;
+    ::sqlite3* fDB = nullptr;
     bool fInTrans = false;
     TRepoMutex fMutex;
     std::string fFileName;

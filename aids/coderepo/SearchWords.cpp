@@ -2,6 +2,8 @@
 
 #include "foundation/TextRules.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -86,7 +88,18 @@ std::wstring MakeMatchText(const std::wstring& searchText, bool autoMode) {
         t += put;
     }
     while (!t.empty() && t.back() == L' ') t.pop_back();
-    if (t.empty() || t.find(L' ') != std::wstring::npos) return t;
+    // Every word is quoted: a word the full-text syntax reads as an operator (OR, AND, NOT, NEAR)
+    // is searched for as the word it is, and no text typed here makes a malformed expression.
+    if (t.find(L' ') != std::wstring::npos) {
+        std::wstring quoted;
+        for (size_t from = 0; from < t.size();) {
+            const size_t to = std::min(t.find(L' ', from), t.size());
+            quoted += (quoted.empty() ? L"\"" : L" \"") + t.substr(from, to - from) + L"\"";
+            from = to + 1;
+        }
+        return quoted;
+    }
+    if (t.empty()) return t;
     std::wstring split = t;
     for (size_t i = split.size() - 1; i >= 1; --i) {
         if (split[i] == L'_')
@@ -94,8 +107,8 @@ std::wstring MakeMatchText(const std::wstring& searchText, bool autoMode) {
         else if (split[i] >= L'A' && split[i] <= L'Z' && IsLower(split[i - 1]))
             split.insert(i, 1, L' ');
     }
-    if (split == t) return t;
-    return t + L" OR \"" + split + L"\"";
+    if (split == t) return L"\"" + t + L"\"";
+    return L"\"" + t + L"\" OR \"" + split + L"\"";
 }
 
 std::wstring LikeLiteral(const std::wstring& text) {

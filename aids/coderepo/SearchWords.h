@@ -27,8 +27,9 @@ TBulbKeys CollectKeys(const std::vector<std::wstring>& lines, int caretCol, wcha
                       const TBulbKeyOptions& opt, const std::function<bool(const std::wstring&)>& isSearchWord);
 
 // The pane's match expression for its search text. Auto mode: characters other than word ones
-// become blanks, runs of blanks one; a single compound word also searches for the phrase of its
-// parts (OrderDetail OR "Order Detail"). Explicit: the text as it stands (full-text syntax).
+// become blanks, runs of blanks one, and each word is quoted (so OR or NEAR is a word searched
+// for, never an operator); a single compound word also searches for the phrase of its parts
+// ("OrderDetail" OR "Order Detail"). Explicit: the text as it stands (full-text syntax).
 std::wstring MakeMatchText(const std::wstring& searchText, bool autoMode);
 
 // A LIKE pattern matching text literally (escape character '\').

@@ -381,6 +381,18 @@ TEST(SnipExpand, CurrentElementIsTakenAndReplaced) {
         EXPECT_TRUE(list.CheckKey(L'1', t, false));
         EXPECT_EQ(t.ec.GetText(), c.want) << std::string(c.body, c.body + wcslen(c.body));
     }
+    // A caret past the end of its line (an editor that keeps the caret where trailing blanks
+    // were) takes the element at the line's end.
+    TSnipsPref g(nullptr);
+    g._keyChar = skAltDigit + 1;
+    AddSnip(g, L"c", L"[$CURRENT(word)$|$CURRENT(param1)$]");
+    TSnips list(&g, false);
+    TTestTarget t;
+    t.ec.SetText(L"select abc");
+    t.ec.SetCaret(14);
+    t.mods = smAlt;
+    EXPECT_TRUE(list.CheckKey(L'1', t, false));
+    EXPECT_EQ(t.ec.GetText(), L"select [abcabc]");
 }
 
 TEST(SnipExpand, ColumnListsOfThePickedObject) {
@@ -414,6 +426,13 @@ TEST(SnipExpand, ColumnListsOfThePickedObject) {
         {&tbl, L"WHERE a.$COLUMNS$ = b.$COLUMNS$\" AND\"",
          L"WHERE a.id = b.id AND a.customer_id = b.customer_id AND a.note = b.note"},
         {&noKeys, L"WHERE $COLUMN_KEYS$", L"WHERE /* Cannot find key columns in orders */"},
+        // A query block of several lines (here without a connection: taken out) leaves the list
+        // on the line it began in.
+        {&tbl, L"$$SELECT 1\r\nFROM dual\r\n$$SELECT $COLUMNS$", L"SELECT id, customer_id, note"},
+        {&wide, L"-- $$SELECT 1\r\nFROM dual$$\r\n  $COLUMNS$",
+         L"-- \r\n  column_number_0, column_number_1, column_number_2, column_number_3,\r\n"
+         L"  column_number_4, column_number_5, column_number_6, column_number_7,\r\n"
+         L"  column_number_8, column_number_9, column_number_10, column_number_11"},
         // No list to pick from: the lists write nothing, $OBJECT the name of the pick before.
         {nullptr, L"SELECT $COLUMNS$ FROM $OBJECT$.", L"SELECT  FROM orders."},
         {&wide, L"SELECT $COLUMNS$",

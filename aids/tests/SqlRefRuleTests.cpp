@@ -167,6 +167,78 @@ TEST(SqlRefBno, HeaderlessFileReadsOneByteCounts) {
     EXPECT_EQ(g->kids[0]->txt, L"AB");
 }
 
+// A file whose groups reach themselves (a group inside itself, two groups inside each other, an
+// ordinary rule whose body uses the rule) or fan out past any real grammar is refused with the
+// reason, not copied until the stack or the memory is gone.
+TEST(SqlRefBno, GroupsThatContainThemselvesOrExplodeAreRefused) {
+    const uint8_t k = kBnoScrambleKey;
+    // List 0: statement "s" (its body the first group) and ordinary rule "r" (body given); list 1:
+    // keyword "AB"; list 2: sequences with the kids given. Indices count across the lists: 0 "s",
+    // 1 "r", 2 "AB", 3 and on the groups.
+    auto file = [&](int rBody, const std::vector<std::vector<int>>& groups) {
+        std::string b;
+        auto w16 = [&](int v) {
+            b.push_back(char(v & 255));
+            b.push_back(char(v >> 8));
+        };
+        auto text = [&](std::string t) {
+            b.push_back(char(uint8_t(t.size()) ^ k));
+            ScrambleText(t, k);
+            b += t;
+        };
+        w16(0xFFFF);
+        w16(1);
+        w16(2);
+        b.push_back(char(rcStatement));
+        text("s");
+        w16(3);
+        b.push_back(char(rcRule));
+        text("r");
+        w16(rBody);
+        w16(1);
+        b.push_back(char(rcKeyword));
+        text("AB");
+        w16(int(groups.size()));
+        for (const auto& kids : groups) {
+            b.push_back(char(rcSequence));
+            w16(int(kids.size()));
+            for (int c : kids) w16(c);
+        }
+        w16(0);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<std::vector<int>> fan(40, std::vector<int>{});
+    for (int i = 0; i + 1 < 40; ++i) fan[size_t(i)] = {4 + i, 4 + i, 4 + i, 4 + i}; // 4^39 copies
+    fan.back() = {2};
+    std::vector<std::vector<int>> chain;
+    for (int i = 0; i < 5000; ++i) chain.push_back({4 + i});
+    chain.back() = {2};
+    const Case cases[] = {
+        {"itself", file(2, {{2, 3}})},
+        {"each other", file(2, {{4}, {2, 3}})},
+        {"a rule in its own body", file(4, {{1}, {1, 2}})},
+        {"fans out", file(2, fan)},
+        {"nests too deep", file(2, chain)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRules r;
+        try {
+            r.LoadFromBytes(c.bytes);
+            ADD_FAILURE() << "loaded";
+        } catch (const ESqlRefError& e) {
+            EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+        }
+    }
+    TRules sound;
+    sound.LoadFromBytes(file(2, {{2, 2}}));
+    EXPECT_EQ(sound.list[2].size(), 1u);
+}
+
 TEST(SqlRefBno, TruncatedFileIsAnError) {
     auto r = Compile(L"s\nSELECT x\n");
     std::string bytes = r->SaveToBytes();

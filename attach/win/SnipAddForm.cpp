@@ -109,7 +109,7 @@ bool ShowAddSnippet(TTargetManager& trm, const std::wstring& body) {
     s->body = code;
     s->_keyChar = key;
     s->action = action;
-    if (!copy->Save()) {
+    if (!copy->SaveChange()) {
         ShowError(L"The snippet could not be saved to the options file.");
         return true;
     }

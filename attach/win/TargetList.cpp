@@ -559,7 +559,7 @@ void TTargetList::PrefsSaveSpellLang(const std::wstring& langs) {
     std::unique_ptr<TPrefsRoot> copy = LoadPrefsRoot();
     if (!copy->Load() || !copy->options) return;
     copy->options->spell_lang = langs;
-    copy->Save();
+    copy->SaveChange();
 }
 
 void TTargetList::PrefsSaveTarget(TTargetPref* trg, bool updateStat) {
@@ -597,7 +597,7 @@ void TTargetList::PrefsSaveTarget(TTargetPref* trg, bool updateStat) {
     } else {
         copy->targets->prefs->Add(clone);
     }
-    copy->Save();
+    copy->SaveChange(); // the target's settings as the user changed them
 }
 
 void TTargetList::ConnectAuto(TTargetManager* trm, TTargetPref* trg) {

@@ -30,26 +30,31 @@ int Required(const pugi::xml_node& n, const char* name) {
     return Integer(n, name);
 }
 
-void ReadRules(const pugi::xml_node& parent, std::vector<TReplaceItem>& rules) {
+void ReadRules(const pugi::xml_node& parent, std::vector<TReplaceItem>& rules, int depth) {
     for (const pugi::xml_node& child : parent.children()) {
         if (child.type() != pugi::node_element) continue;
+        if (depth >= kMaxRuleDepth)
+            throw EMultiReplaceFile("The rule file nests rules deeper than " + std::to_string(kMaxRuleDepth) +
+                                    " levels");
         TReplaceItem& r = rules.emplace_back();
         r.findText = Text(child, "findtext");
         r.replaceText = Text(child, "replacetext");
         r.passNumber = Integer(child, "passnumber");
         r.flags = uint8_t(Integer(child, "flags") & kReplaceFlagsMask);
-        ReadRules(child, r.subRules);
+        ReadRules(child, r.subRules, depth + 1);
     }
 }
 
-void WriteRules(pugi::xml_node parent, const std::vector<TReplaceItem>& rules) {
+void WriteRules(pugi::xml_node parent, const std::vector<TReplaceItem>& rules, int depth) {
+    if (!rules.empty() && depth >= kMaxRuleDepth)
+        throw EMultiReplaceFile("The rules nest deeper than " + std::to_string(kMaxRuleDepth) + " levels");
     for (const TReplaceItem& r : rules) {
         pugi::xml_node e = parent.append_child("rule");
         e.append_attribute("findtext") = EncodeUtf8(r.findText).c_str();
         e.append_attribute("replacetext") = EncodeUtf8(r.replaceText).c_str();
         e.append_attribute("passnumber") = r.passNumber;
         e.append_attribute("flags") = int(r.flags & kReplaceFlagsMask);
-        WriteRules(e, r.subRules);
+        WriteRules(e, r.subRules, depth + 1);
     }
 }
 
@@ -73,7 +78,7 @@ void LoadMultiReplaceText(TMultiReplace& mr, const std::string& xml) {
         g.shortcut = Required(n, "shortcut");
         g.notes = Text(n, "notes");
         if (n.attribute("groupindex")) g.groupIndex = Integer(n, "groupindex");
-        ReadRules(n, g.rules);
+        ReadRules(n, g.rules, 0);
     }
 }
 
@@ -98,7 +103,7 @@ std::string MultiReplaceText(const TMultiReplace& mr) {
         e.append_attribute("shortcut") = g.shortcut;
         e.append_attribute("notes") = EncodeUtf8(g.notes).c_str();
         e.append_attribute("groupindex") = g.groupIndex;
-        WriteRules(e, g.rules);
+        WriteRules(e, g.rules, 0);
     }
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);

@@ -8,7 +8,9 @@
 //   </advtextprocessor>
 //
 // A rule's flags are bits 0 to 5 (TReplaceFlag); higher bits are ignored when read. A group's
-// text-evaluation condition is not stored. Reading and writing fail with EMultiReplaceFile.
+// text-evaluation condition is not stored. Reading and writing fail with EMultiReplaceFile; so
+// does a file whose rules nest deeper than kMaxRuleDepth levels (the written file's indentation
+// is bounded by the same depth).
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -26,6 +28,8 @@ enum TReplaceFlag : uint8_t {
     rfNoReplace = 1 << 5,
 };
 constexpr uint8_t kReplaceFlagsMask = 0x3F;
+// Rules inside rules, counted from a group's own rules (level 1).
+constexpr int kMaxRuleDepth = 100;
 
 // Where a group works: 0 the selection or else the whole text, 1 only the whole text, 2 only
 // the selection, 3 the selected lines.

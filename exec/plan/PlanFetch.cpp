@@ -1,6 +1,8 @@
 // Plan requests per database kind and the T-SQL preparation of definitions.
 #include "exec/plan/PlanFetch.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -507,9 +509,13 @@ bool ReadHeader(const wchar_t* base, TDbType kind, THeader& h) {
         for (size_t i = 0; i < decls.size(); ++i) h.prefix += (i ? L"," : L"") + decls[i];
         h.prefix += L";";
     }
-    // The body keeps its line numbers, with or without declarations.
+    // The body keeps its line numbers, with or without declarations: the header's line breaks
+    // less those the declarations carry along (a parameter list over several lines).
+    size_t breaks = 0;
     for (size_t i = 0; i < h.bodyStart; ++i)
-        if (base[i] == L'\n') h.prefix += L'\n';
+        if (base[i] == L'\n') ++breaks;
+    const size_t carried = size_t(std::count(h.prefix.begin(), h.prefix.end(), L'\n'));
+    h.prefix.append(breaks > carried ? breaks - carried : 0, L'\n');
     return true;
 }
 

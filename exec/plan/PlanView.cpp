@@ -325,9 +325,11 @@ double ReadCell(const pugi::xml_node& item, const std::string& name) {
     return r.ec == std::errc() && r.ptr == clean.data() + clean.size() ? v : 0;
 }
 
-void LoadItems(const pugi::xml_node& parent, TepNode& into, const std::array<std::string, kPlanColumns>& names,
+// False, at the first item nested deeper than kMaxSavedPlanDepth.
+bool LoadItems(const pugi::xml_node& parent, TepNode& into, const std::array<std::string, kPlanColumns>& names,
                int depth) {
     for (pugi::xml_node item = parent.child("item"); item; item = item.next_sibling("item")) {
+        if (depth > kMaxSavedPlanDepth) return false;
         auto n = std::make_unique<TepNode>();
         auto text = [&](int c) { return DecodeUtf8(item.attribute(names[size_t(c)].c_str()).value()); };
         n->caption = text(0);
@@ -356,9 +358,31 @@ void LoadItems(const pugi::xml_node& parent, TepNode& into, const std::array<std
                 n->columns.push_back(std::move(c));
             }
         }
-        LoadItems(item, *n, names, depth + 1);
+        const bool whole = LoadItems(item, *n, names, depth + 1);
         into.items.push_back(std::move(n));
+        if (!whole) return false;
     }
+    return true;
+}
+
+// The depth of the deepest element, counted without recursion; stops counting past limit.
+int ElementDepth(const pugi::xml_node& top, int limit) {
+    int depth = 1, deepest = 0;
+    for (pugi::xml_node n = top.first_child(); n;) {
+        if (n.type() == pugi::node_element && depth > deepest && (deepest = depth) > limit) break;
+        if (n.first_child()) {
+            n = n.first_child();
+            ++depth;
+            continue;
+        }
+        while (n != top && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n == top) break;
+        n = n.next_sibling();
+    }
+    return deepest;
 }
 
 } // namespace
@@ -390,7 +414,11 @@ bool TPlanViewData::LoadExplan(const std::wstring& xml, std::wstring& error) {
     auto fresh = std::make_unique<TepNode>();
     fresh->kind = nkRoot;
     fresh->costPercent = 100;
-    LoadItems(root, *fresh, names, 1);
+    if (!LoadItems(root, *fresh, names, 1)) {
+        error = L"The saved execution plan nests its steps deeper than " + std::to_wstring(kMaxSavedPlanDepth) +
+                L" levels; it is not opened.";
+        return false;
+    }
     data_ = std::move(fresh);
     dataXML = xml;
     UpdateHili();
@@ -407,8 +435,11 @@ std::wstring ReindentPlanXml(const std::wstring& xml) {
         return xml;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
         if (n.type() == pugi::node_declaration && n.attribute("encoding")) n.attribute("encoding").set_value("utf-8");
+    // Indentation grows with the depth: a plan nested thousands deep is shown flat, not as
+    // gigabytes of blanks.
+    const bool flat = ElementDepth(doc, kMaxIndentedPlanDepth) > kMaxIndentedPlanDepth;
     TStringWriter w;
-    doc.save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
+    doc.save(w, "  ", flat ? pugi::format_raw : pugi::format_indent, pugi::encoding_utf8);
     return DecodeUtf8(w.out);
 }
 

@@ -104,5 +104,9 @@ std::string PlanFileBytes(const std::wstring& text);
 // does not parse comes back unchanged. Its declaration then names UTF-8, the encoding plan files
 // are written in.
 std::wstring ReindentPlanXml(const std::wstring& xml);
+// A saved plan nested deeper is refused (LoadExplan); ReindentPlanXml writes a document nested
+// deeper than kMaxIndentedPlanDepth without indentation.
+inline constexpr int kMaxSavedPlanDepth = 1000;
+inline constexpr int kMaxIndentedPlanDepth = 200;
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "explorer/FileAssoc.h"
 
 #include "foundation/MyFileIO.h"
+#include "foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,23 @@ TEST_F(FileAssoc, AListThatCannotBeReadIsNeverSavedOver) {
     EXPECT_FALSE(m.Add(kEmp, a));
     EXPECT_FALSE(m.Save());
     EXPECT_TRUE(fs::is_directory(list));
+}
+
+// A connection or node name may hold "=" and "%": its links survive the file, and a list written
+// before keys were escaped reads as it did.
+TEST_F(FileAssoc, NamesWithEqualsAndPercentKeepTheirLinks) {
+    const std::wstring keys[] = {FileAssocKey(10, L"prod=eu", L"db|a=b"), FileAssocKey(10, L"50%_db", L""),
+                                 FileAssocKey(10, L"x%3D", L"")};
+    {
+        TFileAssocManager m(list);
+        for (const std::wstring& k : keys) ASSERT_TRUE(m.Add(k, a));
+        ASSERT_TRUE(m.Save());
+    }
+    TFileAssocManager back(list);
+    for (const std::wstring& k : keys) EXPECT_EQ(back.Files(k), std::vector<std::wstring>{a}) << EncodeUtf8(k);
+    EXPECT_TRUE(back.Files(FileAssocKey(10, L"prod", L"")).empty());
+    SaveFileBytes(list.wstring(), "10|50%_db=" + (dir / "b.sql").string() + "\r\n");
+    EXPECT_EQ(TFileAssocManager(list).Files(L"10|50%_db"), std::vector<std::wstring>{b});
 }
 
 TEST_F(FileAssoc, AByteOrderMarkKeepsItsEncoding) {

@@ -172,7 +172,7 @@ bool TConnectPref::PrefSaveConnect(int oper, const std::wstring& newName) const 
             conns->AddKid(Clone(conns));
             break;
     }
-    return copy->Save();
+    return copy->SaveChange();
 }
 
 // ---- TConnectGrPref ----

@@ -1,9 +1,16 @@
 #include "foundation/prefs/PrefTree.h"
 
+#include "foundation/FsPath.h"
+#include "foundation/UserFile.h"
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsLog.h"
+#include "foundation/prefs/PrefsPlatform.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
 #include <typeinfo>
 
 // ---- TPrefList ----
@@ -203,15 +210,27 @@ TMyPrefList* TPrefGroup::Load(const std::wstring& name) {
     prefs->Clear();
     isOrdered = false;
     int n = l->GetInt("count", 0);
+    const int declared = n;
     std::unique_ptr<TPref> probe(prefsClass(this));
     bool inlineKids = dynamic_cast<TPrefInline*>(probe.get()) != nullptr;
     probe.reset();
     n = BoundCount(n, inlineKids);
+    int missing = 0;
     for (int i = 1; i <= n; ++i) {
+        const std::wstring kidName = inlineKids ? std::to_wstring(i) : name + L"." + std::to_wstring(i);
+        // A kid the count promises but the file does not hold: the file was cut or damaged, and
+        // no made-up kid stands in for it (the factory settings may complete the group).
+        if (inlineKids ? !l->FindPref(PrefAnsiEncode(kidName)) : !RawList()->GetList(L"[" + kidName + L"]")) {
+            ++missing;
+            continue;
+        }
         TPref* kid = prefsClass(this);
         prefs->Add(kid);
-        kid->Load(inlineKids ? std::to_wstring(i) : name + L"." + std::to_wstring(i));
+        kid->Load(kidName);
     }
+    if ((missing || n < declared) && root)
+        root->NoteDamage(L"[" + name + L"] promises " + std::to_wstring(declared) + L" items, " +
+                         std::to_wstring(n - missing) + L" are stored");
     prefsList = l;
     return l;
 }
@@ -366,6 +385,31 @@ int TPrefGroup::ExportCount() const {
 
 // ---- TPrefRoot ----
 
+namespace {
+// Copies a damaged file to "<name>.bad" beside it (then "<name>.2.bad", ... when an earlier,
+// different copy is there already), leaving the file itself as it is. The copy's name, or empty
+// when nothing could be read or written.
+std::wstring KeepBadCopy(const std::wstring& file) {
+    std::string bytes;
+    {
+        std::ifstream in(FsPath(file), std::ios::binary);
+        if (!in) return {};
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (int k = 1; k <= 20; ++k) {
+        const std::wstring bad = k == 1 ? file + L".bad" : file + L"." + std::to_wstring(k) + L".bad";
+        if (PrefsFileExists(bad)) {
+            std::ifstream in(FsPath(bad), std::ios::binary);
+            const std::string had((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (had == bytes) return bad; // this damage was kept before
+            continue;
+        }
+        return WriteUserFile(bad, bytes).empty() ? bad : std::wstring();
+    }
+    return {};
+}
+} // namespace
+
 TPrefRoot::TPrefRoot(std::wstring fileName) : raw_file(std::move(fileName)) {}
 
 bool TPrefRoot::LoadRaw(const std::wstring& fileName) {
@@ -379,14 +423,55 @@ bool TPrefRoot::Load(const std::wstring& fileName) {
         TPrefRoot* r;
         ~Release() { r->raw_list.reset(); }
     } release{this};
-    if (!raw_list->LoadFromFile(fileName.empty() ? raw_file : fileName)) return false;
+    damage.clear();
+    badCopy.clear();
+    const std::wstring file = fileName.empty() ? raw_file : fileName;
+    if (!raw_list->LoadFromFile(file)) {
+        // A file that is there but holds no section at all (zeroed, emptied, another format) is
+        // damaged too, and read as the defaults; a missing file is a fresh start.
+        if (!PrefsFileExists(file)) return false;
+        raw_list->Clear();
+        NoteDamage(L"it holds no settings");
+    }
     raw_list->OrderPrefs();
-    return _Load();
+    const bool ok = _Load();
+    if (!damage.empty()) {
+        KeepDamaged(file, damage);
+        _Repair();
+    }
+    return ok;
+}
+
+void TPrefRoot::KeepDamaged(const std::wstring& file, const std::wstring& why) {
+    NoteDamage(why);
+    badCopy = KeepBadCopy(file);
+    static std::mutex told_lock;
+    static std::set<std::wstring> told;
+    {
+        std::lock_guard<std::mutex> hold(told_lock);
+        if (!told.insert(file).second) return;
+    }
+    PrefsReport(pmLogWarning, L"Options file " + file + L" is damaged (" + damage + L"); kept as " +
+                                  (badCopy.empty() ? std::wstring(L"it is") : badCopy) + L".");
+    PrefsReport(pmShowWarning,
+                L"The options file " + file + L" is damaged (" + damage + L"). " +
+                    (badCopy.empty() ? std::wstring(L"It could not be copied aside, and it is left as it is. ")
+                                     : L"It is kept as it is, and a copy was kept as " + badCopy + L". ") +
+                    L"What it lost comes from the factory settings; it is written only when you change a setting.");
 }
 
 bool TPrefRoot::SaveRaw() { return raw_list && raw_list->SaveToFile(raw_file); }
 
 bool TPrefRoot::Save() {
+    if (!damage.empty()) {
+        PrefsReport(pmLogWarning,
+                    L"Options file " + raw_file + L" was read damaged (" + damage + L"); not written over.");
+        return false;
+    }
+    return SaveChange();
+}
+
+bool TPrefRoot::SaveChange() {
     raw_list = std::make_unique<TMyPrefList>();
     struct Release {
         TPrefRoot* r;
@@ -422,7 +507,7 @@ bool TPrefRoot::ExportToFile(const std::wstring& fileName) {
     doExport = true;
     bool ok = false;
     try {
-        ok = Save();
+        ok = SaveChange(); // another file, asked for by the user
     } catch (...) {
         raw_file = own;
         doExport = false;

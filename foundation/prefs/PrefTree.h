@@ -203,6 +203,8 @@ public:
     virtual TPrefRoot* NewInstance(const std::wstring& fileName) const { return new TPrefRoot(fileName); }
     virtual bool _Load() { return true; }
     virtual bool _Save() { return true; }
+    // After a damaged load: what the file lost is filled in from defaults (none here).
+    virtual void _Repair() {}
     // Options version of the loaded file (0 for a root without options).
     virtual int OptionsVersion() const { return 0; }
     // The top node stored under a section name ("queries", "conns", ...), nullptr when the
@@ -213,15 +215,33 @@ public:
     // root keeps none. Styles add and remove themselves.
     virtual std::vector<TPref*>* StyleIndex() { return nullptr; }
 
+    // What the last Load found wanting in the file ("[snips] promises 80 items, 7 are stored"):
+    // empty when the file read whole. A damaged file is kept aside as "<name>.bad" by Load, the
+    // user is told once per process, and Save never writes over it: only SaveChange, the save of
+    // a change the user made after being told, replaces it.
+    std::wstring damage;
+    std::wstring badCopy; // where Load kept the damaged file
+    // Records the first fault a reader finds; later ones add nothing.
+    void NoteDamage(const std::wstring& what) {
+        if (damage.empty()) damage = what;
+    }
+
     bool LoadRaw(const std::wstring& fileName = {});
     // Throws when an XML options file cannot be opened or parsed.
     bool Load(const std::wstring& fileName = {});
     bool SaveRaw();
+    // Writes the tree over its file; false, with the file untouched, when it was read damaged.
     bool Save();
+    // Writes a change the user asked for, over a damaged file too (kept aside by Load).
+    bool SaveChange();
     // A fresh root of the same class on the same file, loaded; the caller frees it.
     std::unique_ptr<TPrefRoot> LoadNew() const;
     TPref* AddKid(TPrefClass grClass, TPrefClass prClass = nullptr);
     bool ExportToFile(const std::wstring& fileName);
+
+private:
+    // Records why file is damaged, copies it aside and tells the user (once per file and process).
+    void KeepDamaged(const std::wstring& file, const std::wstring& why);
 };
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "foundation/prefs/PrefsPlatform.h"
 
 #include <filesystem>
+#include <typeinfo>
 
 namespace qv {
 
@@ -110,6 +111,39 @@ bool TPrefsRoot::_Load() {
     return true;
 }
 
+namespace {
+// Adds under mine every kid of factory that mine lacks (by the kids' own matching), and does
+// the same inside the kids both hold: what a damaged file lost comes back, what it kept stays.
+void FillMissing(TPrefGroup& mine, const TPrefGroup& factory) {
+    if (mine.isRefPrefs || factory.isRefPrefs) return;
+    const int had = mine.Count();
+    for (int i = 0; i < factory.Count(); ++i) {
+        TPref* fk = factory.Kid(i);
+        TPref* match = nullptr;
+        for (int k = 0; k < had && !match; ++k)
+            if (typeid(*mine.Kid(k)) == typeid(*fk) && mine.Kid(k)->MergesWith(*fk)) match = mine.Kid(k);
+        if (!match)
+            mine.AddClone(fk);
+        else if (auto* mg = dynamic_cast<TPrefGroup*>(match))
+            if (auto* fg = dynamic_cast<const TPrefGroup*>(fk)) FillMissing(*mg, *fg);
+    }
+}
+} // namespace
+
+void TPrefsRoot::_Repair() {
+    if (factoryFile.empty() || factoryFile == raw_file || !PrefsFileExists(factoryFile)) return;
+    TPrefsRoot factory(factoryFile);
+    factory.trgOnly = trgOnly;
+    if (!factory.Load() || !factory.damage.empty()) return;
+    for (const wchar_t* top : {L"custMenus", L"utTempls", L"rfRules", L"snips", L"formats", L"copySql", L"conns",
+                               L"connGrs", L"queries", L"assists", L"scsPrj", L"bulks", L"schemaCmp", L"targets"}) {
+        if (trgOnly && std::wstring(top) != L"targets") continue;
+        auto* mine = TopGroup(top);
+        auto* theirs = factory.TopGroup(top);
+        if (mine && theirs) FillMissing(*mine, *theirs);
+    }
+}
+
 bool TPrefsRoot::_Save() {
     raw_list->daMode = true;
     custMenus->Save(L"custMenus");
@@ -160,7 +194,7 @@ bool TPrefsRoot::Merge(const std::wstring& oldFile) {
         bulks->Merge(old.bulks.get());
     }
     if (v > 70099) schemaCmp->Merge(old.schemaCmp.get());
-    return Save();
+    return SaveChange(); // asked for by the user
 }
 
 TAssistPref* TPrefsRoot::FindAssist(int db) const { return FirstOfKind<TAssistPref>(*assists, db); }
@@ -226,8 +260,13 @@ TCustomCommands* TPrefsRoot::GetCustomCommands() {
 
 std::unique_ptr<TPrefsRoot> LoadPrefsRootIn(const std::wstring& fileName, const std::wstring& userVerDir,
                                             const std::wstring& dataDir) {
-    if (!fileName.empty()) return std::make_unique<TPrefsRoot>(fileName);
-    if (!PrefsFileOverride.empty()) return std::make_unique<TPrefsRoot>(PrefsFileOverride);
+    auto withFactory = [&](const std::wstring& file) {
+        auto r = std::make_unique<TPrefsRoot>(file);
+        if (!dataDir.empty()) r->factoryFile = dataDir + SetupOptionsFileName;
+        return r;
+    };
+    if (!fileName.empty()) return withFactory(fileName);
+    if (!PrefsFileOverride.empty()) return withFactory(PrefsFileOverride);
     const std::wstring path = userVerDir + OptionsFileName;
     if (!PrefsFileExists(path)) {
         std::error_code ec;
@@ -239,11 +278,11 @@ std::unique_ptr<TPrefsRoot> LoadPrefsRootIn(const std::wstring& fileName, const 
         // Never over an existing user file; a failed copy leaves a root on a missing file.
         std::filesystem::copy_file(from, to, std::filesystem::copy_options::skip_existing, ec);
     }
-    return std::make_unique<TPrefsRoot>(path);
+    return withFactory(path);
 }
 
 std::unique_ptr<TPrefsRoot> LoadPrefsRoot(const std::wstring& fileName) {
-    if (!fileName.empty() || !PrefsFileOverride.empty()) return LoadPrefsRootIn(fileName, {}, {});
+    if (!fileName.empty() || !PrefsFileOverride.empty()) return LoadPrefsRootIn(fileName, {}, GetDataDir());
     return LoadPrefsRootIn(fileName, GetUserVerDir(), GetDataDir());
 }
 

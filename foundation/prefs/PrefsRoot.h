@@ -24,6 +24,8 @@ public:
     std::unique_ptr<TPrefGroup> connGrs, queries, targets;
     std::unique_ptr<TOptionsPref> options;
     bool trgOnly = false;
+    // The factory settings a damaged file is completed from (empty: none).
+    std::wstring factoryFile;
     std::unique_ptr<TDataGenPref> dataGenPref;
     std::unique_ptr<TPrefGroup> custMenus;
     std::unique_ptr<TSCSPrefs> scsPrj;
@@ -32,9 +34,14 @@ public:
     explicit TPrefsRoot(const std::wstring& fileName);
     ~TPrefsRoot() override;
 
-    TPrefRoot* NewInstance(const std::wstring& fileName) const override { return new TPrefsRoot(fileName); }
+    TPrefRoot* NewInstance(const std::wstring& fileName) const override {
+        auto* r = new TPrefsRoot(fileName);
+        r->factoryFile = factoryFile;
+        return r;
+    }
     bool _Load() override;
     bool _Save() override;
+    void _Repair() override;
     int OptionsVersion() const override { return options->version; }
     TPref* TopNode(const std::wstring& section) const override;
     std::vector<TPref*>* StyleIndex() override { return &rules; }

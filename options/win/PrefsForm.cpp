@@ -312,7 +312,7 @@ bool TfmPrefs::Apply() {
             TabListTop->SetFocus();
         return false;
     }
-    if (!prefs->Save()) {
+    if (!prefs->SaveChange()) {
         ShowError(L"The options could not be saved to \"" + prefs->raw_file + L"\".");
         return false;
     }

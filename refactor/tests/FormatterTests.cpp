@@ -1209,3 +1209,39 @@ TEST(SqlFormatter, ClientCommandsDataAndOperatorsKeepTheirMeaning) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// Texts the user is still typing, and spacing the source gives a meaning to: a second run
+// changes nothing, and no blank that separates two tokens is taken out.
+TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) {
+    struct Case {
+        const char* name;
+        TDbType db;
+        const wchar_t* sql;
+    };
+    const Case cases[] = {
+        {"a block without its end", dbOracle, L"declare v number; begin"},
+        {"a block without its end, with a statement", dbOracle, L"declare v number; begin select 1 into v from dual;"},
+        {"a body of declarations only", dbOracle, L"declare v number;"},
+        {"a begin alone", dbOracle, L"begin"},
+        {"a PL/pgSQL body without its end", dbPostgre, L"declare v int; begin"},
+        {"T-SQL", dbSqlServer, L"begin try select 1"},
+        {"a name, a dot and a number", dbOracle, L"select a. 5 from t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormatOptions o;
+        o.dbType = c.db;
+        TFormatRun run;
+        run.plBody = c.db == dbPostgre;
+        const std::wstring once = Fmt(c.sql, o, nullptr, {}, run);
+        const std::wstring twice = Fmt(once, o, nullptr, {}, run);
+        EXPECT_EQ(EncodeUtf8(twice), EncodeUtf8(once)) << "a second run changes nothing";
+        EXPECT_EQ(Tokens(once, c.db), Tokens(c.sql, c.db)) << EncodeUtf8(once);
+    }
+    TFormatOptions ora;
+    EXPECT_NE(Fmt(L"select a. 5 from t", ora).find(L"a. 5"), std::wstring::npos);
+}
+
+} // namespace qv

@@ -69,6 +69,26 @@ TEST(QvCmdArgs, APasswordArgumentIsRefusedAndNotPassedOn) {
     EXPECT_EQ(a.text, L"ex=a.sql\r\nsmtpuser=me\r\n");
     EXPECT_EQ(a.text.find(L"secret"), std::wstring::npos);
     EXPECT_TRUE(ParseQvCmdArgs({L"conn:a"}).secret.empty());
+    // An argument with line breaks becomes several lines: each is checked.
+    for (const wchar_t* arg : {L"conn:prod\r\nsmtppsw=secret", L"conn:prod\nsmtppsw:secret", L"conn:prod\r  pwd=x",
+                               L"\"conn:prod\n smtppsw=secret\""}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(arg)));
+        const TQvCmdArgs b = ParseQvCmdArgs({L"ex:a.sql", arg});
+        EXPECT_FALSE(b.secret.empty());
+        EXPECT_EQ(b.text, L"ex=a.sql\r\nconn=prod\r\n");
+    }
+    EXPECT_EQ(ParseQvCmdArgs({L"conn:a\r\n\r\nam:b"}).text, L"conn=a\r\nam=b\r\n");
+}
+
+// A job file that is empty, zeroed or blank has no command: an error a scheduled task reports,
+// never a success that did nothing.
+TEST(QvCmdArgs, AJobFileWithoutACommandOrWithNulBytesIsAnError) {
+    EXPECT_EQ(JobTextProblem(L"ex=a.sql\r\n"), L"");
+    EXPECT_EQ(JobTextProblem(L"\xFEFF  dc\r\n"), L"");
+    EXPECT_EQ(JobTextProblem(L""), L"holds no command");
+    EXPECT_EQ(JobTextProblem(L" \r\n\t\xFEFF"), L"holds no command");
+    EXPECT_NE(JobTextProblem(std::wstring(4096, L'\0')).find(L"NUL"), std::wstring::npos);
+    EXPECT_NE(JobTextProblem(std::wstring(L"ex=a.sql\r\n") + L'\0' + L"smtppsw=x").find(L"NUL"), std::wstring::npos);
 }
 
 TEST(QvCmdArgs, JobFilesAreUnscrambledWhenTheyStartWithByteOne) {

@@ -179,10 +179,13 @@ TEST(PaneMatchText, AutoModeSplitsOneCompoundWordExplicitModeKeepsTheText) {
         bool autoMode;
         const wchar_t* match;
     };
-    const Case cases[] = {{L"OrderDetail", true, L"OrderDetail OR \"Order Detail\""},
-                          {L"order_detail", true, L"order_detail OR \"order detail\""},
-                          {L"a.b,  c", true, L"a b c"},
-                          {L"total", true, L"total"},
+    const Case cases[] = {{L"OrderDetail", true, L"\"OrderDetail\" OR \"Order Detail\""},
+                          {L"order_detail", true, L"\"order_detail\" OR \"order detail\""},
+                          {L"a.b,  c", true, L"\"a\" \"b\" \"c\""},
+                          {L"total", true, L"\"total\""},
+                          {L"a OR", true, L"\"a\" \"OR\""},
+                          {L" \"NEAR\" ", true, L"\"NEAR\""},
+                          {L"-- ", true, L""},
                           {L"amount NEAR orders", false, L"amount NEAR orders"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.text));
@@ -261,6 +264,26 @@ TEST_F(SearchThreads, MatchTextIsBoundSoQuotesCannotChangeTheStatement) {
     th.Search(L"\"unbalanced");
     ASSERT_TRUE(in.Wait(2));
     EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 4);
+}
+
+// Auto mode's expression is always one the full-text engine takes, whatever the user types;
+// words that are operators elsewhere are searched for as words.
+TEST_F(SearchThreads, AutoModeTextThatLooksLikeOperatorsIsSearchedForAsWords) {
+    db->ExecSQL(
+        "INSERT INTO QV_CODE_DUMP(OBJNAME, OBJTIME, OBJCODE) VALUES('x', '20260101 000000', "
+        "'select a OR b NEAR c from t')");
+    struct Case {
+        const wchar_t* text;
+        int64_t rows;
+    } cases[] = {{L"OR", 1},      {L"NEAR", 1},   {L"a OR", 1}, {L"x OR \u20AC", 0},
+                 {L"AND NOT", 0}, {L"NEAR/3", 0}, {L"b*", 1},   {L"select amount", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        const std::string match = EncodeUtf8(MakeMatchText(c.text, true));
+        EXPECT_NO_THROW(
+            EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ?", {match}), c.rows))
+            << match;
+    }
 }
 
 TEST_F(SearchThreads, TheReuseSearchKeepsChainsOfTwoKeysAndFiltersByKeyLiterally) {

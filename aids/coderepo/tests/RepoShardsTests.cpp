@@ -198,6 +198,27 @@ TEST_F(RepoShards, ACancelledRefreshKeepsWhatTheThreadsIndexedBeforeIt) {
     }
 }
 
+// Two refreshes of one repository at once (two processes, or two threads of one) never share
+// the share files: the second gets none, its refresh writes one batch after the other, and
+// both end whole. The lock is the system's (a file held exclusively), so this holds across
+// processes on every platform, and under Wine too.
+TEST_F(RepoShards, ASecondRefreshAtOnceLeavesTheFirstsShareFilesAlone) {
+    TRepoFile repo(dir_ / "threads");
+    FillCodeRepository(*repo.db, cat, nullptr, kSerial);
+    AddMany();
+    {
+        TRepoShards first(repo.file, 2, 0, 0);
+        EXPECT_THROW(TRepoShards(repo.file, 2, 0, 0), std::system_error);
+        // The other refresh goes on without threads and stores everything.
+        const TRepoFillResult r = FillCodeRepository(*repo.db, cat, nullptr, kThreads);
+        EXPECT_EQ(r.updated, 1501);
+        EXPECT_EQ(r.failed, 0);
+        EXPECT_EQ(repo.db->GetTableValue("SELECT count(*) FROM QV_CODE_KEYS"), 1502);
+    }
+    // Once the first is done, the files are free again.
+    EXPECT_NO_THROW(TRepoShards(repo.file, 2, 0, 0));
+}
+
 // A failing thread loses its share, and so the whole refresh fails: the repository keeps what
 // it held, the changed object included, and the next refresh stores everything.
 TEST_F(RepoShards, AThreadThatFailsLeavesTheRepositoryAsItWas) {

@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/RepoShards.h"
 #include "aids/coderepo/SQLiteTable3.h"
+#include "foundation/FsPath.h"
+#include "foundation/TextCodec.h"
 
 namespace qv {
 
@@ -28,6 +31,17 @@ TRepoUpdateLock::TRepoUpdateLock() : h_(::CreateMutexW(nullptr, FALSE, L"QV_CODE
 TRepoUpdateLock::~TRepoUpdateLock() {
     if (held_) ::ReleaseMutex(h_);
     if (h_) ::CloseHandle(h_);
+}
+
+// The share files' lock: the lock file opened with no sharing, removed when its handle closes.
+TRepoShareClaim::TRepoShareClaim(const std::string& repoFile) {
+    const HANDLE h = ::CreateFileW(FsPath(DecodeUtf8(repoFile + "-part.lock")).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    held_ = h != INVALID_HANDLE_VALUE;
+    if (held_) h_ = reinterpret_cast<intptr_t>(h);
+}
+TRepoShareClaim::~TRepoShareClaim() {
+    if (held_) ::CloseHandle(reinterpret_cast<HANDLE>(h_));
 }
 
 } // namespace qv

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "attach/tests/win/TestOptions.h"
@@ -147,6 +148,86 @@ TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
     EXPECT_TRUE(host.Alive());
     EXPECT_EQ(host.Close(), 0u);
     fs::remove(dataDir / "Quorvane.qvs");
+}
+
+namespace {
+struct TFindBox {
+    DWORD pid;
+    HWND found;
+};
+BOOL CALLBACK FindWarningBox(HWND w, LPARAM l) {
+    auto* f = reinterpret_cast<TFindBox*>(l);
+    DWORD p = 0;
+    ::GetWindowThreadProcessId(w, &p);
+    wchar_t t[64] = {};
+    ::GetWindowTextW(w, t, 64);
+    if (p == f->pid && ::IsWindowVisible(w) && wcscmp(t, L"Quorvane - Warning") == 0) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+BOOL CALLBACK AddText(HWND c, LPARAM l) {
+    wchar_t t[2048] = {};
+    ::GetWindowTextW(c, t, 2048);
+    *reinterpret_cast<std::wstring*>(l) += std::wstring(t) + L"\n";
+    return TRUE;
+}
+HWND WarningBoxOf(DWORD pid) {
+    TFindBox f{pid, nullptr};
+    ::EnumWindows(&FindWarningBox, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+} // namespace
+
+// An options file cut inside its snippets, handed to a real host: the engine tells the user
+// once, attaches with what it could read, keeps a copy beside the file, and at the host's exit
+// the file is byte for byte what it was (no exit save writes the cut tree back).
+TEST(HostProcess, ADamagedOptionsFileIsToldOnceAndLeftAsItWas) {
+    const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
+    const fs::path options = dataDir / "Quorvane.qvs", bad = dataDir / "Quorvane.qvs.bad";
+    ASSERT_TRUE(WriteTestOptions(options, L"qv_testhost.exe"));
+    std::string bytes;
+    {
+        std::ifstream in(options, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t cut = bytes.find("[snips.3]");
+    ASSERT_NE(cut, std::string::npos);
+    bytes.resize(cut + 12);
+    {
+        std::ofstream out(options, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    fs::remove(bad);
+    HostProcess host;
+    ASSERT_TRUE(host.Start(
+        L"--title DamagedHost --engine \"" + WinPath(QV_ENGINE_DLL) + L"\" --api \"" + kTestTarget + L"\"", false));
+    HWND box = nullptr;
+    ASSERT_TRUE(
+        PumpUntil([&] { return (box = WarningBoxOf(host.pi.dwProcessId)) != nullptr; }, 20000 * TestWaitScale()))
+        << "the user is told";
+    std::wstring text;
+    ::EnumChildWindows(box, &AddText, reinterpret_cast<LPARAM>(&text));
+    EXPECT_NE(text.find(L"is damaged"), std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(L"Quorvane.qvs.bad"), std::wstring::npos);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(host.WaitMain(L"DamagedHost"));
+    EXPECT_TRUE(AnswersAsTarget(host.Child(101), 10000)) << "attached with what was read";
+    PumpMessages(1500);
+    EXPECT_EQ(WarningBoxOf(host.pi.dwProcessId), nullptr) << "told once";
+    EXPECT_EQ(host.Close(), 0u);
+    std::string after, kept;
+    {
+        std::ifstream in(options, std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), {});
+        std::ifstream k(bad, std::ios::binary);
+        kept.assign(std::istreambuf_iterator<char>(k), {});
+    }
+    EXPECT_TRUE(after == bytes) << "the file is as it was";
+    EXPECT_TRUE(kept == bytes) << "the copy beside it";
+    fs::remove(options);
+    fs::remove(bad);
 }
 
 TEST(HostProcess, HookedModeBringsTheEngineIntoAHostStartedAfterTheHook) {

@@ -88,6 +88,37 @@ TEST(MultiReplaceFile, AGroupWithoutTargetStopsTheReadingThere) {
     EXPECT_THROW(LoadMultiReplaceFile(mr, TempFile("qv_mrt_missing.mrt").wstring()), EMultiReplaceFile);
 }
 
+// Rules nested without end are refused with the reason, not read by recursion until the stack
+// is gone; the deepest tree the reader takes is written with bounded indentation.
+TEST(MultiReplaceFile, NestingDeeperThanTheLimitIsRefusedAndTheLimitRoundTrips) {
+    auto nested = [](int levels) {
+        std::string x = "<advtextprocessor><group target='0' shortcut='0'>";
+        for (int i = 0; i < levels; ++i) x += "<rule findtext='a'>";
+        for (int i = 0; i < levels; ++i) x += "</rule>";
+        return x + "</group></advtextprocessor>";
+    };
+    TMultiReplace mr;
+    for (int levels : {kMaxRuleDepth + 1, 10000}) {
+        try {
+            LoadMultiReplaceText(mr, nested(levels));
+            ADD_FAILURE() << levels << " levels were read";
+        } catch (const EMultiReplaceFile& e) {
+            EXPECT_NE(std::string(e.what()).find("deeper than"), std::string::npos) << e.what();
+        }
+    }
+    LoadMultiReplaceText(mr, nested(kMaxRuleDepth));
+    const std::string text = MultiReplaceText(mr);
+    EXPECT_LT(text.size(), 40000u);
+    TMultiReplace back;
+    LoadMultiReplaceText(back, text);
+    EXPECT_EQ(back, mr);
+    // A tree built deeper in memory is refused when written, not cut.
+    TReplaceItem* r = &mr.groups[0].rules[0];
+    while (!r->subRules.empty()) r = &r->subRules[0];
+    r->subRules.push_back({L"b", L"", 0, 0, {}});
+    EXPECT_THROW(MultiReplaceText(mr), EMultiReplaceFile);
+}
+
 TEST(MultiReplaceFile, AFailedSaveKeepsTheOldFile) {
     const auto dir = TempFile("qv_mrt_dir.mrt");
     std::filesystem::create_directories(dir);

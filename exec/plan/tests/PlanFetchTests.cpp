@@ -3,6 +3,8 @@
 // managers stand for the servers here; PlanServerTests asks the real ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <regex>
 #include <thread>
 
@@ -364,10 +366,16 @@ TEST(PrepareTSql, DefinitionsBecomeDeclaredBodiesWithTheirLineNumbers) {
         {"permissions: the word after GRANT is not a statement", L"GRANT SELECT ON t TO u; SELECT 1",
          Blanks(23) + L" SELECT 1"},
         {"inside BEGIN ... END other statements stay", L"BEGIN PRINT 'x' END", L"BEGIN PRINT 'x' END"},
+        {"a declaration over two lines carries its line break: the body stays on its line",
+         L"CREATE PROCEDURE p (@a decimal(10,\n 2), @b\n int)\nAS\nSELECT @a",
+         L"DECLARE @a decimal(10,\n 2),@b\n int;\n  \nSELECT @a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Prepared(c.sql), c.expected);
+        const std::wstring got = Prepared(c.sql);
+        EXPECT_EQ(got, c.expected);
+        // The server's line numbers point into the definition as the user wrote it.
+        EXPECT_EQ(std::count(got.begin(), got.end(), L'\n'), std::count(c.sql.begin(), c.sql.end(), L'\n'));
     }
 }
 

@@ -292,5 +292,36 @@ TEST(PlanViewSave, ExplanHasOneNestedItemPerNodeAndReadsBackToTheSameFile) {
     EXPECT_EQ(text, ase.dataXML);
 }
 
+// A saved plan nested past any real one is refused with the reason (nothing changed), not read
+// by recursion until the stack is gone; Show XML of a deep server plan comes back flat, in
+// about the text's own size, and a plan of ordinary depth stays indented.
+TEST(PlanViewData, DeepSavedPlansAreRefusedAndDeepXmlIsShownFlat) {
+    auto nested = [](const char* open, const char* close, int levels) {
+        std::wstring x;
+        for (int i = 0; i < levels; ++i) x += DecodeUtf8(open);
+        for (int i = 0; i < levels; ++i) x += DecodeUtf8(close);
+        return x;
+    };
+    TPlanViewData v(dbPostgre);
+    std::wstring error;
+    ASSERT_TRUE(v.LoadExplan(L"<explan dbtype='" + std::to_wstring(int(dbPostgre)) + L"'>" +
+                                 nested("<item Operation='a'>", "</item>", kMaxSavedPlanDepth) + L"</explan>",
+                             error));
+    for (int levels : {kMaxSavedPlanDepth + 1, 20000}) {
+        error.clear();
+        EXPECT_FALSE(v.LoadExplan(L"<explan dbtype='" + std::to_wstring(int(dbPostgre)) + L"'>" +
+                                      nested("<item Operation='b'>", "</item>", levels) + L"</explan>",
+                                  error));
+        EXPECT_NE(error.find(L"deeper"), std::wstring::npos);
+    }
+    EXPECT_EQ(v.Data().items.at(0)->caption, L"a"); // the plan shown before stays
+    const std::wstring deep = nested("<RelOp>", "</RelOp>", 20000);
+    const std::wstring shown = ReindentPlanXml(deep);
+    EXPECT_LT(shown.size(), deep.size() * 2);
+    EXPECT_NE(shown.find(L"<RelOp>"), std::wstring::npos);
+    const std::wstring ordinary = ReindentPlanXml(nested("<RelOp>", "</RelOp>", 3));
+    EXPECT_NE(ordinary.find(L"\n    <RelOp"), std::wstring::npos);
+}
+
 } // namespace
 } // namespace qv

@@ -95,7 +95,8 @@ TEST(ConnectPref, StoredValuesAreCheckedOnLoad) {
     EXPECT_EQ(a->dbType, dbOracle); // 99 is no database kind
     EXPECT_FALSE(g_log.empty());
     EXPECT_EQ(r->conns->Conn(1)->userPswd, L"old");
-    EXPECT_EQ(static_cast<TConnectGrPref*>(r->connGrs->Kid(0))->assoc, L"0000");
+    // One mark per stored connection (the file promises four but holds two).
+    EXPECT_EQ(static_cast<TConnectGrPref*>(r->connGrs->Kid(0))->assoc, L"00");
 }
 
 TEST(ConnectPref, PasswordsAreResavedInTheStrongestCodingAvailable) {

@@ -389,4 +389,77 @@ TEST(PrefsRoot, XmlFormOfASmallTreeMatchesItsGoldenFile) {
     EXPECT_EQ(static_cast<TBulksPref*>(back.bulks->Kid(0))->variables->Kid(0)->Caption(), L"user");
 }
 
+namespace {
+std::vector<std::wstring> g_told;
+void Tell(TPrefsMsgKind kind, const std::wstring& text) {
+    if (kind == pmShowWarning) g_told.push_back(text);
+}
+} // namespace
+
+// A file that does not read whole (cut inside a group, zeroed, emptied) is never written over by
+// the process's own saves: it is kept aside once as "<name>.bad", the user is told once, the
+// tree is completed from the factory file, and only a change the user makes is written.
+TEST(PrefsRoot, DamagedFileIsKeptToldOnceAndCompletedFromTheFactory) {
+    ModuleVersion mv;
+    const std::string factory = ReadFileBytes(kFactoryFile);
+    TPrefsRoot whole(Wide(kFactoryFile));
+    ASSERT_TRUE(whole.Load());
+    ASSERT_TRUE(whole.damage.empty()) << "the factory file reads whole";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"cut in the snippets", factory.substr(0, factory.find("[snips.8]") + 20), "[snips] promises"},
+        {"cut in the rules", factory.substr(0, factory.find("[rfRules.2]")), "[rfRules] promises"},
+        {"zeroed", std::string(4096, '\0'), "no settings"},
+        {"emptied", std::string(), "no settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = ScratchDir() / c.name;
+        std::filesystem::create_directories(d / "user");
+        std::filesystem::create_directories(d / "data");
+        WriteFile(d / "data" / "Quorvane.setup.qvs", factory);
+        WriteFile(d / "user" / "Quorvane.qvs", c.bytes);
+        const wchar_t sep = static_cast<wchar_t>(std::filesystem::path::preferred_separator);
+        const std::wstring user = Wide(d / "user") + sep, data = Wide(d / "data") + sep;
+        g_told.clear();
+        TPrefsMsgProc prev = SetPrefsMsgProc(&Tell);
+        for (int pass = 0; pass < 2; ++pass) {
+            auto r = LoadPrefsRootIn(L"", user, data);
+            EXPECT_TRUE(r->Load());
+            EXPECT_NE(r->damage.find(PrefUtf8Decode(c.damage)), std::wstring::npos) << PrefUtf8Encode(r->damage);
+            EXPECT_EQ(r->badCopy, Wide(d / "user" / "Quorvane.qvs.bad"));
+            // What was lost comes back from the factory file (a section cut in its middle stays
+            // as far as it was read, beside the factory's own).
+            for (const wchar_t* top : {L"snips", L"rfRules", L"schemaCmp", L"targets"}) {
+                const TPrefGroup *g = r->TopGroup(top), *w = whole.TopGroup(top);
+                for (int k = 0; k < w->Count(); ++k)
+                    EXPECT_TRUE(g->FindKid(w->Kid(k)->Caption())) << PrefUtf8Encode(w->Kid(k)->Caption());
+                EXPECT_LE(g->Count(), w->Count() + 1);
+            }
+            // The exit save (statistics, sizes) leaves the file as it was.
+            EXPECT_FALSE(r->Save());
+            EXPECT_EQ(ReadFileBytes(d / "user" / "Quorvane.qvs"), c.bytes);
+        }
+        SetPrefsMsgProc(prev);
+        ASSERT_EQ(g_told.size(), 1u) << "told once";
+        EXPECT_NE(g_told[0].find(L"Quorvane.qvs.bad"), std::wstring::npos);
+        EXPECT_EQ(ReadFileBytes(d / "user" / "Quorvane.qvs.bad"), c.bytes);
+        EXPECT_FALSE(std::filesystem::exists(d / "user" / "Quorvane.qvs.2.bad")) << "one copy per damage";
+        // A change the user makes after being told is written, whole.
+        auto r = LoadPrefsRootIn(L"", user, data);
+        ASSERT_TRUE(r->Load());
+        r->options->email = L"me@example.com";
+        ASSERT_TRUE(r->SaveChange());
+        auto again = LoadPrefsRootIn(L"", user, data);
+        ASSERT_TRUE(again->Load());
+        EXPECT_TRUE(again->damage.empty()) << PrefUtf8Encode(again->damage);
+        EXPECT_EQ(again->options->email, L"me@example.com");
+        EXPECT_GE(again->snips->Count(), whole.snips->Count());
+    }
+}
+
 } // namespace qv

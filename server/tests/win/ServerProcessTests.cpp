@@ -585,6 +585,10 @@ TRun RunProgram(const char* exe, const std::wstring& args) {
 TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
     const fs::path job = fs::temp_directory_path() / "qv_scrambled.qvc";
     { std::ofstream(job, std::ios::binary) << ScrambleStrA("dc\r\n"); }
+    const fs::path zeroed = fs::temp_directory_path() / "qv_zeroed.qvc",
+                   empty = fs::temp_directory_path() / "qv_empty.qvc";
+    { std::ofstream(zeroed, std::ios::binary) << std::string(512, '\0'); }
+    { std::ofstream(empty, std::ios::binary); }
     struct Case {
         std::wstring args;
         DWORD code;
@@ -595,6 +599,9 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
         {L"nologo conn:x", 11, "Error 11: Undefined task"},
         {L"nologo Z:\\no\\such\\job.qvc", 2, "Failed to open \"Z:\\no\\such\\job.qvc\" file."},
         {L"nologo ex:a.sql smtppsw:secret", 101, "Error 101: Passwords are not accepted"},
+        {L"nologo \"conn:prod\nsmtppsw=secret\" ex:a.sql", 101, "Error 101: Passwords are not accepted"},
+        {L"nologo \"" + zeroed.wstring() + L"\"", 2, "holds NUL bytes"},
+        {L"nologo \"" + empty.wstring() + L"\"", 2, "holds no command"},
         {L"nologo \"" + job.wstring() + L"\"", 12, "Error 12: Connection preferences not found"},
         {L"nologo ut:x.sql conn:c", 102, "The task \"ut\" is not part of this build."},
         {L"nologo STUT", 102, "The task \"stut\" is not part of this build."},
@@ -615,6 +622,8 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
             << r.out;
     }
     fs::remove(job);
+    fs::remove(zeroed);
+    fs::remove(empty);
 }
 
 // "dc" on two schemas of a PostgreSQL database through the saved connections of an options file:
