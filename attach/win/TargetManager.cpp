@@ -691,6 +691,17 @@ void TTargetManager::OnDestroyWindow() {
     (void)listed;
 }
 
+namespace {
+
+// The resident server learns which editor the user works in now, so that its tray's target
+// submenu and its balloons act on it; posted, never waited for.
+void ReportTargetToServer(HWND target) {
+    if (HWND srv = ::FindWindowW(SrvWndClass, SrvWndTitle))
+        ::PostMessageW(srv, WM_APP_SETTARGET, reinterpret_cast<WPARAM>(target), 0);
+}
+
+} // namespace
+
 void TTargetManager::OnSetFocus() {
     ActiveTarget = this;
     if (pref) WebSearchKey = WebSearchWord(pref->keys2.key[kSearchWebSlot]);
@@ -703,6 +714,7 @@ void TTargetManager::OnSetFocus() {
     }
     if (pref) pref->lastTrm = this;
     DoCmd(cmdTargetActivated, 0);
+    ReportTargetToServer(wnd);
     PopupUpdateTopMenu(false, true);
     if (refreshBm) {
         refreshBm = false;

@@ -181,6 +181,28 @@ TEST_F(TargetFormat, CommentCommandsCommentAndUncommentTheSelectedLines) {
     EXPECT_EQ(log.find(L"not available"), std::wstring::npos) << EncodeUtf8(log);
 }
 
+// An editor that gets the focus reports itself to the resident server, whose tray then acts on it.
+TEST_F(TargetFormat, AFocusedEditorIsReportedToTheResidentServer) {
+    static std::vector<WPARAM> reported;
+    static WNDPROC oldProc = nullptr;
+    reported.clear();
+    HWND srv = ::CreateWindowExW(0, L"STATIC", L"TQuorvaneServer", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(srv, nullptr);
+    oldProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        srv, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_APP_SETTARGET) reported.push_back(wp);
+            return ::CallWindowProcW(oldProc, w, m, wp, lp);
+        })));
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    ::SetFocus(main);
+    ::SetFocus(edit);
+    PumpUntil([&] { return !reported.empty(); });
+    ::DestroyWindow(srv);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), reinterpret_cast<WPARAM>(edit));
+}
+
 TEST_F(TargetFormat, ASnippetNamingTheStyleIsWrittenFormatted) {
     {
         TPrefsRoot root(PrefsFileOverride);
