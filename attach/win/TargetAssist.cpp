@@ -362,7 +362,10 @@ public:
     bool ShowDependencies(TAssistManager& am, TAssistData& ad, int cmd) override {
         const TScanObjType kind = ScanKindOfCommand(cmd, OTypeOf(ad.pobj[3]), ad.pobj[4] != nullptr);
         if (kind == soCount) return false;
-        qv::ShowDependencies(&am, &ad, kind, cmd != cmdShowDependencies, t_.pref ? t_.pref->rfPrefs : nullptr);
+        // Quick Schema Object Search starts from no object: the user ticks the schemas.
+        const bool search = cmd == cmdQuickObjectSearch;
+        qv::ShowDependencies(&am, search ? nullptr : &ad, kind, cmd != cmdShowDependencies && !search,
+                             t_.pref ? t_.pref->rfPrefs : nullptr);
         // The editor's own text is searched and updated too (its option on the first page).
         if (TfmDependencies* f = OpenDependencies(); f && f->model && EditMng() && EditMng()->ec) {
             f->targetWnd = t_.wnd;
