@@ -137,6 +137,7 @@ private:
     std::unique_ptr<TecSingleInstance> FInstance;
     IqvApplication* FAppIntf = nullptr;
     bool FAppIntfAsked = false;
+    std::wstring FAlignToken = L"="; // Align Lines offers the token used last
     bool FReadOnly = false, FMDIView = true, FLockBeforeDoc = false, FClosing = false, FHyperlinkHlt = true;
     bool FCheckingFiles = false;
     int FDBType = -1, FConnColour = 0;
