@@ -69,8 +69,10 @@ inline bool EnsureBenchSchema(TDBManager& db, int tables, int functions) {
     if (TrimStr(have) == std::to_wstring(tables)) return true;
     auto t0 = std::chrono::steady_clock::now();
     std::printf("generating %d tables and %d functions in qv_bench...\n", tables, functions);
-    db.ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_bench CASCADE");
-    db.ExecNonQuery(L"CREATE SCHEMA qv_bench");
+    if (!db.ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_bench CASCADE") || !db.ExecNonQuery(L"CREATE SCHEMA qv_bench")) {
+        std::fprintf(stderr, "qv_bench: %s\n", EncodeUtf8(db.lastError).c_str());
+        return false;
+    }
     // One transaction per thousand objects: a single one runs out of lock slots.
     for (int from = 1; from <= tables + functions; from += 1000) {
         int to = std::min(from + 999, tables + functions);

@@ -19,7 +19,9 @@ class TAssistManager;
 // word and a search for it finds exactly it (the porter tokenizer splits it into two).
 extern const char* const kCodeRepoCreateSql;
 constexpr const char* kCodeRepoFileName = "qvCodeRepo.db";
-constexpr const char* kCodeRepoEngineName = "sqlite3x64.dll";
+// The repository's SQLite build beside the engine: the 64-bit engine's has its own name, the
+// 32-bit engine's is the installation's "sqlite3.dll".
+constexpr const char* kCodeRepoEngineName = sizeof(void*) == 8 ? "sqlite3x64.dll" : "sqlite3.dll";
 
 // "%d.\"%s\".\"%s\".\"%s\".%d.\"%s\"": kind, server, database, schema, object kind, name.
 std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db, const std::wstring& sch,

@@ -12,6 +12,7 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "refactor/CodeReplacer.h"
 
+#include <map>
 #include <set>
 
 namespace qv {
@@ -35,6 +36,7 @@ struct TSchemaCompare::TSyncState {
     std::set<std::wstring, TNameLess> names;
     std::vector<TSchCmpItem*> deferred;
     std::set<TSchCmpItem*> deferredSet;
+    std::map<TSchCmpItem*, std::wstring> deferredText; // what a list left out for the deferred pass
     std::wstring batchDelim;
     TDbType db = dbPostgre;
     void Add(const std::wstring& statement) { script += statement + L"\r\n"; }
@@ -216,6 +218,13 @@ void TSchemaCompare::CollectDependencies(TSchCmpItem* node) {
     for (auto& c : node->items) CollectDependencies(c.get());
 }
 
+bool TSchemaCompare::KeepDeferredText(TSchCmpItem* node, const std::wstring& text) {
+    if (!sync_ || !sync_->deferredSet.count(node) || TrimStr(text).empty()) return false;
+    std::wstring& kept = sync_->deferredText[node];
+    if (kept.empty()) kept = text;
+    return true;
+}
+
 void TSchemaCompare::GenerateChildren(TSchCmpItem* node, int states, bool covered) {
     // Drops go in the reverse of the tree's order, so that what depends on an object (a view on
     // a table, a table on a sequence or a function) goes before it.
@@ -348,7 +357,10 @@ std::wstring TSchemaCompare::GenerateSyncSQL() {
         pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(pick));
         if (!EqualText(n->objType, L"Foreign Key")) waiting.erase(QualifiedForList(*this, n, state.db));
         n->trgAuto = false;
-        GenerateItem(n);
+        if (auto kept = state.deferredText.find(n); kept != state.deferredText.end())
+            state.Add(EnsureTerminator(kept->second));
+        else
+            GenerateItem(n);
     }
     if (!genErrors.empty()) Trace(L"Unresolved attributes: " + genErrors, 1);
     return state.script;

@@ -503,7 +503,6 @@ std::wstring TSchemaCompare::ListMacro(TExpand& x, const std::wstring& sep, cons
         };
         collect(node);
         for (TSchCmpItem* c : kids) {
-            if (c->trgAuto) continue;
             const bool sel = c->trgAction != 0;
             int b = srcIdx;
             bool take;
@@ -531,11 +530,19 @@ std::wstring TSchemaCompare::ListMacro(TExpand& x, const std::wstring& sep, cons
                 else if (onlyTarget)
                     b = 1;
             }
-            if (!take) continue;
+            if (!take && !c->trgAuto) continue;
             if (sel && c->state == coNewInSource)
                 b = 0;
             else if (sel && c->state == coNewInTarget)
                 b = 1;
+            if (c->trgAuto) {
+                // Written with the deferred nodes (a foreign key whose table comes later). A key
+                // both sides have as it is must still be written there when this list rebuilds
+                // its table: the rebuild drops it with the table, and the deferred pass alone
+                // writes nothing for an equal node.
+                if (take && c->state != coNewInSource) KeepDeferredText(c, compose(c, b, caption));
+                continue;
+            }
             append(compose(c, b, caption));
         }
     }

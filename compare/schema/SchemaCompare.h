@@ -217,6 +217,9 @@ private:
     bool TableNeedsAlter(TSchCmpItem* table);
     void MarkReferences(TSchCmpItem* node, bool dropped);
     void CollectDependencies(TSchCmpItem* node);
+    // A deferred node a template's list left out: its text, written when the deferred nodes are.
+    // False (nothing kept) outside a script's generation.
+    bool KeepDeferredText(TSchCmpItem* node, const std::wstring& text);
     std::FILE* hLog = nullptr;
 };
 

@@ -105,7 +105,8 @@ void PumpSentMessages() {
 
 TRepoResultSink::TRepoResultSink(std::function<bool(const std::wstring&, TFoundList&)> accept)
     : TSmallWnd(L"TRepoResultSink"), accept_(std::move(accept)) {
-    WNDCLASSEXW cls{sizeof cls};
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
     cls.lpszClassName = L"TQvRepoResultSink";
     CreateWnd(cls, 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
 }
@@ -128,7 +129,8 @@ LRESULT TRepoResultSink::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEditorLinesNavigator::TEditorLinesNavigator(HWND parent, HWND memo)
     : TSmallWnd(L"TEditorLinesNavigator"), memo_(memo) {
-    WNDCLASSEXW cls{sizeof cls};
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
     cls.lpszClassName = L"TQvEditorLinesNavigator";
     cls.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
     cls.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
@@ -184,7 +186,8 @@ TfrmContextSearch::TfrmContextSearch(HWND parent, bool isPopup, TContextSearchSi
     INITCOMMONCONTROLSEX icc{sizeof icc,
                              ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
-    WNDCLASSEXW cls{sizeof cls};
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
     cls.lpszClassName = L"TQvContextSearch";
     cls.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
     cls.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);

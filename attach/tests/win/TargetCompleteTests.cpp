@@ -948,6 +948,9 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     });
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    // The command runs after the click's own message: the hint may be gone before the dialog
+    // comes, so the wait is for the dialog first and then for both to be gone.
+    EXPECT_TRUE(PumpUntil([&] { return dialogsSeen > 0; }));
     EXPECT_TRUE(PumpUntil([&] { return !h->IsShown() && !OpenConnectDialog(); }));
     ::KillTimer(nullptr, answer);
     EXPECT_EQ(dialogsSeen, 1) << "Change Connection... asks the connection dialog, also when connected";

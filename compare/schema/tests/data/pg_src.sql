@@ -36,3 +36,6 @@ CREATE VIEW app.v_big_orders AS SELECT id, amount FROM app.v_orders WHERE amount
 CREATE VIEW app.a_first AS SELECT id FROM app.v_big_orders;
 CREATE TABLE "Sales Dept"."Q1 Targets" (region text PRIMARY KEY, target numeric(14,2));
 CREATE TABLE public.plain (a integer, b text);
+-- A table rebuilt for a retyped column whose key to a table later in the tree is the same.
+CREATE TABLE app.zones (id integer PRIMARY KEY);
+CREATE TABLE app.branches (id integer PRIMARY KEY, code integer, zone_id integer REFERENCES app.zones(id));

@@ -26,5 +26,9 @@ CREATE TABLE app.obsolete (id integer PRIMARY KEY, customer integer REFERENCES a
 CREATE VIEW app.v_orders AS SELECT o.id, o.amount FROM app.orders o;
 CREATE VIEW app.v_obsolete AS SELECT id FROM app.obsolete;
 CREATE TABLE public.plain (a integer, b text);
+CREATE TABLE app.zones (id integer PRIMARY KEY);
+CREATE TABLE app.branches (id integer PRIMARY KEY, code smallint, zone_id integer REFERENCES app.zones(id));
+INSERT INTO app.zones VALUES (7);
+INSERT INTO app.branches VALUES (1, 10, 7);
 INSERT INTO app.customers (name, legacy_code) VALUES ('Ann', 'A01'), ('Bob', 'B02');
 INSERT INTO app.orders VALUES (1, 1, 50, NULL), (2, 2, 150, NULL);
