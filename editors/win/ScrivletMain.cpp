@@ -1235,6 +1235,32 @@ void TSyntEditMain::SetMDIView(bool mdi) {
     ::LockWindowUpdate(nullptr);
 }
 
+void TSyntEditMain::StatusClick(int part, bool popup) {
+    HWND memo = FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame());
+    auto settings = [&](WPARAM which) {
+        ::SendMessageW(memo, WM_APP_CONNSETTINGS, which, 0);
+        UpdateStatusBar(true); // the connection may have changed its colour or details
+    };
+    if (popup) {
+        if (!memo) return;
+        HMENU m = PopupOf({{1, L"Connection Settings"}, {2, L"Connection Color"}, {0, nullptr}, {3, L"Task Manager"}});
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        const UINT id =
+            UINT(::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, FWnd, nullptr));
+        ::DestroyMenu(m);
+        if (id == 1 || id == 2)
+            settings(id - 1);
+        else if (id == 3)
+            EngineCommand(cmdTaskManager);
+        return;
+    }
+    if (part == 5 && memo)
+        settings(1);
+    else if (part == 3 || part == 4)
+        EngineCommand(cmdTaskManager);
+}
+
 void TSyntEditMain::EngineCommand(int cmd) {
     if (TEditorFrame* f = CurrentFrame()) {
         // The engine's commands act on the editor that has the focus, as after a click in it.
@@ -1668,6 +1694,10 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_NOTIFY: {
             // The tool bars' hints are their buttons' texts.
             auto* n = reinterpret_cast<NMHDR*>(lParam);
+            if (n->hwndFrom == FStatus && FStatus && (n->code == NM_DBLCLK || n->code == NM_RCLICK)) {
+                StatusClick(int(reinterpret_cast<NMMOUSE*>(lParam)->dwItemSpec), n->code == NM_RCLICK);
+                return TRUE;
+            }
             if (n->code == TTN_GETDISPINFOW && FBars) {
                 auto* di = reinterpret_cast<NMTTDISPINFOW*>(lParam);
                 for (int b = 0; b < FBars->BarCount(); ++b)

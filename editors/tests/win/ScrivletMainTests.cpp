@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "editors/win/ScrivletMain.h"
 #include "editors/win/SingleInst.h"
 #include "editors/win/qvPrefIntf.h"
+#include "foundation/CommandTable.h"
 #include "foundation/win/Win32Seams.h"
 #include "ui/synedit/win/HugeStyler.h"
 #include "tools/pngshot/PngShot.h"
@@ -656,6 +659,33 @@ TEST_F(TEditorFixture, LineCommandsAlignReplaceTabsSortAndGoToALine) {
     const LRESULT caret = ::SendMessageW(memo, SCI_GETCURRENTPOS, 0, 0);
     EXPECT_EQ(::SendMessageW(memo, SCI_LINEFROMPOSITION, WPARAM(caret), 0), 2);
     EXPECT_EQ(::SendMessageW(memo, SCI_POSITIONFROMLINE, 2, 0), caret) << "at the line's start";
+}
+
+// The status bar: a double click on the connection label asks the editor's target for its
+// connection's colour, one on the state label opens the Task Manager through the editor.
+TEST_F(TEditorFixture, StatusBarDoubleClicksReachTheConnectionAndTheTaskManager) {
+    HWND memo = main->Frame(0)->Master();
+    static std::vector<std::pair<UINT, WPARAM>> got;
+    static WNDPROC old = nullptr;
+    got.clear();
+    old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_APP_CONNSETTINGS || (m == WM_COMMAND && LOWORD(wp) == cmdTaskManager)) got.emplace_back(m, wp);
+            return ::CallWindowProcW(old, w, m, wp, lp);
+        })));
+    HWND status = ::FindWindowExW(main->Handle(), nullptr, STATUSCLASSNAMEW, nullptr);
+    ASSERT_NE(status, nullptr);
+    NMMOUSE nm{};
+    nm.hdr.hwndFrom = status;
+    nm.hdr.idFrom = UINT_PTR(::GetDlgCtrlID(status));
+    nm.hdr.code = UINT(NM_DBLCLK);
+    for (DWORD_PTR part : {DWORD_PTR(5), DWORD_PTR(3), DWORD_PTR(0)}) {
+        nm.dwItemSpec = part;
+        ::SendMessageW(main->Handle(), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    }
+    ::SetWindowLongPtrW(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_APP_CONNSETTINGS, 1}, {WM_COMMAND, cmdTaskManager}}))
+        << "the position label does nothing";
 }
 
 TEST_F(TEditorFixture, TheSearchMenusFindIsTheMemosFind) {
