@@ -1066,6 +1066,43 @@ TEST_F(DBExplorerPanWin, AnotherWindowsExplorerGetsThisOnesExpansionAndSelection
     ::DestroyWindow(top2);
 }
 
+// The automatic-refresh switch belongs to the connection's cache: flipped in one pane, every
+// pane on that connection shows it.
+TEST_F(DBExplorerPanWin, TheAutomaticRefreshSwitchShowsInEveryPaneOnTheConnection) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    HWND top2 = ::CreateWindowExW(0, L"STATIC", L"second", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40,
+                                  900, 560, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND edit2 = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_BORDER, 0, 0, 880, 520,
+                                   top2, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    DockTargetWindows() = [this, edit2] { return std::vector<HWND>{edit, edit2}; };
+    TPaneTarget target2(edit2);
+    target2.am = am.get();
+    TExplorerTarget x2 = x;
+    x2.trm = &target2;
+    x2.editor = target2.em.ec;
+    TDBExplorerPan* q = ShowDBExplorer(edit2, x2);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(q, p);
+    auto caption = [](TDBExplorerPan* pane) {
+        wchar_t text[8] = {};
+        ::GetWindowTextW(pane->Button(cmdExplAutoRefresh), text, 8);
+        return std::wstring(text);
+    };
+    ASSERT_TRUE(am->cache->autoUpdCache);
+    EXPECT_EQ(caption(q), L"A");
+    p->PopupOnClick(cmdExplAutoRefresh);
+    EXPECT_FALSE(am->cache->autoUpdCache);
+    EXPECT_EQ(caption(p), L"a");
+    EXPECT_EQ(caption(q), L"a") << "the other pane on the connection shows the switch too";
+    q->PopupOnClick(cmdExplAutoRefresh);
+    EXPECT_EQ(caption(p), L"A");
+    EXPECT_EQ(caption(q), L"A");
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    PumpQueued();
+    ::DestroyWindow(top2);
+}
+
 // Two servers in one explorer: the target's PostgreSQL connection first, then a saved MariaDB
 // connection that is opened only when its node is first expanded; objects are leaves there, as
 // in every tree of several. A node's commands run on its own connection (the MariaDB table's
