@@ -200,7 +200,7 @@ void TPNSimple::SetMouseOver(bool val) {
     TPanNode::SetMouseOver(val);
     if (code == tcIdxCaption)
         if (auto* row = dynamic_cast<TPNIdxGroup*>(parent); row && row->code == icStatement)
-            if (TTocHost* h = row->Host()) h->HighlightRow(*row, val, false);
+            row->HighlightLine(val, false);
 }
 
 // ---- tree entries ------------------------------------------------------------------------------
@@ -532,9 +532,12 @@ void TPNIdxGroup::Build() {
     if (TTocHost* h = Host()) h->FillIdx(*this);
 }
 
+void TPNIdxGroup::HighlightLine(bool highlight, bool scroll) {
+    if (TTocHost* h = Host()) h->HighlightRow(*this, highlight, scroll);
+}
+
 void TPNIdxGroup::MouseUp(TMouseData& md) {
-    if (code == icStatement)
-        if (TTocHost* h = Host()) h->HighlightRow(*this, true, true);
+    if (code == icStatement) HighlightLine(true, true);
     if (canExpand && md.x() + (pan ? pan->offs.x : 0) - left < 12) {
         SetExpanded(!is_exp);
         if (pan) pan->Refresh(false);

@@ -170,6 +170,9 @@ public:
     bool canExpand = false;
 
     void SetCanExpand(bool val);
+    // The statement's first line marked in the editor (or the mark taken away), brought into
+    // view when scroll is set.
+    void HighlightLine(bool highlight, bool scroll);
     void SetExpanded(bool val) override;
     void ReExpand() override;
     void MouseUp(TMouseData& md) override;

@@ -164,6 +164,8 @@ bool TEditAids::PutIndent(bool autoIndent, int autoComm) {
                 }
         }
     }
+    // Without the style's indentation only a continued comment writes anything.
+    if (!commentDone && !autoIndent) return false;
     if (prefix.empty() && closing.empty()) return false;
     TEditPos sel;
     bool isSel;

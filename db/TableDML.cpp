@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace qv {
 
@@ -63,17 +64,30 @@ TRawData NullRow(int cols) {
     return r;
 }
 
-// The earliest edit of each column of a row since the last save (index: column; null when the
-// column was not changed).
-std::vector<const TTblEditUndo*> EarliestEdits(int rawId, int cols,
-                                               const std::vector<std::unique_ptr<TTblEditUndo>>* editData) {
-    std::vector<const TTblEditUndo*> first(size_t(cols), nullptr);
-    if (!editData) return first;
-    for (const auto& e : *editData)
-        if (e && e->rowId == rawId && e->colId >= 0 && e->colId < cols && !first[size_t(e->colId)])
-            first[size_t(e->colId)] = e.get();
-    return first;
-}
+// The earliest edit of each column of every row since the last save, indexed once per
+// write-back: a walk of the whole undo list for each row made a write-back of n edited rows
+// take n * n steps.
+class TEarliestEdits {
+public:
+    TEarliestEdits(int cols, const std::vector<std::unique_ptr<TTblEditUndo>>* editData) : cols_(cols) {
+        if (!editData) return;
+        for (const auto& e : *editData) {
+            if (!e || e->colId < 0 || e->colId >= cols) continue;
+            auto& first = rows_[e->rowId];
+            if (first.empty()) first.assign(size_t(cols), nullptr);
+            if (!first[size_t(e->colId)]) first[size_t(e->colId)] = e.get();
+        }
+    }
+    // Index: column; null when the column was not changed.
+    std::vector<const TTblEditUndo*> Of(int rawId) const {
+        const auto it = rows_.find(rawId);
+        return it == rows_.end() ? std::vector<const TTblEditUndo*>(size_t(cols_), nullptr) : it->second;
+    }
+
+private:
+    int cols_;
+    std::unordered_map<int, std::vector<const TTblEditUndo*>> rows_;
+};
 
 std::wstring Num(int64_t n) { return std::to_wstring(n); }
 
@@ -418,6 +432,7 @@ int TTableData::ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logPro
     const TDbType t = dbm.dbType;
     const std::wstring table = DelimQualName(tblName, t, false);
     const int nc = ColsCnt();
+    const TEarliestEdits edits(nc, editData);
     std::vector<int> keys;
     for (int k = 0; k < nc; ++k)
         if (IsKeyCol(cols[size_t(k)], keyLink)) keys.push_back(k);
@@ -436,7 +451,7 @@ int TTableData::ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logPro
     // gives its earliest saved value (in scratch), the others the row's own.
     auto keyValues = [&](int rawId, const uint8_t* row, TRawData& scratch,
                          std::vector<std::pair<int, const uint8_t*>>& values) {
-        auto first = EarliestEdits(rawId, nc, editData);
+        auto first = edits.Of(rawId);
         std::vector<bool> fromScratch(size_t(nc), false);
         for (int k : keys)
             if (first[size_t(k)]) {
@@ -496,7 +511,7 @@ int TTableData::ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logPro
         for (size_t i = 0; i < raw_edit.size(); ++i) {
             const int32_t h = HeaderOf(raw_edit[i]);
             if (h < 0) continue;
-            auto first = EarliestEdits(h, nc, editData);
+            auto first = edits.Of(h);
             std::vector<int> changed;
             for (int k = 0; k < nc; ++k)
                 if (first[size_t(k)] && !ExcludedForExec(cols[size_t(k)], t)) changed.push_back(k);
@@ -847,6 +862,7 @@ int TTableData::MakeUpdateScript(IExportWriter& exp, TDbType dstDB, TLogMsgProc 
                                  bool insertOnly) {
     const std::wstring table = DelimQualName(tblName, dstDB, false);
     const int nc = ColsCnt();
+    const TEarliestEdits edits(nc, editData);
     std::vector<int> keys;
     for (int k = 0; k < nc; ++k)
         if (IsKeyCol(cols[size_t(k)], keyLink)) keys.push_back(k);
@@ -867,7 +883,7 @@ int TTableData::MakeUpdateScript(IExportWriter& exp, TDbType dstDB, TLogMsgProc 
     auto literal = [&](int k, const uint8_t* row) { GetCellScriptValue(k, row, dstDB, exp); };
     // WHERE of a row's original key (see ExecDML).
     auto where = [&](int rawId, const uint8_t* row) {
-        auto first = EarliestEdits(rawId, nc, editData);
+        auto first = edits.Of(rawId);
         TRawData scratch = NullRow(nc);
         for (int k : keys)
             if (first[size_t(k)]) SetCell(k, 0, first[size_t(k)]->value, &scratch);
@@ -939,7 +955,7 @@ int TTableData::MakeUpdateScript(IExportWriter& exp, TDbType dstDB, TLogMsgProc 
         for (size_t i = 0; i < raw_edit.size(); ++i) {
             const int32_t h = HeaderOf(raw_edit[i]);
             if (h < 0) continue;
-            auto first = EarliestEdits(h, nc, editData);
+            auto first = edits.Of(h);
             std::vector<int> changed;
             for (int k = 0; k < nc; ++k)
                 if (first[size_t(k)] && !ExcludedForScript(cols[size_t(k)])) changed.push_back(k);

@@ -13,6 +13,7 @@
 #include "edit/win/AseCtrl.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/CodeRepoTask.h"
+#include "attach/win/DcCmdTask.h"
 #include "attach/win/SchCmpTask.h"
 #include "attach/win/ScsCmdTask.h"
 #include "attach/win/AppIntf.h"
@@ -202,6 +203,12 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                                   cmd.Param(L"scflags"), cmd.Param(L"igntypes"), cmd.Param(L"action"),
                                   cmd.Param(L"outfile"), cmd.Param(L"logfile")};
                 return SchemaCompareFromCmdLine(a, {line(stdout), line(stderr)});
+            }
+            if (cmd.Task() == 12) { // dc
+                InitAPITarget(cmd.Param(L"qvs"));
+                const TDcTaskArgs a{cmd.Param(L"srcconn"), cmd.Param(L"dstconn"), cmd.Param(L"srcname"),
+                                    cmd.Param(L"dstname"), cmd.Param(L"outfile"), cmd.Param(L"dcflags")};
+                return DataCompareFromCmdLine(a, {line(stdout), line(stderr)});
             }
             if (cmd.Task() == 5) { // scs
                 InitAPITarget(cmd.Param(L"qvs"));

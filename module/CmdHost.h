@@ -81,6 +81,8 @@ public:
     virtual bool OpenDocument(const TOpenDoc& doc) { return false; }
     virtual void SavePrefs() {}
     virtual void Invalidate() {}
+    // The width the target's own bar takes at the editor's right edge while it shows; 0: none.
+    virtual int SideBarWidth() { return 0; }
     virtual void Warning(const std::wstring& text);
     // A command did nothing because what it needs is not there (the default logs it).
     virtual void Missing(uint32_t cmd, const std::wstring& what);

@@ -8,6 +8,7 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/MyMask.h"
 
 #include <algorithm>
 
@@ -179,15 +180,57 @@ struct TDependencies::TScan {
         return true;
     }
 
-    // The plain word search over a comment, string or whole code: every whole-word occurrence.
-    void PlainSearch(const wchar_t* p, int len, bool mask, uint16_t typ, uint16_t flag) {
+    // The word search over a comment, string or whole code. Word mode: every whole-word
+    // occurrence of the target; with sfCmtContext a hit is read as a name (the word before a
+    // dot as its qualifier) by the name rules. Mask mode (the schema object search): the
+    // target is a LIKE mask ("%", "_", and "[...]" sets on SQL Server) tried at every
+    // character. A hit between the kind's quotes takes its quotes along.
+    void PlainSearch(const wchar_t* p, int len, bool mask, uint16_t flag) {
+        if (target.empty() || len <= 0) return;
         const std::wstring hay(p, static_cast<size_t>(len));
-        if (target.empty()) return;
+        const TScanObjType k = w.ScanObjType;
+        const uint16_t typ = k == soCode ? 3 : k == soProc || k == soArg || k == soTable || k == soColumn ? 0 : 2;
+        const wchar_t close = w.delim == L'[' ? L']' : w.delim;
+        auto record = [&](size_t at, size_t n) {
+            if (at > 0 && at + n < hay.size() && hay[at - 1] == w.delim && hay[at + n] == close) {
+                --at;
+                n += 2;
+            }
+            Record(Offset(p) + static_cast<int>(at), static_cast<int>(n), typ, flag);
+        };
+        if (mask) {
+            const bool tsql = w.dbType == dbSqlServer || w.dbType == dbSybASE || w.dbType == dbSybASA;
+            const TMyMask m(target, true, tsql);
+            for (size_t at = 0; at < hay.size();) {
+                const int n = m.MatchesLen(hay.c_str() + at);
+                if (n <= 0) {
+                    ++at;
+                    continue;
+                }
+                record(at, static_cast<size_t>(n));
+                at += static_cast<size_t>(n);
+            }
+            return;
+        }
         for (size_t at = 0; (at = FindText(hay, target, at)) != std::wstring::npos; at += target.size()) {
-            const bool startOk = mask || at == 0 || !SqlWordGoesOn(hay[at - 1], flags);
+            const bool startOk = at == 0 || !SqlWordGoesOn(hay[at - 1], flags);
             const size_t end = at + target.size();
-            const bool endOk = mask || end >= hay.size() || !SqlWordGoesOn(hay[end], flags);
-            if (startOk && endOk) Record(Offset(p) + static_cast<int>(at), static_cast<int>(target.size()), typ, flag);
+            const bool endOk = end >= hay.size() || !SqlWordGoesOn(hay[end], flags);
+            if (!startOk || !endOk) continue;
+            if (w.ScanFlags & sfCmtContext) {
+                // the hit as a name: the word before a dot in front of it is its qualifier
+                nParts = 0;
+                if (at > 1 && hay[at - 1] == L'.') {
+                    size_t b = at - 1;
+                    while (b > 0 && SqlWordGoesOn(hay[b - 1], flags)) --b;
+                    if (b < at - 1) parts[nParts++] = TPart{p + b, static_cast<int>(at - 1 - b), false};
+                }
+                parts[nParts++] = TPart{p + at, static_cast<int>(target.size()), false};
+                ProcessName();
+                nParts = 0;
+                continue;
+            }
+            record(at, target.size());
         }
     }
     static size_t FindText(const std::wstring& hay, const std::wstring& needle, size_t from) {
@@ -745,7 +788,7 @@ struct TDependencies::TScan {
             if (tt == ttComment) {
                 ProcessName();
                 if ((w.ScanFlags & sfComments) && inTargetDb && tok.len > 2)
-                    PlainSearch(tok.p + 2, static_cast<int>(tok.len) - 2, false, KindTyp(w.ScanObjType), kInStrOrCmt);
+                    PlainSearch(tok.p + 2, static_cast<int>(tok.len) - 2, false, kInStrOrCmt);
                 return;
             }
             if (tt == ttString) {
@@ -753,7 +796,7 @@ struct TDependencies::TScan {
                 if (PgFamily(w.dbType) && *tok.p == L'$') {
                     ScanDollarBody();
                 } else if ((w.ScanFlags & sfStrings) && inTargetDb && tok.len > 2) {
-                    PlainSearch(tok.p + 1, static_cast<int>(tok.len) - 2, false, KindTyp(w.ScanObjType), kInStrOrCmt);
+                    PlainSearch(tok.p + 1, static_cast<int>(tok.len) - 2, false, kInStrOrCmt);
                 }
                 prevIsDot = false;
                 return;
@@ -830,8 +873,7 @@ bool TDependencies::ScanObjectCode(TdbObjectRec& rec) {
     rec.createTok = {};
     TScan s(*this, rec, rec.DDL, 0);
     if (rec.otype == otTable || ScanObjType == soCode) {
-        s.PlainSearch(rec.DDL.c_str(), static_cast<int>(rec.DDL.size()), ScanObjType == soCode, s.KindTyp(ScanObjType),
-                      0);
+        s.PlainSearch(rec.DDL.c_str(), static_cast<int>(rec.DDL.size()), ScanObjType == soCode, 0);
         return !rec.foundPos.empty();
     }
     s.Run();

@@ -14,6 +14,7 @@
 #include "assist/cache/AssistTemplates.h"
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
+#include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Kinds.h"
@@ -454,6 +455,40 @@ void TDependencies::SetNewName(const std::wstring& typed) {
     newName = n;
 }
 
+// The next word of a parameter specification from at: leading blanks and one bracketed
+// group skipped, then a quoted identifier without its quotes or a word up to a separator.
+static std::wstring NextSpecWord(const std::wstring& spec, size_t& at, TDbType db) {
+    const unsigned flags = SqlDialectFlags(db);
+    auto blanks = [&] {
+        while (at < spec.size() && SqlIsBlank(spec[at])) ++at;
+    };
+    blanks();
+    if (at < spec.size() && spec[at] == L'(') {
+        int depth = 0;
+        for (; at < spec.size(); ++at) {
+            if (spec[at] == L'(') ++depth;
+            if (spec[at] == L')' && --depth == 0) {
+                ++at;
+                break;
+            }
+        }
+        blanks();
+    }
+    if (at >= spec.size()) return {};
+    const wchar_t open = spec[at];
+    if (open == L'"' || open == L'`' || open == L'[') {
+        const wchar_t close = open == L'[' ? L']' : open;
+        const size_t e = spec.find(close, at + 1);
+        const size_t end = e == std::wstring::npos ? spec.size() : e;
+        std::wstring w = spec.substr(at + 1, end - at - 1);
+        at = e == std::wstring::npos ? spec.size() : e + 1;
+        return w;
+    }
+    const size_t b = at;
+    while (at < spec.size() && (SqlWordGoesOn(spec[at], flags) || spec[at] == L'@')) ++at; // "@p" on SQL Server
+    return spec.substr(b, at - b);
+}
+
 std::wstring TDependencies::ValidateNewName() const {
     if (TakesNoNewName(ScanObjType)) return {};
     if (newName.empty()) {
@@ -462,6 +497,32 @@ std::wstring TDependencies::ValidateNewName() const {
         if (colon != std::wstring::npos && colon + 1 == l.size()) l.erase(colon);
         if (ScanObjType == soColumnAdd) l = L"New column specification";
         return l + L" must be specified.";
+    }
+    if (ScanObjType == soArgAdd) {
+        // mode? name type...: a parameter without a name or a type is refused here rather than
+        // by the server halfway through the changes
+        const bool pg = PgFamily(dbType);
+        const bool modes = pg || dbType == dbMySql || dbType == dbDB2 || dbType == dbSybASE || dbType == dbSybASA;
+        auto isMode = [](const std::wstring& w) {
+            return EqualText(w, L"in") || EqualText(w, L"out") || EqualText(w, L"inout");
+        };
+        size_t at = 0;
+        std::wstring name = NextSpecWord(newName, at, dbType);
+        if ((modes && isMode(name)) || (pg && EqualText(name, L"variadic"))) name = NextSpecWord(newName, at, dbType);
+        std::wstring type = NextSpecWord(newName, at, dbType);
+        if (dbType == dbOracle) {
+            if (isMode(type)) type = NextSpecWord(newName, at, dbType);
+            if (EqualText(type, L"nocopy")) type = NextSpecWord(newName, at, dbType);
+        } else if (dbType == dbSqlServer && objType == otFunc && EqualText(type, L"as")) {
+            type = NextSpecWord(newName, at, dbType);
+        }
+        if (type.empty() && (pg || dbType == dbDB2) && !name.empty()) {
+            // one word: a type without a name
+            type = name;
+            name = L"-";
+        }
+        if (name.empty()) return L"Invalid parameter name";
+        if (type.empty()) return L"Data type must be specified.";
     }
     return {};
 }
@@ -1422,7 +1483,11 @@ bool TDependencies::ApplyChanges() {
             case soTable:
             case soSequence:
             case soSynonym:
-                if (!RenameTemplate().empty()) {
+                if (!RenameTemplate().empty() && ScanObjType == soProc && (!own || !(own->compl_ & 1))) {
+                    // A routine's own code is rewritten with its callers: it must be in the change.
+                    LogLine(2, L"Refactored object must be selected", L"");
+                    ok = false;
+                } else if (!RenameTemplate().empty()) {
                     ok = RunMainChange();
                     if (ok && own) {
                         ownFirst();

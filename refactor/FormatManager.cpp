@@ -92,7 +92,7 @@ bool TFormatManager::Format(TEditManager& em, bool noHeader, const std::wstring&
     if (!run.atTop) {
         // New lines of a range that starts inside its line line up under its first character.
         TEditPos at{range.sPos, range.sLine, range.sPos, range.sLine};
-        if (ec.GetLine(&at) || ec.line.len >= 0) {
+        if (ec.GetLine(&at)) { // an empty line has nothing to line up under
             const int col = std::clamp(range.sPos - ec.line.pos.sPos, 0, ec.line.len);
             for (int k = 0; k < col; ++k) {
                 const wchar_t c = ec.line.txt[size_t(k + 2)];
@@ -108,14 +108,16 @@ bool TFormatManager::Format(TEditManager& em, bool noHeader, const std::wstring&
     return true;
 }
 
-bool TFormatManager::CheckKey(wchar_t key, intptr_t lPar, TEditManager* em) {
+bool TFormatManager::CheckKey(wchar_t key, intptr_t lPar, TEditManager* em, int autoComm) {
     if (!em || !em->ec) return false;
     if (CheckKwCase(key, lPar, *em)) return true; // the editor had the key again already
-    // The style's indentation: block-closing words move out; Enter indents the new line.
-    if (rules && rules->autoIndent && lPar != 10) {
+    // The style's indentation: block-closing words move out; Enter indents the new line, and
+    // in a comment block continues it when the completion options ask.
+    const bool autoIndent = rules && rules->autoIndent;
+    if ((autoIndent || autoComm) && lPar != 10) {
         TEditAids aids(*em);
-        if (aids.UnIndent(key)) return true;
-        if (key == 13) return aids.PutIndent(true, 0);
+        if (autoIndent && aids.UnIndent(key)) return true;
+        if (key == 13) return aids.PutIndent(autoIndent, autoComm);
     }
     return false;
 }

@@ -36,7 +36,9 @@ public:
     // moves out and Enter indents the new line. True when the key was consumed (an editor that
     // takes the character again through PutChar, an indentation written); lPar 10 is such a
     // repeated character.
-    bool CheckKey(wchar_t key, intptr_t lPar, TEditManager* em);
+    // autoComm: the completion options' continuation of comment blocks on Enter (1 block
+    // comments, 2 line comments; 0 off).
+    bool CheckKey(wchar_t key, intptr_t lPar, TEditManager* em, int autoComm = 0);
     // Formats the selection, or the whole text when nothing is selected, in one edit. The
     // header is written only when the range starts the text and noHeader is false. False when
     // the text cannot be read; true also when the text was already formatted (no edit then).

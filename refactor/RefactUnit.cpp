@@ -226,8 +226,6 @@ void TRefactoringObj::SetObjName(const std::wstring& v) {
         useSchema = schema.empty() ? (db == dbSqlServer || db == dbSybASE ? L"dbo" : curSchema) : schema;
     else if (!schema.empty() && !EqualText(schema, curSchema))
         useSchema = schema;
-    else if (!schema.empty())
-        useSchema = schema;
     auto quote = [db](const std::wstring& s) {
         bool plain = !s.empty();
         for (wchar_t c : s) plain = plain && !IsSeparStd(c, false);

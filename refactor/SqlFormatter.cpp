@@ -249,8 +249,9 @@ private:
     size_t i_ = 0;
     bool stmtStart_ = true;
     bool afterUnion_ = false;
-    int pendingNl_ = 0;  // line breaks owed before the next token
-    size_t stmtOut_ = 0; // output position where the current statement began
+    int pendingNl_ = 0;   // line breaks owed before the next token
+    size_t stmtOut_ = 0;  // output position where the current statement began
+    std::wstring stmtKw_; // the word the current statement began with
     bool started_ = false;
     int plainBr_ = 0;                       // brackets open while no rule is open
     bool stmtWith_ = false;                 // the statement began with WITH: its main statement follows the CTEs
@@ -380,7 +381,14 @@ private:
     void CloseAll() {
         while (!stack_.empty()) CloseRule();
     }
-    void EndStatement(bool separate) {
+    // The current token begins a statement.
+    void MarkStatementStart() {
+        stmtOut_ = out_.size();
+        stmtKw_ = std::wstring(Text(i_));
+    }
+    // sameKindFollows: the statement ends because a new one of its own kind begins without a
+    // terminator between them (seAllConsec keeps such a run together).
+    void EndStatement(bool separate, bool sameKindFollows = false) {
         while (!stack_.empty() && !stack_.back().CurCompound()) CloseRule();
         stmtStart_ = true;
         stmtWith_ = false;
@@ -389,8 +397,10 @@ private:
         int want = 1;
         switch (opt_.separate) {
             case seAll:
-            case seAllConsec:
                 want = 2;
+                break;
+            case seAllConsec:
+                want = sameKindFollows ? 1 : 2;
                 break;
             case seMulti:
                 want = out_.find(L'\n', stmtOut_) != std::wstring::npos ? 2 : 1;
@@ -411,10 +421,7 @@ private:
         }
         nl = std::max(nl, pendingNl_);
         pendingNl_ = 0;
-        if (out_.empty() && !started_) {
-            out_ += run_.baseIndent.empty() ? std::wstring() : std::wstring();
-            return;
-        }
+        if (out_.empty() && !started_) return; // nothing written yet: no breaks before the first token
         if (nl == 0) return;
         if (AtLineStart()) {
             // Already at a line start: count the breaks that are there.
@@ -825,7 +832,7 @@ private:
         // the statement before ends here
         const bool bodyStarts = !ctl_.empty() && ctl_.back().state == TCtl::sCond;
         if (!stack_.empty() || !stmtStart_) {
-            EndStatement(!isElse && !isEnd && !bodyStarts);
+            EndStatement(!isElse && !isEnd && !bodyStarts, stmt && FmtEqWord(stmtKw_, w));
             DeclMarks(t, w);
         }
         tsqlNoSplit_ = FmtInList(w, {L"alter", L"create", L"grant", L"revoke", L"deny"});
@@ -898,7 +905,7 @@ private:
                                                       : TCtl::cWhile,
                                 isBegin ? TCtl::sBlockBody : TCtl::sCond, ctlIndent_});
             }
-            stmtOut_ = out_.size();
+            MarkStatementStart();
             WritePlain(t);
             if (isBegin && FmtInList(nw, {L"try", L"catch"})) {
                 i_ = n;
@@ -914,7 +921,7 @@ private:
         // any other statement: on a line of its own at the body's indentation
         Breaks(t, true);
         CtlLine();
-        stmtOut_ = out_.size();
+        MarkStatementStart();
         return false;
     }
 
@@ -1201,7 +1208,7 @@ private:
         if (wasEmpty) {
             Breaks(t, true);
             if (started_) EnsureLineStart();
-            stmtOut_ = out_.size();
+            MarkStatementStart();
         } else if (stack_.empty()) {
             Breaks(t, true);
             Space(t);
@@ -1424,6 +1431,29 @@ private:
             started_ = true;
             return;
         }
+        // "$$$" ends a MySQL or DB2 statement as a terminator of its own; it starts a new line
+        // when it stands at the start of its source line.
+        if ((opt_.dbType == dbMySql || opt_.dbType == dbDB2) && src_.compare(t.s, 3, L"$$$") == 0 &&
+            (t.s + 3 >= src_.size() || src_[t.s + 3] != L'$')) {
+            if (!stack_.empty()) stack_.back().indentInt.clear();
+            if (t.nlBefore > 0) {
+                Breaks(t, true);
+                EnsureLineStart();
+            } else {
+                pendingNl_ = 0;
+                Breaks(t, false);
+                if (t.gapBefore)
+                    Space(t);
+                else
+                    TrimTrailing();
+            }
+            PutRaw(std::wstring_view(src_).substr(t.s, 3));
+            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + 3) ++i_;
+            EndStatement(true);
+            afterUnion_ = false;
+            started_ = true;
+            return;
+        }
         // A terminator of more than one token ("//", "$$"): written as it stands.
         if (!delim_.empty() && delim_ != L";" && src_.size() - t.s >= delim_.size() &&
             FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) &&
@@ -1530,7 +1560,7 @@ private:
         Breaks(t, true);
         // a statement without a rule starts here; an END belongs to the statement of its block
         if (stmtStart_ && (stack_.empty() || stack_.back().CurCompound()) && plainBr_ == 0 && !FmtEqWord(w, L"end"))
-            stmtOut_ = out_.size();
+            MarkStatementStart();
         WritePlain(t);
         if (t.tt == ttIdent)
             stmtStart_ = StartsStatementsAfter(w) || bodyAs_;

@@ -19,7 +19,8 @@ build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
 # subversion and git: the source-control tests make real repositories (svnadmin create, git init
 # --bare) and drive the real clients, natively and under Wine through tools/unixclient.
 # fp-compiler: Free Pascal, the oracle of the script engine's golden programs.
-test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl sqlite3 clang-format subversion git fp-compiler)
+# sqlite3-tools: sqldiff, the data compare's independent judge and its benchmark's peer.
+test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl sqlite3 sqlite3-tools clang-format subversion git fp-compiler)
 # What the product's Windows features need at run time under Wine, for both loaders. Wine only
 # recommends these, so an install without recommendations leaves them out:
 # - the ODBC driver manager (Wine's odbc32 hands every call to it) and the SQLite driver: the

@@ -157,6 +157,12 @@ void TSpellDialog::Undo() {
     change = tokens[size_t(id)].now;
 }
 
+void TSpellDialog::ScrollToCurrent() {
+    if (!FEc || !open || tknId < 0 || size_t(tknId) >= tokens.size()) return;
+    TEditPos at = tokens[size_t(tknId)].pos;
+    FEc->ScrollToPos(&at, false);
+}
+
 void TSpellDialog::Close() {
     open = false;
     undo.clear();

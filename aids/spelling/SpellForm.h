@@ -54,6 +54,8 @@ public:
     void TruncTokens(size_t n);
     bool Ignored(const std::wstring& w) const;
     TEditCtrl* Editor() const { return FEc; }
+    // The editor scrolled so that the current word shows (nothing selected).
+    void ScrollToCurrent();
     // The editor the last check ran on is gone: the dialog closes and forgets it.
     void Detach(TEditCtrl* ec);
 

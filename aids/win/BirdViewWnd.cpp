@@ -8,6 +8,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/ModuleClasses.h"
+#include "module/CmdHost.h"
 #include "ui/win/SmallWnd.h"
 #include "ui/PanBmp.h"
 
@@ -196,7 +197,7 @@ void TBirdViewWnd::PaintPin(HDC dc) {
     ::DeleteObject(pen);
 }
 
-int TBirdViewWnd::TopLine() { return std::max(0, FEc->GetCoordPos(4, 4).y); }
+int TBirdViewWnd::TopLine() { return std::max(0, FEc->GetCoordPos(FEc->GutterWidth() + 4, 4).y); }
 
 void TBirdViewWnd::NoteCaret() {
     TEditPos sel{};
@@ -210,56 +211,59 @@ void TBirdViewWnd::NoteCaret() {
 void TBirdViewWnd::Capture() {
     if (FSaving || !FDib || !::IsWindowVisible(FWnd)) return;
     FSaving = true;
-    GuardBoundary([] { return std::wstring(L"BirdView.Capture"); },
-                  [&] {
-                      const int lineCnt = FEc->GetLineCount();
-                      if (lineCnt <= 0) return;
-                      // The text's first and last line from the top line's place and the line height: the
-                      // coordinates of far lines do not fit the 16 bits some editors answer in.
-                      const int lineH = std::max(1, FEc->GetLineHeight());
-                      const int top = TopLine();
-                      const TPoint topAt = FEc->GetCoord(top, FEc->GetLinePos(top));
-                      const TPoint first{topAt.x, topAt.y - top * lineH};
-                      const TPoint last{first.x, first.y + (lineCnt - 1) * lineH};
-                      const TBirdCapture c = BirdCaptureAt(FEc->ClientRect(), 0, 0, first, last, FScale);
-                      if (c.empty) return;
-                      const int oldH = FPic.Height();
-                      FPic.Resize(c.picW, c.picH);
-                      const int growth = FPic.Height() - oldH;
-                      if (lineCnt != FPrevCnt) {
-                          // Lines came or went: the picture below the caret's former line follows them.
-                          if (FPrevCnt >= 0 && growth) FPic.Scroll(FPrevTop / FScale, growth);
-                          FPrevCnt = lineCnt;
-                          FPrevLine = -1;
-                          NoteCaret();
-                      }
-                      FFrame = c.frame;
-                      const int w = c.area.right - c.area.left, h = c.area.bottom - c.area.top;
-                      HDC src = ::GetDC(FEdWnd);
-                      ::BitBlt(FDibDC, 0, 0, w, h, src, c.area.left, c.area.top, SRCCOPY);
-                      ::ReleaseDC(FEdWnd, src);
-                      ::GdiFlush();
-                      // The DIB holds 0x00RRGGBB; the picture keeps 0x00BBGGRR.
-                      const auto* bits = static_cast<const std::uint32_t*>(FDibBits);
-                      for (int y = 0; y < h; ++y)
-                          for (int x = 0; x < w; ++x) {
-                              const std::uint32_t p = bits[size_t(y) * kBirdBufW + x];
-                              FBuf.px[size_t(y) * kBirdBufW + x] =
-                                  TColor(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
-                          }
-                      int ow = 0, oh = 0;
-                      ShrinkPixels(FBuf, w, h, FScale, ow, oh);
-                      FPic.Save(FBuf, FFrame.x, FFrame.y, ow, oh);
-                      if (FAutoScroll) {
-                          RECT cr{};
-                          ::GetClientRect(FWnd, &cr);
-                          SetOffset(BirdAutoScroll(FOffset, cr.bottom - kPicY, FFrame));
-                      }
-                      if (!FNoRefresh) {
-                          UpdateScrollBar();
-                          ::InvalidateRect(FWnd, nullptr, FALSE);
-                      }
-                  });
+    GuardBoundary(
+        [] { return std::wstring(L"BirdView.Capture"); },
+        [&] {
+            const int lineCnt = FEc->GetLineCount();
+            if (lineCnt <= 0) return;
+            // The text's first and last line from the top line's place and the line height: the
+            // coordinates of far lines do not fit the 16 bits some editors answer in.
+            const int lineH = std::max(1, FEc->GetLineHeight());
+            const int top = TopLine();
+            const TPoint topAt = FEc->GetCoord(top, FEc->GetLinePos(top));
+            const TPoint first{topAt.x, topAt.y - top * lineH};
+            const TPoint last{first.x, first.y + (lineCnt - 1) * lineH};
+            // The text alone: neither the gutter nor the target's bar at the right edge.
+            TCmdHost* host = CmdHostOf(uintptr_t(FEdWnd));
+            const int sideBar = host ? host->SideBarWidth() : 0;
+            const TBirdCapture c = BirdCaptureAt(FEc->ClientRect(), FEc->GutterWidth(), sideBar, first, last, FScale);
+            if (c.empty) return;
+            const int oldH = FPic.Height();
+            FPic.Resize(c.picW, c.picH);
+            const int growth = FPic.Height() - oldH;
+            if (lineCnt != FPrevCnt) {
+                // Lines came or went: the picture below the caret's former line follows them.
+                if (FPrevCnt >= 0 && growth) FPic.Scroll(FPrevTop / FScale, growth);
+                FPrevCnt = lineCnt;
+                FPrevLine = -1;
+                NoteCaret();
+            }
+            FFrame = c.frame;
+            const int w = c.area.right - c.area.left, h = c.area.bottom - c.area.top;
+            HDC src = ::GetDC(FEdWnd);
+            ::BitBlt(FDibDC, 0, 0, w, h, src, c.area.left, c.area.top, SRCCOPY);
+            ::ReleaseDC(FEdWnd, src);
+            ::GdiFlush();
+            // The DIB holds 0x00RRGGBB; the picture keeps 0x00BBGGRR.
+            const auto* bits = static_cast<const std::uint32_t*>(FDibBits);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t p = bits[size_t(y) * kBirdBufW + x];
+                    FBuf.px[size_t(y) * kBirdBufW + x] = TColor(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+                }
+            int ow = 0, oh = 0;
+            ShrinkPixels(FBuf, w, h, FScale, ow, oh);
+            FPic.Save(FBuf, FFrame.x, FFrame.y, ow, oh);
+            if (FAutoScroll) {
+                RECT cr{};
+                ::GetClientRect(FWnd, &cr);
+                SetOffset(BirdAutoScroll(FOffset, cr.bottom - kPicY, FFrame));
+            }
+            if (!FNoRefresh) {
+                UpdateScrollBar();
+                ::InvalidateRect(FWnd, nullptr, FALSE);
+            }
+        });
     FSaving = false;
 }
 

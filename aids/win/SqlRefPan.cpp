@@ -2,6 +2,7 @@
 
 #include "aids/SqlRefList.h"
 #include "aids/win/SqlRefUnit.h"
+#include "edit/EditHighlight.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/PrefTypes.h"
@@ -408,6 +409,7 @@ void TRulePan::PopupOnClick(int mId) {
     }
     DiagramChoose(*w);
     Rewrite(*w);
+    w->is_txt = !w->txt.empty(); // written into the statement with it
 }
 
 // ---- the table of contents ---------------------------------------------------------------------
@@ -615,7 +617,7 @@ TIdxPan::TIdxPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : T
     fltNode->OnChange = [this](TFilterPanNode* f) {
         if (tree) tree->SetFilter(*this, f->Filter());
     };
-    AddButton(hbRefresh, L"Refresh");
+    AddButton(hbRefresh, L"Refresh (F5)");
     AddButton(hbPin, L"Pin/Unpin");
     isFocus = 2;
 }
@@ -650,14 +652,17 @@ void TIdxPan::FillIdx(TPNIdxGroup& row) {
 }
 
 void TIdxPan::HighlightRow(TPNIdxGroup& row, bool on, bool scroll) {
-    if (!on || !scroll || !tree || row.entry.pos.sPos < 0) return;
-    // The statement's first line selected in the editor, brought into view.
+    if (!tree) return;
     TEditCtrl& ec = tree->ec;
+    // Hovering marks the statement's first line, a click marks it and brings it into view;
+    // leaving the row takes the mark away. The caret stays where the user left it.
+    if (!on || row.entry.pos.sPos < 0) {
+        EditHighlightLine(ec, 0, 0, nullptr, false, false);
+        return;
+    }
     TEditPos p = row.entry.pos;
-    ec.GetLine(&p);
-    TEditPos sel{ec.line.pos.sPos, ec.line.pos.sLine, ec.line.pos.sPos + ec.line.len, ec.line.pos.sLine};
-    ec.SetCurSel(&sel);
-    ec.ScrollTopLine(std::max(0, ec.line.pos.sLine - 2));
+    if (!ec.GetLine(&p)) return;
+    EditHighlightLine(ec, ec.line.pos.sLine, 0, HiliBitmap(0, uint32_t(clrWordHot) ^ 0xFFFFFFu), true, scroll);
 }
 
 void TIdxPan::KeyDown(std::uint16_t key) {

@@ -136,6 +136,11 @@ bool TSqlRefManager::ShowCtxPan(bool val) {
     return ShowStatement(*found.statements.front());
 }
 
+bool TSqlRefManager::ShowCtxRulePan(bool atCaretOnly) {
+    if (ShowCtxPan(true)) return true;
+    return !atCaretOnly && Rules() && ShowTocPan() != nullptr;
+}
+
 bool TSqlRefManager::ShowRule(const std::wstring& name) {
     TRules* rules = Rules();
     const TRNode* n = rules ? rules->list[0].FindNode(name) : nullptr;

@@ -36,6 +36,9 @@ public:
     // The context pane for the statement at the caret (true), or false when the reference has no
     // rules or no statement rule reaches the caret; val false hides it.
     bool ShowCtxPan(bool val);
+    // "Show SQL Reference": the context pane for the statement at the caret; when no statement
+    // rule reaches the caret, the table of contents (unless atCaretOnly). False: nothing shown.
+    bool ShowCtxRulePan(bool atCaretOnly);
     // The pane shows the diagram of this rule of the target's reference (false: no such rule).
     bool ShowRule(const std::wstring& name);
     void Hide();

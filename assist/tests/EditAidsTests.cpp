@@ -48,6 +48,7 @@ TEST(EditAids, PutIndentOnEnter) {
         {L"  IF x THEN|", true, 0, L"  IF x THEN\r\n      |"},
         {L"  /* note|", false, 1, L"  /* note\r\n  * |\r\n  */"},
         {L"x := 1; -- some |text", false, 2, L"x := 1; -- some \r\n        -- |text"},
+        {L"  select 1 -- end|", false, 3, L"  select 1 -- end|"},
         {L"select a|", true, 0, L"select a|"},
         {L"  select a|", true, 0, L"  select a\r\n  |"},
     };

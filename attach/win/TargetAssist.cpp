@@ -362,10 +362,16 @@ public:
     bool ShowDependencies(TAssistManager& am, TAssistData& ad, int cmd) override {
         const TScanObjType kind = ScanKindOfCommand(cmd, OTypeOf(ad.pobj[3]), ad.pobj[4] != nullptr);
         if (kind == soCount) return false;
+        // The rules of the target's database kind, when the chosen ones are of another.
+        if (t_.pref) t_.pref->SelDefaultRules(false);
+        if (!t_.pref || !t_.pref->rfPrefs) {
+            ShowError(L"There are no refactoring rules selected for the target.", true);
+            return true;
+        }
         // Quick Schema Object Search starts from no object: the user ticks the schemas.
         const bool search = cmd == cmdQuickObjectSearch;
         qv::ShowDependencies(&am, search ? nullptr : &ad, kind, cmd != cmdShowDependencies && !search,
-                             t_.pref ? t_.pref->rfPrefs : nullptr);
+                             t_.pref->rfPrefs);
         // The editor's own text is searched and updated too (its option on the first page).
         if (TfmDependencies* f = OpenDependencies(); f && f->model && EditMng() && EditMng()->ec) {
             f->targetWnd = t_.wnd;

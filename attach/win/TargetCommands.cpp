@@ -222,6 +222,10 @@ public:
     void MarkersClear() override { Features(t).marks.synArr.clear(); }
     void ResetSynArr(bool isTrunc, bool isShow) override { t.ResetSynArr(isTrunc, isShow); }
     void ShowSynBar(bool show) override { t.ShowSynBar(show); }
+    int SideBarWidth() override {
+        TSyntaxBar* bar = t.SynBar();
+        return bar && bar->Visible() ? bar->Width() : 0;
+    }
     // The completion manager's requests, through what completion offers the target; nullopt
     // (or false) when there is no manager to ask.
     bool HideList() override {

@@ -65,6 +65,17 @@ public:
         server = dbm->dbConn.srvName;
         login = user = dbm->dbConn.userName;
         db = dbm->dbConn.dbName;
+        // The database and schema the connection is in now; on MySQL the database is the schema.
+        TAssistManager* am = t.AssistMng();
+        TAssistData ctx;
+        if (am && am->InitAssistData(ctx)) {
+            const std::wstring ctxDb = ctx.GetCtxDB(), ctxSchema = ctx.GetCtxSchema();
+            if (!ctxSchema.empty()) user = ctxSchema;
+            if (dbm->dbType == dbMySql && !ctxSchema.empty())
+                db = ctxSchema;
+            else if (!ctxDb.empty() && ctxDb != L"noDB")
+                db = ctxDb;
+        }
         return true;
     }
     std::wstring TargetCaption() override { return t.pref ? t.pref->Caption() : std::wstring(); }
@@ -251,7 +262,9 @@ bool TargetInsertSnip(TTargetManager& trm, const std::wstring& snipBody, const T
 
 bool TargetFormatCheckKey(TTargetManager& trm, WORD key, LPARAM lPar) {
     TFormatManager* m = FormatOf(trm);
-    return m && m->CheckKey(static_cast<wchar_t>(key), lPar, trm.edit.get());
+    TAssistManager* am = trm.AssistMng();
+    const int autoComm = am && am->pref ? am->pref->autoComm : 0;
+    return m && m->CheckKey(static_cast<wchar_t>(key), lPar, trm.edit.get(), autoComm);
 }
 
 bool TargetFormat(TTargetManager& trm, uint32_t, intptr_t) {

@@ -63,7 +63,7 @@ std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPa
     if (!m) return 0;
     try {
         if (lPar == -1) return m->ShowTocPan() ? 1 : 0;
-        return m->ShowCtxPan(true) ? 1 : 0;
+        return m->ShowCtxRulePan(false) ? 1 : 0;
     } catch (...) {
         ReportCaught(L"SQL reference pane");
         return 0;

@@ -315,6 +315,28 @@ TEST_P(Depend, RenameRoutineRewritesItsCallers) {
     EXPECT_NE(bak.find(L"/* rename qd_sum => qd_total */"), std::wstring::npos) << EncodeUtf8(bak);
 }
 
+// A routine rename whose own record the user unchecked changes nothing: with a rename statement
+// the log says the object must be selected, without one that nothing was selected.
+TEST_P(Depend, ARenameWithTheRoutineUncheckedChangesNothing) {
+    TDepSuite r;
+    r.Open(GetParam());
+    if (r.s.db == dbSqlite) return; // SQLite has no routines
+    r.Request(r.s.routine);
+    auto w = r.Wizard(soProc, L"qd_sum", "rename_unchecked");
+    ASSERT_TRUE(w->SearchDependencies());
+    TdbObjectRec* own = r.Rec(*w, r.s.routine);
+    ASSERT_NE(own, nullptr) << EncodeUtf8(LogText(*w));
+    own->compl_ &= ~1;
+    EXPECT_FALSE(w->ApplyChanges());
+    const std::wstring log = LogText(*w);
+    EXPECT_NE(log.find(w->RenameTemplate().empty() ? L"No objects selected in the dependencies tree. No changes made."
+                                                   : L"Refactored object must be selected"),
+              std::wstring::npos)
+        << EncodeUtf8(log);
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total()")) << "not renamed";
+    EXPECT_FALSE(r.Runs(L"SELECT qd.qd_sum()"));
+}
+
 // A dependent whose new code the server refuses: it keeps its old code (one transaction on
 // PostgreSQL and SQLite; on MariaDB the routine's old code is created again), and the status says
 // that the column was renamed and how to undo it instead of "No changes made".
@@ -666,6 +688,7 @@ TEST(DependScanner, MarksReferencesByTheirPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.code));
         auto w = Offline(c.db, c.kind, c.levels);
+        w->ScanFlags &= ~uint32_t(sfCmtContext); // comments and strings searched word by word
         TdbObjectRec rec;
         rec.DDL = c.code;
         rec.name = L"v";
@@ -686,6 +709,104 @@ TEST(DependScanner, MarksReferencesByTheirPlace) {
         EXPECT_EQ(marked, c.marked);
         EXPECT_EQ(cs, c.inCommentsOrStrings);
         EXPECT_GT(rec.createTok.len, 0);
+    }
+}
+
+} // namespace qv
+
+namespace qv {
+
+// A new parameter's specification names the parameter and its type before anything is
+// changed: a mode word may come first, PostgreSQL and DB2 take a lone type, quotes and a
+// bracketed group are read past.
+TEST(DependStatements, ANewParameterNeedsANameAndAType) {
+    struct Case {
+        TDbType db;
+        const wchar_t* spec;
+        const wchar_t* error;
+    } cases[] = {
+        {dbMySql, L"IN qty INT", L""},
+        {dbMySql, L"qty", L"Data type must be specified."},
+        {dbMySql, L"IN", L"Invalid parameter name"},
+        {dbMySql, L"`my qty` decimal(10,2)", L""},
+        {dbPostgre, L"int", L""},
+        {dbPostgre, L"VARIADIC vals int[]", L""},
+        {dbPostgre, L"\"Qty\" numeric", L""},
+        {dbOracle, L"p IN NOCOPY number", L""},
+        {dbOracle, L"p IN", L"Data type must be specified."},
+        {dbSqlServer, L"p int", L""},
+        {dbSqlServer, L"@p", L"Data type must be specified."},
+        {dbMySql, L"(10) ", L"Invalid parameter name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.spec));
+        auto w = Offline(c.db, soArgAdd, {L"db", L"s", L"p"});
+        w->SetNewName(c.spec);
+        EXPECT_EQ(w->ValidateNewName(), c.error);
+    }
+    auto w = Offline(dbMySql, soArgAdd, {L"db", L"s", L"p"});
+    w->SetNewName(L"  ");
+    EXPECT_EQ(w->ValidateNewName(),
+              L"New procedure/function parameter specification (example: my_var CHAR(10)) must be specified.");
+}
+
+// The schema object search reads its text as a LIKE mask ("%", "_", bracket sets on SQL Server
+// only), and a reference between its quotes takes them along; with the context search a word in
+// a comment is read as a name, so a qualifier naming another object rules it out.
+TEST(DependScanner, TheObjectSearchTakesAMaskAndTheContextSearchReadsNames) {
+    struct MaskCase {
+        TDbType db;
+        const wchar_t* mask;
+        const wchar_t* code;
+        std::vector<std::wstring> hits;
+    } masks[] = {
+        {dbPostgre,
+         L"ord%s",
+         L"SELECT * FROM orders JOIN ordinals ON ORDERS.id = 1",
+         {L"orders", L"ordinals", L"ORDERS"}},
+        {dbPostgre, L"o_d", L"SELECT odd, old, oxd FROM t", {L"odd", L"old", L"oxd"}},
+        {dbPostgre, L"calc", L"SELECT \"calc\"(1), calcx(2)", {L"\"calc\"", L"calc"}},
+        {dbSqlServer, L"t[12]", L"SELECT * FROM t1, t2, t3", {L"t1", L"t2"}},
+        {dbPostgre, L"t[12]", L"SELECT * FROM t1, t[12]", {L"t[12]"}},
+        {dbPostgre, L"zzz%", L"SELECT 1", {}},
+    };
+    for (const MaskCase& c : masks) {
+        SCOPED_TRACE(EncodeUtf8(std::wstring(c.mask) + L" in " + c.code));
+        auto w = Offline(c.db, soCode, {L"db", L"s", L"x"});
+        w->oldName = c.mask;
+        TdbObjectRec rec;
+        rec.DDL = c.code;
+        rec.otype = otView;
+        EXPECT_EQ(w->ScanObjectCode(rec), !c.hits.empty());
+        std::vector<std::wstring> hits;
+        for (const TTokenInfo& t : rec.foundPos) {
+            EXPECT_EQ(t.typ, 3);
+            hits.push_back(rec.DDL.substr(static_cast<size_t>(t.pos), static_cast<size_t>(t.len)));
+        }
+        EXPECT_EQ(hits, c.hits);
+    }
+
+    const std::wstring code = L"CREATE VIEW s.v AS SELECT 1 -- reads s.calc and other.calc, also calc\n";
+    for (bool context : {false, true}) {
+        SCOPED_TRACE(context ? "context search" : "word search");
+        auto w = Offline(dbPostgre, soProc, {L"db", L"s", L"calc"});
+        w->ScanFlags |= sfComments;
+        if (context)
+            w->ScanFlags |= sfCmtContext;
+        else
+            w->ScanFlags &= ~uint32_t(sfCmtContext);
+        TdbObjectRec rec;
+        rec.DDL = code;
+        rec.db = L"db";
+        rec.schema = L"s";
+        rec.otype = otView;
+        EXPECT_TRUE(w->ScanObjectCode(rec));
+        std::vector<int> at;
+        for (const TTokenInfo& t : rec.foundPos) at.push_back(t.pos);
+        const int own = static_cast<int>(code.find(L"s.calc")) + 2,
+                  other = static_cast<int>(code.find(L"other.calc")) + 6, bare = static_cast<int>(code.rfind(L"calc"));
+        const std::vector<int> want = context ? std::vector<int>{own, bare} : std::vector<int>{own, other, bare};
+        EXPECT_EQ(at, want);
     }
 }
 

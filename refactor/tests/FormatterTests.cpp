@@ -146,7 +146,7 @@ TEST(FormatRules, BarriersChainsAndStatementLists) {
     EXPECT_EQ(s.FindSubItem(L"and", -1), nullptr);
 }
 
-TEST(FormatRules, OrderPutsShorterChainsFirstAndKeepsTheHeader) {
+TEST(FormatRules, OrderPutsShorterChainsFirst) {
     const TFormatRules rules(
         std::vector<std::wstring>{L"UPDATE ... SET ...", L"CREATE TABLE ... (...)", L"CREATE ... AS ...", L"ALTER ..."},
         nullptr);
@@ -219,6 +219,25 @@ TEST(SqlFormatter, OptionsTable) {
          L"SELECT 1\nGO\n\nSELECT a\n  FROM t", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
         {"T-SQL: a statement keyword ends the statement", L"select a from t update t set a=1",
          L"SELECT a\n  FROM t\n\nUPDATE t\n   SET a = 1", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
+        {"T-SQL seAllConsec: a run of one kind without terminators stays together",
+         L"select a from t select b from u update t set a=1",
+         L"SELECT a\n  FROM t\nSELECT b\n  FROM u\n\nUPDATE t\n   SET a = 1", opt([](TFormatOptions& o) {
+             o.dbType = dbSqlServer;
+             o.separate = seAllConsec;
+         }),
+         &kw},
+        {"T-SQL seAll: a run of one kind is separated too", L"select a from t select b from u",
+         L"SELECT a\n  FROM t\n\nSELECT b\n  FROM u", opt([](TFormatOptions& o) {
+             o.dbType = dbSqlServer;
+             o.separate = seAll;
+         }),
+         &kw},
+        {"MySQL: $$$ ends a statement", L"select a from t $$$ select b from u $$$",
+         L"SELECT a\n  FROM t $$$\n\nSELECT b\n  FROM u $$$", opt([](TFormatOptions& o) { o.dbType = dbMySql; }), &kw},
+        {"MySQL: $$$ at the start of its line stays there", L"select a from t\n$$$\nselect 1",
+         L"SELECT a\n  FROM t\n$$$\n\nSELECT 1", opt([](TFormatOptions& o) { o.dbType = dbMySql; }), &kw},
+        {"seAllConsec separates statements ended by their terminator", L"select 1; select 2;",
+         L"SELECT 1;\n\nSELECT 2;", opt([](TFormatOptions& o) { o.separate = seAllConsec; }), &kw},
         {"T-SQL: INSERT ... SELECT stays one statement, SELECT on its own line", L"insert into t select a from u",
          L"INSERT INTO t\nSELECT a\n  FROM u", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
         {"other SQL: SELECT in an INSERT starts a line", L"insert into t select a from u",
@@ -404,6 +423,17 @@ TEST(FormatManager, AutoIndentOnEnterOnlyWhenTheStyleAsks) {
         TEditManager em(new TMemEditCtrl(L"  select a"));
         EXPECT_FALSE(m.CheckKey(13, 0, &em));
         EXPECT_EQ(em.ec->GetText(), L"  select a") << "autoIndent off: the editor's own Enter";
+    }
+    {
+        // Without the style's indentation a comment block still goes on when the options ask.
+        TEditManager em(new TMemEditCtrl(L"  /* note"));
+        em.ec->SetCurSel(9, 0);
+        EXPECT_FALSE(m.CheckKey(13, 0, &em, 0));
+        EXPECT_EQ(em.ec->GetText(), L"  /* note");
+        EXPECT_TRUE(m.CheckKey(13, 0, &em, 1));
+        EXPECT_EQ(em.ec->GetText(), L"  /* note\r\n  * \r\n  */");
+        TEditManager plain(new TMemEditCtrl(L"  select a"));
+        EXPECT_FALSE(m.CheckKey(13, 0, &plain, 3)) << "outside a comment the editor's own Enter";
     }
     f.style->autoIndent = true;
     TEditManager em(new TMemEditCtrl(L"  select a"));
@@ -640,9 +670,11 @@ TEST(SqlFormatter, EveryScriptOfTheTreeKeepsItsTokensAndFormatsOnce) {
             EXPECT_EQ(Tokens(once, o.dbType), Tokens(src, o.dbType)) << "only blanks and keyword case change";
             const std::wstring twice = Fmt(once, o, &kw);
             if (twice != once) {
-                ADD_FAILURE() << "a second run moved something";
-                std::ofstream("/tmp/qv_fmt_once.sql", std::ios::binary) << EncodeUtf8(once);
-                std::ofstream("/tmp/qv_fmt_twice.sql", std::ios::binary) << EncodeUtf8(twice);
+                // both runs beside the test's working folder, named after the script
+                const std::string stem = e.path().stem().string();
+                ADD_FAILURE() << "a second run moved something: see " << stem << ".once.sql and .twice.sql";
+                std::ofstream(stem + ".once.sql", std::ios::binary) << EncodeUtf8(once);
+                std::ofstream(stem + ".twice.sql", std::ios::binary) << EncodeUtf8(twice);
             }
             ++n;
         }

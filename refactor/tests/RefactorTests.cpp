@@ -284,6 +284,10 @@ TEST_P(Refactor, ExtractProcedureWithItsParameters) {
         v.SetObjName(L"otherdb.qr_b.qr_v3");
         EXPECT_EQ(v.FStmtDb, L"otherdb");
         EXPECT_EQ(v.GetCallText(), L"SELECT * FROM \"otherdb\".qr_b.qr_v3");
+        // The current schema written out is left out of the call, as no schema would be.
+        v.SetObjName(L"PUBLIC.qr_v4");
+        EXPECT_EQ(v.FStmtDb, L"");
+        EXPECT_EQ(v.GetCallText(), L"SELECT * FROM qr_v4");
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/win/DrawnImages.h"
 #include "explorer/win/DbTreeImages.h"
+#include "explorer/win/SelectDialogs.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "ui/synedit/win/MemoMarks.h"
@@ -816,6 +817,11 @@ void TfmDependencies::btnBackClick() {
 
 void ShowDependencies(TAssistManager* am, TAssistData* request, TScanObjType kind, bool rename, TrfRulesPref* rules) {
     if (kind >= soCount || !am) return;
+    // A column or parameter operation on an object alone asks which of its columns or
+    // parameters; no choice, no wizard.
+    if ((kind == soArg || kind == soColumn || kind == soColumnDel || kind == soArgDel) && request && request->pobj[3] &&
+        !request->pobj[4] && !SelectColumnOrParam(am, *request))
+        return;
     if (auto* open = static_cast<TfmDependencies*>(gDepend)) {
         open->Show();
         if (!open->IsCompleted() &&

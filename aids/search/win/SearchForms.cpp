@@ -478,8 +478,8 @@ void TfmCodeSearch::SetPage(int p) {
 
 void TfmCodeSearch::UpdateButtons() {
     bool next = false;
-    if (FPage == 0)
-        next = !TrimStr(edText->GetText()).empty();
+    if (FPage == 0) // a text, and some object to search it in
+        next = !TrimStr(edText->GetText()).empty() && objTree->tree->Model().GetFirstChecked() != nullptr;
     else if (FPage == 1)
         next = FCompleted && FAllowRename;
     btnNext->SetEnabled(next);

@@ -86,12 +86,17 @@ void TfmSpell::Act(void (TSpellDialog::*step)()) {
     TSpellDialog& d = SpellDialog();
     if (!FSyncing) d.change = edChange->GetText();
     (d.*step)();
-    if (redraw) redraw();
+    HiLiTokens();
     Sync();
     if (Visible()) {
         edChange->SetFocus();
         edChange->SelectAll();
     }
+}
+
+void TfmSpell::HiLiTokens() {
+    if (redraw) redraw();
+    SpellDialog().ScrollToCurrent();
 }
 
 void TfmSpell::Sync() {
@@ -141,6 +146,7 @@ void ShowSpellWindow(bool words, HWND owner, std::function<void()> redraw) {
         }
     }
     f->redraw = std::move(redraw);
+    f->HiLiTokens();
     f->Sync();
     f->Show();
     f->edChange->SetFocus();

@@ -27,6 +27,8 @@ public:
 
     // The controls from the model; hidden when the model is closed.
     void Sync();
+    // The editor repaints its words' marks and scrolls to the current word.
+    void HiLiTokens();
 
 private:
     void Act(void (TSpellDialog::*step)());

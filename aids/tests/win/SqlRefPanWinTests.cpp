@@ -19,6 +19,7 @@
 #include "ui/PanSplit.h"
 #include "ui/win/PanFilterCombo.h"
 #include "ui/win/PanWnd.h"
+#include "edit/EditHighlight.h"
 #include "edit/win/StandardEC.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/win/Win32Seams.h"
@@ -110,6 +111,18 @@ struct SqlRefPane : ::testing::Test {
         SaveScreenPng(file, r);
     }
 };
+
+// Away from any statement "Show SQL Reference" opens the table of contents instead.
+TEST_F(SqlRefPane, AwayFromAStatementTheCommandOpensTheContents) {
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"\r\n-- nothing here\r\n"));
+    ::SendMessageW(editor, EM_SETSEL, 0, 0);
+    EXPECT_FALSE(srm->ShowCtxRulePan(true)) << "at the caret only: nothing";
+    EXPECT_EQ(srm->tocPan, nullptr);
+    ASSERT_TRUE(srm->ShowCtxRulePan(false));
+    ASSERT_NE(srm->tocPan, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(srm->tocPan->Window()));
+    EXPECT_FALSE(srm->IsPopVis()) << "no context pane";
+}
 
 TEST_F(SqlRefPane, ShowsAndFollowsTheStatementAtTheCaret) {
     ASSERT_GE(SqlRefList.size(), 5u);
@@ -256,6 +269,27 @@ TEST_F(SqlRefPane, AUserTextWordsMenuPastesIntoTheStatement) {
     p->PopupOnClick(3);
     EXPECT_NE(Text(editor).find(L"orders"), std::wstring::npos) << Text(editor);
     EXPECT_EQ(Text(editor).rfind(L"DROP TABLE", 0), 0u) << Text(editor);
+    // With its text in the statement the word can be cut, copied and deleted.
+    p->PopupOnShow();
+    EXPECT_TRUE(p->popup->FindItem(1)->enabled);
+    EXPECT_TRUE(p->popup->FindItem(2)->enabled);
+    EXPECT_TRUE(p->popup->FindItem(4)->enabled);
+    ASSERT_TRUE(CopyTextToClipboard(L"other"));
+    p->PopupOnClick(2);
+    std::wstring clip;
+    if (::OpenClipboard(nullptr)) {
+        if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT))
+            if (const auto* c = static_cast<const wchar_t*>(::GlobalLock(h))) {
+                clip = c;
+                ::GlobalUnlock(h);
+            }
+        ::CloseClipboard();
+    }
+    EXPECT_EQ(clip, L"orders");
+    p->PopupOnClick(4);
+    EXPECT_EQ(Text(editor).find(L"orders"), std::wstring::npos) << Text(editor);
+    p->PopupOnShow();
+    EXPECT_FALSE(p->popup->FindItem(1)->enabled) << "nothing left to cut";
     // Over a keyword there is no menu.
     p->nPopup = const_cast<TPNWord*>(FirstWord(*p, dnKeyword));
     p->PopupOnShow();
@@ -426,11 +460,33 @@ TEST_F(SqlRefPane, TheCodeStructureFiltersHidesKindsAndRefreshesOnEdits) {
     EXPECT_TRUE(root->Child(2)->is_visible);
     EXPECT_EQ(root->Child(2)->top, root->top + root->Caption()->Height) << "first of the shown";
     x->fltNode->SetFilter(L"");
-    // A click on a row selects its line in the editor.
+    // A click on a row marks its line in the editor in the hover colour (the line's rectangle
+    // inverted with the hover colour's complement); the caret stays.
+    static std::vector<TRect> inverted;
+    static uint32_t wanted = 0;
+    inverted.clear();
+    SetHiliSeam(THiliSeam{[](TWndHandle, const TRect& r, void*) { inverted.push_back(r); }, nullptr,
+                          [](void*) { return wanted; },
+                          [](int, uint32_t color) -> void* {
+                              wanted = color;
+                              return &wanted;
+                          }});
+    ::SendMessageW(editor, EM_SETSEL, 0, 0);
     Click(*x, root->Child(1)->left + 40, root->Child(1)->top + 4);
-    DWORD s0 = 0, s1 = 0;
+    EXPECT_TRUE(EditLineHighlighted());
+    EXPECT_EQ(wanted, uint32_t(clrWordHot) ^ 0xFFFFFFu);
+    const LRESULT at = ::SendMessageW(editor, EM_POSFROMCHAR, std::wstring(L"select a from orders;\r\n").size(), 0);
+    ASSERT_FALSE(inverted.empty()); // the hover's mark, then the click's
+    EXPECT_EQ(inverted.back().top, short(HIWORD(at))) << "the second line";
+    DWORD s0 = 1, s1 = 1;
     ::SendMessageW(editor, EM_GETSEL, WPARAM(&s0), LPARAM(&s1));
-    EXPECT_EQ(s0, DWORD(std::wstring(L"select a from orders;\r\n").size()));
+    EXPECT_EQ(s0, 0u);
+    EXPECT_EQ(s1, 0u);
+    // Leaving the row takes the mark away.
+    root->Child(1)->Caption()->SetMouseOver(true);
+    root->Child(1)->Caption()->SetMouseOver(false);
+    EXPECT_FALSE(EditLineHighlighted());
+    SetHiliSeam(THiliSeam{});
     // Enter in the editor: the line count changed, the outline follows.
     ::SendMessageW(editor, EM_SETSEL, 0, 0);
     ::SendMessageW(editor, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"delete from t;\r\n"));

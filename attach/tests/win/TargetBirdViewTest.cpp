@@ -13,6 +13,7 @@
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/EditorMarksWin.h"
+#include "attach/win/SyntaxBarWin.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "assist/EditUnit.h"
@@ -324,6 +325,32 @@ TEST_F(TargetBirdView, TheMenuSetsTheScaleAndAutoScrollAndThePinOpensThePaneWith
     ::SendMessageW(v.Handle(), WM_LBUTTONUP, 0, at);
     EXPECT_FALSE(t->pref->GetPin(pinBirdView));
     EXPECT_GE(GetRValue(capPixel()), 0xE0) << "unpinned again";
+}
+
+// The picture holds the text alone: the syntax bar the target shows at the editor's right edge
+// is left out, so the picture is narrower by the bar and the frame starts at the text.
+TEST_F(TargetBirdView, TheSyntaxBarIsLeftOutOfThePicture) {
+    const int gutter = t->edit->ec->GutterWidth();
+    EXPECT_EQ(t->DoCmd(cmdShowBirdView, 0), 1);
+    TBirdViewPan* p = GetBirdViewPan(edit);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->View(), nullptr);
+    PumpMessages(200);
+    RECT cr{};
+    ::GetClientRect(edit, &cr); // the editor beside the docked pane
+    const int without = p->View()->Picture().Width();
+    EXPECT_NEAR(without, (cr.right - gutter) / 4, 1);
+    t->pref->synBar = true;
+    t->ResetSynArr(false, true); // a check without messages shows the bar
+    PumpMessages(100);
+    ASSERT_NE(t->SynBar(), nullptr);
+    ASSERT_TRUE(t->SynBar()->Visible());
+    EXPECT_EQ(t->DoCmd(cmdShowBirdView, 0), 1);
+    PumpMessages(200);
+    const TBirdViewWnd& v = *p->View();
+    EXPECT_NEAR(v.Picture().Width(), (cr.right - gutter - kSynBarWidth) / 4, 1);
+    EXPECT_LT(v.Picture().Width(), without);
+    EXPECT_NEAR(v.Frame().x, 0, 1) << "the frame starts where the text does";
 }
 
 } // namespace qv

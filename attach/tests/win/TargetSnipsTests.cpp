@@ -305,6 +305,7 @@ TEST(TargetSnipsQuery, BlocksWriteTheirRowsAndALargeResultAsksFirst) {
             FrontSnip(g, 1, L"qvbig",
                       L"$$WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10001) "
                       L"SELECT x FROM c$$");
+            FrontSnip(g, 2, L"qvctx", L"-- $USER$");
         },
         db));
     PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
@@ -328,6 +329,10 @@ TEST(TargetSnipsQuery, BlocksWriteTheirRowsAndALargeResultAsksFirst) {
 
     Type(edit, L"qvq ");
     EXPECT_EQ(Text(edit), L"n = 42;");
+    // $USER$ is the schema the connection is in, not the login of its settings.
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    Type(edit, L"qvctx ");
+    EXPECT_EQ(Text(edit), L"-- main");
 
     // 10,001 rows: the question once; Cancel inserts nothing at all.
     ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));

@@ -17,6 +17,7 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "refactor/tests/DependDatabase.h"
 #include "refactor/win/DependForm.h"
+#include "explorer/win/SelectDialogs.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/win/BaseForm.h"
@@ -26,6 +27,23 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs step on the column chooser each tick while it shows (at most 30 s).
+std::function<void(TfmSelColPar*)> gChooserStep;
+ULONGLONG gChooserStart = 0;
+void CALLBACK ChooserTick(HWND, UINT, UINT_PTR, DWORD) {
+    TfmSelColPar* f = OpenSelColParDialog();
+    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle()) || !gChooserStep) return;
+    if (::GetTickCount64() - gChooserStart > 30000) {
+        ADD_FAILURE() << "the chooser was still open after 30 s";
+        gChooserStep = nullptr;
+        ::PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+        return;
+    }
+    auto step = gChooserStep;
+    gChooserStep = nullptr; // one step: it closes the chooser
+    step(f);
+}
 
 TTreeNode* FindNode(TTreeView* tv, const std::wstring& text) {
     std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
@@ -203,6 +221,41 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
 // With a search template in the rules the options page offers it first (the warning hidden),
 // remembers the method chosen for the next wizard of the session, and the search runs through
 // the template.
+// A column rename started on the table alone asks which column first; cancelling the choice
+// opens no wizard.
+TEST_F(DependWin, AColumnRenameOnTheTableAloneAsksForTheColumn) {
+    TFactoryManager m;
+    TAssistData ad;
+    TfmDependencies* f = nullptr;
+    OpenColumnRename(m, ad, fs::path("Z:/tmp/qv_depend_wine/choose"),
+                     L"CREATE VIEW qdw.v AS SELECT qty FROM qdw.orders", f);
+    ASSERT_NE(f, nullptr);
+    delete f;
+    ad.pobj[4] = nullptr;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 60, ChooserTick);
+    std::wstring caption;
+    gChooserStart = ::GetTickCount64();
+    gChooserStep = [&](TfmSelColPar* c) {
+        caption = c->Caption();
+        c->SetModalResult(mrCancel);
+    };
+    ShowDependencies(m.am.get(), &ad, soColumn, true);
+    EXPECT_EQ(caption, L"Select Column");
+    EXPECT_EQ(OpenDependencies(), nullptr) << "cancelled: no wizard";
+    gChooserStart = ::GetTickCount64();
+    gChooserStep = [&](TfmSelColPar* c) {
+        for (int i = 0; i < c->LV->ItemCount(); ++i)
+            if (c->LV->Items(i)->Caption == L"qty") c->LV->SetItemIndex(i);
+        c->SetModalResult(mrOk);
+    };
+    ShowDependencies(m.am.get(), &ad, soColumn, true);
+    ::KillTimer(nullptr, timer);
+    f = OpenDependencies();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->model->names[4], L"qty");
+    EXPECT_EQ(f->model->oldName, L"qty");
+}
+
 TEST_F(DependWin, TheOptionsOfferTheRulesSearchTemplate) {
     TFactoryManager m;
     TAssistData ad;

@@ -503,7 +503,7 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
         {L"nologo conn:x", 11, "Error 11: Undefined task"},
         {L"nologo Z:\\no\\such\\job.qvc", 2, "Failed to open \"Z:\\no\\such\\job.qvc\" file."},
         {L"nologo ex:a.sql smtppsw:secret", 101, "Error 101: Passwords are not accepted"},
-        {L"nologo \"" + job.wstring() + L"\"", 102, "The task \"dc\" is not part of this build."},
+        {L"nologo \"" + job.wstring() + L"\"", 12, "Error 12: Connection preferences not found"},
         {L"nologo ut:x.sql conn:c", 102, "The task \"ut\" is not part of this build."},
         {L"nologo STUT", 102, "The task \"stut\" is not part of this build."},
         {L"nologo \"fts:No such connection\"", 12, "Error 12: Connection preferences not found"},
@@ -523,6 +523,73 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
             << r.out;
     }
     fs::remove(job);
+}
+
+// "dc" on two schemas of a PostgreSQL database through the saved connections of an options file:
+// the result file written, and the codes a scheduled job reports: an unknown connection, a path
+// without a part or matching nothing, and a table that cannot be compared are failures.
+TEST(CommandLineUtility, DataCompareWritesItsResultAndFailsLoudly) {
+    const std::wstring db = ServerAdminConn(dbPostgre).dbName;
+    {
+        TDbConnInfo a = ServerAdminConn(dbPostgre);
+        auto dbm = CreateDBManager(a.dbType, a.dcType);
+        ASSERT_TRUE(dbm->Connect(a)) << EncodeUtf8(dbm->lastError);
+        for (const wchar_t* q :
+             {L"DROP SCHEMA IF EXISTS qv_dcc_src CASCADE", L"DROP SCHEMA IF EXISTS qv_dcc_trg CASCADE",
+              L"CREATE SCHEMA qv_dcc_src", L"CREATE SCHEMA qv_dcc_trg",
+              L"CREATE TABLE qv_dcc_src.t (id integer PRIMARY KEY, note text)",
+              L"CREATE TABLE qv_dcc_trg.t (id integer PRIMARY KEY, note text)",
+              L"CREATE TABLE qv_dcc_src.nokey (id integer)", L"CREATE TABLE qv_dcc_trg.nokey (id integer)",
+              L"INSERT INTO qv_dcc_src.t VALUES (1, 'a'), (2, 'b<&\"'), (3, 'c')",
+              L"INSERT INTO qv_dcc_trg.t VALUES (1, 'a'), (2, 'x'), (4, 'd')"})
+            ASSERT_TRUE(dbm->ExecNonQuery(q)) << EncodeUtf8(std::wstring(q) + L": " + dbm->lastError);
+        dbm->Disconnect();
+    }
+    const fs::path dir = fs::temp_directory_path() / "qv_dc_cmd";
+    fs::create_directories(dir);
+    const fs::path qvs = dir / "dc.qvs", out = dir / "diff.xml";
+    {
+        TPrefsRoot root(FactoryFile().wstring());
+        ASSERT_TRUE(root.Load());
+        for (const wchar_t* name : {L"Dev", L"Prod"}) {
+            auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+            FillServerConn(*c, dbPostgre, dcPgLib, db, L"");
+            c->FCaption = name;
+        }
+        root.raw_file = qvs.wstring();
+        ASSERT_TRUE(root.Save());
+    }
+    const std::wstring base = L"nologo dc \"qvs:" + qvs.wstring() + L"\" srcconn:Dev ";
+    struct Case {
+        std::wstring args;
+        DWORD code;
+        const char* says;
+    } cases[] = {
+        {L"dstconn:Prod srcname:" + db + L".qv_dcc_src dstname:" + db + L".qv_dcc_trg \"outfile:" + out.wstring() +
+             L"\" dcflags:bt",
+         0, "Comparison completed."},
+        {L"dstconn:Nobody srcname:" + db + L".qv_dcc_src dstname:" + db + L".qv_dcc_trg", 12,
+         "Error 12: Connection preferences not found"},
+        {L"dstconn:Prod srcname: dstname:" + db + L".qv_dcc_trg", 50, "Error 50: Invalid name"},
+        {L"dstconn:Prod srcname:" + db + L".no_such_schema dstname:" + db + L".qv_dcc_trg", 50, "matched nothing"},
+        {L"dstconn:Prod srcname:" + db + L".qv_dcc_src.nokey dstname:" + db + L".qv_dcc_trg.nokey", 51,
+         "Error 51: Some tables could not be compared"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const TRun r = RunProgram(QV_CMD_EXE, base + c.args);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("password"), std::string::npos);
+    }
+    std::ifstream in(out, std::ios::binary);
+    const std::string xml{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(xml.find("<src server=\"Dev\" database=\"" + EncodeUtf8(db) + "\" schema=\"qv_dcc_src\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<row src_id=\"2\" dst_id=\"2\" src_note=\"b&lt;&amp;&quot;\" dst_note=\"x\" />"),
+              std::string::npos)
+        << xml;
 }
 
 // "sc" on two schemas of a PostgreSQL database through the saved connections of an options file

@@ -207,8 +207,14 @@ TEST_F(SearchWin, CodeSearchMarksEveryOccurrence) {
     MovePointerTo({0, 0});
     TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
     ASSERT_NE(f, nullptr);
-    CheckAll(*f->objTree);
     ::SetWindowTextW(f->edText->Handle(), L"needle");
+    PumpQueued();
+    EXPECT_FALSE(f->btnNext->Enabled()) << "no object to search in";
+    CheckAll(*f->objTree);
+    ::SetWindowTextW(f->edText->Handle(), L"needl"); // the text's change asks again
+    ::SetWindowTextW(f->edText->Handle(), L"needle");
+    PumpQueued();
+    EXPECT_TRUE(f->btnNext->Enabled());
     f->StartSearch();
     ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
     // Two PostgreSQL objects and the SQLite view; the other view has none.

@@ -102,6 +102,35 @@ TEST_F(SpellDialogWnd, DialogWindowWalksChangesIgnoresAndUndoesTheCheckedWords) 
     EXPECT_EQ(site.shown.back(), false);
 }
 
+// A word off the screen is brought into view when the dialog moves to it, without being selected.
+TEST_F(SpellDialogWnd, DialogWindowBringsTheCurrentWordIntoView) {
+    TWindowGone gone;
+    std::wstring text = L"-- wrod\r\n";
+    for (int i = 0; i < 120; ++i) text += L"select 1;\r\n";
+    text += L"-- wrod\r\n"; // a word no earlier case of the process ignored
+    TSite site(text);
+    site.ec.grid = true; // 20 lines of 16 pixels show
+    site.Caret(0);
+    ASSERT_EQ(SpellDoCmd(site, cmdCheckSpelling), 2);
+    ShowSpellWindow(true, nullptr, {});
+    TfmSpell* f = SpellWindow();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(site.ec.topLine, 0);
+    TEditPos before;
+    site.ec.GetCurSel(&before);
+    ASSERT_EQ(SpellDialog().tokens.size(), 2u);
+    Click(f->btnForward);
+    EXPECT_EQ(SpellDialog().tknId, 1);
+    EXPECT_LE(site.ec.topLine, 121);
+    EXPECT_GT(site.ec.topLine + 20, 121) << "the line of the word shows";
+    TEditPos after;
+    site.ec.GetCurSel(&after);
+    EXPECT_EQ(after.sPos, before.sPos) << "nothing is selected";
+    EXPECT_EQ(after.ePos, before.ePos);
+    Click(f->btnBack);
+    EXPECT_EQ(site.ec.topLine, 0);
+}
+
 TEST_F(SpellDialogWnd, DialogWindowClosesOnEscapeAndForgetsTheWords) {
     TWindowGone gone;
     TSite site(L"-- wrod wrod\r\n");
