@@ -178,6 +178,20 @@ std::size_t TSQLDateTime::ReadFromBuffer(const uint8_t* p, std::size_t avail) {
 }
 
 int TSQLDateTime::Compare(const TSQLDateTime& other) const {
+    // A server's own text: "-infinity" before every value, "infinity" after every value, other
+    // texts (BC dates, long years, long times) by their text.
+    if (IsText() || other.IsText()) {
+        auto rank = [](const TSQLDateTime& v) {
+            if (!v.IsText()) return 0;
+            if (v.timezone_name == "-infinity") return -2;
+            if (v.timezone_name == "infinity") return 2;
+            return 1;
+        };
+        const int ra = rank(*this), rb = rank(other);
+        if (ra != rb && (std::abs(ra) == 2 || std::abs(rb) == 2)) return ra < rb ? -1 : 1;
+        const std::wstring a = ToString(), b = other.ToString();
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
     // Field by field would put 2020-01-02 00:30 +01:00 after 2020-01-01 23:45 +00:00 although it
     // is the earlier instant: compare seconds since the epoch in UTC instead.
     const bool anyZone = Has(dtpTimeZone) || other.Has(dtpTimeZone);
@@ -388,7 +402,32 @@ void TSQLDateTime::FromString(const std::wstring& s) {
     }
 }
 
+TSQLDateTime ServerDateTime(const std::wstring& text, bool timeOnly) {
+    auto asText = [&] {
+        TSQLDateTime t;
+        t.dtType = DtpBit(dtpTimeZoneName);
+        t.timezone_name = EncodeUtf8(text.substr(0, 255));
+        return t;
+    };
+    // An hour of two digits below 24 is a time of day; "24:00:00" would become midnight.
+    auto dayHour = [](const std::wstring& s, std::size_t at) {
+        return at + 2 < s.size() && IsAsciiDigit(s[at]) && IsAsciiDigit(s[at + 1]) && s[at + 2] == L':' &&
+               (s[at] - L'0') * 10 + (s[at + 1] - L'0') < 24;
+    };
+    if (timeOnly && !dayHour(text, 0)) return asText();
+    if (!timeOnly) {
+        if (text.size() < 10 || text[4] != L'-' || text.find(L"BC") != std::wstring::npos) return asText();
+        if (text.size() > 10 && !dayHour(text, 11)) return asText();
+    }
+    try {
+        return IsoToSQLDateTime(timeOnly ? L"T" + text : text);
+    } catch (const EDbValueError&) {
+        return asText();
+    }
+}
+
 std::wstring SQLDateTimeToIso(const TSQLDateTime& dt) {
+    if (dt.IsText()) return DecodeUtf8(dt.timezone_name);
     std::wstring r;
     if (dt.Has(dtpDate)) r = Digits(dt.year, 4) + L"-" + Digits(dt.month, 2) + L"-" + Digits(dt.day, 2);
     if (dt.Has(dtpTime)) {

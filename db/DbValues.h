@@ -39,6 +39,8 @@ struct TSQLDateTime {
     std::string timezone_name;                     // 8-bit
 
     bool Has(TSQLDateTimePart p) const { return (dtType & DtpBit(p)) != 0; }
+    // A value of the zone-name part alone is a server's own text (ServerDateTime below).
+    bool IsText() const { return dtType == DtpBit(dtpTimeZoneName); }
     void Init();
     void SetType(TRawStorage rawStorage, int decimals);
     int GetStoreSize() const;
@@ -59,6 +61,12 @@ struct TSQLDateTime {
     // EDbValueError reaches the caller.
     void FromString(const std::wstring& s);
 };
+
+// A server's date/time text (timeOnly: a time of day without a date) as a cell value: its parts
+// when they hold it exactly, else the text itself as a value of the zone-name part alone, shown,
+// compared and written back as it stands: PostgreSQL's "infinity", BC dates, years past 9999
+// and "24:00:00"; MySQL's negative times and times of 24 hours or more. Never raises.
+TSQLDateTime ServerDateTime(const std::wstring& text, bool timeOnly);
 
 // ISO 8601 text for binding: 2020-01-02T03:04:05.5-05:30.
 std::wstring SQLDateTimeToIso(const TSQLDateTime& dt);

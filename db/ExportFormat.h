@@ -21,10 +21,11 @@ struct TExportFormat {
     bool insertBatchDel = false;                                 // data scripts end a batch after every batchRows rows
     bool addProgress = false;                                    // data scripts say how many rows were inserted so far
     int batchRows = 1000;
-    bool saveLog = false;         // a log file beside the output
-    std::wstring defDir;          // output folder with a trailing backslash
-    bool outToPane = false;       // scripts go to a new code pane (script and DDL commands)
-    std::uint32_t codePage = 0;   // of written text: 0 the system ANSI code page; not stored
+    bool saveLog = false;   // a log file beside the output
+    std::wstring defDir;    // output folder with a trailing backslash
+    bool outToPane = false; // scripts go to a new code pane (script and DDL commands)
+    std::uint32_t codePage =
+        65001; // of written text (UTF-8 unless the user chose one; 0 the system ANSI code page); not stored
     TDbType dstDBType = dbOracle; // dialect of the data scripts; not stored
     wchar_t valueSep = L',';      // CSV value separator (0: a comma)
     wchar_t valueDel = L'"';      // CSV value delimiter (quote); 0: none

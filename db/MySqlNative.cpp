@@ -954,6 +954,12 @@ uint32_t TMySqlNative::GetServerVsn() {
     return (uint32_t(v / 10000) << 16) + uint32_t((v % 10000) / 100);
 }
 
+unsigned long TMySqlNative::ServerVersionNumber() {
+    if (!Conn() || !client) return 0;
+    TDbLock lock(*this);
+    return client->my.mysql_get_server_version(Conn());
+}
+
 bool TMySqlNative::CanSyntaxCheck() {
     if (!connected || !Conn() || !client) return true;
     unsigned long v = 0;

@@ -59,6 +59,8 @@ public:
     void GetExecMessages(TExecMsgArr& errs) override;
     int AddError(const EDbError* e, TExecMsgArr& errArr) override;
     int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
+    // The server's version as mysql_get_server_version gives it (100611 for 10.6.11); 0 unconnected.
+    unsigned long ServerVersionNumber();
     uint32_t GetServerVsn() override;
     std::unique_ptr<TDBManager> Clone(bool noLock) override;
     int FetchRow(TRawData& raw) override;

@@ -485,6 +485,14 @@ bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecM
         // through the client's code page, which loses what it cannot hold (text outside it, and
         // every character outside the BMP).
         if (d.rawStorage == rsCHAR) d.rawStorage = rsWCHAR;
+        // SQLite keeps any value in any column and its driver gives nothing for a value that is
+        // no date or number of the declared type: dates, times and decimals are read as the
+        // text they are stored as.
+        if (dbType == dbSqlite &&
+            (d.rawStorage == rsDATE || d.rawStorage == rsTIME || d.rawStorage == rsDATETIME ||
+             d.rawStorage == rsDATETIMETZ || d.rawStorage == rsDECIMALSTR ||
+             PosAsciiText(L"numeric", d.typeName) == 1 || PosAsciiText(L"decimal", d.typeName) == 1))
+            d.rawStorage = rsWCHAR;
         if (dbType == dbMySql && d.rawTypeId == -2 && EqualAsciiText(d.typeName, L"bit")) {
             d.rawStorage = rsBITSTR;
             d.colLen = d.colSize * 8;
@@ -761,17 +769,22 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
                     break;
             }
             if (colInfo.rawTypeId == 16384 || colInfo.rawTypeId == 16385) cType = -2;
-            constexpr intptr_t kChunk = 4098, kFull = 4096;
-            std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
+            // Text and binary come in pieces: a first one of 4 KB, then the rest at once when the
+            // driver told its length, else twice the room before. Drivers that convert the whole
+            // value again for every piece (the SQLite driver) so read a long value in a few.
+            const bool pieces = cType == -8 || cType == 1 || cType == -2;
+            const intptr_t term = cType == -8 ? 2 : cType == 1 ? 1 : 0; // the piece's terminator
+            intptr_t cap = 4098;
+            std::vector<uint8_t> chunk(static_cast<size_t>(cap), 0);
             for (;;) {
                 intptr_t ind = 0;
                 int16_t rc = client->Chk(odGetData, client->od.SQLGetData, Hstmt(), uint16_t(colnum), cType,
-                                         chunk.data(), kChunk, &ind);
+                                         chunk.data(), cap, &ind);
                 if (rc == 100) break;
                 if (ind < 0 && ind != -4) break; // NULL
-                intptr_t n = ind;
-                if (ind > kFull || ind == -4) n = cType == -8 ? kFull : cType == 1 ? kChunk - 1 : kChunk;
-                if (cType != -8 && cType != 1 && cType != -2 && n > kChunk) n = kChunk;
+                const intptr_t room = cType == -8 ? (cap - term) & ~intptr_t(1) : cap - term;
+                const bool more = pieces && (ind == -4 || ind > room);
+                intptr_t n = more ? room : std::min(ind, cap);
                 if (isTime) {
                     TSQLDateTime v = RawTimeToWinTime(chunk.data(), st, int(n));
                     v.dtDecimals = uint8_t(colInfo.decimals);
@@ -783,7 +796,9 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
                     buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
                     total = (total < 0 ? 0 : total) + int32_t(n);
                 }
-                if (n < kFull || isTime) break;
+                if (!more || isTime) break;
+                cap = std::max(cap, ind == -4 ? cap * 2 : ind - n + term);
+                chunk.resize(static_cast<size_t>(cap));
             }
             setLen();
             return 0;

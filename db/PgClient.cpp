@@ -872,17 +872,6 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
             put(s.data(), s.size());
             return;
         }
-        case 1560:
-        case 1562: {
-            // The store keeps a bit string as a number, most significant byte first: the text's
-            // last character is bit 0 ("101" is the byte 5).
-            const size_t n = (size_t(len) + 7) / 8;
-            std::string bits(n, '\0');
-            for (int i = 0; i < len; ++i)
-                if (v[len - 1 - i] == '1') bits[n - 1 - size_t(i) / 8] |= char(1 << (i % 8));
-            put(bits.data(), bits.size());
-            return;
-        }
         case 1186: // interval text, ASCII in every style
             put(v, size_t(len));
             return;
@@ -893,18 +882,10 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         case 1266: {
             // DateStyle ISO (set on connect): 2024-01-02 03:04:05.123456+05:30; a time alone gets
             // the ISO time mark in front.
+            // Anything else (infinity, BC dates, years past 9999, 24:00:00) keeps the server's text.
             TSQLDateTime dt;
-            try {
-                if (!ReadPgIsoTime(v, len, oid == 1083 || oid == 1266, dt)) {
-                    std::wstring t = DecodeUtf8(asText());
-                    if (oid == 1083 || oid == 1266) t.insert(0, 1, L'T');
-                    dt = IsoToSQLDateTime(t);
-                }
-            } catch (const EDbValueError&) {
-                // infinity, BC dates: no stored form holds them, and a cell is never guessed.
-                throw std::runtime_error("The date/time value '" + asText() +
-                                         "' cannot be stored as a date/time cell.");
-            }
+            if (!ReadPgIsoTime(v, len, oid == 1083 || oid == 1266, dt))
+                dt = ServerDateTime(DecodeUtf8(asText()), oid == 1083 || oid == 1266);
             // Written in place at the end of the row.
             const int32_t n = dt.GetStoreSize();
             const size_t at = raw.size();

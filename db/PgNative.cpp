@@ -195,11 +195,10 @@ TRawStorage TPGNative::RawIdToStorageId(unsigned oid) {
             return rsDATETIMETZ;
         case 1186:
             return rsINTERVALSTR;
-        case 1560:
-        case 1562:
-            return rsBITSTR;
         default:
-            return rsWCHAR; // as UTF-16 text (uuid, json, arrays, bpchar ...)
+            // As UTF-16 text (uuid, json, arrays, bpchar ...); bit strings as the server writes
+            // them ("0011"): a number would lose their leading zeros and their length.
+            return rsWCHAR;
     }
 }
 

@@ -284,7 +284,7 @@ bool TBaseTableData::AppendCellAt(int nCol, const uint8_t* cell, std::wstring& o
             out += LoadCell<uint8_t>(data, len) ? L"True" : L"False";
             return true;
         case rsFLOAT:
-            out += SqlFloatText(double(LoadCell<float>(data, len)));
+            out += SqlFloatText(LoadCell<float>(data, len));
             return true;
         case rsDOUBLE:
             out += SqlFloatText(LoadCell<double>(data, len));
@@ -334,7 +334,8 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
             return TVariant(LoadCell<int64_t>(data, len));
         case rsUINT64:
             return TVariant(LoadCell<uint64_t>(data, len));
-        case rsFLOAT:
+        case rsFLOAT: // as text, in the float's own digits
+            if (preferString) return TVariant(SqlFloatText(LoadCell<float>(data, len)));
             return TVariant(double(LoadCell<float>(data, len)));
         case rsDOUBLE:
             return TVariant(LoadCell<double>(data, len));
@@ -352,7 +353,7 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
         case rsDATETIME:
         case rsDATETIMETZ: {
             const TSQLDateTime dt = DateOfCell(data, len);
-            if (preferString) return TVariant(dt.ToString());
+            if (preferString || dt.IsText()) return TVariant(dt.ToString());
             return TVariant::DateTime(dt.ToDateTime());
         }
         case rsINTERVAL:

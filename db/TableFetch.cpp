@@ -108,14 +108,8 @@ void AppendTextAsCell(TRawData& out, const TDescRec& col, const char* v, int32_t
         case rsTIME:
         case rsDATETIME:
         case rsDATETIMETZ: {
-            std::wstring t = DecodeUtf8(text);
-            if (col.rawStorage == rsTIME) t.insert(0, 1, L'T');
-            TSQLDateTime dt;
-            try {
-                dt = IsoToSQLDateTime(t);
-            } catch (const EDbValueError&) {
-                bad();
-            }
+            // A value no date-time parts hold (a negative TIME, one of 100 hours) keeps its text.
+            const TSQLDateTime dt = ServerDateTime(DecodeUtf8(text), col.rawStorage == rsTIME);
             std::vector<uint8_t> b(size_t(dt.GetStoreSize()));
             dt.SaveToBuffer(b.data());
             put(b.data(), b.size());

@@ -82,21 +82,17 @@ double ParseFloat(const std::wstring& text) {
 
 } // namespace
 
-std::wstring SqlFloatText(double v) {
-    if (std::isnan(v)) return L"NAN";
-    if (std::isinf(v)) return v < 0 ? L"-INF" : L"INF";
-    if (v == 0) return L"0";
-    // 15 significant digits, then the shortest of them.
-    char buf[64];
-    // As "%.14e" writes it, correctly rounded alike.
-    const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
-    std::string m(buf, size_t(end - buf));
+namespace {
+
+// Scientific text ("-1.5e-07") into the SQL general form.
+std::wstring SqlFloatForm(const char* b, const char* e) {
+    std::string m(b, size_t(e - b));
     const size_t ePos = m.find('e');
-    int exp10 = std::atoi(m.c_str() + ePos + 1);
+    const int exp10 = std::atoi(m.c_str() + ePos + 1);
     std::string mant = m.substr(0, ePos);
     const bool neg = mant[0] == '-';
     if (neg) mant.erase(0, 1);
-    std::string digits = mant.substr(0, 1) + mant.substr(2); // 15 digits, the point dropped
+    std::string digits = mant.substr(0, 1) + (mant.size() > 2 ? mant.substr(2) : std::string());
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     std::string out;
     if (exp10 >= 15 || exp10 < -5) {
@@ -112,6 +108,22 @@ std::wstring SqlFloatText(double v) {
     }
     return Widen((neg ? "-" : "") + out);
 }
+
+template <typename T>
+std::wstring ShortestFloatText(T v) {
+    if (std::isnan(v)) return L"NAN";
+    if (std::isinf(v)) return v < 0 ? L"-INF" : L"INF";
+    if (v == 0) return std::signbit(v) ? L"-0" : L"0";
+    // The shortest digits that read back as the same value.
+    char buf[64];
+    const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+    return SqlFloatForm(buf, end);
+}
+
+} // namespace
+
+std::wstring SqlFloatText(double v) { return ShortestFloatText(v); }
+std::wstring SqlFloatText(float v) { return ShortestFloatText(v); }
 
 TVariant TVariant::DateTime(TDateTime dt) {
     TVariant r;

@@ -109,8 +109,11 @@ private:
         v_;
 };
 
-// Doubles in the general format of up to 15 significant digits with "." and no grouping
-// (exponent form "1.5E20" outside 1E-5 .. 1E15, as the SQL format settings write it).
+// Doubles in the general format with "." and no grouping (exponent form "1.5E20" outside
+// 1E-5 .. 1E15, as the SQL format settings write it), in the fewest significant digits that
+// read back as the same value ("0.30000000000000004" for 0.1 + 0.2); a float in the fewest
+// that read back as the same float, not those of its widened double. "-0" stays "-0".
 std::wstring SqlFloatText(double v);
+std::wstring SqlFloatText(float v);
 
 } // namespace qv

@@ -99,6 +99,53 @@ struct TTok {
     bool lineComment = false;
 };
 
+// PostgreSQL's operator characters: a run of them is one operator, as the server's lexer reads
+// it ("<->", "<->>", "!=-", "->>"), except that "--" and "/*" start a comment, and that a run of
+// several ending in "+" or "-" gives those back unless it holds one of "~!@#%^&|`?" ("=-1" is
+// "=" and a sign).
+bool IsPgOpChar(wchar_t c) {
+    switch (c) {
+        case L'+':
+        case L'-':
+        case L'*':
+        case L'/':
+        case L'<':
+        case L'>':
+        case L'=':
+        case L'~':
+        case L'!':
+        case L'@':
+        case L'#':
+        case L'%':
+        case L'^':
+        case L'&':
+        case L'|':
+        case L'`':
+        case L'?':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The end of the PostgreSQL operator that starts at p.
+const wchar_t* PgOperatorEnd(const wchar_t* p) {
+    const wchar_t* e = p;
+    while (IsPgOpChar(*e)) {
+        if (e > p && ((e[0] == L'-' && e[1] == L'-') || (e[0] == L'/' && e[1] == L'*'))) break;
+        if (e == p && ((e[0] == L'-' && e[1] == L'-') || (e[0] == L'/' && e[1] == L'*'))) break;
+        ++e;
+    }
+    if (e - p > 1) {
+        bool special = false;
+        for (const wchar_t* q = p; q < e; ++q)
+            special = special || std::wstring_view(L"~!@#%^&|`?").find(*q) != std::wstring_view::npos;
+        if (!special)
+            while (e - p > 1 && (e[-1] == L'+' || e[-1] == L'-')) --e;
+    }
+    return e > p ? e : p + 1;
+}
+
 bool IsOperatorText(std::wstring_view t) {
     return t == L"=" || t == L"<>" || t == L"!=" || t == L"<" || t == L">" || t == L"<=" || t == L">=" || t == L"+" ||
            t == L"-" || t == L"*" || t == L"/" || t == L"||" || t == L"%";
@@ -115,18 +162,53 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
     const wchar_t* prevEnd = base;
     // The data lines of each COPY ... FROM STDIN, as the script splitter reads them (the client
     // sends them as they stand).
-    std::vector<TScriptStmt> copies;
-    if (db == dbPostgre)
-        for (const TScriptStmt& st : SplitSqlScript(src, db, L";"))
+    // Each statement's literals are read as the session reads them then: the script's own
+    // SET standard_conforming_strings changes them from the next statement on.
+    std::vector<TScriptStmt> copies, stmts;
+    const bool pg = db == dbPostgre || db == dbRedshift || db == dbGreenplum;
+    if (pg) {
+        stmts = SplitSqlScript(src, db, L";");
+        for (const TScriptStmt& st : stmts)
             if (st.hasData) copies.push_back(st);
-    size_t nextCopy = 0;
+    }
+    size_t nextCopy = 0, nextStmt = 0;
     for (;;) {
+        if (pg) {
+            while (nextStmt < stmts.size() && stmts[nextStmt].end <= size_t(p - base)) ++nextStmt;
+            tk.flags = nextStmt < stmts.size() ? stmts[nextStmt].flags : SqlDialectFlags(db);
+        }
         const TTokenType tt = GetToken(p, tk, delim, false, false);
         if (tt == ttEof) break;
         TTok t;
         t.s = uint32_t(tk.p - base);
         t.e = uint32_t(t.s + tk.len);
         t.tt = tt;
+        if (pg && tt == ttSymbol && IsPgOpChar(*tk.p)) {
+            // One operator as the server reads it, never split by spacing or a line wrap.
+            const wchar_t* e = PgOperatorEnd(tk.p);
+            if (e > tk.p + tk.len) {
+                t.e = uint32_t(e - base);
+                p = e;
+            }
+        }
+        // A literal's prefix is part of it ("B'0101'", "X'1f'", "U&'d\0061t'", U&"name"): no
+        // blank or line break may come between them.
+        if (pg && tt == ttIdent && tk.len <= 2) {
+            const wchar_t* q = tk.p + tk.len;
+            const bool uAmp =
+                tk.len == 1 && (*tk.p == L'u' || *tk.p == L'U') && q[0] == L'&' && (q[1] == L'\'' || q[1] == L'"');
+            const bool bx =
+                tk.len == 1 && std::wstring_view(L"bBxXnN").find(*tk.p) != std::wstring_view::npos && q[0] == L'\'';
+            if (uAmp || bx) {
+                const wchar_t* open = uAmp ? q + 1 : q;
+                const wchar_t* end = *open == L'"'
+                                         ? SqlSkipQuotedName(open, nullptr)
+                                         : SqlSkipString(open, nullptr, !uAmp && (tk.flags & sdBackslashStrings));
+                t.e = uint32_t(end - base);
+                t.tt = *open == L'"' ? ttDelimIdent : ttString;
+                p = end;
+            }
+        }
         // psql's own commands ("\set", "\pset null ...", "\gset") run to the end of their line and
         // are its words, not SQL: they are kept as they stand, like a line comment.
         if (db == dbPostgre && tt == ttSymbol && *tk.p == L'\\' && (tk.p == base || tk.p[-1] <= L' ') &&

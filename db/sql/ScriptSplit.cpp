@@ -147,7 +147,8 @@ namespace {
 
 class TSplitter {
 public:
-    TSplitter(std::wstring_view text, TDbType t, std::wstring_view delim) : s_(text), t_(t) {
+    TSplitter(std::wstring_view text, TDbType t, std::wstring_view delim, unsigned serverVersion)
+        : s_(text), t_(t), serverVersion_(serverVersion) {
         tsql_ = t == dbSqlServer || t == dbSybASE || t == dbSybASA;
         pg_ = t == dbPostgre || t == dbRedshift || t == dbGreenplum;
         mysql_ = t == dbMySql;
@@ -256,7 +257,15 @@ private:
                 if (span == ssStringLit && pg_ && SqlIsUnicodeQuote(base + i, base))
                     after = SqlSkipString(base + i, end, false);
                 if (span != ssNone) {
-                    if (span != ssLineComment && span != ssBlockComment) {
+                    // MySQL's executable comments ("/*!40101 SET NAMES utf8mb4 */") are code, as
+                    // the client sends them; one newer than the server stays a comment.
+                    unsigned ver = 0;
+                    if (span == ssBlockComment && mysql_ && SqlIsExecutableComment(base + i, end, &ver) &&
+                        (serverVersion_ == 0 || ver <= serverVersion_))
+                        span = ssNone;
+                    if (span == ssNone) {
+                        hasCode_ = true;
+                    } else if (span != ssLineComment && span != ssBlockComment) {
                         hasCode_ = true;
                         if (span == ssStringLit) StringValue(i, size_t(after - base));
                     } else
@@ -265,6 +274,7 @@ private:
                     continue;
                 }
             }
+            const bool codeBefore = hasCode_;
             hasCode_ = true;
             if (c == L';' && pkgEnd_) { // the ";" after a package's last END is part of it
                 EndStatement(i + 1, i + 1, true);
@@ -272,6 +282,7 @@ private:
                 continue;
             }
             if (!lineDelim_ && MatchText(i, delim_) && SymbolDelimEnds()) {
+                hasCode_ = codeBefore; // a piece of only comments before it is no statement
                 delimMet_ = true;
                 EndStatement(i, i + delim_.size(), delim_ == L";");
                 i += delim_.size();
@@ -320,6 +331,7 @@ private:
 
     std::wstring_view s_;
     TDbType t_;
+    unsigned serverVersion_ = 0;
     std::wstring delim_;
     bool lineDelim_ = false; // the delimiter counts only alone on its line
     unsigned flags_ = 0;
@@ -589,7 +601,7 @@ private:
         else if (copyWords_ == 1 && EqWord(w, L"from"))
             copyWords_ = 2;
         else if (copyWords_ == 2)
-            copyWords_ = EqWord(w, L"stdin") ? 3 : 1;
+            copyWords_ = EqWord(w, L"stdin") || EqWord(w, L"stdout") ? 3 : 1; // the server reads STDOUT as STDIN
     }
 
     // A string literal [b, e) of the statement: a SET's value.
@@ -637,6 +649,7 @@ private:
             st.kind = kind_;
             st.routinePos = routinePos_;
             st.atSemicolon = atSemicolon;
+            st.flags = Flags();
             if (copyWords_ == 3) CopyData(st, next);
         }
         quoting_.End();
@@ -688,12 +701,14 @@ private:
 
 } // namespace
 
-std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim) {
-    return TSplitter(script, dbType, batchDelim).Run().stmts;
+std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim,
+                                        unsigned serverVersion) {
+    return TSplitter(script, dbType, batchDelim, serverVersion).Run().stmts;
 }
 
-TScriptSplit SplitSqlScriptFull(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim) {
-    return TSplitter(script, dbType, batchDelim).Run();
+TScriptSplit SplitSqlScriptFull(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim,
+                                unsigned serverVersion) {
+    return TSplitter(script, dbType, batchDelim, serverVersion).Run();
 }
 
 } // namespace qv

@@ -10,7 +10,8 @@
 //     or inside the BEGIN ... END of a CREATE FUNCTION / PROCEDURE (BEGIN ATOMIC bodies) does
 //     not split; the script's own SET statements change how literals read from the next
 //     statement on (TSessionQuoting below; E'...' always takes escapes, U&'...' never);
-//   - PostgreSQL: the lines after a COPY ... FROM STDIN up to a "\." line are its data;
+//   - PostgreSQL: the lines after a COPY ... FROM STDIN (or STDOUT, which the server reads as
+//     STDIN) up to a "\." line are its data;
 //   - SQLite: a CREATE TRIGGER's BEGIN ... END body keeps its ";", as the sqlite3 shell does;
 //   - MySQL: a DELIMITER line at the start of a statement sets the delimiter for what follows;
 //     a line starting with "--" before a statement is the client's comment; sql_mode set by the
@@ -68,6 +69,7 @@ struct TScriptStmt {
     TStmtKind kind = skOther;
     size_t routinePos = 0;    // CREATE / ALTER PROCEDURE or FUNCTION: where that word starts, else 0
     bool atSemicolon = false; // it was ended by a ";" (not part of it)
+    unsigned flags = 0;       // the dialect flags (SqlScan.h) its text was read with (TSessionQuoting)
     // PostgreSQL "COPY ... FROM STDIN": the data lines that follow it in the script, as psql
     // reads them, [dataBegin, dataEnd) up to the "\." line (or the end of the text). They are
     // the statement's input, never statements of their own.
@@ -129,8 +131,13 @@ private:
     bool modeAdds_ = false, modeAnsi_ = false, modeNoBackslash_ = false, modeSet_ = false;
 };
 
-std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim);
+// serverVersion: MySQL's executable comments ("/*!50001 ... */", "/*M!100100 ... */") are code
+// when their version is at most this one (as mysql_get_server_version gives it; 0: every one),
+// as the client sends them and the server runs them; the others are comments.
+std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim,
+                                        unsigned serverVersion = 0);
 // The same pass with the comments and the final delimiter.
-TScriptSplit SplitSqlScriptFull(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim);
+TScriptSplit SplitSqlScriptFull(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim,
+                                unsigned serverVersion = 0);
 
 } // namespace qv

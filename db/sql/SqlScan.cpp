@@ -185,4 +185,22 @@ TSqlSpan SqlSpanAt(const wchar_t* p, const wchar_t* end, wchar_t prev, unsigned 
     return ssNone;
 }
 
+bool SqlIsExecutableComment(const wchar_t* p, const wchar_t* end, unsigned* version) {
+    auto at = [&](const wchar_t* q) { return end ? (q < end ? *q : L'\0') : *q; };
+    if (at(p) != L'/' || at(p + 1) != L'*') return false;
+    const wchar_t* q = p + 2;
+    if (at(q) == L'M' && at(q + 1) == L'!') ++q;
+    if (at(q) != L'!') return false;
+    ++q;
+    unsigned v = 0;
+    int digits = 0;
+    while (digits < 6 && at(q) >= L'0' && at(q) <= L'9') {
+        v = v * 10 + unsigned(at(q) - L'0');
+        ++q;
+        ++digits;
+    }
+    if (version) *version = digits >= 5 ? v : 0;
+    return true;
+}
+
 } // namespace qv

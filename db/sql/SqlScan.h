@@ -71,6 +71,11 @@ inline bool SqlIsUnicodeQuote(const wchar_t* p, const wchar_t* begin) {
     return *p == L'\'' && p - begin >= 2 && p[-1] == L'&' && (p[-2] == L'u' || p[-2] == L'U');
 }
 
+// MySQL's executable comment at p ("/*!" or MariaDB's "/*M!", p at the "/"): the version that
+// follows the "!" (five or six digits, 0 when none) is set in *version. The server runs the
+// comment's text when its own version is at least that; a version of 0 always runs.
+bool SqlIsExecutableComment(const wchar_t* p, const wchar_t* end, unsigned* version);
+
 // The closing character of a quoted name opened by c ("]" for "[").
 inline wchar_t SqlCloseQuote(wchar_t c) { return c == L'[' ? L']' : c; }
 

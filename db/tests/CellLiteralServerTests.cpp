@@ -141,6 +141,7 @@ const std::vector<TLitCase>& PgCases() {
          {L"'1 year 2 mons 3 days 04:05:06.5'", L"'-3 days'", L"'00:00:00.000001'", L"'-1 year -2 mons'"}},
         {"uuid", L"uuid", {L"'6b29fc40-ca47-1067-b31d-00dd010662da'"}},
         {"bit", L"bit(12)", {L"B'000000000101'", L"B'111111111111'"}},
+        {"varbit", L"varbit", {L"B'0011'", L"B'11'", L"B'" + Repeat(L"1", 70) + L"'", L"B''"}},
     };
     return cases;
 }
@@ -166,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Clients, PgLiterals,
                                                       dcPgLib,
                                                       nullptr,
                                                       {rsWCHAR, rsBINARY, rsINT16, rsINT32, rsINT64, rsFLOAT, rsDOUBLE,
-                                                       rsBITSTR, rsBOOL, rsDATE, rsTIME, rsDATETIME, rsDATETIMETZ,
-                                                       rsINTERVALSTR, rsDECIMALSTR}},
+                                                       rsBOOL, rsDATE, rsTIME, rsDATETIME, rsDATETIMETZ, rsINTERVALSTR,
+                                                       rsDECIMALSTR}},
                                            TLitTarget{"Odbc",
                                                       dbPostgre,
                                                       dcOdbc,
@@ -250,6 +251,48 @@ INSTANTIATE_TEST_SUITE_P(Clients, MyLiterals,
                                            TLitTarget{"Odbc", dbMySql, dcOdbc, L"MariaDB Unicode", MyKinds()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Dates and times no date-time parts hold: every row is fetched (none stops the fetch), each
+// shows as the server writes it, and its literal stores the same value again.
+TEST(ServerTexts, ValuesNoCellPartsHoldComeBackAsTheServerWritesThem) {
+    struct TCase {
+        TLitTarget target;
+        TLitCase values;
+        std::vector<std::wstring> shown;
+    };
+    const TCase cases[] = {
+        {{"PostgreSQL", dbPostgre, dcPgLib, nullptr, {}},
+         {"date", L"date", {L"'2020-02-29'", L"'infinity'", L"'-infinity'", L"'0044-03-15 BC'", L"'10000-01-01'"}},
+         {L"2020-02-29", L"infinity", L"-infinity", L"0044-03-15 BC", L"10000-01-01"}},
+        {{"PostgreSQL", dbPostgre, dcPgLib, nullptr, {}},
+         {"timestamp",
+          L"timestamp",
+          {L"'infinity'", L"'0044-03-15 10:00:00 BC'", L"'12345-06-07 08:09:10'", L"'2020-01-02 03:04:05'"}},
+         {L"infinity", L"0044-03-15 10:00:00 BC", L"12345-06-07 08:09:10", L"2020-01-02 03:04:05"}},
+        {{"PostgreSQL", dbPostgre, dcPgLib, nullptr, {}},
+         {"time", L"time", {L"'23:59:59'", L"'24:00:00'"}},
+         {L"23:59:59", L"24:00:00"}},
+        // Bit strings are their digits: "0011" and "11" are two values, a long one no number.
+        {{"PostgreSQL", dbPostgre, dcPgLib, nullptr, {}},
+         {"varbit", L"varbit", {L"B'0011'", L"B'11'", L"B'" + std::wstring(70, L'1') + L"'"}},
+         {L"0011", L"11", std::wstring(70, L'1')}},
+        {{"MariaDB", dbMySql, dcMySql, nullptr, {}},
+         {"time",
+          L"time",
+          {L"'12:00:00'", L"timediff('2020-01-01 00:00:00', '2020-01-01 01:02:03')", L"'100:00:00'", L"'838:59:59'",
+           L"'-838:59:59'", L"'24:30:00'"}},
+         {L"12:00:00", L"-01:02:03", L"100:00:00", L"838:59:59", L"-838:59:59", L"24:30:00"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.target.name) + " " + c.values.name);
+        const auto m = Connect(c.target);
+        RoundTrip(*m, c.target.db, c.values);
+        auto t = Query(*m, L"select v from qv_lit where id < 1000 order by id");
+        ASSERT_EQ(t->RowsCnt(), int(c.shown.size()));
+        for (int r = 0; r < t->RowsCnt(); ++r) EXPECT_EQ(t->GetCell(0, r), c.shown[size_t(r)]);
+        Exec(*m, L"drop table if exists qv_lit");
+    }
+}
+
 // ---- SQLite through ODBC ----------------------------------------------------------------------
 
 TEST(SqliteLiterals, EveryValueComesBackFromItsLiteral) {
@@ -272,8 +315,37 @@ TEST(SqliteLiterals, EveryValueComesBackFromItsLiteral) {
         SCOPED_TRACE(c.name);
         kinds.insert(RoundTrip(*m, dbSqlite, c));
     }
-    for (const TRawStorage k : {rsWCHAR, rsBINARY, rsINT64, rsDOUBLE, rsDATE, rsDATETIME})
+    for (const TRawStorage k : {rsWCHAR, rsBINARY, rsINT64, rsDOUBLE})
         EXPECT_TRUE(kinds.count(k)) << "kind " << int(k) << " not reached";
+    Exec(*m, L"drop table if exists qv_lit");
+}
+
+// SQLite keeps any value in any column: in one without a declared type, and values that are no
+// date or number in a DATE, DATETIME or NUMERIC column, each shows as it is stored, and its
+// literal stores it again.
+TEST(SqliteLiterals, ValuesOfAnyTypeInAnyColumnShowAsStored) {
+    const auto m = Connect(TLitTarget{"Odbc", dbSqlite, dcOdbc, L"SQLite3", {}});
+    Exec(*m, L"drop table if exists qv_any");
+    Exec(*m, L"create table qv_any (id integer, u, d date, t datetime, n numeric)");
+    Exec(*m, L"insert into qv_any values (1, 'text', 'not a date', 'soon', 'abc')");
+    Exec(*m, L"insert into qv_any values (2, 42, '2020-02-29', '2020-01-02 03:04:05', 12.5)");
+    Exec(*m, L"insert into qv_any values (3, 'x' || char(10) || 'y', '', 'later', '12abc')");
+    auto t = Query(*m, L"select u, d, t, n from qv_any order by id");
+    const std::vector<std::vector<std::wstring>> want = {{L"text", L"not a date", L"soon", L"abc"},
+                                                         {L"42", L"2020-02-29", L"2020-01-02 03:04:05", L"12.5"},
+                                                         {L"x\ny", L"", L"later", L"12abc"}};
+    ASSERT_EQ(t->RowsCnt(), 3);
+    Exec(*m, L"insert into qv_any values (4, x'41ff00', null, null, null)");
+    auto blob = Query(*m, L"select u from qv_any where id = 4");
+    EXPECT_EQ(blob->GetCell(0, 0), L"0x41FF00"); // a blob in it shows its bytes
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(t->GetCell(c, r), want[size_t(r)][size_t(c)]) << r << ":" << c;
+    Exec(*m, L"drop table if exists qv_any");
+    for (const TLitCase& c : {TLitCase{"untyped", L"", {L"'text'", L"x'00015C27FF'", L"''"}},
+                              TLitCase{"date", L"date", {L"'not a date'", L"'2020-02-29'"}}}) {
+        SCOPED_TRACE(c.name);
+        RoundTrip(*m, dbSqlite, c);
+    }
     Exec(*m, L"drop table if exists qv_lit");
 }
 
@@ -334,7 +406,7 @@ TEST(PgLiteralKinds, CellsOfOtherClientsComeBackFromTheirLiterals) {
                        {"bit into bit", rsBIT, 0, L"1", L"bit(1)", L"1"},
                        {"bit into boolean", rsBIT, 0, L"1", L"boolean", nullptr},
                        {"boolean", rsBOOL, 0, L"false", L"boolean", nullptr},
-                       {"bits", rsBITSTR, 12, L"000000000101", L"bit(12)", nullptr},
+                       {"bits", rsBITSTR, 12, L"000000000101", L"bit(12)", L"000000000101"},
                    });
 }
 

@@ -117,8 +117,8 @@ TEST_F(PgNative, RawCellsPerType) {
     std::memcpy(&f8, c[9].second.data(), 8);
     EXPECT_EQ(f8, 1.5);
     EXPECT_EQ(Str(c[10].second), "12.50");
-    // A bit string is a number, most significant byte first: B'101' is 5.
-    EXPECT_EQ(c[11].second, std::vector<uint8_t>{0x05});
+    // A bit string is its digits as UTF-16 text: "101".
+    EXPECT_EQ(c[11].second, (std::vector<uint8_t>{'1', 0, '0', 0, '1', 0}));
     // Dates are stored date-time buffers, not their text.
     TSQLDateTime d;
     d.ReadFromBuffer(c[12].second.data(), c[12].second.size());

@@ -130,6 +130,19 @@ TEST(ScriptSplit, EachKindAsItsClient) {
          L";",
          L"select 1;\ncopy t from stdin;\n  \n",
          {L"select 1", L"copy t from stdin"}},
+        {"COPY FROM STDOUT takes data lines as FROM STDIN does",
+         dbPostgre,
+         L";",
+         L"copy t from stdout;\nx\tdrop table important;\n\\.\nselect 2",
+         {L"copy t from stdout", L"select 2"}},
+        {"MySQL executable comments are statements, a plain comment none",
+         dbMySql,
+         L";",
+         L"/*!40101 SET NAMES utf8mb4 */;\n/* plain; */;\n/*M!100100 SET @a = 1 */;\n/*!50003 CREATE*/ /*!50003 "
+         L"TRIGGER tr "
+         L"BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1; */;",
+         {L"/*!40101 SET NAMES utf8mb4 */", L"/*M!100100 SET @a = 1 */",
+          L"/*!50003 CREATE*/ /*!50003 TRIGGER tr BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1; */"}},
         {"the MySQL client drops a -- line before a statement",
          dbMySql,
          L";",
@@ -154,6 +167,20 @@ TEST(ScriptSplit, EachKindAsItsClient) {
         SCOPED_TRACE(c.rule);
         EXPECT_EQ(Split(c.script, c.t, c.delim), c.stmts);
     }
+}
+
+// An executable comment newer than the server is a comment: the server would skip its text.
+TEST(ScriptSplit, ExecutableCommentsNewerThanTheServerAreComments) {
+    const std::wstring script =
+        L"/*M!999999 select 1 */;\n/*!40101 select 2 */;\n/*M!100612 select 3 */;\n/*! select 4 */";
+    std::vector<std::wstring> got;
+    for (const TScriptStmt& s : SplitSqlScript(script, dbMySql, L";", 100611))
+        got.push_back(script.substr(s.begin, s.end - s.begin));
+    EXPECT_EQ(got, (TStmts{L"/*!40101 select 2 */", L"/*! select 4 */"}));
+    const std::vector<TScriptStmt> copy = SplitSqlScript(L"copy t from stdout;\nrow\n\\.\n", dbPostgre, L";");
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_TRUE(copy[0].hasData);
+    EXPECT_EQ(copy[0].dataEnd - copy[0].dataBegin, 4u);
 }
 
 TEST(ScriptSplit, LinesAreCountedOnceAndRight) {

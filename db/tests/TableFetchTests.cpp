@@ -193,8 +193,9 @@ TEST_F(PgFetch, EveryStorageKindRoundTrips) {
                {"timestamp", "'2024-02-29 13:14:15.123456'", rsDATETIME, "2024-02-29 13:14:15.123456000"},
                {"timestamptz", "'2024-02-29 13:14:15.25+00'", rsDATETIMETZ, "2024-02-29 18:44:15.250000000 +05:30"},
                {"interval", "'1 year 2 mons 3 days 04:05:06.5'", rsINTERVALSTR, "1 year 2 mons 3 days 04:05:06.5"},
-               {"bit(3)", "B'101'", rsBITSTR, "05"},
-               {"varbit", "B'100000000'", rsBITSTR, "0100"},
+               // Bit strings are their digits: a number would lose leading zeros and length.
+               {"bit(3)", "B'001'", rsWCHAR, "001"},
+               {"varbit", "B'100000000'", rsWCHAR, "100000000"},
                {"uuid", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'", rsWCHAR, "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
                {"oid", "4000000000", rsUINT32, "4000000000"},
            });
@@ -449,7 +450,9 @@ TEST_P(OdbcFetch, ValuesRoundTrip) {
         {pg   ? "timestamp(3)"
          : my ? "datetime(3)"
               : "timestamp",
-         "'2024-02-29 13:14:15.250'", rsDATETIME, "2024-02-29 13:14:15.250000000"},
+         // SQLite keeps a time stamp as the text it was given.
+         "'2024-02-29 13:14:15.250'", k == dbSqlite ? rsWCHAR : rsDATETIME,
+         k == dbSqlite ? "2024-02-29 13:14:15.250" : "2024-02-29 13:14:15.250000000"},
     };
     if (pg || my) {
         cases.push_back({"varchar(10)", "'a\xF0\x9F\x98\x80z'", rsWCHAR, "a\xF0\x9F\x98\x80z"});

@@ -27,12 +27,40 @@ TRect ClampToData(const TTableData& tbl, TRect r) {
 std::wstring WhatText(const std::exception& e) { return ExceptionText(e); }
 
 // Splits text into lines at line feeds (a carriage return before one is dropped) and each line
-// into fields at tabs; one line break at the very end ends the last line.
+// into fields at tabs; one line break at the very end ends the last line. A field that starts
+// with a double quote and has its closing one is enclosed, as spreadsheets write it: tabs and
+// line breaks inside it are its own, a doubled quote is one.
 std::vector<std::vector<std::wstring>> SplitTable(const std::wstring& text) {
     std::vector<std::vector<std::wstring>> rows(1);
     std::wstring field;
+    bool fieldStart = true;
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
+        if (fieldStart && c == L'"') {
+            std::wstring inner;
+            size_t j = i + 1;
+            bool closed = false;
+            for (; j < text.size(); ++j) {
+                if (text[j] != L'"') {
+                    inner += text[j];
+                } else if (j + 1 < text.size() && text[j + 1] == L'"') {
+                    inner += L'"';
+                    ++j;
+                } else {
+                    closed = true;
+                    break;
+                }
+            }
+            const bool ends = closed && (j + 1 >= text.size() || text[j + 1] == L'\t' || text[j + 1] == L'\n' ||
+                                         text[j + 1] == L'\r');
+            if (ends) {
+                field = std::move(inner);
+                i = j;
+                fieldStart = false;
+                continue;
+            }
+        }
+        fieldStart = c == L'\t' || c == L'\n';
         if (c == L'\t') {
             rows.back().push_back(field);
             field.clear();
@@ -123,17 +151,15 @@ TPastePlan PlanPaste(std::wstring text, bool headerLine, const std::vector<TRect
         if (!text.empty() && text.back() == L'\r') text.pop_back();
     }
     if (text.empty() && headerLine) return plan; // the header alone: no rows to paste
-    const size_t firstLf = text.find(L'\n');
-    const std::wstring first = text.substr(0, firstLf);
-    const int tabs = int(std::count(first.begin(), first.end(), L'\t'));
-    const int lfs = int(std::count(text.begin(), text.end(), L'\n'));
+    auto table = SplitTable(text);
+    const int tabs = int(table[0].size()) - 1;
+    const int lfs = int(table.size()) - 1;
     if (tabs == 0 && lfs == 0) {
         if (sel.empty()) return plan;
         plan.kind = TPasteKind::pkFill;
-        plan.rows = {{text}};
+        plan.rows = {{table[0][0]}};
         return plan;
     }
-    auto table = SplitTable(text);
     if (!headerLine && sel.size() == 1) {
         const TRect r = NormRect(sel[0]);
         if (r.right - r.left == tabs && r.bottom - r.top == lfs) {

@@ -155,6 +155,7 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
     std::wstring sep(1, separ);
     if (csv && fmt && fmt->valueSep) sep.assign(1, fmt->valueSep);
     const bool columnar = separ == L' ';
+    const bool tabbed = separ == L'\t' && !asScript;
     const bool pad = beautifyCode && separ != L'\t';
     const wchar_t quote = csv ? (fmt ? fmt->valueDel : L'"') : wchar_t(0);
     const std::wstring nullText = fmt ? fmt->nullVlaue : std::wstring();
@@ -174,8 +175,8 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
     // A value as written: enclosed for CSV (the closing character doubled inside, so the
     // value reads back whole whatever the delimiter), set to its column's width or freed of
     // line breaks when beautifying.
-    auto formatted = [&](std::wstring s, int c) {
-        if (quote != 0) {
+    auto formatted = [&](std::wstring s, int c, bool isNull = false) {
+        if (quote != 0 && !isNull) {
             const wchar_t close = ClosingOf(quote);
             std::wstring q(1, quote);
             for (wchar_t ch : s) {
@@ -189,10 +190,23 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
                 const std::size_t w = std::size_t(cols[std::size_t(c - rg.left)]);
                 s.resize(w, L' ');
             }
-            for (wchar_t& ch : s)
-                if (ch == L'\r' || ch == L'\n') ch = L' ';
+            // Inside CSV quotes a line break is part of the value.
+            if (quote == 0)
+                for (wchar_t& ch : s)
+                    if (ch == L'\r' || ch == L'\n') ch = L' ';
         }
         return s;
+    };
+    // Tab-separated text as spreadsheets read it: a value holding a tab or a line break, or
+    // starting with a double quote, is enclosed in double quotes, those inside doubled.
+    auto tabQuoted = [](std::wstring& line, std::size_t at) {
+        if (line.find_first_of(L"\t\r\n", at) == std::wstring::npos && (at >= line.size() || line[at] != L'"')) return;
+        std::wstring q(1, L'"');
+        for (std::size_t i = at; i < line.size(); ++i) {
+            q += line[i];
+            if (line[i] == L'"') q += L'"';
+        }
+        line.replace(at, std::wstring::npos, q + L'"');
     };
 
     std::wstring head;
@@ -219,10 +233,17 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
     const bool batches = fmt && asScript && fmt->batchRows > 0 && (fmt->insertBatchDel || fmt->addProgress);
     if (batches && CountsRowsInBatches(db)) exp.WriteWideStr(L"SET NOCOUNT ON\r\nGO\r\n");
     // A cell's text appended as formatted gives it, without a string of its own (no padding).
+    // NULL is its text outside the quotes, so that a CSV reader tells it from an empty value.
     auto appendCell = [&](std::wstring& line, int c, const std::uint8_t* cell) {
+        const std::size_t start = line.size();
         const std::size_t at = line.size() + (quote != 0 ? 1 : 0);
         if (quote != 0) line += quote;
-        if (!tbl.AppendCellAt(c - 1, cell, line)) line += nullText;
+        if (!tbl.AppendCellAt(c - 1, cell, line)) {
+            line.resize(start);
+            line += nullText;
+            return;
+        }
+        if (tabbed) tabQuoted(line, start);
         if (quote == 0) return;
         const wchar_t close = ClosingOf(quote);
         if (line.find(close, at) != std::wstring::npos) {
@@ -268,7 +289,8 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
             } else if (in && !pad) {
                 appendCell(line, c, cellOf(c));
             } else if (in) {
-                line += formatted(tbl.CellIsNull(c - 1, r - 1) ? nullText : tbl.GetCell(c - 1, r - 1), c);
+                const bool isNull = tbl.CellIsNull(c - 1, r - 1);
+                line += formatted(isNull ? nullText : tbl.GetCell(c - 1, r - 1), c, isNull);
             } else if (pad && columnar) {
                 line += std::wstring(std::size_t(cols[std::size_t(c - rg.left)]), L' ');
             }
@@ -330,6 +352,8 @@ std::wstring ValueText(const TVariant& v, TRawStorage storage, const TExportForm
         if (storage != rsDATE) s += (s.empty() ? L"" : L" ") + FormatDateTimeText(dt, timeFmt);
         return s;
     }
+    // A float in its own digits, not those of the double it was widened to.
+    if (storage == rsFLOAT && v.Kind() == vkDouble) return SqlFloatText(float(v.ToDouble()));
     return v.ToText();
 }
 
@@ -337,7 +361,7 @@ std::wstring JsonValue(const TVariant& v, TRawStorage storage, const TExportForm
     if (v.IsEmpty()) return L"null";
     if (v.Kind() == vkBool) return v.ToInt64() ? L"true" : L"false";
     if (v.IsNumeric() && v.Kind() != vkDateTime) {
-        if (v.IsOrdinal() || std::isfinite(v.ToDouble())) return v.ToText();
+        if (v.IsOrdinal() || std::isfinite(v.ToDouble())) return ValueText(v, storage, fmt);
     }
     const std::wstring s = ValueText(v, storage, fmt);
     return ascii ? JsonQuoteAscii(s) : JsonQuote(s);

@@ -6,6 +6,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
 #include "db/DbUnit.h"
+#include "db/MySqlNative.h"
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
 #include "exec/worker/TableShow.h"
@@ -137,9 +138,15 @@ struct TSyntaxCheckRec::TScan {
     }
 
     // The statement's head: blanks and comments (not for SQL Server and Sybase ASE, where a
-    // comment in front of a routine is kept with it), for Oracle also "/" characters.
+    // comment in front of a routine is kept with it), for Oracle also "/" characters. PostgreSQL
+    // and MySQL runs (not checks) send a block comment in front with the statement, as their
+    // clients do:
+    // planner hints ("/*+ SeqScan(t) */") are read only from there, and MySQL's executable
+    // comments are the statement itself.
     size_t SkipHead(size_t p, size_t end, int& line) const {
         const bool comments = Db() != dbSqlServer && Db() != dbSybASE;
+        const bool keepBlock = kind != TRunKind::SyntaxCheck &&
+                               (Db() == dbPostgre || Db() == dbRedshift || Db() == dbGreenplum || Db() == dbMySql);
         const unsigned flags = SqlDialectFlags(Db());
         const wchar_t* const base = r.Buf().data();
         while (p < end) {
@@ -153,6 +160,7 @@ struct TSyntaxCheckRec::TScan {
                 const wchar_t* after = nullptr;
                 const TSqlSpan s = SqlSpanAt(base + p, base + end, p ? r.Buf()[p - 1] : 0, flags, &after);
                 if (s != ssLineComment && s != ssBlockComment) break;
+                if (s == ssBlockComment && keepBlock) break;
                 const size_t q = size_t(after - base);
                 line +=
                     int(std::count(r.Buf().begin() + std::ptrdiff_t(p), r.Buf().begin() + std::ptrdiff_t(q), L'\n'));
@@ -328,6 +336,12 @@ struct TSyntaxCheckRec::TScan {
     void Quiet(const std::wstring& stmt, int line) {
         TExecMsgArr msgs;
         r.dbm.lastError.clear();
+        // The user's own script piece: MySQL runs one of several statements as its client does.
+        struct TPiece {
+            TDBManager& dbm;
+            explicit TPiece(TDBManager& d) : dbm(d) { dbm.scriptPiece = true; }
+            ~TPiece() { dbm.scriptPiece = false; }
+        } piece(r.dbm);
         const bool ok = ExecSql(r.dbm, stmt, true, &msgs, nullptr);
         for (TExecMessage& m : msgs) {
             if (m.errType == 0 || m.errType == 4) continue; // part of lastError below
@@ -482,6 +496,8 @@ void TSyntaxCheckRec::Begin() {
     else
         ownBreak_ = false;
     trigCheck.clear();
+    if (auto* my = dynamic_cast<TMySqlNative*>(&dbm); my && dbm.connected)
+        serverVersion_ = unsigned(my->ServerVersionNumber());
     // The display maps a run's server messages through the run (installed once, thread-safe).
     static const bool installed = (TableShowProcessErrors() = &ShowProcessErrors, true);
     (void)installed;
@@ -627,7 +643,7 @@ int TSyntaxCheckRec::Execute() {
 
 void TSyntaxCheckRec::ScanBuffer(TScan& scan, bool final) {
     TSyntaxCheckRec& r = *this;
-    TScriptSplit split = SplitSqlScriptFull(r.Buf(), r.dbm.dbType, r.batchDelim);
+    TScriptSplit split = SplitSqlScriptFull(r.Buf(), r.dbm.dbType, r.batchDelim, r.serverVersion_);
     // With more text to come, only statements that no restart can undo are processed, and only
     // those before the one the end of the text cut off.
     if (!final && (!split.settled || split.fellBack)) return;

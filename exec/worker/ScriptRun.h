@@ -140,6 +140,7 @@ private:
     bool slowNoted_ = false;
     int walkLine_ = 0;                  // the line of the statement that lastStmtPos stands on
     int bufLine_ = 0;                   // the editor line of buf's first line
+    unsigned serverVersion_ = 0;        // MySQL: the server's version, for executable comments
     size_t doneUpTo_ = 0;               // statements and notes of buf before this offset were processed
     const std::wstring* src_ = nullptr; // a buffer run's text, read in place during the run
     friend struct TPositionMap;

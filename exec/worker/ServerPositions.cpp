@@ -20,7 +20,9 @@ namespace {
 // What a PostgreSQL client of the .NET kind appends to every server message.
 constexpr std::wstring_view kPgTail = L";\nError while executing the query";
 
-// "line N" (the server's 1-based line of the sent text) becomes the editor's 1-based line.
+// "line N" (the server's 1-based line of the sent text) becomes the editor's 1-based line. Not
+// for PostgreSQL: its "line N" counts in a routine's body ("PL/pgSQL function f() line 6") or
+// is the user's own RAISE text, and only the position is the editor's.
 void RenumberLineRefs(std::wstring& text, int sentLine, int editorLine) {
     if (sentLine == editorLine) return;
     const std::wstring from = L"line " + IntToW(sentLine), to = L"line " + IntToW(editorLine);
@@ -211,7 +213,8 @@ bool TSyntaxCheckRec::ProcessErrors(int first, TExecMsgArr& arr, int headerLines
         if (hasLine) {
             const int sent = m.errLine;
             if (headerLines > 0 && m.errLine > 0) m.errLine = std::max(0, m.errLine - headerLines);
-            if (m.errType == 0 && curLine != 0) RenumberLineRefs(m.errMsg, sent + 1, m.errLine + curLine + 1);
+            if (m.errType == 0 && curLine != 0 && !dbm.isPG())
+                RenumberLineRefs(m.errMsg, sent + 1, m.errLine + curLine + 1);
         }
         // A line the statement does not have is its first line (before locating the column, so
         // the mark lands on that line's text).
@@ -259,7 +262,7 @@ bool TSyntaxCheckRec::ProcessErrors(int first, TExecMsgArr& arr, int headerLines
             }
         }
         if (m.errLine >= stmtLines) m.errLine = 0;
-        if (!hasLine && m.errType == 0 && curLine != 0)
+        if (!hasLine && m.errType == 0 && curLine != 0 && !dbm.isPG())
             RenumberLineRefs(m.errMsg, m.errLine + 1, m.errLine + curLine + 1);
         // Columns of the statement's first line count from the statement's start.
         if (m.errLine == 0) {

@@ -1,10 +1,14 @@
 // The variant: kinds kept apart, SQL-format text and the numeric conversions.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/TextCodec.h"
 #include "foundation/Variant.h"
 
 namespace qv {
@@ -52,27 +56,55 @@ TEST(Variant, DateTimeIsNotADouble) {
     EXPECT_FALSE(d.IsOrdinal());
 }
 
-TEST(Variant, DoublesUseTheSqlFormatWithFifteenDigits) {
+TEST(Variant, DoublesPrintTheShortestTextThatReadsBack) {
     struct Case {
         double v;
         const wchar_t* text;
     };
     const Case cases[] = {
         {0.0, L"0"},
-        {-0.0, L"0"},
-        {1.0 / 3, L"0.333333333333333"},
-        {0.1 + 0.2, L"0.3"},
+        {-0.0, L"-0"},
+        {1.0 / 3, L"0.3333333333333333"},
+        {0.1 + 0.2, L"0.30000000000000004"},
+        {0.3, L"0.3"},
         {-1234567.25, L"-1234567.25"},
         {1e15, L"1E15"},
         {123456789012345.0, L"123456789012345"},
         {1.5e20, L"1.5E20"},
         {0.00001, L"0.00001"},
         {0.000001, L"1E-6"},
-        {float(0.1f), L"0.100000001490116"},
+        {5e-324, L"5E-324"},
+        {1.7976931348623157e308, L"1.7976931348623157E308"},
+        {double(0.1f), L"0.10000000149011612"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TVariant(c.v).ToText(), c.text);
+    }
+    // A float prints its own digits, not its widened double's.
+    EXPECT_EQ(SqlFloatText(0.1f), L"0.1");
+    EXPECT_EQ(SqlFloatText(-0.0f), L"-0");
+    EXPECT_EQ(SqlFloatText(3.4028235e38f), L"3.4028235E38");
+    // Every text reads back as the value it came from (read by a correctly rounding reader, which
+    // the Windows C library's wcstod is not), and two values never print alike.
+    auto back = [](const std::wstring& t, auto v) {
+        const std::string n = EncodeUtf8(t);
+        std::from_chars(n.data(), n.data() + n.size(), v);
+        return v;
+    };
+    uint64_t bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) continue;
+        const std::wstring t = SqlFloatText(d);
+        ASSERT_EQ(back(t, 0.0), d) << EncodeUtf8(t);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (std::isfinite(f)) {
+            ASSERT_EQ(back(SqlFloatText(f), 0.0f), f);
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "db/sql/ScriptSplit.h"
+#include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 #include "assist/EditUnit.h"
@@ -48,12 +50,29 @@ std::wstring Lf(std::wstring s) {
 // The tokens of a text, upper-cased, comments with their blanks squeezed (a comment's own
 // text never changes, only the blanks at the end of its line may go); a PostgreSQL body in
 // dollar quotes counts as its quotes around its own tokens.
+// The tokens as the server reads them: PostgreSQL literals by the quoting each statement runs
+// under (the script's SET standard_conforming_strings).
 std::vector<std::wstring> Tokens(const std::wstring& s, TDbType db) {
     std::vector<std::wstring> r;
     TToken tk;
     tk.flags = SqlDialectFlags(db);
+    const std::vector<TScriptStmt> stmts = db == dbPostgre ? SplitSqlScript(s, db, L";") : std::vector<TScriptStmt>();
+    size_t next = 0;
     const wchar_t* p = s.c_str();
-    for (TTokenType t; (t = GetToken(p, tk, GetDelimChar(db), false, false)) != ttEof;) {
+    for (TTokenType t;;) {
+        while (next < stmts.size() && stmts[next].end <= size_t(p - s.c_str())) ++next;
+        if (next < stmts.size()) tk.flags = stmts[next].flags;
+        if ((t = GetToken(p, tk, GetDelimChar(db), false, false)) == ttEof) break;
+        // U&'...' never takes backslash escapes.
+        if (db == dbPostgre && t == ttIdent && tk.len == 1 && (*tk.p == L'u' || *tk.p == L'U') && p[0] == L'&' &&
+            p[1] == L'\'') {
+            r.push_back(L"U");
+            r.push_back(L"&");
+            const wchar_t* e = SqlSkipString(p + 1, nullptr, false);
+            r.emplace_back(p + 1, e);
+            p = e;
+            continue;
+        }
         std::wstring x(tk.p, tk.len);
         if (t == ttComment)
             x = TrimStr(x);
@@ -982,11 +1001,13 @@ struct TServerScripts {
     TServerScripts() { std::filesystem::create_directories(tmp); }
     ~TServerScripts() { std::filesystem::remove_all(tmp); }
     // The script and its formatted copy as files of their own.
-    std::pair<std::filesystem::path, std::filesystem::path> Write(const std::filesystem::path& f, TDbType db) {
+    std::pair<std::filesystem::path, std::filesystem::path> Write(const std::filesystem::path& f, TDbType db,
+                                                                  int maxLineLen = -1) {
         const std::wstring text = ReadFile(f);
         TKwSnips kw(kKeywords, toUpper);
         TFormatOptions o;
         o.dbType = db;
+        if (maxLineLen >= 0) o.maxLineLen = maxLineLen;
         const auto a = tmp / ("a_" + f.filename().string()), b = tmp / ("b_" + f.filename().string());
         std::ofstream(a, std::ios::binary) << EncodeUtf8(text);
         std::ofstream(b, std::ios::binary) << EncodeUtf8(Lf(Fmt(text, o, &kw))); // the clients here read LF
@@ -1096,6 +1117,38 @@ TEST(FormattedScripts, RunOnTheirServersWithTheSameResults) {
     }
 }
 
+// PostgreSQL's own operators, literal prefixes, COPY data and the script's own quoting rules,
+// formatted with lines short enough to wrap everywhere: the formatted script gives psql the
+// same results, errors included ("!=-" is one operator, which does not exist).
+TEST(FormattedScripts, PostgreSqlOperatorsPrefixesAndQuotingRunAlike) {
+    TServerScripts scripts;
+    const auto f = scripts.tmp / "pg_ops.sql";
+    std::ofstream(f, std::ios::binary)
+        << "select point '(0,0)' <-> point '(3,4)' as dist, 1 <-> 1 as none;\n"
+           "select 1 !=- 1;\n"
+           "select 2 =-1 as f, 3 <-1 as g;\n"
+           "select '{\"a\":{\"b\":1}}'::json->'a'->>'b' as v, make_interval(days => 1) as i;\n"
+           "select B'0011' = B'11' as same, B'0011'::text as bits, X'1F'::text as hex, U&'d\\0061t' as u;\n"
+           "set standard_conforming_strings = off;\n"
+           "select 'a\\'b;' as quoted, 'c\\\\d' as slash, E'e\\tf' as esc;\n"
+           "reset standard_conforming_strings;\n"
+           "select 'g\\' as plain;\n"
+           "create temp table qv_cp(a text);\n"
+           "copy qv_cp from stdout;\n"
+           "select  1 ;\n"
+           "\\.\n"
+           "select a from qv_cp;\n";
+    const auto [a, b] = scripts.Write(f, dbPostgre, 16);
+    const std::string pswd = Env("QV_PG_PSWD");
+    setenv("PGPASSWORD", pswd.c_str(), 1);
+    const std::string conn = "psql -X -q -h " + Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " +
+                             Env("QV_PG_USER") + " -d " + Env("QV_PG_DB");
+    const std::string want = WithoutLayout(RunWithInput(conn, a));
+    EXPECT_NE(want.find("operator does not exist"), std::string::npos) << want;
+    EXPECT_NE(want.find("select  1"), std::string::npos) << "the COPY row came back as it was: " << want;
+    EXPECT_EQ(WithoutLayout(RunWithInput(conn, b)), want) << ReadFile(b).size();
+}
+
 } // namespace qv
 #endif
 
@@ -1124,6 +1177,14 @@ TEST(SqlFormatter, ClientCommandsDataAndOperatorsKeepTheirMeaning) {
          L"SELECT j#> array['a', 'b'],\n       j #>> '{a}',\n       a <@ b,\n       a @> b,\n       x @@ y\n  FROM t",
          false},
         {"a name glued to a number stays glued", dbPostgre, L"select 0.0e1a", L"SELECT 0.0e1a", false},
+        {"PostgreSQL operators are read as the server reads them", dbPostgre,
+         L"select a<->b, a <->> b, a<->>>b, a !=- b, a=-1 from t",
+         L"SELECT a<->b,\n       a <->> b,\n       a<->>>b,\n       a !=- b,\n       a = -1\n  FROM t", false},
+        {"rows of COPY FROM STDOUT are data", dbPostgre, L"copy t from stdout;\nselect  a\n\\.\nselect 2;",
+         L"COPY t FROM stdout;\nselect  a\n\\.\nSELECT 2;", false},
+        {"literals are read as the script's SET leaves them", dbPostgre,
+         L"set standard_conforming_strings = off;\nselect 'a\\' , b' from t;",
+         L"SET standard_conforming_strings = off;\nSELECT 'a\\' , b'\n  FROM t;", false},
         {"BEGIN; starts a transaction, not a block", dbPostgre, L"begin;\nselect 1;\ncommit;",
          L"BEGIN;\nSELECT 1;\ncommit;", true},
         {"DELIMITER after END$$ is still the client's command", dbMySql,

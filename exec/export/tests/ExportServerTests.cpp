@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -415,12 +416,6 @@ TRows WithNullText(TRows rows, const std::wstring& nullText) {
     return rows;
 }
 
-bool HasBreakOrTab(const std::vector<std::wstring>& row) {
-    for (const auto& c : row)
-        if (c.find_first_of(L"\r\n\t") != std::wstring::npos) return true;
-    return false;
-}
-
 } // namespace
 
 TEST_P(ExportServer, EveryTextFormatReadsBackAsTheSourceRows) {
@@ -466,26 +461,42 @@ TEST_P(ExportServer, EveryTextFormatReadsBackAsTheSourceRows) {
         EXPECT_EQ(ReadCsv(Text(dir_ / "d.csv"), L',', L'"'), WithNullText(src, L"<NULL>"));
     }
     {
-        SCOPED_TRACE("tab-separated text, which has no quoting: the rows without breaks or tabs");
+        // A value with a tab or a line break is enclosed in double quotes, as spreadsheets
+        // read tab-separated text: every row reads back.
+        SCOPED_TRACE("tab-separated text");
         Export(cmdExportTo, {name}, dir_ / "v.txt", Fmt(efTXT));
-        const std::wstring t = Text(dir_ / "v.txt");
-        std::vector<std::wstring> lines;
-        for (size_t from = 0; from < t.size();) {
-            size_t end = t.find(L"\r\n", from);
-            if (end == std::wstring::npos) end = t.size();
-            lines.push_back(t.substr(from, end - from));
-            from = end + 2;
-        }
-        int compared = 0;
-        for (const auto& r : WithNullText(src, L"<NULL>")) {
-            if (HasBreakOrTab(r)) continue;
-            std::wstring line;
-            for (size_t c = 0; c < r.size(); ++c) line += (c ? L"\t" : L"") + r[c];
-            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << EncodeUtf8(line);
-            ++compared;
-        }
-        EXPECT_EQ(compared, 6); // the header and five rows
+        EXPECT_EQ(ReadCsv(Text(dir_ / "v.txt"), L'\t', L'"'), WithNullText(src, L"<NULL>"))
+            << EncodeUtf8(Text(dir_ / "v.txt"));
     }
+#ifndef _WIN32 // the machine's psql reads the file; under Wine the formats are read here only
+    if (GetParam().db == dbPostgre) {
+        // The server's own client reads the CSV back: NULL (outside the quotes) as NULL, an
+        // empty text (quoted) as an empty text, line breaks inside the quotes.
+        SCOPED_TRACE("CSV read back by psql");
+        TExportFormat f = Fmt(efCSV);
+        f.nullVlaue.clear();
+        Export(cmdExportTo, {name}, dir_ / "n.csv", f);
+        ASSERT_TRUE(
+            am->dbm->ExecNonQuery(L"DROP TABLE IF EXISTS ex_rt.back; CREATE TABLE ex_rt.back (LIKE ex_rt.vals)"));
+        const fs::path cmd = dir_ / "copy.sql";
+        std::ofstream(cmd) << "\\copy ex_rt.back from '" << (dir_ / "n.csv").string()
+                           << "' with (format csv, header)\n";
+        ::setenv("PGPASSWORD", EncodeUtf8(TestEnv("QV_PG_PSWD")).c_str(), 1);
+        const std::string run = "psql -X -q -v ON_ERROR_STOP=1 -h " + EncodeUtf8(TestEnv("QV_PG_HOST")) + " -p " +
+                                EncodeUtf8(TestEnv("QV_PG_PORT")) + " -U " + EncodeUtf8(TestEnv("QV_PG_USER")) +
+                                " -d " + EncodeUtf8(TestEnv("QV_PG_DB")) + " -f '" + cmd.string() + "'";
+        ASSERT_EQ(std::system(run.c_str()), 0) << run;
+        bool ok = false;
+        EXPECT_EQ(ExecQueryText(*am->dbm,
+                                L"SELECT (SELECT count(*) FROM (SELECT * FROM ex_rt.vals EXCEPT ALL SELECT * FROM "
+                                L"ex_rt.back) a) + (SELECT count(*) FROM (SELECT * FROM ex_rt.back EXCEPT ALL SELECT * "
+                                L"FROM ex_rt.vals) b)",
+                                &ok),
+                  L"0");
+        EXPECT_EQ(ExecQueryText(*am->dbm, L"SELECT count(*) FROM ex_rt.back WHERE txt IS NULL", &ok), L"1");
+        EXPECT_TRUE(am->dbm->ExecNonQuery(L"DROP TABLE ex_rt.back"));
+    }
+#endif
     {
         SCOPED_TRACE("column-formatted text: line breaks become blanks");
         Export(cmdExportTo, {name}, dir_ / "v.tbl", Fmt(efTBL));

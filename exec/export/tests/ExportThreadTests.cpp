@@ -179,8 +179,9 @@ TEST_F(Export, CsvPerObjectWithLogAndAFailedTable) {
                           Events());
     Run(t);
     const std::wstring t1 = Read(out / "ex_cat.t1.csv");
-    // Every value enclosed, the quote doubled inside; NULL as the (empty) NULL text.
-    EXPECT_TRUE(StartsText(L"\"id\",\"name\",\"note\"\r\n\"1\",\"n'1\",\"a,b\"\r\n\"2\",\"n'2\",\"\"\r\n", t1))
+    // Every value enclosed, the quote doubled inside; NULL as the (empty) NULL text outside the
+    // quotes, so that a reader tells it from an empty text.
+    EXPECT_TRUE(StartsText(L"\"id\",\"name\",\"note\"\r\n\"1\",\"n'1\",\"a,b\"\r\n\"2\",\"n'2\",\r\n", t1))
         << EncodeUtf8(t1);
     EXPECT_EQ(Read(out / "ex_cat.t2.csv"), L"\"k\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n");
     EXPECT_FALSE(fs::exists(out / "ex_cat.nope.csv"));

@@ -2,6 +2,7 @@
 
 #include "db/ExportFormat.h"
 #include "db/ExportWriter.h"
+#include "exec/results/TableEdit.h"
 #include "exec/results/TableSel.h"
 #include "exec/results/tests/MarkupCheck.h"
 #include "exec/results/tests/TableFixture.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace qv {
 namespace {
@@ -94,7 +96,8 @@ TEST(TableSelTest, CsvQuotesByTheSettingsDelimiterAndWritesTheNullText) {
     TTableSel s;
     TOut o = Write(s, *t, nullptr, L',', true, true);
     EXPECT_EQ(o.marker, 1);
-    EXPECT_EQ(U8(o.text), U8(L"\"id\",\"name\",\"note\"\r\n\"1\",\"Ann\",\"a\"\"b\"\r\n\"2\",\"Bob\",\"\"\r\n"
+    // NULL stays outside the quotes: a reader tells it from an empty text.
+    EXPECT_EQ(U8(o.text), U8(L"\"id\",\"name\",\"note\"\r\n\"1\",\"Ann\",\"a\"\"b\"\r\n\"2\",\"Bob\",\r\n"
                              L"\"3\",\"Cy\",\"x,y\""));
     TExportFormat f = ExportFormatFromText(L"", dbPostgre);
     f.valueDel = L'[';
@@ -103,13 +106,57 @@ TEST(TableSelTest, CsvQuotesByTheSettingsDelimiterAndWritesTheNullText) {
     auto brackets = MakeTextTable({L"a"}, {{L"x]y"}, {std::nullopt}});
     o = Write(s, *brackets, &f, L',', true, false);
     // The closing bracket inside the value is doubled, so the value reads back whole.
-    EXPECT_EQ(U8(o.text), U8(L"[x]]y]\r\n[(null)]"));
+    EXPECT_EQ(U8(o.text), U8(L"[x]]y]\r\n(null)"));
     f.valueDel = 0; // no delimiter: values as they are, the separator of the settings
     o = Write(s, *t, &f, L',', true, false);
     EXPECT_EQ(U8(o.text), U8(L"1;Ann;a\"b\r\n2;Bob;(null)\r\n3;Cy;x,y"));
     // Rows kept on one line still keep their cells apart.
     o = Write(s, *brackets, &f, L',', true, false, false, false);
     EXPECT_EQ(U8(o.text), U8(L"x]y;(null)"));
+}
+
+// Every text export reads back to the values: CSV keeps line breaks inside its quotes and NULL
+// outside them, tab-separated text (Copy, Save As .txt) encloses a value with a tab, a line
+// break or a leading quote as spreadsheets do, and the grid's paste reads it back; Save As
+// writes UTF-8 unless a code page was chosen.
+TEST(TableSelTest, TextExportsReadBackToTheSameValues) {
+    const std::vector<std::optional<std::wstring>> values = {L"plain",     L"",
+                                                             std::nullopt, L"two\r\nlines",
+                                                             L"a\tb",      L"\"quoted\" start",
+                                                             L"mid \"q\"", L"\u65e5\u672c\u8a9e \U0001F600"};
+    std::vector<std::vector<std::optional<std::wstring>>> rows;
+    for (const auto& v : values) rows.push_back({v, L"x"});
+    auto t = MakeTextTable({L"v", L"w"}, rows);
+    TTableSel s;
+    // CSV, as Save As writes it (beautified): line breaks kept inside the quotes.
+    TOut o = Write(s, *t, nullptr, L',', true, false, true);
+    EXPECT_EQ(U8(o.text), U8(L"\"plain\",\"x\"\r\n\"\",\"x\"\r\n,\"x\"\r\n\"two\r\nlines\",\"x\"\r\n\"a\tb\",\"x\"\r\n"
+                             L"\"\"\"quoted\"\" start\",\"x\"\r\n\"mid \"\"q\"\"\",\"x\"\r\n"
+                             L"\"\u65e5\u672c\u8a9e \U0001F600\",\"x\""));
+    // Tab-separated, as Copy writes it, read back by the paste.
+    s.SetSel({1, 1, 2, int(values.size())});
+    PExportWriter w = MakeExportWriter(L"", 1200);
+    s.CopyText(*w, *t, nullptr);
+    const TPastePlan plan = PlanPaste(w->GetText(), true, {{1, 1, 2, int(values.size())}});
+    ASSERT_EQ(plan.rows.size(), values.size()) << U8(w->GetText());
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plan.rows[i], (std::vector<std::wstring>{values[i].value_or(L""), L"x"}));
+    }
+    // Save As .txt the same way; and UTF-8 by default.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "qv-tablesel-readback";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const TExportFormat f = ExportFormatFromText(L"", dbPostgre);
+    EXPECT_EQ(f.codePage, 65001u);
+    SaveTableToFile(*t, (dir / "a.txt").wstring(), f);
+    const std::string bytes = ReadFileBytes(dir / "a.txt");
+    ASSERT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+    const TPastePlan back = PlanPaste(DecodeUtf8(bytes.substr(3)), true, {{1, 1, 2, int(values.size())}});
+    ASSERT_EQ(back.rows.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(back.rows[i][0], values[i].value_or(L"")) << i;
+    fs::remove_all(dir);
 }
 
 // Rows are written walking each row's cells once: a cell past 253 bytes (the long length
@@ -122,8 +169,7 @@ TEST(TableSelTest, RowsReadEveryCellInItsOwnColumnWhateverComesBeforeIt) {
     SetTypedColumn(*t, 0, rsINT32, {TVariant(int32_t(7)), TVariant()});
     TTableSel s;
     TOut o = Write(s, *t, nullptr, L',', true, false);
-    EXPECT_EQ(U8(o.text),
-              U8(L"\"7\",\"" + longText + L"\",\"\",\"\x0436\"\r\n\"\",\"\",\"q\"\"r\",\"" + longText + L"\""));
+    EXPECT_EQ(U8(o.text), U8(L"\"7\",\"" + longText + L"\",,\"\x0436\"\r\n,,\"q\"\"r\",\"" + longText + L"\""));
     struct Case {
         const char* what;
         std::vector<TRect> sel;
@@ -268,8 +314,12 @@ TEST(TableSelTest, XmlOfASelectionWritesItsBoundingRectangle) {
 }
 
 TEST(TableSelTest, XmlAndJsonWriteTypedValuesInOneFormWhateverTheLocale) {
-    auto t = MakeTextTable({L"f", L"b", L"i", L"dt", L"d", L"t", L"iv"}, {{L"", L"", L"", L"", L"", L"", L""}});
+    auto t = MakeTextTable({L"f", L"b", L"i", L"dt", L"d", L"t", L"iv", L"r", L"x"},
+                           {{L"", L"", L"", L"", L"", L"", L"", L"", L""}});
     SetTypedColumn(*t, 0, rsDOUBLE, {TVariant(1234.5)});
+    // A float in its own digits, a double in the fewest that read back.
+    SetTypedColumn(*t, 7, rsFLOAT, {TVariant(double(0.1f))});
+    SetTypedColumn(*t, 8, rsDOUBLE, {TVariant(0.1 + 0.2)});
     SetTypedColumn(*t, 1, rsBOOL, {TVariant(true)});
     SetTypedColumn(*t, 2, rsINT64, {TVariant(int64_t(-7))});
     const TDateTime when = EncodeDate(2024, 3, 9) + EncodeTime(14, 5, 6, 0);
@@ -290,6 +340,8 @@ TEST(TableSelTest, XmlAndJsonWriteTypedValuesInOneFormWhateverTheLocale) {
     EXPECT_EQ(row["b"].kind, markup::TJson::jBool);
     EXPECT_TRUE(row["b"].b);
     EXPECT_EQ(row["i"].text, "-7");
+    EXPECT_EQ(row["r"].text, "0.1");
+    EXPECT_EQ(row["x"].text, "0.30000000000000004");
     EXPECT_EQ(row["dt"].text, "09.03.2024 14:05");
     EXPECT_EQ(row["d"].text, "09.03.2024"); // a date column has no time part
     EXPECT_EQ(row["t"].text, "08:30");      // a time has no date part
@@ -344,7 +396,7 @@ TEST(TableSelTest, FilesOfTheCustomCommandsAndSaveAs) {
         const char* start; // after the UTF-8 mark
     };
     const Case cases[] = {
-        {0, "a.csv", "\"id\",\"name\"\r\n\"1\",\"\xC3\x85sa\"\r\n\"22\",\"\""},
+        {0, "a.csv", "\"id\",\"name\"\r\n\"1\",\"\xC3\x85sa\"\r\n\"22\","},
         {3, "b.csv", "\"id\",\"name\"\r\n"},
         {1, "c.txt", "id\tname\r\n1\t\xC3\x85sa\r\n22\t"},
         {2, "d.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><data>\r\n\t<row>\r\n\t\t<id>1</id>"},

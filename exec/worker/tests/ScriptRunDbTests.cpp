@@ -487,6 +487,14 @@ TEST(ScriptRunDbClients, PostgreSqlRunsScriptsAsPsqlDoes) {
          L"insert into qv_cli values ('after', 'refused');\n",
          L"select (" + values + L") || ' kept ' || (select count(*) from qv_cli_keep)",
          L"after|refused,second,x; drop table qv_cli_keep; y|it's kept 1"},
+        // The server reads FROM STDOUT as FROM STDIN: the lines after it are data, never SQL.
+        {"COPY FROM STDOUT takes the data lines", copySetup,
+         L"copy qv_cli (v, w) from stdout;\n"
+         L"drop table qv_cli_keep;\tdata\n"
+         L"\\.\n"
+         L"insert into qv_cli values ('after', 'stdout');\n",
+         L"select (" + values + L") || ' kept ' || (select count(*) from qv_cli_keep)",
+         L"after|stdout,drop table qv_cli_keep;|data kept 1"},
     };
     ExpectLikeTheClient(m, dbPostgre, cases);
     EXPECT_TRUE(m.ExecNonQuery(L"reset standard_conforming_strings"));
@@ -536,6 +544,79 @@ TEST(ScriptRunDbClients, MariaDbRunsScriptsAsItsClientDoes) {
     EXPECT_TRUE(m.ExecNonQuery(L"set session sql_mode = default"));
     EXPECT_TRUE(m.ExecNonQuery(L"drop procedure if exists qv_cli_p"));
     EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_cli"));
+}
+
+// A dump's executable comments run as the client runs them: the session settings (an id of 0
+// kept under NO_AUTO_VALUE_ON_ZERO), the view and the trigger are restored, a comment newer than
+// the server is skipped.
+TEST(ScriptRunDbClients, MariaDbRestoresADumpsExecutableCommentsAsItsClientDoes) {
+    TMySqlNative m(dbMySql);
+    ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
+    const std::vector<std::wstring> setup = {
+        L"set session sql_mode = default",       L"drop view if exists qv_dump_v",
+        L"drop table if exists qv_dump",         L"drop table if exists qv_dump_ai",
+        L"create table qv_dump(v varchar(100))", L"create table qv_dump_ai(id int auto_increment primary key, v text)"};
+    const std::vector<TClientCase> cases = {
+        {"a mariadb-dump file", setup,
+         L"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n"
+         L"/*!40101 SET NAMES utf8mb4 */;\n"
+         L"insert into qv_dump_ai values (0, 'zero');\n"
+         L"/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n"
+         L"/*!50001 CREATE VIEW qv_dump_v AS select 'view' as v */;\n"
+         L"DELIMITER ;;\n"
+         L"/*!50003 CREATE*/ /*!50003 TRIGGER qv_dump_tr BEFORE INSERT ON qv_dump FOR EACH ROW BEGIN\n"
+         L"  SET NEW.v = concat(NEW.v, '!');\n"
+         L"END */;;\n"
+         L"DELIMITER ;\n"
+         L"insert into qv_dump values ('trigger');\n"
+         L"/*M!999999 insert into qv_dump values ('future') */;\n"
+         L"insert into qv_dump select concat(v, id) from qv_dump_ai;\n"
+         L"insert into qv_dump select v from qv_dump_v;\n",
+         L"select group_concat(v order by v separator ',') from qv_dump", L"trigger!,view!,zero0!"},
+    };
+    ExpectLikeTheClient(m, dbMySql, cases);
+    EXPECT_TRUE(m.ExecNonQuery(L"set session sql_mode = default"));
+    EXPECT_TRUE(m.ExecNonQuery(L"drop view qv_dump_v"));
+    EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_dump"));
+    EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_dump_ai"));
+}
+
+// The quiet run (bulk templates, statistics) sends a statement's leading comment with it, where
+// planner hints are read, and runs a MariaDB piece of several statements as the client does.
+TEST(ScriptRunDb, QuietRunSendsLeadingCommentsAndPiecesWhole) {
+    {
+        TPGNative m(dbPostgre);
+        ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+        ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_quiet; create table qv_quiet(q text)"));
+        TExecMsgArr errs;
+        EXPECT_TRUE(
+            ExecuteScript(L"select 1;\n-- a note\n/*+ SeqScan(qv_quiet) */ insert into qv_quiet select query "
+                          L"from pg_stat_activity where pid = pg_backend_pid();",
+                          m, L";", errs))
+            << EncodeUtf8(errs.empty() ? L"" : errs[0].errMsg);
+        bool ok = false;
+        const std::wstring sent = ExecQueryText(m, L"select q from qv_quiet", &ok);
+        EXPECT_EQ(sent.rfind(L"/*+ SeqScan(qv_quiet) */ insert", 0), 0u) << EncodeUtf8(sent);
+        EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_quiet"));
+    }
+    {
+        TMySqlNative m(dbMySql);
+        ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
+        TExecMsgArr errs;
+        EXPECT_TRUE(
+            ExecuteScript(L"DELIMITER |\n"
+                          L"drop table if exists qv_quiet; create table qv_quiet(q text) |\n"
+                          L"DELIMITER ;\n"
+                          L"/*+ no_index(qv_quiet) */ insert into qv_quiet select info from "
+                          L"information_schema.processlist where id = connection_id();",
+                          m, L";", errs))
+            << EncodeUtf8(errs.empty() ? L"" : errs[0].errMsg);
+        bool ok = false;
+        const std::wstring sent = ExecQueryText(m, L"select q from qv_quiet", &ok);
+        EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+        EXPECT_EQ(sent.rfind(L"/*+ no_index(qv_quiet) */ insert", 0), 0u) << EncodeUtf8(sent);
+        EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_quiet"));
+    }
 }
 
 TEST(ScriptRunDbClients, SqliteRunsScriptsAsTheShellDoes) {

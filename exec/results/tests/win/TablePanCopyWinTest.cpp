@@ -155,10 +155,11 @@ TEST(TablePanCopyWin, SaveAsWritesByExtension) {
     EXPECT_EQ(asked, L"data.csv");
     EXPECT_NE(filter.find(L"JSON Files(*.json)|*.json"), std::wstring::npos);
     const std::string tbl = ReadFileBytes(answer);
-    EXPECT_EQ(tbl.substr(0, 28), "id name    note \r\n-- -------"); // column-formatted, beautified
+    // UTF-8 (with its mark) unless the settings chose a code page; column-formatted, beautified.
+    EXPECT_EQ(tbl.substr(0, 31), "\xEF\xBB\xBFid name    note \r\n-- -------");
     answer = dir / L"out.json";
     pane.p->RunCommand(gcSaveAs);
-    EXPECT_EQ(ReadFileBytes(answer).substr(0, 10), "{\"data\":[\r");
+    EXPECT_EQ(ReadFileBytes(answer).substr(0, 13), "\xEF\xBB\xBF{\"data\":[\r");
     // A workbook goes through the spreadsheet program (the stand-in the test command registers),
     // which writes the xlsx kind under that extension; Open in Excel saves nothing.
     gBoxText.clear();
@@ -179,7 +180,7 @@ TEST(TablePanCopyWin, SaveAsWritesByExtension) {
     SetSaveFileChooser(nullptr);
     // The custom commands' data files.
     EXPECT_TRUE(pane.p->SaveData((dir / L"d.txt").wstring(), 1));
-    EXPECT_EQ(ReadFileBytes(dir / L"d.txt").substr(0, 14), "id\tname\tnote\r\n");
+    EXPECT_EQ(ReadFileBytes(dir / L"d.txt").substr(0, 17), "\xEF\xBB\xBFid\tname\tnote\r\n");
     EXPECT_FALSE(pane.p->SaveData((dir / L"d.bin").wstring(), 9));
     EXPECT_FALSE(fs::exists(dir / L"d.bin"));
     fs::remove_all(dir);
