@@ -25,7 +25,6 @@ int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(T
 const TCmdRow kRows[] = {
     {cmdFormatStyleDialog, cmdFormatStyleDialog, L"formatting with a chosen style", 0, StateFormatWithStyle, nullptr,
      nullptr},
-    {cmdCommentMenu, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, nullptr},
     {cmdCopySqlAsMenu, cmdCopySqlAsMenu, L"copy SQL", 0, StateEditor, nullptr, nullptr},
     {cmdLanguageFormats, cmdLanguageFormats, L"copy SQL", 0, nullptr, nullptr, nullptr},
     {cmdExecuteMultiServer, cmdExecuteMultiServer, L"multi-server execution", 0, StateActive, nullptr, nullptr},

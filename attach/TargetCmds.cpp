@@ -207,6 +207,7 @@ intptr_t RunIndicatorBar(const TCmdCall& c) {
 intptr_t RunSnippets(const TCmdCall& c) { return Answer(c, TargetOf(c).Snippets(c.cmd, c.lPar)); }
 intptr_t RunBookmarks(const TCmdCall& c) { return Answer(c, TargetOf(c).Bookmarks(c.cmd, c.lPar)); }
 intptr_t RunSpelling(const TCmdCall& c) { return Answer(c, TargetOf(c).Spelling(c.cmd, c.lPar)); }
+intptr_t RunComment(const TCmdCall& c) { return Answer(c, TargetOf(c).Comment(c.Id())); }
 
 intptr_t RunCustomCommand(const TCmdCall& c) {
     c.runner.DoCustomCommand(int(c.Par()));
@@ -247,6 +248,8 @@ const TCmdRow kRows[] = {
     {cmdSpellTypedWord, cmdSpellTypedWord, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
     {cmdSpellSuggestions, cmdSpellLanguageMenu, L"spelling", prMenuAfter, StateSpelling, nullptr, RunSpelling},
     {cmdSpellSuggestion, cmdSpellSuggestion, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
+    {cmdCommentMenu, cmdCommentMenu, L"comment commands", 0, StateEditor, nullptr, RunNothing},
+    {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
     {cmdRefactoringMenu, cmdRefactoringMenu, kTarget, 0, StateRefactor, nullptr, RunNothing},
     {cmdSearchMenu, cmdSearchMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},

@@ -198,6 +198,46 @@ void TDbTreeModel::BindTree() {
 
 // ---- Binding and filling
 
+namespace {
+
+TDBExplOption* ExplorerOptionField(TAssistPref& p, TqvDBTreeOption o) {
+    switch (o) {
+        case dtoShowSystem:
+            return &p.dbeShowSystem;
+        case dtoShowHints:
+            return &p.dbeShowHints;
+        case dtoFolders:
+            return &p.dbeShowFolders;
+        case dtoSyncSCS:
+            return &p.dbeSyncSCS;
+        case dtoShowTypes:
+            return &p.dbeShowTypes;
+        case dtoFiles:
+            return &p.dbeShowFiles;
+        case dtoComments:
+            return &p.dbeShowCmt;
+        case dtoAdvObjects:
+            return &p.dbeShowAdv;
+        default:
+            return nullptr;
+    }
+}
+
+} // namespace
+
+TqvDBTreeOptions ExplorerOptionsOf(const TAssistPref& p) {
+    TqvDBTreeOptions out = 0;
+    for (int o = dtoShowSystem; o <= dtoAdvObjects; ++o)
+        if (const TDBExplOption* v = ExplorerOptionField(const_cast<TAssistPref&>(p), TqvDBTreeOption(o));
+            v && (*v == poYes || *v == poAlways))
+            out |= DtoBit(TqvDBTreeOption(o));
+    return out;
+}
+
+void StoreExplorerOption(TAssistPref& p, TqvDBTreeOption o, bool on) {
+    if (TDBExplOption* v = ExplorerOptionField(p, o); v && (*v == poNo || *v == poYes)) *v = on ? poYes : poNo;
+}
+
 void TDbTreeModel::Init(TAssistManager* am, TDbTreeKind kind) {
     FAm = am;
     FKind = kind;
@@ -206,6 +246,13 @@ void TDbTreeModel::Init(TAssistManager* am, TDbTreeKind kind) {
     FCheckItems.clear();
     FSelNode.clear();
     FSavedPref = am ? am->pref : nullptr;
+    // The explorer shows what the completion options choose (set as they are, without the
+    // setter's rebuild: the fill follows).
+    if (kind == dtkDBExplorer && am && am->pref) {
+        FOptions = ExplorerOptionsOf(*am->pref) & TqvDBTreeOptions(~DtoBit(dtoSyncSCS));
+        FFilterStyle = am->pref->dbeFltStyle;
+        FFilterHighlight = am->pref->fltHlt;
+    }
     Fill(false);
 }
 
@@ -937,7 +984,7 @@ std::vector<TDbTreePick> TDbTreeModel::GetPickedObjects(bool loadSubs) {
                 FAm->CacheGetData(ad);
             }
         }
-        out.push_back({NodeConnection(n), FAm, QualifiedName(n)});
+        out.push_back({NodeConnection(n), FAm, QualifiedName(n), d->obj});
     }
     return out;
 }

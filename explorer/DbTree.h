@@ -25,6 +25,7 @@ namespace qv {
 
 class TAssistManager;
 class TFileAssocManager;
+class TAssistPref;
 struct TCommentTarget;
 
 // What a tree is for: the explorer of one connection (objects expand into columns and
@@ -129,6 +130,8 @@ struct TDbTreePick {
     int conn = -1; // the entry in Connections()
     TAssistManager* am = nullptr;
     std::wstring name; // the catalogue names from the database down, joined with "."
+    // The object itself: a name that holds "." is found by it, not by splitting name.
+    PCacheObject obj = nullptr;
 };
 
 // The picture of a node (drawn by win/DbTreeImages) and the mark drawn over it.
@@ -186,6 +189,12 @@ struct TDbTreePathLess {
 };
 using TDbTreePathSet = std::set<std::wstring, TDbTreePathLess>;
 
+// The explorer's Hide/Show choices of the completion options: each option of the eight counts as
+// on when it is poYes or poAlways. StoreExplorerOption writes one choice back (poYes or poNo),
+// leaving an option that is poAlways or poNever, which the menu does not offer, as it is.
+TqvDBTreeOptions ExplorerOptionsOf(const TAssistPref& p);
+void StoreExplorerOption(TAssistPref& p, TqvDBTreeOption o, bool on);
+
 class TDbTreeModel {
 public:
     explicit TDbTreeModel(TVirtualTree& tree);
@@ -242,6 +251,7 @@ public:
     const std::wstring& Filter() const { return FFilter; }
     void SetFilterStyle(int style);
     int FilterStyle() const { return FFilterStyle; }
+    int FilterHighlight() const { return FFilterHighlight; }
     // The header: a click on a new column sorts by it ascending, on the sort column flips to
     // descending, and on a descending one switches sorting off and refills the tree so the
     // catalogue order returns. column < 0 does nothing.
@@ -389,6 +399,7 @@ private:
     void RestoreState();
     bool LoadRoot(std::vector<TDbTreeItem>& out);
     bool LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out);
+    void LoadLevelComments(TAssistData& ad);
     void AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out);
     void AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out);
     // The extended objects the cache keeps beside a database's or schema's level (with
@@ -425,6 +436,7 @@ private:
     bool FIsNoDB = false;
     std::wstring FFilter;
     int FFilterStyle = dfsContains;
+    int FFilterHighlight = 0; // the colour the filter's matched characters are drawn in (0 none)
     std::wstring FCurDb, FCurSchema;
     PCacheObject FDatabase = nullptr; // a picker's database
     std::vector<TDbTreeItem> FRootItems;

@@ -237,6 +237,7 @@ bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
     // unless the connection has no databases level.
     if ((FKind == dtkDBExplorer || FKind == dtkMutliServer) && !FIsNoDB) {
         AddRows(dbs, out, -1, ObjBit(otDatabase), nullptr);
+        LoadLevelComments(ad);
         return true;
     }
     ad.pobj[1] = FDatabase;
@@ -244,7 +245,16 @@ bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
     AddRows(schemas, out, -1, ObjBit(otSchema), FDatabase);
     if (FKind == dtkDBExplorer && ShowSystem() && HasOption(dtoFolders) && !HasOption(dtoAdvObjects))
         AddRows(schemas, out, fldUsers, 0, FDatabase);
+    LoadLevelComments(ad);
     return true;
+}
+
+// The comments stored on the server for the objects of the level ad names (the databases of the
+// server, the schemas of a database, the objects of a schema, the columns of a table), read once
+// per level into the cache's extended properties, where the comment column finds them.
+void TDbTreeModel::LoadLevelComments(TAssistData& ad) {
+    if (!HasOption(dtoComments) || FKind == dtkMutliServer) return;
+    FAm->LoadComments(ad);
 }
 
 // Keys, indexes, checks, defaults, statistics and triggers, each kind in its folder (made at its
@@ -332,6 +342,9 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
             auto rows = Rows(ad, qtSchemas);
             AddRows(rows, out, -1, ObjBit(otSchema), obj);
             if (ShowSystem() && folders && !HasOption(dtoAdvObjects)) AddRows(rows, out, fldUsers, 0, obj);
+            // The database's own triggers (SQL Server's DDL triggers); the folder is made only
+            // when the level holds one.
+            if (folders) AddRows(rows, out, fldDdlTriggers, 0, obj);
             AddExObjects(obj, out);
             break;
         }
@@ -388,6 +401,7 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
         default:
             break;
     }
+    LoadLevelComments(ad);
     return true;
 }
 

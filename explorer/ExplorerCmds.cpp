@@ -279,6 +279,16 @@ public:
             Add(st.sub, L"Modify Language Formats...", cmdLanguageFormats);
         }
     }
+    // "Generate SQL Code": the templates for objects of kind t (otNone: every template), made at
+    // the first one.
+    void Bulk(TItems& to, TObjType t) {
+        TOEMenuItem* gen = nullptr;
+        for (const TOEMenuInput::TBulk& g : in_.bulks) {
+            if (t != otNone && !(g.kinds & ObjBit(t))) continue;
+            if (!gen) gen = &Sub(to, L"Generate SQL Code");
+            Add(gen->sub, g.caption + L"...", int(cmdCodeGenerator + (unsigned(g.index) << 16)));
+        }
+    }
     bool Enabled(int id) const {
         if (id == cmdExplDrop) return in_.sel.type == otExObject || (in_.canDrop && in_.canDrop());
         if (id == cmdExplUpdateStatistics) return in_.canUpdateStats && in_.canUpdateStats();
@@ -348,6 +358,7 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
         b.Add(m, L"Script Data...", cmdScriptData);
         b.Add(m, L"Script DDL...", cmdScriptDdl);
         b.Add(m, L"Generate Test Data...", cmdTestDataGenerator);
+        b.Bulk(m, obj ? otNone : otTable);
         b.Add(m, L"Import Excel, XML Data...", cmdImportExcel);
         b.Add(m, L"Export to...", cmdExportTo);
         b.Add(m, L"Compare Data...", cmdCompareData);
@@ -367,12 +378,14 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
     } else if (s.nodeKind == dbeFolder && s.any && s.folder == fldViews) {
         b.Add(m, L"Script Data...", cmdScriptData);
         b.Add(m, L"Script DDL...", cmdScriptDdl);
+        b.Bulk(m, otView);
         b.Add(m, L"Compare Schema...", cmdCompareSchema);
         b.Add(m, L"Unit Tests...", cmdUnitTests);
         b.Props(m);
         TMenuBuilder::Sep(m);
     } else if (s.nodeKind == dbeFolder && s.any && (s.folder == fldFunctions || s.folder == fldProcedures)) {
         b.Add(m, L"Script DDL...", cmdScriptDdl);
+        b.Bulk(m, s.folder == fldFunctions ? otFunc : otProc);
         b.Add(m, L"Compare Schema...", cmdCompareSchema);
         b.Add(m, L"Unit Tests...", cmdUnitTests);
         b.Props(m);
@@ -384,6 +397,7 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
         b.Add(m, L"Show Info", cmdObjectInfo).image = 44;
         b.Copy(m, {cskSelect, cskInsert, cskUpdate, cskDelete});
         b.Add(m, L"Generate Test Data...", cmdTestDataGenerator);
+        b.Bulk(m, otTable);
         b.Add(m, L"Import Excel, XML Data...", cmdImportExcel);
         b.Add(m, L"Export to...", cmdExportTo);
         b.Add(m, L"Compare Data...", cmdCompareData);
@@ -400,6 +414,7 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
         b.Add(m, L"Quick Data Preview", cmdShowData);
         b.Add(m, L"Script Data...", cmdScriptData);
         b.Add(m, L"Show DDL", cmdShowObjectDdl);
+        b.Bulk(m, t);
         b.Copy(m, {cskSelect});
         b.Add(m, L"Unit Tests...", cmdUnitTests);
         b.Props(m);
@@ -411,6 +426,7 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
         b.Add(m, L"Show DDL", cmdShowObjectDdl);
         if (t != otTblFunc) b.Copy(m, {cskExecute});
         b.Add(m, L"Execute...", cmdExplExecute);
+        b.Bulk(m, t);
         b.Add(m, L"Unit Tests...", cmdUnitTests);
         b.Props(m);
         TMenuBuilder::Sep(m);
@@ -418,6 +434,7 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
         SafeRefactoring(b, m, s, cmdDropObject, {cmdRenameParameter, cmdDropParameter, cmdAddParameter});
     } else if (obj && t == otSequence) {
         b.Add(m, L"Show DDL", cmdShowObjectDdl);
+        b.Bulk(m, otSequence);
         b.Props(m);
         TMenuBuilder::Sep(m);
         b.Add(m, L"Show Dependencies...", cmdShowDependencies);
@@ -425,6 +442,7 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
     } else if (obj && (t == otObjType || t == otPackage || t == otTrigger)) {
         if (t == otTrigger || in.dbType != dbSqlServer) b.Add(m, L"Edit " + s.typeWord, cmdExplEdit);
         b.Add(m, L"Show DDL", cmdShowObjectDdl);
+        b.Bulk(m, t);
         b.Props(m);
         TMenuBuilder::Sep(m);
         TOEMenuItem& sr = b.Sub(m, L"Safe Refactoring");
@@ -452,6 +470,14 @@ std::vector<TOEMenuItem> BuildOEMenu(const TOEMenuInput& in) {
         if (b.Props(m)) TMenuBuilder::Sep(m);
         b.Add(b.Sub(m, L"Safe Refactoring").sub, L"Drop...", cmdExplDrop, L"Del");
     } else {
+        if (s.any && s.nodeKind == dbeFolder) {
+            const TObjType bulk = s.folder == fldSynonyms || s.folder == fldPublicSynonyms ? otSynonym
+                                  : s.folder == fldSequences                               ? otSequence
+                                  : s.folder == fldPackages                                ? otPackage
+                                  : s.folder == fldTypes                                   ? otObjType
+                                                                                           : otNone;
+            if (bulk != otNone) b.Bulk(m, bulk);
+        }
         if (b.Props(m)) TMenuBuilder::Sep(m);
     }
 
@@ -703,6 +729,16 @@ bool ExecOECommand(TOECommand& c, std::wstring* errorText) {
             for (const std::wstring& n : c.objects) names += (names.empty() ? L"" : L",") + n;
             if (names.empty() && c.Resolved()) names = ExportObjectName(c.Request());
             if (!am->trm || !am->trm->StartExport(*am, id, names)) throw std::runtime_error("the target cannot export");
+            return true;
+        }
+        if ((id & 0xFFFF) == cmdCodeGenerator) {
+            // "Generate SQL Code": the template's index rides in the id's high word.
+            std::wstring names;
+            for (const std::wstring& n : c.objects) names += (names.empty() ? L"" : L",") + n;
+            if (names.empty() && c.Resolved()) names = ExportObjectName(c.Request());
+            const TObjType kind = c.Resolved() && c.Request().pobj[3] ? c.Request().pobj[3]->OType() : otNone;
+            if (!am->trm || !am->trm->StartCodeGenerator(*am, names, kind, id >> 16))
+                throw std::runtime_error("the target has no code generator");
             return true;
         }
         am->ExecuteQVCommand(am->trm, id, c.Request(), 0);

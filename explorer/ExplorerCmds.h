@@ -110,6 +110,14 @@ struct TOEMenuInput {
     std::function<bool()> canDrop, canUpdateStats;
     // The enabled copy-SQL styles' captions (bits 16-23 of a copy id: position + 1).
     std::vector<std::wstring> copySqlStyles;
+    // The enabled bulk code templates of the connection's kind, in the options' order: caption,
+    // position in the options' list (the id's high word) and the object kinds each is for.
+    struct TBulk {
+        std::wstring caption;
+        int index = 0;
+        TObjSet kinds = 0;
+    };
+    std::vector<TBulk> bulks;
     // The script extensions that apply: command units (at the top), whether an alter unit
     // exists ("Properties...") and the create units ("New...").
     std::vector<TOEExtUnit> extCommands, extCreate;

@@ -1,6 +1,7 @@
 // Password masking over connection strings, command lines, JSON and SQL.
 #include "foundation/PwdMask.h"
 
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
 namespace qv {
@@ -129,6 +130,45 @@ std::wstring MaskPasswords(const std::wstring& text) {
         } else {
             i += keyLen;
         }
+    }
+    return out;
+}
+
+std::wstring ConnStrWithoutPassword(const std::wstring& s) {
+    std::wstring out;
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t start = i;
+        size_t k = i;
+        while (k < s.size() && s[k] != L'=' && s[k] != L';') ++k;
+        const std::wstring key = TrimStr(s.substr(i, k - i));
+        i = k;
+        if (i < s.size() && s[i] == L'=') {
+            ++i;
+            // A quoted or braced value may hold ';' ("\'" and "}}" stay inside it).
+            if (i < s.size() && (s[i] == L'\'' || s[i] == L'{')) {
+                const wchar_t open = s[i], close = open == L'{' ? L'}' : L'\'';
+                for (++i; i < s.size(); ++i) {
+                    if (open == L'\'' && s[i] == L'\\' && i + 1 < s.size()) {
+                        ++i;
+                        continue;
+                    }
+                    if (s[i] == close) {
+                        if (open == L'{' && i + 1 < s.size() && s[i + 1] == L'}') {
+                            ++i;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                }
+            }
+            while (i < s.size() && s[i] != L';') ++i;
+        }
+        const std::wstring entry = s.substr(start, i - start);
+        if (i < s.size()) ++i; // the ';'
+        if (EqualAsciiText(key, L"PWD") || EqualAsciiText(key, L"PASSWORD") || TrimStr(entry).empty()) continue;
+        out += (out.empty() ? L"" : L";") + entry;
     }
     return out;
 }

@@ -15,4 +15,10 @@ namespace qv {
 // Keys are matched ignoring ASCII case. An unterminated quoted value is masked to the end.
 std::wstring MaskPasswords(const std::wstring& text);
 
+// The connection string ("key=value;...", a value 'quoted' with \\ escapes or {braced} with }}
+// doubled) without its password entries (PWD, PASSWORD; keys ignoring ASCII case), the other
+// entries as written: for handing to another program, whose command line every process of the
+// machine can read.
+std::wstring ConnStrWithoutPassword(const std::wstring& connStr);
+
 } // namespace qv

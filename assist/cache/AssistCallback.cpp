@@ -182,6 +182,19 @@ void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
                 ShowDDL(&t, nullptr, id, nullptr);
                 return;
             }
+            // Export and script: the parameter names the tables ("schema.object", wildcards);
+            // the code generator: the text its wizard starts from.
+            if (id == cmdExportTo || id == cmdScriptData) {
+                const std::wstring name = reinterpret_cast<const wchar_t*>(lPar);
+                if (!t.StartExport(*this, id, name)) LogWrite(L"Export of " + name + L": the target runs no exports");
+                return;
+            }
+            if (id == cmdCodeGenerator) {
+                const std::wstring text = reinterpret_cast<const wchar_t*>(lPar);
+                if (!t.StartCodeGenerator(*this, text, otNone))
+                    LogWrite(L"SQL Code Generator for " + text + L": the target has no code generator");
+                return;
+            }
             // A custom command's project file (the pointer argument the dispatcher granted).
             if (TObjectToolOpener open = ObjectToolOpener(id)) {
                 if (!open(*this, {.objName = {}, .projectFile = reinterpret_cast<const wchar_t*>(lPar)}))
@@ -194,6 +207,12 @@ void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
         case cmdExtractProcedure:
             if (t.RunRefactoring(*this, id)) return;
             break;
+        case cmdQuickObjectSearch: {
+            // The search over the schemas the user ticks, with no object of the caret.
+            TAssistData none;
+            if (t.ShowDependencies(*this, none, id)) return;
+            break;
+        }
         default:
             break;
     }

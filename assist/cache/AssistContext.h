@@ -245,11 +245,13 @@ public:
         return false;
     }
     // The bulk code generator's wizard with objName ticked (a comma list, "*" wildcards; empty:
-    // none) of kind; false when the target has none.
-    virtual bool StartCodeGenerator(TAssistManager& am, const std::wstring& objName, TObjType kind) {
+    // none) of kind, on the template at genIndex of the options' list (-1: the wizard's choice);
+    // false when the target has none.
+    virtual bool StartCodeGenerator(TAssistManager& am, const std::wstring& objName, TObjType kind, int genIndex = -1) {
         (void)am;
         (void)objName;
         (void)kind;
+        (void)genIndex;
         return false;
     }
     // Opens the file as a new document of the host; false when the target cannot.

@@ -38,6 +38,7 @@
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/PrefTypes.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "exec/results/win/RowCountForm.h"
 #include "foundation/win/MySysUtilsWin.h"
@@ -351,8 +352,8 @@ public:
         return qv::ShowObjectInfo(t_.wnd, page.caption, page.text, cols.empty() ? nullptr : &cols) != nullptr;
     }
 
-    bool StartCodeGenerator(TAssistManager& am, const std::wstring& objName, TObjType) override {
-        ShowCRUDForm(am, t_.wnd, objName, -1);
+    bool StartCodeGenerator(TAssistManager& am, const std::wstring& objName, TObjType, int genIndex) override {
+        ShowCRUDForm(am, t_.wnd, objName, genIndex);
         return true; // no generator is an answer too (the warning)
     }
 
@@ -365,7 +366,10 @@ public:
             ShowError(L"There are no refactoring rules selected for the target.", true);
             return true;
         }
-        qv::ShowDependencies(&am, &ad, kind, cmd != cmdShowDependencies, t_.pref->rfPrefs);
+        // Quick Schema Object Search starts from no object: the user ticks the schemas.
+        const bool search = cmd == cmdQuickObjectSearch;
+        qv::ShowDependencies(&am, search ? nullptr : &ad, kind, cmd != cmdShowDependencies && !search,
+                             t_.pref->rfPrefs);
         // The editor's own text is searched and updated too (its option on the first page).
         if (TfmDependencies* f = OpenDependencies(); f && f->model && EditMng() && EditMng()->ec) {
             f->targetWnd = t_.wnd;
@@ -569,6 +573,31 @@ void DeleteTargetAssist(TAssistTarget* a) { delete a; }
 namespace {
 
 // What the explorer pane of a target reaches it by; false without an assistance manager.
+namespace {
+
+// The explorer's Hide/Show choices written into a fresh copy of the options file: the
+// completion options of the same caption take the eight choices, the rest as stored.
+void SaveExplorerOptions(const TAssistPref& a) {
+    std::unique_ptr<TPrefsRoot> copy = LoadPrefsRoot();
+    auto* saved =
+        copy->Load() && copy->assists ? dynamic_cast<TAssistPref*>(copy->assists->FindKid(a.Caption())) : nullptr;
+    if (!saved) {
+        LogWrite(L"Explorer options: the options file has no completion options \"" + a.Caption() + L"\"");
+        return;
+    }
+    saved->dbeShowSystem = a.dbeShowSystem;
+    saved->dbeShowHints = a.dbeShowHints;
+    saved->dbeShowFolders = a.dbeShowFolders;
+    saved->dbeSyncSCS = a.dbeSyncSCS;
+    saved->dbeShowTypes = a.dbeShowTypes;
+    saved->dbeShowFiles = a.dbeShowFiles;
+    saved->dbeShowCmt = a.dbeShowCmt;
+    saved->dbeShowAdv = a.dbeShowAdv;
+    if (!copy->Save()) ShowError(L"The explorer's choices could not be saved to the options file.");
+}
+
+} // namespace
+
 bool ExplorerTargetOf(TTargetManager& t, TExplorerTarget& x) {
     TAssistManager* am = t.AssistMng();
     // The assistance preference is the completion manager's (chosen by the connection's kind),
@@ -588,6 +617,10 @@ bool ExplorerTargetOf(TTargetManager& t, TExplorerTarget& x) {
         if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->SetPin(pinExplorer, on);
     };
     x.runCommand = [wnd](int id) { ::PostMessageW(wnd, WM_COMMAND, WPARAM(id), 0); };
+    x.saveExplorerOptions = [](const TAssistPref& a) { SaveExplorerOptions(a); };
+    x.countTyped = [wnd](int32_t chars) {
+        if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->statist.typedQV += chars;
+    };
     x.cmdState = [wnd](int id) {
         TTargetManager* tm = TTargetManager::Get(wnd);
         return tm ? tm->PopupGetState(id, false) : 1;

@@ -336,6 +336,11 @@ public:
     std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t) override { return TargetSpellDoCmd(t, cmd); }
+    std::optional<intptr_t> Comment(uint32_t cmd) override {
+        if (!t.edit) return std::nullopt;
+        TEditAids(*t.edit).Comment(int(cmd & 0xFFFF), t.pref && t.pref->commMeth != 0);
+        return 0;
+    }
     std::optional<intptr_t> ShowTaskManager() override {
         qv::ShowTaskManager(t.wnd);
         return 0;

@@ -1,4 +1,5 @@
 #include "attach/win/TargetExport.h"
+#include "attach/win/TaskManager.h"
 
 #include <windows.h>
 
@@ -149,6 +150,12 @@ bool TargetStartExport(TTargetManager& t, TAssistManager& am, int cmd, const std
     }
     Jobs().push_back(std::move(job));
     if (!gTimer) gTimer = ::SetTimer(nullptr, 0, 250, Tick);
+    // The Task Manager opens by itself with an export: the user can follow and cancel it there,
+    // and goes on typing where they were.
+    HWND focus = ::GetFocus(), front = ::GetForegroundWindow();
+    ShowTaskManager(t.wnd);
+    if (front && ::GetForegroundWindow() != front) ::SetForegroundWindow(front);
+    if (focus && ::GetFocus() != focus) ::SetFocus(focus);
     return true;
 }
 

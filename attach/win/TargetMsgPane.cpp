@@ -5,6 +5,7 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
+#include "foundation/PwdMask.h"
 #include "aids/SnipBody.h"
 #include "attach/win/DdlView.h"
 #include "attach/win/TargetSnips.h"
@@ -60,7 +61,8 @@ void InstallMsgPaneHighlighter() {
         TTargetManager* t = TargetOf(editorWnd);
         TAssistManager* am = t ? t->AssistMng() : nullptr;
         if (!am || !am->dbm || !am->dbm->connected) return false;
-        connStr = am->dbm->dbConn.connStr;
+        // Another program's command line is readable by every process: no password on it.
+        connStr = ConnStrWithoutPassword(am->dbm->dbConn.connStr);
         return true;
     };
     // The plan pane's Show XML / Show Text: a read-only text pane at the same editor.

@@ -12,6 +12,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
+#include "foundation/Kinds.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/TextRules.h"
@@ -19,6 +20,7 @@
 #include "ui/MenuIcons.h"
 #include "ui/win/BaseForm.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/win/DrawnImages.h"
 #include "ui/win/MenuIconsWin.h"
 
 namespace qv {
@@ -79,6 +81,7 @@ TfmRunQueries::TfmRunQueries(HWND parent) : TSmallWnd(L"TfmRunQueries") {
     ::InitCommonControlsEx(&icc);
     for (int i = 0; i < kTaskColumnCount; ++i) colWidths[i] = kTaskColumns[i].width;
     RegisterCommandImages(SharedRes());
+    SharedRes().ilSchCmpObj.Register(FillDbTypeImages); // the Connection column's database kinds
     LoadSettings();
     WNDCLASSEXW wc{sizeof(wc)};
     wc.lpszClassName = L"TfmRunQueries";
@@ -324,6 +327,40 @@ LRESULT TfmRunQueries::Notify(const NMHDR& n) {
             if (di.item.mask & LVIF_IMAGE)
                 di.item.iImage = di.item.iSubItem == 0 ? procList[size_t(row)]->ImgIdx - 1 : -1;
             return 0;
+        }
+        case NM_CUSTOMDRAW: {
+            // The Connection cell: the picture of the connection's database kind before its name.
+            auto& cd = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(n));
+            if (cd.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+            if (cd.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+            const int row = int(cd.nmcd.dwItemSpec);
+            if (cd.nmcd.dwDrawStage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM) || cd.iSubItem != tcConnection || row < 0 ||
+                row >= int(procList.size()) || !procList[size_t(row)]->ConnInfo())
+                return CDRF_DODEFAULT;
+            const std::wstring kindText = procList[size_t(row)]->ConnValue(L"dbtype");
+            const int kind = kindText.empty() ? -1 : _wtoi(kindText.c_str());
+            HIMAGELIST images = SharedRes().ilSchCmpObj.Handle();
+            if (!images || kind < 0 || kind >= kDbTypeCount) return CDRF_DODEFAULT;
+            RECT r{};
+            r.top = tcConnection;
+            r.left = LVIR_LABEL;
+            ::SendMessageW(tree, LVM_GETSUBITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+            const bool selected = ::SendMessageW(tree, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) != 0;
+            const bool focused = ::GetFocus() == tree;
+            ::FillRect(cd.nmcd.hdc, &r,
+                       ::GetSysColorBrush(selected ? (focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE) : COLOR_WINDOW));
+            ImageList_Draw(images, kind, cd.nmcd.hdc, r.left + 2, r.top + (r.bottom - r.top - 16) / 2, ILD_TRANSPARENT);
+            const std::wstring text = CellText(row, tcConnection);
+            RECT t = r;
+            t.left += 21;
+            ::SetBkMode(cd.nmcd.hdc, TRANSPARENT);
+            ::SetTextColor(cd.nmcd.hdc, ::GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+            HGDIOBJ old =
+                ::SelectObject(cd.nmcd.hdc, reinterpret_cast<HGDIOBJ>(::SendMessageW(tree, WM_GETFONT, 0, 0)));
+            ::DrawTextW(cd.nmcd.hdc, text.c_str(), int(text.size()), &t,
+                        DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            ::SelectObject(cd.nmcd.hdc, old);
+            return CDRF_SKIPDEFAULT;
         }
         case LVN_ITEMCHANGED:
             UpdateActions();

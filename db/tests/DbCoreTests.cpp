@@ -4,6 +4,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
 #include "db/DbUnit.h"
+#include "foundation/PwdMask.h"
 #include "db/PgClient.h"
 #include "db/tests/RecordingDbm.h"
 #include "db/sql/ScriptSplit.h"
@@ -65,6 +66,31 @@ TEST(ConnStr, ValuesAreSplitAtTheFirstEqualsAndKeysMatchWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.str);
         EXPECT_EQ(ConnStrValue(c.str, c.key), c.value);
+    }
+}
+
+// What another program is handed: every entry but the password, as written, whatever the
+// password's quoting holds.
+TEST(ConnStr, ThePasswordIsLeftOutOfAStringHandedOn) {
+    struct Case {
+        std::wstring str, expect;
+    };
+    const Case cases[] = {
+        {L"host='h';port=5432;dbname='d';user='u';password='p;w\\'x';connect_timeout=5",
+         L"host='h';port=5432;dbname='d';user='u';connect_timeout=5"},
+        {L"DRIVER={MariaDB};PWD={a;b}}c};UID=u", L"DRIVER={MariaDB};UID=u"},
+        {L"Pwd = x ;Server=s", L"Server=s"},
+        {L"user=u;password=", L"user=u"},
+        {L"mypassword=keep;user=u", L"mypassword=keep;user=u"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.str));
+        EXPECT_EQ(ConnStrWithoutPassword(c.str), c.expect);
+    }
+    for (std::wstring v : {L"a;b", L"it's \\ back", L"{x}}"}) {
+        EXPECT_EQ(ConnStrWithoutPassword(L"A=1;PWD=" + OdbcQuoteValue(v) + L";B=2"), L"A=1;B=2");
+        EXPECT_EQ(ConnStrWithoutPassword(L"a=1;password=" + PgQuoteValue(v) + L";b=2"), L"a=1;b=2");
     }
 }
 

@@ -29,6 +29,7 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
 #include "ui/synedit/KeyMap.h"
+#include "ui/vcl/win/Dialogs.h"
 #include "ui/synedit/win/MemoCommands.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
@@ -94,14 +95,20 @@ enum : UINT {
     cmIncSearch = 40050, // Ctrl+E in the program's accelerators
     cmRunTextGroup,      // the Search menu's text processor dialog
     cmSyncEdit,          // the Search tool bar's Sync Edit
+    cmAlignLines,        // Edit: the selected lines aligned at a token
+    cmReplaceTabs,       // Search: tabs to blanks
+    cmGotoLine,          // Search: Alt+G
+    cmMinimizeAll,       // Window: every document window minimized (MDI)
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
     cmCharset0 = 40300,  // + index in kCharsets
+    cmMemo0 = 40500,     // + the memo's command number - 300 (ui/synedit/KeyMap.h, 300..499)
     cmCodePage0 = 42000, // + index in FCodePages (41000..41999 are the text processors' and the macros')
     cmLastOwn = 42999,
 };
-static_assert(cmTextProcessorOptions < cmIncSearch && cmRunTextGroup < cmEncoding0 && cmCodePage0 > kMacroLastId &&
+static_assert(cmTextProcessorOptions < cmIncSearch && cmMinimizeAll < cmEncoding0 && cmCodePage0 > kMacroLastId &&
+                  cmCharset0 + 100 < cmMemo0 && cmMemo0 + 200 <= kTextProcessorFirstId &&
                   kTextProcessorFirstId > cmCharset0 + 100,
               "the menus' own ranges and the hooks' ranges must not overlap");
 
@@ -335,6 +342,9 @@ struct TMenuItem {
     const wchar_t* caption;
 };
 
+// The menu id of one of the memo's own commands.
+constexpr UINT MemoCmd(int ec) { return cmMemo0 + UINT(ec - 300); }
+
 HMENU PopupOf(std::initializer_list<TMenuItem> items) {
     HMENU m = ::CreatePopupMenu();
     for (const TMenuItem& it : items) ::AppendMenuW(m, it.id ? MF_STRING : MF_SEPARATOR, it.id, it.caption);
@@ -392,7 +402,7 @@ void TSyntEditMain::BuildMenus() {
     AddPopup(FMenu, file, L"&File");
     AddPopup(FMenu,
              PopupOf({{cmUndo, L"&Undo\tCtrl+Z"},
-                      {cmRedo, L"&Redo\tCtrl+Y"},
+                      {cmRedo, L"&Redo\tCtrl+Shift+Z"},
                       {0, nullptr},
                       {cmCut, L"Cu&t\tCtrl+X"},
                       {cmCopy, L"&Copy\tCtrl+C"},
@@ -402,11 +412,18 @@ void TSyntEditMain::BuildMenus() {
                       {cmSelectAll, L"Select &All\tCtrl+A"},
                       {0, nullptr},
                       {cmIndent, L"&Indent\tCtrl+Tab"},
-                      {cmUnindent, L"U&nindent\tShift+Tab"}}),
+                      {cmUnindent, L"U&nindent\tShift+Tab"},
+                      {0, nullptr},
+                      {MemoCmd(ecWordLowerCase), L"Word &Lower Case"},
+                      {MemoCmd(ecWordUpperCase), L"Word Upp&er Case"}}),
              L"&Edit");
     // The rule groups by category, filled as the submenu opens.
     FTextProcMenu = ::CreatePopupMenu();
     HMENU edit = ::GetSubMenu(FMenu, 1);
+    AddPopup(edit, PopupOf({{MemoCmd(ecSortLinesAsc), L"&Ascending"}, {MemoCmd(ecSortLinesDesc), L"&Descending"}}),
+             L"S&ort Lines");
+    AddPopup(edit, PopupOf({{MemoCmd(ecMoveLinesUp), L"&Up"}, {MemoCmd(ecMoveLinesDown), L"&Down"}}), L"&Move Lines");
+    ::AppendMenuW(edit, MF_STRING, cmAlignLines, L"Align Li&nes...");
     ::AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
     AddPopup(edit, FTextProcMenu, L"Te&xt Processor");
     ::AppendMenuW(edit, MF_STRING, cmIncSearch, L"&Incremental Search\tCtrl+E");
@@ -416,13 +433,23 @@ void TSyntEditMain::BuildMenus() {
                       {cmReplace, L"&Replace...\tCtrl+H"},
                       {cmRunTextGroup, L"&Text Processor..."},
                       {0, nullptr},
+                      {cmReplaceTabs, L"Replace TA&Bs"},
+                      {0, nullptr},
                       {cmWordNext, L"Find Current Word &Next\tAlt+Right"},
-                      {cmWordPrior, L"Find Current Word &Prior\tAlt+Left"}}),
+                      {cmWordPrior, L"Find Current Word &Prior\tAlt+Left"},
+                      {0, nullptr},
+                      {cmGotoLine, L"&Go to Line Number...\tAlt+G"}}),
              L"&Search");
     AddPopup(FMenu,
              PopupOf({{cmShowCtrl, L"Show &Control Characters"},
                       {cmWordWrap, L"&Word Wrap"},
                       {cmFolding, L"Toggle &Folding"},
+                      {MemoCmd(ecToggleFold), L"Toggle Co&llapse"},
+                      {MemoCmd(ecFoldCurrent), L"Collapse S&election"},
+                      {MemoCmd(ecUnfoldAll), L"Full &Expand"},
+                      {MemoCmd(ecFoldAll), L"Full Colla&pse"},
+                      {MemoCmd(ecFoldSelection), L"Collapse &in Selection"},
+                      {MemoCmd(ecUnfoldSelection), L"Expand i&n Selection"},
                       {cmSplit, L"&Split View"},
                       {0, nullptr},
                       {cmZoomIn, L"Zoom &In"},
@@ -454,6 +481,7 @@ void TSyntEditMain::BuildMenus() {
                            {cmCascade, L"&Cascade"},
                            {cmTileH, L"Tile &Horizontally"},
                            {cmTileV, L"Tile &Vertically"},
+                           {cmMinimizeAll, L"&Minimize All"},
                            {cmArrange, L"&Arrange"}});
     AddPopup(FMenu, FWindowMenu, L"&Window");
     AddPopup(FMenu, PopupOf({{cmAbout, L"&About..."}}), L"&Help");
@@ -527,6 +555,14 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
                (id >= cmZoomIn && id <= cmZoomReset) || id == cmPrint || id == cmPreview || id == cmToUtf8 ||
                id == cmFromUtf8 || (id >= cmFind && id <= cmWordPrior) || id == cmRunTextGroup) {
         st.enabled = f != nullptr;
+    } else if (id >= cmMemo0 && id < cmMemo0 + 200) {
+        st.enabled = memo && IsMemoCommandEnabled(memo, int(id - cmMemo0) + 300);
+    } else if (id == cmAlignLines) {
+        st.enabled = memo && MemoSelectionSpansLines(memo);
+    } else if (id == cmReplaceTabs || id == cmGotoLine) {
+        st.enabled = memo != nullptr;
+    } else if (id == cmMinimizeAll) {
+        st.enabled = FMDIView && !FFrames.empty();
     } else if (id == cmWordWrap) {
         st.enabled = f != nullptr;
         st.checked = f && ::SendMessageW(f->Master(), SCI_GETWRAPMODE, 0, 0) != 0;
@@ -678,7 +714,8 @@ std::vector<ACCEL> TSyntEditMain::Accelerators() {
             {FCONTROL | FVIRTKEY, 'S', cmSave},      {FCONTROL | FVIRTKEY, VK_F4, cmClose},
             {FCONTROL | FVIRTKEY, 'F', cmFind},      {FVIRTKEY, VK_F3, cmFindAgain},
             {FCONTROL | FVIRTKEY, 'H', cmReplace},   {FALT | FVIRTKEY, VK_RIGHT, cmWordNext},
-            {FALT | FVIRTKEY, VK_LEFT, cmWordPrior}, {FCONTROL | FVIRTKEY, 'E', cmIncSearch}};
+            {FALT | FVIRTKEY, VK_LEFT, cmWordPrior}, {FCONTROL | FVIRTKEY, 'E', cmIncSearch},
+            {FALT | FVIRTKEY, 'G', cmGotoLine},      {FCONTROL | FSHIFT | FVIRTKEY, 'Z', cmRedo}};
 }
 
 void TSyntEditMain::ShowFind(bool replace) {
@@ -1198,6 +1235,32 @@ void TSyntEditMain::SetMDIView(bool mdi) {
     ::LockWindowUpdate(nullptr);
 }
 
+void TSyntEditMain::StatusClick(int part, bool popup) {
+    HWND memo = FCurrentEditor ? FCurrentEditor : memoOf(CurrentFrame());
+    auto settings = [&](WPARAM which) {
+        ::SendMessageW(memo, WM_APP_CONNSETTINGS, which, 0);
+        UpdateStatusBar(true); // the connection may have changed its colour or details
+    };
+    if (popup) {
+        if (!memo) return;
+        HMENU m = PopupOf({{1, L"Connection Settings"}, {2, L"Connection Color"}, {0, nullptr}, {3, L"Task Manager"}});
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        const UINT id =
+            UINT(::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, FWnd, nullptr));
+        ::DestroyMenu(m);
+        if (id == 1 || id == 2)
+            settings(id - 1);
+        else if (id == 3)
+            EngineCommand(cmdTaskManager);
+        return;
+    }
+    if (part == 5 && memo)
+        settings(1);
+    else if (part == 3 || part == 4)
+        EngineCommand(cmdTaskManager);
+}
+
 void TSyntEditMain::EngineCommand(int cmd) {
     if (TEditorFrame* f = CurrentFrame()) {
         // The engine's commands act on the editor that has the focus, as after a click in it.
@@ -1239,6 +1302,10 @@ void TSyntEditMain::OnCommand(UINT id) {
     auto memoMsg = [&](UINT m, WPARAM w = 0, LPARAM l = 0) {
         if (memo) ::SendMessageW(memo, m, w, l);
     };
+    if (id >= cmMemo0 && id < cmMemo0 + 200) {
+        if (memo) ExecMemoCommand(memo, int(id - cmMemo0) + 300);
+        return;
+    }
     switch (id) {
         case cmNew:
             CreateFrame(L"");
@@ -1374,6 +1441,26 @@ void TSyntEditMain::OnCommand(UINT id) {
         case cmCascade:
             ::SendMessageW(FClient, WM_MDICASCADE, 0, 0);
             break;
+        case cmMinimizeAll:
+            for (HWND child = ::GetWindow(FClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+                ::ShowWindow(child, SW_MINIMIZE);
+            break;
+        case cmAlignLines:
+            if (memo && MemoSelectionSpansLines(memo) &&
+                InputQuery(L"Align by Token", L"Enter separator token", FAlignToken) && !FAlignToken.empty())
+                AlignMemoLines(memo, FAlignToken);
+            break;
+        case cmReplaceTabs:
+            if (memo) ReplaceMemoTabs(memo);
+            break;
+        case cmGotoLine: {
+            std::wstring line;
+            if (memo && InputQuery(L"Go to Line Number", L"Enter new line number", line)) {
+                const int n = _wtoi(TrimStr(line).c_str());
+                if (n > 0) GotoMemoLine(memo, n);
+            }
+            break;
+        }
         case cmTileH:
             ::SendMessageW(FClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
             break;
@@ -1607,6 +1694,10 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_NOTIFY: {
             // The tool bars' hints are their buttons' texts.
             auto* n = reinterpret_cast<NMHDR*>(lParam);
+            if (n->hwndFrom == FStatus && FStatus && (n->code == NM_DBLCLK || n->code == NM_RCLICK)) {
+                StatusClick(int(reinterpret_cast<NMMOUSE*>(lParam)->dwItemSpec), n->code == NM_RCLICK);
+                return TRUE;
+            }
             if (n->code == TTN_GETDISPINFOW && FBars) {
                 auto* di = reinterpret_cast<NMTTDISPINFOW*>(lParam);
                 for (int b = 0; b < FBars->BarCount(); ++b)

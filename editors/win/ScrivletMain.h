@@ -28,6 +28,9 @@ struct IqvApplication;
 
 constexpr UINT WM_USER_DEFERREDSTART = 0x520;
 constexpr UINT WM_APP_TABMOVED_MAIN = 0x811E;
+// To the current editor, the engine's target: its connection's settings (wParam 0, the options
+// dialog on that connection) or its colour (wParam 1).
+constexpr UINT WM_APP_CONNSETTINGS = 0x811F;
 constexpr int kFirstEngineCmd = int(cmdBase), kLastEngineCmd = int(cmdLast);
 
 class TSyntEditMain final : public IqvDocuments, private TCloseHost {
@@ -71,6 +74,10 @@ public:
     void EditorGone(HWND memo); // a memo about to be destroyed (the split view closed)
     void ExecStateChanged(TEditorFrame* f, bool updDbCombo);
     void UpdateStatusBar(bool ctxInfo);
+    // A double click (or, popup, a right click) on the status bar's part: the connection label
+    // opens the connection's colour, the state and running-count labels the Task Manager; the
+    // popup offers "Connection Settings", "Connection Color" and "Task Manager".
+    void StatusClick(int part, bool popup);
     bool ChildCloseQuery(TEditorFrame* f);
     void ChildClose(TEditorFrame* f);
     // The status bar's texts: 0 position, 1 modified, 2 overwrite, 3 job, 4 running, 5
@@ -137,6 +144,7 @@ private:
     std::unique_ptr<TecSingleInstance> FInstance;
     IqvApplication* FAppIntf = nullptr;
     bool FAppIntfAsked = false;
+    std::wstring FAlignToken = L"="; // Align Lines offers the token used last
     bool FReadOnly = false, FMDIView = true, FLockBeforeDoc = false, FClosing = false, FHyperlinkHlt = true;
     bool FCheckingFiles = false;
     int FDBType = -1, FConnColour = 0;

@@ -14,6 +14,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
+#include "foundation/ThreadApartment.h"
 #include "foundation/prefs/PrefTypes.h"
 
 namespace qv {
@@ -56,7 +57,7 @@ TWorkerRuns MakeDefaultRuns() {
     r.endDisplay = [](TTableShow& ts, bool showStatus) { ts.ShowEnd(showStatus); };
     r.markScript = [](TTableShow& ts) { ts.isScript = true; };
     r.markCanceled = [](TTableShow& ts) { ts.isCanceled = true; };
-    r.threadInit = [](bool) {};
+    r.threadInit = [](bool end) { ThreadApartment()(end); };
     r.processMessages = [] {
         if (DbUiHooks().processMessages)
             DbUiHooks().processMessages();

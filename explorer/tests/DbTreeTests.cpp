@@ -556,8 +556,10 @@ TEST_P(DbTree, LinkedFilesShowInAFilesFolderFirst) {
     SaveFileBytes(script, "select * from emp;");
     TFileAssocManager files(dir / "qvDBEFiles.lst");
     model->SetFileAssoc(&files);
-    model->SetOptions(DtoBit(dtoFiles));
+    am->pref->dbeShowFolders = poNo;
+    am->pref->dbeShowFiles = poYes;
     model->Init(am.get(), dtkDBExplorer);
+    EXPECT_EQ(model->Options(), DtoBit(dtoShowHints) | DtoBit(dtoFiles));
     PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
     ASSERT_NE(emp, nullptr);
     EXPECT_EQ(model->AddFiles(emp, {script, script}), 1); // the same file once
@@ -654,12 +656,47 @@ TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT col_description('q7t_main.emp'::regclass, 3)", &ok)), L"pay");
 }
 
+// The explorer opens with the Hide/Show choices of the completion options, and with "Show
+// Extended Properties" the comments already stored on the server are read once per level.
+TEST_P(DbTree, TheExplorerTakesItsChoicesFromTheOptionsAndShowsTheStoredComments) {
+    am->pref->dbeShowFolders = poNo;
+    am->pref->dbeShowSystem = poAlways;
+    am->pref->dbeShowCmt = poYes;
+    model->Init(am.get(), dtkDBExplorer);
+    EXPECT_EQ(model->Options(), DtoBit(dtoShowSystem) | DtoBit(dtoShowHints) | DtoBit(dtoComments));
+    StoreExplorerOption(*am->pref, dtoShowSystem, false);
+    EXPECT_EQ(am->pref->dbeShowSystem, poAlways) << "an option the menu does not offer stays";
+    StoreExplorerOption(*am->pref, dtoFolders, true);
+    EXPECT_EQ(am->pref->dbeShowFolders, poYes);
+    if (srv_.dbType == dbSqlite) return; // no comments
+    const std::vector<std::wstring> comment =
+        srv_.dbType == dbPostgre
+            ? std::vector<std::wstring>{L"COMMENT ON TABLE q7t_main.emp IS 'staff, stored'",
+                                        L"COMMENT ON COLUMN q7t_main.emp.salary IS 'pay'"}
+            : std::vector<std::wstring>{L"ALTER TABLE q7t_main.emp COMMENT 'staff, stored'",
+                                        L"ALTER TABLE q7t_main.emp MODIFY salary decimal(10,2) COMMENT 'pay'"};
+    ASSERT_TRUE(Executed(*am, comment));
+    am->pref->dbeShowFolders = poYes;
+    am->cache->Clear(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(model->CellText(emp, 3), L"staff, stored");
+    PVirtualNode dept = model->FindChild(ExplorerSchema(*model, srv_.schema), L"dept", false);
+    EXPECT_EQ(model->CellText(dept, 3), L"");
+    ASSERT_TRUE(tree.Expand(emp));
+    PVirtualNode salary = model->FindChild(emp, L"salary", false);
+    ASSERT_NE(salary, nullptr);
+    EXPECT_EQ(model->CellText(salary, 3), L"pay");
+}
+
 TEST_P(DbTree, RoutinesOfOneNameShareAGroupThatShowsTheirSignatures) {
     if (srv_.dbType != dbPostgre) return; // overloading by name: PostgreSQL's catalogue
     ASSERT_TRUE(Executed(
         *am, std::vector<std::wstring>{L"CREATE FUNCTION q7t_main.g(a int) RETURNS int LANGUAGE sql AS 'select a'",
                                        L"CREATE FUNCTION q7t_main.g(a text, OUT b int) LANGUAGE sql AS 'select 1'"}));
     am->cache->Clear(true);
+    am->pref->dbeShowFolders = poNo; // the group right under the schema
     model->Init(am.get(), dtkDBExplorer);
     PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
     ASSERT_NE(sch, nullptr);

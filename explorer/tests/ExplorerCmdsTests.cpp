@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv {
 
 TEST(ExplorerDrop, TheTextReplacesTheWordOrNamePartOrFitsTheList) {
@@ -130,6 +132,37 @@ TEST(ExplorerMenu, ATableOffersItsSectionWithTheProductIdsAndShortcuts) {
     EXPECT_TRUE(Top(m, L"Source Control")->scsImages);
     EXPECT_FALSE(Top(m, L"Safe Refactoring")->scsImages);
     EXPECT_EQ(Child(Top(m, L"Source Control"), L"Repository Browser...")->image, 12);
+}
+
+// "Generate SQL Code" lists the templates for the selection's kind, each id carrying the
+// template's place in the options' list; a kind no template is for has no submenu; the extended
+// set of objects is offered only where the connection can list them.
+TEST(ExplorerMenu, TheCodeTemplatesOfTheSelectionsKindFormGenerateSqlCode) {
+    TOEMenuInput in;
+    in.bulks = {{L"Table CRUD", 0, ObjBit(otTable)}, {L"Everything", 2, ObjBit(otTable) | ObjBit(otView)}};
+    in.sel = Sel(dbeObject, otTable);
+    auto m = BuildOEMenu(in);
+    const TOEMenuItem* gen = Top(m, L"Generate SQL Code");
+    ASSERT_NE(gen, nullptr);
+    EXPECT_EQ(TopCaptions(gen->sub), (std::vector<std::wstring>{L"Table CRUD...", L"Everything..."}));
+    EXPECT_EQ(Child(gen, L"Everything...")->id, cmdCodeGenerator + (2 << 16));
+    const auto caps = TopCaptions(m);
+    const auto at = std::find(caps.begin(), caps.end(), L"Generate SQL Code");
+    ASSERT_NE(at, caps.begin());
+    EXPECT_EQ(*(at - 1), L"Generate Test Data...");
+    in.sel = Sel(dbeObject, otView);
+    m = BuildOEMenu(in);
+    ASSERT_NE(Top(m, L"Generate SQL Code"), nullptr);
+    EXPECT_EQ(TopCaptions(Top(m, L"Generate SQL Code")->sub), std::vector<std::wstring>{L"Everything..."});
+    in.sel = Sel(dbeObject, otSchema);
+    EXPECT_EQ(Top(BuildOEMenu(in), L"Generate SQL Code")->sub.size(), 2u) << "a schema: every template";
+    in.sel = Sel(dbeObject, otSequence);
+    EXPECT_EQ(Top(BuildOEMenu(in), L"Generate SQL Code"), nullptr);
+    in.sel = Sel(dbeObject, otTable);
+    in.opt[dtoAdvObjects] = poYes;
+    EXPECT_EQ(Child(Top(BuildOEMenu(in), L"Hide/Show"), L"Show Extended Set of Objects"), nullptr);
+    in.advQuery = true;
+    EXPECT_NE(Child(Top(BuildOEMenu(in), L"Hide/Show"), L"Show Extended Set of Objects"), nullptr);
 }
 
 TEST(ExplorerMenu, ScriptExtensionsGiveCommandsAtTheTopAndPropertiesAndNewInTheSection) {

@@ -386,11 +386,15 @@ bool TfmCRUD::ReadVariables() {
 std::vector<TBulkObject> TfmCRUD::TickedObjects() {
     std::vector<TBulkObject> out;
     const TDbType kind = am->dbm ? am->dbm->dbType : am->pref->dbType;
-    for (const std::wstring& qn : fmSelObjs->tree->GetSelectedObjects(false)) {
+    for (const TDbTreePick& pick : fmSelObjs->tree->DbModel().GetPickedObjects(false)) {
+        const std::wstring& qn = pick.name;
         TBulkObject o;
         o.qualName = qn;
         TAssistData ad;
-        if (am->InitAssistData(ad) && am->FindObject(qn, ad, ~TObjSet{0}, 3) && ad.pobj[3]) {
+        // The ticked object itself: its name may hold ".", which the joined name cannot tell.
+        const bool found = pick.obj ? am->FindObjContext(ad, pick.obj, true)
+                                    : am->InitAssistData(ad) && am->FindObject(qn, ad, ~TObjSet{0}, 3);
+        if (found && ad.pobj[3]) {
             o.database = ad.pobj[1] ? ad.pobj[1]->name() : std::wstring();
             o.schema = ad.pobj[2] ? ad.pobj[2]->name() : std::wstring();
             o.name = ad.pobj[3]->name();

@@ -11,6 +11,10 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/ImgList.h"
 #include "ui/vcl/win/Menus.h"
@@ -61,6 +65,16 @@ void CALLBACK CloseAllExplorers(HWND, UINT, UINT_PTR id, DWORD) {
     gClosingAll = true;
     ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
     gClosingAll = false;
+}
+
+// The enabled copy-SQL styles of the options, in their order (a copy id's style number is the
+// position here + 1).
+std::vector<const TCopySqlPref*> CopySqlStyles(const TAssistManager* am) {
+    std::vector<const TCopySqlPref*> out;
+    const auto* root = am && am->pref ? static_cast<const TPrefsRoot*>(am->pref->root) : nullptr;
+    for (int i = 0; root && root->copySql && i < root->copySql->Count(); ++i)
+        if (const auto* c = dynamic_cast<const TCopySqlPref*>(root->copySql->Kid(i)); c && c->enabled) out.push_back(c);
+    return out;
 }
 
 bool IsRenamable(TObjType t) {
@@ -154,6 +168,10 @@ void TDBExplorerPan::OnResize() {
     if (host) host->SetBounds(0, 0, PanelWidth(), PanelHeight());
 }
 
+void TDBExplorerPan::ShowAutoRefresh() {
+    if (btnAuto) btnAuto->SetCaption(trm.am && trm.am->cache && !trm.am->cache->autoUpdCache ? L"a" : L"A");
+}
+
 HWND TDBExplorerPan::FilterBox() const { return fltEdit ? fltEdit->Handle() : nullptr; }
 
 HWND TDBExplorerPan::Button(int id) const {
@@ -239,6 +257,18 @@ std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
         in.opt[dtoAdvObjects] = p->dbeShowAdv;
     }
     in.cmdState = trm.cmdState;
+    // Extended objects are offered when the connection's catalogue has a query for them.
+    std::wstring q;
+    for (TQueryType qt : {qtSrvObjects, qtDbObjects, qtSchObjects})
+        if (!in.advQuery && am->GetQuery(qt, q) && !TrimStr(q).empty()) in.advQuery = true;
+    for (const TCopySqlPref* c : CopySqlStyles(am)) in.copySqlStyles.push_back(c->Caption());
+    if (const TPrefsRoot* root = am->pref ? static_cast<const TPrefsRoot*>(am->pref->root) : nullptr;
+        root && root->bulks)
+        for (int i = 0; i < root->bulks->Count(); ++i) {
+            const auto* g = dynamic_cast<const TBulksPref*>(root->bulks->Kid(i));
+            if (g && g->enabled && g->dbType == am->pref->dbType)
+                in.bulks.push_back({g->Caption(), i, g->GetObjectTypes()});
+        }
     PVirtualNode sel = CheckedSelection();
     in.canDrop = [&m, sel] { return sel && OECanDrop(m, sel); };
     in.canUpdateStats = [&m, sel] { return sel && OECanUpdateStatistics(m, sel); };
@@ -412,8 +442,15 @@ void TDBExplorerPan::PopupOnClick(int id) {
         case cmdExplAutoRefresh: {
             // The switch is the target's, whatever node is selected.
             TAssistManager* own = trm.am;
-            if (own && own->cache) own->cache->autoUpdCache = !own->cache->autoUpdCache;
-            if (btnAuto) btnAuto->SetCaption(own && own->cache && !own->cache->autoUpdCache ? L"a" : L"A");
+            if (!own || !own->cache) return;
+            own->cache->autoUpdCache = !own->cache->autoUpdCache;
+            // Every explorer on the same cache shows the switch it shares.
+            FindPane(IsPaneOf<TDBExplorerPan>, nullptr, L"", nullptr, [own](TPan* p, void*) {
+                auto* e = static_cast<TDBExplorerPan*>(p);
+                if (e->trm.am && e->trm.am->cache == own->cache) e->ShowAutoRefresh();
+                return false;
+            });
+            ShowAutoRefresh();
             return;
         }
         case cmdExplRefresh:
@@ -427,15 +464,20 @@ void TDBExplorerPan::PopupOnClick(int id) {
         case cmdLanguageFormats:
             if (trm.runCommand) trm.runCommand(id);
             return;
-        case cmdExplDrop:
-            if (sel && OEDropNode(trm.editor ? HWND(trm.editor->wnd) : nullptr, m, sel, nullptr)) Refresh(tree);
+        case cmdExplDrop: {
+            int32_t typed = 0;
+            if (sel && OEDropNode(trm.editor ? HWND(trm.editor->wnd) : nullptr, m, sel, &typed)) Refresh(tree);
+            if (typed && trm.countTyped) trm.countTyped(typed);
             return;
+        }
         case cmdExplUpdateStatistics:
             if (sel) OEUpdateStatistics(m, sel);
             return;
         case cmdExplExecute: {
             std::wstring text, name;
-            if (!sel || !OEExecuteDocument(m, sel, text, name, nullptr) || !trm.openNewFile) return;
+            int32_t typed = 0;
+            if (!sel || !OEExecuteDocument(m, sel, text, name, &typed) || !trm.openNewFile) return;
+            if (typed && trm.countTyped) trm.countTyped(typed);
             uint32_t folder;
             TOECommand c(am, id, CommandObject(sel, folder), kNoFolder);
             trm.openNewFile(text, name, c.Resolved() ? c.Request().GetCtxDB() : std::wstring());
@@ -445,13 +487,24 @@ void TDBExplorerPan::PopupOnClick(int id) {
             break;
     }
     if (id & kCopySqlBit) {
-        // Only the plain SQL form: the copy styles of the preferences are not offered yet.
-        if (sel) OECopySqlAs(m, sel, id & 0xFFFF, am && am->pref ? am->pref->addDelim : L'\0', nullptr, nullptr);
+        // Bits 16-23: the copy-SQL style (position + 1 among the enabled ones), 0 plain SQL.
+        const int style = (id >> 16) & 0xFF;
+        const std::vector<const TCopySqlPref*> styles = CopySqlStyles(am);
+        const TCopySqlPref* s = style > 0 && style <= int(styles.size()) ? styles[size_t(style - 1)] : nullptr;
+        int32_t typed = 0;
+        if (sel) OECopySqlAs(m, sel, id & 0xFFFF, am && am->pref ? am->pref->addDelim : L'\0', s, &typed);
+        if (typed && trm.countTyped) trm.countTyped(typed);
         return;
     }
     if (int bit = ExplOptionBit(id); bit >= 0) {
         m.ToggleOption(TqvDBTreeOption(bit));
         if (id == cmdExplShowSystem && am) am->NotifyCtxChanged();
+        // The choice is the completion options' (every explorer on them opens with it); the
+        // extended set is chosen per pane.
+        if (id != cmdExplShowAdvObjects && am && am->pref) {
+            StoreExplorerOption(*am->pref, TqvDBTreeOption(bit), m.HasOption(TqvDBTreeOption(bit)));
+            if (trm.saveExplorerOptions) trm.saveExplorerOptions(*am->pref);
+        }
         Refresh(tree);
         return;
     }

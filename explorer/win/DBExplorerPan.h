@@ -35,6 +35,11 @@ struct TExplorerTarget {
     std::function<void(bool)> setPinned;
     // Runs a command of the target (60901 refresh, 60932 language formats).
     std::function<void(int id)> runCommand;
+    // Stores the Hide/Show choices of the completion options in the options file; unset: kept
+    // for this session only.
+    std::function<void(const TAssistPref& options)> saveExplorerOptions;
+    // Counts characters the explorer wrote for the user (the typing statistics).
+    std::function<void(int32_t chars)> countTyped;
     // The command state of an id for the menu (0 enabled).
     std::function<int(int id)> cmdState;
     // Opens a text as a new document of the host, named, on the database (Execute...).
@@ -82,6 +87,8 @@ public:
     void ShowMenu(int x, int y);
     // The handler of every menu entry and strip button.
     void PopupOnClick(int id);
+    // The automatic-refresh switch shows its connection's cache's state ("A" on, "a" off).
+    void ShowAutoRefresh();
     // The command the tree's key would run on the selection (0 none, -1 the explorer's DROP
     // by statement), and running it.
     int KeyCommand(WORD key);

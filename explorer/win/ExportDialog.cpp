@@ -1,5 +1,7 @@
 #include "explorer/win/ExportDialog.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -11,7 +13,9 @@
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/win/MyShellApi.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/Dialogs.h"
+#include "ui/win/DrawnImages.h"
 
 namespace qv {
 
@@ -34,6 +38,21 @@ void FillCombo(TComboBox* cb, const std::vector<std::wstring>& items) {
 }
 
 } // namespace
+
+bool TDbKindCombo::DrawItem(const DRAWITEMSTRUCT& dis) {
+    // The item's text, moved right of the picture of its kind (the items stand in TDbType order,
+    // as the shared list's database pictures do).
+    DRAWITEMSTRUCT text = dis;
+    text.rcItem.left += 18;
+    TComboBox::DrawItem(text);
+    RECT pad{dis.rcItem.left, dis.rcItem.top, dis.rcItem.left + 18, dis.rcItem.bottom};
+    ::FillRect(dis.hDC, &pad, ::GetSysColorBrush((dis.itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    HIMAGELIST images = SharedRes().ilSchCmpObj.Handle();
+    if (images && dis.itemID != UINT(-1) && int(dis.itemID) < kDbTypeCount)
+        ImageList_Draw(images, int(dis.itemID), dis.hDC, dis.rcItem.left + 1,
+                       dis.rcItem.top + (dis.rcItem.bottom - dis.rcItem.top - 16) / 2, ILD_TRANSPARENT);
+    return true;
+}
 
 QV_IMPLEMENT_CLASS(TfmExport);
 void TfmExport::DefineProps(TClassBuilder<TfmExport>&) {}
@@ -116,7 +135,8 @@ TfmExport::TfmExport(TComponent* owner) : TBaseForm(owner) {
     cbAddComments =
         NewControl<TCheckBox>(this, gbControl, L"cbAddComments", 10, 48, 250, 17, L"Add Progress of Work Messages");
     NewControl<TLabel>(this, gbControl, L"lblDestDB", 10, 79, 150, 15, L"Destination DBMS:");
-    cbDestDB = NewControl<TComboBox>(this, gbControl, L"cbDestDB", 120, 75, 200, 21);
+    SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
+    cbDestDB = NewControl<TDbKindCombo>(this, gbControl, L"cbDestDB", 120, 75, 200, 21);
     cbDestDB->SetStyle(csOwnerDrawFixed);
     cbDestDB->FDropDownCount = kDbTypeCount;
     for (int t = 0; t < kDbTypeCount; ++t) cbDestDB->Items()->Add(DbTypeName(t));

@@ -17,6 +17,13 @@ namespace qv {
 
 class TAssistManager;
 
+// A list of the database kinds in TDbType order, each drawn with the picture of its kind.
+class TDbKindCombo : public TComboBox {
+public:
+    using TComboBox::TComboBox;
+    bool DrawItem(const DRAWITEMSTRUCT& dis) override;
+};
+
 class TfmExport : public TBaseForm {
     QV_CLASS(TfmExport, TBaseForm)
 public:
@@ -38,7 +45,7 @@ public:
     TEdit* edNullValue;
     TRadioButton *rbAsNull, *rbAsHex;
     TCheckBox *cbInsertBatch, *cbAddComments;
-    TComboBox *cbBatchRows, *cbDestDB;
+    TComboBox *cbBatchRows, *cbDestDB; // cbDestDB a TDbKindCombo
 
     int expCmd = 0;
     // Builds the controls for the command over the settings; the tree is bound by Run.

@@ -554,9 +554,10 @@ void TfmObjReferences::UpdateState() {
 
 std::vector<TRefStart> TfmObjReferences::TickedObjects() {
     std::vector<TRefStart> out;
-    for (const std::wstring& name : fmSelObjs->tree->GetSelectedObjects(false)) {
-        TRefStart s{name, nullptr};
-        if (am) {
+    for (const TDbTreePick& pick : fmSelObjs->tree->DbModel().GetPickedObjects(false)) {
+        const std::wstring& name = pick.name;
+        TRefStart s{name, pick.obj};
+        if (am && !s.obj) {
             std::wstring rest = name;
             const std::wstring obj = CutLastName(rest), sch = CutLastName(rest), db = CutLastName(rest);
             const TDbType k = am->dbm ? am->dbm->dbType : dbOracle;

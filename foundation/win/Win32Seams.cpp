@@ -12,6 +12,7 @@
 #include "foundation/win/CrashHook.h"
 #include "foundation/win/MyShellApi.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/ThreadApartment.h"
 
 namespace qv {
 
@@ -195,6 +196,17 @@ std::wstring VKeyNameWin(unsigned vk) {
     return std::wstring(buf, n > 0 ? n : 0);
 }
 
+// Entered once per thread; a thread already in another apartment keeps it and leaves nothing.
+void ComThreadApartment(bool end) {
+    static thread_local bool entered = false; // trivially destroyed: never pins the module
+    if (!end) {
+        entered = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    } else if (entered) {
+        ::CoUninitialize();
+        entered = false;
+    }
+}
+
 const TSysSeams kWin32 = {
     WideToAnsi,
     AnsiToWide,
@@ -234,6 +246,7 @@ const TSysSeams& Win32SysSeams() { return kWin32; }
 
 void InstallWin32Seams() {
     SysSeams() = kWin32;
+    ThreadApartment() = ComThreadApartment;
     AutoObjectFactory() = CreateDispatchObject;
     // Files' creation times and every Windows code page of the exports come with the seams.
     InstallMyFileIOWin32();

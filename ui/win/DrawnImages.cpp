@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Kinds.h"
+#include "foundation/LogUnit.h"
 #include "ui/GridToolbarPictures.h"
 #include "ui/PixelArt.h"
 #include "ui/SchCmpPictures.h"
@@ -43,10 +44,16 @@ void LoadRsrcImages(const TBmpRsrc* table, int high, HIMAGELIST images, int firs
         if (pic)
             for (int y = 0; y < std::min(cy, pic->height); ++y)
                 for (int x = 0; x < std::min(cx, pic->width); ++x) image.SetPixel(x, y, pic->Pixel(x, y));
+        // An image the system cannot make ends the run: the entries after it are missing at the
+        // list's end instead of each showing its neighbour's picture.
         HBITMAP bmp = PixmapToBitmap(image);
-        if (!bmp) continue;
-        ImageList_AddMasked(images, bmp, RGB(255, 255, 255));
-        ::DeleteObject(bmp);
+        const int added = bmp ? ImageList_AddMasked(images, bmp, RGB(255, 255, 255)) : -1;
+        if (bmp) ::DeleteObject(bmp);
+        if (added < 0) {
+            LogWrite(L"Pictures: no image for " + std::wstring(table[i].name ? table[i].name : L"an entry") + L"; " +
+                     std::to_wstring(last - i + 1) + L" pictures left out");
+            return;
+        }
     }
 }
 

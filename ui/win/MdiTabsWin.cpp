@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/MySysUtilsWin.h"
@@ -220,7 +221,9 @@ void TMdiClient::TabMoved(int oldIdx, int newIdx) {
 void TMdiClient::TabManager() { ::SendMessageW(::GetParent(wnd), WM_COMMAND, cmdTabManager, 0); }
 
 void TMdiClient::OpenFolder(const std::wstring& file) {
-    ::ShellExecuteW(wnd, nullptr, L"explorer.exe", (L"/select, \"" + file + L"\"").c_str(), nullptr, SW_SHOWNORMAL);
+    const auto r = reinterpret_cast<std::intptr_t>(::ShellExecuteW(
+        wnd, nullptr, L"explorer.exe", (L"/select, \"" + file + L"\"").c_str(), nullptr, SW_SHOWNORMAL));
+    if (r <= 32) ShowError(ShellExecErrorText(L"explorer.exe", r));
 }
 
 bool TMdiClient::HostIsScrivlet() {

@@ -34,6 +34,8 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/PtrRegistry.h"
+#include "refactor/win/DependForm.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
@@ -1203,6 +1205,27 @@ TEST_P(TargetComplete, DeclarationAndDatabaseHintsActOnTheirClicks) {
     EXPECT_EQ(log.find("command 60948: not available"), std::string::npos) << log;
     EXPECT_EQ(::GetFocus(), edit);
     EXPECT_EQ(::GetForegroundWindow(), main);
+}
+
+// Quick Schema Object Search opens the search over the schemas the user ticks, and the data
+// script command with a table name (a custom command's or another tool's) scripts that table.
+TEST_P(TargetComplete, QuickObjectSearchAndTheScriptOfANamedTableReachTheirWindows) {
+    t->DoCmd(cmdQuickObjectSearch, 0);
+    TfmDependencies* f = OpenDependencies();
+    ASSERT_NE(f, nullptr) << ReadFileBytes(dir / "log.txt");
+    EXPECT_EQ(f->Caption(), L"Schema Object Search - Step 1 of 2");
+    f->Close();
+    PumpUntil([] { return OpenDependencies() == nullptr; });
+    const std::wstring name = L"customer";
+    {
+        TPtrGrant grant(name.c_str(), TPtrKind::CommandArg);
+        t->DoCmd(cmdScriptData, reinterpret_cast<intptr_t>(name.c_str()));
+    }
+    PumpUntil([&] { return ReadFileBytes(dir / "log.txt").find("Scripting to export") != std::string::npos; });
+    const std::string log = ReadFileBytes(dir / "log.txt");
+    EXPECT_NE(log.find("Scripting to export"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not available in this build"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" not run: "), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,

@@ -21,6 +21,7 @@
 #include "exec/worker/ProcessList.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/TargetExport.h"
+#include "attach/win/TaskManager.h"
 #include "attach/TargetCompletion.h"
 #include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"
@@ -608,6 +609,7 @@ TEST_P(TargetExecExport, ExportToRunsInTheProcessListAndTheMessagesPane) {
     ExportDialog() = nullptr;
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended) << "the export did not end";
+    EXPECT_NE(TaskManagerPane(), nullptr) << "the Task Manager opens by itself with an export";
     EXPECT_EQ(asked, L"qv_ex1");
     EXPECT_NE(std::find(listed.begin(), listed.end(), L"Exporting Data: qv_ex1, qv_ex2"), listed.end())
         << ::testing::PrintToString(listed);

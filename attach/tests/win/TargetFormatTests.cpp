@@ -20,6 +20,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MyFileIO.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/SnipFormatPref.h"
@@ -152,6 +153,54 @@ TEST_F(TargetFormat, TheFormatCommandFormatsTheSelectionOrTheWholeText) {
     ::GetWindowRect(edit, &er);
     PumpUntil([&] { return ::GetUpdateRect(edit, nullptr, FALSE) == FALSE; });
     SaveScreenPng(L"target_formatted.png", er);
+}
+
+// The Comment Code commands reach the editor through the target's dispatch, as the menu, the hot
+// keys and the editors' Code menus send them: lines commented with "-- ", a selection wrapped in
+// "/* */", and both taken away again by Uncomment.
+TEST_F(TargetFormat, CommentCommandsCommentAndUncommentTheSelectedLines) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    const std::wstring text = L"select a\r\nfrom t\r\nwhere b = 1";
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const DWORD whereAt = DWORD(text.find(L"where"));
+    ::SendMessageW(edit, EM_SETSEL, 0, whereAt - 2);
+    t->DoCmd(cmdCommentLines, 0);
+    EXPECT_EQ(TextOf(edit), L"-- select a\r\n-- from t\r\nwhere b = 1") << "the two selected lines";
+    ::SendMessageW(edit, EM_SETSEL, 0, DWORD(TextOf(edit).find(L"where")) - 2);
+    t->DoCmd(cmdUncomment, 0);
+    EXPECT_EQ(TextOf(edit), text);
+    ::SendMessageW(edit, EM_SETSEL, whereAt, DWORD(text.size()));
+    t->DoCmd(cmdCommentBlock, 0);
+    EXPECT_EQ(TextOf(edit), L"select a\r\nfrom t\r\n/* where b = 1 */");
+    ::SendMessageW(edit, EM_SETSEL, whereAt, DWORD(TextOf(edit).size()));
+    t->DoCmd(cmdUncomment, 0);
+    EXPECT_EQ(TextOf(edit), text);
+    std::wstring log;
+    LoadFileText((dir / "log.txt").wstring(), log);
+    EXPECT_EQ(log.find(L"not available"), std::wstring::npos) << EncodeUtf8(log);
+}
+
+// An editor that gets the focus reports itself to the resident server, whose tray then acts on it.
+TEST_F(TargetFormat, AFocusedEditorIsReportedToTheResidentServer) {
+    static std::vector<WPARAM> reported;
+    static WNDPROC oldProc = nullptr;
+    reported.clear();
+    HWND srv = ::CreateWindowExW(0, L"STATIC", L"TQuorvaneServer", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(srv, nullptr);
+    oldProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        srv, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_APP_SETTARGET) reported.push_back(wp);
+            return ::CallWindowProcW(oldProc, w, m, wp, lp);
+        })));
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    ::SetFocus(main);
+    ::SetFocus(edit);
+    PumpUntil([&] { return !reported.empty(); });
+    ::DestroyWindow(srv);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), reinterpret_cast<WPARAM>(edit));
 }
 
 TEST_F(TargetFormat, ASnippetNamingTheStyleIsWrittenFormatted) {

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "attach/win/TaskManager.h"
+#include "ui/win/DrawnImages.h"
 #include "edit/win/EditChoiceWin.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
@@ -333,6 +335,61 @@ TEST_F(TaskManager, DatabaseModelingFromAnEditorOrTheApplicationOpensADiagramEdi
     }
     PumpQueued();
     EXPECT_EQ(editors().size(), before);
+}
+
+// The Connection cell of a row that names its database kind shows the kind's picture before the
+// connection's name.
+TEST_F(TaskManager, TheConnectionColumnShowsThePictureOfTheDatabaseKind) {
+    ProcessList->AddProcess(&importId, cmdImportExcel, L"Import", reinterpret_cast<uintptr_t>(tool), &jobBreak,
+                            L"dbtype=" + std::to_wstring(int(dbPostgre)) + L";name=Stage");
+    ProcessList->AddProcess(&jobId, cmdExportTo, L"Export", reinterpret_cast<uintptr_t>(tool), &jobBreak,
+                            L"name=Other");
+    TTaskManagerPan* p = ShowTaskManager(edit[0]);
+    ASSERT_TRUE(p && p->form);
+    PumpQueued();
+    TfmRunQueries& f = *p->form;
+    int row = -1, other = -1;
+    for (size_t i = 0; i < f.Rows().size(); ++i) {
+        if (f.Rows()[i]->Name == L"Import") row = int(i);
+        if (f.Rows()[i]->Name == L"Export") other = int(i);
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(ListText(f, row, tcConnection), L"Stage");
+    RECT r{};
+    r.top = tcConnection;
+    r.left = LVIR_LABEL;
+    ASSERT_TRUE(::SendMessageW(f.List(), LVM_GETSUBITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r)));
+    // The cell drawn into a picture of its own through the list's custom-draw notice.
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, std::max<int>(r.right, 1), std::max<int>(r.bottom, 1));
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    NMLVCUSTOMDRAW cd{};
+    cd.nmcd.hdr.hwndFrom = f.List();
+    cd.nmcd.hdr.code = UINT(NM_CUSTOMDRAW);
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    cd.nmcd.dwItemSpec = DWORD_PTR(row);
+    cd.nmcd.hdc = dc;
+    cd.iSubItem = tcConnection;
+    EXPECT_EQ(::SendMessageW(f.wnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd)), CDRF_SKIPDEFAULT);
+    const COLORREF kind = DbTypeColour(dbPostgre);
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.left + 20; ++x) {
+            const COLORREF c = ::GetPixel(dc, x, y);
+            ink += std::abs(int(GetRValue(c)) - int(GetRValue(kind))) < 40 &&
+                   std::abs(int(GetGValue(c)) - int(GetGValue(kind))) < 40 &&
+                   std::abs(int(GetBValue(c)) - int(GetBValue(kind))) < 40;
+        }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    EXPECT_GT(ink, 10) << "the database kind's picture";
+    // A row without the kind is drawn by the list itself.
+    cd.nmcd.dwItemSpec = DWORD_PTR(other);
+    EXPECT_EQ(::SendMessageW(f.wnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd)), CDRF_DODEFAULT);
 }
 
 TEST_F(TaskManager, TheCommandIconsAreTheProcesssOneListWhichOutlivesTheForm) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "editors/win/ScrivletMain.h"
 #include "editors/win/SingleInst.h"
 #include "editors/win/qvPrefIntf.h"
+#include "foundation/CommandTable.h"
 #include "foundation/win/Win32Seams.h"
 #include "ui/synedit/win/HugeStyler.h"
 #include "tools/pngshot/PngShot.h"
@@ -600,6 +603,91 @@ TEST_F(TEditorFixture, APrintedPageCarriesItsFieldsAndTheFilePrinterWritesEveryP
 // The Search menu runs the memo's own find: its dialog stays open beside the window and acts on
 // the current document; F3, the memo's Find Next and the current-word commands go on with the
 // same search, and a search that finds nothing says why in the program's box.
+namespace {
+
+// Answers the next prompt captioned caption with text and OK, from inside its modal loop.
+std::wstring gPromptCaption, gPromptAnswer;
+void CALLBACK AnswerPrompt(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND dlg = ::FindWindowW(nullptr, gPromptCaption.c_str());
+    if (!dlg || !::IsWindowVisible(dlg)) return;
+    ::KillTimer(nullptr, id);
+    ::SetWindowTextW(ChildOf(dlg, L"edit"), gPromptAnswer.c_str());
+    ::SendMessageW(ChildOf(dlg, L"button", L"OK"), BM_CLICK, 0, 0);
+}
+void AnswerNextPrompt(const wchar_t* caption, const wchar_t* text) {
+    gPromptCaption = caption;
+    gPromptAnswer = text;
+    ::SetTimer(nullptr, 0, 50, AnswerPrompt);
+}
+
+std::string MemoText(HWND memo) {
+    std::string t(size_t(::SendMessageW(memo, SCI_GETLENGTH, 0, 0)) + 1, '\0');
+    ::SendMessageW(memo, SCI_GETTEXT, t.size(), reinterpret_cast<LPARAM>(t.data()));
+    t.pop_back();
+    return t;
+}
+
+constexpr UINT cmAlignLinesId = 40053, cmReplaceTabsId = 40054, cmGotoLineId = 40055, cmMemo0Id = 40500;
+
+} // namespace
+
+// The Edit and Search menus' line commands: Align Lines at the token the user gives, Replace
+// TABs over the whole text, Sort Lines, and Go to Line Number.
+TEST_F(TEditorFixture, LineCommandsAlignReplaceTabsSortAndGoToALine) {
+    TEditorFrame* f = main->Frame(0);
+    HWND memo = f->Master();
+    Type(f, "b = 1\r\nlong_name = 2\r\na\t= 3");
+    ::SendMessageW(memo, SCI_SETEMPTYSELECTION, 0, 0);
+    EXPECT_FALSE(main->CommandState(cmAlignLinesId).enabled) << "one line";
+    ::SendMessageW(memo, SCI_SELECTALL, 0, 0);
+    ASSERT_TRUE(main->CommandState(cmAlignLinesId).enabled);
+    AnswerNextPrompt(L"Align by Token", L"=");
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmAlignLinesId, 0);
+    EXPECT_EQ(MemoText(memo), "b         = 1\r\nlong_name = 2\r\na\t        = 3");
+    ::SendMessageW(memo, SCI_SETEMPTYSELECTION, 0, 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmReplaceTabsId, 0);
+    const std::string untabbed = MemoText(memo);
+    EXPECT_EQ(untabbed.find('\t'), std::string::npos) << untabbed;
+    EXPECT_EQ(untabbed.rfind("a "), untabbed.find("\r\na ") + 2) << "the tab became blanks";
+    ::SendMessageW(memo, SCI_SELECTALL, 0, 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmMemo0Id + (ecSortLinesAsc - 300), 0);
+    const std::string sorted = MemoText(memo);
+    EXPECT_EQ(sorted.rfind("a ", 0), 0u) << sorted;
+    EXPECT_NE(sorted.find("\r\nb "), std::string::npos) << sorted;
+    AnswerNextPrompt(L"Go to Line Number", L"3");
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmGotoLineId, 0);
+    const LRESULT caret = ::SendMessageW(memo, SCI_GETCURRENTPOS, 0, 0);
+    EXPECT_EQ(::SendMessageW(memo, SCI_LINEFROMPOSITION, WPARAM(caret), 0), 2);
+    EXPECT_EQ(::SendMessageW(memo, SCI_POSITIONFROMLINE, 2, 0), caret) << "at the line's start";
+}
+
+// The status bar: a double click on the connection label asks the editor's target for its
+// connection's colour, one on the state label opens the Task Manager through the editor.
+TEST_F(TEditorFixture, StatusBarDoubleClicksReachTheConnectionAndTheTaskManager) {
+    HWND memo = main->Frame(0)->Master();
+    static std::vector<std::pair<UINT, WPARAM>> got;
+    static WNDPROC old = nullptr;
+    got.clear();
+    old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_APP_CONNSETTINGS || (m == WM_COMMAND && LOWORD(wp) == cmdTaskManager)) got.emplace_back(m, wp);
+            return ::CallWindowProcW(old, w, m, wp, lp);
+        })));
+    HWND status = ::FindWindowExW(main->Handle(), nullptr, STATUSCLASSNAMEW, nullptr);
+    ASSERT_NE(status, nullptr);
+    NMMOUSE nm{};
+    nm.hdr.hwndFrom = status;
+    nm.hdr.idFrom = UINT_PTR(::GetDlgCtrlID(status));
+    nm.hdr.code = UINT(NM_DBLCLK);
+    for (DWORD_PTR part : {DWORD_PTR(5), DWORD_PTR(3), DWORD_PTR(0)}) {
+        nm.dwItemSpec = part;
+        ::SendMessageW(main->Handle(), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    }
+    ::SetWindowLongPtrW(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_APP_CONNSETTINGS, 1}, {WM_COMMAND, cmdTaskManager}}))
+        << "the position label does nothing";
+}
+
 TEST_F(TEditorFixture, TheSearchMenusFindIsTheMemosFind) {
     TEditorFrame* f = main->Frame(0);
     Type(f, "select id from orders;\r\nselect ID from order_items;\r\n");

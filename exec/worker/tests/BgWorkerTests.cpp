@@ -8,6 +8,7 @@
 #include "db/MySqlNative.h"
 #include "db/tests/RecordingDbm.h"
 #include "foundation/PtrRegistry.h"
+#include "foundation/ThreadApartment.h"
 #include "foundation/prefs/PrefTypes.h"
 
 namespace qv {
@@ -395,6 +396,41 @@ TEST(BgWorker, DestroyingTheWorkerDuringAJobStopsItAndWaits) {
 }
 
 // The automatic check is switched off for servers that crash on syntax checks.
+// The worker's thread enters the system's thread apartment (COM's multithreaded one on Windows)
+// before its first job and leaves it when it ends, on that same thread.
+namespace {
+std::mutex gApartmentMx;
+std::vector<std::pair<std::thread::id, bool>> gApartment;
+void RecordApartment(bool end) {
+    std::lock_guard<std::mutex> g(gApartmentMx);
+    gApartment.emplace_back(std::this_thread::get_id(), end);
+}
+} // namespace
+
+TEST(BgWorker, TheThreadEntersItsApartmentBeforeItsJobsAndLeavesItAtItsEnd) {
+    const TThreadApartment saved = ThreadApartment();
+    ThreadApartment() = RecordApartment;
+    gApartment.clear();
+    {
+        TFakeWindow win;
+        TRuns runs;
+        TFakeTarget trm;
+        TRecordingDBM dbm(dbPostgre);
+        TSyntaxThread w;
+        w.StartBgExecute(trm, dbm, L"select 1");
+        ASSERT_TRUE(WaitFor([&] { return runs.textRuns.load() > 0; }));
+        ASSERT_TRUE(w.WaitIdle(5000));
+        std::lock_guard<std::mutex> g(gApartmentMx);
+        ASSERT_EQ(gApartment.size(), 1u);
+        EXPECT_FALSE(gApartment[0].second);
+        EXPECT_NE(gApartment[0].first, std::this_thread::get_id());
+    }
+    ThreadApartment() = saved;
+    ASSERT_EQ(gApartment.size(), 2u) << "left when the worker ended";
+    EXPECT_TRUE(gApartment[1].second);
+    EXPECT_EQ(gApartment[1].first, gApartment[0].first);
+}
+
 TEST(BgWorker, MySqlServersUpTo5_0_36TakeNoChecks) {
     struct Case {
         unsigned long v;

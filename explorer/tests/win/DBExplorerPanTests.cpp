@@ -74,6 +74,11 @@ public:
         info.push_back(ad.pobj[3] ? ad.pobj[3]->name() : L"");
         return true;
     }
+    std::vector<std::pair<int, std::wstring>> generators; // template index, the names ticked
+    bool StartCodeGenerator(TAssistManager&, const std::wstring& names, TObjType, int genIndex) override {
+        generators.emplace_back(genIndex, names);
+        return true;
+    }
     bool ShowDependencies(TAssistManager&, TAssistData& ad, int cmd) override {
         wizards.push_back(std::to_wstring(cmd) + L" " + (ad.pobj[3] ? ad.pobj[3]->name() : L"") + L" " +
                           (ad.filter ? ad.filter : L""));
@@ -120,6 +125,7 @@ protected:
         x.isPinned = [this] { return pinned; };
         x.setPinned = [this](bool on) { pinned = on; };
         x.runCommand = [this](int id) { commands.push_back(id); };
+        x.saveExplorerOptions = [this](const TAssistPref& a) { savedTypes.push_back(a.dbeShowTypes); };
     }
     void TearDown() override {
         ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
@@ -200,6 +206,7 @@ protected:
     HWND top = nullptr, edit = nullptr;
     bool pinned = false;
     std::vector<int> commands;
+    std::vector<TDBExplOption> savedTypes; // the Hide/Show "Show Types" choice of each save
 };
 
 // The export dialog's checked objects, read by a timer once the dialog shows; then it is
@@ -456,10 +463,21 @@ TEST_F(DBExplorerPanWin, MenuCommandsReachTheTargetAndTheExportDialogGetsTheSele
     p->Tree()->SelectNode(sch);
     p->PopupOnClick(cmdScriptData);
     EXPECT_EQ(target->exports.back().second, L"xpl_main.*");
-    // Hide/Show toggles the tree's option.
+    // "Generate SQL Code": the template's entry starts the generator on it with the selection.
+    p->Tree()->SelectNode(orders);
+    p->PopupOnClick(int(cmdCodeGenerator + (2u << 16)));
+    ASSERT_EQ(target->generators.size(), 1u);
+    EXPECT_EQ(target->generators[0], (std::pair<int, std::wstring>{2, L"xpl_main.orders"}));
+    // Hide/Show toggles the tree's option and keeps the choice in the completion options.
     const int before = p->ToolState();
+    const TDBExplOption types = am->pref->dbeShowTypes;
+    ASSERT_TRUE(types == poNo || types == poYes);
+    savedTypes.clear();
     p->PopupOnClick(cmdExplShowTypes);
     EXPECT_EQ(p->ToolState(), before ^ DtoBit(dtoShowTypes));
+    ASSERT_EQ(savedTypes.size(), 1u) << "the choice is stored";
+    EXPECT_EQ(savedTypes[0], types == poNo ? poYes : poNo);
+    am->pref->dbeShowTypes = types;
 }
 
 TEST_F(DBExplorerPanWin, KeysOpenTheColumnParameterAndDropCommands) {
@@ -1043,6 +1061,43 @@ TEST_F(DBExplorerPanWin, AnotherWindowsExplorerGetsThisOnesExpansionAndSelection
     EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv-explorer-copied-state.png").wstring(), top2));
     // The first window keeps its own state.
     EXPECT_EQ(m.NodePath(m.Tree().SelectedNodes().front(), true), path);
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    PumpQueued();
+    ::DestroyWindow(top2);
+}
+
+// The automatic-refresh switch belongs to the connection's cache: flipped in one pane, every
+// pane on that connection shows it.
+TEST_F(DBExplorerPanWin, TheAutomaticRefreshSwitchShowsInEveryPaneOnTheConnection) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    HWND top2 = ::CreateWindowExW(0, L"STATIC", L"second", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40,
+                                  900, 560, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND edit2 = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_BORDER, 0, 0, 880, 520,
+                                   top2, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    DockTargetWindows() = [this, edit2] { return std::vector<HWND>{edit, edit2}; };
+    TPaneTarget target2(edit2);
+    target2.am = am.get();
+    TExplorerTarget x2 = x;
+    x2.trm = &target2;
+    x2.editor = target2.em.ec;
+    TDBExplorerPan* q = ShowDBExplorer(edit2, x2);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(q, p);
+    auto caption = [](TDBExplorerPan* pane) {
+        wchar_t text[8] = {};
+        ::GetWindowTextW(pane->Button(cmdExplAutoRefresh), text, 8);
+        return std::wstring(text);
+    };
+    ASSERT_TRUE(am->cache->autoUpdCache);
+    EXPECT_EQ(caption(q), L"A");
+    p->PopupOnClick(cmdExplAutoRefresh);
+    EXPECT_FALSE(am->cache->autoUpdCache);
+    EXPECT_EQ(caption(p), L"a");
+    EXPECT_EQ(caption(q), L"a") << "the other pane on the connection shows the switch too";
+    q->PopupOnClick(cmdExplAutoRefresh);
+    EXPECT_EQ(caption(p), L"A");
+    EXPECT_EQ(caption(q), L"A");
     ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
     PumpQueued();
     ::DestroyWindow(top2);

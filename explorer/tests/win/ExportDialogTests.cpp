@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "exec/export/win/CodePagesWin.h"
 #include "explorer/win/ExportDialog.h"
+#include "ui/win/DrawnImages.h"
 #include "foundation/CommandTable.h"
 #include "tools/pngshot/PngShot.h"
 
@@ -119,7 +122,7 @@ TEST_F(ExportDialogWin, EachCommandShowsItsOptionsAndOkGivesTheChoice) {
         std::wstring caption, counter, label, file;
         bool formatShown = false, binaryShown = false, outCodeShown = false, exportEnabled = false;
         bool optionsFirst = false;
-        int codePages = 0, drawn = 0, labelInk = 0;
+        int codePages = 0, drawn = 0, labelInk = 0, kindInk = 0;
         const fs::path png = fs::temp_directory_path() / c.png;
         std::vector<std::wstring> objects;
         std::wstring result;
@@ -134,6 +137,29 @@ TEST_F(ExportDialogWin, EachCommandShowsItsOptionsAndOkGivesTheChoice) {
                     binaryShown = f->gbBinary->Visible() && f->gbControl->Visible();
                     outCodeShown = f->cbOutCode->Visible();
                     codePages = f->cbCodePage->Items()->Count();
+                    // "Destination DBMS:" rows carry the picture of their kind left of the name.
+                    HDC screen = ::GetDC(nullptr);
+                    HDC dc = ::CreateCompatibleDC(screen);
+                    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 200, 20);
+                    ::ReleaseDC(nullptr, screen);
+                    HGDIOBJ old = ::SelectObject(dc, bmp);
+                    DRAWITEMSTRUCT dis{};
+                    dis.CtlType = ODT_COMBOBOX;
+                    dis.itemID = UINT(dbPostgre);
+                    dis.rcItem = {0, 0, 200, 20};
+                    dis.hDC = dc;
+                    f->cbDestDB->DrawItem(dis);
+                    const COLORREF kind = DbTypeColour(dbPostgre);
+                    for (int y = 0; y < 20; ++y)
+                        for (int x = 0; x < 18; ++x) {
+                            const COLORREF c = ::GetPixel(dc, x, y);
+                            kindInk += std::abs(int(GetRValue(c)) - int(GetRValue(kind))) < 40 &&
+                                       std::abs(int(GetGValue(c)) - int(GetGValue(kind))) < 40 &&
+                                       std::abs(int(GetBValue(c)) - int(GetBValue(kind))) < 40;
+                        }
+                    ::SelectObject(dc, old);
+                    ::DeleteObject(bmp);
+                    ::DeleteDC(dc);
                     ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
                 } else if (gSteps == 5) {
                     EXPECT_TRUE(SaveWindowPng(png.wstring(), f->Handle()));
@@ -171,6 +197,7 @@ TEST_F(ExportDialogWin, EachCommandShowsItsOptionsAndOkGivesTheChoice) {
         EXPECT_GT(codePages, 3);
         EXPECT_GT(drawn, 100) << "the Output group shows nothing";
         EXPECT_GT(labelInk, 5) << "no text where the code page's label stands";
+        EXPECT_GT(kindInk, 10) << "no picture of the database kind in the destination list";
         EXPECT_TRUE(fs::exists(png));
         std::sort(objects.begin(), objects.end());
         ASSERT_EQ(objects.size(), 2u);

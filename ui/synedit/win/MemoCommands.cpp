@@ -936,6 +936,66 @@ void IndentMemoSelection(HWND w, bool indent) {
     Sci(w, SCI_SETSEL, WPARAM(s), e);
 }
 
+void GotoMemoLine(HWND w, int line) {
+    const int count = int(Sci(w, SCI_GETLINECOUNT));
+    line = std::clamp(line - 1, 0, std::max(0, count - 1));
+    Sci(w, SCI_ENSUREVISIBLEENFORCEPOLICY, WPARAM(line));
+    MoveCaret(w, LineStart(w, line), false);
+}
+
+bool MemoSelectionSpansLines(HWND w) {
+    if (!HasSel(w)) return false;
+    const TLines l = SelectedLines(w, false);
+    return l.last > l.first;
+}
+
+bool AlignMemoLines(HWND w, const std::wstring& token) {
+    if (token.empty() || ReadOnly(w)) return false;
+    const std::string tok = EncodeUtf8(token);
+    // Columns count characters: continuation bytes of UTF-8 take none.
+    auto columns = [](const std::string& s, std::size_t end) {
+        int n = 0;
+        for (std::size_t i = 0; i < end; ++i) n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+        return n;
+    };
+    RewriteLines(w, SelectedLines(w, false), [&](std::vector<std::string>& v) {
+        int target = -1;
+        for (const std::string& s : v)
+            if (const std::size_t at = s.find(tok); at != std::string::npos) target = std::max(target, columns(s, at));
+        for (std::string& s : v)
+            if (const std::size_t at = s.find(tok); at != std::string::npos)
+                s.insert(at, std::size_t(target - columns(s, at)), ' ');
+    });
+    return true;
+}
+
+void ReplaceMemoTabs(HWND w) {
+    if (ReadOnly(w)) return;
+    const int tab = std::max<int>(1, int(Sci(w, SCI_GETTABWIDTH)));
+    if (!HasSel(w) || Sci(w, SCI_SELECTIONISRECTANGLE)) {
+        RewriteLines(w, SelectedLines(w, true), [&](std::vector<std::string>& v) {
+            for (std::string& s : v) s = ExpandTabs(s, tab);
+        });
+        return;
+    }
+    const int startCol = int(Sci(w, SCI_GETCOLUMN, WPARAM(Sci(w, SCI_GETSELECTIONSTART))));
+    TransformSelection(w, [&](std::wstring& t) {
+        std::wstring out;
+        int col = startCol;
+        for (wchar_t c : t) {
+            if (c == L'\t') {
+                const int n = tab - col % tab;
+                out.append(std::size_t(n), L' ');
+                col += n;
+            } else {
+                out += c;
+                col = c == L'\r' || c == L'\n' ? 0 : col + 1;
+            }
+        }
+        t = std::move(out);
+    });
+}
+
 bool IsMemoCommandEnabled(HWND w, int command) {
     if (!w || !::IsWindow(w) || !FindEditorCommand(command)) return false;
     const bool sel = HasSel(w);

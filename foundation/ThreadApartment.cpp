@@ -1,0 +1,10 @@
+#include "foundation/ThreadApartment.h"
+
+namespace qv {
+
+TThreadApartment& ThreadApartment() {
+    static TThreadApartment hook = [](bool) {};
+    return hook;
+}
+
+} // namespace qv
