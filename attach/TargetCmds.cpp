@@ -248,7 +248,7 @@ const TCmdRow kRows[] = {
     {cmdSpellTypedWord, cmdSpellTypedWord, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
     {cmdSpellSuggestions, cmdSpellLanguageMenu, L"spelling", prMenuAfter, StateSpelling, nullptr, RunSpelling},
     {cmdSpellSuggestion, cmdSpellSuggestion, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
-    {cmdCommentMenu, cmdCommentMenu, L"comment commands", 0, StateEditor, nullptr, RunNothing},
+    {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
     {cmdRefactoringMenu, cmdRefactoringMenu, kTarget, 0, StateRefactor, nullptr, RunNothing},
     {cmdSearchMenu, cmdSearchMenu, kTarget, 0, StateActive, nullptr, RunNothing},

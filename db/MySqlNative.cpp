@@ -346,10 +346,11 @@ bool TMySqlNative::Bind(void* bindData) {
     const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kMySqlAbi);
     if (rec.ParNumber == 1) ansiStrBuf_.clear();
     if (rec.ValueType == SQL_C_WCHAR_ && rec.ParValue) {
-        auto* u = static_cast<const char16_t*>(rec.ParValue);
-        size_t n = size_t(rec.BufLen / 2);
-        while (n > 0 && u[n - 1] == 0) --n;
-        ansiStrBuf_.push_back(EncodeUtf8(Utf16ToWide(u, n)));
+        // A cell of the row store may start at any byte: copied bytewise, never read in place.
+        std::u16string u(size_t(rec.BufLen / 2), u'\0');
+        std::memcpy(u.data(), rec.ParValue, u.size() * sizeof(char16_t));
+        while (!u.empty() && u.back() == 0) u.pop_back();
+        ansiStrBuf_.push_back(EncodeUtf8(Utf16ToWide(u.data(), u.size())));
         // The copies must not move while bound: a deque never moves its elements on growth.
         rec.ParValue = ansiStrBuf_.back().data();
         rec.BufLen = intptr_t(ansiStrBuf_.back().size());

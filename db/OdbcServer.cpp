@@ -1,10 +1,12 @@
 // ODBC environment, connection and statement handles.
 #include "db/OdbcServer.h"
+
 #include "db/AdoNet.h"
 #include "db/DbText.h"
 #include "db/OdbcClient.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv {
 
@@ -156,7 +158,9 @@ void TOdbcStmt::Prepare(const std::u16string& text) {
 
 void TOdbcStmt::Bind(TOdbcBindRec& r) {
     if (r.ValueType == SQL_C_WCHAR_ && r.ParValue) {
-        bindbuf.emplace_back(static_cast<const char16_t*>(r.ParValue), size_t(r.BufLen / 2));
+        // A cell of the row store may start at any byte: copied bytewise into an aligned buffer.
+        std::u16string& b = bindbuf.emplace_back(size_t(r.BufLen / 2), u'\0');
+        std::memcpy(b.data(), r.ParValue, b.size() * sizeof(char16_t));
         r.ParValue = bindbuf.back().data();
     }
     client.Chk(odBindParam, client.od.SQLBindParameter, hStmt, r.ParNumber, r.IOType, r.ValueType, r.ParType,

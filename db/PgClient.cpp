@@ -321,7 +321,11 @@ bool TPgSQLStmt::Bind(const TOdbcBindRec& rec, TRawStorage storage) {
         case rsWCHAR: {
             oid = 1043;
             std::u16string u;
-            if (p) u.assign(reinterpret_cast<const char16_t*>(p), size_t(rec.BufLen / 2));
+            // A cell of the row store may start at any byte: copied, never read as char16_t in place.
+            if (p) {
+                u.resize(size_t(rec.BufLen / 2));
+                std::memcpy(u.data(), p, u.size() * sizeof(char16_t));
+            }
             while (!u.empty() && u.back() == 0) u.pop_back();
             v = EncodeUtf8(Utf16ToWide(u.data(), u.size()));
             break;

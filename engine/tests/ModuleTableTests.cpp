@@ -111,7 +111,7 @@ TEST(ModuleTable, WhatIsNotAvailableIsNamedOncePerCommand) {
         {60919, 60919, cm},
         {60921, 60922, cm},
         {60923, 60923, L"bird's eye view"},
-        {60924, 60929, L"comment commands"},
+        {60925, 60929, L"comment commands"}, // 60924 is the head of their submenu: it runs nothing
         {60931, 60932, L"copy SQL"},
         {60946, 60946, cm},
         {60948, 60948, cm},

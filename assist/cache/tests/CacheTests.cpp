@@ -415,7 +415,8 @@ TEST(CacheStore, AddressesStayWhileLevelsAreAdded) {
         c.FillObjects(-1);
     }
     EXPECT_EQ(&c.obj[size_t(sch)][0], a);
-    EXPECT_EQ(a->raw, ar);
+    const PCacheRaw now = a->raw; // a packed row: read, never bound as a reference
+    EXPECT_EQ(now, ar);
     EXPECT_EQ(a->name(), L"a");
 }
 

@@ -574,13 +574,15 @@ TEST_F(MyDdl, ObjectsWithTheirCreationTimesAndColumnComments) {
     ASSERT_GT(objs, 1) << EncodeUtf8(am->dbm->lastError);
     PCacheObject emp = am->cache->FindObj(objs, L"dd_emp", 0, -1);
     ASSERT_NE(emp, nullptr);
-    ASSERT_NE(emp->exProps, nullptr);
+    // The cache rows are packed: the pointer is read into a local, never bound as a reference.
+    const TCacheExProps* empProps = emp->exProps;
+    ASSERT_NE(empProps, nullptr);
     // Created a moment ago, in local time: within a day of now.
     bool ok = false;
     std::wstring now =
         TrimStr(ExecQueryText(*am->dbm, L"SELECT DATEDIFF(NOW(), '1899-12-30') + TIME_TO_SEC(NOW()) / 86400", &ok));
     ASSERT_TRUE(ok);
-    EXPECT_NEAR(emp->exProps->cDate, std::stod(now), 1.0);
+    EXPECT_NEAR(empProps->cDate, std::stod(now), 1.0);
     EXPECT_EQ(emp->OType(), otTable);
     PCacheObject fn = am->cache->FindObj(objs, L"dd_f", 0, -1);
     ASSERT_NE(fn, nullptr);
@@ -605,9 +607,10 @@ TEST_F(MyDdl, ObjectsWithTheirCreationTimesAndColumnComments) {
     ASSERT_TRUE(am->FindObject(MyConnInfo().dbName + L".dd_ev", ev, 0, 2));
     ASSERT_EQ(ev.pobj[3]->OType(), otExObject);
     EXPECT_EQ(Str16(ev.pobj[3]->raw->obj_type, 32), L"EVENT");
-    ASSERT_NE(ev.pobj[3]->exProps, nullptr);
-    EXPECT_EQ(ev.pobj[3]->exProps->comment, L"nightly");
-    EXPECT_NEAR(ev.pobj[3]->exProps->cDate, std::stod(now), 1.0);
+    const TCacheExProps* evProps = ev.pobj[3]->exProps;
+    ASSERT_NE(evProps, nullptr);
+    EXPECT_EQ(evProps->comment, L"nightly");
+    EXPECT_NEAR(evProps->cDate, std::stod(now), 1.0);
 }
 
 // Objects the name catalogue does not hold: found by name after the others, and walked back up.
@@ -618,8 +621,9 @@ TEST_F(PgDdl, ExtendedObjectsOfTheDatabaseAndTheSchema) {
     EXPECT_EQ(agg->OType(), otExObject);
     EXPECT_EQ(Str16(agg->raw->obj_type, 32), L"AGGREGATE");
     EXPECT_GT(agg->raw->objId, 0);
-    ASSERT_NE(agg->exProps, nullptr);
-    EXPECT_EQ(agg->exProps->comment, L"sums");
+    const TCacheExProps* aggProps = agg->exProps;
+    ASSERT_NE(aggProps, nullptr);
+    EXPECT_EQ(aggProps->comment, L"sums");
     EXPECT_TRUE(ad.isExObject());
     // The database's extensions hang under the database row.
     PCacheObject db = ad.pobj[1];
