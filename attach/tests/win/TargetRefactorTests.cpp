@@ -45,6 +45,7 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/win/Win32Seams.h"
+#include "module/TextCompare.h"
 #include "refactor/win/RefactPrvForm.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/StdCtrls.h"
@@ -228,29 +229,33 @@ TEST_P(TargetRefactor, QualifyNamesReviewedInThePreviewThenWritten) {
     const std::wstring text = L"-- orders\r\nSELECT qty FROM qr_orders o WHERE id = 1";
     const std::wstring want = L"-- orders\r\nSELECT o.qty FROM " + Schema() + L".qr_orders o WHERE o.id = 1";
     SetText(text);
-    std::wstring shown;
-    {
-        TDialogDriver d({[&](TfmRefactPreview* f, TfmPromptDlg*) {
-            ASSERT_NE(f, nullptr);
-            shown = f->Code();
-            Click(f->btnCancel);
-        }});
-        Command(cmdQualifyNames);
-        EXPECT_TRUE(d.AllTaken());
-    }
-    EXPECT_EQ(EncodeUtf8(shown), EncodeUtf8(want));
+    // The qualified text is reviewed beside the original in the text compare (its window is the
+    // source-control windows' own case): here the compare records what it was shown and answers.
+    class TAnswer final : public ITextCompare {
+    public:
+        bool ok = false;
+        std::wstring shownNew, shownOrg;
+        bool ShowTextDiff(const std::wstring& newText, const std::wstring& orgText) override {
+            shownNew = newText;
+            shownOrg = orgText;
+            return ok;
+        }
+        void ShowFiles(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&) override {}
+    } answer;
+    ITextCompare* const installed = TextCompare();
+    SetTextCompare(&answer);
+    struct TRestore {
+        ITextCompare* c;
+        ~TRestore() { SetTextCompare(c); }
+    } restore{installed};
+    Command(cmdQualifyNames);
+    EXPECT_EQ(EncodeUtf8(answer.shownNew), EncodeUtf8(want));
+    EXPECT_EQ(answer.shownOrg, text);
     EXPECT_EQ(Text(edit), text) << "Cancel: the editor keeps its text";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind(L"Code refactoring completed. 3 object name(s) modified", 0), 0u) << EncodeUtf8(boxes[0]);
-    {
-        TDialogDriver d({[&](TfmRefactPreview* f, TfmPromptDlg*) {
-            ASSERT_NE(f, nullptr);
-            Shot(*f, "qualify");
-            Click(f->btnOk);
-        }});
-        Command(cmdQualifyNames);
-        EXPECT_TRUE(d.AllTaken());
-    }
+    answer.ok = true;
+    Command(cmdQualifyNames);
     EXPECT_EQ(EncodeUtf8(Text(edit)), EncodeUtf8(want));
     const std::wstring qualified = Text(edit);
     EXPECT_TRUE(Dbm().ExecNonQuery(qualified.substr(qualified.find(L"SELECT")))) << EncodeUtf8(Dbm().lastError);
