@@ -403,7 +403,11 @@ TEST(ResidentServer, AHostThatWasTypedInEndsWithItsWindow) {
         const wchar_t *exe, *mainClass, *editClass;
     } hosts[] = {
         {L"C:\\windows\\system32\\notepad.exe", L"Notepad", L"Edit"},
-        {L"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", L"WORDPADTOP", L"RichEdit20W"},
+        // The WordPad of the server's own bitness: a 32-bit server hooks 32-bit programs only
+        // (system32 is redirected for it, "Program Files" is not).
+        {sizeof(void*) == 8 ? L"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"
+                            : L"C:\\Program Files (x86)\\Windows NT\\Accessories\\wordpad.exe",
+         L"WORDPADTOP", L"RichEdit20W"},
     };
     for (const auto& h : hosts) {
         SCOPED_TRACE(h.mainClass);
