@@ -455,7 +455,7 @@ void TDependencies::SetNewName(const std::wstring& typed) {
     newName = n;
 }
 
-// The next word of a parameter specification from at: leading blanks and one bracketed
+// The next word of a new parameter's declaration from at: leading blanks and one bracketed
 // group skipped, then a quoted identifier without its quotes or a word up to a separator.
 static std::wstring NextSpecWord(const std::wstring& spec, size_t& at, TDbType db) {
     const unsigned flags = SqlDialectFlags(db);

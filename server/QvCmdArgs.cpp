@@ -5,15 +5,6 @@
 
 namespace qv {
 
-namespace {
-std::wstring TrimBlanks(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] <= L' ') ++b;
-    while (e > b && s[e - 1] <= L' ') --e;
-    return s.substr(b, e - b);
-}
-} // namespace
-
 bool IsSecretParamName(const std::wstring& name) {
     return EndsText(name, L"psw") || EndsText(name, L"pwd") || EndsText(name, L"password");
 }
@@ -52,7 +43,7 @@ TQvCmdArgs ParseQvCmdArgs(const std::vector<std::wstring>& args) {
                     line += L'=';
                 else
                     line[colon] = L'=';
-                const std::wstring name = TrimBlanks(line.substr(0, line.find(L'=')));
+                const std::wstring name = TrimStr(line.substr(0, line.find(L'=')));
                 if (IsSecretParamName(name)) {
                     if (r.secret.empty()) r.secret = name;
                     continue;

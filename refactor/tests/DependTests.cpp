@@ -716,7 +716,7 @@ TEST(DependScanner, MarksReferencesByTheirPlace) {
 
 namespace qv {
 
-// A new parameter's specification names the parameter and its type before anything is
+// A new parameter's declaration names the parameter and its type before anything is
 // changed: a mode word may come first, PostgreSQL and DB2 take a lone type, quotes and a
 // bracketed group are read past.
 TEST(DependStatements, ANewParameterNeedsANameAndAType) {
