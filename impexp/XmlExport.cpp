@@ -476,10 +476,13 @@ public:
     void WriteTableHeader(TExpTreeItem& item) {
         w_.OpenElement(L"table", false);
         w_.WriteAttribute(L"path", EncodeUtf8(item.tbl->objPath));
+        // Where the rows and values stand, so an import of this file maps itself.
+        w_.WriteAttribute(L"xmlpath", EncodeUtf8(item.tbl->name));
         for (TdgColumn* c : item.cols) {
             w_.OpenElement(XmlSafeName(c->name), false);
             w_.WriteAttribute(L"key", c->keys ? EncodeUtf8(std::wstring(1, c->keys)) : std::string());
             w_.WriteAttribute(L"type", EncodeUtf8(c->datatype));
+            w_.WriteAttribute(L"xmlpath", EncodeUtf8(c->lookupCol));
             w_.CloseStartTag(true);
         }
         w_.CloseToLevel(w_.Depth() - 1);

@@ -1,7 +1,5 @@
 #include "impexp/XmlNames.h"
 
-#include <cwctype>
-
 #include "foundation/TextRules.h"
 #include "foundation/TextCodec.h"
 
@@ -73,51 +71,6 @@ bool IsPathPrefix(const std::wstring& prefix, const std::wstring& path) {
     if (prefix.size() >= path.size()) return false;
     if (prefix.empty()) return true;
     return path[prefix.size()] == L'/' && CompareIdentText(path.substr(0, prefix.size()), prefix) == 0;
-}
-
-bool IsPlainTypeText(const std::wstring& type) {
-    size_t i = 0;
-    const size_t n = type.size();
-    auto blanks = [&] {
-        while (i < n && type[i] == L' ') ++i;
-    };
-    auto word = [&] {
-        const size_t s = i;
-        while (i < n && (std::iswalnum(type[i]) || type[i] == L'_') && type[i] < 128) ++i;
-        return i > s;
-    };
-    auto number = [&] {
-        const size_t s = i;
-        while (i < n && type[i] >= L'0' && type[i] <= L'9') ++i;
-        return i > s && i - s <= 9;
-    };
-    blanks();
-    if (!word()) return false;
-    for (;;) {
-        blanks();
-        if (i == n) return true;
-        if (type[i] == L'(') break;
-        if (!word()) return false;
-    }
-    ++i;
-    blanks();
-    if (!number()) return false;
-    blanks();
-    if (i < n && type[i] == L',') {
-        ++i;
-        blanks();
-        if (!number()) return false;
-        blanks();
-    }
-    if (i >= n || type[i] != L')') return false;
-    ++i;
-    blanks();
-    // A word may follow the bracket ("varchar(10) binary", "timestamp(3) with time zone").
-    while (i < n) {
-        if (!word()) return false;
-        blanks();
-    }
-    return true;
 }
 
 } // namespace qv

@@ -23,10 +23,4 @@ std::wstring DefaultXmlPath(const std::wstring& database, const std::wstring& sc
 // True when prefix is shorter than path and either empty or path begins with it (without
 // case) and continues with "/".
 bool IsPathPrefix(const std::wstring& prefix, const std::wstring& path);
-// A data type text a data file may name for a new column: words, optionally followed by one
-// bracketed list of one or two numbers ("numeric(38, 10)", "character varying(40)",
-// "timestamp with time zone"). Anything else (quotes, semicolons, a second bracket, comments)
-// is refused, so a file cannot write statements into a CREATE TABLE.
-bool IsPlainTypeText(const std::wstring& type);
-
 } // namespace qv

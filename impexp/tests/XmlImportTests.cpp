@@ -241,6 +241,33 @@ TEST(XmlExport, CancelledFilesAreWellFormedAndFailedOnesAreNotWritten) {
     }
 }
 
+// A file's header whose type text carries a statement never reaches the server as one: the
+// table is not created and the run says why.
+TEST(XmlImport, AHeaderTypeCarryingStatementsIsRefused) {
+    auto m = DgConnect(dbSqlite, "qv_impexp_ddl.db");
+    DgTry(*m, L"DROP TABLE t");
+    DgTry(*m, L"CREATE TABLE canary (x integer)");
+    const std::string xml =
+        "<root dbtype=\"9\"><qv_metadata><table path=\"t\" xmlpath=\"root/t\">"
+        "<a key=\"\" type=\"int); DROP TABLE canary; --\" xmlpath=\"a\"/></table></qv_metadata>"
+        "<t><a>1</a></t></root>";
+    const std::wstring file = TempName("qv_ie_ddl.xml");
+    ASSERT_TRUE(SaveFileBytes(file, xml));
+    TdgProject p;
+    p.createTbls = 2;
+    ASSERT_EQ(AddOwnFileTables(p, xml, false, dbSqlite, nullptr), 1);
+    std::vector<std::wstring> errors;
+    EXPECT_FALSE(ImportDataFile(*m, p, file, [&](const std::wstring& msg, int type) {
+        if ((type & 15) == 2) errors.push_back(msg);
+    }));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find(L"is not a type name"), std::wstring::npos) << EncodeUtf8(errors[0]);
+    EXPECT_EQ(DgCount(*m, L"canary"), 0) << "the canary table is still there";
+    std::wstring why;
+    EXPECT_EQ(AddOwnFileTables(p, "<root><t><a>1</a></t></root>", false, dbSqlite, &why), 0);
+    EXPECT_FALSE(why.empty());
+}
+
 // The jobs of the command language, with project files as the windows save them.
 TEST(ImpExpJobs, ExportAndImportJobsRunTheirProjects) {
     std::wstring proj, data;

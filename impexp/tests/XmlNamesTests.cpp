@@ -1,5 +1,4 @@
-// Element names made from database names, the path test the export tree and the import use, and
-// the type texts a data file may name for a new column.
+// Element names made from database names, and the path test the export tree and the import use.
 #include <gtest/gtest.h>
 
 #include "foundation/TextCodec.h"
@@ -37,15 +36,6 @@ TEST(XmlNames, DefaultPathsAndPathPrefixes) {
     EXPECT_TRUE(IsPathPrefix(L"", L"a"));
     EXPECT_FALSE(IsPathPrefix(L"", L""));
     EXPECT_FALSE(IsPathPrefix(L"a/b", L"a/b"));
-}
-
-TEST(XmlNames, OnlyPlainTypeTextsAreTaken) {
-    for (const wchar_t* ok : {L"integer", L"numeric(38,10)", L"numeric( 38 , 10 )", L"character varying(40)",
-                              L"timestamp with time zone", L"timestamp(3) with time zone", L"varchar(10) binary"})
-        EXPECT_TRUE(IsPlainTypeText(ok)) << EncodeUtf8(ok);
-    for (const wchar_t* bad : {L"", L"int); DROP TABLE t; --", L"int -- x", L"varchar(10)(2)", L"text default 'x'",
-                               L"int,b int", L"numeric(1,2,3)", L"int/*x*/", L"\"int\"", L"varchar(x)"})
-        EXPECT_FALSE(IsPlainTypeText(bad)) << EncodeUtf8(bad);
 }
 
 } // namespace qv

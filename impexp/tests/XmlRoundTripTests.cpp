@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "datatools/tests/DgServers.h"
+#include "compare/DataTypeMap.h"
 #include "foundation/MyFileIO.h"
 #include "impexp/ImpExpJobs.h"
 #include "impexp/ImpExpTables.h"
@@ -186,6 +187,48 @@ TEST(XmlRoundTrip, NestedRowsComeBackWithTheirMasters) {
                     << EncodeUtf8(x);
         }
     }
+}
+
+// An own file (with its metadata header) from PostgreSQL maps itself onto MariaDB: the tables
+// are created there with the types the type map gives, and the rows arrive whole.
+TEST(XmlRoundTrip, AnOwnFileFromPostgreSqlGoesIntoANewMariaDbTable) {
+    SetDataTypeMap(nullptr);
+    auto map = std::make_unique<TDataTypeMap>();
+    ReadDataTypeMap(DecodeUtf8(QV_DTMAP_FILE), [&](TDbType s, TDbType d, const std::wstring& a, const std::wstring& b) {
+        map->AddEntry(s, d, a, b);
+    });
+    SetDataTypeMap(std::move(map));
+    auto pg = DgConnect(dbPostgre);
+    auto my = DgConnect(dbMySql);
+    MakeTables(*pg, dbPostgre, true);
+    for (const char* ext : {"xml", "json"}) {
+        SCOPED_TRACE(ext);
+        const bool json = ext == std::string("json");
+        TdgProject exp;
+        ASSERT_TRUE(AddDescribedTable(exp, *pg, L"qv_ie_src"));
+        const std::wstring file = TempName(std::string("qv_ie_own.") + ext);
+        TXmlExportArgs a;
+        a.flatExport = true;
+        ASSERT_EQ(ExportDataToXML(*pg, exp, file, a), xeDone);
+        DgTry(*my, L"DROP TABLE qv_ie_src");
+        TdgProject imp;
+        imp.createTbls = 2;
+        std::wstring why;
+        ASSERT_EQ(AddOwnFileTables(imp, FileText(file), json, dbMySql, &why), 1) << EncodeUtf8(why);
+        std::vector<std::wstring> log;
+        const TDgLogProc lp = [&](const std::wstring& m, int type) {
+            if ((type & 15) == 2) log.push_back(m);
+        };
+        EXPECT_TRUE(ImportDataFile(*my, imp, file, lp));
+        for (auto& l : log) ADD_FAILURE() << EncodeUtf8(l);
+        EXPECT_EQ(DgCount(*my, L"qv_ie_src"), 3);
+        EXPECT_EQ(DgValue(*my, L"SELECT CONCAT(n, '|', big, '|', ts, '|', HEX(b)) FROM qv_ie_src WHERE id = 1"),
+                  L"12345678901234567890123456.0123456789|9007199254740993|2024-02-29 13:45:10.123456|00FF10");
+        EXPECT_EQ(DgValue(*my, L"SELECT CONCAT(txt, '|', code, '|', b IS NULL) FROM qv_ie_src WHERE id = 2"),
+                  L"Цена 名前 😀||1");
+        EXPECT_EQ(DgValue(*my, L"SELECT COUNT(*) FROM qv_ie_src WHERE id = 3 AND txt IS NULL AND code IS NULL"), L"1");
+    }
+    SetDataTypeMap(nullptr);
 }
 
 } // namespace
