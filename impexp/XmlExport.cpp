@@ -46,7 +46,9 @@ struct TExpTreeItem {
     TExpTreeItem* parent = nullptr;
     std::vector<TdgColumn*> cols;
     std::vector<bool> written;
-    std::vector<int> badChars; // per column: characters XML could not carry
+    std::vector<int> badChars;       // per column: characters XML could not carry
+    std::vector<std::string> names8; // the columns' paths in UTF-8
+    bool flat = true;                // every column path is one component of its own
 
     explicit TExpTreeItem(TdgTable* t) : tbl(t) {
         if (!t) return;
@@ -56,6 +58,13 @@ struct TExpTreeItem {
             if (c->genType != gtSkip) cols.push_back(c.get());
         written.assign(cols.size(), false);
         badChars.assign(cols.size(), 0);
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const std::wstring& p = cols[k]->lookupCol;
+            names8.push_back(EncodeUtf8(p));
+            if (p.empty() || p == L"<value>" || p.find(L'/') != std::wstring::npos) flat = false;
+            for (size_t j = 0; j < k && flat; ++j)
+                if (CompareIdentText(cols[j]->lookupCol, p) == 0) flat = false;
+        }
     }
 
     void Add(std::unique_ptr<TExpTreeItem> item) {
@@ -208,6 +217,31 @@ public:
         else
             Escaped(value8, false);
         if (!st_.empty()) st_.back().valued = true;
+    }
+    // A column of one component as a whole element or member (name8 already safe), NULL as
+    // JSON null and left out in XML: the rows of flat tables take this path.
+    void WriteLeaf(const std::string& name8, const std::string* value8) {
+        if (!json_ && !value8) return;
+        CloseStartTag(false);
+        if (json_) {
+            WriteMemberSeparator();
+            Quoted(name8);
+            Raw(":");
+            if (value8)
+                Quoted(*value8);
+            else
+                Raw("null");
+            return;
+        }
+        if (!st_.empty()) st_.back().empty = false;
+        WriteIndent(Depth());
+        buf_ += '<';
+        buf_ += name8;
+        buf_ += '>';
+        Escaped(*value8, false);
+        buf_ += "</";
+        buf_ += name8;
+        buf_ += '>';
     }
     // JSON: the top member's value is null.
     void WriteNull() {
@@ -508,11 +542,17 @@ private:
     bool IsNull(TExpTreeItem& item, size_t k) { return item.td->CellIsNull(int(k), item.row); }
 
     // The cell's text in UTF-8; XML: characters it cannot carry become U+FFFD (counted).
-    std::string CellText(TExpTreeItem& item, size_t k) {
+    std::string CellText(TExpTreeItem& item, size_t k, const uint8_t* cell = nullptr) {
         cell_.clear();
-        item.td->AppendCellAt(int(k), item.td->CellAt(int(k), item.row), cell_);
+        item.td->AppendCellAt(int(k), cell ? cell : item.td->CellAt(int(k), item.row), cell_);
         if (!w_.Json()) {
-            for (size_t i = 0; i < cell_.size();) {
+            bool plain = true;
+            for (const wchar_t ch : cell_)
+                if ((unsigned(ch) < 0x20 && ch != L'\t' && ch != L'\n' && ch != L'\r') || unsigned(ch) >= 0xD800) {
+                    plain = false;
+                    break;
+                }
+            for (size_t i = 0; !plain && i < cell_.size();) {
                 size_t adv = 1;
                 const uint32_t cp = CodePointAt(cell_, i, adv);
                 if (!XmlChar(cp)) {
@@ -543,6 +583,34 @@ private:
     }
 
     void WriteRowColumns(TExpTreeItem& item, const std::wstring& s) {
+        if (s.empty() && item.flat) {
+            // One walk over the row's cells; attributes first, then one element or member a column.
+            cells_.resize(item.cols.size());
+            const uint8_t* cell = item.td->CellAt(0, item.row);
+            for (size_t k = 0; k < cells_.size(); ++k) {
+                cells_[k] = cell;
+                if (k + 1 < cells_.size()) cell = TBaseTableData::NextCell(cell);
+            }
+            for (int pass = 0; pass < 2; ++pass)
+                for (size_t k = 0; k < item.cols.size(); ++k) {
+                    if (item.cols[k]->attribute != (pass == 0)) continue;
+                    const bool null = TBaseTableData::CellLen(cells_[k]) == -1;
+                    if (pass == 0) {
+                        if (!null)
+                            w_.WriteAttribute(item.cols[k]->lookupCol, CellText(item, k, cells_[k]));
+                        else if (w_.Json())
+                            w_.WriteLeaf(item.names8[k], nullptr);
+                        continue;
+                    }
+                    if (null) {
+                        w_.WriteLeaf(item.names8[k], nullptr);
+                    } else {
+                        const std::string v = CellText(item, k, cells_[k]);
+                        w_.WriteLeaf(item.names8[k], &v);
+                    }
+                }
+            return;
+        }
         if (s.empty()) item.written.assign(item.cols.size(), false);
         std::wstring rel;
         // Attributes: single-component paths of columns flagged so.
@@ -653,6 +721,7 @@ private:
     TdgProject& p_;
     TXmlWriter& w_;
     std::wstring cell_;
+    std::vector<const uint8_t*> cells_;
 };
 
 } // namespace
