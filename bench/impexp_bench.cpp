@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         std::string bytes;
         LoadFileBytes(DecodeUtf8(dir) + L"/rows.json", bytes);
-        ImportDataNodesFromText(&m, p, bytes, true, nullptr, false, nullptr);
+        ImportDataNodes(&m, p, bytes, true, nullptr, false, nullptr);
         const double parse = Since(t0);
         TdgProject::TRunArgs a;
         p.Import(m, a);
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         const auto t1 = std::chrono::steady_clock::now();
         std::string xb;
         LoadFileBytes(DecodeUtf8(dir) + L"/rows.xml", xb);
-        ImportDataNodesFromText(nullptr, q, xb, false, nullptr, false, nullptr);
+        ImportDataNodes(nullptr, q, xb, false, nullptr, false, nullptr);
         const double xs = Since(t1);
         std::printf(
             "reading: JSON %.2f s against json.load %.2f s (%.2fx); XML %.2f s against xml.etree %.2f s "

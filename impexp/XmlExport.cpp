@@ -542,7 +542,7 @@ private:
     bool IsNull(TExpTreeItem& item, size_t k) { return item.td->CellIsNull(int(k), item.row); }
 
     // The cell's text in UTF-8; XML: characters it cannot carry become U+FFFD (counted).
-    std::string CellText(TExpTreeItem& item, size_t k, const uint8_t* cell = nullptr) {
+    std::string FormatCellValue(TExpTreeItem& item, size_t k, const uint8_t* cell = nullptr) {
         cell_.clear();
         item.td->AppendCellAt(int(k), cell ? cell : item.td->CellAt(int(k), item.row), cell_);
         if (!w_.Json()) {
@@ -597,7 +597,7 @@ private:
                     const bool null = TBaseTableData::CellLen(cells_[k]) == -1;
                     if (pass == 0) {
                         if (!null)
-                            w_.WriteAttribute(item.cols[k]->lookupCol, CellText(item, k, cells_[k]));
+                            w_.WriteAttribute(item.cols[k]->lookupCol, FormatCellValue(item, k, cells_[k]));
                         else if (w_.Json())
                             w_.WriteLeaf(item.names8[k], nullptr);
                         continue;
@@ -605,7 +605,7 @@ private:
                     if (null) {
                         w_.WriteLeaf(item.names8[k], nullptr);
                     } else {
-                        const std::string v = CellText(item, k, cells_[k]);
+                        const std::string v = FormatCellValue(item, k, cells_[k]);
                         w_.WriteLeaf(item.names8[k], &v);
                     }
                 }
@@ -629,7 +629,7 @@ private:
                 }
                 continue;
             }
-            w_.WriteAttribute(rel, CellText(item, k));
+            w_.WriteAttribute(rel, FormatCellValue(item, k));
         }
         // Child elements.
         const int a = w_.Depth();
@@ -667,7 +667,7 @@ private:
             if (IsNull(item, k)) {
                 if (w_.Json()) w_.WriteNull();
             } else {
-                w_.WriteText(CellText(item, k));
+                w_.WriteText(FormatCellValue(item, k));
             }
             break;
         }

@@ -214,7 +214,7 @@ private:
 
 // ---- XML ---------------------------------------------------------------------------------------
 
-void ImportXmlNode(TImportReader& r, const pugi::xml_node& n) {
+void ImportNode(TImportReader& r, const pugi::xml_node& n) {
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
         r.Enter(L"<value>");
         const std::wstring v = DecodeUtf8(n.value());
@@ -235,7 +235,7 @@ void ImportXmlNode(TImportReader& r, const pugi::xml_node& n) {
         r.Value(&av);
         r.Leave();
     }
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) ImportXmlNode(r, c);
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) ImportNode(r, c);
     r.Leave();
 }
 
@@ -254,7 +254,7 @@ void ImportXml(TImportReader& r, const std::string& bytes) {
             throw std::runtime_error(
                 "The XML document declares a document type (DTD), which a data file never "
                 "needs; nothing of it was read.");
-    if (const pugi::xml_node top = doc.document_element()) ImportXmlNode(r, top);
+    if (const pugi::xml_node top = doc.document_element()) ImportNode(r, top);
 }
 
 // ---- JSON --------------------------------------------------------------------------------------
@@ -344,8 +344,8 @@ void ImportJson(TImportReader& r, std::string bytes, const TDgLogProc& log) {
 
 } // namespace
 
-void ImportDataNodesFromText(TDBManager* dbm, TdgProject& project, const std::string& bytes, bool json, TdgTable* only,
-                             bool detectTypes, const TDgLogProc& log) {
+void ImportDataNodes(TDBManager* dbm, TdgProject& project, const std::string& bytes, bool json, TdgTable* only,
+                     bool detectTypes, const TDgLogProc& log) {
     // Parsed whole before the rows change hands: a bad file leaves the tables' rows as they were.
     std::vector<std::vector<std::vector<TVariant>>> before;
     for (auto& t : project.Tables) before.push_back(t->Data);
@@ -373,7 +373,7 @@ void ImportDataNodesFromFile(TDBManager* dbm, TdgProject& project, const std::ws
     const bool json =
         dot != std::wstring::npos && fileName[dot] == L'.' && EqualAsciiText(fileName.substr(dot + 1), L"json");
     try {
-        ImportDataNodesFromText(dbm, project, bytes, json, only, detectTypes, log);
+        ImportDataNodes(dbm, project, bytes, json, only, detectTypes, log);
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(EncodeUtf8(fileName) + ": " + e.what());
     }

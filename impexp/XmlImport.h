@@ -37,8 +37,8 @@ class TdgTable;
 void ImportDataNodesFromFile(TDBManager* dbm, TdgProject& project, const std::wstring& fileName, TdgTable* only,
                              bool detectTypes, const TDgLogProc& log);
 // The same for a text already in memory (json: JSON, else XML).
-void ImportDataNodesFromText(TDBManager* dbm, TdgProject& project, const std::string& bytes, bool json, TdgTable* only,
-                             bool detectTypes, const TDgLogProc& log);
+void ImportDataNodes(TDBManager* dbm, TdgProject& project, const std::string& bytes, bool json, TdgTable* only,
+                     bool detectTypes, const TDgLogProc& log);
 
 // The command-line import: the file's rows into the tables, then the project's import run.
 // False when the run had errors (logged).

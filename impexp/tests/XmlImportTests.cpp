@@ -55,7 +55,7 @@ TEST(XmlImport, PathsPickRowsAttributesAndTexts) {
   <T a=""><b/></T>
   <T/>
 </s></db></root>)";
-    ImportDataNodesFromText(nullptr, p, xml, false, nullptr, false, nullptr);
+    ImportDataNodes(nullptr, p, xml, false, nullptr, false, nullptr);
     EXPECT_EQ(Column(t, 0), (Strings{L"attr", L"", L"<null>"}));
     EXPECT_EQ(Column(t, 1), (Strings{L"child wins", L"", L"<null>"})) << "attributes first, then children";
     EXPECT_EQ(Column(t, 2), (Strings{L"text of c", L"<null>", L"<null>"}));
@@ -89,7 +89,7 @@ TEST(XmlImport, JsonArraysOfObjectsAreRows) {
         SCOPED_TRACE(c.json);
         TdgProject p;
         TdgTable& t = PathTable(p, c.path, {{L"id", L"id"}, {L"name", L"name"}});
-        ImportDataNodesFromText(nullptr, p, c.json, true, nullptr, false, nullptr);
+        ImportDataNodes(nullptr, p, c.json, true, nullptr, false, nullptr);
         EXPECT_EQ(Column(t, 0), c.ids);
         EXPECT_EQ(Column(t, 1), c.names);
     }
@@ -102,11 +102,11 @@ TEST(XmlImport, TypesAreGuessedOnlyWhenAsked) {
         "<r><T><i>1</i><f>1</f><d>2020-01-31T10:00:00</d><z>00123</z><w>0x41</w></T>"
         "<T><i>22</i><f>2.5</f><d>2020-02-01</d><z>7</z><w>Цена</w></T></r>";
     // Without detection values stay the file's texts, whatever they look like.
-    ImportDataNodesFromText(nullptr, p, xml, false, nullptr, false, nullptr);
+    ImportDataNodes(nullptr, p, xml, false, nullptr, false, nullptr);
     EXPECT_EQ(Column(t, 3), (Strings{L"00123", L"7"}));
     EXPECT_EQ(Column(t, 4), (Strings{L"0x41", L"Цена"}));
     EXPECT_EQ(t.Items(4)->bindtype, btStringW) << "a text column takes wide text once a value needs it";
-    ImportDataNodesFromText(nullptr, p, xml, false, nullptr, true, nullptr);
+    ImportDataNodes(nullptr, p, xml, false, nullptr, true, nullptr);
     EXPECT_EQ(t.Items(0)->bindtype, btInteger);
     EXPECT_EQ(t.Items(1)->bindtype, btFloat);
     EXPECT_EQ(t.Items(2)->bindtype, btTimestamp);
@@ -131,7 +131,7 @@ TEST(XmlImport, BadFilesAreRefusedAndKeepTheRows) {
         TdgTable& t = PathTable(p, L"r/T", {{L"a", L"a"}});
         t.Data.push_back({TVariant(L"kept")});
         try {
-            ImportDataNodesFromText(nullptr, p, text, json, nullptr, false, nullptr);
+            ImportDataNodes(nullptr, p, text, json, nullptr, false, nullptr);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(json ? "JSON document is not valid" : "XML document"),
@@ -147,7 +147,7 @@ TEST(XmlImport, AJsonFileThatIsNotUtf8IsReadInTheAnsiCodePageAndSaysSo) {
     TdgTable& t = PathTable(p, L"r/T", {{L"a", L"a"}});
     std::vector<std::wstring> log;
     const TDgLogProc lp = [&](const std::wstring& m, int) { log.push_back(m); };
-    ImportDataNodesFromText(nullptr, p, "{\"r\":{\"T\":{\"a\":\"caf\xE9\"}}}", true, nullptr, false, lp);
+    ImportDataNodes(nullptr, p, "{\"r\":{\"T\":{\"a\":\"caf\xE9\"}}}", true, nullptr, false, lp);
     ASSERT_EQ(t.Data.size(), 1u);
     EXPECT_EQ(log, (Strings{L"The JSON file is not UTF-8: it was read in the ANSI code page."}));
 }
@@ -173,9 +173,8 @@ TEST(XmlImport, KeysContinueAfterTheStoredOnesAndDroppedRowsAreCounted) {
     std::vector<std::wstring> log;
     const TDgLogProc lp = [&](const std::wstring& msg, int) { log.push_back(msg); };
     p.CheckTablesExist(*m, true);
-    ImportDataNodesFromText(m.get(), p,
-                            "<r><m><name>a</name><d><v>1</v></d><d><v>2</v></d></m><m/><m><name>b</name></m></r>",
-                            false, nullptr, false, lp);
+    ImportDataNodes(m.get(), p, "<r><m><name>a</name><d><v>1</v></d><d><v>2</v></d></m><m/><m><name>b</name></m></r>",
+                    false, nullptr, false, lp);
     EXPECT_EQ(Column(mt, 0), (Strings{L"5000000001", L"5000000002"}));
     EXPECT_EQ(Column(dt, 1), (Strings{L"5000000001", L"5000000001"}));
     EXPECT_EQ(log, (Strings{L"1 row of r/m left out: a NOT NULL column had no value there."}));
@@ -218,7 +217,7 @@ TEST(XmlExport, CancelledFilesAreWellFormedAndFailedOnesAreNotWritten) {
         } else {
             TdgProject back;
             PathTable(back, L"x/o", {{L"id", L"id"}});
-            EXPECT_NO_THROW(ImportDataNodesFromText(nullptr, back, text, true, nullptr, false, nullptr)) << text;
+            EXPECT_NO_THROW(ImportDataNodes(nullptr, back, text, true, nullptr, false, nullptr)) << text;
             EXPECT_EQ(back.Items(0)->Data.size(), 3u);
         }
 
