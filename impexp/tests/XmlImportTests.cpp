@@ -267,6 +267,37 @@ TEST(XmlImport, AHeaderTypeCarryingStatementsIsRefused) {
     EXPECT_FALSE(why.empty());
 }
 
+// Names from outside: columns in Cyrillic keep their letters as element names (apart from each
+// other), names with quotes and brackets are quoted with the quote doubled, and the rows come back.
+TEST(XmlImport, OutsideNamesAreQuotedAndCyrillicNamesStayApart) {
+    auto m = DgConnect(dbPostgre);
+    for (const wchar_t* t : {L"DROP TABLE \"we\"\"ird]\"", L"DROP TABLE \"we\"\"ird]2\""}) DgTry(*m, t);
+    for (const wchar_t* t : {L"\"we\"\"ird]\"", L"\"we\"\"ird]2\""})
+        DgExec(*m,
+               std::wstring(L"CREATE TABLE ") + t + L" (\"Цена\" text, \"Дата\" text, \"a\"\"b\" text, \"a b\" text)");
+    DgExec(*m, L"INSERT INTO \"we\"\"ird]\" VALUES ('1', '2', '3', '4'), ('', NULL, 'x', 'y')");
+    for (const char* ext : {"xml", "json"}) {
+        SCOPED_TRACE(ext);
+        DgExec(*m, L"DELETE FROM \"we\"\"ird]2\"");
+        TdgProject exp, imp;
+        TdgTable* s = AddDescribedTable(exp, *m, L"\"we\"\"ird]\"");
+        TdgTable* d = AddDescribedTable(imp, *m, L"\"we\"\"ird]2\"");
+        ASSERT_TRUE(s && d) << EncodeUtf8(m->lastError);
+        EXPECT_EQ(s->Items(0)->lookupCol, L"Цена");
+        EXPECT_EQ(s->Items(1)->lookupCol, L"Дата");
+        EXPECT_EQ(s->Items(2)->lookupCol, L"a_b");
+        EXPECT_EQ(s->Items(3)->lookupCol, L"a_b_2");
+        d->name = s->name;
+        const std::wstring file = TempName(std::string("qv_ie_names.") + ext);
+        ASSERT_EQ(ExportDataToXML(*m, exp, file, {}), xeDone);
+        ASSERT_TRUE(ImportDataFile(*m, imp, file, nullptr));
+        EXPECT_EQ(
+            DgValue(*m, L"SELECT COUNT(*) FROM (SELECT * FROM \"we\"\"ird]\" EXCEPT SELECT * FROM \"we\"\"ird]2\") q"),
+            L"0");
+        EXPECT_EQ(DgCount(*m, L"\"we\"\"ird]2\""), 2);
+    }
+}
+
 // The jobs of the command language, with project files as the windows save them.
 TEST(ImpExpJobs, ExportAndImportJobsRunTheirProjects) {
     std::wstring proj, data;
