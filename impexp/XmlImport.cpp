@@ -92,7 +92,7 @@ public:
         lens_.push_back(name.size());
         for (size_t i = 0; i < tables_.size(); ++i) {
             TdgTable& t = *tables_[i];
-            if (CompareIdentText(path_, t.name) == 0) StartRow(i);
+            if (path_.size() == t.name.size() && CompareIdentText(path_, t.name) == 0) StartRow(i);
         }
     }
     void Value(const std::wstring* v) {
@@ -104,7 +104,9 @@ public:
             const std::wstring_view rest = std::wstring_view(path_).substr(t.name.size() + 1);
             for (size_t k = 0; k < t.Columns.size(); ++k) {
                 TdgColumn& c = *t.Columns[k];
-                if (c.genType == gtSkip || CompareIdentText(c.lookupCol, rest) != 0) continue;
+                if (c.genType == gtSkip || c.lookupCol.size() != rest.size() ||
+                    CompareIdentText(c.lookupCol, rest) != 0)
+                    continue;
                 TVariant& cell = t.Data.back()[k];
                 if (!v) {
                     cell = TVariant();
