@@ -756,6 +756,7 @@ TXmlExportResult ExportDataToXML(TDBManager& dbm, TdgProject& project, const std
                 w.OpenElement(root.path, false);
                 if (a.flatExport) {
                     w.WriteAttribute(L"generator", "Quorvane");
+                    w.WriteAttribute(L"version", QV_PRODUCT_VERSION);
                     w.WriteAttribute(L"dbtype", std::to_string(int(dbm.dbType)));
                     w.OpenElement(L"qv_metadata", true);
                     for (auto& c : root.items) ex.WriteTableHeader(*c);

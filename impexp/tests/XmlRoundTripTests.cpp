@@ -98,6 +98,11 @@ TEST(XmlRoundTrip, EveryColumnKindComesBackTheSameOnEachServer) {
             ASSERT_EQ(ExportDataToXML(*m, exp, file, a), xeDone);
             const std::string text = FileText(file);
             EXPECT_EQ(text.rfind(json ? "{\r\n" : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+            EXPECT_NE(text.find(json ? "\"generator\":\"Quorvane\",\r\n\t\"version\":\"" QV_PRODUCT_VERSION
+                                       "\",\r\n\t\"dbtype\":\""
+                                     : "<root generator=\"Quorvane\" version=\"" QV_PRODUCT_VERSION "\" dbtype=\""),
+                      std::string::npos)
+                << text.substr(0, 200);
             EXPECT_NE(text.find("qv_metadata"), std::string::npos);
             EXPECT_NE(text.find("Цена 名前 😀"), std::string::npos) << "UTF-8 in both formats";
             EXPECT_NE(text.find("12345678901234567890123456.0123456789"), std::string::npos);
