@@ -2,6 +2,7 @@
 // and failing exports leave behind, and the command language's jobs on a real SQLite file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <pugixml.hpp>
 
@@ -295,6 +296,56 @@ TEST(XmlImport, OutsideNamesAreQuotedAndCyrillicNamesStayApart) {
             DgValue(*m, L"SELECT COUNT(*) FROM (SELECT * FROM \"we\"\"ird]\" EXCEPT SELECT * FROM \"we\"\"ird]2\") q"),
             L"0");
         EXPECT_EQ(DgCount(*m, L"\"we\"\"ird]2\""), 2);
+    }
+}
+
+// The layout of the element stack: tables whose paths share leading components share those
+// elements, a root of no shared component is "root", an attribute whose path has a "/" belongs
+// to the element on its path, and of two columns for one element's text only the first is its text.
+TEST(XmlExport, PathsShapeTheDocument) {
+    auto m = DgConnect(dbSqlite, "qv_impexp_layout.db");
+    DgTry(*m, L"DROP TABLE a");
+    DgExec(*m, L"CREATE TABLE a (x text, y text, z text)");
+    DgExec(*m, L"INSERT INTO a VALUES ('1', '2', '3')");
+    struct Case {
+        std::vector<std::wstring> paths;                 // table paths, each exporting table a
+        std::vector<std::pair<std::wstring, bool>> cols; // x, y, z: path and attribute flag
+        const char* xml;
+    };
+    const Case cases[] = {
+        {{L"root/db/s/A", L"root/db/s/B"},
+         {{L"x", true}, {L"y", false}, {L"z", false}},
+         "<root>\r\n\t<db>\r\n\t\t<s>\r\n\t\t\t<A x=\"1\">\r\n\t\t\t\t<y>2</y>\r\n\t\t\t\t<z>3</z>\r\n\t\t\t</A>"
+         "\r\n\t\t\t<B "
+         "x=\"1\">\r\n\t\t\t\t<y>2</y>\r\n\t\t\t\t<z>3</z>\r\n\t\t\t</B>\r\n\t\t</s>\r\n\t</db>\r\n</root>"},
+        {{L"one/A", L"two/B"},
+         {{L"x", false}, {L"y", false}, {L"z", false}},
+         "<root>\r\n\t<one>\r\n\t\t<A>\r\n\t\t\t<x>1</x>"},
+        {{L"d/A"},
+         {{L"p/x", true}, {L"p", false}, {L"p/<value>", false}},
+         // x is no attribute of A but of p; p's text is y's, and z makes a p of its own.
+         "<d>\r\n\t<A>\r\n\t\t<p x=\"1\">2</p>\r\n\t\t<p>3</p>\r\n\t</A>\r\n</d>"},
+        {{L"d/A"}, {{L"", false}, {L"y", true}, {L"<value>", false}}, "<d>\r\n\t<A y=\"2\">1</A>\r\n</d>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        TdgProject p;
+        for (auto& path : c.paths) {
+            TdgTable* t = AddDescribedTable(p, *m, L"a");
+            ASSERT_TRUE(t);
+            t->name = path;
+            for (int k = 0; k < 3; ++k) {
+                t->Items(k)->lookupCol = c.cols[size_t(k)].first;
+                t->Items(k)->attribute = c.cols[size_t(k)].second;
+            }
+        }
+        const std::wstring file = TempName("qv_ie_layout.xml");
+        ASSERT_EQ(ExportDataToXML(*m, p, file, {}), xeDone);
+        std::string text;
+        ASSERT_TRUE(LoadFileBytes(file, text));
+        const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+        ASSERT_EQ(text.rfind(decl, 0), 0u) << text;
+        EXPECT_EQ(text.substr(decl.size(), std::strlen(c.xml)), c.xml) << text;
     }
 }
 
