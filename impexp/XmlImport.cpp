@@ -85,10 +85,8 @@ public:
 
     // A node met at path (its value: none for an element without text of its own).
     void Enter(const std::wstring& name) {
-        if (path_.empty())
-            path_ = name;
-        else
-            path_ += L"/" + name;
+        if (!path_.empty()) path_ += L'/';
+        path_ += name;
         lens_.push_back(name.size());
         for (size_t i = 0; i < tables_.size(); ++i) {
             TdgTable& t = *tables_[i];
