@@ -19,11 +19,18 @@ struct TCommentTarget {
     std::wstring database, schema, object, column;
     std::vector<std::wstring> argTypes; // a PostgreSQL routine's input argument types
     bool hasComment = false;            // a comment is stored (SQL Server: update, not add)
+    // MySQL: a column is restated whole with its new comment: its definition as the table's DDL
+    // states it (MySqlColumnDefinition); without it the column has no statement.
+    std::wstring columnDef;
 };
 
 // The statement; empty when the kind has no comment statement for the target.
 std::wstring CommentStatement(const TCommentTarget& t, const std::wstring& comment);
 // Whether the kind comments objects of this kind (columns given by column).
 bool CanCommentKind(TDbType dbType, TObjType kind, bool column);
+// MySQL: the definition of a column in a CREATE TABLE text (SHOW CREATE TABLE's), from its
+// quoted name to the "," or ")" that ends it, without its COMMENT clause; false when the text
+// holds no such column.
+bool MySqlColumnDefinition(const std::wstring& ddl, const std::wstring& column, std::wstring& def);
 
 } // namespace qv

@@ -741,6 +741,20 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
             }
         }
     }
+    if (t.dbType == dbMySql && !t.column.empty()) {
+        // MySQL restates the whole column: its definition comes from the table's DDL.
+        TAssistData ad, table;
+        std::wstring err;
+        if (FAm->FindObjContext(ad, obj, true) && ad.pobj[3] && FAm->FindObjContext(table, ad.pobj[3], true)) {
+            const std::wstring ddl = FAm->GetObjectDDL(table, &err, false, true, 0);
+            if (!MySqlColumnDefinition(ddl, t.column, t.columnDef)) {
+                lastError = ddl.empty() && !err.empty() ? err
+                                                        : L"The definition of column " + t.column +
+                                                              L" was not found in the code of table " + t.object + L".";
+                return false;
+            }
+        }
+    }
     const std::wstring stmt = CommentStatement(t, comment);
     if (stmt.empty()) {
         lastError = L"Comments on this object are not supported by the database.";

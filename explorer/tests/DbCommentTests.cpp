@@ -52,4 +52,37 @@ TEST(DbComment, StatementsQuoteEveryNameAndTheComment) {
     EXPECT_EQ(CommentStatement(f, L"x"), L"COMMENT ON FUNCTION \"s\".\"f\"(integer, text) IS 'x'");
 }
 
+// A MySQL column is restated from the table's code: its whole definition, whatever commas,
+// parentheses and quotes it holds, without its old comment.
+TEST(DbComment, MySqlColumnsAreRestatedFromTheTablesCode) {
+    const std::wstring ddl =
+        L"CREATE TABLE `c` (\n  `id` int(11) NOT NULL,\n  `c` enum('a,b','c)') DEFAULT 'a,b' "
+        L"COMMENT 'it''s, (old)',\n  `note` varchar(20) DEFAULT 'COMMENT ''x''',\n  PRIMARY KEY "
+        L"(`id`)\n) ENGINE=InnoDB COMMENT='t'";
+    struct Case {
+        const wchar_t* column;
+        const wchar_t* def; // nullptr: not found
+    } cases[] = {
+        {L"c", L"`c` enum('a,b','c)') DEFAULT 'a,b'"},
+        {L"ID", L"`id` int(11) NOT NULL"},
+        {L"note", L"`note` varchar(20) DEFAULT 'COMMENT ''x'''"},
+        {L"missing", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::wstring def;
+        EXPECT_EQ(MySqlColumnDefinition(ddl, c.column, def), c.def != nullptr) << EncodeUtf8(c.column);
+        if (c.def) EXPECT_EQ(EncodeUtf8(def), EncodeUtf8(c.def));
+    }
+    TCommentTarget t;
+    t.dbType = dbMySql;
+    t.kind = otTable;
+    t.schema = L"d";
+    t.object = L"c";
+    t.column = L"c";
+    EXPECT_EQ(CommentStatement(t, L"new"), L"") << "no statement without the column's definition";
+    ASSERT_TRUE(MySqlColumnDefinition(ddl, t.column, t.columnDef));
+    EXPECT_EQ(EncodeUtf8(CommentStatement(t, L"n'ew")),
+              "ALTER TABLE `d`.`c` CHANGE COLUMN `c` `c` enum('a,b','c)') DEFAULT 'a,b' COMMENT 'n''ew'");
+}
+
 } // namespace qv

@@ -647,13 +647,25 @@ TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
                                                          L"table_schema = 'q7t_main' AND table_name = 'odd`name'";
     bool ok = true;
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, read, &ok)), text);
-    if (srv_.dbType != dbPostgre) return;
-    // A column of a table.
+    // A column of a table; MariaDB restates the column, which keeps its type, default and
+    // nullability.
+    if (srv_.dbType == dbMySql)
+        ASSERT_TRUE(
+            am->dbm->ExecNonQuery(L"ALTER TABLE q7t_main.emp MODIFY salary decimal(10,2) NOT NULL DEFAULT "
+                                  L"'1.50' COMMENT 'old, (kept) ''text'''"));
     PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
     PVirtualNode salary = model->FindChild(emp, L"salary", false);
     ASSERT_NE(salary, nullptr);
-    ASSERT_TRUE(model->ChangeComment(salary, L"pay")) << EncodeUtf8(model->lastError);
-    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT col_description('q7t_main.emp'::regclass, 3)", &ok)), L"pay");
+    ASSERT_TRUE(model->CanEditComment(salary));
+    ASSERT_TRUE(model->ChangeComment(salary, L"pay, it's")) << EncodeUtf8(model->lastError);
+    const std::wstring readCol =
+        srv_.dbType == dbPostgre
+            ? L"SELECT col_description('q7t_main.emp'::regclass, 3)"
+            : L"SELECT concat_ws('|', column_type, is_nullable, column_default, column_comment) FROM "
+              L"information_schema.columns WHERE table_schema = 'q7t_main' AND table_name = 'emp' "
+              L"AND column_name = 'salary'";
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, readCol, &ok)),
+              srv_.dbType == dbPostgre ? L"pay, it's" : L"decimal(10,2)|NO|1.50|pay, it's");
 }
 
 // The explorer opens with the Hide/Show choices of the completion options, and with "Show
