@@ -2,6 +2,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistCacheEx.h"
+#include "assist/list/AssistList.h"
 #include "assist/list/AssistPan.h"
 #include "db/sql/dbUtils.h"
 #include "explorer/DbComment.h"
@@ -613,6 +614,14 @@ bool TDbTreeModel::CanFilterNode(PVirtualNode node) const {
     const TDbTreeNode* d = NodeData(node);
     if (d && canFilter) return canFilter(*d);
     return d && d->nodeType == dbeObject && DbTreeFilterableKind(d->type);
+}
+
+std::vector<std::pair<size_t, size_t>> TDbTreeModel::FilterMarks(PVirtualNode node, const std::wstring& text) const {
+    std::vector<std::pair<size_t, size_t>> marks;
+    if (FFilter.empty() || FFilterHighlight == 0 || !node || !CanFilterNode(node)) return marks;
+    for (const TMatchPiece& p : BuildMatchChain(text, FFilter, FFilterStyle, 1, 0))
+        if (p.color == 1 && p.len > 0) marks.emplace_back(size_t(p.txt - text.data()), size_t(p.len));
+    return marks;
 }
 
 bool TDbTreeModel::FilterNode(PVirtualNode node) {

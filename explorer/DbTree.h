@@ -252,6 +252,11 @@ public:
     void SetFilterStyle(int style);
     int FilterStyle() const { return FFilterStyle; }
     int FilterHighlight() const { return FFilterHighlight; }
+    void SetFilterHighlight(int color) { FFilterHighlight = color; }
+    // The characters of a node's shown text that the filter matched, as (start, length) pieces
+    // in the order of the text; none without a key or a highlight colour, or for a node the
+    // filter does not judge.
+    std::vector<std::pair<size_t, size_t>> FilterMarks(PVirtualNode node, const std::wstring& text) const;
     // The header: a click on a new column sorts by it ascending, on the sort column flips to
     // descending, and on a descending one switches sorting off and refills the tree so the
     // catalogue order returns. column < 0 does nothing.

@@ -189,7 +189,23 @@ TEST_P(DbTree, FilterKeepsMatchingObjectsAndEverySchema) {
     for (unsigned i = 0; i < tree.ChildCount(sch); ++i)
         if (tree.IsVisible(tree.Child(sch, i))) shown.push_back(tree.GetText(tree.Child(sch, i)));
     EXPECT_EQ(shown, std::vector<std::wstring>{L"dept"});
+    // The matched characters are marked for the highlight, by the filter's method; a schema,
+    // which the filter does not judge, has none.
+    using TMarks = std::vector<std::pair<size_t, size_t>>;
+    PVirtualNode dept = model->FindChild(sch, L"dept", false);
+    ASSERT_NE(dept, nullptr);
+    model->SetFilterHighlight(0x0000FF);
+    EXPECT_EQ(model->FilterMarks(dept, L"dept"), (TMarks{{0, 3}}));
+    EXPECT_TRUE(model->FilterMarks(sch, srv_.schema).empty());
+    model->SetFilterStyle(dfsAbbrev);
+    model->SetFilter(L"dt");
+    EXPECT_EQ(model->FilterMarks(dept, L"dept"), (TMarks{{0, 1}, {3, 1}}));
+    model->SetFilterHighlight(0);
+    EXPECT_TRUE(model->FilterMarks(dept, L"dept").empty()) << "no highlight colour, no marks";
+    model->SetFilterHighlight(0x0000FF);
+    model->SetFilterStyle(dfsStartsWith);
     model->SetFilter(L"");
+    EXPECT_TRUE(model->FilterMarks(dept, L"dept").empty());
     EXPECT_TRUE(tree.IsVisible(Top(srv_.other)));
 }
 
