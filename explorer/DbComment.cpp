@@ -1,6 +1,7 @@
 #include "explorer/DbComment.h"
 
 #include "db/sql/dbUtils.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -14,17 +15,15 @@ std::wstring Literal(const std::wstring& s, TDbType dbType) {
 
 bool Pg(TDbType t) { return t == dbPostgre || t == dbGreenplum; }
 
-wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; }
-
 bool StartsNoCase(const std::wstring& s, size_t at, const std::wstring& what) {
     if (s.size() - at < what.size()) return false;
     for (size_t k = 0; k < what.size(); ++k)
-        if (Lower(s[at + k]) != Lower(what[k])) return false;
+        if (AsciiLower(s[at + k]) != AsciiLower(what[k])) return false;
     return true;
 }
 
 bool WordChar(wchar_t c) {
-    const wchar_t l = Lower(c);
+    const wchar_t l = AsciiLower(c);
     return c == L'_' || c == L'$' || (c >= L'0' && c <= L'9') || (l >= L'a' && l <= L'z') || c >= 128;
 }
 
