@@ -10,6 +10,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +46,7 @@
 #include "ui/synedit/GapWalk.h"
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/SyncEdit.h"
+#include "ui/synedit/WordRules.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SqlILexer.h"
 
@@ -416,6 +418,12 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     // Indicators and marks change the document too, but only a change of its text (textChanges)
     // has the words found again: two views of one document would otherwise answer each other.
     bool syncEdit = false, syncMarks = false;
+    bool trimLoneQuotes = false; // a double click leaves out a quote on one side only
+    // Clicks in a row at one place within the system's double-click time, judged on the same
+    // message times the control judges them on (the second selects a word).
+    int clicks = 0;
+    LONG clickTime = 0;
+    POINT clickAt{};
     int syncSelLine = -1;
     std::vector<int> syncRangeLines; // the lines the range marks are on
     uint64_t syncSeen = 0, textChanges = 0;
@@ -1293,6 +1301,27 @@ void WalkGaps(TMemo& m) {
     }
 }
 
+// The clicks in a row this button press makes.
+int CountClick(TMemo& m, LPARAM lp) {
+    const LONG t = ::GetMessageTime();
+    const POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
+    const bool nearby = std::abs(p.x - m.clickAt.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                        std::abs(p.y - m.clickAt.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    m.clicks = m.clicks > 0 && nearby && DWORD(t - m.clickTime) <= ::GetDoubleClickTime() ? m.clicks + 1 : 1;
+    m.clickTime = t;
+    m.clickAt = p;
+    return m.clicks;
+}
+
+// The word a double click selected, without a quote that stands on one side only.
+void TrimSelectedWord(TMemo& m) {
+    std::size_t s = std::size_t(m.Sci(SCI_GETSELECTIONSTART)), e = std::size_t(m.Sci(SCI_GETSELECTIONEND));
+    if (e <= s) return;
+    const std::size_t was = s, wasEnd = e;
+    TrimLoneQuote(char(m.Sci(SCI_GETCHARAT, uptr_t(s))), char(m.Sci(SCI_GETCHARAT, uptr_t(e - 1))), s, e);
+    if (s != was || e != wasEnd) m.Sci(SCI_SETSEL, uptr_t(s), sptr_t(e));
+}
+
 LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     TMemo* m = MemoOf(wnd);
     if (!m) {
@@ -1351,6 +1380,7 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (msg == WM_PAINT && m->gutter && !(GutterKey(*m) == m->gutterKey)) LayOutGutter(*m);
             if (msg == WM_PAINT && m->styler) m->styler->BeforePaint(wnd);
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
+            if (msg == WM_LBUTTONDOWN && CountClick(*m, lp) == 2 && m->trimLoneQuotes) TrimSelectedWord(*m);
             if (m->ruler) {
                 if (msg == WM_NCCALCSIZE) {
                     // The ruler takes a band above the client area, which Scintilla then fills.
@@ -1507,6 +1537,14 @@ bool SetMemoStyler(HWND memo, std::unique_ptr<IMemoStyler> styler) {
 IMemoStyler* MemoStyler(HWND memo) {
     TMemo* m = CheckedMemo(memo);
     return m ? m->styler.get() : nullptr;
+}
+
+void SetMemoWordRules(HWND memo, std::string_view extraWordChars, bool trimLoneQuotes) {
+    TMemo* m = CheckedMemo(memo);
+    if (!m) return;
+    const std::string chars = MemoWordChars(extraWordChars);
+    m->Sci(SCI_SETWORDCHARS, 0, reinterpret_cast<sptr_t>(chars.c_str()));
+    m->trimLoneQuotes = trimLoneQuotes;
 }
 
 void SetMemoIncrementalSearch(HWND memo, bool running) {

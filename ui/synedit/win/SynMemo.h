@@ -95,6 +95,9 @@ class TStyleSet;
 void ApplyMemoStyles(HWND memo, const TStyleSet& styles);
 // Lets `view` show the document of `master` (split view: text, undo and markers shared).
 void ShareMemoDocument(HWND master, HWND view);
+// The word characters beyond letters, digits and "_" (WordRules.h), and whether a double click
+// leaves out a quote that stands on one side of the word only.
+void SetMemoWordRules(HWND memo, std::string_view extraWordChars, bool trimLoneQuotes);
 // Marks the memo's incremental search as running or not (answered by 0x1979).
 void SetMemoIncrementalSearch(HWND memo, bool running);
 

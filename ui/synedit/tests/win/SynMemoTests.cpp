@@ -817,4 +817,42 @@ TEST(SynMemo, SettersLeaveOtherWindowsAlone) {
     ::UnregisterClassW(L"QvTestRoomyWindow", ::GetModuleHandleW(nullptr));
 }
 
+// A double click selects a word by the memo's word characters: a quoted name whole when both
+// quotes are word characters, and a quote on one side only left out when the memo trims them.
+TEST(SynMemo, ADoubleClickSelectsAWordByTheMemosWordRules) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        size_t at; // a character inside the word clicked
+        const char* extra;
+        bool trim;
+        const wchar_t* selected;
+    } cases[] = {
+        {"brackets are word characters", L"select [emp_id] from t", 9, "[]", true, L"[emp_id]"},
+        {"a lone opening bracket is left out", L"select x from [t", 15, "[]", true, L"t"},
+        {"untrimmed it stays", L"select x from [t", 15, "[]", false, L"[t"},
+        {"a lone backquote before a blank", L"select `a b` from t", 8, "`", true, L"a"},
+        {"a lone closing quote", L"select a\" from t", 7, "\"", true, L"a"},
+        {"plain letters and digits", L"select [emp_id] from t", 9, "", true, L"emp_id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window memo(L"TqvSyntaxMemo");
+        ASSERT_TRUE(memo.h);
+        ::ShowWindow(memo.h, SW_SHOWNOACTIVATE);
+        SetMemoWordRules(memo.h, c.extra, c.trim);
+        ::SetWindowTextW(memo.h, c.text);
+        POINTL pt{};
+        Send(memo.h, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), LPARAM(c.at));
+        const LPARAM xy = MAKELPARAM(pt.x + 2, pt.y + 5);
+        for (int k = 0; k < 2; ++k) {
+            Send(memo.h, WM_LBUTTONDOWN, MK_LBUTTON, xy);
+            Send(memo.h, WM_LBUTTONUP, 0, xy);
+        }
+        DWORD b = 0, e = 0;
+        Send(memo.h, EM_GETSEL, reinterpret_cast<WPARAM>(&b), reinterpret_cast<LPARAM>(&e));
+        EXPECT_EQ(EncodeUtf8(std::wstring(c.text).substr(b, e - b)), EncodeUtf8(c.selected));
+    }
+}
+
 } // namespace qv
