@@ -26,6 +26,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/win/MyShellApi.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
 #include "ui/synedit/KeyMap.h"
@@ -450,6 +451,7 @@ void TSyntEditMain::BuildMenus() {
                       {MemoCmd(ecFoldAll), L"Full Colla&pse"},
                       {MemoCmd(ecFoldSelection), L"Collapse &in Selection"},
                       {MemoCmd(ecUnfoldSelection), L"Expand i&n Selection"},
+                      {cmShowUrls, L"Show &URLs"},
                       {cmSplit, L"&Split View"},
                       {0, nullptr},
                       {cmZoomIn, L"Zoom &In"},
@@ -568,6 +570,8 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
         st.checked = f && ::SendMessageW(f->Master(), SCI_GETWRAPMODE, 0, 0) != 0;
     } else if (id == cmShowCtrl) {
         st.checked = FControlChars;
+    } else if (id == cmShowUrls) {
+        st.checked = FHyperlinkHlt;
     } else if (id == cmFolding) {
         st.checked = FFoldingOff;
     } else if (id >= kMacroFirstId && id <= kMacroLastId) {
@@ -935,6 +939,9 @@ TEditorFrame* TSyntEditMain::CreateFrame(const std::wstring& fileName) {
     CallAttachWindow(f->Master());
     if (FControlChars) SetControlChars(true);
     if (FFoldingOff) SetFoldingDisabled(true);
+    // Addresses in the text are links a Ctrl+click opens in the browser.
+    SetMemoUrlOpener(ShellOpenHidden);
+    SetMemoUrlHighlight(f->Master(), FHyperlinkHlt);
     SetCurrentFrame(f);
     return f;
 }
@@ -1365,6 +1372,10 @@ void TSyntEditMain::OnCommand(UINT id) {
         }
         case cmShowCtrl:
             SetControlChars(!FControlChars);
+            break;
+        case cmShowUrls:
+            FHyperlinkHlt = !FHyperlinkHlt;
+            for (auto& fr : FFrames) SetMemoUrlHighlight(fr->Master(), FHyperlinkHlt);
             break;
         case cmFolding:
             SetFoldingDisabled(!FFoldingOff);

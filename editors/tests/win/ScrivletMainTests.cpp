@@ -280,7 +280,7 @@ TEST_F(TEditorFixture, SwitchingWindowModesKeepsTheMemosAndTheirUndo) {
 }
 
 // Command ids of the window's menus (ScrivletMain.cpp).
-constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmFoldingId = 40034, cmSplitId = 40035,
+constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowUrlsId = 40021, cmShowCtrlId = 40033, cmFoldingId = 40034, cmSplitId = 40035,
                cmFindId = 40042, cmFindAgainId = 40043, cmReplaceId = 40044, cmWordNextId = 40045,
                cmWordPriorId = 40046, cmIncSearchId = 40050, cmCodePage0Id = 42000;
 
@@ -402,9 +402,13 @@ TEST_F(TEditorFixture, TheEditorOptionsAndToggleStatesHoldForEveryDocumentAndThe
     PumpQueued();
     EditorTemplateSettings().tabList = L"3";
     EditorTemplateSettings().blockIndent = 3;
+    EXPECT_TRUE(MemoUrlHighlight(main->Frame(0)->Master())) << "links are shown unless switched off";
     ::SendMessageW(main->Handle(), WM_COMMAND, cmWordWrapId, 0);
     ::SendMessageW(main->Handle(), WM_COMMAND, cmShowCtrlId, 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmShowUrlsId, 0);
+    EXPECT_FALSE(MemoUrlHighlight(main->Frame(0)->Master())) << "Show URLs switches every document";
     TEditorFrame* later = main->CreateFrame(L"");
+    EXPECT_FALSE(MemoUrlHighlight(later->Master()));
     EXPECT_NE(::SendMessageW(later->Master(), SCI_GETWRAPMODE, 0, 0), 0) << "a document opened later wraps too";
     EXPECT_EQ(::SendMessageW(later->Master(), SCI_GETTABWIDTH, 0, 0), 3);
     EXPECT_EQ(::SendMessageW(later->Master(), SCI_GETVIEWWS, 0, 0), SCWS_VISIBLEALWAYS);
@@ -415,6 +419,7 @@ TEST_F(TEditorFixture, TheEditorOptionsAndToggleStatesHoldForEveryDocumentAndThe
     main.reset();
     const std::string text = BytesOf(ini);
     EXPECT_NE(text.find("WordWrap=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("HyperlinkHlt=0"), std::string::npos);
     EXPECT_NE(text.find("TabList.AsString=3"), std::string::npos);
     EXPECT_NE(text.find("ToolBarMain.Visible=1"), std::string::npos);
 
@@ -428,6 +433,7 @@ TEST_F(TEditorFixture, TheEditorOptionsAndToggleStatesHoldForEveryDocumentAndThe
     EXPECT_EQ(::SendMessageW(memo, SCI_GETTABWIDTH, 0, 0), 3);
     EXPECT_EQ(::SendMessageW(memo, SCI_GETINDENT, 0, 0), 3);
     EXPECT_EQ(::SendMessageW(memo, SCI_GETVIEWWS, 0, 0), SCWS_VISIBLEALWAYS);
+    EXPECT_FALSE(MemoUrlHighlight(memo));
     EditorTemplateSettings() = TMemoSettings{};
 }
 
