@@ -551,7 +551,7 @@ std::wstring TDbTreeModel::CellText(PVirtualNode node, int column) const {
     if (d->nodeType == dbeTblObject && d->tblObj) return TableObjectCellText(*d->tblObj, column);
     if (d->nodeType == dbeFile) return column == 2 ? FileTimeText(d->file) : std::wstring();
     if (d->nodeType != dbeObject || !d->obj || !d->obj->raw) return {};
-    if (column == 3) return d->obj->GetComment();
+    if (column == 3) return CommentCellText(d->obj->GetComment(), d->obj->exProps ? d->obj->exProps->props : L"");
     const TObjType dt = d->obj->DType();
     if (dt >= odtStr && dt <= odtLast) {
         // A column or an argument: its type, and its nullability or direction.
@@ -576,6 +576,25 @@ std::wstring TDbTreeModel::CellText(PVirtualNode node, int column) const {
     }
     if (column == 2 && d->obj->exProps && d->obj->exProps->uDate != 0) return DateTimeCellText(d->obj->exProps->uDate);
     return {};
+}
+
+std::wstring TDbTreeModel::CommentCellText(const std::wstring& comment, const std::wstring& props) {
+    if (props.empty()) return comment;
+    std::wstring joined;
+    for (std::size_t i = 0; i < props.size(); ++i) {
+        if (props[i] == L'\r' || props[i] == L'\n') {
+            if (props[i] == L'\r' && i + 1 < props.size() && props[i + 1] == L'\n') ++i;
+            joined += L"; ";
+        } else {
+            joined += props[i];
+        }
+    }
+    return comment.empty() ? joined : comment + L"; " + joined;
+}
+
+std::wstring TDbTreeModel::CommentHint(const std::wstring& comment, const std::wstring& props) {
+    if (comment.empty() || props.empty()) return comment + props;
+    return comment + L"\r\n" + props;
 }
 
 std::wstring TDbTreeModel::TableObjectCellText(const TTableObjectData& t, int column) {

@@ -311,6 +311,10 @@ public:
     // default's columns and compacted definition, a check's or statistic's definition, a foreign
     // key's "(columns) -> (definition)", an index's columns; nothing for primary and unique keys.
     static std::wstring TableObjectCellText(const TTableObjectData& t, int column);
+    // The comment column: the comment, then the extended properties' lines joined by "; ";
+    // its hint: the comment and the properties on lines of their own.
+    static std::wstring CommentCellText(const std::wstring& comment, const std::wstring& props);
+    static std::wstring CommentHint(const std::wstring& comment, const std::wstring& props);
     // A time in the system's date and time format; a file's last change, "" when unknown.
     static std::wstring DateTimeCellText(double dt);
     static std::wstring FileTimeText(const std::wstring& path);

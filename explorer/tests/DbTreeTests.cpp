@@ -1,6 +1,7 @@
 // The object tree model and the column chooser's rows over the catalogue of the test servers
 // (scripts/servers.sh; source build/servers/env.sh): PostgreSQL, MariaDB and SQLite through
 // ODBC. A missing server fails, nothing skips.
+#include "assist/cache/AssistCacheEx.h"
 #include "explorer/DbTree.h"
 #include "explorer/DbTreeMenu.h"
 #include "explorer/ExplorerCmds.h"
@@ -256,6 +257,21 @@ TEST_P(DbTree, ColumnsOfATableAndParametersOfAFunction) {
 }
 
 // The Type and Attributes columns of a table's sub-objects, by kind.
+TEST(DbTreeCells, TheCommentColumnJoinsTheCommentAndThePropertiesLines) {
+    struct Case {
+        const wchar_t *comment, *props, *cell, *hint;
+    } cases[] = {
+        {L"staff", L"", L"staff", L"staff"},
+        {L"", L"owner = hr\r\nreviewed = 2026", L"owner = hr; reviewed = 2026", L"owner = hr\r\nreviewed = 2026"},
+        {L"staff", L"owner = hr\nkeep = yes", L"staff; owner = hr; keep = yes", L"staff\r\nowner = hr\nkeep = yes"},
+        {L"", L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TDbTreeModel::CommentCellText(c.comment, c.props), c.cell) << EncodeUtf8(c.props);
+        EXPECT_EQ(TDbTreeModel::CommentHint(c.comment, c.props), c.hint) << EncodeUtf8(c.props);
+    }
+}
+
 TEST(DbTreeCells, TableSubObjectsShowTheirColumnsAndDefinitions) {
     struct TCase {
         const wchar_t *typ, *cols, *def, *type, *attrs;
@@ -710,6 +726,12 @@ TEST_P(DbTree, TheExplorerTakesItsChoicesFromTheOptionsAndShowsTheStoredComments
     PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
     ASSERT_NE(emp, nullptr);
     EXPECT_EQ(model->CellText(emp, 3), L"staff, stored");
+    TCacheExProps* ex = am->cache->GetExProps(model->NodeData(emp)->obj);
+    ASSERT_NE(ex, nullptr);
+    ex->props = L"owner = hr";
+    EXPECT_EQ(model->CellText(emp, 3), L"staff, stored; owner = hr");
+    EXPECT_EQ(model->NodeHint(emp, 3), L"staff, stored\r\nowner = hr");
+    ex->props.clear();
     PVirtualNode dept = model->FindChild(ExplorerSchema(*model, srv_.schema), L"dept", false);
     EXPECT_EQ(model->CellText(dept, 3), L"");
     ASSERT_TRUE(tree.Expand(emp));
