@@ -118,6 +118,70 @@ bool MySqlColumnDefinition(const std::wstring& ddl, const std::wstring& column, 
     return false;
 }
 
+bool CanCommentSubObject(TDbType dbType, TTblObjType kind) {
+    const bool keyOrTrigger =
+        kind == totTrigger || kind == totPrimaryKey || kind == totUniqueKey || kind == totForeignKey;
+    switch (dbType) {
+        case dbSqlServer:
+            return kind != totUnknown && kind != totStatistic;
+        case dbPostgre:
+        case dbGreenplum:
+        case dbDB2:
+            return keyOrTrigger || kind == totCheck || kind == totIndex;
+        case dbSybASA:
+            return keyOrTrigger;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// COMMENT ON's target, or the SQL Server call, for a table sub-object; empty when it has none.
+std::wstring SubObjectStatement(const TCommentTarget& t, const std::wstring& comment) {
+    if (!CanCommentSubObject(t.dbType, t.subKind)) return {};
+    const std::wstring m = Literal(comment, t.dbType);
+    auto q = [&t](const std::wstring& n) { return DelimName(n, t.dbType); };
+    const std::wstring so = q(t.schema) + L"." + q(t.object), n = q(t.subName);
+    std::wstring target;
+    switch (t.dbType) {
+        case dbSqlServer: {
+            std::wstring s = comment.empty() ? L"EXECUTE sys.sp_dropextendedproperty @name = N'MS_Description'"
+                             : t.hasComment
+                                 ? L"EXECUTE sys.sp_updateextendedproperty @name = N'MS_Description', @value = " + m
+                                 : L"EXECUTE sys.sp_addextendedproperty @name = N'MS_Description', @value = " + m;
+            s += L", @level0type = N'SCHEMA', @level0name = " + Literal(t.schema, t.dbType);
+            s += std::wstring(L", @level1type = N'") + (t.kind == otTable ? L"TABLE" : L"VIEW") + L"', @level1name = " +
+                 Literal(t.object, t.dbType);
+            s += std::wstring(L", @level2type = N'") + TblObjCommentKind(t.subKind) + L"', @level2name = " +
+                 Literal(t.subName, t.dbType);
+            return s;
+        }
+        case dbPostgre:
+        case dbGreenplum:
+            target = t.subKind == totIndex     ? L"INDEX " + q(t.schema) + L"." + n
+                     : t.subKind == totTrigger ? L"TRIGGER " + n + L" ON " + so
+                                               : L"CONSTRAINT " + n + L" ON " + so;
+            break;
+        case dbDB2:
+            target = t.subKind == totIndex     ? L"INDEX " + q(t.schema) + L"." + n
+                     : t.subKind == totTrigger ? L"TRIGGER " + q(t.schema) + L"." + n
+                                               : L"CONSTRAINT " + so + L"." + n;
+            break;
+        case dbSybASA:
+            target = t.subKind == totTrigger      ? L"TRIGGER " + so + L"." + n
+                     : t.subKind == totPrimaryKey ? L"PRIMARY KEY ON " + so
+                     : t.subKind == totForeignKey ? L"FOREIGN KEY " + so + L"." + n
+                                                  : L"INDEX " + so + L"." + n;
+            break;
+        default:
+            return {};
+    }
+    return L"COMMENT ON " + target + L" IS " + m;
+}
+
+} // namespace
+
 bool CanCommentKind(TDbType dbType, TObjType kind, bool column) {
     const bool tableLike = kind == otTable || kind == otView || kind == otMView;
     if (column)
@@ -146,6 +210,7 @@ bool CanCommentKind(TDbType dbType, TObjType kind, bool column) {
 }
 
 std::wstring CommentStatement(const TCommentTarget& t, const std::wstring& comment) {
+    if (t.subKind != totUnknown) return SubObjectStatement(t, comment);
     if (!CanCommentKind(t.dbType, t.kind, !t.column.empty())) return {};
     auto q = [&t](const std::wstring& n) { return DelimName(n, t.dbType); };
     const std::wstring so = q(t.schema) + L"." + q(t.object);

@@ -548,7 +548,11 @@ std::wstring TDbTreeModel::CellText(PVirtualNode node, int column) const {
         }
         return sig.empty() ? d->name : d->name + L"(" + sig + L")";
     }
-    if (d->nodeType == dbeTblObject && d->tblObj) return TableObjectCellText(*d->tblObj, column);
+    if (d->nodeType == dbeTblObject && d->tblObj) {
+        if (column == 3)
+            return d->tblObj->exProps ? CommentCellText(d->tblObj->exProps->comment, d->tblObj->exProps->props) : L"";
+        return TableObjectCellText(*d->tblObj, column);
+    }
     if (d->nodeType == dbeFile) return column == 2 ? FileTimeText(d->file) : std::wstring();
     if (d->nodeType != dbeObject || !d->obj || !d->obj->raw) return {};
     if (column == 3) return CommentCellText(d->obj->GetComment(), d->obj->exProps ? d->obj->exProps->props : L"");
@@ -726,17 +730,38 @@ void TDbTreeModel::HeaderClick(int column) {
 
 // ---- Comments
 
+PCacheObject TDbTreeModel::CommentOwner(PVirtualNode node) const {
+    const TDbTreeNode* d = NodeData(node);
+    if (!d) return nullptr;
+    if (d->nodeType == dbeObject) return d->obj;
+    if (d->nodeType != dbeTblObject || !d->tblObj) return nullptr;
+    // A table sub-object is commented through its table, the object node above it.
+    for (PVirtualNode p = node->Parent(); p; p = p->Parent()) {
+        const TDbTreeNode* pd = NodeData(p);
+        if (pd && pd->nodeType == dbeObject) return pd->obj;
+    }
+    return nullptr;
+}
+
 bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
     const TDbTreeNode* d = NodeData(node);
     TAssistManager* am = NodeManager(node);
-    if (!am || !d || d->nodeType != dbeObject || !d->obj) return false;
+    const PCacheObject owner = CommentOwner(node);
+    if (!am || !owner) return false;
     TAssistData ad;
-    if (!am->FindObjContext(ad, d->obj, true)) return false;
+    if (!am->FindObjContext(ad, owner, true)) return false;
     t.dbType = am->pref->dbType;
     t.database = ad.pobj[1] ? ad.pobj[1]->name() : std::wstring();
     t.schema = ad.pobj[2] ? ad.pobj[2]->name() : std::wstring();
     t.object = ad.pobj[3] ? ad.pobj[3]->name() : std::wstring();
     t.kind = ad.pobj[3] ? ad.pobj[3]->OType() : ad.pobj[2] ? otSchema : otDatabase;
+    if (d->nodeType == dbeTblObject) {
+        if (!ad.pobj[3]) return false;
+        t.subKind = d->tblObj->OType();
+        t.subName = d->tblObj->ObjName();
+        t.hasComment = d->tblObj->exProps && !d->tblObj->exProps->comment.empty();
+        return t.subKind != totUnknown;
+    }
     const TObjType dt = d->obj->DType();
     if (ad.pobj[4] && dt >= odtStr && dt <= odtLast) {
         t.column = ad.pobj[4]->name();
@@ -748,7 +773,9 @@ bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
 
 bool TDbTreeModel::CanEditComment(PVirtualNode node) const {
     TCommentTarget t;
-    return CommentTarget(node, t) && CanCommentKind(t.dbType, t.kind, !t.column.empty());
+    if (!CommentTarget(node, t)) return false;
+    return t.subKind != totUnknown ? CanCommentSubObject(t.dbType, t.subKind)
+                                   : CanCommentKind(t.dbType, t.kind, !t.column.empty());
 }
 
 bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment) {
@@ -758,10 +785,12 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
         lastError = L"This node has no comment.";
         return false;
     }
-    PCacheObject obj = NodeData(node)->obj;
-    if (obj->exProps && obj->exProps->comment == comment) return true;
+    const PCacheObject obj = CommentOwner(node);
+    TTableObjectData* const sub = t.subKind != totUnknown ? NodeData(node)->tblObj : nullptr;
+    const TCacheExProps* stored = sub ? sub->exProps : obj->exProps;
+    if (stored && stored->comment == comment) return true;
     TUseAm use(*this, node);
-    if ((t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc) && t.column.empty()) {
+    if (!sub && (t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc) && t.column.empty()) {
         // PostgreSQL names a routine by its input argument types; the first row is the result.
         TAssistData ad;
         if (FAm->FindObjContext(ad, obj, true)) {
@@ -805,10 +834,13 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
     const std::wstring error = FAm->dbm->lastError;
     if (switched) FAm->pgRestoreDb(false);
     if (!ran) {
-        lastError = error;
+        // DB2 refuses comments on some indexes; the user is told which.
+        lastError = sub && t.subKind == totIndex && t.dbType == dbDB2
+                        ? L"Index " + DelimName(t.subName, t.dbType) + L" cannot be commented"
+                        : error;
         return false;
     }
-    if (TCacheExProps* ex = FAm->cache->GetExProps(obj)) ex->comment = comment;
+    if (TCacheExProps* ex = sub ? FAm->cache->GetExProps(sub) : FAm->cache->GetExProps(obj)) ex->comment = comment;
     return true;
 }
 

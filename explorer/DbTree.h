@@ -428,6 +428,9 @@ private:
     bool FilterNode(PVirtualNode node);
     void FilterChildren(PVirtualNode node);
     bool CanFilterNode(PVirtualNode node) const;
+    // The cache object a node's comment goes through: the object itself, or a table
+    // sub-object's table.
+    PCacheObject CommentOwner(PVirtualNode node) const;
     int CompareNodes(PVirtualNode a, PVirtualNode b, int column);
     void MarkNode(PVirtualNode node, bool check);
     bool SchemasOnly() const { return FTypes == ObjBit(otSchema); }

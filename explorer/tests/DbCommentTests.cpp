@@ -85,4 +85,41 @@ TEST(DbComment, MySqlColumnsAreRestatedFromTheTablesCode) {
               "ALTER TABLE `d`.`c` CHANGE COLUMN `c` `c` enum('a,b','c)') DEFAULT 'a,b' COMMENT 'n''ew'");
 }
 
+// Table sub-objects by kind: where each kind's COMMENT ON names them, SQL Server's third
+// level, and the kinds that comment none.
+TEST(DbComment, TableSubObjectsAreCommentedThroughTheirTable) {
+    struct Case {
+        TDbType db;
+        TTblObjType sub;
+        const wchar_t* want;
+    } cases[] = {
+        {dbPostgre, totPrimaryKey, L"COMMENT ON CONSTRAINT \"k\"\"1\" ON \"s\".\"t\" IS 'x'"},
+        {dbPostgre, totTrigger, L"COMMENT ON TRIGGER \"k\"\"1\" ON \"s\".\"t\" IS 'x'"},
+        {dbPostgre, totIndex, L"COMMENT ON INDEX \"s\".\"k\"\"1\" IS 'x'"},
+        {dbPostgre, totDefault, L""},
+        {dbDB2, totCheck, L"COMMENT ON CONSTRAINT \"s\".\"t\".\"k\"\"1\" IS 'x'"},
+        {dbDB2, totTrigger, L"COMMENT ON TRIGGER \"s\".\"k\"\"1\" IS 'x'"},
+        {dbSybASA, totPrimaryKey, L"COMMENT ON PRIMARY KEY ON \"s\".\"t\" IS 'x'"},
+        {dbSybASA, totIndex, L""},
+        {dbSqlServer, totDefault,
+         L"EXECUTE sys.sp_addextendedproperty @name = N'MS_Description', @value = N'x', @level0type = N'SCHEMA', "
+         L"@level0name = N's', @level1type = N'TABLE', @level1name = N't', @level2type = N'CONSTRAINT', "
+         L"@level2name = N'k\"1'"},
+        {dbSqlServer, totStatistic, L""},
+        {dbOracle, totPrimaryKey, L""},
+        {dbMySql, totIndex, L""},
+    };
+    for (const Case& c : cases) {
+        TCommentTarget t;
+        t.dbType = c.db;
+        t.kind = otTable;
+        t.schema = L"s";
+        t.object = L"t";
+        t.subKind = c.sub;
+        t.subName = L"k\"1";
+        EXPECT_EQ(EncodeUtf8(CommentStatement(t, L"x")), EncodeUtf8(c.want)) << int(c.db) << "/" << int(c.sub);
+        EXPECT_EQ(CanCommentSubObject(c.db, c.sub), *c.want != 0) << int(c.db) << "/" << int(c.sub);
+    }
+}
+
 } // namespace qv

@@ -698,6 +698,23 @@ TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
               L"AND column_name = 'salary'";
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, readCol, &ok)),
               srv_.dbType == dbPostgre ? L"pay, it's" : L"decimal(10,2)|NO|1.50|pay, it's");
+    if (srv_.dbType != dbPostgre) return;
+    // A table's key, through its table: COMMENT ON CONSTRAINT ... ON the table, shown at once.
+    PVirtualNode dept = model->FindChild(ExplorerSchema(*model, srv_.schema), L"dept", false);
+    ASSERT_NE(dept, nullptr);
+    PVirtualNode keys = model->FindChild(dept, L"Keys", true);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_GE(tree.ChildCount(keys), 1u);
+    PVirtualNode pk = tree.Child(keys, 0);
+    ASSERT_EQ(model->NodeData(pk)->nodeType, dbeTblObject);
+    ASSERT_TRUE(model->CanEditComment(pk));
+    ASSERT_TRUE(model->ChangeComment(pk, L"one row a department")) << EncodeUtf8(model->lastError);
+    EXPECT_EQ(model->CellText(pk, 3), L"one row a department");
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm,
+                                    L"SELECT obj_description(oid, 'pg_constraint') FROM pg_constraint WHERE conrelid "
+                                    L"= 'q7t_main.dept'::regclass AND contype = 'p'",
+                                    &ok)),
+              L"one row a department");
 }
 
 // The explorer opens with the Hide/Show choices of the completion options, and with "Show
