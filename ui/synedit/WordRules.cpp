@@ -5,7 +5,8 @@ namespace qv {
 std::string MemoWordChars(std::string_view extra) {
     std::string chars = "_";
     for (char c = '0'; c <= '9'; ++c) chars += c;
-    for (char c = 'A'; c <= 'Z'; ++c) chars += {c, char(c + 32)};
+    for (char c = 'A'; c <= 'Z'; ++c) chars += c;
+    for (char c = 'a'; c <= 'z'; ++c) chars += c;
     chars += extra;
     return chars;
 }

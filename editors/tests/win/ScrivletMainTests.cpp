@@ -280,8 +280,8 @@ TEST_F(TEditorFixture, SwitchingWindowModesKeepsTheMemosAndTheirUndo) {
 }
 
 // Command ids of the window's menus (ScrivletMain.cpp).
-constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowUrlsId = 40021, cmShowCtrlId = 40033, cmFoldingId = 40034, cmSplitId = 40035,
-               cmFindId = 40042, cmFindAgainId = 40043, cmReplaceId = 40044, cmWordNextId = 40045,
+constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowUrlsId = 40021, cmShowCtrlId = 40033, cmFoldingId = 40034,
+               cmSplitId = 40035, cmFindId = 40042, cmFindAgainId = 40043, cmReplaceId = 40044, cmWordNextId = 40045,
                cmWordPriorId = 40046, cmIncSearchId = 40050, cmCodePage0Id = 42000;
 
 TEST_F(TEditorFixture, ThreeDocumentsPicture) {
