@@ -26,6 +26,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/win/MyShellApi.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
@@ -462,7 +463,7 @@ void TSyntEditMain::BuildMenus() {
              L"&View");
     FMacroMenu = ::CreatePopupMenu(); // filled as it opens
     AddPopup(FMenu, FMacroMenu, L"&Macros");
-    HMENU db = ::CreatePopupMenu();
+    HMENU db = FDatabaseMenu = ::CreatePopupMenu();
     for (const TEngineItem& it : kDatabaseMenu) {
         if (!it.caption)
             ::AppendMenuW(db, MF_SEPARATOR, 0, nullptr);
@@ -900,6 +901,28 @@ void TSyntEditMain::DeferredStart() {
     ::LockWindowUpdate(nullptr);
     for (auto& f : FFrames) f->ResetConn();
     if (CurrentFrame()) UpdateStatusBar(true);
+    ApplyEngineCaptions();
+}
+
+void TSyntEditMain::ApplyEngineCaptions() {
+    TEditorFrame* f = CurrentFrame();
+    ITargetIntf* t = f ? f->Target() : nullptr;
+    if (!t || !FDatabaseMenu) {
+        if (t) t->Release();
+        return;
+    }
+    for (const TEngineItem& it : kDatabaseMenu) {
+        if (!it.caption) continue;
+        int key = 0;
+        BSTR b = t->GetCommandInfo(int(it.cmd), &key);
+        if (b && *b) {
+            std::wstring text = b;
+            if (key > 0) text += L"\t" + HotKeyToText(std::uint16_t(key));
+            ::ModifyMenuW(FDatabaseMenu, it.cmd, MF_BYCOMMAND | MF_STRING, it.cmd, text.c_str());
+        }
+        if (b) ::SysFreeString(b);
+    }
+    t->Release();
 }
 
 int TSyntEditMain::PositionOf(const TEditorFrame* f) const {
