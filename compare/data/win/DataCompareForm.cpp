@@ -19,7 +19,9 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
+#include "ui/IniFile.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "ui/FormState.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/win/ContextMenuRoute.h"
@@ -32,6 +34,8 @@ namespace {
 
 constexpr int kMargin = 8, kButtonW = 84, kButtonH = 25, kBarH = 40, kSideW = 360;
 constexpr int kCheckW = 40; // the "Map" and "Sync" columns
+// The forms settings' list of the filter boxes' texts.
+const wchar_t* const kFilterSection = L"DataCompare";
 TBaseForm* gLast = nullptr;
 std::vector<TfmDataCompare*> gOpen;
 
@@ -93,7 +97,7 @@ void TDcTree::WndProc(TMessage& m) {
         const TVTHitInfo hit = GetHitTestInfoAt(pt.x, pt.y);
         const RECT box = hit.node ? CheckRect(hit.node) : RECT{};
         if (m.Msg == WM_LBUTTONDOWN) {
-            pressColumn = hit.node ? hit.column : -1;
+            FDragColumn = hit.node ? hit.column : -1;
             FCheckRect = ::PtInRect(&box, pt) ? box : RECT{};
         } else if (!::IsRectEmpty(&FCheckRect) && ::PtInRect(&FCheckRect, pt) && hit.node && OnToggle) {
             FCheckRect = RECT{};
@@ -282,8 +286,9 @@ void TfmDataCompare::CreatePage1() {
     TPanel* p = pages[1];
     NewControl<TLabel>(this, p, L"lblTables", kMargin, kMargin + 3, 60, 16, L"Tables:");
     lblTblFilter_ = NewControl<TLabel>(this, p, L"lblTblFilter", 0, kMargin + 3, 40, 16, L"Filter:");
-    edTblFilter = NewControl<TEdit>(this, p, L"edTblFilter", 0, kMargin, 200, 21);
-    edTblFilter->OnChange = [this](TObject*) { ApplyTableFilter(); };
+    cbTblFilter = NewControl<TComboBox>(this, p, L"cbTblFilter", 0, kMargin, 200, 21);
+    cbTblFilter->OnChange = [this](TObject*) { ApplyTableFilter(); };
+    cbTblFilter->OnExit = [this](TObject*) { SaveFilterText(cbTblFilter); };
     tvTables = new TDcTree(this);
     tvTables->SetName(L"tvTables");
     tvTables->SetParent(p);
@@ -294,7 +299,7 @@ void TfmDataCompare::CreatePage1() {
         POINT pt{};
         ::GetCursorPos(&pt);
         ::ScreenToClient(tvTables->Handle(), &pt);
-        DropTable(from, tvTables->pressColumn, to, tvTables->GetHitTestInfoAt(pt.x, pt.y).column);
+        DropTable(from, tvTables->FDragColumn, to, tvTables->GetHitTestInfoAt(pt.x, pt.y).column);
     };
     lblKeyWarning = NewControl<TLabel>(this, p, L"lblKeyWarning", kMargin, 0, 600, 16,
                                        L"Please map key columns for tables you want to compare.");
@@ -316,7 +321,7 @@ void TfmDataCompare::CreatePage1() {
         POINT pt{};
         ::GetCursorPos(&pt);
         ::ScreenToClient(tvColumns->Handle(), &pt);
-        DropColumn(from, tvColumns->pressColumn, to, tvColumns->GetHitTestInfoAt(pt.x, pt.y).column);
+        DropColumn(from, tvColumns->FDragColumn, to, tvColumns->GetHitTestInfoAt(pt.x, pt.y).column);
     };
     auto moveKeys = tvColumns->OnKeyDown;
     tvColumns->OnKeyDown = [this, moveKeys](TObject* s, WORD& key, TShiftState shift) {
@@ -353,8 +358,9 @@ void TfmDataCompare::CreatePage3() {
     TPanel* p = pages[3];
     NewControl<TLabel>(this, p, L"lblCompared", kMargin, kMargin + 3, 110, 16, L"Compared Tables:");
     lblResFilter_ = NewControl<TLabel>(this, p, L"lblResFilter", 0, kMargin + 3, 40, 16, L"Filter:");
-    edResFilter = NewControl<TEdit>(this, p, L"edResFilter", 0, kMargin, 160, 21);
-    edResFilter->OnChange = [this](TObject*) { ApplyResultFilter(); };
+    cbResFilter = NewControl<TComboBox>(this, p, L"cbResFilter", 0, kMargin, 160, 21);
+    cbResFilter->OnChange = [this](TObject*) { ApplyResultFilter(); };
+    cbResFilter->OnExit = [this](TObject*) { SaveFilterText(cbResFilter); };
     rbAllTables = NewControl<TRadioButton>(this, p, L"rbAllTables", 0, kMargin + 1, 120, 20, L"Show all tables");
     rbNonMatching =
         NewControl<TRadioButton>(this, p, L"rbNonMatching", 0, kMargin + 1, 210, 20, L"Show non-matching tables only");
@@ -539,7 +545,7 @@ void TfmDataCompare::Layout() {
     gbSync->SetBounds(kMargin, kMargin + 206, kSideW, 100);
     // Page 1: tables above, columns below, warnings between.
     const int fx = w - kMargin - 200;
-    edTblFilter->SetBounds(fx, kMargin, 200, 21);
+    cbTblFilter->SetBounds(fx, kMargin, 200, 21);
     lblTblFilter_->SetBounds(fx - 44, kMargin + 3, 40, 16);
     const int treeTop = kMargin + 26;
     const int tablesH = std::max(80, (pageH - treeTop) * 55 / 100 - 70);
@@ -563,7 +569,7 @@ void TfmDataCompare::Layout() {
     // Page 3: the compared tables above the rows.
     rbNonMatching->SetBounds(w - kMargin - 210, kMargin + 1, 210, 20);
     rbAllTables->SetBounds(w - kMargin - 340, kMargin + 1, 125, 20);
-    edResFilter->SetBounds(w - kMargin - 510, kMargin, 160, 21);
+    cbResFilter->SetBounds(w - kMargin - 510, kMargin, 160, 21);
     lblResFilter_->SetBounds(w - kMargin - 554, kMargin + 3, 40, 16);
     const int resH = std::max(80, (pageH - treeTop) * 40 / 100);
     tvResult->SetBounds(kMargin, treeTop, w - 2 * kMargin, resH);
@@ -922,7 +928,7 @@ bool TfmDataCompare::DropColumn(PVirtualNode from, int fromColumn, PVirtualNode 
 
 void TfmDataCompare::ApplyTableFilter() {
     TVirtualTree& m = tvTables->Model();
-    const std::wstring f = edTblFilter->Text();
+    const std::wstring f = cbTblFilter->GetText();
     if (f.empty()) {
         m.ClearFilter();
     } else {
@@ -936,7 +942,7 @@ void TfmDataCompare::ApplyTableFilter() {
 
 void TfmDataCompare::ApplyResultFilter() {
     TVirtualTree& m = tvResult->Model();
-    const std::wstring f = edResFilter->Text();
+    const std::wstring f = cbResFilter->GetText();
     const bool diffOnly = rbNonMatching->Checked();
     m.ApplyFilter([&](PVirtualNode n) {
         TMapTreeData* d = DataOf(n);
@@ -1006,8 +1012,33 @@ void TfmDataCompare::Stop() {
     if (FProcess) FProcess->Cancel();
 }
 
+void TfmDataCompare::LoadFilterTexts() {
+    filterMru_.clear();
+    try {
+        if (auto ini = OpenFormsIni()) LoadMRUList(*ini, filterMru_, kFilterSection);
+    } catch (const EIniFile& e) {
+        LogWrite(L"The data compare's filter list cannot be read: " + ExceptionText(e));
+    }
+    for (TComboBox* cb : {cbTblFilter, cbResFilter}) {
+        const std::wstring text = cb->GetText();
+        cb->Items()->Clear();
+        for (const std::wstring& t : filterMru_) cb->Items()->Add(t);
+        cb->SetCaption(text);
+    }
+}
+
+void TfmDataCompare::SaveFilterText(TComboBox* cb) {
+    try {
+        auto ini = OpenFormsIni();
+        if (ini && SaveMRUList(*ini, cb->GetText(), filterMru_, kFilterSection)) ini->UpdateFile();
+    } catch (const EIniFile& e) {
+        LogWrite(L"The data compare's filter list cannot be saved: " + ExceptionText(e));
+    }
+}
+
 void TfmDataCompare::btnNextClick() {
     if (!btnNext->Enabled()) return;
+    LoadFilterTexts();
     switch (wiz.page) {
         case 0:
             DoMapObjects();

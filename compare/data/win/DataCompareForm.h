@@ -47,7 +47,7 @@ public:
     RECT CheckRect(PVirtualNode node);
     std::function<void(PVirtualNode node)> OnToggle;
     // The column under the last left press (-1 none).
-    int pressColumn = -1;
+    int FDragColumn = -1;
     void WndProc(TMessage& m) override;
 
 private:
@@ -80,7 +80,7 @@ public:
     TComboBox* cbOnError = nullptr;
     TCheckBox *chTriggers = nullptr, *chConstraints = nullptr;
     // ---- page 1 ----
-    TEdit* edTblFilter = nullptr;
+    TComboBox* cbTblFilter = nullptr;
     TDcTree *tvTables = nullptr, *tvColumns = nullptr;
     TLabel *lblKeyWarning = nullptr, *lblCountWarning = nullptr, *lblHint = nullptr;
     // ---- page 2 ----
@@ -88,7 +88,7 @@ public:
     TProgressBar* pbProgress = nullptr;
     TButton* btnStop = nullptr;
     // ---- page 3 ----
-    TEdit* edResFilter = nullptr;
+    TComboBox* cbResFilter = nullptr;
     TRadioButton *rbAllTables = nullptr, *rbNonMatching = nullptr;
     TDcTree *tvResult = nullptr, *tvRows = nullptr;
     // ---- page 4 ----
@@ -117,6 +117,10 @@ public:
     void FillDataTree();
     void ApplyTableFilter();
     void ApplyResultFilter();
+    // The filter boxes' list ("DataCompare" of the forms settings), reloaded at each Next; a
+    // box's text joins it when the box is left.
+    void LoadFilterTexts();
+    void SaveFilterText(TComboBox* cb);
     // Synchronises the destination, or writes the statements to scriptFile when it is given.
     void DoSyncData(const std::wstring& scriptFile);
     // Empty when written; else why not.
@@ -157,6 +161,7 @@ private:
     std::vector<TMapTreeNode> tableNodes_, columnNodes_, resultNodes_;
     bool firstFill_ = true;
     bool ready_ = false;
+    std::vector<std::wstring> filterMru_;
     TLabel *lblTblFilter_ = nullptr, *lblColumns_ = nullptr, *lblResFilter_ = nullptr, *lblRows_ = nullptr;
 };
 

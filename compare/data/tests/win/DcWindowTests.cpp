@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -323,6 +324,55 @@ TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesUntilNothingDiffer
     EXPECT_FALSE(tmap->IsCompared) << "the results cleared";
     f->Close();
     EXPECT_TRUE(PumpUntil([] { return OpenDataCompares().empty(); }));
+}
+
+// The filter boxes hide what does not contain their text and keep it in their list; the
+// differences go into the XML file and the statements into a UTF-16 script, while the
+// destination stays as it was.
+TEST_F(DcWindow, FiltersKeepTheirTextsAndTheScriptLeavesTheDestinationAlone) {
+    SetFormsIniFileName((fs::temp_directory_path() / "qv-dcwin-filters.ini").wstring());
+    fs::remove(fs::temp_directory_path() / "qv-dcwin-filters.ini");
+    TfmDataCompare* f = ShowDataCompare(host);
+    CheckSchemas(f);
+    f->btnNext->Click();
+    ASSERT_EQ(f->wiz.page, 1);
+    f->cbTblFilter->SetCaption(L"ONLY_");
+    f->ApplyTableFilter();
+    TVirtualTree& m = f->tvTables->Model();
+    EXPECT_FALSE(m.IsVisible(PairNode(f->tvTables, L"t")));
+    EXPECT_TRUE(m.IsVisible(PairNode(f->tvTables, L"only_s"))) << "the filter ignores case";
+    EXPECT_TRUE(m.IsVisible(PairNode(f->tvTables, L"only_s")->Parent()));
+    f->SaveFilterText(f->cbTblFilter);
+    f->cbTblFilter->SetCaption(L"");
+    f->ApplyTableFilter();
+    EXPECT_TRUE(m.IsVisible(PairNode(f->tvTables, L"t")));
+
+    f->btnNext->Click();
+    ASSERT_EQ(f->cbResFilter->Items()->Count(), 1) << "the list reloaded at Next";
+    EXPECT_EQ(f->cbResFilter->Items()->Get(0), L"ONLY_");
+    ASSERT_TRUE(PumpUntil([&] { return f->wiz.FCompareCompleted && !f->running; }, 60000));
+    f->btnNext->Click();
+    ASSERT_EQ(f->wiz.page, 3);
+    const fs::path xml = fs::temp_directory_path() / "qv-dcwin.xml", sql = fs::temp_directory_path() / "qv-dcwin.sql";
+    fs::remove(xml);
+    fs::remove(sql);
+    EXPECT_EQ(f->SaveDataDifferences(xml.wstring()), L"");
+    std::string text;
+    ASSERT_TRUE(LoadFileBytes(xml.wstring(), text));
+    EXPECT_NE(text.find("name=\"t\""), std::string::npos) << text;
+    f->DoSyncData(sql.wstring());
+    ASSERT_TRUE(PumpUntil([&] { return f->wiz.FSyncCompleted == 2 && !f->running; }, 60000));
+    EXPECT_NE(
+        std::find(f->log.begin(), f->log.end(), L"Save data synchronization script to \"" + sql.wstring() + L"\""),
+        f->log.end());
+    ASSERT_TRUE(LoadFileBytes(sql.wstring(), text));
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(0, 2), std::string("\xFF\xFE")) << "UTF-16 with its byte-order mark";
+    std::wstring script((text.size() - 2) / 2, L'\0');
+    std::memcpy(script.data(), text.data() + 2, script.size() * 2);
+    for (const wchar_t* verb : {L"UPDATE", L"INSERT", L"DELETE"})
+        EXPECT_NE(script.find(verb), std::wstring::npos) << EncodeUtf8(verb) << "\n" << EncodeUtf8(script);
+    EXPECT_EQ(Differing(L"t", L"t"), 6) << "a script only";
 }
 
 // "Schedule...": the job text of the checked objects and options, its output file from the
