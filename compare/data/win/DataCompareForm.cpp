@@ -409,15 +409,8 @@ void TfmDataCompare::CreatePage3() {
             if (col != 0) return;
             const int g = int(n->Index());
             if (checks && g > 0) {
-                const int rows = RowGroupCount(g);
-                int sel = 0;
-                for (int i = 0; i < rows; ++i)
-                    sel += FPreviewMap->DataMapHolder.items[size_t(RowGroupStart(g) + i)].Selected;
-                DrawCheck(dc, RECT{textLeft, cell.top + 1, textLeft + 16, cell.top + 17},
-                          sel == 0      ? csUncheckedNormal
-                          : sel == rows ? csCheckedNormal
-                                        : csMixedNormal,
-                          rows == 0);
+                DrawCheck(dc, RECT{textLeft, cell.top + 1, textLeft + 16, cell.top + 17}, RowGroupState(g),
+                          RowGroupCount(g) == 0);
                 textLeft += 20;
             }
             // The group's caption across the whole row, vertically centred.
@@ -463,32 +456,13 @@ void TfmDataCompare::CreatePage3() {
             ::DeleteObject(g);
         }
     };
-    // A press on a row's or a group's check box in the first column.
-    tvRows->OnToggle = nullptr;
-    auto toggleRow = [this](PVirtualNode n) {
-        if (!FPreviewMap || !n || !FPreviewMap->HasDiffRows()) return;
-        auto& items = FPreviewMap->DataMapHolder.items;
-        if (!n->Parent()) {
-            const int g = int(n->Index());
-            if (g == 0) return;
-            const int start = RowGroupStart(g), rows = RowGroupCount(g);
-            bool all = true;
-            for (int i = 0; i < rows; ++i) all = all && items[size_t(start + i)].Selected;
-            for (int i = 0; i < rows; ++i) items[size_t(start + i)].Selected = !all;
-        } else if (n->Parent()->Index() > 0) {
-            TCmdDataMap& e = items[size_t(RowGroupStart(int(n->Parent()->Index())) + int(n->Index()))];
-            e.Selected = !e.Selected;
-        }
-        tvRows->Invalidate();
-        UpdateButtons();
-    };
-    tvRows->OnKeyDown = [this, toggleRow](TObject*, WORD& key, TShiftState) {
+    tvRows->OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
         if (key != VK_SPACE) return;
-        toggleRow(tvRows->FocusedNode());
+        ToggleRow(tvRows->FocusedNode());
         key = 0;
     };
     tvRows->checkColumn = 0;
-    tvRows->OnToggle = toggleRow;
+    tvRows->OnToggle = [this](PVirtualNode n) { ToggleRow(n); };
 }
 
 void TfmDataCompare::CreatePage4() {
@@ -1109,6 +1083,33 @@ void TfmDataCompare::FillResultTree() {
     }
     FillDataTree();
     UpdateButtons();
+}
+
+void TfmDataCompare::ToggleRow(PVirtualNode n) {
+    if (!FPreviewMap || !n || !FPreviewMap->HasDiffRows() || running) return;
+    if (!FPreviewMap->IsCompared || !FPreviewMap->Dst || FPreviewMap->Dst->OType != otTable) return;
+    auto& items = FPreviewMap->DataMapHolder.items;
+    if (!n->Parent()) {
+        // A group: all its rows checked, or all unchecked when they all were.
+        const int g = int(n->Index());
+        if (g == 0) return;
+        const int start = RowGroupStart(g), rows = RowGroupCount(g);
+        bool all = true;
+        for (int i = 0; i < rows; ++i) all = all && items[size_t(start + i)].Selected;
+        for (int i = 0; i < rows; ++i) items[size_t(start + i)].Selected = !all;
+    } else if (n->Parent()->Index() > 0) {
+        TCmdDataMap& e = items[size_t(RowGroupStart(int(n->Parent()->Index())) + int(n->Index()))];
+        e.Selected = !e.Selected;
+    }
+    tvRows->Invalidate();
+    UpdateButtons();
+}
+
+TCheckState TfmDataCompare::RowGroupState(int group) const {
+    const int start = RowGroupStart(group), rows = RowGroupCount(group);
+    int sel = 0;
+    for (int i = 0; i < rows; ++i) sel += FPreviewMap->DataMapHolder.items[size_t(start + i)].Selected;
+    return sel == 0 ? csUncheckedNormal : sel == rows ? csCheckedNormal : csMixedNormal;
 }
 
 int TfmDataCompare::RowGroupStart(int group) const {

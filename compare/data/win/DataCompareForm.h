@@ -138,6 +138,9 @@ public:
     // The data tree's row groups: the first row of each in the holder, and its count.
     int RowGroupStart(int group) const;
     int RowGroupCount(int group) const;
+    // A row's check (Selected) or a group's (all its rows); a group is mixed when some are.
+    void ToggleRow(PVirtualNode node);
+    TCheckState RowGroupState(int group) const;
     void WndProc(TMessage& m) override;
 
     // The drop of a source or destination cell (column 0 or 2) of one node on the opposite

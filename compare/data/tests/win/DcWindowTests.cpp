@@ -1,7 +1,7 @@
 // The "Data Compare" window under Wine on the PostgreSQL test server: two schemas of one
 // database picked in the scope tree, the pairing in its five groups with a pair made by
 // dragging, the comparison with its live log, the compared rows coloured cell by cell, the
-// report, the synchronisation after which nothing differs; the schedule's job without the
+// report, the synchronisation after which only what was left unchecked differs; the schedule's job without the
 // Windows password; and closing the window while a comparison runs. Each page leaves a picture
 // in the temporary folder to look at.
 #include <windows.h>
@@ -165,8 +165,8 @@ protected:
 };
 
 // The whole road: pick, pair (a pair made by dragging, one refused), compare, look at the rows,
-// report, synchronise, and nothing differs any more.
-TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesUntilNothingDiffers) {
+// report, synchronise, and nothing differs any more but the one row left unchecked.
+TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesWhatIsChecked) {
     TfmDataCompare* f = ShowDataCompare(host);
     ASSERT_NE(f, nullptr);
     ::SetWindowPos(f->Handle(), HWND_TOP, 10, 10, 1000, 700, SWP_SHOWWINDOW);
@@ -293,6 +293,18 @@ TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesUntilNothingDiffer
         EXPECT_EQ(pc.Pixel(srcId.x, srcId.y) & 0xFFFFFF, RGB(0xFF, 0xFF, 0xFF)) << "an equal source cell";
         EXPECT_EQ(pc.Pixel(oneSided.x, oneSided.y), RGB(0xFF, 0xFF, 0xB4)) << "a one-sided row";
     }
+    // Unchecking a group unchecks its rows; one row unchecked leaves its group mixed, and that
+    // row is not synchronised.
+    EXPECT_EQ(f->RowGroupState(1), csCheckedNormal);
+    f->ToggleRow(diffGroup);
+    EXPECT_EQ(f->RowGroupState(1), csUncheckedNormal);
+    EXPECT_EQ(tmap->DataMapHolder.RowsToSync(), 2) << "the one-sided rows only";
+    f->ToggleRow(diffGroup);
+    EXPECT_EQ(tmap->DataMapHolder.RowsToSync(), 4);
+    f->ToggleRow(rows.Child(diffGroup, 1));
+    EXPECT_EQ(f->RowGroupState(1), csMixedNormal);
+    EXPECT_EQ(tmap->DataMapHolder.RowsToSync(), 3);
+    PumpQueued();
     ASSERT_TRUE(SaveWindowPng(Png("qv-dc-results.png").wstring(), f->Handle()));
 
     // The report.
@@ -315,7 +327,8 @@ TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesUntilNothingDiffer
     f->btnNext->Click();
     ASSERT_TRUE(PumpUntil([&] { return f->wiz.FSyncCompleted == 2 && !f->running; }, 60000));
     EXPECT_NE(std::find(f->log.begin(), f->log.end(), L"Data synchronization completed."), f->log.end());
-    EXPECT_EQ(Differing(L"t", L"t"), 0);
+    EXPECT_EQ(Differing(L"t", L"t"), 2) << "only the unchecked row 3 still differs";
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM qv_dcw_dst.t WHERE id = 3 AND v IS NULL"), 1);
     EXPECT_EQ(Differing(L"only_s", L"only_d"), 0);
     EXPECT_FALSE(f->btnNext->Enabled());
     EXPECT_TRUE(f->btnBack->Enabled());
