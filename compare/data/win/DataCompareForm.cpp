@@ -64,6 +64,16 @@ TDcSink SinkOf(HWND wnd) {
     return s;
 }
 
+// The picture in the shared object pictures of a table tree's object kind or a column tree's
+// column (the key picture for a key column); -1 none. The compare's object pictures hold the
+// catalogue kinds at their ordinal + 43, the column at 3 and the primary key at 40.
+int ObjectPicture(int img, bool column) {
+    constexpr int kKeyImg = 100, kColumnEntry = 3, kPrimaryKeyEntry = 40, kKindEntry = 43;
+    if (column) return kSchCmpObjImageBase + (img == kKeyImg ? kPrimaryKeyEntry : kColumnEntry);
+    const int entry = img + kKindEntry;
+    return entry >= 45 && entry < 72 ? kSchCmpObjImageBase + entry : -1;
+}
+
 void DrawCheck(HDC dc, const RECT& r, TCheckState st, bool disabled) {
     const int img = st == csCheckedNormal ? 2 : st == csMixedNormal ? 3 : 1;
     ImageList_DrawEx(SharedRes().imgChBoxes.Handle(), img, dc, r.left, r.top, 16, 16, CLR_NONE, CLR_NONE,
@@ -122,6 +132,7 @@ TfmDataCompare::TfmDataCompare(TComponent* owner) : TBaseForm(owner) {
     SetClientWidth(980);
     SetClientHeight(660);
     SharedRes().imgChBoxes.Register(FillCheckStateImages);
+    SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
     static const wchar_t* const names[5] = {L"tabOptions", L"tabMapping", L"tabLog", L"tabResults", L"tabReport"};
     for (int i = 0; i < 5; ++i) {
         pages[i] = NewControl<TPanel>(this, this, names[i], 0, 0, ClientWidth(), ClientHeight() - kBarH);
@@ -261,10 +272,22 @@ void TfmDataCompare::SetupMapTree(TDcTree* t, const wchar_t* left, const wchar_t
         if (!d) return std::wstring();
         return col == 0 ? d->LeftCaption : col == 2 ? d->RightCaption : std::wstring();
     };
-    t->OnDrawCellImage = [t](TVirtualStringTree&, HDC dc, PVirtualNode n, int col, const RECT&, int&) {
+    const bool columns = t == tvColumns;
+    t->OnDrawCellImage = [t, columns](TVirtualStringTree&, HDC dc, PVirtualNode n, int col, const RECT& cell,
+                                      int& textLeft) {
         TMapTreeData* d = DataOf(n);
-        if (!d || col != 1 || !d->Idx) return;
-        DrawCheck(dc, t->CheckRect(n), d->IsMap ? csCheckedNormal : csUncheckedNormal, d->MapDisable);
+        if (!d || !d->Idx) return;
+        if (col == 1) {
+            DrawCheck(dc, t->CheckRect(n), d->IsMap ? csCheckedNormal : csUncheckedNormal, d->MapDisable);
+            return;
+        }
+        const int img = col == 0 ? d->LeftImg : d->RightImg;
+        if (img < 0) return;
+        const int picture = ObjectPicture(img, columns);
+        if (picture < 0) return;
+        ImageList_Draw(SharedRes().ilSchCmpObj.Handle(), picture, dc, textLeft,
+                       cell.top + (cell.bottom - cell.top - 16) / 2, ILD_TRANSPARENT);
+        textLeft += 18;
     };
     t->OnPaintText = [](TVirtualStringTree&, PVirtualNode n, int col, TVTTextStyle& s) {
         TMapTreeData* d = DataOf(n);
