@@ -20,6 +20,7 @@
 #include "compare/win/CompareSelTreeFrame.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
+#include "exec/results/win/GridReportWin.h"
 #include "exec/results/win/TablePan.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
@@ -27,6 +28,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/report/win/ReportPreview.h"
 
 namespace qv {
 namespace {
@@ -320,6 +322,22 @@ TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesWhatIsChecked) {
     EXPECT_EQ(f->FReportPan->Table()->rows.size(), 4u);
     PumpQueued();
     ASSERT_TRUE(SaveWindowPng(Png("qv-dc-report.png").wstring(), f->Handle()));
+    // "Save as PDF..." writes the report with its texts into the file chosen.
+    InstallTablePanReport();
+    const fs::path pdf = fs::temp_directory_path() / "qv-dc-report.pdf";
+    fs::remove(pdf);
+    auto oldAsk = ReportWinSeams().askPdfName;
+    auto oldOpen = ReportWinSeams().openFile;
+    std::wstring opened;
+    ReportWinSeams().askPdfName = [&](HWND, const std::wstring&) { return pdf.wstring(); };
+    ReportWinSeams().openFile = [&](const std::wstring& file) { opened = file; };
+    f->btnRep[2]->Click();
+    ReportWinSeams().askPdfName = oldAsk;
+    ReportWinSeams().openFile = oldOpen;
+    std::string pdfBytes;
+    ASSERT_TRUE(LoadFileBytes(pdf.wstring(), pdfBytes));
+    EXPECT_EQ(pdfBytes.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(opened, pdf.wstring());
     f->btnBack->Click();
     ASSERT_EQ(f->wiz.page, 3);
 
