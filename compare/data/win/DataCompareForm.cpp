@@ -1227,6 +1227,8 @@ void TfmDataCompare::ShowReport() {
         FReportPan->repFooter = r.footer;
     }
     Layout();
+    // The counts of "Data Status" are longer than its declared width: the column fits them.
+    if (FReportPan) FReportPan->AutoFit(4, true);
 }
 
 TSchedulePars& DataCompareSchedulePars() {
