@@ -427,6 +427,8 @@ TEST_F(DcWindow, ScheduleWritesTheJobWithoutAWindowsPassword) {
     user.join();
     EXPECT_TRUE(p.userPass.empty());
     EXPECT_EQ(p.taskName, L"DataCompare");
+    EXPECT_NE(p.userName.find(L'\\'), std::wstring::npos) << "DOMAIN\\user: " << EncodeUtf8(p.userName);
+    EXPECT_TRUE(p.withOutFile && p.kind == skDaily && p.modifier == 1 && p.startTime == 900);
     EXPECT_EQ(p.outFile, out);
     std::string job;
     ASSERT_TRUE(LoadFileBytes(ScheduleJobFileName(GetScheduleDir(), L"DataCompare"), job));
