@@ -209,6 +209,7 @@ TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesWhatIsChecked) {
     EXPECT_EQ(f->tvColumns->Model().GetText(f->tvColumns->Model().Child(nullptr, 0), 0), L"id");
     // A drag of the source-only table onto the destination-only one pairs them; a drop on an
     // existing pairing of the same two tables is refused.
+    EXPECT_FALSE(f->DropTable(t, 0, PairNode(f->tvTables, L"only_s"), 2)) << "onto an empty destination cell";
     ASSERT_TRUE(f->DropTable(PairNode(f->tvTables, L"only_s"), 0, PairNode(f->tvTables, L"only_d"), 2));
     PVirtualNode paired = PairNode(f->tvTables, L"only_s");
     ASSERT_NE(paired, nullptr);
@@ -404,6 +405,20 @@ TEST_F(DcWindow, FiltersKeepTheirTextsAndTheScriptLeavesTheDestinationAlone) {
     for (const wchar_t* verb : {L"UPDATE", L"INSERT", L"DELETE"})
         EXPECT_NE(script.find(verb), std::wstring::npos) << EncodeUtf8(verb) << "\n" << EncodeUtf8(script);
     EXPECT_EQ(Differing(L"t", L"t"), 6) << "a script only";
+
+    // A schedule without an output file of its own takes the file the differences went to.
+    DataCompareSchedulePars().outFile.clear();
+    f->btnBack->Click();
+    std::thread user([] {
+        HWND dlg = nullptr;
+        for (int i = 0; i < 200 && !((dlg = ::FindWindowW(kScheduleDlgClass, nullptr)) && ::IsWindowVisible(dlg)); ++i)
+            ::Sleep(50);
+        if (dlg) ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    f->Schedule();
+    user.join();
+    EXPECT_EQ(DataCompareSchedulePars().outFile, xml.wstring());
+    DeleteRegisteredTask(L"DataCompare");
 }
 
 // "Schedule...": the job text of the checked objects and options, its output file from the
