@@ -1,6 +1,7 @@
 #include "foundation/prefs/DamagedFile.h"
 
 #include "foundation/FsPath.h"
+#include "foundation/TextRules.h"
 #include "foundation/UserFile.h"
 #include "foundation/prefs/PrefsLog.h"
 #include "foundation/prefs/PrefsPlatform.h"
@@ -37,7 +38,7 @@ std::wstring ReportDamagedFile(const std::wstring& what, const std::wstring& fil
     const std::wstring copy = KeepDamagedCopy(file);
     std::wstring logged = what + L" " + file + L" is damaged (" + why + L"); kept as " +
                           (copy.empty() ? std::wstring(L"it is") : copy) + L".";
-    if (!logged.empty() && logged[0] >= L'a' && logged[0] <= L'z') logged[0] = wchar_t(logged[0] - 32);
+    if (!logged.empty()) logged[0] = AsciiUpper(logged[0]);
     PrefsReport(pmLogWarning, logged);
     static std::mutex toldLock;
     static std::set<std::wstring> told;
