@@ -493,9 +493,15 @@ private:
             case seAllConsec:
                 want = sameKindFollows ? 1 : 2;
                 break;
-            case seMulti:
-                want = out_.find(L'\n', stmtOut_) != std::wstring::npos ? 2 : 1;
+            case seMulti: {
+                // Lines of the statement itself: a line wrapped before its first word is none.
+                size_t from = stmtOut_;
+                while (from < out_.size() &&
+                       (out_[from] == L' ' || out_[from] == L'\t' || out_[from] == L'\r' || out_[from] == L'\n'))
+                    ++from;
+                want = out_.find(L'\n', from) != std::wstring::npos ? 2 : 1;
                 break;
+            }
             default:
                 break;
         }

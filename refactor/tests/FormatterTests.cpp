@@ -1219,6 +1219,7 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         const char* name;
         TDbType db;
         const wchar_t* sql;
+        int maxLineLen = 0; // 0: the default
     };
     const Case cases[] = {
         {"a block without its end", dbOracle, L"declare v number; begin"},
@@ -1228,11 +1229,17 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         {"a PL/pgSQL body without its end", dbPostgre, L"declare v int; begin"},
         {"T-SQL", dbSqlServer, L"begin try select 1"},
         {"a name, a dot and a number", dbOracle, L"select a. 5 from t"},
+        // The wrap before the statement's first word is no line of it: no blank line after it.
+        {"a statement wrapped before its first word", dbMySql,
+         L"begin null;\nexception\n when no_data_found then dbms_output.put_line('none');\n when others then "
+         L"raise;\nend;",
+         40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TFormatOptions o;
         o.dbType = c.db;
+        if (c.maxLineLen) o.maxLineLen = c.maxLineLen;
         TFormatRun run;
         run.plBody = c.db == dbPostgre;
         const std::wstring once = Fmt(c.sql, o, nullptr, {}, run);
