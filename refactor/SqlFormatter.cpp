@@ -664,7 +664,25 @@ private:
         const TTok* pv = Prev();
         if (pv && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L"::"sv || Text(*pv) == L":"sv)) return;
         if (!out_.empty() && (out_.back() == L'.')) return;
+        if (LineIsClientCommand()) return;
         if (Col() + 1 + WrapLen(i_) > size_t(opt_.maxLineLen)) NewLine();
+    }
+    // The output line so far is "DELIMITER x" (DB2's "TERMINATOR x"): a break after it would
+    // make it the client's command in the next run.
+    bool LineIsClientCommand() const {
+        if (opt_.dbType != dbMySql && opt_.dbType != dbDB2) return false;
+        const std::wstring_view line = std::wstring_view(out_).substr(std::min(lineStart_, out_.size()));
+        size_t k = 0;
+        std::wstring_view words[3];
+        int n = 0;
+        while (n < 3) {
+            while (k < line.size() && line[k] <= L' ') ++k;
+            if (k >= line.size()) break;
+            const size_t b = k;
+            while (k < line.size() && line[k] > L' ') ++k;
+            words[n++] = line.substr(b, k - b);
+        }
+        return n == 2 && FmtEqWord(words[0], opt_.dbType == dbMySql ? L"delimiter" : L"terminator");
     }
 
     void WritePlain(const TTok& t) {

@@ -1234,6 +1234,9 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
          L"begin null;\nexception\n when no_data_found then dbms_output.put_line('none');\n when others then "
          L"raise;\nend;",
          40},
+        // A wrap after "delimiter b" would make the line the client's DELIMITER command.
+        {"a line of a statement starting with the word delimiter, wrapped", dbMySql,
+         L"create table t (a int,\ndelimiter  b a_name_too_long_for_the_line_after_it", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
