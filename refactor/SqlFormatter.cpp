@@ -665,6 +665,8 @@ private:
         if (pv && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L"::"sv || Text(*pv) == L":"sv)) return;
         if (!out_.empty() && (out_.back() == L'.')) return;
         if (LineIsClientCommand()) return;
+        // MySQL reads "--" before a line end as a comment: two minus signs end no line.
+        if (opt_.dbType == dbMySql && out_.size() >= 2 && out_.back() == L'-' && out_[out_.size() - 2] == L'-') return;
         if (Col() + 1 + WrapLen(i_) > size_t(opt_.maxLineLen)) NewLine();
     }
     // The output line so far is "DELIMITER x" (DB2's "TERMINATOR x"): a break after it would

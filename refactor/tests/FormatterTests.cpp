@@ -1237,6 +1237,9 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         // A wrap after "delimiter b" would make the line the client's DELIMITER command.
         {"a line of a statement starting with the word delimiter, wrapped", dbMySql,
          L"create table t (a int,\ndelimiter  b a_name_too_long_for_the_line_after_it", 40},
+        // MySQL's "--" before a line end starts a comment; followed by "-" it is two minus signs.
+        {"a run of minus signs longer than the line", dbMySql, L"select 1 ------------------------------------------b",
+         40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
