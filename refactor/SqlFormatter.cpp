@@ -578,6 +578,8 @@ private:
         if (adjacent && (IsAttributePercent(i_) || (ptxt == L"%"sv && i_ > 0 && IsAttributePercent(i_ - 1)))) return;
         if (t.tt == ttSymbol && (txt == L","sv || txt == L";"sv || txt == L")"sv)) {
             if (!(pv && pv->lineComment)) TrimTrailing();
+            // "a. ," is no "a.," (which the scanner reads as one name): the source's blank stays.
+            if (!adjacent && ptxt == L"."sv && !out_.empty() && out_.back() == L'.') out_ += L' ';
             return;
         }
         // "a. 5" is no "a.5" (which reads as a name and the number .5): a blank the source has
@@ -788,7 +790,12 @@ private:
         WriteBlanks(pre, true);
         const std::wstring_view txt = Text(t);
         if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !SqlIsSepStd(txt[0])) out_ += L' ';
-        if (txt == L","sv || txt == L")"sv || txt == L";"sv) TrimTrailing();
+        if (txt == L","sv || txt == L")"sv || txt == L";"sv) {
+            TrimTrailing();
+            // "a. ," is no "a.," (which the scanner reads as one name): the source's blank stays.
+            const TTok* pv = Prev();
+            if (t.gapBefore && pv && Text(*pv) == L"."sv && !out_.empty() && out_.back() == L'.') out_ += L' ';
+        }
         // The rule's spelling where it is the same word; the token's own text otherwise.
         const size_t wordAt = out_.size();
         PutRaw(FmtEqWord(it.word, txt) ? std::wstring_view(it.word) : txt);

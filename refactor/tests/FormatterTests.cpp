@@ -1229,6 +1229,7 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         {"a PL/pgSQL body without its end", dbPostgre, L"declare v int; begin"},
         {"T-SQL", dbSqlServer, L"begin try select 1"},
         {"a name, a dot and a number", dbOracle, L"select a. 5 from t"},
+        {"a name, a dot and a comma", dbDB2, L"select a. ,, b .c from t", 40},
         // The wrap before the statement's first word is no line of it: no blank line after it.
         {"a statement wrapped before its first word", dbMySql,
          L"begin null;\nexception\n when no_data_found then dbms_output.put_line('none');\n when others then "
