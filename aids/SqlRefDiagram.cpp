@@ -369,7 +369,10 @@ TPNLoopGroup::TPNLoopGroup(std::uint32_t code_, TPNGroup* parent_, const std::ws
     distV = 4;
 }
 
-TPNLoopGroup::~TPNLoopGroup() { delete sep; }
+TPNLoopGroup::~TPNLoopGroup() {
+    delete sep;
+    delete sys;
+}
 
 TPNWord* TPNLoopGroup::AddWord(TPNWord* n) {
     if (n->code == dnSeparator || n->code == dnPlainSep) {
@@ -387,6 +390,7 @@ TPanNode* TPNLoopGroup::Clone(TPNGroup* newParent) const {
     auto* g = new TPNLoopGroup(*this);
     g->parent = newParent;
     g->sep = sep ? static_cast<TPNWord*>(sep->Clone(g)) : nullptr;
+    g->sys = nullptr; // made when the copy shows its buttons
     g->kid = nullptr;
     for (int i = 0; i < kids.count(); ++i) {
         g->kids.SetItem(i, kids.GetItem(i)->Clone(g));
@@ -412,14 +416,39 @@ void TPNLoopGroup::AdjustRect() {
         sep->Width = Width - 12;
     else if (sep)
         sep->Move(left + (Width - sep->Width) / 2, sep->top);
+    if (sys && sys->is_visible) {
+        // Previous, Next and Delete in a row right of the way back.
+        int x = left + Width + 2;
+        for (int i = 0; i < sys->KidCount(); ++i) {
+            TPanNode* b = sys->Kid(i);
+            b->Move(x, top);
+            b->Resize(12, 12);
+            x += 13;
+        }
+        sys->Move(left + Width + 2, top);
+        sys->Resize(x - (left + Width + 2), 12);
+        Width += sys->Width + 4;
+    }
+}
+
+void TPNLoopGroup::_Paint(TPaintData& pd) {
+    TPNWordGroup::_Paint(pd);
+    if (sys && sys->is_visible)
+        for (int i = 0; i < sys->KidCount(); ++i) sys->Kid(i)->Paint();
 }
 
 void TPNLoopGroup::Shift(int dX, int dY) {
     TPNGroup::Shift(dX, dY);
     if (sep) sep->Shift(dX, dY);
+    if (sys) sys->Shift(dX, dY);
 }
 
-TPanNode* TPNLoopGroup::HitTest(int x, int y) { return TPNWordGroup::HitTest(x, y); }
+TPanNode* TPNLoopGroup::HitTest(int x, int y) {
+    // The buttons first: they lie over the loop's top rail.
+    if (sys && sys->is_visible)
+        if (TPanNode* b = sys->HitTest(x, y)) return b;
+    return TPNWordGroup::HitTest(x, y);
+}
 
 TPNRefGroup::TPNRefGroup(TPNGroup* parent_, const std::wstring& ruleName) : TPNWordGroup(dnSequence, parent_, L"") {
     distH = distV = 0;
@@ -431,6 +460,8 @@ TPanNode* TPNRefGroup::Clone(TPNGroup* newParent) const {
     auto* g = new TPNRefGroup(*this);
     g->parent = newParent;
     g->ref_root = nullptr;
+    g->_reverse = 0;
+    g->swapped_ = nullptr;
     for (int i = 0; i < kids.count(); ++i) g->kids.SetItem(i, kids.GetItem(i)->Clone(g));
     g->kid = nullptr;
     return g;

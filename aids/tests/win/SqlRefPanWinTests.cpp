@@ -186,11 +186,16 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     ::SendMessageW(p->Window(), WM_LBUTTONUP, 0, at2);
     ASSERT_EQ(p->rootId, 1);
     EXPECT_EQ(p->Title(), L"Table element");
-    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_element)");
+    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_constraint)")
+        << "the linked rule's way is written where the link's name stood";
+    // The user types after the statement; the next click changes only its own words.
+    const int end = int(Text(editor).size());
+    ::SendMessageW(editor, EM_SETSEL, end, end);
+    ::SendMessageW(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L" -- mine"));
     const TPNWord* like = WordNamed(*p, dnKeyword, L"LIKE");
     ASSERT_NE(like, nullptr);
     p->WriteThrough(*const_cast<TPNWord*>(like));
-    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name( LIKE table_name)");
+    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name( LIKE table_name) -- mine");
     p->KeyDown(vkLeft);
     EXPECT_EQ(p->rootId, 0) << "Left goes back";
 }
