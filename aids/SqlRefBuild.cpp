@@ -801,8 +801,8 @@ bool TPNLoopGroup::CheckToken(TRNToken*& tkn, TPNWord* after) {
         ForgetText(*s);
         ForgetText(*r);
         is_updt = true;
-        kids.Insert(static_cast<TObject*>(s), KidCount());
-        kids.Insert(static_cast<TObject*>(r), KidCount());
+        InsertKid(s, KidCount());
+        InsertKid(r, KidCount());
         const bool ok = s->CheckToken(tkn, nullptr) && r->CheckToken(tkn, nullptr);
         is_updt = false;
         if (!ok) {

@@ -125,7 +125,7 @@ void TPNWord::PaintWord(TPaintCanvas& cv) {
             cv.brushColor = is_mOver ? clrWordHot : clrWordBack;
             cv.penColor = sel ? clrLineSel : clrLine;
             if (code == dnRefName) {
-                cv.fontColor = clrLink;
+                cv.fontColor = is_mOver ? clrHotLight : clrLink;
                 cv.fontUnderline = true;
             } else {
                 cv.fontColor = code == dnUserText ? clrUserText : sel ? clrTextSel : clrText;
@@ -137,6 +137,24 @@ void TPNWord::PaintWord(TPaintCanvas& cv) {
             else
                 cv.RoundRect(r, Width, Height);
             cv.TextOut(left + distH, top + distV, txt);
+            if (TDiagramHost* h = Host(); h && h->nCaret == this && code == dnUserText && is_select) {
+                // The diagram's caret and the part of the text selected with it.
+                const int n = int(txt.size());
+                const int lo = std::clamp(std::min(caretPos, caretPos2), 0, n);
+                const int hi = std::clamp(std::max(caretPos, caretPos2), 0, n);
+                auto x = [&](int chars) { return left + distH + cv.TextExtent(txt.substr(0, size_t(chars))).x; };
+                if (lo != hi) {
+                    cv.brushColor = clrSelBack;
+                    cv.FillRect({x(lo), top + distV, x(hi), top + distV + LineHeight()});
+                    cv.fontColor = clrSelText;
+                    cv.brushClear = true;
+                    cv.TextOut(x(lo), top + distV, txt.substr(size_t(lo), size_t(hi - lo)));
+                    cv.brushClear = false;
+                }
+                cv.penColor = clBlack;
+                const int cx = x(std::clamp(caretPos, 0, n));
+                cv.Line(cx, top + distV, cx, top + distV + LineHeight());
+            }
             if (code == dnRefName) {
                 const int e = distH / 2;
                 cv.Line(left + e, top, left + e, Bottom());
@@ -417,17 +435,15 @@ void TPNLoopGroup::AdjustRect() {
     else if (sep)
         sep->Move(left + (Width - sep->Width) / 2, sep->top);
     if (sys && sys->is_visible) {
-        // Previous, Next and Delete in a row right of the way back.
-        int x = left + Width + 2;
-        for (int i = 0; i < sys->KidCount(); ++i) {
+        // Previous and Next at the top-left, Delete at the right end, over the top rail.
+        const int n = sys->KidCount();
+        for (int i = 0; i < n; ++i) {
             TPanNode* b = sys->Kid(i);
-            b->Move(x, top);
             b->Resize(12, 12);
-            x += 13;
+            b->Move(i + 1 < n ? left + 13 * i : Right() - 12, top - 6);
         }
-        sys->Move(left + Width + 2, top);
-        sys->Resize(x - (left + Width + 2), 12);
-        Width += sys->Width + 4;
+        sys->Move(left, top - 6);
+        sys->Resize(Width, 12);
     }
 }
 

@@ -41,6 +41,9 @@ constexpr TColor clrText = 0x808080;
 constexpr TColor clrTextSel = 0x008000;
 constexpr TColor clrUserText = 0x800080;
 constexpr TColor clrLink = 0xFF0000;
+constexpr TColor clrHotLight = 0xCC6600; // a hovered link: the system's hot-light colour
+constexpr TColor clrSelBack = 0xD77800;  // the selected part of a user-text word
+constexpr TColor clrSelText = 0xFFFFFF;
 extern const wchar_t* const refFontName; // "MS Sans Serif"
 constexpr int refFontSize = 8;
 
@@ -116,6 +119,7 @@ public:
     void CalcRect();
     bool IsSel() const; // selected, or matched while the root is not selected
     bool IsSel0() const { return IsSel() && !is_select; }
+    bool Texted() const { return is_txt; }
     TPNWordGroup* Group() const;
     // The group above: the parent, or for a diagram opened from a reference that reference.
     TPNWordGroup* Up() const;
@@ -164,6 +168,7 @@ public:
     TPNWord* Word(int i) const { return static_cast<TPNWord*>(kids.GetItem(i)); }
     virtual TPNWord* AddWord(TPNWord* n);
     TPNWord* AddWord(std::uint32_t code, const std::wstring& text);
+    void InsertKid(TPNWord* n, int index) { kids.Insert(static_cast<TObject*>(n), index); }
     // The kids as laid out and painted (a loop: separator and shown repetition).
     virtual int LaidCount() const { return KidCount(); }
     virtual TPNWord* Laid(int i) const { return Word(i); }

@@ -330,7 +330,7 @@ TEditCtrl* TRulePan::DiagramEdit() {
 
 bool TRulePan::IsSynMemo() {
     TSqlRefManager* m = Manager();
-    return m && (m->edit.code == ecSynMemo || m->edit.code == ecSynMemoQV);
+    return m && m->isSynMemo;
 }
 
 TPNWordGroup* TRulePan::RootAddRef(TPNRefGroup& ref, bool append) {
