@@ -71,7 +71,7 @@ void SetTreeState(TTreeView* tv, TTreeNode* n, int state) {
     it.hItem = n->ItemId();
     it.stateMask = TVIS_STATEIMAGEMASK | TVIS_BOLD;
     it.state = INDEXTOSTATEIMAGEMASK(state);
-    if (n->Data && static_cast<TdbObjectRec*>(n->Data)->isRenamed) it.state |= TVIS_BOLD;
+    if (n->Bold || (n->Data && static_cast<TdbObjectRec*>(n->Data)->isRenamed)) it.state |= TVIS_BOLD;
     ::SendMessageW(tv->Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
 }
 
@@ -164,6 +164,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
         L"Note: The search is case senstitive if the database string comparison options are case senstive");
 
     TV = NewControl<TTreeView>(this, pgTree, L"TV", 0, 0, 10, 10);
+    TV->FSelectionLight = true;
     lblScanProgress = NewControl<TLabel>(this, pgTree, L"lblScanProgress", 0, 0, 10, 13);
     RegisterSynMemoClasses();
     rEdit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"",
@@ -586,6 +587,7 @@ void TfmDependencies::FillTree() {
         // The refactored object itself, without a record: its change is the main statement.
         TTreeNode* sn = schemaNode(d.selfEntry.db, d.selfEntry.schema);
         TTreeNode* n = TV->AddChild(sn, d.selfEntry.name);
+        TV->SetNodeBold(n, true);
         if (d.AllowRename) SetNodeCheck(n, true);
         sn->Expand();
         if (sn->Parent()) sn->Parent()->Expand();
@@ -615,6 +617,7 @@ void TfmDependencies::FillTree() {
         }
         TTreeNode* n = TV->AddChild(sn, r->name);
         n->Data = r;
+        if (r->isRenamed) TV->SetNodeBold(n, true); // the refactored object
         if (d.AllowRename) SetNodeCheck(n, r->compl_ & 1);
         sn->Expand();
         if (parent) parent->Expand();

@@ -201,6 +201,8 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     TTreeNode* self = nullptr;
     for (int k = 0; k < f->TV->TopCount() && !self; ++k) self = own(f->TV->TopItem(k));
     ASSERT_NE(self, nullptr);
+    EXPECT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMSTATE, WPARAM(self->ItemId()), TVIS_BOLD) & TVIS_BOLD)
+        << "the refactored object's entry is bold";
     f->TV->SetSelected(self);
     f->TVChange();
     EXPECT_NE(f->PreviewText().find(L"qty_total"), std::wstring::npos) << EncodeUtf8(f->PreviewText());
