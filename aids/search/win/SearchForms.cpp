@@ -613,9 +613,7 @@ void TfmCodeSearch::ShowPreview(TResNode* node) {
     ::SendMessageW(rEdit, SCI_SETREADONLY, 0, 0);
     if (!obj) {
         // No object: the grey of a button face, no lexer, the hint.
-        ::SendMessageW(rEdit, SCI_SETILEXER, 0, 0);
-        ::SendMessageW(rEdit, SCI_STYLESETBACK, STYLE_DEFAULT, ::GetSysColor(COLOR_BTNFACE));
-        ::SendMessageW(rEdit, SCI_STYLECLEARALL, 0, 0);
+        SetMemoBackground(rEdit, ::GetSysColor(COLOR_BTNFACE), true);
         FPreview = TCodePreview();
         FPreview.text = L"Click on an object name to see specific references.";
         ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
@@ -623,8 +621,7 @@ void TfmCodeSearch::ShowPreview(TResNode* node) {
         return;
     }
     FPreview = BuildCodePreview(*obj, FAllowRename, FNewText);
-    ::SendMessageW(rEdit, SCI_STYLESETBACK, STYLE_DEFAULT, ::GetSysColor(COLOR_WINDOW));
-    ::SendMessageW(rEdit, SCI_STYLECLEARALL, 0, 0);
+    SetMemoBackground(rEdit, ::GetSysColor(COLOR_WINDOW), false);
     SharedRes().SetMemoLexer(rEdit, int(obj->dbType));
     ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
     for (int i : {kIndStrike, kIndNew, kIndFound}) {
