@@ -125,7 +125,7 @@ void TPNWord::PaintWord(TPaintCanvas& cv) {
             cv.brushColor = is_mOver ? clrWordHot : clrWordBack;
             cv.penColor = sel ? clrLineSel : clrLine;
             if (code == dnRefName) {
-                cv.fontColor = clrLink;
+                cv.fontColor = is_mOver ? clrHotLight : clrLink;
                 cv.fontUnderline = true;
             } else {
                 cv.fontColor = code == dnUserText ? clrUserText : sel ? clrTextSel : clrText;
@@ -137,6 +137,24 @@ void TPNWord::PaintWord(TPaintCanvas& cv) {
             else
                 cv.RoundRect(r, Width, Height);
             cv.TextOut(left + distH, top + distV, txt);
+            if (TDiagramHost* h = Host(); h && h->nCaret == this && code == dnUserText && is_select) {
+                // The diagram's caret and the part of the text selected with it.
+                const int n = int(txt.size());
+                const int lo = std::clamp(std::min(caretPos, caretPos2), 0, n);
+                const int hi = std::clamp(std::max(caretPos, caretPos2), 0, n);
+                auto x = [&](int chars) { return left + distH + cv.TextExtent(txt.substr(0, size_t(chars))).x; };
+                if (lo != hi) {
+                    cv.brushColor = clrSelBack;
+                    cv.FillRect({x(lo), top + distV, x(hi), top + distV + LineHeight()});
+                    cv.fontColor = clrSelText;
+                    cv.brushClear = true;
+                    cv.TextOut(x(lo), top + distV, txt.substr(size_t(lo), size_t(hi - lo)));
+                    cv.brushClear = false;
+                }
+                cv.penColor = clBlack;
+                const int cx = x(std::clamp(caretPos, 0, n));
+                cv.Line(cx, top + distV, cx, top + distV + LineHeight());
+            }
             if (code == dnRefName) {
                 const int e = distH / 2;
                 cv.Line(left + e, top, left + e, Bottom());
@@ -369,7 +387,10 @@ TPNLoopGroup::TPNLoopGroup(std::uint32_t code_, TPNGroup* parent_, const std::ws
     distV = 4;
 }
 
-TPNLoopGroup::~TPNLoopGroup() { delete sep; }
+TPNLoopGroup::~TPNLoopGroup() {
+    delete sep;
+    delete sys;
+}
 
 TPNWord* TPNLoopGroup::AddWord(TPNWord* n) {
     if (n->code == dnSeparator || n->code == dnPlainSep) {
@@ -387,6 +408,7 @@ TPanNode* TPNLoopGroup::Clone(TPNGroup* newParent) const {
     auto* g = new TPNLoopGroup(*this);
     g->parent = newParent;
     g->sep = sep ? static_cast<TPNWord*>(sep->Clone(g)) : nullptr;
+    g->sys = nullptr; // made when the copy shows its buttons
     g->kid = nullptr;
     for (int i = 0; i < kids.count(); ++i) {
         g->kids.SetItem(i, kids.GetItem(i)->Clone(g));
@@ -412,14 +434,37 @@ void TPNLoopGroup::AdjustRect() {
         sep->Width = Width - 12;
     else if (sep)
         sep->Move(left + (Width - sep->Width) / 2, sep->top);
+    if (sys && sys->is_visible) {
+        // Previous and Next at the top-left, Delete at the right end, over the top rail.
+        const int n = sys->KidCount();
+        for (int i = 0; i < n; ++i) {
+            TPanNode* b = sys->Kid(i);
+            b->Resize(12, 12);
+            b->Move(i + 1 < n ? left + 13 * i : Right() - 12, top - 6);
+        }
+        sys->Move(left, top - 6);
+        sys->Resize(Width, 12);
+    }
+}
+
+void TPNLoopGroup::_Paint(TPaintData& pd) {
+    TPNWordGroup::_Paint(pd);
+    if (sys && sys->is_visible)
+        for (int i = 0; i < sys->KidCount(); ++i) sys->Kid(i)->Paint();
 }
 
 void TPNLoopGroup::Shift(int dX, int dY) {
     TPNGroup::Shift(dX, dY);
     if (sep) sep->Shift(dX, dY);
+    if (sys) sys->Shift(dX, dY);
 }
 
-TPanNode* TPNLoopGroup::HitTest(int x, int y) { return TPNWordGroup::HitTest(x, y); }
+TPanNode* TPNLoopGroup::HitTest(int x, int y) {
+    // The buttons first: they lie over the loop's top rail.
+    if (sys && sys->is_visible)
+        if (TPanNode* b = sys->HitTest(x, y)) return b;
+    return TPNWordGroup::HitTest(x, y);
+}
 
 TPNRefGroup::TPNRefGroup(TPNGroup* parent_, const std::wstring& ruleName) : TPNWordGroup(dnSequence, parent_, L"") {
     distH = distV = 0;
@@ -431,6 +476,8 @@ TPanNode* TPNRefGroup::Clone(TPNGroup* newParent) const {
     auto* g = new TPNRefGroup(*this);
     g->parent = newParent;
     g->ref_root = nullptr;
+    g->_reverse = 0;
+    g->swapped_ = nullptr;
     for (int i = 0; i < kids.count(); ++i) g->kids.SetItem(i, kids.GetItem(i)->Clone(g));
     g->kid = nullptr;
     return g;

@@ -63,6 +63,17 @@ void PaintGlyph(TPaintCanvas& cv, std::uint32_t code, const TRect& r, TColor c) 
             PaintArrow(cv, cx + 4, cy, 1);
             cv.Line(cx - 5, cy, cx + 3, cy);
             break;
+        case hbLoopPrev: // a triangle up
+        case hbLoopNext: // down
+            for (int i = 0; i < 4; ++i) {
+                const int y = code == hbLoopPrev ? cy - 2 + i : cy + 1 - i;
+                cv.FillRect({cx - i, y, cx + i + 1, y + 1});
+            }
+            break;
+        case hbLoopDel:
+            cv.Line(cx - 2, cy - 2, cx + 3, cy + 3);
+            cv.Line(cx + 2, cy - 2, cx - 3, cy + 3);
+            break;
         case hbShowToc: // a list
             for (int i = -3; i <= 3; i += 3) {
                 cv.FillRect({cx - 5, cy + i, cx - 3, cy + i + 1});
@@ -189,6 +200,10 @@ void TPNSimple::_Paint(TPaintData&) {
 
 void TPNSimple::MouseUp(TMouseData& md) {
     if (!is_enable) return;
+    if (code >= hbLoopPrev && code <= hbLoopDel) {
+        if (auto* loop = dynamic_cast<TPNLoopGroup*>(parent ? parent->parent : nullptr)) DiagramLoopButton(*loop, code);
+        return;
+    }
     if ((code == tcCaption || code == tcIdxCaption) && parent) parent->MouseUp(md);
 }
 

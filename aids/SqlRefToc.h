@@ -45,6 +45,9 @@ enum : std::uint32_t {
     hbWebSearch = 36,
     hbBack = 37,
     hbForward = 38,
+    hbLoopPrev = 39, // a repetition's buttons in a diagram
+    hbLoopNext = 40,
+    hbLoopDel = 41,
     hbTitle = 42,
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
 
 namespace qv {
@@ -15,6 +16,31 @@ bool OffersConnection(const TConnectPref& c) { return c.enabled && (c.appPlatfor
 void EnsureConnectionGroup(TPrefsRoot& root) {
     if (!root.connGrs || root.connGrs->Count() > 0) return;
     root.connGrs->AddKid()->FCaption = L"All Connections";
+}
+
+namespace {
+// The listed groups: every stored group but "All Connections".
+std::vector<const TConnectGrPref*> ListedGroups(const TPrefsRoot& root) {
+    std::vector<const TConnectGrPref*> out;
+    if (!root.connGrs) return out;
+    for (int i = 0; i < root.connGrs->Count(); ++i) {
+        const auto* g = dynamic_cast<const TConnectGrPref*>(root.connGrs->Kid(i));
+        if (g && g->Caption() != L"All Connections") out.push_back(g);
+    }
+    return out;
+}
+} // namespace
+
+std::vector<std::wstring> ConnectionGroupNames(const TPrefsRoot& root) {
+    std::vector<std::wstring> names;
+    for (const TConnectGrPref* g : ListedGroups(root)) names.push_back(g->Caption());
+    return names;
+}
+
+bool InConnectionGroup(const TPrefsRoot& root, int group, const TConnectPref* conn) {
+    if (group < 0) return true;
+    const std::vector<const TConnectGrPref*> groups = ListedGroups(root);
+    return conn && size_t(group) < groups.size() && groups[size_t(group)]->GetAssoc(conn);
 }
 
 int TMultiConnCore::GetCount() const {

@@ -34,6 +34,12 @@ struct TConnInfo {
 bool OffersConnection(const TConnectPref& c);
 // Adds the connection group "All Connections" when the tree has no connection group.
 void EnsureConnectionGroup(TPrefsRoot& root);
+// The stored connection groups a tool's connection combo lists after "All Connections" (that
+// group itself left out), in their order.
+std::vector<std::wstring> ConnectionGroupNames(const TPrefsRoot& root);
+// Whether a stored connection belongs to the group of that index among ConnectionGroupNames;
+// every connection belongs to index -1 ("All Connections").
+bool InConnectionGroup(const TPrefsRoot& root, int group, const TConnectPref* conn);
 
 class TMultiConnCore {
 public:

@@ -969,6 +969,7 @@ void TDependencies::AddRecord(std::unique_ptr<TdbObjectRec> rec) {
 bool TDependencies::ProcessCatalogueObject(TAssistData& ad, PCacheObject obj) {
     for (auto& r : DepObjs)
         if (r->pObj == obj) return true;
+    if (selfListed && obj == levels[3]) return true;
     const TObjType t = obj->OType();
     if (t == otTable && AllowRename) return true;
     ++scannedCount;
@@ -1001,9 +1002,20 @@ bool TDependencies::SearchDependencies() {
     StopScan = false;
     InProcess = true;
     DepObjs.clear();
+    selfListed = false;
+    selfEntry = {};
     scannedCount = 0;
     if (ScanObjType == soCode) oldName = newName;
     if (ui.progress) ui.progress(L"");
+    if (ScanObjType == soSchema && AllowRename) {
+        // The schema itself, under its own root, with the statement that renames it.
+        auto rec = std::make_unique<TdbObjectRec>();
+        rec->db = EqualText(names[1], L"noDB") ? std::wstring() : names[1];
+        rec->schema = oldName;
+        rec->isRenamed = true;
+        rec->DDL = MakeObjectScript(true);
+        AddRecord(std::move(rec));
+    }
     if ((ScanFlags & sfEditor) && ui.editorText) {
         if (ui.progress) ui.progress(L"Scan references in editor...");
         auto rec = std::make_unique<TdbObjectRec>();
@@ -1029,6 +1041,18 @@ bool TDependencies::SearchDependencies() {
         const std::wstring ctxDb = ad.GetCtxDB();
         for (PCacheObject dbo : CacheList(nullptr, qtDatabases)) {
             if (!DatabasePasses(dbo, ctxDb)) continue;
+            const bool ownDb = dbo == levels[1] || (!levels[1] && EqualText(LevelName(dbo), names[1]));
+            if (AllowRename && CompletionStatus == 0 && ownDb && !selfListed && levels[3]) {
+                const bool tableKind = ScanObjType == soTable || ScanObjType == soColumn ||
+                                       ScanObjType == soColumnAdd || ScanObjType == soColumnDel ||
+                                       ScanObjType == soDropTable;
+                const bool seqKind = ScanObjType == soSequence || ScanObjType == soDropSequence ||
+                                     ScanObjType == soSynonym || ScanObjType == soDropSynonym;
+                if ((tableKind && objType == otTable) || (seqKind && !MakeObjectScript(true).empty())) {
+                    selfListed = true;
+                    selfEntry = {EqualText(names[1], L"noDB") ? std::wstring() : names[1], names[2], names[3], objType};
+                }
+            }
             const std::vector<PCacheObject> schemas = CacheList(dbo, qtSchemas);
             if (searchSQL && !(ScanFlags & sfCodeScan)) {
                 if (!SearchByTemplate(dbo, schemas)) return false;

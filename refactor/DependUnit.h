@@ -147,6 +147,14 @@ public:
     TObjType objType = otNone; // the level 3 object's type
     int ArgIdx = -1;           // the parameter's 0-based place (soArg, soArgDel); the number of parameters (soArgAdd)
     std::vector<std::unique_ptr<TdbObjectRec>> DepObjs;
+    // The refactored object listed without a record (a table, sequence or synonym whose own
+    // change is the main statement); it is then not scanned as a dependent.
+    struct TSelfEntry {
+        std::wstring db, schema, name;
+        TObjType type = otNone;
+    };
+    bool selfListed = false;
+    TSelfEntry selfEntry;
     bool StopScan = false, InProcess = false;
     int CompletionStatus = 0; // 0 no Refactor, 1 main change pending, 2 main change done
     int scannedCount = 0;

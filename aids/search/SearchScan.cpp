@@ -58,6 +58,16 @@ bool ResolveScanObject(TScanObject& obj, TAssistManager& am, const std::wstring&
     return true;
 }
 
+bool OpenScanObjectInEditor(const TScanObject& obj) {
+    TAssistManager* am = obj.am;
+    TAssistData ad;
+    if (!am || !am->dbm || obj.name.empty() || !am->InitAssistData(ad)) return false;
+    const std::wstring dotted = obj.schema.empty() ? obj.name : obj.schema + L"." + obj.name;
+    if (!am->FindObject(dotted, ad, ObjBit(obj.type), 2) || !ad.pobj[3]) return false;
+    am->EditDBObject(nullptr, ad);
+    return true;
+}
+
 TBaseScanThread::TBaseScanThread(IScanSink& sink, std::wstring searchTxt, bool isRegExpr,
                                  const std::atomic<bool>* pBreak)
     : FSink(sink), FSearchTxt(std::move(searchTxt)), FIsRegExpr(isRegExpr), FpBreak(pBreak) {}

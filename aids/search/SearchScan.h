@@ -68,6 +68,9 @@ public:
 // name as the object tree gives it ("schema.object"); false when the catalogue has no such
 // object of those kinds.
 bool ResolveScanObject(TScanObject& obj, TAssistManager& am, const std::wstring& dottedName, TObjSet types);
+// The object's code opened for editing through its connection's completion manager (the
+// product's editor when no target asks for it); false when the catalogue no longer has it.
+bool OpenScanObjectInEditor(const TScanObject& obj);
 
 // Where a worker reports. Every call comes from the worker's thread, which waits until it
 // returns (a form answers through SendMessage on its window thread).

@@ -199,11 +199,12 @@ void TRulePan::RootsClear() {
     menuWord_ = nullptr;
     DropFrom(0);
     rootId = rootMax = -1;
-    writer_.reset(); // the next statement is written at the caret
+    lastBnw = nCaret = nullptr;
     UpdateHeader();
 }
 
 void TRulePan::DropFrom(size_t at) {
+    lastBnw = nCaret = nullptr; // they may be words of the diagrams that go
     // From the last: a diagram's link lives in an earlier one, which is still there.
     while (roots.size() > at) {
         if (TPNRefGroup* from = DiagramRefFrom(*roots.back())) from->ref_root = nullptr;
@@ -314,41 +315,100 @@ void TRulePan::MouseUp(TMouseData& md) {
         return;
     }
     if (!Shown()) return;
-    if (over->code != dnRefName) {
-        if (over->code >= dnKeyword && over->code <= dnPlainSep) WriteThrough(*static_cast<TPNWord*>(over));
-        return;
-    }
-    auto* ref = static_cast<TPNRefGroup*>(over->parent);
-    const TRule* rule = ref->Rule();
-    if (!rule || !rule->IsRule()) return;
-    WriteThrough(*static_cast<TPNWord*>(over)); // the link's way is taken, then it is followed
-    RootAdd(*rule);
-    roots.back()->Data.pp.p2 = ref;
-    ref->ref_root = roots.back().get();
-    RootShow(-2);
+    if (over->code >= dnKeyword && over->code <= dnPlainSep) WriteThrough(*static_cast<TPNWord*>(over));
 }
 
 void TRulePan::WriteThrough(TPNWord& w) {
-    if (w.code == dnSeparator || w.code == dnPlainSep) {
-        // A click on a loop's way back: one more repetition after the shown one.
-        auto* loop = dynamic_cast<TPNLoopGroup*>(w.parent);
-        if (!loop || LoopAdd(*loop) < 0) return;
-        DiagramChoose(*loop->kid);
-    } else {
-        DiagramChoose(w);
-    }
-    Rewrite(w);
-}
-
-void TRulePan::Rewrite(TPNWord& w) {
-    TSqlRefManager* srm = Manager();
-    if (!srm) return;
-    if (!writer_) writer_ = std::make_unique<TStatementWriter>(srm->edit);
-    writer_->Write(DiagramText(*DiagramTop(w)));
+    DiagramClick(w);
     Refresh(false);
 }
 
+TEditCtrl* TRulePan::DiagramEdit() {
+    TSqlRefManager* m = Manager();
+    return m ? &m->edit : nullptr;
+}
+
+bool TRulePan::IsSynMemo() {
+    TSqlRefManager* m = Manager();
+    return m && m->isSynMemo;
+}
+
+TPNWordGroup* TRulePan::RootAddRef(TPNRefGroup& ref, bool append) {
+    const TRule* rule = ref.Rule();
+    if (!rule || !rule->IsRule()) return nullptr;
+    TPNWordGroup* r;
+    if (append) {
+        // A match opens every link it passes: each goes to the history's end.
+        roots.emplace_back(BuildRuleDiagram(*this, *rule));
+        rootMax = int(roots.size()) - 1;
+        r = roots.back().get();
+        UpdateHeader();
+    } else {
+        r = RootAdd(*rule);
+    }
+    r->Data.pp.p2 = &ref;
+    ref.ref_root = r;
+    return r;
+}
+
+void TRulePan::RootMoveAfterShown(TPNWordGroup& r) {
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i].get() == &r) {
+            const size_t to = size_t(rootId + 1);
+            if (i == size_t(rootId)) return;
+            auto keep = std::move(roots[i]);
+            roots.erase(roots.begin() + std::ptrdiff_t(i));
+            if (i < to && rootId > 0) --rootId;
+            roots.insert(roots.begin() + std::ptrdiff_t(std::min(size_t(rootId + 1), roots.size())), std::move(keep));
+            rootMax = rootId + 1;
+            if (rootId >= 0) root = roots[size_t(rootId)].get();
+            UpdateHeader();
+            return;
+        }
+}
+
+// A press on a selected user-text word puts the diagram's caret at the character clicked.
+void TRulePan::MouseDown(TMouseData& md) {
+    TSqlRefPan::MouseDown(md);
+    auto* w = dynamic_cast<TPNWord*>(nOver);
+    if (!w || w->code != dnUserText || !w->is_select) return;
+    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    w->SetCaret(mdown.pos.x - w->left - w->distH, shift);
+    Repaint();
+}
+
+void TRulePan::KeyChar(wchar_t key) {
+    if (nCaret && nCaret->is_select && key >= 32) {
+        nCaret->KeyChar(key);
+        Refresh(false);
+    }
+}
+
 void TRulePan::KeyDown(std::uint16_t key) {
+    if (nCaret && nCaret->is_select && nCaret->pan == this) {
+        // The diagram's own caret takes the editing keys of its user-text word.
+        const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        switch (key) {
+            case VK_BACK:
+                nCaret->KeyChar(8);
+                Refresh(false);
+                return;
+            case VK_DELETE:
+                nCaret->KeyChar(1);
+                Refresh(false);
+                return;
+            case VK_LEFT:
+                nCaret->SetCaret(-37, shift);
+                Repaint();
+                return;
+            case VK_RIGHT:
+                nCaret->SetCaret(-39, shift);
+                Repaint();
+                return;
+            default:
+                break;
+        }
+    }
     if (key == vkLeft && RootShow(rootId - 1)) return;
     if (key == vkRight && RootShow(rootId + 1)) return;
     if (key == VK_ESCAPE) {
@@ -392,24 +452,31 @@ void TRulePan::PopupOnClick(int mId) {
             if (mId == 2) return;
             [[fallthrough]];
         case 4:
-            SetUserText(*w, L"");
+            w->SetCaret(65536, false);
+            w->SetCaret(65536 + int(w->txt.size()), true);
+            w->SetSelText(L"");
             break;
         case 3: {
-            const std::wstring clip = ClipboardText(Window());
+            std::wstring clip = ClipboardText(Window());
+            clip.erase(std::remove_if(clip.begin(), clip.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }),
+                       clip.end());
             if (clip.empty()) return;
-            SetUserText(*w, clip);
+            if (!w->is_select) WriteThrough(*w);
+            if (w->caretPos == w->caretPos2) {
+                w->SetCaret(65536, false);
+                w->SetCaret(65536 + int(w->txt.size()), true);
+            }
+            w->SetSelText(clip);
             break;
         }
         case 5:
-            SetNodeSelect(w);
-            Repaint();
-            return;
+            if (!w->is_select) WriteThrough(*w);
+            w->SelectAll();
+            break;
         default:
             return;
     }
-    DiagramChoose(*w);
-    Rewrite(*w);
-    w->is_txt = !w->txt.empty(); // written into the statement with it
+    Refresh(false);
 }
 
 // ---- the table of contents ---------------------------------------------------------------------
@@ -498,7 +565,6 @@ void TTocPan::RuleClicked(TPNTocGroup& e) {
     if (rPan->Writing()) {
         // The statement written stays; the next rule's starts on a line of its own.
         m->PutLineBreak();
-        rPan->EndStatement();
     } else if (rPan->rootId >= 0) {
         rPan->rootId -= 1; // the new rule replaces the diagram shown
     }

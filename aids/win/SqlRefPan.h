@@ -63,7 +63,7 @@ protected:
 
 class TTocPan;
 
-class TRulePan : public TSqlRefPan {
+class TRulePan : public TSqlRefPan, public TDiagramHost {
 public:
     TRulePan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
     ~TRulePan() override;
@@ -87,24 +87,32 @@ public:
     std::wstring SearchInWeb();
     // How an address is opened (the shell's open, hidden); tests put a recorder here.
     static void (*OpenUrl)(const std::wstring& url);
-    // The statement written so far is done: the next click starts a new one at the caret.
-    void EndStatement() { writer_.reset(); }
-    bool Writing() const { return writer_ != nullptr; }
+    // A statement was written from the diagram shown.
+    bool Writing() const { return Shown() && Shown()->is_txt; }
+    void KeyChar(wchar_t key) override;
+    void MouseDown(TMouseData& md) override;
+
+    // The diagram writes through the manager's editor.
+    TEditCtrl* DiagramEdit() override;
+    bool IsSynMemo() override;
+    TPNWordGroup* RootAddRef(TPNRefGroup& ref, bool append) override;
+    void RootMoveAfterShown(TPNWordGroup& r) override;
+    void RootShowLast() override { RootShow(-2); }
+    bool MatchesCaret() override { return code == rpContext; }
+    void DiagramChanged() override { Refresh(false); }
 
     int rootId = -1, rootMax = -1;
     std::vector<std::unique_ptr<TPNWordGroup>> roots;
     TTocPan* toc = nullptr;
 
-    // A click on a word of the diagram: the way through it is chosen and the statement it spells
-    // written into the editor (at the caret the first time, over the last write after that); a
-    // click on a loop's way back adds a repetition.
+    // A click on a word of the diagram: the way through it is selected and written into the
+    // editor where the diagram's words stand; a loop's way back adds a repetition, a link opens
+    // its rule in place of its name.
     void WriteThrough(TPNWord& w);
 
 private:
     void DropFrom(size_t at);
     void UpdateHeader();
-    void Rewrite(TPNWord& w);
-    std::unique_ptr<TStatementWriter> writer_;
     TPNGroup* ownRoot_ = nullptr; // the toolkit's root, put back when nothing is shown
     TPNWord* menuWord_ = nullptr; // the user-text word the menu was opened on
 };

@@ -24,6 +24,7 @@ P* Live(P* pane, HWND editor, const wchar_t* caption) {
 
 TSqlRefManager::TSqlRefManager(TEditCtrl& ec, int index) : TSubclass(HWND(ec.wnd)), edit(ec), refType(index) {
     prntWnd = ::GetParent(HWND(ec.wnd));
+    isSynMemo = ec.code == ecSynMemo || ec.code == ecSynMemoQV;
     const LONG_PTR style = ::GetWindowLongPtrW(HWND(ec.wnd), GWL_STYLE);
     if (!(style & WS_CLIPSIBLINGS)) ::SetWindowLongPtrW(HWND(ec.wnd), GWL_STYLE, style | WS_CLIPSIBLINGS);
 }

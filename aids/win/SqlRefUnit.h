@@ -63,6 +63,7 @@ public:
     TIdxPan* idxPan = nullptr;
     HWND prntWnd = nullptr;
     int refType = -1;
+    bool isSynMemo = false; // the editor reports the caret after a write (the diagram reads it back)
 
 private:
     TRulePan* MakeCtxPan();

@@ -12,6 +12,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "attach/MultiConn.h"
+#include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
 
 namespace qv {
@@ -177,6 +178,31 @@ TEST(MultiConn, ExistingGroupIsKept) {
     OwnedList l(file);
     ASSERT_EQ(l.root.connGrs->Count(), 1);
     EXPECT_EQ(l.root.connGrs->Kid(0)->Caption(), L"Mine");
+}
+
+// A tool's group combo lists the stored groups but "All Connections"; a group holds the
+// connections its members string marks.
+TEST(MultiConn, GroupsListTheirMembers) {
+    TPrefsRoot root(TempOptions("groups.qvs").wstring());
+    std::vector<TConnectPref*> conns;
+    for (const wchar_t* c : {L"a", L"b", L"c"}) {
+        conns.push_back(static_cast<TConnectPref*>(root.conns->AddKid()));
+        conns.back()->FCaption = c;
+    }
+    root.connGrs->AddKid()->FCaption = L"All Connections";
+    auto* mine = static_cast<TConnectGrPref*>(root.connGrs->AddKid());
+    mine->FCaption = L"Mine";
+    mine->assoc = L"101";
+    root.connGrs->AddKid()->FCaption = L"Empty";
+    EXPECT_EQ(ConnectionGroupNames(root), (std::vector<std::wstring>{L"Mine", L"Empty"}));
+    const struct {
+        int group;
+        std::vector<bool> in;
+    } cases[] = {
+        {-1, {true, true, true}}, {0, {true, false, true}}, {1, {false, false, false}}, {2, {false, false, false}}};
+    for (const auto& c : cases)
+        for (size_t i = 0; i < conns.size(); ++i)
+            EXPECT_EQ(InConnectionGroup(root, c.group, conns[i]), c.in[i]) << c.group << " " << i;
 }
 
 TEST(MultiConn, GetConnPreparesOnceOnTheOwnerThread) {

@@ -81,8 +81,24 @@ bool TargetOpenSearch(TAssistManager* am, HWND editor, uint32_t cmd) {
     } else if (TfmDataSearch* f = ShowDataSearch(std::move(conns), ctxConn, nullptr)) {
         tree = f->objTree;
     }
-    if (tree) tree->connOps = ConnectionOps(editor);
-    return tree != nullptr;
+    if (!tree) return false;
+    tree->connOps = ConnectionOps(editor);
+    // The group combo: a group chosen lists its connections only (the editor's own stays).
+    if (TPrefsRoot* root = MultiConnManager()->GetPrefsRoot()) {
+        tree->SetGroups(ConnectionGroupNames(*root));
+        tree->onGroup = [editor, tree](int group) {
+            TTargetManager* tm = editor ? TTargetManager::Get(editor) : nullptr;
+            int64_t ctx = -1;
+            std::vector<TDbTreeConn> all = SearchConnections(tm ? tm->AssistMng() : nullptr, ctx), shown;
+            TMultiConnManager* mc = MultiConnManager();
+            TPrefsRoot* r = mc->GetPrefsRoot();
+            for (TDbTreeConn& c : all)
+                if (c.value < 0 || (r && InConnectionGroup(*r, group, mc->GetPref(int(c.value)))))
+                    shown.push_back(std::move(c));
+            tree->SelectContextObjs(std::move(shown), ctx, nullptr);
+        };
+    }
+    return true;
 }
 
 } // namespace qv

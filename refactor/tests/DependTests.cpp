@@ -189,6 +189,10 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
     ASSERT_TRUE(w->SearchDependencies());
     ASSERT_FALSE(w->DepObjs.empty());
     EXPECT_TRUE(w->DepObjs.front()->name.empty()); // the editor text comes first
+    // The table itself is listed without a record (its change is the main statement).
+    EXPECT_TRUE(w->selfListed);
+    EXPECT_EQ(w->selfEntry.name, L"qd_orders");
+    EXPECT_EQ(w->selfEntry.type, otTable);
     TdbObjectRec* v = r.Rec(*w, L"qd_v");
     std::wstring found;
     for (auto& d : w->DepObjs) found += d->FullName() + L" ";

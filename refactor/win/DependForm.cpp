@@ -71,7 +71,7 @@ void SetTreeState(TTreeView* tv, TTreeNode* n, int state) {
     it.hItem = n->ItemId();
     it.stateMask = TVIS_STATEIMAGEMASK | TVIS_BOLD;
     it.state = INDEXTOSTATEIMAGEMASK(state);
-    if (n->Data && static_cast<TdbObjectRec*>(n->Data)->isRenamed) it.state |= TVIS_BOLD;
+    if (n->Bold || (n->Data && static_cast<TdbObjectRec*>(n->Data)->isRenamed)) it.state |= TVIS_BOLD;
     ::SendMessageW(tv->Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
 }
 
@@ -164,6 +164,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
         L"Note: The search is case senstitive if the database string comparison options are case senstive");
 
     TV = NewControl<TTreeView>(this, pgTree, L"TV", 0, 0, 10, 10);
+    TV->FSelectionLight = true;
     lblScanProgress = NewControl<TLabel>(this, pgTree, L"lblScanProgress", 0, 0, 10, 13);
     RegisterSynMemoClasses();
     rEdit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"",
@@ -177,6 +178,9 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     auto item = [this](const wchar_t* caption, std::function<void()> click) {
         return AddMenuItem(this, pmPreview->Items(), caption, std::move(click));
     };
+    pmResTree = new TPopupMenu(this);
+    miEdit = AddMenuItem(this, pmResTree->Items(), L"Open in Editor", [this] { miEditClick(); });
+    RouteContextMenu(TV->Handle(), [this](POINT p) { pmResTreePopup(p); });
     menuManual = item(L"Edit manually", [this] { EditManually(); });
     menuNotChange = item(L"Do not change", [this] { DoNotChangeAt(menuPoint_); });
     item(L"-", nullptr);
@@ -562,13 +566,40 @@ void TfmDependencies::FillTree() {
     d.SearchDependencies();
     btnCancel->SetEnabled(false);
     std::map<std::wstring, TTreeNode*> dbNodes, schNodes;
+    auto schemaNode = [&](const std::wstring& db, const std::wstring& schema) {
+        TTreeNode* parent = nullptr;
+        if (!db.empty()) {
+            TTreeNode*& dn = dbNodes[db];
+            if (!dn) {
+                dn = TV->AddChild(nullptr, db);
+                States(this)[dn] = 2;
+            }
+            parent = dn;
+        }
+        TTreeNode*& sn = schNodes[db + L"\x1" + schema];
+        if (!sn) {
+            sn = TV->AddChild(parent, schema);
+            States(this)[sn] = 2;
+        }
+        return sn;
+    };
+    if (d.selfListed) {
+        // The refactored object itself, without a record: its change is the main statement.
+        TTreeNode* sn = schemaNode(d.selfEntry.db, d.selfEntry.schema);
+        TTreeNode* n = TV->AddChild(sn, d.selfEntry.name);
+        TV->SetNodeBold(n, true);
+        if (d.AllowRename) SetNodeCheck(n, true);
+        sn->Expand();
+        if (sn->Parent()) sn->Parent()->Expand();
+    }
     for (auto& up : d.DepObjs) {
         TdbObjectRec* r = up.get();
         TTreeNode* parent = nullptr;
         if (r->name.empty()) {
-            TTreeNode* n = TV->AddChild(nullptr, L"Editor text");
+            TTreeNode* n = TV->AddChild(nullptr, r->isRenamed ? L"Renamed Schema" : L"Editor text");
             n->Data = r;
             SetNodeCheck(n, r->compl_ & 1);
+            if (r->isRenamed) TV->SetSelected(n);
             continue;
         }
         if (!r->db.empty()) {
@@ -586,6 +617,7 @@ void TfmDependencies::FillTree() {
         }
         TTreeNode* n = TV->AddChild(sn, r->name);
         n->Data = r;
+        if (r->isRenamed) TV->SetNodeBold(n, true); // the refactored object
         if (d.AllowRename) SetNodeCheck(n, r->compl_ & 1);
         sn->Expand();
         if (parent) parent->Expand();
@@ -718,6 +750,11 @@ void TfmDependencies::TVChange() {
     } else if (r) {
         marks.clear();
         ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(r->DDL.c_str()));
+    } else if (n && d.AllowRename && n->Count() == 0) {
+        // The refactored object's own entry: the statement that changes it.
+        marks.clear();
+        const std::wstring main = d.MakeObjectScript(true);
+        ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(main.c_str()));
     } else {
         marks.clear();
         const wchar_t* t = d.AllowRename ? L"Click on an object name to preview code changes."
@@ -725,6 +762,28 @@ void TfmDependencies::TVChange() {
         ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t));
     }
     ::SendMessageW(rEdit, SCI_SETREADONLY, readOnly ? 1 : 0, 0);
+}
+
+void TfmDependencies::pmResTreePopup(POINT screen) {
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ::ScreenToClient(TV->Handle(), &hit.pt);
+    if (auto* item = reinterpret_cast<HTREEITEM>(::SendMessageW(TV->Handle(), TVM_HITTEST, 0, LPARAM(&hit))))
+        ::SendMessageW(TV->Handle(), TVM_SELECTITEM, TVGN_CARET, LPARAM(item));
+    const TdbObjectRec* r = SelectedRec();
+    miEdit->FEnabled = r && r->pObj && model && model->am;
+    pmResTree->Popup(screen.x, screen.y, Handle());
+}
+
+bool TfmDependencies::miEditClick() {
+    TdbObjectRec* r = SelectedRec();
+    if (!r || !r->pObj || !model || !model->am) return false;
+    TAssistData ad;
+    if (!model->am->FindObjContext(ad, r->pObj, true)) return false;
+    model->am->EditDBObject(nullptr, ad);
+    ::SetForegroundWindow(Handle());
+    ::BringWindowToTop(Handle());
+    return true;
 }
 
 TdbObjectRec* TfmDependencies::SelectedRec() const {

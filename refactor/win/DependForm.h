@@ -109,6 +109,13 @@ public:
     // The code typed in the writable preview goes back to its record (its references found
     // again, its node checked); before another object is shown and before the refactoring.
     void TakeEditedCode();
+    // The tree's popup: "Open in Editor" for an object the catalogue knows; the node under the
+    // point is selected first.
+    TPopupMenu* pmResTree = nullptr;
+    TMenuItem* miEdit = nullptr;
+    void pmResTreePopup(POINT screen);
+    // The selected object's code opened in an editor, the wizard brought back to the front.
+    bool miEditClick();
     void WndProc(TMessage& m) override;
     void SaveState(TIniFile& ini) override;
     void LoadState(const TIniFile& ini) override;

@@ -345,6 +345,9 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     item(L"-", nullptr);
     item(L"Copy", [this] { ::SendMessageW(rEdit, SCI_COPY, 0, 0); });
     item(L"Select All", [this] { ::SendMessageW(rEdit, SCI_SELECTALL, 0, 0); });
+    pmResTree = new TPopupMenu(this);
+    miEdit = AddMenuItem(this, pmResTree->Items(), L"Open in Editor", [this] { miEditClick(); });
+    RouteContextMenu(tvRes->Handle(), [this](POINT p) { pmResTreePopup(p); });
 
     logMemo = NewControl<TRichEdit>(this, pnlPage2, L"logMemo", kMargin, kMargin, 300, 300);
     logMemo->FReadOnly = true;
@@ -420,6 +423,27 @@ void TfmCodeSearch::PreviewMenuAt(POINT screen) {
     for (int i = 0; i < 2; ++i) pmPreview->Items()->Items(i)->FVisible = FAllowRename;
     menuNotChange->FEnabled = FoundIndexAt(screen) >= 0;
     pmPreview->Popup(screen.x, screen.y, Handle());
+}
+
+void TfmCodeSearch::pmResTreePopup(POINT screen) {
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ::ScreenToClient(tvRes->Handle(), &hit.pt);
+    if (auto* item = reinterpret_cast<HTREEITEM>(::SendMessageW(tvRes->Handle(), TVM_HITTEST, 0, LPARAM(&hit))))
+        ::SendMessageW(tvRes->Handle(), TVM_SELECTITEM, TVGN_CARET, LPARAM(item));
+    TTreeNode* sel = tvRes->Selected();
+    const TScanObject* obj = sel ? static_cast<TResNode*>(sel->Data)->obj : nullptr;
+    miEdit->FEnabled = obj && obj->am && !obj->name.empty();
+    pmResTree->Popup(screen.x, screen.y, Handle());
+}
+
+bool TfmCodeSearch::miEditClick() {
+    TTreeNode* sel = tvRes->Selected();
+    const TScanObject* obj = sel ? static_cast<TResNode*>(sel->Data)->obj : nullptr;
+    if (!obj || !OpenScanObjectInEditor(*obj)) return false;
+    ::SetForegroundWindow(Handle());
+    ::BringWindowToTop(Handle());
+    return true;
 }
 
 int TfmCodeSearch::FoundIndexAt(POINT screen) {
@@ -588,6 +612,8 @@ void TfmCodeSearch::ShowPreview(TResNode* node) {
     lblAccess->SetCaption(obj ? AccessLabel(obj->type) : node ? AccessLabelOfLevel(node->Level()) : L"");
     ::SendMessageW(rEdit, SCI_SETREADONLY, 0, 0);
     if (!obj) {
+        // No object: the grey of a button face, no lexer, the hint.
+        SetMemoBackground(rEdit, ::GetSysColor(COLOR_BTNFACE), true);
         FPreview = TCodePreview();
         FPreview.text = L"Click on an object name to see specific references.";
         ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
@@ -595,6 +621,7 @@ void TfmCodeSearch::ShowPreview(TResNode* node) {
         return;
     }
     FPreview = BuildCodePreview(*obj, FAllowRename, FNewText);
+    SetMemoBackground(rEdit, ::GetSysColor(COLOR_WINDOW), false);
     SharedRes().SetMemoLexer(rEdit, int(obj->dbType));
     ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
     for (int i : {kIndStrike, kIndNew, kIndFound}) {

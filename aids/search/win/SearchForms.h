@@ -86,6 +86,13 @@ public:
     // own items.
     TPopupMenu* pmPreview;
     TMenuItem* menuNotChange;
+    // The results tree's popup: "Open in Editor" for a node that carries an object.
+    TPopupMenu* pmResTree;
+    TMenuItem* miEdit;
+    // The popup at the screen point: the node under it is selected first.
+    void pmResTreePopup(POINT screen);
+    // The selected object's code opened in an editor; the form comes to the front again.
+    bool miEditClick();
     int Page() const { return FPage; }
     bool Completed() const { return FCompleted; }
     const TResultsTree& Results() const { return FRes; }

@@ -177,6 +177,21 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     ::SendMessageW(p->Window(), WM_LBUTTONUP, 0, at);
     EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name()") << "the elements are optional";
     EXPECT_TRUE(create->is_select);
+    // A click on the elements' way back: one more element after a comma, and the loop's buttons.
+    const TPNWord* link0 = WordNamed(*p, dnRefName, L"table_element");
+    ASSERT_NE(link0, nullptr);
+    auto* loop = dynamic_cast<TPNLoopGroup*>(link0->parent ? link0->parent->parent : nullptr);
+    if (loop && loop->sep) {
+        ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, MAKELPARAM(loop->sep->left + 3, loop->sep->top + 3));
+        p->WriteThrough(*loop->sep);
+        EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_element,table_element)");
+        ASSERT_TRUE(loop->sys && loop->sys->is_visible);
+        Shot(*p, L"sqlref_loop_buttons.png");
+        DiagramLoopButton(*loop, hbLoopDel);
+        EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_element)");
+    } else {
+        ADD_FAILURE() << "the elements are a loop";
+    }
     // A link opens its rule after the diagram; choosing in it rewrites the statement in place.
     const TPNWord* link = WordNamed(*p, dnRefName, L"table_element");
     ASSERT_NE(link, nullptr);
@@ -186,11 +201,16 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     ::SendMessageW(p->Window(), WM_LBUTTONUP, 0, at2);
     ASSERT_EQ(p->rootId, 1);
     EXPECT_EQ(p->Title(), L"Table element");
-    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_element)");
+    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_constraint)")
+        << "the linked rule's way is written where the link's name stood";
+    // The user types after the statement; the next click changes only its own words.
+    const int end = int(Text(editor).size());
+    ::SendMessageW(editor, EM_SETSEL, end, end);
+    ::SendMessageW(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L" -- mine"));
     const TPNWord* like = WordNamed(*p, dnKeyword, L"LIKE");
     ASSERT_NE(like, nullptr);
     p->WriteThrough(*const_cast<TPNWord*>(like));
-    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name( LIKE table_name)");
+    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name( LIKE table_name) -- mine");
     p->KeyDown(vkLeft);
     EXPECT_EQ(p->rootId, 0) << "Left goes back";
 }

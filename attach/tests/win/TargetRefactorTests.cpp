@@ -441,9 +441,24 @@ TEST_P(TargetRefactor, TheMultiServerSearchesOpenFromTheirCommands) {
         EXPECT_TRUE(
             std::any_of(conns.begin(), conns.end(), [&](const TDbTreeConn& c) { return c.am == t->AssistMng(); }));
     }
-    // A second command brings the open window back rather than a second one.
+    // A second command brings the open window back rather than a second one; its group combo
+    // lists the stored groups, and a group chosen shows only its members (and the editor's own).
+    TPrefsRoot* root = MultiConnManager()->GetPrefsRoot();
+    ASSERT_NE(root, nullptr);
+    auto* none = static_cast<TConnectGrPref*>(root->connGrs->AddKid());
+    none->FCaption = L"Nobody";
+    none->assoc.assign(size_t(root->conns->Count()), L'0');
     Command(cmdCodeSearch);
     EXPECT_EQ(OpenCodeSearch(), code);
+    EXPECT_EQ(code->objTree->cbConnGr->Items()->Count(), 2);
+    ASSERT_TRUE(code->objTree->onGroup);
+    const size_t all = code->objTree->tree->DbModel().Connections().size();
+    code->objTree->onGroup(0);
+    for (const TDbTreeConn& c : code->objTree->tree->DbModel().Connections())
+        EXPECT_LT(c.value, 0) << EncodeUtf8(c.caption);
+    code->objTree->onGroup(-1);
+    EXPECT_EQ(code->objTree->tree->DbModel().Connections().size(), all);
+    root->connGrs->DelKid(none);
     code->Release();
     data->Release();
     PumpQueued();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ public:
         SetPosition(poScreenCenter);
         HandleNeeded();
         SetClientWidth(535);
-        SetClientHeight(693);
+        SetClientHeight(725);
         const TMemoDialogState d = MemoDialogFrom(s);
         // The options, two columns.
         for (int i = 0; i < kMemoOptionBoxes; ++i) {
@@ -105,24 +106,30 @@ public:
         FNumbering->SetItemIndex(d.numbering);
         FNumbering->OnChange = [this](TObject*) { UpdPreview(); };
         y += 32;
+        label(L"Right margin color:", 12, y);
+        FMarginColor = ColorBox(d.rightMarginColor, 130, y);
+        label(L"Background color", 300, y);
+        FBackColor = ColorBox(d.color, 420, y);
+        y += 32;
         FFontButton = Button(L"&Editor font", 12, y, [this] { ChooseFont(FSettings.font, FSettings.fontSize); });
         FNumbersButton = Button(L"&Line numbers", 140, y,
                                 [this] { ChooseFont(FSettings.lineNumberFont, FSettings.lineNumberFontSize); });
         y += 36;
+        ShowFonts();
         static const bool registered = RegisterSynMemoClasses();
         (void)registered;
         FPreview = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 12, y, 511,
-                                     693 - y - 48, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                                     725 - y - 48, Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
         SetMemoSqlLexer(FPreview, sdOracle);
         ::SendMessageW(
             FPreview, WM_SETTEXT, 0,
             reinterpret_cast<LPARAM>(
                 L"-- the editor's look\r\nCREATE OR REPLACE PROCEDURE raise_salary(p_id NUMBER) IS\r\nBEGIN\r\n"
                 L"  UPDATE emp SET sal = sal * 1.1 WHERE empno = p_id;\r\n  COMMIT;\r\nEND;\r\n/"));
-        auto* ok = Button(L"&OK", 297, 693 - 36, [this] { Accept(); });
+        auto* ok = Button(L"&OK", 297, 725 - 36, [this] { Accept(); });
         ok->FModalResult = mrOk;
         ok->SetDefault(true);
-        auto* cancel = Button(L"&Cancel", 413, 693 - 36, nullptr);
+        auto* cancel = Button(L"&Cancel", 413, 725 - 36, nullptr);
         cancel->FModalResult = mrCancel;
         cancel->FCancel = true;
         UpdPreview();
@@ -144,7 +151,53 @@ private:
     TEdit *FIndent = nullptr, *FMarginPos = nullptr;
     TCheckBox *FRuler = nullptr, *FGutter = nullptr, *FMargin = nullptr, *FLineNumbers = nullptr;
     TButton *FFontButton = nullptr, *FNumbersButton = nullptr;
+    TComboBox *FMarginColor = nullptr, *FBackColor = nullptr;
+    std::map<const TComboBox*, uint32_t> FColors; // each colour box's colour
     HWND FPreview = nullptr;
+
+    // A colour list as a colour box has it: named colours, then the custom one ("Custom..."
+    // asks for it), the chosen colour kept in the item's object.
+    static const std::vector<std::pair<const wchar_t*, uint32_t>>& NamedColors() {
+        static const std::vector<std::pair<const wchar_t*, uint32_t>> colors = {
+            {L"Black", 0x000000},  {L"Maroon", 0x000080},  {L"Green", 0x008000}, {L"Olive", 0x008080},
+            {L"Navy", 0x800000},   {L"Purple", 0x800080},  {L"Teal", 0x808000},  {L"Gray", 0x808080},
+            {L"Silver", 0xC0C0C0}, {L"Red", 0x0000FF},     {L"Lime", 0x00FF00},  {L"Yellow", 0x00FFFF},
+            {L"Blue", 0xFF0000},   {L"Fuchsia", 0xFF00FF}, {L"Aqua", 0xFFFF00},  {L"Cream", 0xF0FBFF},
+            {L"White", 0xFFFFFF}};
+        return colors;
+    }
+    TComboBox* ColorBox(uint32_t value, int x, int y) {
+        auto* c = new TComboBox(this);
+        c->SetParent(this);
+        c->FStyle = csDropDownList;
+        c->SetBounds(x, y, 100, 23);
+        int at = -1;
+        for (const auto& [name, color] : NamedColors()) {
+            if (color == value) at = c->Items()->Count();
+            c->Items()->Add(name);
+        }
+        c->Items()->Add(L"Custom...");
+        FColors[c] = value;
+        c->SetItemIndex(at >= 0 ? at : c->Items()->Count() - 1);
+        c->OnChange = [this, c](TObject*) {
+            const int i = c->ItemIndex();
+            if (i >= 0 && size_t(i) < NamedColors().size()) {
+                FColors[c] = NamedColors()[size_t(i)].second;
+            } else {
+                TColorDialog cd(this);
+                cd.FColor = TColor(FColors[c]);
+                if (cd.Execute()) FColors[c] = uint32_t(cd.FColor);
+            }
+            UpdPreview();
+        };
+        return c;
+    }
+    // The font buttons show their own font's name and size.
+    void ShowFonts() {
+        if (FFontButton) FFontButton->SetHint(FSettings.font + L", " + std::to_wstring(FSettings.fontSize));
+        if (FNumbersButton)
+            FNumbersButton->SetHint(FSettings.lineNumberFont + L", " + std::to_wstring(FSettings.lineNumberFontSize));
+    }
 
     TCheckBox* Box(const wchar_t* caption, bool checked, int x, int y) {
         auto* b = new TCheckBox(this);
@@ -182,6 +235,8 @@ private:
         if (FGutter) d.gutter = FGutter->Checked();
         if (FMargin) d.rightMarginShown = FMargin->Checked();
         if (FLineNumbers) d.lineNumbers = FLineNumbers->Checked();
+        if (FMarginColor) d.rightMarginColor = FColors.at(FMarginColor);
+        if (FBackColor) d.color = FColors.at(FBackColor);
         return d;
     }
     void ChooseFont(std::wstring& face, int& size) {
@@ -193,6 +248,7 @@ private:
             face = fd.Font()->FName;
             size = std::max(1, std::abs(fd.Font()->FHeight) * 72 / 96);
         }
+        ShowFonts();
         UpdPreview();
     }
     void Accept() {

@@ -17,6 +17,9 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "refactor/tests/DependDatabase.h"
 #include "refactor/win/DependForm.h"
+#include "assist/cache/AssistUnit.h"
+
+#include <functional>
 #include "explorer/win/SelectDialogs.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SharedRes.h"
@@ -177,6 +180,34 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_EQ(Indicator(f->rEdit, 20, int(old) + 2), 1);                      // the old name: to be replaced
     EXPECT_EQ(Indicator(f->rEdit, 21, int(old) + 6), 1);                      // the new one: inserted
     EXPECT_EQ(Indicator(f->rEdit, 21, int(old) + 1), 0);
+    // "Open in Editor" opens the selected object's code through the connection's catalogue.
+    static std::wstring edited;
+    edited.clear();
+    SetEditWithoutTarget([](TAssistManager&, TAssistData& d) {
+        edited = d.pobj[3] ? d.pobj[3]->name() : L"";
+        return true;
+    });
+    EXPECT_TRUE(f->miEditClick());
+    EXPECT_EQ(edited, L"order_qty");
+    SetEditWithoutTarget(nullptr);
+    // The refactored object's own entry (a leaf without a record) previews the statement that
+    // changes it.
+    std::function<TTreeNode*(TTreeNode*)> own = [&](TTreeNode* v) -> TTreeNode* {
+        if (!v->Data && v->Count() == 0) return v;
+        for (int k = 0; k < v->Count(); ++k)
+            if (TTreeNode* o = own(v->Item(k))) return o;
+        return nullptr;
+    };
+    TTreeNode* self = nullptr;
+    for (int k = 0; k < f->TV->TopCount() && !self; ++k) self = own(f->TV->TopItem(k));
+    ASSERT_NE(self, nullptr);
+    EXPECT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMSTATE, WPARAM(self->ItemId()), TVIS_BOLD) & TVIS_BOLD)
+        << "the refactored object's entry is bold";
+    f->TV->SetSelected(self);
+    f->TVChange();
+    EXPECT_NE(f->PreviewText().find(L"qty_total"), std::wstring::npos) << EncodeUtf8(f->PreviewText());
+    f->TV->SetSelected(view);
+    f->TVChange();
     f->SetWidth(900);
     Repaint(f->Handle());
     // The tree's check boxes are the process's shared list; its checked state image is drawn: a

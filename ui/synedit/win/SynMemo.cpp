@@ -1562,6 +1562,12 @@ bool MemoFoldingOn(HWND memo) {
     return m && m->folding;
 }
 
+void SetMemoBackground(HWND memo, unsigned color, bool plainText) {
+    if (plainText) ::SendMessageW(memo, SCI_SETILEXER, 0, 0);
+    ::SendMessageW(memo, SCI_STYLESETBACK, STYLE_DEFAULT, LPARAM(color));
+    ::SendMessageW(memo, SCI_STYLECLEARALL, 0, 0);
+}
+
 void SetMemoRuler(HWND memo, bool visible) {
     TMemo* m = CheckedMemo(memo);
     if (!m || m->ruler == visible) return;

@@ -62,6 +62,8 @@ bool MemoFoldingOn(HWND memo);
 // 0x1978 answers its height while it shows, else 0.
 void SetMemoRuler(HWND memo, bool visible);
 bool MemoRulerVisible(HWND memo);
+// Every style's background in one colour (0x00BBGGRR); plainText also drops the lexer.
+void SetMemoBackground(HWND memo, unsigned color, bool plainText);
 
 // Sync edit (the tabbed editor's documents). Once switched on, a selection becomes a sync-edit
 // range (AddMemoSyncEditRange, or a click on the gutter's mark at the selection's last line);

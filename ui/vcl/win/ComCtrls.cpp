@@ -570,16 +570,16 @@ LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
         if (tv->action & TVE_EXPAND) OnExpanding(reinterpret_cast<TTreeNode*>(tv->itemNew.lParam));
     }
     if (hdr->code == NM_DBLCLK && OnDblClick) OnDblClick(this);
-    if (hdr->code == NM_CUSTOMDRAW && (FSelectionAlwaysVisible || OnNodeTextColor)) {
+    if (hdr->code == NM_CUSTOMDRAW && (FSelectionAlwaysVisible || FSelectionLight || OnNodeTextColor)) {
         auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
         if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
         const bool selected =
             ::SendMessageW(FHandle, TVM_GETITEMSTATE, cd->nmcd.dwItemSpec, TVIS_SELECTED) & TVIS_SELECTED;
-        if (FSelectionAlwaysVisible && selected && ::GetFocus() != FHandle) {
+        if ((FSelectionAlwaysVisible || FSelectionLight) && selected && ::GetFocus() != FHandle) {
             cd->nmcd.uItemState &= ~UINT(CDIS_SELECTED | CDIS_FOCUS);
-            cd->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
-            cd->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+            cd->clrText = ::GetSysColor(FSelectionLight ? COLOR_WINDOWTEXT : COLOR_HIGHLIGHTTEXT);
+            cd->clrTextBk = ::GetSysColor(FSelectionLight ? COLOR_3DLIGHT : COLOR_HIGHLIGHT);
         } else if (OnNodeTextColor && !selected) {
             COLORREF c = 0;
             if (OnNodeTextColor(reinterpret_cast<TTreeNode*>(cd->nmcd.lItemlParam), c)) cd->clrText = c;

@@ -208,6 +208,8 @@ public:
     bool FReadOnly = true;
     // The selected node keeps the focused selection colours while the tree lacks the focus.
     bool FSelectionAlwaysVisible = false;
+    // The selected node of a tree without the focus: window text on the 3D light colour.
+    bool FSelectionLight = false;
     TNotifyEvent OnChange;
     // A node is being dragged with the left button (the tree's TVN_BEGINDRAG).
     std::function<void(TTreeNode*)> OnStartDrag;

@@ -14,6 +14,7 @@
 #include "Scintilla.h"
 
 #include "aids/search/win/SearchForms.h"
+#include "assist/cache/AssistUnit.h"
 #include "db/DbHelpers.h"
 #include "exec/worker/ProcessList.h"
 #include "exec/results/win/TablePan.h"
@@ -229,9 +230,27 @@ TEST_F(SearchWin, CodeSearchMarksEveryOccurrence) {
     for (TResNode* n : const_cast<TResultsTree&>(f->Results()).Nodes())
         if (n->obj && n->obj->name == L"f_total") fn = n->obj;
     ASSERT_NE(fn, nullptr);
+    {
+        // Before an object is chosen the preview is grey and says what to do.
+        ::RedrawWindow(f->rEdit, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT cr;
+        ::GetClientRect(f->rEdit, &cr);
+        const TPrintedClient grey(f->rEdit);
+        EXPECT_EQ(grey.Pixel(cr.right / 2, cr.bottom - 4), ::GetSysColor(COLOR_BTNFACE));
+    }
     f->SelectResult(fn);
     EXPECT_EQ(f->lblAccess->Caption(), L"Function");
     EXPECT_EQ(f->Preview().marks.size(), 3u);
+    // "Open in Editor" opens the selected object's code through its connection.
+    static std::wstring edited;
+    edited.clear();
+    SetEditWithoutTarget([](TAssistManager&, TAssistData& d) {
+        edited = d.pobj[3] ? d.pobj[3]->name() : L"";
+        return true;
+    });
+    EXPECT_TRUE(f->miEditClick());
+    EXPECT_EQ(edited, L"f_total");
+    SetEditWithoutTarget(nullptr);
     ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpQueued();
     RECT r;

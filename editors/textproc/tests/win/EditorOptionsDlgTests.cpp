@@ -35,8 +35,23 @@ TEST(EditorOptionsDialog, PreviewFollowsTheControlsAndOkGivesTheSettings) {
     PumpQueued();
     EXPECT_TRUE(
         SaveWindowPng((std::filesystem::temp_directory_path() / "qv_editor_options.png").wstring(), f->Handle()));
+    // The two colour boxes: the right margin's and the background's, named colours.
+    std::vector<TComboBox*> colors;
+    for (int i = 0; i < f->ControlCount(); ++i)
+        if (auto* c = dynamic_cast<TComboBox*>(f->Controls(i)); c && c->Items()->Count() > 10) colors.push_back(c);
+    ASSERT_EQ(colors.size(), 2u);
+    EXPECT_EQ(colors[0]->Items()->Get(colors[0]->ItemIndex()), L"Silver") << "the margin's default";
+    EXPECT_EQ(colors[1]->Items()->Get(colors[1]->ItemIndex()), L"White");
+    for (TComboBox* c : colors) {
+        for (int i = 0; i < c->Items()->Count(); ++i)
+            if (c->Items()->Get(i) == (c == colors[0] ? L"Gray" : L"Cream")) c->SetItemIndex(i);
+        if (c->OnChange) c->OnChange(c);
+    }
+    EXPECT_EQ(::SendMessageW(preview, SCI_STYLEGETBACK, STYLE_DEFAULT, 0), 0xF0FBFF);
     for (int i = 0; i < f->ControlCount(); ++i)
         if (auto* b = dynamic_cast<TButton*>(f->Controls(i)); b && b->Caption() == L"&OK") b->Click();
+    EXPECT_EQ(result.rightMarginColor, 0x808080u);
+    EXPECT_EQ(result.color, 0xF0FBFFu);
     EXPECT_TRUE(result.wordWrap);
     EXPECT_FALSE(result.options & Opt(soAutoSelect));
 }
