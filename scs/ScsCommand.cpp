@@ -1,8 +1,11 @@
 #include "scs/ScsCommand.h"
 
+#include "edit/EditCtrl.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 #include "scs/ScsProject.h"
 #include "scs/ScsTask.h"
 #include "scs/ScsTasks.h"
@@ -51,6 +54,23 @@ std::vector<std::wstring> SplitDottedName(const std::wstring& text) {
         }
     }
     return parts;
+}
+
+std::wstring EditorObjectName(TEditCtrl& ec) {
+    TEditPos sel;
+    bool isSel = false;
+    if (!ec.GetSelRange(sel, isSel, 0)) return L"";
+    if (isSel) return TrimStr(ec.GetSelText(sel));
+    TEditPos cur;
+    if (!ec.GetCurLine(&cur) || ec.line.pos.sLine != cur.sLine) return L"";
+    const auto part = [](wchar_t c) {
+        return IsIdentChar(c) || c >= 0x80 || c == L'.' || c == L'"' || c == L'[' || c == L']' || c == L'`' ||
+               c == L'$' || c == L'#' || c == L'@';
+    };
+    int from = cur.sPos, to = cur.sPos;
+    while (from > ec.line.pos.sPos && part(ec.GetChar(from - 1))) --from;
+    while (to < ec.line.pos.ePos && part(ec.GetChar(to))) ++to;
+    return to > from ? std::wstring(ec.GetPChar(from), size_t(to - from)) : std::wstring();
 }
 
 bool IsScsNotFoundError(const std::wstring& msg) { return StartsWithText(msg, L"Can't find object"); }

@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Kinds.h"
 #include "scs/ScsEngine.h"
 
 namespace qv {
 
+class TEditCtrl;
 class TSCSProject;
 class TSCSRepTreeItem;
 
@@ -36,6 +38,10 @@ struct TScsCmdContext {
 // The parts of a dotted name as an editor shows it ("db"."dbo".[T 1]): quotes of each kind
 // taken off, the doubled closing quote inside one made single.
 std::vector<std::wstring> SplitDottedName(const std::wstring& text);
+
+// The name "Edit Workspace Version" takes from an editor: the selected text, else the dotted
+// name (quotes included) around the caret; "" when there is none.
+std::wstring EditorObjectName(TEditCtrl& ec);
 
 // The error text of a download whose object no repository path holds (every engine's own).
 bool IsScsNotFoundError(const std::wstring& msg);

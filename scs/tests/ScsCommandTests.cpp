@@ -1,6 +1,7 @@
 // The editor's and the explorer's source-control commands on a project over a real Subversion
 // repository and a database the test describes: which file "Edit Workspace Version" opens, when
 // it fetches or makes it, and what each command on a database, a type folder or an object shows.
+#include "edit/MemEditCtrl.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/MySysUtils.h"
@@ -109,6 +110,28 @@ TEST(ScsCommandNames, DottedNamesLoseTheirQuotesOnly) {
     EXPECT_EQ(SplitDottedName(L""), (std::vector<std::wstring>{L""}));
 }
 
+TEST(ScsCommandNames, TheEditorGivesItsSelectionElseTheNameAroundTheCaret) {
+    const struct {
+        const wchar_t* text;
+        int caret, selEnd; // selEnd -1: no selection
+        const wchar_t* name;
+    } cases[] = {
+        {L"select * from db1.dbo.T1 where", 19, -1, L"db1.dbo.T1"},
+        {L"from \"Ab\".\"Cd\" x", 8, -1, L"\"Ab\".\"Cd\""},
+        {L"select * from [a].[b]", 21, -1, L"[a].[b]"},
+        {L"  dbo.T1  ", 2, 8, L"dbo.T1"},
+        {L"select   from", 7, -1, L""},
+    };
+    for (const auto& c : cases) {
+        TMemEditCtrl ec(c.text, c.caret);
+        if (c.selEnd >= 0) {
+            TEditPos p{c.caret, 0, c.selEnd, 0};
+            ec.SetCurSel(&p);
+        }
+        EXPECT_EQ(EditorObjectName(ec), c.name) << U(c.text);
+    }
+}
+
 TEST_F(ScsCommandTest, EditOpensAWritableWorkspaceFileAndFetchesAReadOnlyOne) {
     CommitTwo();
     const std::wstring t1 = File(L"appdb/Tables/public.T1.sql");
@@ -191,8 +214,9 @@ TEST_F(ScsCommandTest, EachCommandActsOnTheDatabaseTypeFolderOrObjectAtHand) {
                                                       L"No differences found in compared objects."}));
     // Edited in the workspace: the compare window and the database commit dialog get it.
     const std::wstring t1 = File(L"appdb/Tables/public.T1.sql");
-    WriteText(t1, "\xEF\xBB\xBF"
-                  "CREATE TABLE public.\"T1\" (id int, more int);\n");
+    WriteText(t1,
+              "\xEF\xBB\xBF"
+              "CREATE TABLE public.\"T1\" (id int, more int);\n");
     SetFileTimesLocal(t1, SysSeams().nowLocal() + 5.0 / 86400.0);
     prj->RefreshTrees(rtRepo | rtDb);
     Run(cmdScsCompareDbWorkspace, Object(L"T1", otTable));
