@@ -11,16 +11,21 @@
 // TScsCmdContext. Names in the context are decoded; the executor encodes them for paths.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Kinds.h"
+#include "module/CmdRegistry.h"
 #include "scs/ScsEngine.h"
 
 namespace qv {
 
+class TAssistManager;
 class TEditCtrl;
+class TPrefsRoot;
+class TTargetPref;
 class TSCSProject;
 class TSCSRepTreeItem;
 
@@ -45,6 +50,23 @@ std::wstring EditorObjectName(TEditCtrl& ec);
 
 // The error text of a download whose object no repository path holds (every engine's own).
 bool IsScsNotFoundError(const std::wstring& msg);
+
+// The source-control module's command rows (registered by scs/win/ScsModule.cpp): "Compare
+// Code..." (60951) and the commands 61015 to 61029. A command opens the project first (the
+// hook's connection dialog when there is none), switches it to the caller's connection and acts
+// on the object at hand: from the editor the catalogue object at the caret, else the
+// connection's current database with the name selected or at the caret; from the explorer its
+// node's request, through the object-tool openers InstallScsOpeners puts in. The repository
+// browser (61015) is not built: its command opens the project and names what is missing.
+std::span<const TCmdRow> ScsRows();
+struct TScsCommandHooks {
+    // The connection dialog, then the project of its choice; false: none.
+    bool (*selectProject)(TAssistManager* am, TPrefsRoot& root, TTargetPref* trm) = nullptr;
+    // The text compare on an editor window with the compare tool of the settings.
+    void (*compareCode)(uintptr_t wnd, const std::wstring& tool) = nullptr;
+};
+void SetScsCommandHooks(const TScsCommandHooks& hooks);
+void InstallScsOpeners(bool on);
 
 class TSCSCommandExecutor final : public TSCSEngineEvents, public std::enable_shared_from_this<TSCSCommandExecutor> {
 public:

@@ -1,23 +1,10 @@
 // The source-control module: at the engine's load the Windows services of source control are
 // installed on the loading thread (the host's windows' thread: the synchronisation window the
 // workers run through, change notification, the clients' places, the credential store, the
-// text compare every feature reaches); at its unload the project of the process ends (its
-// watcher and tasks joined) before those services go. "Compare Code..." (60951) opens the text
-// compare on the editor. The editor's and the explorer's source-control commands (61016 to 61029)
-// open the project first (the connection dialog when there is none), switch it to the caller's
-// connection and act on the object at hand: from the editor the catalogue object at the caret,
-// else the connection's current database with the name selected or at the caret; from the
-// explorer its node's request (an opener of the object tools). The repository browser (61015)
-// is not built: its command opens the project and names what is missing. The command-line
-// "scs=" job is the engine's (engine/EngineMain.cpp).
-#include "assist/cache/AssistUnit.h"
-#include "assist/cache/CacheRows.h"
-#include "assist/cache/CatalogueCmds.h"
-#include "foundation/CommandTable.h"
-#include "foundation/prefs/CmdFacts.h"
-#include "foundation/prefs/PrefsRoot.h"
-#include "foundation/prefs/TargetPref.h"
-#include "foundation/prefs/ToolPrefs.h"
+// text compare every feature reaches), with the connection dialog and the text compare as the
+// hooks of its command rows (scs/ScsCommand.h); at its unload the project of the process ends
+// (its watcher and tasks joined) before those services go. The command-line "scs=" job is the
+// engine's (engine/EngineMain.cpp).
 #include "module/Module.h"
 #include "scs/ScsCommand.h"
 #include "scs/ScsProject.h"
@@ -29,116 +16,21 @@ namespace qv {
 
 extern const TModule ScsModule;
 
-namespace {
-
-int StateCompareCode(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(in.suspended); }
-
-// The editor's text against what the user names next, or in the compare tool of the settings.
-intptr_t RunCompareCode(const TCmdCall& c) {
-    const uintptr_t wnd = c.host.Window();
-    if (!wnd) return c.NotAvailable(L"code compare");
-    auto* root = c.host.Pref() ? dynamic_cast<TPrefsRoot*>(c.host.Pref()->root) : nullptr;
-    ShowFileDiff(wnd, 0, root && root->scsPrj ? root->scsPrj->GetDiffTool() : std::wstring());
-    return 0;
-}
-
-// The request of a command bound to the connection: its object, schema and database, else the
-// connection's current database and schema.
-TScsCmdContext ContextOf(TAssistManager& am, const TAssistData* ad) {
-    TScsCmdContext c;
-    c.request = true;
-    TAssistData cur;
-    if (am.InitAssistData(cur) && am.CacheGetContext(cur)) {
-        c.db = cur.GetCtxDB();
-        c.schema = cur.GetCtxSchema();
-    }
-    if (ad) {
-        if (ad->pobj[1]) c.db = ad->pobj[1]->name();
-        if (ad->pobj[2]) c.schema = ad->pobj[2]->name();
-        if (ad->pobj[3]) {
-            c.object = ad->pobj[3]->name();
-            c.objKind = ad->pobj[3]->OType();
-        }
-    }
-    return c;
-}
-
-// The project the command runs on: the one there is, else the one the user picks; then on the
-// caller's connection.
-TSCSProject* ProjectFor(TAssistManager* am, TPrefsRoot* root, TTargetPref* trm) {
-    if (!SCSProject.load() && (!root || !SelectSCSProject(am, *root, trm))) return nullptr;
-    SwitchSCSProjectAssist(am);
-    return SCSProject.load();
-}
-
-TPrefsRoot* RootOf(TAssistManager& am) {
-    return am.pref && am.pref->root ? dynamic_cast<TPrefsRoot*>(am.pref->root) : nullptr;
-}
-
-// The explorer's commands reach the module as object tools with the node's request.
-bool OpenFromRequest(TAssistManager& am, const TObjectToolRequest& r, uint32_t cmd) {
-    TSCSProject* prj = ProjectFor(&am, RootOf(am), nullptr);
-    if (!prj) return true;
-    TSCSCommandExecutor::Run(*prj, cmd, ContextOf(am, r.request), 0, nullptr);
-    return true;
-}
-template <uint32_t Cmd>
-bool OpenCmd(TAssistManager& am, const TObjectToolRequest& r) {
-    return OpenFromRequest(am, r, Cmd);
-}
-constexpr std::pair<int, TObjectToolOpener> kOpeners[] = {
-    {cmdScsGetLatest, OpenCmd<cmdScsGetLatest>},
-    {cmdScsEditWorkspace, OpenCmd<cmdScsEditWorkspace>},
-    {cmdScsHistory, OpenCmd<cmdScsHistory>},
-    {cmdScsPendingChanges, OpenCmd<cmdScsPendingChanges>},
-    {cmdScsShowDiff, OpenCmd<cmdScsShowDiff>},
-    {cmdScsMerge, OpenCmd<cmdScsMerge>},
-    {cmdScsDeleteObject, OpenCmd<cmdScsDeleteObject>},
-    {cmdScsDbToWorkspace, OpenCmd<cmdScsDbToWorkspace>},
-    {cmdUpdateFromRepository, OpenCmd<cmdUpdateFromRepository>},
-    {cmdUpdateRepository, OpenCmd<cmdUpdateRepository>},
-    {cmdScheduleRepositoryUpdates, OpenCmd<cmdScheduleRepositoryUpdates>},
-    {cmdScsCompareDbRepository, OpenCmd<cmdScsCompareDbRepository>},
-    {cmdScsCompareDbWorkspace, OpenCmd<cmdScsCompareDbWorkspace>},
-    {cmdScsCommitToDb, OpenCmd<cmdScsCommitToDb>},
-};
-
-// The editor's commands: the catalogue object at the caret, else the name selected or there.
-intptr_t RunScsCommand(const TCmdCall& c) {
-    IAssistHost* h = AssistHostOf(c.host);
-    TAssistManager* am = h ? h->CompletionManager() : nullptr;
-    TAssistTarget* at = am ? h->CompletionTarget() : nullptr;
-    if (!am || !at) return c.NotAvailable(L"the completion manager");
-    TTargetPref* trm = c.host.Pref();
-    TPrefsRoot* root = trm && trm->root ? dynamic_cast<TPrefsRoot*>(trm->root) : RootOf(*am);
-    TSCSProject* prj = ProjectFor(am, root, trm);
-    if (!prj) return 0;
-    if (c.Id() == cmdRepositoryBrowser) return c.NotAvailable(L"repository browser");
-    TAssistData ad;
-    const bool known = am->CaretObject(*at, ad);
-    TScsCmdContext ctx = ContextOf(*am, known ? &ad : nullptr);
-    if (TEditCtrl* ec = c.host.Editor()) ctx.menuName = EditorObjectName(*ec);
-    TSCSCommandExecutor::Run(*prj, c.cmd, ctx, c.lPar, nullptr);
-    return 0;
-}
-
-const TCmdRow kRows[] = {
-    {cmdCompareCode, cmdCompareCode, L"code compare", 0, StateCompareCode, nullptr, RunCompareCode},
-    {cmdRepositoryBrowser, cmdScsCommitToDb, L"source control", 0, StateAssist, nullptr, RunScsCommand},
-};
-
-} // namespace
-
 const TModule ScsModule{.name = L"source control",
-                        .rows = kRows,
+                        .rows = ScsRows(),
                         .start =
                             [](const TModuleEnv&) {
                                 InstallScsWin();
-                                for (const auto& [cmd, open] : kOpeners) SetObjectToolOpener(cmd, open);
+                                InstallScsOpeners(true);
+                                SetScsCommandHooks({.selectProject = SelectSCSProject,
+                                                    .compareCode = [](uintptr_t wnd, const std::wstring& tool) {
+                                                        ShowFileDiff(wnd, 0, tool);
+                                                    }});
                             },
                         .stop =
                             [] {
-                                for (const auto& [cmd, open] : kOpeners) SetObjectToolOpener(cmd, nullptr);
+                                SetScsCommandHooks({});
+                                InstallScsOpeners(false);
                                 FreeSCSProject();
                                 FreeScsWin();
                             }};
