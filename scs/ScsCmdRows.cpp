@@ -51,13 +51,16 @@ TScsCmdContext ContextOf(TAssistManager& am, const TAssistData* ad) {
     return c;
 }
 
-// The project the command runs on: the one there is, else the one the user picks; then on the
-// caller's connection.
-TSCSProject* ProjectFor(TAssistManager* am, TPrefsRoot* root, TTargetPref* trm) {
-    if (!SCSProject.load() && (!root || !Hooks().selectProject || !Hooks().selectProject(am, *root, trm)))
-        return nullptr;
+// One command on the project: the one there is, else the one the user picks, switched to the
+// caller's connection; false when there is none or the command's window is not built.
+bool SCSDoCmd(TAssistManager* am, TPrefsRoot* root, TTargetPref* trm, const TScsCmdContext& ctx, uint32_t cmd,
+              intptr_t lPar) {
+    if (!SCSProject.load() && (!root || !Hooks().selectProject || !Hooks().selectProject(am, *root, trm))) return false;
     SwitchSCSProjectAssist(am);
-    return SCSProject.load();
+    TSCSProject* prj = SCSProject.load();
+    if (!prj || (cmd & 0xFFFF) == cmdRepositoryBrowser) return false;
+    TSCSCommandExecutor::Run(*prj, cmd, ctx, lPar, nullptr);
+    return true;
 }
 
 TPrefsRoot* RootOf(TAssistManager& am) {
@@ -66,9 +69,7 @@ TPrefsRoot* RootOf(TAssistManager& am) {
 
 // The explorer's commands reach the module as object tools with the node's request.
 bool OpenFromRequest(TAssistManager& am, const TObjectToolRequest& r, uint32_t cmd) {
-    TSCSProject* prj = ProjectFor(&am, RootOf(am), nullptr);
-    if (!prj) return true;
-    TSCSCommandExecutor::Run(*prj, cmd, ContextOf(am, r.request), 0, nullptr);
+    SCSDoCmd(&am, RootOf(am), nullptr, ContextOf(am, r.request), cmd, 0);
     return true;
 }
 template <uint32_t Cmd>
@@ -100,14 +101,15 @@ intptr_t RunScsCommand(const TCmdCall& c) {
     if (!am || !at) return c.NotAvailable(L"the completion manager");
     TTargetPref* trm = c.host.Pref();
     TPrefsRoot* root = trm && trm->root ? dynamic_cast<TPrefsRoot*>(trm->root) : RootOf(*am);
-    TSCSProject* prj = ProjectFor(am, root, trm);
-    if (!prj) return 0;
-    if (c.Id() == cmdRepositoryBrowser) return c.NotAvailable(L"repository browser");
-    TAssistData ad;
-    const bool known = am->CaretObject(*at, ad);
-    TScsCmdContext ctx = ContextOf(*am, known ? &ad : nullptr);
-    if (TEditCtrl* ec = c.host.Editor()) ctx.menuName = EditorObjectName(*ec);
-    TSCSCommandExecutor::Run(*prj, c.cmd, ctx, c.lPar, nullptr);
+    TScsCmdContext ctx;
+    if (c.Id() != cmdRepositoryBrowser) {
+        TAssistData ad;
+        const bool known = am->CaretObject(*at, ad);
+        ctx = ContextOf(*am, known ? &ad : nullptr);
+        if (TEditCtrl* ec = c.host.Editor()) ctx.menuName = EditorObjectName(*ec);
+    }
+    if (!SCSDoCmd(am, root, trm, ctx, c.cmd, c.lPar) && c.Id() == cmdRepositoryBrowser && SCSProject.load())
+        return c.NotAvailable(L"repository browser");
     return 0;
 }
 

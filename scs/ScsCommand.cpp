@@ -79,13 +79,13 @@ TSCSCommandExecutor::TSCSCommandExecutor(TSCSProject& p, uint32_t cmd, const TSc
     : TSCSEngineEvents(nullptr, false), prj(p), comm_id(cmd & 0xFFFF), ctx(c), items(NewEngineItems()) {}
 
 void TSCSCommandExecutor::Run(TSCSProject& prj, uint32_t cmd, const TScsCmdContext& ctx, intptr_t lPar,
-                              const TSCSRepTreeItem* repIt) {
+                              const TSCSRepTreeItem* rep_it) {
     if (!prj.GetDBContext()) return;
     auto ex = std::make_shared<TSCSCommandExecutor>(prj, cmd, ctx);
-    ex->Start(lPar, repIt);
+    ex->Start(lPar, rep_it);
 }
 
-void TSCSCommandExecutor::Start(intptr_t lPar, const TSCSRepTreeItem* repIt) {
+void TSCSCommandExecutor::Start(intptr_t lPar, const TSCSRepTreeItem* rep_it) {
     schema = ctx.schema;
     if (ctx.request) {
         db = ctx.db;
@@ -124,7 +124,7 @@ void TSCSCommandExecutor::Start(intptr_t lPar, const TSCSRepTreeItem* repIt) {
             StartTask<TSCSTask_GetLatest>(items, NewProgressEvents(L""), false);
             break;
         case cmdScsEditWorkspace:
-            EditWorkspace(repIt);
+            EditWorkspace(rep_it);
             break;
         case cmdScsHistory:
             Trace(L"SCS Context menu: Start view history for object: " + it->path, 1);
@@ -173,7 +173,7 @@ void TSCSCommandExecutor::Start(intptr_t lPar, const TSCSRepTreeItem* repIt) {
             if (TSCSDBTreeItem* d = dbItem()) {
                 IDBItemList list = prj.CreateDBItems(L"", true, true);
                 list->Add(d);
-                ScsUi().ShowSchedule(list);
+                ScsUi().ShowSCSSchedule(list);
             }
             break;
         case cmdScsCompareDbRepository:
@@ -197,17 +197,17 @@ void TSCSCommandExecutor::Start(intptr_t lPar, const TSCSRepTreeItem* repIt) {
     }
 }
 
-void TSCSCommandExecutor::EditWorkspace(const TSCSRepTreeItem* repIt) {
+void TSCSCommandExecutor::EditWorkspace(const TSCSRepTreeItem* rep_it) {
     const std::wstring local = IncludeTrailingDelim(prj.LocalDir());
-    if (repIt) {
-        const std::wstring path = repIt->Path();
+    if (rep_it) {
+        const std::wstring path = rep_it->Path();
         local_file_path = prj.RepToLocalPath(path);
         if (Openable(local_file_path)) {
             prj.OpenFile(local_file_path);
             return;
         }
         TSCSEngineItem* it = items->GetItem(0);
-        it->name = repIt->name;
+        it->name = rep_it->name;
         it->path = path;
         it->is_file = true;
     } else if (obj_type == ot_none) {

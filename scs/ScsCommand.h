@@ -72,7 +72,7 @@ class TSCSCommandExecutor final : public TSCSEngineEvents, public std::enable_sh
 public:
     // Does the whole command; lPar above 0 names a type folder of the context's database.
     static void Run(TSCSProject& prj, uint32_t cmd, const TScsCmdContext& ctx, intptr_t lPar,
-                    const TSCSRepTreeItem* repIt);
+                    const TSCSRepTreeItem* rep_it);
     void OnError(const std::wstring& msg, bool isFatal) override;
 
     // What the command worked out (read by tests through Run's trace).
@@ -85,8 +85,8 @@ protected:
     std::wstring ClassName() const override { return L"TSCSCommandExecutor"; }
 
 private:
-    void Start(intptr_t lPar, const TSCSRepTreeItem* repIt);
-    void EditWorkspace(const TSCSRepTreeItem* repIt);
+    void Start(intptr_t lPar, const TSCSRepTreeItem* rep_it);
+    void EditWorkspace(const TSCSRepTreeItem* rep_it);
     void FallBackToDatabase();
     TSCSProject& prj;
     uint32_t comm_id;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"

@@ -191,7 +191,7 @@ public:
         ++dbCommitShown;
     }
     void OpenFile(TAssistManager*, const std::wstring& file, const std::wstring&) override { Keep(opened, file); }
-    void ShowSchedule(const IDBItemList& items) override {
+    void ShowSCSSchedule(const IDBItemList& items) override {
         std::lock_guard<std::mutex> g(lock);
         scheduled.clear();
         for (int i = 0; i < items->GetCount(); ++i) scheduled.push_back(items->GetItem(i)->Path());

@@ -1,7 +1,9 @@
 #include "scs/win/ConnectForm.h"
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
@@ -50,9 +52,9 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
     SetName(L"fmSCSConnect");
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
-    SetClientWidth(440);
+    SetClientWidth(470);
     SetClientHeight(356);
-    const int lx = 12, cx = 112, cw = 316;
+    const int lx = 12, cx = 112, cw = 346;
     auto label = [&](const wchar_t* name, int y, const wchar_t* text) {
         return NewControl<TLabel>(this, this, name, lx, y + 3, 96, 15, text);
     };
@@ -75,31 +77,33 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
     btnBrowseWsp->SetHint(L"Browse files");
     lbWsNote = NewControl<TLabel>(this, this, L"lbWsNote", cx, 188, cw, 15,
                                   L"Enter local workspace root path, for example, C:\\Workspace");
+    lbWsNote->FAutoSize = false;
     lbPrjRoot = label(L"lbPrjRoot", 212, L"Project Path:");
     edPrjRoot = NewControl<TEdit>(this, this, L"edPrjRoot", cx, 212, cw, 23);
-    lbPrjNote = NewControl<TLabel>(this, this, L"lbPrjNote", cx, 238, cw, 30,
-                                   L"Enter project path relative to the repository root, for example, "
-                                   L"Project-1/DatabaseCode");
+    lbPrjNote =
+        NewControl<TLabel>(this, this, L"lbPrjNote", cx, 238, cw, 30,
+                           L"Enter project path relative to the repository root, for example, Project-1/DatabaseCode");
     lbPrjNote->FAutoSize = false;
     lbPrjNote->FWordWrap = true;
+    lbPrjNote->SetBounds(cx, 238, cw, 30);
     chbPrjOnly = NewControl<TCheckBox>(this, this, L"chbPrjOnly", cx, 274, cw, 20,
                                        L"Limit Repository View to Project Path Only");
-    btnOk = NewControl<TButton>(this, this, L"btnOk", 272, 318, 75, 25, L"Connect");
+    btnOk = NewControl<TButton>(this, this, L"btnOk", 302, 318, 75, 25, L"Connect");
     btnOk->SetDefault(true);
-    btnCancel = NewControl<TButton>(this, this, L"btnCancel", 353, 318, 75, 25, L"Cancel");
+    btnCancel = NewControl<TButton>(this, this, L"btnCancel", 383, 318, 75, 25, L"Cancel");
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
 
-    cbProject->OnChange = [this](TObject*) { ProjectChanged(); };
-    cbProject->OnSelect = [this](TObject*) { ProjectChanged(); };
+    cbProject->OnChange = [this](TObject*) { cbProjectChange(); };
+    cbProject->OnSelect = [this](TObject*) { cbProjectChange(); };
     cbEngine->OnSelect = [this](TObject*) {
-        EngineChanged();
+        cbEngineChange();
         UpdateConnectButton();
     };
     edURL->OnChange = [this](TObject*) { UpdateConnectButton(); };
     edURL->OnSelect = [this](TObject*) { UpdateConnectButton(); };
-    edWorkSpace->OnExit = [this](TObject*) { CheckWorkspace(); };
-    edWorkSpace->OnSelect = [this](TObject*) { CheckWorkspace(); };
+    edWorkSpace->OnExit = [this](TObject*) { CheckLastWSorURL(); };
+    edWorkSpace->OnSelect = [this](TObject*) { CheckLastWSorURL(); };
     btnBrowseWsp->OnClick = [this](TObject*) {
         std::wstring folder = edWorkSpace->GetText();
         if (BrowseForFolder(Handle(), L"Select Workspace Directory:", folder)) edWorkSpace->SetText(folder);
@@ -118,6 +122,8 @@ TfmSCSConnect::~TfmSCSConnect() {
 void TfmSCSConnect::Init(TPrefsRoot& r, TTargetPref* t, TSCSProjectPref* pref) {
     root = &r;
     trm = t;
+    Handle(); // the controls' windows first: the texts set below go into them
+
     TSCSPrefs* prefs = root->scsPrj.get();
     int sel = -1, last = -1;
     for (int i = 0; prefs && i < prefs->Count(); ++i) {
@@ -133,19 +139,19 @@ void TfmSCSConnect::Init(TPrefsRoot& r, TTargetPref* t, TSCSProjectPref* pref) {
     } else {
         cbProject->SetItemIndex(sel);
         cbProject->SetText(prefs->Kid(sel)->Caption());
-        ProjectChanged();
+        cbProjectChange();
     }
     UpdateConnectButton();
 }
 
-void TfmSCSConnect::ProjectChanged() {
+void TfmSCSConnect::cbProjectChange() {
     TSCSPrefs* prefs = root ? root->scsPrj.get() : nullptr;
     const std::wstring name = cbProject->GetText();
     for (int i = 0; prefs && i < prefs->Count(); ++i) {
         auto* p = dynamic_cast<TSCSProjectPref*>(prefs->Kid(i));
         if (!p || !EqualIdentText(p->Caption(), name)) continue;
         cbEngine->SetItemIndex(p->engine);
-        EngineChanged();
+        cbEngineChange();
         edURL->SetText(p->URL);
         edPrjRoot->SetText(p->rootPath);
         edLogin->SetText(p->login);
@@ -157,7 +163,7 @@ void TfmSCSConnect::ProjectChanged() {
     UpdateConnectButton();
 }
 
-void TfmSCSConnect::EngineChanged() {
+void TfmSCSConnect::cbEngineChange() {
     lastWS.clear();
     const TSCSEngineType e = EngineOf(*cbEngine);
     lbPassword->SetCaption(ScsPasswordLabel(e));
@@ -186,7 +192,7 @@ void TfmSCSConnect::UpdateConnectButton() {
     btnOk->SetEnabled(ScsConnectEnabled(f));
 }
 
-void TfmSCSConnect::CheckWorkspace() {
+void TfmSCSConnect::CheckLastWSorURL() {
     if (EngineOf(*cbEngine) != scsSVN || !root || !root->scsPrj) return;
     const std::wstring ws = TrimStr(edWorkSpace->GetText());
     if (ws.empty() || EqualIdentText(ws, lastWS) || !IsDir(ws)) return;

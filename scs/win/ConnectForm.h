@@ -38,11 +38,11 @@ public:
     // Fills the project list from root's settings, pref (else trm's last project, else the
     // first) selected.
     void Init(TPrefsRoot& root, TTargetPref* trm, TSCSProjectPref* pref);
-    void ProjectChanged();
-    void EngineChanged();
+    void cbProjectChange();
+    void cbEngineChange();
     void UpdateConnectButton();
     // The repository URL of a Subversion workspace folder, offered once per folder.
-    void CheckWorkspace();
+    void CheckLastWSorURL();
     // "Connect": false (the dialog stays) when the workspace folder cannot be used.
     bool Connect();
     TSCSProjectPref* chosen = nullptr;
