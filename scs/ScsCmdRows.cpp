@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/CacheRows.h"
 #include "assist/cache/CatalogueCmds.h"
@@ -12,6 +14,8 @@
 namespace qv {
 
 namespace {
+
+std::atomic<uintptr_t> gCommandWindow{0};
 
 TScsCommandHooks& Hooks() {
     static TScsCommandHooks h;
@@ -99,6 +103,7 @@ intptr_t RunScsCommand(const TCmdCall& c) {
     TAssistManager* am = h ? h->CompletionManager() : nullptr;
     TAssistTarget* at = am ? h->CompletionTarget() : nullptr;
     if (!am || !at) return c.NotAvailable(L"the completion manager");
+    if (const uintptr_t w = c.host.Window()) gCommandWindow.store(w);
     TTargetPref* trm = c.host.Pref();
     TPrefsRoot* root = trm && trm->root ? dynamic_cast<TPrefsRoot*>(trm->root) : RootOf(*am);
     TScsCmdContext ctx;
@@ -121,6 +126,8 @@ constexpr TCmdRow kRows[] = {
 } // namespace
 
 void SetScsCommandHooks(const TScsCommandHooks& hooks) { Hooks() = hooks; }
+
+uintptr_t ScsCommandWindow() { return gCommandWindow.load(); }
 
 void InstallScsOpeners(bool on) {
     for (const auto& [cmd, open] : kOpeners) SetObjectToolOpener(cmd, on ? open : nullptr);

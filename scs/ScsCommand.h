@@ -66,6 +66,9 @@ struct TScsCommandHooks {
     void (*compareCode)(uintptr_t wnd, const std::wstring& tool) = nullptr;
 };
 void SetScsCommandHooks(const TScsCommandHooks& hooks);
+// The window of the editor that ran the last source-control command (0: none yet): where a
+// workspace file the command opens goes.
+uintptr_t ScsCommandWindow();
 void InstallScsOpeners(bool on);
 
 class TSCSCommandExecutor final : public TSCSEngineEvents, public std::enable_shared_from_this<TSCSCommandExecutor> {

@@ -8,7 +8,7 @@
 #include "module/Module.h"
 #include "scs/ScsCommand.h"
 #include "scs/ScsProject.h"
-#include "scs/win/ConnectForm.h"
+#include "scs/win/ScsConnectForm.h"
 #include "scs/win/FileDiffForm.h"
 #include "scs/win/ScsWin.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "scs/tests/ScsTestKit.h"
-#include "scs/win/ConnectForm.h"
+#include "scs/win/ScsConnectForm.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -43,11 +43,11 @@ TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
     const int shot = ModalShot(
         L"scs_connect.png",
         [] {
-            TfmSCSConnect* f = OpenConnectDialog();
+            TfmSCSConnect* f = OpenScsConnectDialog();
             return f ? f->Handle() : HWND(nullptr);
         },
         [&](HWND w) {
-            TfmSCSConnect* f = OpenConnectDialog();
+            TfmSCSConnect* f = OpenScsConnectDialog();
             url = f->edURL->GetText();
             pwLabel = f->lbPassword->Caption();
             maskSvn = wchar_t(::SendMessageW(f->edPassword->Handle(), EM_GETPASSWORDCHAR, 0, 0));
@@ -61,7 +61,7 @@ TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
             face = ScreenPixel(w, 4, 300);
         },
         [&](HWND) {
-            TfmSCSConnect* f = OpenConnectDialog();
+            TfmSCSConnect* f = OpenScsConnectDialog();
             // Git needs no URL and shows the e-mail in clear; Subversion needs one.
             f->cbEngine->SetItemIndex(scsGIT);
             f->cbEngineChange();

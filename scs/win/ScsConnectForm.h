@@ -57,7 +57,7 @@ private:
 // to preselect). False at once while one is open.
 bool ShowSCSConnect(TPrefsRoot& root, TTargetPref* trm, TSCSProjectPref*& pref);
 // The dialog while it is open (tests drive it), else nullptr.
-TfmSCSConnect* OpenConnectDialog();
+TfmSCSConnect* OpenScsConnectDialog();
 
 // The dialog, then the project of the chosen setting over am (the current one freed first);
 // false when cancelled or when the project could not be made (shown then; none exists).

@@ -1,4 +1,4 @@
-#include "scs/win/ConnectForm.h"
+#include "scs/win/ScsConnectForm.h"
 
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -228,7 +228,7 @@ bool TfmSCSConnect::Connect() {
     return true;
 }
 
-TfmSCSConnect* OpenConnectDialog() { return gForm; }
+TfmSCSConnect* OpenScsConnectDialog() { return gForm; }
 
 bool ShowSCSConnect(TPrefsRoot& root, TTargetPref* trm, TSCSProjectPref*& pref) {
     if (gForm) return false;
