@@ -1,5 +1,5 @@
 // The commands the completion manager answers through the target's own completion side (the list,
-// the connection, the cache, brackets, source control and the multi-server commands): the target
+// the connection, the cache, brackets and the multi-server commands): the target
 // hands each to it as one typed request (TTargetHost), and a target without a manager logs the one
 // "not available" line. Its commands on the catalogue's objects are completion's own module
 // (assist/cache/CatalogueCmds).
@@ -54,8 +54,6 @@ intptr_t RunRefreshCache(const TCmdCall& c) {
     return 0;
 }
 
-intptr_t RunScs(const TCmdCall& c) { return Answer(c, TargetOf(c).Scs(MsgOf(c, 0))); }
-
 // Without a manager these go to the application interface, which is not built yet.
 intptr_t RunMultiServer(const TCmdCall& c) {
     if (TargetOf(c).HasAssist()) return Answer(c, TargetOf(c).CtxMSCommand(MsgOf(c, 0)));
@@ -79,8 +77,6 @@ const TCmdRow kRows[] = {
     {cmdConnect, cmdConnect, kOwner, prMenuAfter, StateConnect, nullptr, RunConnect},
     {cmdRefreshCache, cmdRefreshCache, kOwner, prMenuAfter, StateAssist, nullptr, RunRefreshCache},
     {cmdJumpToBracket, cmdJumpToBracket, kOwner, 0, StateEditor, nullptr, RunBrackets},
-    {cmdRepositoryBrowser, cmdRepositoryBrowser, kOwner, 0, StateAssist, nullptr, RunScs},
-    {cmdScsPendingChanges, cmdScsPendingChanges, kOwner, 0, StateAssist, nullptr, RunScs},
     {cmdTransferData, cmdTransferData, kOwner, 0, StateActive, nullptr, RunMultiServer},
     {cmdSelectToBracket, cmdSelectToBracket, kOwner, 0, StateEditor, nullptr, RunBrackets},
 };

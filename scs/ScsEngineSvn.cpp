@@ -198,7 +198,18 @@ private:
             const std::wstring localDir = FEng.wsp_dir + ToLocalSeps(rel);
             const std::wstring localFile = localDir + FName;
             RunCmd(FEng.MakeCmd({L"info", repDir + FName}));
-            if (FOutput.find(L"Repository Root:") == std::wstring::npos) continue;
+            if (FOutput.find(L"Repository Root:") == std::wstring::npos) {
+                // Only a path the repository lacks sends the search on; a repository that does
+                // not answer (gone, the network, a login) ends it with what the client said.
+                if (FOutput.find(L"W170000") != std::wstring::npos || FOutput.find(L"E170000") != std::wstring::npos ||
+                    FOutput.find(L"non-existent") != std::wstring::npos)
+                    continue;
+                const std::wstring said = ShortErrorText(FOutput);
+                FOutput.clear();
+                FExitCode = 1;
+                ReportError(L"Can not read " + repDir + FName + L" from the repository: " + said, false);
+                return;
+            }
             FFailed = false;
             RunCmd(FEng.MakeCmd({L"info", ExcludeTrailingSlash(localDir)}));
             if (ContainsText(FOutput, L"is not a working copy")) {

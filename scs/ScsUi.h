@@ -15,6 +15,7 @@
 #include "scs/ScsEngine.h"
 #include "scs/ScsItems.h"
 #include "scs/ScsRows.h"
+#include "scs/ScsTree.h"
 
 namespace qv {
 
@@ -100,6 +101,8 @@ public:
     virtual IScsWindow* NewLockDialog() { return nullptr; }
     // The database commit dialog with a prepared list (it takes the list over).
     virtual void ShowDBCommitList(std::vector<TFileInfoRecord> files, bool doSystem) {}
+    // The schedule dialog of a repository update over the listed database items.
+    virtual void ShowSCSSchedule(const IDBItemList& items) {}
     // The Perforce client picker: the chosen name, "" when cancelled (and in unattended runs).
     virtual std::wstring PickP4Client(const std::vector<Tp4ClientInfo>& clients);
     // Opens a workspace file for the user in the editor of the connection's target.

@@ -197,7 +197,8 @@ void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
             }
             // A custom command's project file (the pointer argument the dispatcher granted).
             if (TObjectToolOpener open = ObjectToolOpener(id)) {
-                if (!open(*this, {.objName = {}, .projectFile = reinterpret_cast<const wchar_t*>(lPar)}))
+                if (!open(*this,
+                          {.objName = {}, .projectFile = reinterpret_cast<const wchar_t*>(lPar), .request = nullptr}))
                     LogWrite(L"Completion command " + std::to_wstring(id) + L": the window did not open");
                 return;
             }

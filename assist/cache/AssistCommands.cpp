@@ -119,7 +119,7 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
         return;
     }
     if (TObjectToolOpener open = ObjectToolOpener(cmd)) {
-        if (!open(*this, {.objName = ExportObjectName(ad), .projectFile = {}}))
+        if (!open(*this, {.objName = ExportObjectName(ad), .projectFile = {}, .request = &ad}))
             LogWrite(L"Context command " + std::to_wstring(cmd) + L": the window did not open");
         return;
     }

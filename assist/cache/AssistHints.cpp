@@ -210,6 +210,63 @@ bool NeedsNoName(int cmd) {
 
 } // namespace
 
+bool TAssistManager::ResolveToken(TAssistTarget* t, const TEditToken& token, bool columns, TAssistData& ad,
+                                  bool& isParam) {
+    TEditCtrl& ec = *t->EditMng()->ec;
+    const std::wstring name = token.Text();
+    ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
+    ad.trm = t;
+    cache->tmpCnt = 0;
+    const TEditPos end{token.pos.ePos, token.pos.sLine, token.pos.ePos, token.pos.sLine};
+    ad.ctxType = GetContext(ad, &end);
+    bool found = false;
+    if (ad.ctxType != ctxFrom && ad.ctxType != ctxJoin) found = CheckColumn(ad, &end, columns);
+    if (!found) {
+        TAssistData plain = ad;
+        plain.ctxType = ctxNone;
+        found = CheckTokens(plain, false, false, &end) && (plain.pobj[3] || plain.pobj[2]);
+        if (found) ad = plain;
+    }
+    if (!found && ec.GetChar(token.pos.ePos) == L'.') {
+        // A schema named before a point.
+        TAssistData sch = ad;
+        for (int l = 1; l <= 4; ++l) sch.pobj[l] = nullptr;
+        sch.qType = qtDatabases;
+        if (CacheGetData(sch) > 1) {
+            sch.qType = qtSchemas;
+            const int arr = CacheGetData(sch);
+            PCacheObject s = arr > 1 ? cache->FindObjIn(arr, name, ObjBit(otSchema)) : nullptr;
+            if (s && s->OType() == otSchema) {
+                ad = sch;
+                ad.pobj[2] = s;
+                found = true;
+            }
+        }
+    }
+    // An argument of the routine call the name stands in: its hint, and the routine's DDL.
+    isParam = false;
+    if (!found || !ad.pobj[3]) {
+        TAssistData param;
+        if (CheckProcParam(t, token, param)) {
+            ad = param;
+            found = isParam = true;
+        }
+    }
+    return found;
+}
+
+bool TAssistManager::CaretObject(TAssistTarget& t, TAssistData& ad) {
+    TEditManager* em = t.EditMng();
+    if (!em || !em->ec) return false;
+    TEditPos at;
+    TEditToken token;
+    if (em->ec->GetCurSel(&at) < 0 || !WordAt(*em->ec, at, token)) return false;
+    if (!DbConnect(&t, true, true, false)) return false;
+    trm = &t;
+    bool isParam = false;
+    return ResolveToken(&t, token, false, ad, isParam) && (ad.pobj[3] || ad.pobj[2] || ad.pobj[1]);
+}
+
 int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint) {
     TEditManager* em = t ? t->EditMng() : nullptr;
     if (!em || !em->ec) return 0;
@@ -275,44 +332,8 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
     }
     if ((hint || isTbl == -1) && !DbConnect(t, true, true, false)) return 0;
     TAssistData ad;
-    ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
-    ad.trm = t;
-    cache->tmpCnt = 0;
-    const TEditPos end{token.pos.ePos, token.pos.sLine, token.pos.ePos, token.pos.sLine};
-    ad.ctxType = GetContext(ad, &end);
-    bool found = false;
-    if (ad.ctxType != ctxFrom && ad.ctxType != ctxJoin) found = CheckColumn(ad, &end, hint || isTbl == 0);
-    if (!found) {
-        TAssistData plain = ad;
-        plain.ctxType = ctxNone;
-        found = CheckTokens(plain, false, false, &end) && (plain.pobj[3] || plain.pobj[2]);
-        if (found) ad = plain;
-    }
-    if (!found && ec.GetChar(token.pos.ePos) == L'.') {
-        // A schema named before a point.
-        TAssistData sch = ad;
-        for (int l = 1; l <= 4; ++l) sch.pobj[l] = nullptr;
-        sch.qType = qtDatabases;
-        if (CacheGetData(sch) > 1) {
-            sch.qType = qtSchemas;
-            const int arr = CacheGetData(sch);
-            PCacheObject s = arr > 1 ? cache->FindObjIn(arr, name, ObjBit(otSchema)) : nullptr;
-            if (s && s->OType() == otSchema) {
-                ad = sch;
-                ad.pobj[2] = s;
-                found = true;
-            }
-        }
-    }
-    // An argument of the routine call the name stands in: its hint, and the routine's DDL.
     bool isParam = false;
-    if (!found || !ad.pobj[3]) {
-        TAssistData param;
-        if (CheckProcParam(t, token, param)) {
-            ad = param;
-            found = isParam = true;
-        }
-    }
+    const bool found = ResolveToken(t, token, hint || isTbl == 0, ad, isParam);
     if (hint) return found && PrepareHint(ad, *hint, name) ? 1 : 0;
     if (isTbl == -1) {
         if (!found) return 0;

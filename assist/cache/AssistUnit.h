@@ -52,6 +52,7 @@ std::wstring ExportObjectName(const TAssistData& ad);
 // projectFile, when not empty, is a project the window loads and runs (a custom command's).
 struct TObjectToolRequest {
     std::wstring objName, projectFile;
+    TAssistData* request = nullptr; // the request of the object, when the command has one
 };
 using TObjectToolOpener = bool (*)(TAssistManager& am, const TObjectToolRequest& request);
 void SetObjectToolOpener(int cmd, TObjectToolOpener open);
@@ -242,6 +243,9 @@ public:
     // sequence 8, other object 6, +16 a column, +32 an argument, +64 through a synonym; schema 3,
     // database 1); with a hint: fills it, 1 when there is one to show; 0: the Ctrl+click action.
     int ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint);
+    // The catalogue's object (else schema or database) named by the word at the caret, resolved
+    // as ShowDDL resolves it; false when there is no word or the catalogue does not know it.
+    bool CaretObject(TAssistTarget& t, TAssistData& ad);
     // Ctrl+hover: underlines the name under the mouse and shows its hint; a Ctrl+click runs its
     // action (ShowDDL with 0). True only when a click ran it.
     bool HotTrack(TAssistTarget* t);
@@ -393,6 +397,9 @@ public:
     std::function<std::wstring(TAssistData&)> copyGrants;
 
 private:
+    // The request of a word of t's editor (ShowDDL's resolution); columns: a column of a FROM
+    // table counts too. isParam: the word is an argument of the routine call it stands in.
+    bool ResolveToken(TAssistTarget* t, const TEditToken& token, bool columns, TAssistData& ad, bool& isParam);
     // PostgreSQL: the column aliases written after a table's alias, as rows; else arr itself.
     int PgColumnAliases(int arr);
     int forcedCtx0_ = 0;       // a cache refresh's reopened list: its first context + 1

@@ -112,7 +112,6 @@ const TCmdRow kRows[] = {
     {cmdAddColumn, cmdDropColumn, kOwner, 0, StateRefactor, CtxProbedTable, RunCtxCommand},
     {cmdAddParameter, cmdDropParameter, kOwner, 0, StateNotRedshift, CtxProbedRoutine, RunCtxCommand},
     {cmdDropObject, cmdDropObject, kOwner, 0, StateRefactor, CtxNamedObject, RunCtxCommand},
-    {cmdScsGetLatest, cmdScsHistory, kOwner, 0, StateAssist, nullptr, RunCtxCommand},
     {cmdScriptDdl, cmdScriptDdl, kOwner, 0, StateCatalogue, nullptr, RunCtxCommand},
     {cmdCodeGenerator, cmdCodeGenerator, kOwner, prPointerArg, StateCodeGenerator, nullptr, RunCommandWithArg},
     {cmdImportExcel, cmdImportXml, kOwner, 0, StateAssist, nullptr, RunCommand},

@@ -5,6 +5,7 @@
 #include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetCmds.h"
 #include "exec/worker/ExecCmds.h"
+#include "scs/ScsCommand.h"
 #ifdef _WIN32
 #include "attach/win/TargetManager.h"
 #include "engine/Modules.h"
@@ -22,8 +23,9 @@ struct TModulesStarted : ::testing::Environment {
         SetTargetCompletion(nullptr);
 #else
         static const TModule execRows{.name = L"execution", .rows = ExecRows()};
+        static const TModule scsRows{.name = L"source control", .rows = ScsRows()};
         static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,
-                                                       &execRows, &PendingCommandsModule};
+                                                       &execRows,          &scsRows,          &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }

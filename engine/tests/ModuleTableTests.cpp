@@ -131,7 +131,7 @@ TEST(ModuleTable, WhatIsNotAvailableIsNamedOncePerCommand) {
         {60999, 60999, cm},
         {61000, 61000, L"scheduled tasks"},
         {61004, 61008, cm},
-        {61015, 61019, cm},
+        {61015, 61029, cm},
         {61035, 61035, cm},
         {61036, 61036, L"SQL history pane"},
         {61037, 61037, cm},

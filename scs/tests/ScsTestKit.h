@@ -190,6 +190,12 @@ public:
         dbCommit = std::move(files);
         ++dbCommitShown;
     }
+    void OpenFile(TAssistManager*, const std::wstring& file, const std::wstring&) override { Keep(opened, file); }
+    void ShowSCSSchedule(const IDBItemList& items) override {
+        std::lock_guard<std::mutex> g(lock);
+        scheduled.clear();
+        for (int i = 0; i < items->GetCount(); ++i) scheduled.push_back(items->GetItem(i)->Path());
+    }
     std::wstring PickP4Client(const std::vector<Tp4ClientInfo>& clients) override {
         std::lock_guard<std::mutex> g(lock);
         picked = clients;
@@ -201,7 +207,7 @@ public:
     }
     std::mutex lock;
     std::vector<int> answers;
-    std::vector<std::wstring> asked, infos, warnings, errors;
+    std::vector<std::wstring> asked, infos, warnings, errors, opened, scheduled;
     std::unique_ptr<TSCSHistoryItems> history;
     TSCSCompareKind compareKind = ckDB_WS;
     std::vector<TSCSCompareItem> rows;

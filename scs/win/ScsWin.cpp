@@ -14,7 +14,10 @@
 #include "foundation/TextCodec.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/MyRegistry.h"
+#include "foundation/win/LogUnitWin.h"
+#include "module/CmdHost.h"
 #include "module/TextCompare.h"
+#include "scs/ScsCommand.h"
 #include "scs/ScsPlatform.h"
 #include "scs/ScsUi.h"
 #include "scs/win/FileDiffForm.h"
@@ -225,6 +228,11 @@ void MakeSyncWindow() {
 // compare tools start through the shell.
 class TScsWinUi final : public IScsUi {
 public:
+    // In the editor of the last source-control command, else with the file's own program.
+    void OpenFile(TAssistManager*, const std::wstring& file, const std::wstring& dbName) override {
+        if (TCmdHost* h = CmdHostOf(ScsCommandWindow()); h && h->OpenDocument({.path = file, .db = dbName})) return;
+        ShellExec(nullptr, file, L"");
+    }
     void ShowFileDiff(const std::wstring& leftFile, const std::wstring& rightFile, const std::wstring& ltitle,
                       const std::wstring& rtitle, const std::wstring* leftText) override {
         ShowRepFileDiff(leftFile, rightFile, ltitle, rtitle, leftText);

@@ -1,0 +1,92 @@
+#include "scs/ScsConnect.h"
+
+#include <algorithm>
+
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/TargetPref.h"
+#include "scs/ScsUtils.h"
+
+namespace qv {
+
+TScsConnectFields ScsFieldsOf(const TSCSProjectPref& p) {
+    return {.project = p.Caption(),
+            .url = p.URL,
+            .prjRoot = p.rootPath,
+            .login = p.login,
+            .password = p.password,
+            .workspace = p.wspDir,
+            .engine = p.engine,
+            .prjOnly = p.onlyPrj};
+}
+
+bool ScsConnectEnabled(const TScsConnectFields& f) {
+    return !TrimStr(f.url).empty() || f.engine == scsGIT || f.engine == scsP4;
+}
+
+const wchar_t* ScsUrlLabel(TSCSEngineType e) { return e == scsP4 ? L"Depot URL:" : L"Repository URL:"; }
+const wchar_t* ScsPasswordLabel(TSCSEngineType e) { return e == scsGIT ? L"E-Mail:" : L"Password:"; }
+
+void ScsSuggestions(const TSCSPrefs& prefs, TSCSEngineType e, std::vector<std::wstring>& urls,
+                    std::vector<std::wstring>& workspaces) {
+    const auto addUnique = [](std::vector<std::wstring>& to, const std::wstring& s) {
+        if (!s.empty() && std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
+    };
+    for (int i = 0; i < prefs.Count(); ++i)
+        if (const auto* p = dynamic_cast<const TSCSProjectPref*>(prefs.Kid(i)); p && p->engine == e) {
+            addUnique(urls, p->URL);
+            addUnique(workspaces, p->wspDir);
+        }
+}
+
+TSCSProjectPref* ScsApplyConnect(TSCSPrefs& prefs, const TScsConnectFields& f, TTargetPref* trm, bool& changed) {
+    std::wstring name = f.project;
+    if (name.empty()) name = f.url + (f.prjRoot.empty() ? L"" : L"/" + f.prjRoot);
+    TSCSProjectPref* p = nullptr;
+    for (int i = 0; i < prefs.Count() && !p; ++i)
+        if (auto* k = dynamic_cast<TSCSProjectPref*>(prefs.Kid(i)); k && EqualIdentText(k->Caption(), name)) p = k;
+    if (p) {
+        changed = p->URL != f.url || p->rootPath != f.prjRoot || p->login != f.login || p->password != f.password ||
+                  !EqualIdentText(p->wspDir, f.workspace) || p->engine != f.engine || (trm && trm->lastSCSPrj != p);
+    } else {
+        p = static_cast<TSCSProjectPref*>(prefs.AddKid());
+        p->FCaption = name;
+        changed = true;
+    }
+    p->URL = f.url;
+    p->rootPath = f.prjRoot;
+    p->login = f.login;
+    p->password = f.password;
+    p->wspDir = f.workspace;
+    p->engine = f.engine;
+    p->onlyPrj = f.prjOnly;
+    if (trm) trm->lastSCSPrj = p;
+    return p;
+}
+
+bool ScsWorkspaceUsable(const std::wstring& dir) {
+    const std::wstring d = ExcludeTrailingSlash(TrimStr(dir));
+    if (d.empty()) return false;
+    if (IsDir(d)) return true;
+    const std::wstring parent = ExtractFileDir(d);
+    return !parent.empty() && parent != d && IsDir(parent) && ForceDirs(d) && IsDir(d);
+}
+
+bool SaveSCSProjects(TPrefsRoot& root, TTargetPref* trm) {
+    if (!root.scsPrj) return false;
+    std::unique_ptr<TPrefRoot> copy = root.LoadNew();
+    auto* fresh = dynamic_cast<TPrefsRoot*>(copy.get());
+    if (!fresh || !fresh->scsPrj) return false;
+    while (fresh->scsPrj->Count() > 0) fresh->scsPrj->DelKid(fresh->scsPrj->Kid(0));
+    for (int i = 0; i < root.scsPrj->Count(); ++i) fresh->scsPrj->AddClone(root.scsPrj->Kid(i));
+    if (trm && fresh->targets)
+        if (auto* t = dynamic_cast<TTargetPref*>(fresh->targets->FindKid(trm->Caption())))
+            t->lastSCSPrj = trm->lastSCSPrj
+                                ? dynamic_cast<TSCSProjectPref*>(fresh->scsPrj->FindKid(trm->lastSCSPrj->Caption()))
+                                : nullptr;
+    return fresh->SaveChange();
+}
+
+} // namespace qv

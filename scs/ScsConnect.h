@@ -1,0 +1,53 @@
+// What the repository connection dialog decides, apart from its window: which project setting
+// "Connect" uses or adds and whether it changed, when "Connect" is enabled, the labels of an
+// engine, the URLs and workspaces earlier projects suggest, the check of a workspace folder, and
+// the partial save of the source-control settings.
+//
+// A setting counts as changed unless every field equals it exactly; only the workspace folder,
+// a Windows path, is compared ignoring case. So a corrected password or a case-sensitive URL or
+// project path is written to the options file.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "foundation/prefs/ToolPrefs.h"
+
+namespace qv {
+
+class TPrefsRoot;
+class TTargetPref;
+
+struct TScsConnectFields {
+    std::wstring project, url, prjRoot, login, password, workspace;
+    TSCSEngineType engine = scsSVN;
+    bool prjOnly = false;
+};
+
+// The fields of a setting.
+TScsConnectFields ScsFieldsOf(const TSCSProjectPref& p);
+// "Connect" is enabled: a URL that is not blank, or an engine that needs none (Git, Perforce).
+bool ScsConnectEnabled(const TScsConnectFields& f);
+// "Repository URL:" ("Depot URL:" for Perforce); "Password:" ("E-Mail:" for Git, shown in clear).
+const wchar_t* ScsUrlLabel(TSCSEngineType e);
+const wchar_t* ScsPasswordLabel(TSCSEngineType e);
+inline bool ScsPasswordMasked(TSCSEngineType e) { return e != scsGIT; }
+// The URLs and the workspace folders of the settings of engine e, in their order, each once,
+// none empty.
+void ScsSuggestions(const TSCSPrefs& prefs, TSCSEngineType e, std::vector<std::wstring>& urls,
+                    std::vector<std::wstring>& workspaces);
+
+// "Connect": the setting named by the project name (the URL, and "/" and the project path
+// when there is one, for an empty name), found ignoring case or added, given the fields; changed
+// tells whether it differs from what it was (a new one always does). With trm, the target's last
+// project becomes it (another last project counts as a change).
+TSCSProjectPref* ScsApplyConnect(TSCSPrefs& prefs, const TScsConnectFields& fields, TTargetPref* trm, bool& changed);
+// The workspace folder exists or can be made (one level); made when missing.
+bool ScsWorkspaceUsable(const std::wstring& dir);
+constexpr const wchar_t* kScsBadWorkspace =
+    L"A valid Workspace Path parameter is required. Please enter valid path and then try again.";
+
+// Writes root's source-control settings (and trm's last project) to the options file and
+// nothing else: a fresh copy of the file takes them and is saved.
+bool SaveSCSProjects(TPrefsRoot& root, TTargetPref* trm);
+
+} // namespace qv

@@ -1,0 +1,106 @@
+// The repository connection dialog under Wine: filled from the preselected project, relabelled
+// and unmasked for Git, "Connect" only with what the engine needs, and the chosen setting handed
+// back and saved; its picture is saved and sampled.
+#include <windows.h>
+
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/TargetPref.h"
+#include "scs/tests/ScsTestKit.h"
+#include "scs/win/ScsConnectForm.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+using namespace scstest;
+
+TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
+    TTempDir dir;
+    const std::wstring file = dir.Sub(L"options.xml");
+    TPrefsRoot root(file);
+    ASSERT_TRUE(root.Save());
+    auto* svn = static_cast<TSCSProjectPref*>(root.scsPrj->AddKid());
+    svn->FCaption = L"Sales database";
+    svn->URL = L"svn://127.0.0.1/sales";
+    svn->rootPath = L"trunk/db";
+    svn->login = L"ann";
+    svn->password = L"secret";
+    svn->wspDir = dir.Sub(L"ws");
+    auto* git = static_cast<TSCSProjectPref*>(root.scsPrj->AddKid());
+    git->FCaption = L"Reports";
+    git->engine = scsGIT;
+    git->URL = L"https://git.example/reports.git";
+    git->wspDir = dir.Sub(L"git");
+    TTargetPref trm(nullptr);
+    trm.FCaption = L"testhost";
+    trm.lastSCSPrj = git;
+
+    TSCSProjectPref* pref = svn;
+    bool ok = false;
+    std::wstring url, pwLabel, gitLabel, urlList;
+    wchar_t maskSvn = 0, maskGit = L'x';
+    bool connectBlank = true, connectGitBlank = false;
+    COLORREF face = 0, edit = 0;
+    const int shot = ModalShot(
+        L"scs_connect.png",
+        [] {
+            TfmSCSConnect* f = OpenScsConnectDialog();
+            return f ? f->Handle() : HWND(nullptr);
+        },
+        [&](HWND w) {
+            TfmSCSConnect* f = OpenScsConnectDialog();
+            url = f->edURL->GetText();
+            pwLabel = f->lbPassword->Caption();
+            maskSvn = wchar_t(::SendMessageW(f->edPassword->Handle(), EM_GETPASSWORDCHAR, 0, 0));
+            for (int i = 0; i < f->edURL->Items()->Count(); ++i) urlList += f->edURL->Items()->Get(i) + L";";
+            // The dialog's face and the inside of an edit field, as the user sees them.
+            RECT r;
+            ::GetWindowRect(f->edLogin->Handle(), &r);
+            POINT p{r.left + 6, r.top + 6};
+            ::ScreenToClient(w, &p);
+            edit = ScreenPixel(w, p.x, p.y);
+            face = ScreenPixel(w, 4, 300);
+        },
+        [&](HWND) {
+            TfmSCSConnect* f = OpenScsConnectDialog();
+            // Git needs no URL and shows the e-mail in clear; Subversion needs one.
+            f->cbEngine->SetItemIndex(scsGIT);
+            f->cbEngineChange();
+            gitLabel = f->lbPassword->Caption();
+            maskGit = wchar_t(::SendMessageW(f->edPassword->Handle(), EM_GETPASSWORDCHAR, 0, 0));
+            f->edURL->SetText(L" ");
+            f->UpdateConnectButton();
+            connectGitBlank = f->btnOk->Enabled();
+            f->cbEngine->SetItemIndex(scsSVN);
+            f->cbEngineChange();
+            f->UpdateConnectButton();
+            connectBlank = f->btnOk->Enabled();
+            f->edURL->SetText(L"svn://127.0.0.1/Sales");
+            f->UpdateConnectButton();
+            ::PostMessageW(f->btnOk->Handle(), BM_CLICK, 0, 0);
+        },
+        [&] { ok = ShowSCSConnect(root, &trm, pref); });
+    EXPECT_EQ(shot, 0);
+    EXPECT_EQ(url, L"svn://127.0.0.1/sales");
+    EXPECT_EQ(urlList, L"svn://127.0.0.1/sales;");
+    EXPECT_EQ(pwLabel, L"Password:");
+    EXPECT_EQ(maskSvn, L'\u2022');
+    EXPECT_EQ(gitLabel, L"E-Mail:");
+    EXPECT_EQ(maskGit, 0);
+    EXPECT_TRUE(connectGitBlank);
+    EXPECT_FALSE(connectBlank);
+    EXPECT_EQ(edit, RGB(255, 255, 255));
+    EXPECT_NE(face, edit);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(pref, svn);
+    EXPECT_EQ(svn->URL, L"svn://127.0.0.1/Sales");
+    EXPECT_EQ(trm.lastSCSPrj, svn);
+    EXPECT_TRUE(IsDir(dir.Sub(L"ws")));
+    // The corrected URL (its case only) reached the options file.
+    TPrefsRoot back(file);
+    ASSERT_TRUE(back.Load());
+    auto* saved = dynamic_cast<TSCSProjectPref*>(back.scsPrj->FindKid(L"Sales database"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->URL, L"svn://127.0.0.1/Sales");
+}
+
+} // namespace qv

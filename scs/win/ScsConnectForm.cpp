@@ -1,0 +1,261 @@
+#include "scs/win/ScsConnectForm.h"
+
+#include "foundation/Errors.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/TargetPref.h"
+#include "foundation/win/MyShellApi.h"
+#include "scs/ScsConnect.h"
+#include "scs/ScsProject.h"
+#include "scs/ScsUi.h"
+
+namespace qv {
+
+namespace {
+
+TfmSCSConnect* gForm = nullptr;
+
+const wchar_t* const kEngines[] = {L"Subversion", L"Team Foundation Server", L"Git", L"Perforce"};
+
+TSCSEngineType EngineOf(const TComboBox& cb) {
+    const int i = cb.ItemIndex();
+    return i >= 0 && i <= scsP4 ? TSCSEngineType(i) : scsSVN;
+}
+
+// The repository URL Subversion gives for a working copy ("" when it is none or svn is missing).
+std::wstring WorkingCopyUrl(const TSCSPrefs& prefs, const std::wstring& folder) {
+    try {
+        TScsCmd cmd;
+        cmd.args = {FindSCSTool(scsSVN, prefs), L"info", L"--non-interactive"};
+        int code = 0;
+        const std::wstring out = ExecSCSTool(cmd, code, 3000, folder, 1);
+        if (code != 0) return L"";
+        const size_t at = out.find(L"URL: ");
+        if (at == std::wstring::npos) return L"";
+        const size_t end = out.find_first_of(L"\r\n", at);
+        return TrimStr(out.substr(at + 5, end == std::wstring::npos ? std::wstring::npos : end - at - 5));
+    } catch (const std::exception& e) {
+        Trace(L"Workspace check: " + ExceptionText(e), 1);
+        return L"";
+    }
+}
+
+} // namespace
+
+QV_IMPLEMENT_CLASS(TfmSCSConnect);
+void TfmSCSConnect::DefineProps(TClassBuilder<TfmSCSConnect>&) {}
+
+TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"fmSCSConnect");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetClientWidth(470);
+    SetClientHeight(356);
+    const int lx = 12, cx = 112, cw = 346;
+    auto label = [&](const wchar_t* name, int y, const wchar_t* text) {
+        return NewControl<TLabel>(this, this, name, lx, y + 3, 96, 15, text);
+    };
+    lbProject = label(L"lbProject", 12, L"Project Name:");
+    cbProject = NewControl<TComboBox>(this, this, L"cbProject", cx, 12, cw, 23);
+    lbEngine = label(L"lbEngine", 42, L"System Type:");
+    cbEngine = NewControl<TComboBox>(this, this, L"cbEngine", cx, 42, cw, 23);
+    cbEngine->SetStyle(csDropDownList);
+    for (const wchar_t* e : kEngines) cbEngine->Items()->Add(e);
+    lblURL = label(L"lblURL", 72, L"Repository URL:");
+    edURL = NewControl<TComboBox>(this, this, L"edURL", cx, 72, cw, 23);
+    lbLogin = label(L"lbLogin", 102, L"User Name:");
+    edLogin = NewControl<TEdit>(this, this, L"edLogin", cx, 102, cw, 23);
+    lbPassword = label(L"lbPassword", 132, L"Password:");
+    edPassword = NewControl<TEdit>(this, this, L"edPassword", cx, 132, cw, 23);
+    edPassword->FPasswordChar = L'\u2022';
+    lbWorkSpace = label(L"lbWorkSpace", 162, L"Workspace:");
+    edWorkSpace = NewControl<TComboBox>(this, this, L"edWorkSpace", cx, 162, cw - 30, 23);
+    btnBrowseWsp = NewControl<TButton>(this, this, L"btnBrowseWsp", cx + cw - 26, 162, 26, 23, L"...");
+    btnBrowseWsp->SetHint(L"Browse files");
+    lbWsNote = NewControl<TLabel>(this, this, L"lbWsNote", cx, 188, cw, 15,
+                                  L"Enter local workspace root path, for example, C:\\Workspace");
+    lbWsNote->FAutoSize = false;
+    lbPrjRoot = label(L"lbPrjRoot", 212, L"Project Path:");
+    edPrjRoot = NewControl<TEdit>(this, this, L"edPrjRoot", cx, 212, cw, 23);
+    lbPrjNote =
+        NewControl<TLabel>(this, this, L"lbPrjNote", cx, 238, cw, 30,
+                           L"Enter project path relative to the repository root, for example, Project-1/DatabaseCode");
+    lbPrjNote->FAutoSize = false;
+    lbPrjNote->FWordWrap = true;
+    lbPrjNote->SetBounds(cx, 238, cw, 30);
+    chbPrjOnly = NewControl<TCheckBox>(this, this, L"chbPrjOnly", cx, 274, cw, 20,
+                                       L"Limit Repository View to Project Path Only");
+    btnOk = NewControl<TButton>(this, this, L"btnOk", 302, 318, 75, 25, L"Connect");
+    btnOk->SetDefault(true);
+    btnCancel = NewControl<TButton>(this, this, L"btnCancel", 383, 318, 75, 25, L"Cancel");
+    btnCancel->FCancel = true;
+    btnCancel->FModalResult = mrCancel;
+
+    cbProject->OnChange = [this](TObject*) { cbProjectChange(); };
+    cbProject->OnSelect = [this](TObject*) { cbProjectChange(); };
+    cbEngine->OnSelect = [this](TObject*) {
+        cbEngineChange();
+        UpdateConnectButton();
+    };
+    edURL->OnChange = [this](TObject*) { UpdateConnectButton(); };
+    edURL->OnSelect = [this](TObject*) { UpdateConnectButton(); };
+    edWorkSpace->OnExit = [this](TObject*) { CheckLastWSorURL(); };
+    edWorkSpace->OnSelect = [this](TObject*) { CheckLastWSorURL(); };
+    btnBrowseWsp->OnClick = [this](TObject*) {
+        std::wstring folder = edWorkSpace->GetText();
+        if (BrowseForFolder(Handle(), L"Select Workspace Directory:", folder)) edWorkSpace->SetText(folder);
+    };
+    btnOk->OnClick = [this](TObject*) {
+        if (Connect()) SetModalResult(mrOk);
+    };
+    OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };
+    InitForm(nullptr, L"Source Code Repository Connection", 0);
+}
+
+TfmSCSConnect::~TfmSCSConnect() {
+    if (gForm == this) gForm = nullptr;
+}
+
+void TfmSCSConnect::Init(TPrefsRoot& r, TTargetPref* t, TSCSProjectPref* pref) {
+    root = &r;
+    trm = t;
+    Handle(); // the controls' windows first: the texts set below go into them
+
+    TSCSPrefs* prefs = root->scsPrj.get();
+    int sel = -1, last = -1;
+    for (int i = 0; prefs && i < prefs->Count(); ++i) {
+        cbProject->Items()->Add(prefs->Kid(i)->Caption());
+        if (prefs->Kid(i) == pref) sel = i;
+        if (trm && prefs->Kid(i) == trm->lastSCSPrj) last = i;
+    }
+    if (sel < 0) sel = last;
+    if (sel < 0 && prefs && prefs->Count() > 0) sel = 0;
+    if (sel < 0) {
+        cbProject->SetText(L"New SCS Project");
+        cbEngine->SetItemIndex(scsSVN);
+    } else {
+        cbProject->SetItemIndex(sel);
+        cbProject->SetText(prefs->Kid(sel)->Caption());
+        cbProjectChange();
+    }
+    UpdateConnectButton();
+}
+
+void TfmSCSConnect::cbProjectChange() {
+    TSCSPrefs* prefs = root ? root->scsPrj.get() : nullptr;
+    const std::wstring name = cbProject->GetText();
+    for (int i = 0; prefs && i < prefs->Count(); ++i) {
+        auto* p = dynamic_cast<TSCSProjectPref*>(prefs->Kid(i));
+        if (!p || !EqualIdentText(p->Caption(), name)) continue;
+        cbEngine->SetItemIndex(p->engine);
+        cbEngineChange();
+        edURL->SetText(p->URL);
+        edPrjRoot->SetText(p->rootPath);
+        edLogin->SetText(p->login);
+        edPassword->SetText(p->password);
+        edWorkSpace->SetText(p->wspDir);
+        chbPrjOnly->SetChecked(p->onlyPrj);
+        break;
+    }
+    UpdateConnectButton();
+}
+
+void TfmSCSConnect::cbEngineChange() {
+    lastWS.clear();
+    const TSCSEngineType e = EngineOf(*cbEngine);
+    lbPassword->SetCaption(ScsPasswordLabel(e));
+    edPassword->FPasswordChar = ScsPasswordMasked(e) ? L'\u2022' : 0;
+    if (edPassword->HandleAllocated()) {
+        ::SendMessageW(edPassword->Handle(), EM_SETPASSWORDCHAR, edPassword->FPasswordChar, 0);
+        ::InvalidateRect(edPassword->Handle(), nullptr, TRUE);
+    }
+    lblURL->SetCaption(ScsUrlLabel(e));
+    // The URLs and workspaces of the earlier projects of this engine; the texts typed stay.
+    const std::wstring url = edURL->GetText(), ws = edWorkSpace->GetText();
+    edURL->Items()->Clear();
+    edWorkSpace->Items()->Clear();
+    std::vector<std::wstring> urls, wss;
+    if (root && root->scsPrj) ScsSuggestions(*root->scsPrj, e, urls, wss);
+    for (const std::wstring& u : urls) edURL->Items()->Add(u);
+    for (const std::wstring& w : wss) edWorkSpace->Items()->Add(w);
+    edURL->SetText(url);
+    edWorkSpace->SetText(ws);
+}
+
+void TfmSCSConnect::UpdateConnectButton() {
+    TScsConnectFields f;
+    f.url = edURL->GetText();
+    f.engine = EngineOf(*cbEngine);
+    btnOk->SetEnabled(ScsConnectEnabled(f));
+}
+
+void TfmSCSConnect::CheckLastWSorURL() {
+    if (EngineOf(*cbEngine) != scsSVN || !root || !root->scsPrj) return;
+    const std::wstring ws = TrimStr(edWorkSpace->GetText());
+    if (ws.empty() || EqualIdentText(ws, lastWS) || !IsDir(ws)) return;
+    lastWS = ws;
+    const std::wstring url = WorkingCopyUrl(*root->scsPrj, ws);
+    if (url.empty() || url == TrimStr(edURL->GetText())) return;
+    if (ScsUi().Ask(L"Selected workspace " + lastWS + L" is associated with the repository URL " + url + L".\r\n" +
+                        L"Do you want to use this URL?",
+                    L"Information", scsmb::YesNo) == scsmb::IdYes) {
+        edURL->SetText(url);
+        UpdateConnectButton();
+    }
+}
+
+bool TfmSCSConnect::Connect() {
+    if (!root || !root->scsPrj) return false;
+    TScsConnectFields f;
+    f.project = TrimStr(cbProject->GetText());
+    f.url = edURL->GetText();
+    f.prjRoot = edPrjRoot->GetText();
+    f.login = edLogin->GetText();
+    f.password = edPassword->GetText();
+    f.workspace = edWorkSpace->GetText();
+    f.engine = EngineOf(*cbEngine);
+    f.prjOnly = chbPrjOnly->Checked();
+    bool changed = false;
+    chosen = ScsApplyConnect(*root->scsPrj, f, trm, changed);
+    if (changed && !SaveSCSProjects(*root, trm)) Trace(L"The source-control settings were not saved", 1);
+    if (!ScsWorkspaceUsable(f.workspace)) {
+        ShowError(kScsBadWorkspace);
+        return false;
+    }
+    return true;
+}
+
+TfmSCSConnect* OpenScsConnectDialog() { return gForm; }
+
+bool ShowSCSConnect(TPrefsRoot& root, TTargetPref* trm, TSCSProjectPref*& pref) {
+    if (gForm) return false;
+    auto* form = new TfmSCSConnect(nullptr);
+    gForm = form;
+    form->Init(root, trm, pref);
+    const int r = form->ShowModal();
+    const bool ok = r == mrOk && form->chosen;
+    if (ok) pref = form->chosen;
+    gForm = nullptr;
+    return ok;
+}
+
+bool SelectSCSProject(TAssistManager* am, TPrefsRoot& root, TTargetPref* trm) {
+    TSCSProject* cur = SCSProject.load();
+    TSCSProjectPref* pref = cur ? cur->pref : nullptr;
+    if (!ShowSCSConnect(root, trm, pref) || !pref) return false;
+    FreeSCSProject();
+    try {
+        new TSCSProject(am, pref); // becomes SCSProject; the project frees itself with FreeSCSProject
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ShowError(ExceptionText(e));
+        return false;
+    }
+    return SCSProject.load() != nullptr;
+}
+
+} // namespace qv

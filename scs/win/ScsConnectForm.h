@@ -1,0 +1,66 @@
+// "Source Code Repository Connection": the user picks or defines the source-control project (a
+// named setting with its engine, repository URL, project path, login, password or Git e-mail,
+// workspace folder and the project-only view) before the project opens. The decisions are
+// scs/ScsConnect's; here are the window, the suggestions of earlier projects and of the working
+// copy a Subversion workspace folder already is, and SelectSCSProject, which opens the project
+// the dialog chose.
+#pragma once
+#include <string>
+
+#include "ui/win/BaseForm.h"
+
+namespace qv {
+
+class TAssistManager;
+class TPrefsRoot;
+class TSCSProjectPref;
+class TTargetPref;
+
+class TfmSCSConnect : public TBaseForm {
+    QV_CLASS(TfmSCSConnect, TBaseForm)
+public:
+    explicit TfmSCSConnect(TComponent* owner);
+    ~TfmSCSConnect() override;
+
+    TLabel *lbProject, *lbEngine, *lblURL, *lbLogin, *lbPassword, *lbWorkSpace, *lbWsNote, *lbPrjRoot, *lbPrjNote;
+    TComboBox* cbProject;
+    TComboBox* cbEngine;
+    TComboBox* edURL;
+    TEdit* edLogin;
+    TEdit* edPassword;
+    TComboBox* edWorkSpace;
+    TButton* btnBrowseWsp;
+    TEdit* edPrjRoot;
+    TCheckBox* chbPrjOnly;
+    TButton* btnOk;
+    TButton* btnCancel;
+
+    // Fills the project list from root's settings, pref (else trm's last project, else the
+    // first) selected.
+    void Init(TPrefsRoot& root, TTargetPref* trm, TSCSProjectPref* pref);
+    void cbProjectChange();
+    void cbEngineChange();
+    void UpdateConnectButton();
+    // The repository URL of a Subversion workspace folder, offered once per folder.
+    void CheckLastWSorURL();
+    // "Connect": false (the dialog stays) when the workspace folder cannot be used.
+    bool Connect();
+    TSCSProjectPref* chosen = nullptr;
+
+private:
+    TPrefsRoot* root = nullptr;
+    TTargetPref* trm = nullptr;
+    std::wstring lastWS;
+};
+
+// Runs the modal dialog; true on "Connect" with pref the chosen setting (pref on entry: the one
+// to preselect). False at once while one is open.
+bool ShowSCSConnect(TPrefsRoot& root, TTargetPref* trm, TSCSProjectPref*& pref);
+// The dialog while it is open (tests drive it), else nullptr.
+TfmSCSConnect* OpenScsConnectDialog();
+
+// The dialog, then the project of the chosen setting over am (the current one freed first);
+// false when cancelled or when the project could not be made (shown then; none exists).
+bool SelectSCSProject(TAssistManager* am, TPrefsRoot& root, TTargetPref* trm);
+
+} // namespace qv
