@@ -90,3 +90,16 @@ struct TDocFileInfo {
 };
 
 } // namespace qv
+
+namespace qv {
+
+// What "Compare Script Revisions" sets side by side for a document with its revisions listed:
+// the newest revision on the left and the saved file on the right, or, without the file, the two
+// newest revisions. Empty left when there is nothing to compare (right then names the one
+// revision, or is empty too when the document has no history).
+struct TRevisionPair {
+    std::wstring left, right, leftTitle, rightTitle;
+};
+TRevisionPair PickRevisionPair(const TDocFileInfo& doc);
+
+} // namespace qv
