@@ -1,3 +1,5 @@
+// The portable manager over a host in memory; several processes through fork (POSIX only).
+#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -449,3 +451,5 @@ TEST_F(DocMng, EightProcessesSavingAtOnceLoseNothing) {
 
 } // namespace
 } // namespace qv
+
+#endif // _WIN32
