@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "docmng/Revisions.h"
@@ -31,7 +32,8 @@ fs::path BuildDir() {
     return fs::path(self).parent_path().parent_path(); // build/win64/docmng/docmng_tests.exe
 }
 
-std::wstring seen;
+std::wstring seen;                  // the classes of the windows looked at, for a failure's message
+std::map<std::wstring, HWND> memos; // the memo showing each text
 BOOL CALLBACK CollectTexts(HWND w, LPARAM l) {
     wchar_t cls[32] = {};
     ::GetClassNameW(w, cls, 32);
@@ -43,6 +45,7 @@ BOOL CALLBACK CollectTexts(HWND w, LPARAM l) {
         ::SendMessageTimeoutW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000, &n);
         const std::wstring t(buf, size_t(n));
         reinterpret_cast<std::multiset<std::wstring>*>(l)->insert(t);
+        memos[t] = w;
     }
     return TRUE;
 }
@@ -59,6 +62,22 @@ BOOL CALLBACK CollectTop(HWND w, LPARAM l) {
     return TRUE;
 }
 
+BOOL CALLBACK AddTitle(HWND w, LPARAM l) {
+    auto* t = reinterpret_cast<std::pair<DWORD, std::wstring>*>(l);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    wchar_t c[64] = {}, x[128] = {};
+    ::GetClassNameW(w, c, 64);
+    ::GetWindowTextW(w, x, 128);
+    if (pid == t->first && ::IsWindowVisible(w)) t->second += std::wstring(c) + L":" + x + L"; ";
+    return TRUE;
+}
+std::wstring TopTitles(DWORD pid) {
+    std::pair<DWORD, std::wstring> t{pid, L""};
+    ::EnumWindows(&AddTitle, reinterpret_cast<LPARAM>(&t));
+    return t.second;
+}
+
 std::string ReadAll(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -66,7 +85,7 @@ std::string ReadAll(const fs::path& p) {
 
 } // namespace
 
-TEST(TabbedEditorRestore, TabsLeftByACrashComeBackWithTheirTexts) {
+TEST(TabbedEditorRestore, TabsComeBackAfterACrashWithTheirTextsAndAfterACloseOnlyNeverSavedOnes) {
     qv::InstallWin32Seams();
     const fs::path docs = fs::temp_directory_path() / ("qv_restore_" + std::to_string(::GetCurrentProcessId()));
     fs::create_directories(docs);
@@ -92,20 +111,23 @@ TEST(TabbedEditorRestore, TabsLeftByACrashComeBackWithTheirTexts) {
            << "lastbackup=\"" << qv::EncodeUtf8(modRev) << "\"/>"
            << "</app></apps>\n";
     }
-    std::multiset<std::wstring> texts;
-    {
-        TProgram p;
-        ASSERT_TRUE(p.Start(BuildDir() / "Scrivlet64.exe"));
+    // Starts the program, answers the restore question (its text into question) and waits for
+    // three memos, whose texts it returns.
+    auto restoreRun = [&](TProgram& p, std::wstring& question) {
+        std::multiset<std::wstring> texts;
+        EXPECT_TRUE(p.Start(BuildDir() / "Scrivlet64.exe"));
         HWND box = nullptr;
-        ASSERT_TRUE(qv::PumpUntil(
-            [&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Confirmation")) != nullptr; }, 60000))
-            << "the restore question after a crash";
-        const std::wstring question = qv::test::ChildTexts(box);
-        EXPECT_NE(question.find(L"abnormally terminated"), std::wstring::npos) << qv::EncodeUtf8(question);
+        if (!qv::PumpUntil([&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Confirmation")) != nullptr; },
+                           60000)) {
+            ADD_FAILURE() << "no restore question";
+            return texts;
+        }
+        question = qv::test::ChildTexts(box);
         ::PostMessageW(box, WM_COMMAND, IDYES, 0);
-        ASSERT_TRUE(qv::PumpUntil(
+        EXPECT_TRUE(qv::PumpUntil(
             [&] {
                 texts.clear();
+                memos.clear();
                 seen.clear();
                 TTexts all{p.pi.dwProcessId, &texts};
                 ::EnumWindows(&CollectTop, reinterpret_cast<LPARAM>(&all));
@@ -114,16 +136,61 @@ TEST(TabbedEditorRestore, TabsLeftByACrashComeBackWithTheirTexts) {
             30000))
             << texts.size() << qv::EncodeUtf8(seen);
         qv::PumpMessages(500);
+        return texts;
+    };
+    std::wstring question;
+    std::multiset<std::wstring> texts;
+    {
+        TProgram p;
+        texts = restoreRun(p, question);
         // A crash: the process ends without closing anything.
         ::TerminateProcess(p.pi.hProcess, 3);
         p.WaitExit(10000);
     }
+    EXPECT_NE(question.find(L"abnormally terminated"), std::wstring::npos) << qv::EncodeUtf8(question);
     EXPECT_EQ(texts, (std::multiset<std::wstring>{L"never saved text", L"saved text", L"edited, not saved"}));
     // The never-saved document took the name its new tab has, and its revision went with it.
     const std::string ix = ReadAll(index);
     EXPECT_EQ(ix.find(qv::EncodeUtf8(newDoc)), std::string::npos) << ix;
     EXPECT_TRUE(qv::ListRevisionFiles(hist, qv::RevisionPrefix(newDoc), L".sql").empty());
     EXPECT_NE(ix.find("savekind=\"1\""), std::string::npos);
+    // Once more after the crash; then a change to the modified file, and a normal close that does
+    // not save it: the next start asks the normal question and puts back only the never-saved text.
+    {
+        TProgram p;
+        texts = restoreRun(p, question);
+        ASSERT_TRUE(memos.count(L"edited, not saved"));
+        ::SendMessageW(memos[L"edited, not saved"], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"edited again"));
+        HWND main = TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr);
+        ASSERT_TRUE(main);
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        // The editor may ask about the modified file: it is not saved.
+        HWND ask = nullptr;
+        qv::PumpUntil(
+            [&] { return !p.Alive() || (ask = TopWindowOf(p.pi.dwProcessId, L"#32770", nullptr)) != nullptr; }, 30000);
+        if (ask) ::PostMessageW(ask, WM_COMMAND, IDNO, 0);
+        EXPECT_NE(p.WaitExit(30000), 999u);
+    }
+    EXPECT_NE(ReadAll(index).find("savekind=\"0\""), std::string::npos);
+    {
+        // What was typed and not saved is still there, in the file's newest revision.
+        qv::TDocFileInfo info(mod);
+        info.FindRevisions(hist);
+        std::wstring newest;
+        ASSERT_FALSE(info.revisions.empty());
+        EXPECT_TRUE(qv::ReadRevisionFile(info.revisions[0]->fileName, newest));
+        EXPECT_EQ(newest, L"edited again");
+    }
+    {
+        TProgram p;
+        texts = restoreRun(p, question);
+        ::TerminateProcess(p.pi.hProcess, 3);
+        p.WaitExit(10000);
+    }
+    EXPECT_EQ(question.find(L"abnormally"), std::wstring::npos) << qv::EncodeUtf8(question);
+    EXPECT_NE(question.find(L"Do you want to reopen previously used tabs?"), std::wstring::npos);
+    EXPECT_EQ(texts, (std::multiset<std::wstring>{L"never saved text", L"saved text", L"on disk"}));
+    qv::DeleteRevisions(hist, mod);
     if (oldIndex.empty())
         fs::remove(index);
     else
