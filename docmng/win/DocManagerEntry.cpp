@@ -16,6 +16,7 @@
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/DocumentsIntf.h"
 #include "assist/EditUnit.h"
+#include "attach/Markers.h"
 #include "edit/EditCtrl.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -106,11 +107,17 @@ public:
             s.spos = p.sPos, s.sline = p.sLine, s.epos = p.ePos, s.eline = p.eLine;
             s.topline = trm->edit->ec->GetTopLine();
         }
+        if (const TBookmarksList* bm = trm->Bookmarks(false))
+            for (const auto& item : bm->items)
+                if (item.id >= 0 && item.id <= 9) s.bookmarks.emplace_back(item.id, item.line);
         s.connInfo = trm->GetConnInfo(false, trm->preferConnName ? L"-" : L"");
         return s;
     }
-    void ApplyState(const TTabState& s, bool pos, bool, bool) override {
+    void ApplyState(const TTabState& s, bool pos, bool bookmarks, bool) override {
         if (!s.connInfo.empty()) trm->SetConnInfo(s.connInfo);
+        if (bookmarks)
+            for (const auto& [id, line] : s.bookmarks)
+                if (TBookmarksList* bm = trm->Bookmarks(true)) bm->ResetBookmark(id, line);
         if (pos && trm->edit && trm->edit->ec) {
             trm->edit->ec->ScrollTopLine(s.topline);
             TEditPos p;
