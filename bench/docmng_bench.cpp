@@ -69,13 +69,13 @@ int main() {
                      false);
         TDocumentManager m(host, opt, Env(dir, 1, L"bench"));
         // 900 documents closed earlier beside the 100 open ones.
-        m.Index().Open();
+        m.Index().OpenIndex();
         for (int d = 0; d < 900; ++d) {
-            pugi::xml_node n = m.Index().Root().append_child("document");
+            pugi::xml_node n = m.Index().RootNode().append_child("document");
             SetAttr(n, "file", L"C:\\old\\closed" + std::to_wstring(d) + L".sql");
             SetAttr(n, "opened", L"0");
         }
-        m.Index().Close();
+        m.Index().CloseIndex();
         m.Save(dsvBackup, false);
         for (int d = 0; d < 100; ++d) host.docs[size_t(d)]->tab->text = Text(d, 1, 100000);
         const double t0 = Now();

@@ -37,89 +37,90 @@ std::wstring ConnInfoWithoutSecrets(const std::wstring& connInfo) {
 }
 
 TDocIndex::TDocIndex(std::wstring fileName, std::wstring appName, std::unique_ptr<IIndexLock> lock)
-    : fileName_(std::move(fileName)), appName_(std::move(appName)), lock_(std::move(lock)) {}
+    : fileName_(std::move(fileName)), appName_(std::move(appName)), xmlMutex_(std::move(lock)) {}
 
 bool TDocIndex::Load() {
-    doc_.reset();
-    root_ = {};
+    xmlDocument_.reset();
+    rootNode_ = {};
     loaded_.clear();
     std::error_code ec;
     const bool exists = fs::exists(FsPath(fileName_), ec);
     if (exists) {
         if (!LoadFileBytes(fileName_, loaded_)) return false; // unreadable now: leave it alone
-        const pugi::xml_parse_result r = doc_.load_buffer(loaded_.data(), loaded_.size());
-        pugi::xml_node apps = doc_.document_element();
+        const pugi::xml_parse_result r = xmlDocument_.load_buffer(loaded_.data(), loaded_.size());
+        pugi::xml_node apps = xmlDocument_.document_element();
         if (r && EqualAsciiText(DecodeUtf8(apps.name()), L"apps")) {
             for (pugi::xml_node app : apps.children("app"))
                 if (EqualIdentText(Attr(app, "name"), appName_)) {
-                    root_ = app;
+                    rootNode_ = app;
                     break;
                 }
-            if (!root_) {
-                root_ = apps.append_child("app");
-                SetAttr(root_, "name", appName_);
-                SetAttr(root_, "savekind", L"1");
+            if (!rootNode_) {
+                rootNode_ = apps.append_child("app");
+                SetAttr(rootNode_, "name", appName_);
+                SetAttr(rootNode_, "savekind", L"1");
             }
             return true;
         }
         // Not an index: kept aside for whoever wants it, and a new one begun.
         fs::rename(FsPath(fileName_), FsPath(fileName_ + L".bad"), ec);
         if (ec) return false;
-        doc_.reset();
+        xmlDocument_.reset();
         loaded_.clear();
     }
-    pugi::xml_node decl = doc_.append_child(pugi::node_declaration);
+    pugi::xml_node decl = xmlDocument_.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
-    root_ = doc_.append_child("apps").append_child("app");
-    SetAttr(root_, "name", appName_);
-    SetAttr(root_, "savekind", L"1");
+    rootNode_ = xmlDocument_.append_child("apps").append_child("app");
+    SetAttr(rootNode_, "name", appName_);
+    SetAttr(rootNode_, "savekind", L"1");
     return true;
 }
 
-bool TDocIndex::Open() {
-    if (openCnt_ > 0) {
-        ++openCnt_;
+bool TDocIndex::OpenIndex() {
+    if (xmlOpenCnt_ > 0) {
+        ++xmlOpenCnt_;
         return true;
     }
-    if (!lock_ || !lock_->Acquire(5000)) return false;
+    if (!xmlMutex_ || !xmlMutex_->Acquire(5000)) return false;
     if (!Load()) {
-        doc_.reset();
-        root_ = {};
-        lock_->Release();
+        xmlDocument_.reset();
+        rootNode_ = {};
+        xmlMutex_->Release();
         return false;
     }
-    openCnt_ = 1;
+    xmlOpenCnt_ = 1;
     return true;
 }
 
-void TDocIndex::Close() {
-    if (openCnt_ <= 0 || --openCnt_ > 0) return;
+void TDocIndex::CloseIndex() {
+    if (xmlOpenCnt_ <= 0 || --xmlOpenCnt_ > 0) return;
     std::ostringstream os;
-    doc_.save(os, "  ", pugi::format_default, pugi::encoding_utf8);
+    xmlDocument_.save(os, "  ", pugi::format_default, pugi::encoding_utf8);
     const std::string text = os.str();
     lastWrote_ = text != loaded_ && WriteUserFile(fileName_, text).empty();
-    doc_.reset();
-    root_ = {};
+    xmlDocument_.reset();
+    rootNode_ = {};
     loaded_.clear();
-    lock_->Release();
+    xmlMutex_->Release();
 }
 
 pugi::xml_node TDocIndex::FindDocNode(const std::wstring& docFile) const {
     pugi::xml_node found;
-    for (pugi::xml_node d : root_.children("document"))
+    for (pugi::xml_node d : rootNode_.children("document"))
         if (EqualIdentText(Attr(d, "file"), docFile)) found = d;
     return found;
 }
 
 void TDocIndex::RemoveDocNode(const std::wstring& docFile) {
-    if (!Open()) return;
-    for (pugi::xml_node d = root_.last_child(); d;) {
+    if (!OpenIndex()) return;
+    for (pugi::xml_node d = rootNode_.last_child(); d;) {
         pugi::xml_node prev = d.previous_sibling();
-        if (std::string_view(d.name()) == "document" && EqualIdentText(Attr(d, "file"), docFile)) root_.remove_child(d);
+        if (std::string_view(d.name()) == "document" && EqualIdentText(Attr(d, "file"), docFile))
+            rootNode_.remove_child(d);
         d = prev;
     }
-    Close();
+    CloseIndex();
 }
 
 } // namespace qv

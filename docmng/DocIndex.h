@@ -1,14 +1,14 @@
 // The document index "qvDocMng.xml": one "app" element per host program (its executable's name
 // without extension) holding a "document" element per tracked document, shared by every host
-// process of the user. Access is bracketed by Open and Close, which nest within a process: the
-// outermost Open takes the cross-process lock and loads the file, the outermost Close writes it
+// process of the user. Access is bracketed by OpenIndex and CloseIndex, which nest within a process: the
+// outermost OpenIndex takes the cross-process lock and loads the file, the outermost CloseIndex writes it
 // when its text changed (through the one user-file writer: a temporary file beside it, renamed
 // over it) and releases the lock.
 //
-// Nothing is written without the lock: when it cannot be had in time Open fails and the caller
+// Nothing is written without the lock: when it cannot be had in time OpenIndex fails and the caller
 // does nothing. A lock left by a process that died while holding it is taken over (the file it
 // may have been writing is whole, old or new, by the rename). A file that cannot be read is left
-// alone and Open fails; a file that is read but is not a well-formed index is moved aside (to
+// alone and OpenIndex fails; a file that is read but is not a well-formed index is moved aside (to
 // "<name>.bad") before a new one is started, so another host's tabs are never overwritten.
 #pragma once
 #include <cstdint>
@@ -33,10 +33,10 @@ public:
     // lock: owned; none means no index access at all.
     TDocIndex(std::wstring fileName, std::wstring appName, std::unique_ptr<IIndexLock> lock);
 
-    bool Open();
-    void Close();
-    bool IsOpen() const { return openCnt_ > 0; }
-    pugi::xml_node Root() const { return root_; } // this host's "app" element while open
+    bool OpenIndex();
+    void CloseIndex();
+    bool IsOpen() const { return xmlOpenCnt_ > 0; }
+    pugi::xml_node RootNode() const { return rootNode_; } // this host's "app" element while open
     const std::wstring& FileName() const { return fileName_; }
     // True after a Close that wrote the file (for refreshing the lists that show it).
     bool LastCloseWrote() const { return lastWrote_; }
@@ -50,11 +50,11 @@ private:
     bool Load();
 
     std::wstring fileName_, appName_;
-    std::unique_ptr<IIndexLock> lock_;
-    pugi::xml_document doc_;
-    pugi::xml_node root_;
-    std::string loaded_; // the bytes read at the outermost Open
-    int openCnt_ = 0;
+    std::unique_ptr<IIndexLock> xmlMutex_; // the lock, whatever it is
+    pugi::xml_document xmlDocument_;
+    pugi::xml_node rootNode_;
+    std::string loaded_; // the bytes read at the outermost OpenIndex
+    int xmlOpenCnt_ = 0;
     bool lastWrote_ = false;
 };
 

@@ -25,9 +25,9 @@ struct TFlagScope {
 struct TIndexScope {
     TDocIndex& ix;
     bool ok;
-    explicit TIndexScope(TDocIndex& i) : ix(i), ok(i.Open()) {}
+    explicit TIndexScope(TDocIndex& i) : ix(i), ok(i.OpenIndex()) {}
     ~TIndexScope() {
-        if (ok) ix.Close();
+        if (ok) ix.CloseIndex();
     }
 };
 
@@ -37,8 +37,8 @@ bool IsDocNode(pugi::xml_node n) { return std::string_view(n.name()) == "documen
 
 } // namespace
 
-bool TDocumentManager::Restoring() { return restoring; }
-bool TDocumentManager::Opening() { return opening; }
+bool TDocumentManager::DocRestoring() { return restoring; }
+bool TDocumentManager::DocOpening() { return opening; }
 
 TDocumentManager::TDocumentManager(IDocHost& host, const TDocManagerOptions& opt, TDocManagerEnv env)
     : host_(host), opt_(opt), env_(std::move(env)), index_(env_.indexFile, env_.appName, std::move(env_.lock)) {
@@ -50,8 +50,8 @@ TDocumentManager::TDocumentManager(IDocHost& host, const TDocManagerOptions& opt
     }
     // The previous run's end is read before this run marks itself as running.
     if (TIndexScope s(index_); s.ok) {
-        prevAbnormal_ = Attr(index_.Root(), "savekind") != L"0";
-        SetAttr(index_.Root(), "savekind", L"1");
+        prevAbnormal_ = Attr(index_.RootNode(), "savekind") != L"0";
+        SetAttr(index_.RootNode(), "savekind", L"1");
     }
 }
 
@@ -63,10 +63,10 @@ bool TDocumentManager::IsManagedDoc(const std::wstring& docName) const {
 }
 
 void TDocumentManager::Save(TDocSaveKind kind, bool closing) {
-    if (host_.SingleEditor() && kind == dsvOpened && host_.Count() == 0) return;
+    if (host_.IsSingleEditor() && kind == dsvOpened && host_.Count() == 0) return;
     TIndexScope s(index_);
     if (!s.ok) return;
-    pugi::xml_node root = index_.Root();
+    pugi::xml_node root = index_.RootNode();
     const bool end = kind != dsvBackup && closing;
     SetAttr(root, "savekind", end ? L"0" : L"1");
     for (pugi::xml_node d = root.last_child(); d;) {
@@ -77,7 +77,7 @@ void TDocumentManager::Save(TDocSaveKind kind, bool closing) {
             SetAttr(d, "opened", L"0");
         d = prev;
     }
-    TDocItemPtr current = host_.SingleEditor() ? host_.Current() : nullptr;
+    TDocItemPtr current = host_.IsSingleEditor() ? host_.Current() : nullptr;
     for (int i = host_.Count(); i >= 1; --i) {
         try {
             TDocItemPtr doc = host_.Get(i);
@@ -185,7 +185,7 @@ TDocItemPtr TDocumentManager::FindDocument(IDocTab& tab) {
 
 IDocTab* TDocumentManager::FindTarget(const TDocItemPtr& doc, bool doActivate) {
     if (!doc) return nullptr;
-    if (host_.SingleEditor() && doActivate) doc->Activate();
+    if (host_.IsSingleEditor() && doActivate) doc->Activate();
     const uintptr_t h = doc->Handle();
     const std::wstring caption = h == 0 ? doc->Caption() : std::wstring();
     for (IDocTab* t : host_.Tabs())
@@ -194,7 +194,7 @@ IDocTab* TDocumentManager::FindTarget(const TDocItemPtr& doc, bool doActivate) {
 }
 
 IDocTab* TDocumentManager::FindTarget(const std::wstring& docFile) {
-    if (host_.SingleEditor()) {
+    if (host_.IsSingleEditor()) {
         TDocItemPtr d = FindDocument(docFile);
         return d ? FindTarget(d, true) : nullptr;
     }
@@ -206,7 +206,7 @@ IDocTab* TDocumentManager::FindTarget(const std::wstring& docFile) {
 pugi::xml_node TDocumentManager::AddDocNode(IDocItem& doc) {
     const std::wstring fileName = doc.FileName();
     if (!IsManagedDoc(fileName)) return {};
-    pugi::xml_node n = index_.Root().append_child("document");
+    pugi::xml_node n = index_.RootNode().append_child("document");
     SetAttr(n, "name", doc.Name());
     SetAttr(n, "file", fileName);
     SetAttr(n, "saved", doc.Saved() ? L"1" : L"0");
@@ -243,7 +243,7 @@ void TDocumentManager::TargetState(IDocTab& tab, pugi::xml_node docNode, bool bS
     }
     std::error_code ec;
     std::filesystem::create_directories(FsPath(env_.historyDir), ec);
-    if (host_.SingleEditor()) tab.lastBackup.clear();
+    if (host_.IsSingleEditor()) tab.lastBackup.clear();
     // A current revision of another document is never this one's.
     if (!tab.lastBackup.empty() && !StartsAsciiText(DocNamePart(tab.lastBackup), RevisionPrefix(tab.srcFileName)) &&
         !StartsAsciiText(DocNamePart(tab.lastBackup), LegacyRevisionPrefix(tab.srcFileName)))
@@ -358,7 +358,7 @@ void TDocumentManager::GetDocumentInfos(std::vector<std::unique_ptr<TDocFileInfo
         TIndexScope s(index_);
         if (!s.ok) return;
         bAbnormal = prevAbnormal_;
-        for (pugi::xml_node d = index_.Root().last_child(); d; d = d.previous_sibling()) {
+        for (pugi::xml_node d = index_.RootNode().last_child(); d; d = d.previous_sibling()) {
             if (!IsDocNode(d)) continue;
             const bool opened = Attr(d, "opened") == L"1";
             if (onlyOpened && !opened) continue;
@@ -484,7 +484,7 @@ void TDocumentManager::RestoreTab(TDocFileInfo& info, bool asNew) {
     }
     if (doc && applyState)
         if (IDocTab* tab = FindTarget(doc, true)) TargetState(*tab, {}, false);
-    if (!host_.SingleEditor()) host_.PumpMessages();
+    if (!host_.IsSingleEditor()) host_.PumpMessages();
 }
 
 bool TDocumentManager::RestoreOpenedTabs(bool prompt) {
@@ -493,7 +493,7 @@ bool TDocumentManager::RestoreOpenedTabs(bool prompt) {
         TIndexScope s(index_);
         if (s.ok) {
             const bool abnormal = prevAbnormal_;
-            pugi::xml_node root = index_.Root();
+            pugi::xml_node root = index_.RootNode();
             for (pugi::xml_node d = root.last_child(); d; d = d.previous_sibling()) {
                 if (!IsDocNode(d) || Attr(d, "opened") == L"0") continue;
                 const std::wstring file = Attr(d, "file");
@@ -534,7 +534,7 @@ bool TDocumentManager::RestoreOpenedTabs(bool prompt) {
                 }
                 if (doc)
                     if (IDocTab* tab = FindTarget(doc, true)) TargetState(*tab, d, false);
-                if (!host_.SingleEditor()) host_.PumpMessages();
+                if (!host_.IsSingleEditor()) host_.PumpMessages();
             }
         }
     }

@@ -81,7 +81,7 @@ public:
     virtual TDocItemPtr Get(int index) = 0; // 1-based
     virtual TDocItemPtr Open(const std::wstring& fileName) = 0;
     virtual TDocItemPtr New() = 0;
-    virtual bool SingleEditor() = 0;
+    virtual bool IsSingleEditor() = 0;
     virtual TDocItemPtr Current() = 0;        // single-editor hosts
     virtual std::vector<IDocTab*> Tabs() = 0; // the process's targets in list order
     virtual void PumpMessages() {}
@@ -112,9 +112,9 @@ struct TDocManagerEnv {
 
 enum TDocSaveKind { dsvBackup, dsvAll, dsvOpened };
 
-inline constexpr const wchar_t* kRestorePromptAbnormal =
-    L"Application had been abnormally terminated.\r\nDo you want to reopen previously used tabs and restore unsaved "
-    L"content?";
+// clang-format off
+inline constexpr const wchar_t* kRestorePromptAbnormal = L"Application had been abnormally terminated.\r\nDo you want to reopen previously used tabs and restore unsaved content?";
+// clang-format on
 inline constexpr const wchar_t* kRestorePromptNormal = L"Do you want to reopen previously used tabs?";
 
 class TDocumentManager {
@@ -127,7 +127,7 @@ public:
     IDocHost& Host() { return host_; }
     TDocIndex& Index() { return index_; }
     const TDocManagerOptions& Options() const { return opt_; }
-    const std::wstring& HistoryDir() const { return env_.historyDir; }
+    const std::wstring& GetHistoryDir() const { return env_.historyDir; }
     // Whether the previous run of this host program ended abnormally ("savekind" not "0").
     bool PreviousAbnormal() const { return prevAbnormal_; }
     // Whether the periodic save may run (after the start-up restore, or when it was skipped).
@@ -164,8 +164,8 @@ public:
     void RestoreTabs(std::vector<std::unique_ptr<TDocFileInfo>>& list);
     void RestoreTab(TDocFileInfo& info, bool asNew);
 
-    static bool Restoring();
-    static bool Opening();
+    static bool DocRestoring();
+    static bool DocOpening();
 
 private:
     void WriteRevision(IDocTab& tab, bool force);

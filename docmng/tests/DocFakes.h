@@ -114,7 +114,7 @@ struct TFakeHost : IDocHost {
         d->name = L"SQL" + std::to_wstring(newCounter);
         return d;
     }
-    bool SingleEditor() override { return false; }
+    bool IsSingleEditor() override { return false; }
     TDocItemPtr Current() override { return nullptr; }
     std::vector<IDocTab*> Tabs() override {
         std::vector<IDocTab*> v;

@@ -326,7 +326,7 @@ TEST_P(DocRestore, TabsComeBackAsTheEndAndOptionsSay) {
     EXPECT_EQ(host.docs.size(), c.tabs);
     EXPECT_EQ(questions.size(), c.questionsAsked);
     EXPECT_EQ(m.HistoryTimerEnabled(), c.timer);
-    EXPECT_FALSE(TDocumentManager::Restoring());
+    EXPECT_FALSE(TDocumentManager::DocRestoring());
     if (c.tabs != 3) return;
     std::map<std::wstring, std::shared_ptr<test::TFakeDoc>> byName;
     for (auto& d : host.docs) byName[d->name] = d;
@@ -419,7 +419,7 @@ TEST_F(DocMng, EightProcessesSavingAtOnceLoseNothing) {
                 m.Save(dsvBackup, false);
             }
             if (p == 0) { // dies holding the lock
-                m.Index().Open();
+                m.Index().OpenIndex();
                 ::raise(SIGKILL);
             }
             ::_exit(0);
@@ -434,8 +434,8 @@ TEST_F(DocMng, EightProcessesSavingAtOnceLoseNothing) {
     TDocManagerEnv e = Env(1);
     e.appName = L"probe";
     TDocumentManager m(probe, {}, std::move(e));
-    ASSERT_TRUE(m.Index().Open());
-    pugi::xml_node apps = m.Index().Root().parent();
+    ASSERT_TRUE(m.Index().OpenIndex());
+    pugi::xml_node apps = m.Index().RootNode().parent();
     int docs = 0;
     for (pugi::xml_node app : apps.children("app"))
         for (pugi::xml_node d : app.children("document")) {
@@ -445,7 +445,7 @@ TEST_F(DocMng, EightProcessesSavingAtOnceLoseNothing) {
             ASSERT_TRUE(ReadRevisionFile(hist + Attr(d, "lastbackup"), text)) << EncodeUtf8(file);
             EXPECT_EQ(text, L"text 9 of " + file);
         }
-    m.Index().Close();
+    m.Index().CloseIndex();
     EXPECT_EQ(docs, kProcs * kDocs);
 }
 

@@ -159,7 +159,7 @@ public:
         Check(docs_->NewDocument(&d), "NewDocument");
         return Wrap(d);
     }
-    bool SingleEditor() override { return single_ != nullptr; }
+    bool IsSingleEditor() override { return single_ != nullptr; }
     TDocItemPtr Current() override {
         IqvDocument* d = nullptr;
         if (single_) Check(single_->GetCurrent(&d), "GetCurrent");
@@ -257,7 +257,7 @@ TTargetPref* GoverningPref() {
 
 TDocManagerEnv WindowsDocEnv() {
     TDocManagerEnv e;
-    e.historyDir = HistoryDir();
+    e.historyDir = GetHistoryDir();
     e.indexFile = GetUserVerDir() + L"qvDocMng.xml";
     std::wstring name = DocNamePart(ExePath());
     if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
@@ -279,7 +279,7 @@ TDocManagerEnv WindowsDocEnv() {
     return e;
 }
 
-std::wstring HistoryDir() { return GetSpecialFolder(nullptr, CSIDL_APPDATA) + L"Quorvane\\History\\"; }
+std::wstring GetHistoryDir() { return GetSpecialFolder(nullptr, CSIDL_APPDATA) + L"Quorvane\\History\\"; }
 
 int CountProcesses(const std::wstring& exeName) {
     HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);

@@ -15,7 +15,7 @@ class TTargetPref;
 // The manager of this process, nullptr when none.
 TDocumentManager* DocManager();
 // The user's history folder: application data + "Quorvane\History\".
-std::wstring HistoryDir();
+std::wstring GetHistoryDir();
 // What the manager is given on Windows: its files, this process, its clock and its question.
 TDocManagerEnv WindowsDocEnv();
 // Running processes whose executable has exeName's name part, this one included.

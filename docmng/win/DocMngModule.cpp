@@ -23,7 +23,7 @@ int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(T
 // The compare of a document with its history; the information box when it has none.
 void ShowFileHistory(const std::wstring& fileName) {
     TDocFileInfo info(fileName);
-    info.FindRevisions(HistoryDir());
+    info.FindRevisions(GetHistoryDir());
     const TRevisionPair p = PickRevisionPair(info);
     if (p.left.empty() || !TextCompare()) {
         ShowInfo(p.right.empty() ? L"File " + DocNamePart(fileName) + L" does not have history."

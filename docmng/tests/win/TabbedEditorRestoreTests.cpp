@@ -91,7 +91,7 @@ TEST(TabbedEditorRestore, TabsComeBackAfterACrashWithTheirTextsAndAfterACloseOnl
     fs::create_directories(docs);
     std::ofstream(docs / "saved.sql") << "saved text";
     std::ofstream(docs / "mod.sql") << "on disk";
-    const std::wstring hist = qv::HistoryDir(), index = qv::GetUserVerDir() + L"qvDocMng.xml";
+    const std::wstring hist = qv::GetHistoryDir(), index = qv::GetUserVerDir() + L"qvDocMng.xml";
     fs::create_directories(hist);
     const std::string oldIndex = ReadAll(index);
     const std::wstring newDoc = L"~0000ABCD.sql", mod = (docs / "mod.sql").wstring();
