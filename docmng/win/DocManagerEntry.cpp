@@ -15,6 +15,7 @@
 #include "docmng/DocManager.h"
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/DocumentsIntf.h"
+#include "docmng/win/RestoreTabsForm.h"
 #include "assist/EditUnit.h"
 #include "attach/Markers.h"
 #include "edit/EditCtrl.h"
@@ -272,6 +273,9 @@ TDocManagerEnv WindowsDocEnv() {
         t.tm_year = st.wYear - 1900, t.tm_mon = st.wMonth - 1, t.tm_mday = st.wDay;
         t.tm_hour = st.wHour, t.tm_min = st.wMinute, t.tm_sec = st.wSecond;
         return t;
+    };
+    e.restoreDialog = [](std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt) {
+        return ShowRestoreTabs(list, prompt);
     };
     e.askYesNo = [](const std::wstring& q) {
         return ::MessageBoxW(nullptr, q.c_str(), L"Confirmation", MB_ICONQUESTION | MB_YESNO) == IDYES;

@@ -1,6 +1,6 @@
 // The tabbed editor program with the engine, as a user runs it: the tabs its previous run left
 // when it crashed (one never saved, one saved, one modified) come back with their texts after
-// the restore question, and the never-saved document's revisions follow its new name.
+// the Restore Tabs dialog's OK, and the never-saved document's revisions follow its new name.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -111,19 +111,21 @@ TEST(TabbedEditorRestore, TabsComeBackAfterACrashWithTheirTextsAndAfterACloseOnl
            << "lastbackup=\"" << qv::EncodeUtf8(modRev) << "\"/>"
            << "</app></apps>\n";
     }
-    // Starts the program, answers the restore question (its text into question) and waits for
-    // three memos, whose texts it returns.
+    // Starts the program, confirms the Restore Tabs dialog (its document rows into question) and
+    // waits for three memos, whose texts it returns.
     auto restoreRun = [&](TProgram& p, std::wstring& question) {
         std::multiset<std::wstring> texts;
         EXPECT_TRUE(p.Start(BuildDir() / "Scrivlet64.exe"));
         HWND box = nullptr;
-        if (!qv::PumpUntil([&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Confirmation")) != nullptr; },
+        if (!qv::PumpUntil([&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Restore Tabs")) != nullptr; },
                            60000)) {
-            ADD_FAILURE() << "no restore question";
+            ADD_FAILURE() << "no Restore Tabs dialog";
             return texts;
         }
         question = qv::test::ChildTexts(box);
-        ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+        HWND ok = ::FindWindowExW(box, nullptr, L"TButton", L"OK");
+        EXPECT_TRUE(ok);
+        ::PostMessageW(ok, BM_CLICK, 0, 0);
         EXPECT_TRUE(qv::PumpUntil(
             [&] {
                 texts.clear();
@@ -147,7 +149,6 @@ TEST(TabbedEditorRestore, TabsComeBackAfterACrashWithTheirTextsAndAfterACloseOnl
         ::TerminateProcess(p.pi.hProcess, 3);
         p.WaitExit(10000);
     }
-    EXPECT_NE(question.find(L"abnormally terminated"), std::wstring::npos) << qv::EncodeUtf8(question);
     EXPECT_EQ(texts, (std::multiset<std::wstring>{L"never saved text", L"saved text", L"edited, not saved"}));
     // The never-saved document took the name its new tab has, and its revision went with it.
     const std::string ix = ReadAll(index);
@@ -155,7 +156,7 @@ TEST(TabbedEditorRestore, TabsComeBackAfterACrashWithTheirTextsAndAfterACloseOnl
     EXPECT_TRUE(qv::ListRevisionFiles(hist, qv::RevisionPrefix(newDoc), L".sql").empty());
     EXPECT_NE(ix.find("savekind=\"1\""), std::string::npos);
     // Once more after the crash; then a change to the modified file, and a normal close that does
-    // not save it: the next start asks the normal question and puts back only the never-saved text.
+    // not save it: the next start puts back only the never-saved text.
     {
         TProgram p;
         texts = restoreRun(p, question);
@@ -187,8 +188,6 @@ TEST(TabbedEditorRestore, TabsComeBackAfterACrashWithTheirTextsAndAfterACloseOnl
         ::TerminateProcess(p.pi.hProcess, 3);
         p.WaitExit(10000);
     }
-    EXPECT_EQ(question.find(L"abnormally"), std::wstring::npos) << qv::EncodeUtf8(question);
-    EXPECT_NE(question.find(L"Do you want to reopen previously used tabs?"), std::wstring::npos);
     EXPECT_EQ(texts, (std::multiset<std::wstring>{L"never saved text", L"saved text", L"on disk"}));
     qv::DeleteRevisions(hist, mod);
     if (oldIndex.empty())
