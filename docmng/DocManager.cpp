@@ -145,7 +145,40 @@ bool TDocumentManager::SaveDialog() {
         Save(dsvAll, false);
         return false;
     }
+    return true; // the dialog saved the states before it closed any document
+}
+
+bool TDocumentManager::SaveAndClose(std::vector<std::unique_ptr<TDocFileInfo>>& list, bool saveChosen,
+                                    const std::function<void(const std::wstring&)>& status) {
+    const auto say = [&](const std::wstring& s) {
+        if (status) status(s);
+    };
+    const auto unsaved = [](const TDocFileInfo& d) { return !(d.status & TDocFileInfo::stSaved); };
+    if (saveChosen)
+        for (auto& d : list) {
+            if (!unsaved(*d) || d->selectId < 0) continue;
+            say(L"Saving: " + d->fileName);
+            TDocItemPtr doc = FindDocument(d->fileName);
+            if (!doc) continue;
+            doc->Save();
+            // A save the user abandoned (Save As cancelled) leaves it unsaved: nothing closes.
+            if (!doc->Saved()) return false;
+            d->status |= TDocFileInfo::stSaved;
+            d->fileName = doc->FileName();
+        }
+    say(L"Save document states");
     Save(dsvAll);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        TDocFileInfo& d = **it;
+        if (saveChosen && !(unsaved(d) && d.selectId < 0)) continue;
+        if (TDocItemPtr doc = FindDocument(d.fileName)) {
+            say(L"Closing: " + d.fileName);
+            try {
+                doc->Close();
+            } catch (...) { // seam-check: allow empty-catch — a document that will not close stays open, its text kept
+            }
+        }
+    }
     return true;
 }
 

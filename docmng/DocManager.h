@@ -140,6 +140,12 @@ public:
     // The Save Documents question at close: true when the host may close.
     bool SaveDialog();
     bool SaveDialogShowing() const { return saveDialogShowing_; }
+    // The Save Documents dialog's Yes (saveChosen) and No: with saveChosen every unsaved entry of
+    // selectId >= 0 is saved through the host (false, nothing closed, when one stays unsaved);
+    // then every tab's state and text are saved, and the entries not saved are closed without
+    // asking (their text stays in their revisions). status hears each step.
+    bool SaveAndClose(std::vector<std::unique_ptr<TDocFileInfo>>& list, bool saveChosen,
+                      const std::function<void(const std::wstring&)>& status = {});
     void DocumentSaved(int docIndex) { DocumentSaved(host_.Get(docIndex), true); }
     void DocumentFileChanged(int docIndex) { DocumentSaved(host_.Get(docIndex), false); }
     void DocumentSaved(const TDocItemPtr& doc, bool bSave);

@@ -69,6 +69,8 @@ struct TFakeDoc : IDocItem {
     bool saved = true;
     std::shared_ptr<TFakeTab> tab;
     bool failName = false;
+    bool refuseSave = false; // its Save As is cancelled
+    bool closed = false;
     std::wstring FileName() override {
         if (failName) throw std::runtime_error("host failed");
         return file;
@@ -81,8 +83,8 @@ struct TFakeDoc : IDocItem {
     std::wstring Name() override { return name; }
     void SetName(const std::wstring& n) override { name = n; }
     void Activate() override {}
-    void Save() override { saved = true; }
-    void Close() override {}
+    void Save() override { saved = saved || !refuseSave; }
+    void Close() override;
 };
 
 struct TFakeHost : IDocHost {
@@ -132,5 +134,15 @@ struct TFakeHost : IDocHost {
         text = DecodeUtf8(bytes);
     }
 };
+
+inline void TFakeDoc::Close() {
+    closed = true;
+    auto& v = host->docs;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->get() == this) {
+            v.erase(it);
+            return;
+        }
+}
 
 } // namespace qv::test

@@ -288,6 +288,34 @@ TEST_F(DocMng, SaveDialogCancelKeepsTheHostRunningAndRefusesASecondClose) {
     EXPECT_NE(IndexText().find("savekind=\"1\""), std::string::npos);
 }
 
+TEST_F(DocMng, SaveDocumentsYesSavesTheCheckedClosesTheRestAndStopsAtAFailedSave) {
+    struct {
+        const char* name;
+        bool yes, refuse, result;
+        size_t openAfter;
+    } cases[] = {{"yes", true, false, true, 2}, {"refused save", true, true, false, 3}, {"no", false, false, true, 0}};
+    for (auto& c : cases) {
+        TFakeHost host;
+        auto a = host.Add(DocPath("a.sql", "a"), L"a edited", false);
+        auto b = host.Add(L"~b.sql", L"b typed", false);
+        auto k = host.Add(DocPath("k.sql", "k"), L"k edited", false);
+        a->refuseSave = c.refuse;
+        TDocumentManager m(host, {}, Env());
+        std::vector<std::unique_ptr<TDocFileInfo>> list;
+        for (auto& d : host.docs) list.push_back(std::make_unique<TDocFileInfo>(d->file));
+        list[1]->selectId = -1; // b unchecked
+        std::vector<std::wstring> steps;
+        EXPECT_EQ(m.SaveAndClose(list, c.yes, [&](const std::wstring& s) { steps.push_back(s); }), c.result) << c.name;
+        EXPECT_EQ(host.docs.size(), c.openAfter) << c.name;
+        if (!c.result) continue;
+        // Every text is in a revision before any tab closes.
+        EXPECT_EQ(Revisions(L"~b.sql"), std::vector<std::wstring>{L"b typed"}) << c.name;
+        EXPECT_EQ(c.yes, a->saved && k->saved) << c.name;
+        EXPECT_TRUE(b->closed) << c.name;
+        EXPECT_NE(std::find(steps.begin(), steps.end(), L"Save document states"), steps.end());
+    }
+}
+
 // Three tabs, one never saved and one modified, left by a crash or a normal close.
 struct RestoreCase {
     const char* name;

@@ -16,6 +16,7 @@
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/DocumentsIntf.h"
 #include "docmng/win/RestoreTabsForm.h"
+#include "docmng/win/SaveDocumentsForm.h"
 #include "assist/EditUnit.h"
 #include "attach/Markers.h"
 #include "edit/EditCtrl.h"
@@ -276,6 +277,9 @@ TDocManagerEnv WindowsDocEnv() {
     };
     e.restoreDialog = [](std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt) {
         return ShowRestoreTabs(list, prompt);
+    };
+    e.saveDialog = [](std::vector<std::unique_ptr<TDocFileInfo>>& list) {
+        return ShowSaveDocuments(DocManager(), list);
     };
     e.askYesNo = [](const std::wstring& q) {
         return ::MessageBoxW(nullptr, q.c_str(), L"Confirmation", MB_ICONQUESTION | MB_YESNO) == IDYES;

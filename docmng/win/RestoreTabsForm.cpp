@@ -33,10 +33,10 @@ TfmRestoreTabs::TfmRestoreTabs(TComponent* owner) : TBaseForm(owner) {
     lblText = NewControl<TLabel>(this, this, L"lblText", 10, 270, 120, 13, L"Restore text from:");
     cbText = NewControl<TComboBox>(this, this, L"cbText", 130, 266, 240, 21);
     cbText->SetStyle(csDropDownList);
-    btnOK = NewControl<TButton>(this, this, L"btnOK", 394, 304, 75, 25, L"OK");
+    btnOK = NewControl<TButton>(this, this, L"btnOK", 394, 304, 75, 25, L"Restore");
     btnOK->SetDefault(true);
     btnOK->FModalResult = mrOk;
-    btnCancel = NewControl<TButton>(this, this, L"btnCancel", 475, 304, 75, 25, L"Cancel");
+    btnCancel = NewControl<TButton>(this, this, L"btnCancel", 475, 304, 75, 25, L"Close");
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
     InitForm(&gOpen, L"Restore Tabs", 0);

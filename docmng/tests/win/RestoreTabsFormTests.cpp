@@ -9,6 +9,7 @@
 
 #include "docmng/DocManager.h"
 #include "docmng/win/RestoreTabsForm.h"
+#include "docmng/win/SaveDocumentsForm.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/ComCtrls.h"
@@ -51,6 +52,14 @@ std::vector<std::unique_ptr<TDocFileInfo>> Documents(const fs::path& dir) {
     return list;
 }
 
+std::function<void(TfmDocSave&)> gDriveSave;
+void CALLBACK DriveSave(HWND, UINT, UINT_PTR id, DWORD) {
+    TfmDocSave* f = OpenSaveDocuments();
+    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle())) return;
+    ::KillTimer(nullptr, id);
+    gDriveSave(*f);
+}
+
 } // namespace
 
 TEST(RestoreTabsForm, ShowsEachDocumentWithItsTextAndTakesThePicks) {
@@ -88,6 +97,33 @@ TEST(RestoreTabsForm, ShowsEachDocumentWithItsTextAndTakesThePicks) {
     gDrive = [](TfmRestoreTabs& f) { f.SetModalResult(mrCancel); };
     ::SetTimer(nullptr, 0, 50, DriveDialog);
     EXPECT_FALSE(ShowRestoreTabs(list, kRestorePromptNormal));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+TEST(SaveDocumentsForm, YesIsOnlyForCheckedDocumentsAndCancelLeavesThemAll) {
+    InstallWin32Seams();
+    const fs::path dir = fs::temp_directory_path() / ("qv_dsave_" + std::to_string(::GetCurrentProcessId()));
+    auto list = Documents(dir);
+    for (auto& d : list) d->selectId = 0;
+    bool yesWithAll = false, yesWithNone = true;
+    TfmDocSave* seen = nullptr;
+    gDriveSave = [&](TfmDocSave& f) {
+        seen = &f;
+        ASSERT_EQ(f.lvDocs->ItemCount(), 3);
+        yesWithAll = f.btnYes->Enabled();
+        PumpMessages(300);
+        SaveWindowPng(L"docmng-save-documents.png", f.Handle());
+        for (int i = 0; i < 3; ++i) f.SetChecked(i, false);
+        PumpQueued();
+        yesWithNone = f.btnYes->Enabled();
+        f.SetModalResult(mrCancel);
+    };
+    ::SetTimer(nullptr, 0, 50, DriveSave);
+    EXPECT_EQ(ShowSaveDocuments(nullptr, list), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(yesWithAll);
+    EXPECT_FALSE(yesWithNone);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

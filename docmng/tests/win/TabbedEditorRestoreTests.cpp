@@ -123,7 +123,7 @@ TEST(TabbedEditorRestore, TabsComeBackAfterACrashWithTheirTextsAndAfterACloseOnl
             return texts;
         }
         question = qv::test::ChildTexts(box);
-        HWND ok = ::FindWindowExW(box, nullptr, L"TButton", L"OK");
+        HWND ok = ::FindWindowExW(box, nullptr, L"TButton", L"Restore");
         EXPECT_TRUE(ok);
         ::PostMessageW(ok, BM_CLICK, 0, 0);
         EXPECT_TRUE(qv::PumpUntil(
@@ -165,11 +165,13 @@ TEST(TabbedEditorRestore, TabsComeBackAfterACrashWithTheirTextsAndAfterACloseOnl
         HWND main = TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr);
         ASSERT_TRUE(main);
         ::PostMessageW(main, WM_CLOSE, 0, 0);
-        // The editor may ask about the modified file: it is not saved.
+        // Save Documents lists the unsaved tabs: "No" closes them unsaved, their texts kept.
         HWND ask = nullptr;
-        qv::PumpUntil(
-            [&] { return !p.Alive() || (ask = TopWindowOf(p.pi.dwProcessId, L"#32770", nullptr)) != nullptr; }, 30000);
-        if (ask) ::PostMessageW(ask, WM_COMMAND, IDNO, 0);
+        ASSERT_TRUE(qv::PumpUntil(
+            [&] { return (ask = TopWindowOf(p.pi.dwProcessId, nullptr, L"Save Documents")) != nullptr; }, 30000));
+        HWND no = ::FindWindowExW(ask, nullptr, L"TButton", L"No");
+        ASSERT_TRUE(no);
+        ::PostMessageW(no, BM_CLICK, 0, 0);
         EXPECT_NE(p.WaitExit(30000), 999u);
     }
     EXPECT_NE(ReadAll(index).find("savekind=\"0\""), std::string::npos);
