@@ -19,6 +19,7 @@ int StateFormatWithStyle(const TCmdStateInput& in, uint32_t) {
 int StateDocManager(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).S || !in.docManagerActive);
 }
+int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
 
 // Rows: ids, what is not available, preparations, state, context, handler (none).
 const TCmdRow kRows[] = {
@@ -32,6 +33,7 @@ const TCmdRow kRows[] = {
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},
     {cmdAbout, cmdAbout, L"about page", 0, nullptr, nullptr, nullptr},
     {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, nullptr},
+    {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, nullptr},
     {cmdRecentDocuments, cmdRecentDocuments, L"recent documents", 0, StateDocManager, nullptr, nullptr},
     {cmdCodeVisualizer, cmdCodeVisualizer, L"code visualizer", 0, StateActive, nullptr, nullptr},
 };

@@ -11,11 +11,11 @@ namespace {
 TBaseForm* gOpen = nullptr;
 }
 
-QV_IMPLEMENT_CLASS(TfmRestoreTabs);
-void TfmRestoreTabs::DefineProps(TClassBuilder<TfmRestoreTabs>&) {}
+QV_IMPLEMENT_CLASS(TfmDocRestore);
+void TfmDocRestore::DefineProps(TClassBuilder<TfmDocRestore>&) {}
 
-TfmRestoreTabs::TfmRestoreTabs(TComponent* owner) : TBaseForm(owner) {
-    SetName(L"fmRestoreTabs");
+TfmDocRestore::TfmDocRestore(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"fmDocRestore");
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     HandleNeeded();
@@ -33,9 +33,9 @@ TfmRestoreTabs::TfmRestoreTabs(TComponent* owner) : TBaseForm(owner) {
     lblText = NewControl<TLabel>(this, this, L"lblText", 10, 270, 120, 13, L"Restore text from:");
     cbText = NewControl<TComboBox>(this, this, L"cbText", 130, 266, 240, 21);
     cbText->SetStyle(csDropDownList);
-    btnOK = NewControl<TButton>(this, this, L"btnOK", 394, 304, 75, 25, L"Restore");
-    btnOK->SetDefault(true);
-    btnOK->FModalResult = mrOk;
+    btnRestore = NewControl<TButton>(this, this, L"btnRestore", 394, 304, 75, 25, L"Restore");
+    btnRestore->SetDefault(true);
+    btnRestore->FModalResult = mrOk;
     btnCancel = NewControl<TButton>(this, this, L"btnCancel", 475, 304, 75, 25, L"Close");
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
@@ -51,13 +51,13 @@ TfmRestoreTabs::TfmRestoreTabs(TComponent* owner) : TBaseForm(owner) {
     };
 }
 
-std::wstring TfmRestoreTabs::ChoiceText(const TDocFileInfo& d) {
+std::wstring TfmDocRestore::ChoiceText(const TDocFileInfo& d) {
     if (d.selectId > 0 && size_t(d.selectId) <= d.revisions.size())
         return d.revisions[size_t(d.selectId - 1)]->dispName;
     return (d.status & TDocFileInfo::stExists) ? L"Saved file" : L"Empty";
 }
 
-void TfmRestoreTabs::SetDocuments(std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt) {
+void TfmDocRestore::SetDocuments(std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt) {
     std::wstring text = prompt;
     for (size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;) text.replace(at, 2, L"\n");
     lblPrompt->SetCaption(text);
@@ -76,15 +76,15 @@ void TfmRestoreTabs::SetDocuments(std::vector<std::unique_ptr<TDocFileInfo>>& li
     ShowChoices();
 }
 
-bool TfmRestoreTabs::Checked(int i) const {
+bool TfmDocRestore::Checked(int i) const {
     return lvDocs->HandleAllocated() && ListView_GetCheckState(lvDocs->Handle(), i) != 0;
 }
 
-void TfmRestoreTabs::SetChecked(int i, bool on) {
+void TfmDocRestore::SetChecked(int i, bool on) {
     if (lvDocs->HandleAllocated()) ListView_SetCheckState(lvDocs->Handle(), i, on ? TRUE : FALSE);
 }
 
-void TfmRestoreTabs::ShowChoices() {
+void TfmDocRestore::ShowChoices() {
     const int i = lvDocs->ItemIndex();
     cbText->Items()->Clear();
     if (i < 0 || size_t(i) >= docs_.size()) {
@@ -99,15 +99,15 @@ void TfmRestoreTabs::ShowChoices() {
     cbText->SetItemIndex(exists ? d.selectId : d.selectId - 1);
 }
 
-void TfmRestoreTabs::TakeChecks() {
+void TfmDocRestore::TakeChecks() {
     for (size_t i = 0; i < docs_.size(); ++i)
         if (!Checked(int(i))) docs_[i]->selectId = -1;
 }
 
-TfmRestoreTabs* OpenRestoreTabs() { return static_cast<TfmRestoreTabs*>(gOpen); }
+TfmDocRestore* OpenRestoreTabs() { return static_cast<TfmDocRestore*>(gOpen); }
 
 bool ShowRestoreTabs(std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt) {
-    auto* f = new TfmRestoreTabs(nullptr);
+    auto* f = new TfmDocRestore(nullptr);
     f->SetDocuments(list, prompt);
     const bool ok = f->ShowModal() == mrOk;
     if (ok) f->TakeChecks();

@@ -10,15 +10,15 @@
 
 namespace qv {
 
-class TfmRestoreTabs : public TBaseForm {
-    QV_CLASS(TfmRestoreTabs, TBaseForm)
+class TfmDocRestore : public TBaseForm {
+    QV_CLASS(TfmDocRestore, TBaseForm)
 public:
-    explicit TfmRestoreTabs(TComponent* owner);
+    explicit TfmDocRestore(TComponent* owner);
     TLabel* lblPrompt;
     TListView* lvDocs;
     TLabel* lblText;
     TComboBox* cbText;
-    TButton *btnOK, *btnCancel;
+    TButton *btnRestore, *btnCancel;
     // The entries shown, not owned; their selectId changes as the user picks.
     void SetDocuments(std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt);
     // Each unchecked entry's selectId becomes -1.
@@ -35,6 +35,6 @@ private:
 // Shows the dialog modally; true on OK (selectId of every entry set).
 bool ShowRestoreTabs(std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt);
 // The dialog open now (tests drive it), else nullptr.
-TfmRestoreTabs* OpenRestoreTabs();
+TfmDocRestore* OpenRestoreTabs();
 
 } // namespace qv

@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::function<void(TfmRestoreTabs&)> gDrive;
+std::function<void(TfmDocRestore&)> gDrive;
 void CALLBACK DriveDialog(HWND, UINT, UINT_PTR id, DWORD) {
-    TfmRestoreTabs* f = OpenRestoreTabs();
+    TfmDocRestore* f = OpenRestoreTabs();
     if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle())) return;
     ::KillTimer(nullptr, id);
     gDrive(*f);
@@ -68,7 +68,7 @@ TEST(RestoreTabsForm, ShowsEachDocumentWithItsTextAndTakesThePicks) {
     auto list = Documents(dir);
     ASSERT_EQ(list[0]->revisions.size(), 2u);
     std::wstring prompt;
-    gDrive = [&](TfmRestoreTabs& f) {
+    gDrive = [&](TfmDocRestore& f) {
         ASSERT_EQ(f.lvDocs->ItemCount(), 3);
         EXPECT_EQ(f.lvDocs->Items(1)->Caption, L"SQLQuery1.sql");
         EXPECT_EQ(f.lvDocs->Items(1)->SubItems->Get(1), L"(never saved)");
@@ -94,7 +94,7 @@ TEST(RestoreTabsForm, ShowsEachDocumentWithItsTextAndTakesThePicks) {
     EXPECT_EQ(list[1]->selectId, 1);
     EXPECT_EQ(list[2]->selectId, -1);
     // Cancel: nothing is restored.
-    gDrive = [](TfmRestoreTabs& f) { f.SetModalResult(mrCancel); };
+    gDrive = [](TfmDocRestore& f) { f.SetModalResult(mrCancel); };
     ::SetTimer(nullptr, 0, 50, DriveDialog);
     EXPECT_FALSE(ShowRestoreTabs(list, kRestorePromptNormal));
     std::error_code ec;
