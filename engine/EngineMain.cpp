@@ -27,6 +27,7 @@
 #include "attach/win/DataToolsTask.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
+#include "docmng/win/DocManagerWin.h"
 #include "exec/results/win/TextPreviewForm.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
@@ -91,6 +92,13 @@ namespace engine_exports {
 extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
     return GuardBoundary<HRESULT>(
         E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return qv::SetASE(intf); });
+}
+// The document manager's entry for the hosts' document lists (docmng/win/DocumentsIntf.h says
+// the kinds); 1 only when a close was refused. Errors are reported and the result is 0.
+extern "C" __declspec(dllexport) int WINAPI DocumentManagerEntry(int kind, INT_PTR arg) {
+    return GuardBoundary(
+        0, [&] { return L"DocumentManagerEntry(" + std::to_wstring(kind) + L"," + std::to_wstring(arg) + L")"; },
+        [&] { return qv::DocManagerEntryRun(kind, arg); });
 }
 // The task-list scanner program hands every accepted request here (command, argument as the
 // task list's scanner commands define them).

@@ -21,6 +21,7 @@ extern const TModule ModelerModule;
 extern const TModule ScsModule;
 extern const TModule ExtensionsModule;
 extern const TModule DataToolsModule;
+extern const TModule DocManagerModule;
 extern const TModule PendingCommandsModule;
 
 namespace {
@@ -42,6 +43,7 @@ const TModule* const kModules[] = {
     &ScsModule,             // scs
     &ExtensionsModule,      // extensions
     &DataToolsModule,       // datatools
+    &DocManagerModule,      // docmng
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };
 

@@ -445,7 +445,7 @@ LRESULT TEditorFrame::DocProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HRESULT TEditorFrame::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown) {
+    if (riid == IID_IUnknown || riid == IID_IqvDocument) {
         *ppv = static_cast<IqvDocument*>(this);
         return S_OK;
     }
@@ -484,15 +484,15 @@ HRESULT TEditorFrame::GetCaption(BSTR* text) {
     return S_OK;
 }
 
-HRESULT TEditorFrame::GetEditorWnd(HWND* wnd) {
+HRESULT TEditorFrame::GetHandle(HWND* wnd) {
     if (!wnd) return E_POINTER;
     *wnd = FMaster;
     return S_OK;
 }
 
-HRESULT TEditorFrame::IsSaved(BOOL* saved) {
+HRESULT TEditorFrame::GetSaved(BYTE* saved) {
     if (!saved) return E_POINTER;
-    *saved = !IsNewFile() && !Modified();
+    *saved = !IsNewFile() && !Modified() ? 1 : 0;
     return S_OK;
 }
 
@@ -513,15 +513,15 @@ HRESULT TEditorFrame::GetText(BSTR* text) {
     });
 }
 
-HRESULT TEditorFrame::GetDisplayName(BSTR* name) {
+HRESULT TEditorFrame::GetName(BSTR* name) {
     if (!name) return E_POINTER;
     const size_t cut = FFileName.find_last_of(L"\\/");
     *name = Bstr(cut == std::wstring::npos ? FFileName : FFileName.substr(cut + 1));
     return S_OK;
 }
 
-HRESULT TEditorFrame::SetDisplayName(BSTR name) {
-    return Guarded(L"SetDisplayName", [&] {
+HRESULT TEditorFrame::SetName(BSTR name) {
+    return Guarded(L"SetName", [&] {
         if (IsNewFile()) {
             FFileName = FromBstr(name);
             TitleChanged();

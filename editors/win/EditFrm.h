@@ -95,12 +95,12 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE GetFileName(BSTR* name) override;
     HRESULT STDMETHODCALLTYPE GetCaption(BSTR* text) override;
-    HRESULT STDMETHODCALLTYPE GetEditorWnd(HWND* wnd) override;
-    HRESULT STDMETHODCALLTYPE IsSaved(BOOL* saved) override;
+    HRESULT STDMETHODCALLTYPE GetHandle(HWND* wnd) override;
+    HRESULT STDMETHODCALLTYPE GetSaved(BYTE* saved) override;
     HRESULT STDMETHODCALLTYPE SetText(BSTR text) override;
     HRESULT STDMETHODCALLTYPE GetText(BSTR* text) override;
-    HRESULT STDMETHODCALLTYPE GetDisplayName(BSTR* name) override;
-    HRESULT STDMETHODCALLTYPE SetDisplayName(BSTR name) override;
+    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override;
+    HRESULT STDMETHODCALLTYPE SetName(BSTR name) override;
     HRESULT STDMETHODCALLTYPE Activate() override;
     HRESULT STDMETHODCALLTYPE Save() override;
     HRESULT STDMETHODCALLTYPE Close() override;

@@ -1620,7 +1620,7 @@ void TSyntEditMain::ReportError(const std::wstring& text) {
 
 HRESULT TSyntEditMain::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown) {
+    if (riid == IID_IUnknown || riid == IID_IqvDocuments) {
         *ppv = static_cast<IqvDocuments*>(this);
         return S_OK;
     }

@@ -1,0 +1,32 @@
+// The process's document manager on Windows (docmng/win/DocManagerEntry.cpp): made through the
+// export DocumentManagerEntry for the host's document list, freed by its kind 3 or at unload.
+#pragma once
+#include <windows.h>
+#include <unknwn.h>
+
+#include <string>
+
+#include "docmng/DocManager.h"
+
+namespace qv {
+
+class TTargetPref;
+
+// The manager of this process, nullptr when none.
+TDocumentManager* DocManager();
+// The user's history folder: application data + "Quorvane\History\".
+std::wstring GetHistoryDir();
+// What the manager is given on Windows: its files, this process, its clock and its question.
+TDocManagerEnv WindowsDocEnv();
+// Running processes whose executable has exeName's name part, this one included.
+int CountProcesses(const std::wstring& exeName);
+// A command-line parameter of this process names an existing file.
+bool HasFileArgument();
+// Makes the manager for docsObj (IqvDocuments) when the governing target options (pref, or the
+// first target's, or the first matching host options) have it on.
+bool CreateDocumentManager(IUnknown* docsObj, TTargetPref* pref);
+void FreeDocumentManager();
+// The export's work: kind and arg as TDocManagerKind says; 1 only when a close was refused.
+int DocManagerEntryRun(int kind, INT_PTR arg);
+
+} // namespace qv

@@ -1,0 +1,51 @@
+// The document manager's module: "Compare Script Revisions..." for the editor's document (its
+// newest revision beside the saved file, or its two newest revisions), and the start-up and
+// unload of the process's manager.
+#include <windows.h>
+
+#include "attach/win/TargetManager.h"
+#include "docmng/Revisions.h"
+#include "docmng/win/DocManagerWin.h"
+#include "foundation/CommandTable.h"
+#include "foundation/LogUnit.h"
+#include "foundation/prefs/CmdFacts.h"
+#include "module/Module.h"
+#include "module/TextCompare.h"
+
+namespace qv {
+
+extern const TModule DocManagerModule;
+
+namespace {
+
+int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
+
+// The compare of a document with its history; the information box when it has none.
+void ShowFileHistory(const std::wstring& fileName) {
+    TDocFileInfo info(fileName);
+    info.FindRevisions(GetHistoryDir());
+    const TRevisionPair p = PickRevisionPair(info);
+    if (p.left.empty() || !TextCompare()) {
+        ShowInfo(p.right.empty() ? L"File " + DocNamePart(fileName) + L" does not have history."
+                                 : L"File " + DocNamePart(fileName) + L" has only one revision.");
+        return;
+    }
+    TextCompare()->ShowFiles(p.left, p.right, p.leftTitle, p.rightTitle);
+}
+
+intptr_t RunCompareRevisions(const TCmdCall& c) {
+    TTargetManager* trm = TTargetManager::Get(HWND(c.host.Window()));
+    if (!trm || trm->srcFileName.empty()) return c.NotAvailable(c.row.owner);
+    ShowFileHistory(trm->srcFileName);
+    return 1;
+}
+
+const TCmdRow kRows[] = {
+    {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, RunCompareRevisions},
+};
+
+} // namespace
+
+const TModule DocManagerModule{.name = L"document manager", .rows = kRows, .stop = [] { FreeDocumentManager(); }};
+
+} // namespace qv
