@@ -296,8 +296,14 @@ public:
     // else the deepest node found.
     PVirtualNode NodeFromPath(const std::wstring& path, bool withFolders, bool exact);
     // "schema.object" for an object of a picker, the schema's name for a schema; in an explorer
-    // tree the names of the node's object ancestors joined with ".".
+    // tree the names of the node's object ancestors joined with ".". A part that is not a
+    // regular identifier (it holds ".", a space, a quote ...) is quoted for the connection's
+    // kind, so the name splits back into the same parts.
     std::wstring QualifiedName(PVirtualNode node) const;
+    // The node of a qualified name ("db.schema.object", quoted parts allowed), outermost part at
+    // the top, folders looked through; nullptr when a part is missing, for an empty name and in
+    // a tree of several connections.
+    PVirtualNode NodeFromObjName(const std::wstring& objName);
     // The nearest schema at or above node.
     PVirtualNode GetSchemaNode(PVirtualNode node) const;
     // A node whose level was never loaded.
@@ -363,10 +369,12 @@ public:
 
     // ---- Selection and checks ----
     // Checks (check = true, check-box mode) or selects the nodes named by a comma list whose
-    // entries are "schema.object", "object" (any schema) or "schema" in a schema tree, each
-    // part possibly with wildcards; "schema.*" in a schema tree names the schema. Without check
-    // boxes only the first match is selected. The parents of a match are expanded. Returns the
-    // number of nodes marked.
+    // entries are "db.schema.object", "schema.object", "object" (any schema) or "schema" in a
+    // schema tree, each part possibly with wildcards or quoted (a quoted part may hold "." or
+    // ","); "schema.*" in a schema tree names the schema. An entry without a database part
+    // stands for the connection's current database when the tree lists databases. Without
+    // check boxes only the first match is selected. The parents of a match are expanded.
+    // Returns the number of nodes marked.
     int SelectObjects(const std::wstring& names, bool check);
     // The names of the checked (check boxes) or selected pickable nodes, in tree order; with
     // loadSubs each object's columns or parameters are loaded into the cache first.
