@@ -1,5 +1,6 @@
 # Third-party libraries as imported targets, the same names on every toolchain:
 #   qv::pugixml  XML reader and writer (linked)
+#   qv::rapidjson  JSON reader (headers only)
 #   qv::sqlite3  headers only: the engine loads SQLite at run time by name; tests that need
 #                the DLL next to them get it through QV_SQLITE_DLL.
 # Native builds take Debian's -dev packages; Windows builds take what scripts/deps.sh made
@@ -15,12 +16,16 @@ if(QV_WIN)
   add_library(qv::sqlite3 INTERFACE IMPORTED GLOBAL)
   set_target_properties(qv::sqlite3 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include)
   set(QV_SQLITE_DLL ${QV_DEPS_DIR}/bin/sqlite3.dll CACHE INTERNAL "")
+  add_library(qv::rapidjson INTERFACE IMPORTED GLOBAL)
+  set_target_properties(qv::rapidjson PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include)
 else()
   find_package(pugixml REQUIRED)
   add_library(qv::pugixml ALIAS pugixml::pugixml)
   add_library(qv::sqlite3 INTERFACE IMPORTED GLOBAL)
   find_library(QV_SQLITE_SO NAMES sqlite3 REQUIRED)
   set(QV_SQLITE_DLL ${QV_SQLITE_SO} CACHE INTERNAL "")
+  find_path(QV_RAPIDJSON_INCLUDE rapidjson/document.h REQUIRED)
+  add_library(qv::rapidjson INTERFACE IMPORTED GLOBAL)
 endif()
 
 # The syntax memo's editor core (Windows only): Scintilla with locally registered, renamed

@@ -615,6 +615,10 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
          "Error 12: Connection preferences not found"},
         {L"nologo \"td:Z:\\no\\such.transdata\" \"srcconn:No such connection\" \"dstconn:x\"", 12,
          "Error 12: Connection preferences not found"},
+        {L"nologo \"xmlexp:Z:\\no\\such.xmlexp;Z:\\out.json\" \"conn:No such connection\"", 12,
+         "Error 12: Connection preferences not found"},
+        {L"nologo \"xmlimp:Z:\\no\\such.xmlimp;Z:\\in.xml\" \"conn:No such connection\"", 12,
+         "Error 12: Connection preferences not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
