@@ -134,6 +134,9 @@ void TDbTreeModel::BindTree() {
                                                       (it.nodeType == dbeFolder && it.fldIdx < fldColumns) ||
                                                       (it.nodeType == dbeFolder && it.fldIdx == fldTriggerFunctions));
             init.checkType = object ? ctCheckBox : container ? ctTriStateCheckBox : ctNone;
+            // A level loaded while the rule holds its parent's database is held too.
+            if (FSingleHeld && init.checkType != ctNone && node->Parent() && FTree.CheckDisabled(node->Parent()))
+                FTree.SetCheckDisabled(node, true);
         }
         node->Data = std::move(d);
     };
@@ -183,8 +186,16 @@ void TDbTreeModel::BindTree() {
     };
     // Checking a container checks every object below it: its levels are loaded first so the
     // check reaches them (the base tree passes a state to initialised children only).
-    FTree.OnChecking = [this](TVirtualTree& t, PVirtualNode node, TCheckState state, bool&) {
+    FTree.OnChecking = [this](TVirtualTree& t, PVirtualNode node, TCheckState state, bool& allowed) {
+        if (FSingleHeld && t.CheckDisabled(node)) {
+            allowed = false;
+            return;
+        }
         if (FCheckBoxes && state != csMixedNormal && t.CheckType(node) == ctTriStateCheckBox) LoadBelow(node);
+    };
+    FTree.OnChecked = [this](TVirtualTree& t, PVirtualNode node) {
+        if (SingleDatabase() && (t.GetFirstChecked() != nullptr) != FSingleHeld) ApplySingleDatabase();
+        if (onNodeChecked) onNodeChecked(node);
     };
     FTree.OnChildrenCreated = [this](TVirtualTree&, PVirtualNode node) {
         if (FFilter.empty() || !node) return;
@@ -322,6 +333,8 @@ void TDbTreeModel::RestoreState() {
     });
     for (const auto& p : exp)
         if (PVirtualNode n = NodeFromPath(p, true, true)) FTree.Expand(n);
+    // The rule holds nothing while the checks come back; it is applied to them after.
+    FSingleHeld = false;
     if (FCheckBoxes)
         for (auto it = FCheckItems.begin(); it != FCheckItems.end();) {
             PVirtualNode n = NodeFromPath(*it, false, true);
@@ -332,6 +345,7 @@ void TDbTreeModel::RestoreState() {
             FTree.SetCheckState(n, csCheckedNormal);
             ++it;
         }
+    if (SingleDatabase()) ApplySingleDatabase();
     if (!FSelNode.empty())
         if (PVirtualNode n = NodeFromPath(FSelNode, true, true)) SelectNode(n);
 }
@@ -1151,9 +1165,55 @@ int TDbTreeModel::CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind
 
 void TDbTreeModel::UncheckAll() {
     FCheckItems.clear();
+    // The rule rests while the boxes clear, so none is held half-way.
+    const bool single = FSingleDatabase;
+    FSingleDatabase = false;
+    FSingleHeld = false;
     for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n))
         if (FTree.IsInitialized(n) && FTree.CheckState(n) != csUncheckedNormal)
             FTree.SetCheckState(n, csUncheckedNormal);
+    FSingleDatabase = single;
+    ApplySingleDatabase();
+}
+
+bool TDbTreeModel::SingleDatabase() const {
+    if (!FSingleDatabase || !FCheckBoxes) return false;
+    if (Multi()) return true;
+    const TDbType kind = FAm && FAm->dbm ? FAm->dbm->dbType : FAm && FAm->pref ? FAm->pref->dbType : dbSqlite;
+    return FAm && !IsTwoPartNaming(kind);
+}
+
+void TDbTreeModel::SetSingleDatabase(bool on) {
+    FSingleDatabase = on;
+    ApplySingleDatabase();
+}
+
+void TDbTreeModel::ApplySingleDatabase() {
+    // Every loaded box free first; then, while something is checked, every unchecked database
+    // or connection with what is loaded below it held. A checked or partly checked database is
+    // the one holding the checks: nothing in it is held.
+    for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n)) FTree.SetCheckDisabled(n, false);
+    FSingleHeld = SingleDatabase() && FTree.GetFirstChecked() != nullptr;
+    if (!FSingleHeld) return;
+    std::function<void(PVirtualNode, bool)> walk = [&](PVirtualNode parent, bool held) {
+        if (parent && !FTree.ChildrenCreated(parent)) return;
+        for (unsigned i = 0, n = FTree.ChildCount(parent); i < n; ++i) {
+            PVirtualNode k = FTree.Child(parent, i);
+            if (!FTree.IsInitialized(k)) continue;
+            bool kHeld = held;
+            if (!held) {
+                const TDbTreeNode* d = NodeData(k);
+                const bool dbOrConn = d && (d->nodeType == dbeConnection || d->type == otDatabase);
+                if (dbOrConn && FTree.CheckState(k) == csUncheckedNormal)
+                    kHeld = true;
+                else if (dbOrConn && d->nodeType != dbeConnection)
+                    continue; // the checks' own database
+            }
+            if (kHeld && FTree.CheckType(k) != ctNone) FTree.SetCheckDisabled(k, true);
+            walk(k, kHeld);
+        }
+    };
+    walk(nullptr, false);
 }
 
 void TDbTreeModel::LoadBelow(PVirtualNode node) {

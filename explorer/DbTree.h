@@ -386,6 +386,17 @@ public:
     int CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind);
     // Clears every check of the loaded nodes and the saved checks.
     void UncheckAll();
+    // The single-database rule: once an object is checked, the boxes of every other database
+    // (and of the other connections of a tree of several) are unavailable, greyed and refusing
+    // a click; unchecking the last object frees them. It applies to a tree of several
+    // connections and to one whose kind names objects in three parts; setting it applies it.
+    void SetSingleDatabase(bool on);
+    bool SingleDatabase() const;
+    // Applies the rule to the loaded nodes (levels loaded later follow their parent).
+    void ApplySingleDatabase();
+    // Told after a box changed by the user's or a caller's check (once per change, not for
+    // the nodes it reached below or above).
+    std::function<void(PVirtualNode node)> onNodeChecked;
     // In check-box mode databases, schemas and folders carry three-state boxes: checking one
     // loads the levels below it and checks every object there; a container whose objects
     // differ shows as partly checked.
@@ -457,6 +468,8 @@ private:
     bool FBusy = false;
     bool FFilling = false;
     bool FIsNoDB = false;
+    bool FSingleDatabase = false;
+    bool FSingleHeld = false; // the rule holds the other databases now (something is checked)
     std::wstring FFilter;
     int FFilterStyle = dfsContains;
     int FFilterHighlight = 0; // the colour the filter's matched characters are drawn in (0 none)
