@@ -4,7 +4,7 @@
 # whose stamp exists is not fetched or built again, so a warm run takes a few seconds (most of
 # them reading the package lists for the cache key below).
 #   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb scintilla
-#                                     pcre2 zlib libxlsxwriter hunspell rapidjson)
+#                                     pcre2 zlib libxlsxwriter hunspell)
 #
 # Sources come from the main suite (the security suite serves no sources here). apt verifies
 # every downloaded file against the signed Sources index before dpkg-source unpacks it.
@@ -138,20 +138,6 @@ build_pugixml() {
     rm -rf "$obj"
     cp "$dir/src/pugixml.hpp" "$dir/src/pugiconfig.hpp" "$out/include/"
     stamp "$t" pugixml "$(basename "$dir")"
-  done
-}
-
-# RapidJSON: header-only, its include folder copied for each toolchain.
-build_rapidjson() {
-  local need=() t
-  for t in "${triplets[@]}"; do stamped "$t" rapidjson || need+=("$t"); done
-  [ ${#need[@]} -eq 0 ] && return 0
-  local dir; dir=$(fetch rapidjson)
-  for t in "${need[@]}"; do
-    mkdir -p "$deps/$t/include"
-    rm -rf "$deps/$t/include/rapidjson"
-    cp -r "$dir/include/rapidjson" "$deps/$t/include/"
-    stamp "$t" rapidjson "$(basename "$dir")"
   done
 }
 
@@ -429,12 +415,12 @@ cache_key() {
     local t
     for t in "${triplets[@]}"; do "$t-g++-posix" -dumpfullversion 2>/dev/null || echo "no $t compiler"; done
     # One look-up for all (each reads the package lists): the source files' names and versions.
-    apt-get source --print-uris -q sqlite3 pugixml postgresql-15 mariadb scite pcre2 zlib libxlsxwriter hunspell rapidjson \
+    apt-get source --print-uris -q sqlite3 pugixml postgresql-15 mariadb scite pcre2 zlib libxlsxwriter hunspell \
       2>&1 | grep -o "[^/' ]*\.dsc" || echo "no source packages"
   } | sha256sum | cut -c1-16
 }
 
-all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell rapidjson)
+all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
 key=
 cache_root=${QV_DEPS_CACHE:-${XDG_CACHE_HOME:-${HOME:-}/.cache}/quorvane-deps}
