@@ -4,6 +4,7 @@
 #include "assist/cache/AssistCacheEx.h"
 #include "assist/list/AssistList.h"
 #include "assist/list/AssistPan.h"
+#include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
 #include "explorer/DbComment.h"
 #include "explorer/FileAssoc.h"
@@ -133,6 +134,9 @@ void TDbTreeModel::BindTree() {
                                                       (it.nodeType == dbeFolder && it.fldIdx < fldColumns) ||
                                                       (it.nodeType == dbeFolder && it.fldIdx == fldTriggerFunctions));
             init.checkType = object ? ctCheckBox : container ? ctTriStateCheckBox : ctNone;
+            // A level loaded while the rule holds its parent's database is held too.
+            if (FSingleHeld && init.checkType != ctNone && node->Parent() && FTree.CheckDisabled(node->Parent()))
+                FTree.SetCheckDisabled(node, true);
         }
         node->Data = std::move(d);
     };
@@ -182,8 +186,16 @@ void TDbTreeModel::BindTree() {
     };
     // Checking a container checks every object below it: its levels are loaded first so the
     // check reaches them (the base tree passes a state to initialised children only).
-    FTree.OnChecking = [this](TVirtualTree& t, PVirtualNode node, TCheckState state, bool&) {
+    FTree.OnChecking = [this](TVirtualTree& t, PVirtualNode node, TCheckState state, bool& allowed) {
+        if (FSingleHeld && t.CheckDisabled(node)) {
+            allowed = false;
+            return;
+        }
         if (FCheckBoxes && state != csMixedNormal && t.CheckType(node) == ctTriStateCheckBox) LoadBelow(node);
+    };
+    FTree.OnChecked = [this](TVirtualTree& t, PVirtualNode node) {
+        if (SingleDatabase() && (t.GetFirstChecked() != nullptr) != FSingleHeld) ApplySingleDatabase();
+        if (onNodeChecked) onNodeChecked(node);
     };
     FTree.OnChildrenCreated = [this](TVirtualTree&, PVirtualNode node) {
         if (FFilter.empty() || !node) return;
@@ -321,6 +333,8 @@ void TDbTreeModel::RestoreState() {
     });
     for (const auto& p : exp)
         if (PVirtualNode n = NodeFromPath(p, true, true)) FTree.Expand(n);
+    // The rule holds nothing while the checks come back; it is applied to them after.
+    FSingleHeld = false;
     if (FCheckBoxes)
         for (auto it = FCheckItems.begin(); it != FCheckItems.end();) {
             PVirtualNode n = NodeFromPath(*it, false, true);
@@ -331,6 +345,7 @@ void TDbTreeModel::RestoreState() {
             FTree.SetCheckState(n, csCheckedNormal);
             ++it;
         }
+    if (SingleDatabase()) ApplySingleDatabase();
     if (!FSelNode.empty())
         if (PVirtualNode n = NodeFromPath(FSelNode, true, true)) SelectNode(n);
 }
@@ -509,14 +524,24 @@ bool TDbTreeModel::NotExpanded(PVirtualNode node) const {
 }
 
 std::wstring TDbTreeModel::QualifiedName(PVirtualNode node) const {
+    const TAssistManager* am = NodeManager(node);
+    const TDbType kind = am && am->dbm ? am->dbm->dbType : am && am->pref ? am->pref->dbType : dbPostgre;
     std::vector<std::wstring> parts;
     for (PVirtualNode n = node; n; n = n->Parent()) {
         const TDbTreeNode* d = NodeData(n);
         if (d && d->nodeType == dbeObject) parts.push_back(d->obj ? d->obj->name() : d->name);
     }
     std::wstring out;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += (out.empty() ? L"" : L".") + *it;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        out += (out.empty() ? L"" : L".") + DelimNameWhenNeeded(*it, kind);
     return out;
+}
+
+PVirtualNode TDbTreeModel::NodeFromObjName(const std::wstring& objName) {
+    if (objName.empty() || Multi()) return nullptr;
+    std::wstring path;
+    for (const std::wstring& part : SplitQualName(objName, true)) path += (path.empty() ? L"" : L"|") + part;
+    return NodeFromPath(path, false, true);
 }
 
 bool TDbTreeModel::IsPickable(PVirtualNode node) const {
@@ -916,31 +941,69 @@ void TDbTreeModel::MarkNode(PVirtualNode node, bool check) {
     for (PVirtualNode p = node->Parent(); p; p = p->Parent()) FTree.Expand(p);
 }
 
+namespace {
+// The entries of a comma list; a comma inside a quoted name part belongs to the name.
+std::vector<std::wstring> CommaEntries(const std::wstring& list) {
+    std::vector<std::wstring> out;
+    std::size_t start = 0, i = 0;
+    const std::size_t n = list.size();
+    while (i <= n) {
+        if (i == n || list[i] == L',') {
+            out.push_back(TrimStr(list.substr(start, i - start)));
+            start = ++i;
+        } else if ((list[i] == L'"' || list[i] == L'[' || list[i] == L'`') &&
+                   (i == start || list[i - 1] == L'.' || list[i - 1] == L' ')) {
+            i = std::size_t(SqlSkipQuotedName(list.data() + i, list.data() + n) - list.data());
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+} // namespace
+
 int TDbTreeModel::SelectObjects(const std::wstring& names, bool check) {
     const bool single = !(check && FCheckBoxes);
     if (single) FTree.ClearSelection();
     const bool schemasOnly = SchemasOnly();
     int marked = 0;
-    // Every schema-level node (the top of a picker, the databases' children in an explorer).
-    std::vector<PVirtualNode> schemas;
-    for (unsigned i = 0; i < FTree.ChildCount(nullptr); ++i) {
-        PVirtualNode top = FTree.Child(nullptr, i);
-        const TDbTreeNode* td = NodeData(top);
-        if (td && td->type == otDatabase) {
-            for (unsigned j = 0; j < FTree.ChildCount(top); ++j) schemas.push_back(FTree.Child(top, j));
-        } else {
-            schemas.push_back(top);
+    // The schema-level nodes of a database (the top of a picker, a database's children in an
+    // explorer); nullptr: of every database.
+    auto schemasOf = [&](const std::wstring* dbName) {
+        std::vector<PVirtualNode> schemas;
+        for (unsigned i = 0; i < FTree.ChildCount(nullptr); ++i) {
+            PVirtualNode top = FTree.Child(nullptr, i);
+            const TDbTreeNode* td = NodeData(top);
+            if (td && td->type == otDatabase) {
+                if (dbName && !EqualIdentText(td->name, *dbName)) continue;
+                for (unsigned j = 0; j < FTree.ChildCount(top); ++j) schemas.push_back(FTree.Child(top, j));
+            } else if (!dbName || !FDatabase || EqualIdentText(FDatabase->name(), *dbName)) {
+                schemas.push_back(top);
+            }
         }
+        return schemas;
+    };
+    // A name without a database part stands for the connection's current database when the
+    // tree lists databases and holds that one; else for any.
+    bool hasCurDb = false;
+    for (unsigned i = 0; i < FTree.ChildCount(nullptr) && !hasCurDb; ++i) {
+        const TDbTreeNode* td = NodeData(FTree.Child(nullptr, i));
+        hasCurDb = td && td->type == otDatabase && !FCurDb.empty() && EqualIdentText(td->name, FCurDb);
     }
-    std::wstring list = names + L",";
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = list.find(L',', start)) != std::wstring::npos; start = comma + 1) {
-        const std::wstring entry = TrimStr(list.substr(start, comma - start));
+    for (const std::wstring& entry : CommaEntries(names)) {
         if (entry.empty()) continue;
-        const std::size_t dot = entry.find(L'.');
-        const std::wstring schMask = dot == std::wstring::npos ? (schemasOnly ? entry : L"*") : entry.substr(0, dot);
-        const std::wstring objMask = dot == std::wstring::npos ? (schemasOnly ? L"*" : entry) : entry.substr(dot + 1);
-        for (PVirtualNode sch : schemas) {
+        // Quoted parts lose their quotes; "db.schema.object" names its database.
+        const TStringArr parts = SplitQualName(entry, false);
+        std::wstring schMask, objMask;
+        if (parts.size() == 1) {
+            schMask = schemasOnly ? parts[0] : L"*";
+            objMask = schemasOnly ? L"*" : parts[0];
+        } else {
+            schMask = parts[1];
+            objMask = parts[0];
+        }
+        const std::wstring* db = parts.size() >= 3 ? &parts[2] : hasCurDb ? &FCurDb : nullptr;
+        for (PVirtualNode sch : schemasOf(db)) {
             const TDbTreeNode* sd = NodeData(sch);
             if (!sd || sd->type != otSchema || !DbTreeNameMatches(schMask, sd->name)) continue;
             if (schemasOnly) {
@@ -1102,9 +1165,55 @@ int TDbTreeModel::CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind
 
 void TDbTreeModel::UncheckAll() {
     FCheckItems.clear();
+    // The rule rests while the boxes clear, so none is held half-way.
+    const bool single = FSingleDatabase;
+    FSingleDatabase = false;
+    FSingleHeld = false;
     for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n))
         if (FTree.IsInitialized(n) && FTree.CheckState(n) != csUncheckedNormal)
             FTree.SetCheckState(n, csUncheckedNormal);
+    FSingleDatabase = single;
+    ApplySingleDatabase();
+}
+
+bool TDbTreeModel::SingleDatabase() const {
+    if (!FSingleDatabase || !FCheckBoxes) return false;
+    if (Multi()) return true;
+    const TDbType kind = FAm && FAm->dbm ? FAm->dbm->dbType : FAm && FAm->pref ? FAm->pref->dbType : dbSqlite;
+    return FAm && !IsTwoPartNaming(kind);
+}
+
+void TDbTreeModel::SetSingleDatabase(bool on) {
+    FSingleDatabase = on;
+    ApplySingleDatabase();
+}
+
+void TDbTreeModel::ApplySingleDatabase() {
+    // Every loaded box free first; then, while something is checked, every unchecked database
+    // or connection with what is loaded below it held. A checked or partly checked database is
+    // the one holding the checks: nothing in it is held.
+    for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n)) FTree.SetCheckDisabled(n, false);
+    FSingleHeld = SingleDatabase() && FTree.GetFirstChecked() != nullptr;
+    if (!FSingleHeld) return;
+    std::function<void(PVirtualNode, bool)> walk = [&](PVirtualNode parent, bool held) {
+        if (parent && !FTree.ChildrenCreated(parent)) return;
+        for (unsigned i = 0, n = FTree.ChildCount(parent); i < n; ++i) {
+            PVirtualNode k = FTree.Child(parent, i);
+            if (!FTree.IsInitialized(k)) continue;
+            bool kHeld = held;
+            if (!held) {
+                const TDbTreeNode* d = NodeData(k);
+                const bool dbOrConn = d && (d->nodeType == dbeConnection || d->type == otDatabase);
+                if (dbOrConn && FTree.CheckState(k) == csUncheckedNormal)
+                    kHeld = true;
+                else if (dbOrConn && d->nodeType != dbeConnection)
+                    continue; // the checks' own database
+            }
+            if (kHeld && FTree.CheckType(k) != ctNone) FTree.SetCheckDisabled(k, true);
+            walk(k, kHeld);
+        }
+    };
+    walk(nullptr, false);
 }
 
 void TDbTreeModel::LoadBelow(PVirtualNode node) {

@@ -296,8 +296,14 @@ public:
     // else the deepest node found.
     PVirtualNode NodeFromPath(const std::wstring& path, bool withFolders, bool exact);
     // "schema.object" for an object of a picker, the schema's name for a schema; in an explorer
-    // tree the names of the node's object ancestors joined with ".".
+    // tree the names of the node's object ancestors joined with ".". A part that is not a
+    // regular identifier (it holds ".", a space, a quote ...) is quoted for the connection's
+    // kind, so the name splits back into the same parts.
     std::wstring QualifiedName(PVirtualNode node) const;
+    // The node of a qualified name ("db.schema.object", quoted parts allowed), outermost part at
+    // the top, folders looked through; nullptr when a part is missing, for an empty name and in
+    // a tree of several connections.
+    PVirtualNode NodeFromObjName(const std::wstring& objName);
     // The nearest schema at or above node.
     PVirtualNode GetSchemaNode(PVirtualNode node) const;
     // A node whose level was never loaded.
@@ -363,10 +369,12 @@ public:
 
     // ---- Selection and checks ----
     // Checks (check = true, check-box mode) or selects the nodes named by a comma list whose
-    // entries are "schema.object", "object" (any schema) or "schema" in a schema tree, each
-    // part possibly with wildcards; "schema.*" in a schema tree names the schema. Without check
-    // boxes only the first match is selected. The parents of a match are expanded. Returns the
-    // number of nodes marked.
+    // entries are "db.schema.object", "schema.object", "object" (any schema) or "schema" in a
+    // schema tree, each part possibly with wildcards or quoted (a quoted part may hold "." or
+    // ","); "schema.*" in a schema tree names the schema. An entry without a database part
+    // stands for the connection's current database when the tree lists databases. Without
+    // check boxes only the first match is selected. The parents of a match are expanded.
+    // Returns the number of nodes marked.
     int SelectObjects(const std::wstring& names, bool check);
     // The names of the checked (check boxes) or selected pickable nodes, in tree order; with
     // loadSubs each object's columns or parameters are loaded into the cache first.
@@ -378,6 +386,17 @@ public:
     int CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind);
     // Clears every check of the loaded nodes and the saved checks.
     void UncheckAll();
+    // The single-database rule: once an object is checked, the boxes of every other database
+    // (and of the other connections of a tree of several) are unavailable, greyed and refusing
+    // a click; unchecking the last object frees them. It applies to a tree of several
+    // connections and to one whose kind names objects in three parts; setting it applies it.
+    void SetSingleDatabase(bool on);
+    bool SingleDatabase() const;
+    // Applies the rule to the loaded nodes (levels loaded later follow their parent).
+    void ApplySingleDatabase();
+    // Told after a box changed by the user's or a caller's check (once per change, not for
+    // the nodes it reached below or above).
+    std::function<void(PVirtualNode node)> onNodeChecked;
     // In check-box mode databases, schemas and folders carry three-state boxes: checking one
     // loads the levels below it and checks every object there; a container whose objects
     // differ shows as partly checked.
@@ -449,6 +468,8 @@ private:
     bool FBusy = false;
     bool FFilling = false;
     bool FIsNoDB = false;
+    bool FSingleDatabase = false;
+    bool FSingleHeld = false; // the rule holds the other databases now (something is checked)
     std::wstring FFilter;
     int FFilterStyle = dfsContains;
     int FFilterHighlight = 0; // the colour the filter's matched characters are drawn in (0 none)

@@ -269,6 +269,10 @@ std::wstring DelimName(const std::wstring& name, TDbType dbType) {
     }
 }
 
+std::wstring DelimNameWhenNeeded(const std::wstring& name, TDbType dbType) {
+    return !name.empty() && IsRegularIdent(name) ? name : DelimName(name, dbType);
+}
+
 std::wstring QuotedSqlStr(const std::wstring& s, TDbType dbType) {
     std::wstring r;
     if (dbType == dbSqlServer || dbType == dbMySql) r += L'N';

@@ -54,6 +54,10 @@ wchar_t GetDelimChar(TDbType dbType);
 // The identifier quoted for the kind; the closing quote inside the name is doubled. Sybase ASE
 // names stay bare when they are regular identifiers and are bracketed otherwise.
 std::wstring DelimName(const std::wstring& name, TDbType dbType);
+// The name as it stands when it is a regular identifier (letters, digits, "_", "#", "@", "$",
+// not starting with a digit), else quoted as DelimName quotes it: a name holding "." or a quote
+// stays one part for whoever splits the qualified name again.
+std::wstring DelimNameWhenNeeded(const std::wstring& name, TDbType dbType);
 // A string literal: quotes doubled (and, for MySQL, backslashes), N prefix on SQL Server and MySQL.
 std::wstring QuotedSqlStr(const std::wstring& s, TDbType dbType);
 // Name parts are separated by "." or a tab; a part that starts with "[", "\"" or "`" runs to

@@ -44,6 +44,63 @@ TEST(DbTreeMulti, SeveralConnectionsInOneTree) {
     lite.Close();
 }
 
+// With the single-database rule, checking objects of one database holds every other database
+// and connection: their boxes refuse a check until the last object is unchecked again.
+TEST(DbTreeMulti, TheSingleDatabaseRuleHoldsTheOtherDatabasesWhileSomethingIsChecked) {
+    TTreeServer pg, lite;
+    ASSERT_TRUE(
+        pg.Open(dbPostgre, pg.ConnInfo(0, "qv_mc104"),
+                {L"DROP SCHEMA IF EXISTS mc104 CASCADE", L"CREATE SCHEMA mc104", L"CREATE TABLE mc104.t1 (id int)"}));
+    ASSERT_TRUE(lite.Open(dbSqlite, lite.ConnInfo(2, "qv_mc104"), {L"CREATE TABLE lt (id int)"}));
+    TVirtualTree tree;
+    TDbTreeModel m(tree);
+    m.SetCheckBoxes(true);
+    m.InitConnections({{L"own", pg.am.get(), -1, {}}, {L"file", lite.am.get(), 3, {}}});
+    int told = 0;
+    m.onNodeChecked = [&](PVirtualNode) { ++told; };
+    m.SetSingleDatabase(true);
+    EXPECT_TRUE(m.SingleDatabase());
+    PVirtualNode lt = SelectContextObjects(m, 3, {L"main", L"main", L"lt", otNone});
+    ASSERT_NE(lt, nullptr);
+    PVirtualNode schema = SelectContextObjects(m, -1, {pg.am->dbm->dbConn.dbName, L"mc104", L"", otTable});
+    ASSERT_NE(schema, nullptr);
+    EXPECT_GE(told, 1);
+    PVirtualNode own = schema->Parent(), conn = own->Parent(), file = tree.Child(nullptr, 1);
+    EXPECT_FALSE(tree.CheckDisabled(own));
+    EXPECT_FALSE(tree.CheckDisabled(schema));
+    EXPECT_TRUE(tree.CheckDisabled(file));
+    EXPECT_TRUE(tree.CheckDisabled(lt)) << "inside the held connection";
+    EXPECT_FALSE(tree.SetCheckState(lt, csCheckedNormal));
+    EXPECT_EQ(tree.CheckState(lt), csUncheckedNormal);
+    // The server's other databases are held; the checks' own stays free.
+    int others = 0;
+    for (unsigned i = 0; i < tree.ChildCount(conn); ++i) {
+        PVirtualNode db = tree.Child(conn, i);
+        if (db == own) continue;
+        ++others;
+        EXPECT_TRUE(tree.CheckDisabled(db)) << EncodeUtf8(m.NodeName(db));
+        EXPECT_FALSE(tree.SetCheckState(db, csCheckedNormal));
+    }
+    EXPECT_GE(others, 1) << "the server has its postgres database";
+    // Unchecking the last object frees them; then the file's table takes the hold.
+    tree.SetCheckState(schema, csUncheckedNormal);
+    EXPECT_FALSE(tree.CheckDisabled(file));
+    EXPECT_FALSE(tree.CheckDisabled(lt));
+    ASSERT_TRUE(tree.SetCheckState(lt, csCheckedNormal));
+    EXPECT_TRUE(tree.CheckDisabled(schema));
+    EXPECT_FALSE(tree.SetCheckState(schema, csCheckedNormal));
+    m.UncheckAll();
+    EXPECT_FALSE(tree.CheckDisabled(schema));
+    // Switched off, nothing is held.
+    ASSERT_TRUE(tree.SetCheckState(lt, csCheckedNormal));
+    m.SetSingleDatabase(false);
+    EXPECT_FALSE(tree.CheckDisabled(schema));
+    EXPECT_TRUE(tree.SetCheckState(schema, csCheckedNormal));
+    (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA mc104 CASCADE");
+    pg.Close();
+    lite.Close();
+}
+
 // A saved connection is opened only when its node is first expanded; each connection keeps its
 // own current database and cache counter, so reading one never repaints or refills another.
 TEST(DbTreeMulti, ConnectionsOpenOnExpansionAndKeepTheirOwnState) {

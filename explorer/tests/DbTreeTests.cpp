@@ -10,6 +10,7 @@
 #include "explorer/tests/TreeServers.h"
 #include "foundation/MyFileIO.h"
 #include "db/DbHelpers.h"
+#include "db/sql/dbUtils.h"
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/AssistPan.h"
@@ -438,6 +439,51 @@ TEST_P(DbTree, NodesShowTheirKindsPictureTheirKeyMarksAndTheCurrentDatabaseInBol
 // unchecked object leaves the schema partly checked, and a refill brings the states back.
 // Objects a run reported as failed show as checked error nodes, a missing schema as a chain,
 // until they are removed.
+// A name holding "." comes back quoted, so it splits into the same parts again; a name with
+// a database part picks in that database only, one without it in the connection's own.
+TEST_P(DbTree, NamesHoldingADotComeBackQuotedAndADatabasePartPicksInThatDatabase) {
+    const std::wstring odd = DelimName(L"a.b", srv_.dbType);
+    const std::wstring sch = srv_.dbType == dbSqlite ? std::wstring() : srv_.schema + L".";
+    ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{L"CREATE TABLE " + sch + odd + L" (x int)"}));
+    am->cache->Clear(true);
+    model->SetCheckBoxes(true);
+    model->Init(am.get(), dtkDBObjects);
+    ASSERT_EQ(model->lastError, L"");
+    EXPECT_EQ(model->SelectObjects(srv_.schema + L"." + odd + L", " + srv_.schema + L".dept", true), 2);
+    auto names = model->GetSelectedObjects(false);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], srv_.schema + L"." + odd);
+    EXPECT_EQ(names[1], srv_.schema + L".dept");
+    EXPECT_EQ(SplitQualName(names[0], true), (TStringArr{srv_.schema, L"a.b"}));
+    PVirtualNode ab = model->NodeFromObjName(names[0]);
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(model->NodeName(ab), L"a.b");
+    EXPECT_EQ(tree.CheckState(ab), csCheckedNormal);
+    EXPECT_EQ(model->NodeFromObjName(srv_.other + L".EMP"), model->FindChild(Top(srv_.other), L"emp", false));
+    EXPECT_EQ(model->NodeFromObjName(L"no_such_s.emp"), nullptr);
+    EXPECT_EQ(model->NodeFromObjName(L""), nullptr);
+    // The caller splits the picked names again: the quoted part stays one.
+    model->UncheckAll();
+    EXPECT_EQ(model->SelectObjects(names[0], true), 1);
+    EXPECT_EQ(model->GetSelectedObjects(false), std::vector<std::wstring>{names[0]});
+
+    if (srv_.dbType != dbPostgre) return; // databases with schemas of their own: PostgreSQL
+    model->SetCheckBoxes(false);
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    const std::wstring own = am->dbm->dbConn.dbName;
+    EXPECT_EQ(model->SelectObjects(L"postgres." + srv_.schema + L".emp", false), 0) << "not in that database";
+    EXPECT_EQ(model->SelectObjects(own + L"." + srv_.schema + L".emp", false), 1);
+    PVirtualNode emp = model->GetFirstSelected();
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(model->GetSelectedObjects(false), std::vector<std::wstring>{own + L"." + srv_.schema + L".emp"});
+    EXPECT_EQ(model->NodeFromObjName(own + L"." + srv_.schema + L".emp"), emp) << "through the Tables folder";
+    // Without a database part: the connection's own database.
+    EXPECT_EQ(model->SelectObjects(srv_.other + L".emp", false), 1);
+    EXPECT_EQ(model->GetSelectedObjects(false), std::vector<std::wstring>{own + L"." + srv_.other + L".emp"});
+}
+
 TEST_P(DbTree, ContainersCheckTheirObjectsAndErrorObjectsShowAsCheckedErrorNodes) {
     model->SetCheckBoxes(true);
     model->Init(am.get(), dtkDBObjects);

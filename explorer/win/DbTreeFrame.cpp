@@ -105,14 +105,14 @@ TqvDbTreeView::TqvDbTreeView(TComponent* owner) : TVirtualStringTree(owner) {
         UpdateColumns();
         UpdateDropTarget();
     };
-    Model().OnChecked = [this](TVirtualTree&, PVirtualNode) { Changed(); };
+    FDb->onNodeChecked = [this](PVirtualNode) { Changed(); };
     OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode) { Changed(); };
 }
 
 TqvDbTreeView::~TqvDbTreeView() {
     if (FHintShown) ShowObjectHint(nullptr);
     FDb->onOptionsChanged = nullptr;
-    Model().OnChecked = nullptr;
+    FDb->onNodeChecked = nullptr;
     FDb.reset();
 }
 

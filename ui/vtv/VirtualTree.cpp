@@ -576,7 +576,7 @@ void TVirtualTree::CheckDown(TVirtualNode* node, TCheckState state) {
         TVirtualNode* k = stack.back();
         stack.pop_back();
         // Uninitialised children take the parent's state when they are initialised.
-        if (!k->initialized || k->checkType == ctNone) continue;
+        if (!k->initialized || k->checkType == ctNone || k->checkDisabled) continue;
         k->checkState = state;
         if (k->checkType == ctTriStateCheckBox)
             for (TVirtualNode* g : k->Kids()) stack.push_back(g);

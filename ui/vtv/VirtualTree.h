@@ -64,6 +64,7 @@ private:
     bool deleted : 1 = false; // removed, waiting to be freed
     TCheckType checkType : 2 = ctNone;
     TCheckState checkState : 2 = csUncheckedNormal;
+    bool checkDisabled : 1 = false; // the box is drawn greyed; a parent's state does not reach it
 };
 using PVirtualNode = TVirtualNode*;
 
@@ -157,6 +158,12 @@ public:
     // recompute their tri-state ancestors (checked when every checkable child is, unchecked
     // when none is, else mixed). False when OnChecking refuses.
     bool SetCheckState(PVirtualNode node, TCheckState state);
+    // A disabled box is drawn greyed and keeps its state when a tri-state parent passes one
+    // down; whether a click may change it is the OnChecking handler's choice.
+    void SetCheckDisabled(PVirtualNode node, bool disabled) {
+        if (node) node->checkDisabled = disabled;
+    }
+    bool CheckDisabled(PVirtualNode node) const { return node && node->checkDisabled; }
 
     // ---- Selection ----
     bool Selected(PVirtualNode node) const { return node->selected; }

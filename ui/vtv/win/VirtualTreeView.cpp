@@ -308,6 +308,7 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                         UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
                         if (st == csCheckedNormal) state |= DFCS_CHECKED;
                         if (st == csMixedNormal) state |= DFCS_CHECKED | DFCS_INACTIVE;
+                        if (FModel.CheckDisabled(node)) state |= DFCS_INACTIVE;
                         ::DrawFrameControl(dc, &c, DFC_BUTTON, state);
                         textLeft += kCheckSize + 4;
                     }
