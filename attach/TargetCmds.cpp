@@ -29,20 +29,6 @@ int StateIndicatorBar(const TCmdStateInput& in, uint32_t) { return in.pref && in
 int StateAddSnippet(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(!in.pref || !in.pref->snips || in.pref->snips->Count() == 0);
 }
-// Spelling: not in the line-mode editor; Activate shows Deactivate while the spelling object
-// is active; the typed-word check needs real-time mode; Real-time Mode is checked by its
-// option; the language submenu head needs an active spelling object.
-int StateSpelling(const TCmdStateInput& in, uint32_t cmd) {
-    const TCmdFacts f(in);
-    const unsigned id = cmd & 0xFFFF;
-    if (f.S || f.P) return csDisabled;
-    if (id == cmdSpellingActivate) return in.spell.exists && in.spell.active ? csAlternate : csEnabled;
-    if (id == cmdSpellTypedWord) return TCmdFacts::Dis(!(in.spell.exists && in.spell.active && in.spell.realTime));
-    if (id == cmdSpellRealTime) return f.tp && f.tp->spell_real ? csChecked : csEnabled;
-    if (id == cmdSpellLanguageMenu && (cmd >> 16) == 0) return TCmdFacts::Dis(!in.spell.exists || !in.spell.active);
-    return csEnabled;
-}
-
 int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
     const bool none = (cmd & 0xFFFF) == cmdClearBookmarks && in.bookmarkCount == 0;
     return TCmdFacts::Dis(in.suspended || TCmdFacts(in).P || none);
@@ -206,7 +192,6 @@ intptr_t RunIndicatorBar(const TCmdCall& c) {
 
 intptr_t RunSnippets(const TCmdCall& c) { return Answer(c, TargetOf(c).Snippets(c.cmd, c.lPar)); }
 intptr_t RunBookmarks(const TCmdCall& c) { return Answer(c, TargetOf(c).Bookmarks(c.cmd, c.lPar)); }
-intptr_t RunSpelling(const TCmdCall& c) { return Answer(c, TargetOf(c).Spelling(c.cmd, c.lPar)); }
 intptr_t RunComment(const TCmdCall& c) { return Answer(c, TargetOf(c).Comment(c.Id())); }
 
 intptr_t RunCustomCommand(const TCmdCall& c) {
@@ -243,11 +228,6 @@ const TCmdRow kRows[] = {
     {cmdAddSnippet, cmdAddSnippet, L"snippets", 0, StateAddSnippet, nullptr, RunSnippets},
     {cmdRunSnippet, cmdRunSnippet, L"snippets", prEditText, nullptr, nullptr, RunSnippets},
     {cmdBookmarksMenu, cmdFreeBookmarkId, L"bookmarks", 0, StateBookmarks, nullptr, RunBookmarks},
-    {cmdSpellingMenu, cmdSpellingMenu, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
-    {cmdSpellingActivate, cmdCheckSpelling, L"spelling", prMenuAfter, StateSpelling, nullptr, RunSpelling},
-    {cmdSpellTypedWord, cmdSpellTypedWord, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
-    {cmdSpellSuggestions, cmdSpellLanguageMenu, L"spelling", prMenuAfter, StateSpelling, nullptr, RunSpelling},
-    {cmdSpellSuggestion, cmdSpellSuggestion, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
     {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
     {cmdRefactoringMenu, cmdRefactoringMenu, kTarget, 0, StateRefactor, nullptr, RunNothing},

@@ -58,7 +58,6 @@ public:
     virtual bool SelectFormatStyle(int index) { return false; } // false: no such style
     virtual std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     virtual std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
-    virtual std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     // The selection (or the caret's line) commented with "-- " or "/* */", or uncommented, by
     // the comment command cmd and the target's comment method.
     virtual std::optional<intptr_t> Comment(uint32_t cmd) { return std::nullopt; }

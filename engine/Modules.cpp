@@ -1,5 +1,7 @@
 #include "engine/Modules.h"
 
+#include "attach/win/SavedConnsOffer.h"
+
 namespace qv {
 
 // Each module is declared in its own folder's win/<Feature>Module.cpp (the target layer's in
@@ -16,6 +18,7 @@ extern const TModule CatalogueCmdsModule;
 extern const TModule ExecModule;
 extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
+extern const TModule SpellingModule;
 extern const TModule CompareModule;
 extern const TModule ModelerModule;
 extern const TModule ScsModule;
@@ -37,6 +40,7 @@ const TModule* const kModules[] = {
     &ExplorerModule,        // explorer
     &TaskListModule,        // aids/tasklist
     &BirdViewModule,        // aids
+    &SpellingModule,        // aids/spelling
     &CompareModule,         // compare
     &ModelerModule,         // modeler
     &ScsModule,             // scs
@@ -48,5 +52,7 @@ const TModule* const kModules[] = {
 } // namespace
 
 TModuleTable EngineModules() { return kModules; }
+
+TModuleEnv EngineModuleEnv() { return {.savedConns = &ProcessSavedConns()}; }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 // engine's whole module table under Windows (the targets of the Windows tests run every feature).
 #include <gtest/gtest.h>
 
+#include "aids/spelling/SpellCmds.h"
 #include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetCmds.h"
 #include "exec/worker/ExecCmds.h"
@@ -17,13 +18,14 @@ namespace {
 struct TModulesStarted : ::testing::Environment {
     void SetUp() override {
 #ifdef _WIN32
-        StartModules(EngineModules());
+        StartModules(EngineModules(), EngineModuleEnv());
         // A target of these tests has completion only where its test installs it.
         SetTargetCompletion(nullptr);
 #else
         static const TModule execRows{.name = L"execution", .rows = ExecRows()};
+        static const TModule spellRows{.name = L"spelling", .rows = SpellRows()};
         static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,
-                                                       &execRows, &PendingCommandsModule};
+                                                       &execRows,          &spellRows,        &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }

@@ -171,7 +171,7 @@ TAssistPref* AssistOptionsOf(const TTargetManager& t) {
 TKeyMods KeyMods() { return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0}; }
 
 // The dispatcher's view of a target manager, the target's running side and its completion side.
-class TTargetCmdHost : public TTargetHost, public TTargetExec, public IAssistHost {
+class TTargetCmdHost : public TTargetHost, public TTargetExec, public IAssistHost, public ISpellTarget {
 public:
     explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
         InstallExecStatus();
@@ -335,7 +335,10 @@ public:
     std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) override { return TargetFormat(t, cmd, lPar) ? 1 : 0; }
     std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
-    std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t) override { return TargetSpellDoCmd(t, cmd); }
+    ISpellSite& SpellSite() override {
+        if (!spellSite) spellSite = MakeTargetSpellSite(t);
+        return *spellSite;
+    }
     std::optional<intptr_t> Comment(uint32_t cmd) override {
         if (!t.edit) return std::nullopt;
         TEditAids(*t.edit).Comment(int(cmd & 0xFFFF), t.pref && t.pref->commMeth != 0);
@@ -372,13 +375,11 @@ public:
         TargetContextSearchAtCaret(t, *pan->form, cmd == cmdContextSearchPane);
         return 1;
     }
-    // The code structure (1) and the reference contents (4) showing, real-time spelling checking
-    // this editor (8), the automatic syntax check running (16), and what the modules answer (the
-    // bird's view showing, 2; the task list, 32).
+    // The code structure (1) and the reference contents (4) showing, the automatic syntax check
+    // running (16), and what the modules answer (the bird's view showing, 2; real-time spelling
+    // checking this editor, 8; the task list, 32).
     bool PanesState(int& bits) override {
         bits = TargetSqlRefPaneBits(t) | ModulePaneStates(*this);
-        const TSpellState spell = SpellStateNow();
-        if (t.pref && t.pref->spell_real && spell.active && spell.realTime) bits |= psRealTimeSpelling;
         if (!t.synOff && t.AssistMng() && t.GetSynCheck() > 0) bits |= psAutoSyntaxCheck;
         return true;
     }
@@ -401,6 +402,7 @@ public:
 private:
     bool HasManager() { return t.completion && t.AssistMng(); }
     TTargetManager& t;
+    std::unique_ptr<ISpellSite> spellSite; // made on the first spelling command
 };
 
 // A correction made is noticed by the resident server's tray balloon, else by a hint above the
