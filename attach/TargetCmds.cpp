@@ -33,16 +33,6 @@ int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
     const bool none = (cmd & 0xFFFF) == cmdClearBookmarks && in.bookmarkCount == 0;
     return TCmdFacts::Dis(in.suspended || TCmdFacts(in).P || none);
 }
-int StateCodeStructure(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.S || f.P || !f.SqlRef());
-}
-
-int StateSqlRef(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.S || !f.SqlRef());
-}
-
 // Auto Check: the submenu head is always enabled; choices 1-5 (Off, 3, 5, 7, 9 s) are checked
 // by the idle seconds, choice 1 also while the target's own switch is off; choice 6 (query
 // performance analysis) follows bit 0 of the options' flags.
@@ -61,22 +51,10 @@ int StateAutoCheck(const TCmdStateInput& in, uint32_t cmd) {
 
 // --- handlers -------------------------------------------------------------------------------
 
-intptr_t RunSqlReference(const TCmdCall& c) {
-    if (c.lPar >= 1 && TargetOf(c).SelectSqlRef(int(c.lPar))) {
-        TargetOf(c).SavePrefs();
-        return 0;
-    }
-    TargetOf(c).HideList();
-    if (!TargetOf(c).HasSqlReference()) return 0;
-    if (const auto shown = TargetOf(c).ShowSqlReference(c.lPar)) return *shown;
-    return c.NotAvailable(c.lPar == -1 ? L"SQL reference contents" : L"SQL reference context pane");
-}
-
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTargetOptions()); }
 intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTaskManager()); }
 intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowDBExplorer()); }
 intptr_t RunMultiServerSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).MultiServerSearch(c.Id())); }
-intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowCodeStructure()); }
 intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowExecHistory()); }
 intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).ContextSearch(c.Id())); }
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
@@ -202,9 +180,6 @@ intptr_t RunCustomCommand(const TCmdCall& c) {
 // Rows: ids, owner, preparations, state, context, handler.
 constexpr const wchar_t* kTarget = L"the target";
 const TCmdRow kRows[] = {
-    {cmdShowSqlReference, cmdShowSqlReference, L"SQL reference", 0, StateSqlRef, nullptr, RunSqlReference},
-    {cmdShowCodeStructure, cmdShowCodeStructure, L"code structure pane", prHideList, StateCodeStructure, nullptr,
-     RunCodeStructure},
     {cmdTargetOptions, cmdTargetOptions, L"target options dialog", 0, StateActive, nullptr, RunTargetOptions},
     {cmdSuspend, cmdSuspend, kTarget, prMenuAfter, StateSuspend, nullptr, RunSuspend},
     {cmdOptionsClosed, cmdOptionsClosed, kTarget, prMenuAfter, nullptr, nullptr, RunNothing},

@@ -70,8 +70,6 @@ public:
     // The context search pane shown (made when missing): cmd 61064 searches the word at the
     // caret, 61067 the words around it, 61068 refreshes the code repository.
     virtual std::optional<intptr_t> ContextSearch(uint32_t cmd) { return std::nullopt; }
-    // The target's code structure pane shown (made when missing) over its editor's text.
-    virtual std::optional<intptr_t> ShowCodeStructure() { return std::nullopt; }
     // The target's execution history pane shown (made when missing).
     virtual std::optional<intptr_t> ShowExecHistory() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes
@@ -81,11 +79,6 @@ public:
     virtual void ToggleAllSuspended() {}
     virtual void InsertProductMenu(intptr_t menu) {}
     virtual bool SelectStmt() { return false; }
-    virtual bool SelectSqlRef(int n) { return false; } // false: outside the references
-    virtual bool HasSqlReference() { return false; }
-    // "Show SQL Reference": lPar -1 the contents, else the syntax of the statement at the caret;
-    // nullopt: that pane is not in this build.
-    virtual std::optional<intptr_t> ShowSqlReference(intptr_t lPar) { return std::nullopt; }
     // The bits of the panes the target layer itself answers (the modules add theirs); false: the
     // pane layer is not there.
     virtual bool PanesState(int& bits) { return false; }

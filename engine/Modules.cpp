@@ -19,6 +19,7 @@ extern const TModule ExecModule;
 extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
 extern const TModule SpellingModule;
+extern const TModule SqlRefModule;
 extern const TModule CompareModule;
 extern const TModule ModelerModule;
 extern const TModule ScsModule;
@@ -40,6 +41,7 @@ const TModule* const kModules[] = {
     &ExplorerModule,        // explorer
     &TaskListModule,        // aids/tasklist
     &BirdViewModule,        // aids
+    &SqlRefModule,          // aids
     &SpellingModule,        // aids/spelling
     &CompareModule,         // compare
     &ModelerModule,         // modeler

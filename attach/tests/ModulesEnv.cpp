@@ -2,6 +2,7 @@
 // engine's whole module table under Windows (the targets of the Windows tests run every feature).
 #include <gtest/gtest.h>
 
+#include "aids/SqlRefCmds.h"
 #include "aids/spelling/SpellCmds.h"
 #include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetCmds.h"
@@ -24,8 +25,10 @@ struct TModulesStarted : ::testing::Environment {
 #else
         static const TModule execRows{.name = L"execution", .rows = ExecRows()};
         static const TModule spellRows{.name = L"spelling", .rows = SpellRows()};
-        static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,
-                                                       &execRows,          &spellRows,        &PendingCommandsModule};
+        static const TModule sqlRefRows{.name = L"SQL reference", .rows = SqlRefRows()};
+        static const TModule* const attachModules[] = {
+            &TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,  &execRows,
+            &spellRows,         &sqlRefRows,       &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }

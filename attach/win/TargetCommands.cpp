@@ -39,6 +39,7 @@
 #include "aids/coderepo/win/ContextSearchForm.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSearch.h"
+#include "aids/SqlRefCmds.h"
 #include "aids/spelling/SpellCmds.h"
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/CommandTable.h"
@@ -171,7 +172,11 @@ TAssistPref* AssistOptionsOf(const TTargetManager& t) {
 TKeyMods KeyMods() { return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0}; }
 
 // The dispatcher's view of a target manager, the target's running side and its completion side.
-class TTargetCmdHost : public TTargetHost, public TTargetExec, public IAssistHost, public ISpellTarget {
+class TTargetCmdHost : public TTargetHost,
+                       public TTargetExec,
+                       public IAssistHost,
+                       public ISpellTarget,
+                       public ISqlRefTarget {
 public:
     explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
         InstallExecStatus();
@@ -308,8 +313,10 @@ public:
     }
     bool HasSqlReference() override { return TargetHasSqlReference(t); }
     bool SelectSqlRef(int n) override { return TargetSelectSqlRef(t, n); }
-    std::optional<intptr_t> ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(t, lPar); }
-    std::optional<intptr_t> ShowCodeStructure() override { return TargetShowCodeStructure(t); }
+    intptr_t ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(t, lPar); }
+    intptr_t ShowCodeStructure() override { return TargetShowCodeStructure(t); }
+    void HideCompletionList() override { HideList(); }
+    int SqlRefPaneBits() override { return TargetSqlRefPaneBits(t); }
     void HideSqlRefPanes() override { TargetHideSqlRefPanes(t); }
     bool SelectFormatStyle(int index) override {
         TPrefGroup* styles = StylesOf(t.pref);
@@ -375,11 +382,11 @@ public:
         TargetContextSearchAtCaret(t, *pan->form, cmd == cmdContextSearchPane);
         return 1;
     }
-    // The code structure (1) and the reference contents (4) showing, the automatic syntax check
-    // running (16), and what the modules answer (the bird's view showing, 2; real-time spelling
-    // checking this editor, 8; the task list, 32).
+    // The automatic syntax check running (16), and what the modules answer (the code structure, 1,
+    // and the reference contents, 4, showing; the bird's view, 2; real-time spelling checking this
+    // editor, 8; the task list, 32).
     bool PanesState(int& bits) override {
-        bits = TargetSqlRefPaneBits(t) | ModulePaneStates(*this);
+        bits = ModulePaneStates(*this);
         if (!t.synOff && t.AssistMng() && t.GetSynCheck() > 0) bits |= psAutoSyntaxCheck;
         return true;
     }
