@@ -417,6 +417,11 @@ bool TDbTreeModel::CheckCache() {
     return false;
 }
 
+bool TDbTreeModel::CacheChanged() const {
+    return !Multi() && FAm && FAm->cache && !FAm->isLocked() && FAm->cache->initCnt != FCacheID &&
+           FTree.RootNodeCount() > 0;
+}
+
 void TDbTreeModel::CheckDbTreeCaches() {
     // A refill may destroy nothing, but a copy keeps the walk safe against trees made meanwhile.
     const std::vector<TDbTreeModel*> trees = LiveTrees();

@@ -269,6 +269,9 @@ public:
     // True while the tree matches its manager, its options and its cache's load counter;
     // otherwise refills (keeping the state) and returns false.
     bool CheckCache();
+    // True when the tree's single connection is idle and its cache was cleared or reloaded
+    // since the tree was filled: its items point at rows that are gone.
+    bool CacheChanged() const;
     // Every live tree whose manager exists and is not busy checks its cache: after the cache
     // was cleared or the connection changed.
     static void CheckDbTreeCaches();

@@ -12,6 +12,7 @@
 #include "refactor/KwSnips.h"
 
 namespace qv {
+using namespace std::string_view_literals;
 
 TFormatOptions TFormatOptions::Of(const TFormatRulesPref& s) {
     TFormatOptions o;
@@ -77,7 +78,7 @@ bool IsStmtKeyword(std::wstring_view w, TDbType db) {
 
 // Tokens after which a new statement may begin.
 bool StartsStatementsAfter(std::wstring_view w) {
-    return w == L";" || FmtInList(w, {L"begin", L"loop", L"repeat", L"else", L"then", L"do", L"is"});
+    return w == L";"sv || FmtInList(w, {L"begin", L"loop", L"repeat", L"else", L"then", L"do", L"is"});
 }
 
 // Words that follow a name as a clause of the statement, never as its alias.
@@ -147,8 +148,8 @@ const wchar_t* PgOperatorEnd(const wchar_t* p) {
 }
 
 bool IsOperatorText(std::wstring_view t) {
-    return t == L"=" || t == L"<>" || t == L"!=" || t == L"<" || t == L">" || t == L"<=" || t == L">=" || t == L"+" ||
-           t == L"-" || t == L"*" || t == L"/" || t == L"||" || t == L"%";
+    return t == L"="sv || t == L"<>"sv || t == L"!="sv || t == L"<"sv || t == L">"sv || t == L"<="sv || t == L">="sv ||
+           t == L"+"sv || t == L"-"sv || t == L"*"sv || t == L"/"sv || t == L"||"sv || t == L"%"sv;
 }
 
 std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
@@ -540,11 +541,11 @@ private:
     static bool IsOperand(const TTok* t, std::wstring_view txt) {
         if (!t) return false;
         if (t->tt == ttIdent || t->tt == ttNumber || t->tt == ttString || t->tt == ttDelimIdent) return true;
-        return txt == L")";
+        return txt == L")"sv;
     }
     bool IsPgOps() const { return opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum; }
     bool IsAttributePercent(size_t k) const {
-        if (k + 1 >= toks_.size() || k == 0 || Text(k) != L"%" || toks_[k].gapBefore || toks_[k + 1].gapBefore)
+        if (k + 1 >= toks_.size() || k == 0 || Text(k) != L"%"sv || toks_[k].gapBefore || toks_[k + 1].gapBefore)
             return false;
         return FmtInList(Text(k + 1), {L"type", L"rowtype", L"rowcount", L"found", L"notfound", L"isopen",
                                        L"bulk_rowcount", L"bulk_exceptions"});
@@ -558,24 +559,24 @@ private:
         // PostgreSQL's operators that begin with "#" or "@" ("#>", "#>>", "#-", "@>", "@@") stay whole.
         // ("json#>array" is read as a word "json#" before ">"), and psql's "\;".
         if (IsPgOps() && adjacent && pv && !ptxt.empty() && !txt.empty()) {
-            if (t.tt == ttSymbol && (ptxt.back() == L'#' || ptxt.back() == L'@' || ptxt == L"\\")) return;
-            if ((txt[0] == L'#' || txt[0] == L'@') && pv->tt == ttSymbol && ptxt != L")" && ptxt != L"," &&
-                ptxt != L"(")
+            if (t.tt == ttSymbol && (ptxt.back() == L'#' || ptxt.back() == L'@' || ptxt == L"\\"sv)) return;
+            if ((txt[0] == L'#' || txt[0] == L'@') && pv->tt == ttSymbol && ptxt != L")"sv && ptxt != L","sv &&
+                ptxt != L"("sv)
                 return;
         }
-        if (IsPgOps() && txt == L"#") {
+        if (IsPgOps() && txt == L"#"sv) {
             if (!adjacent && !LastIsBlank()) out_ += L' ';
             return;
         }
         // A cursor or type attribute ("sql%rowcount", "t.c%type") is one word, never a modulo.
-        if (adjacent && (IsAttributePercent(i_) || (ptxt == L"%" && i_ > 0 && IsAttributePercent(i_ - 1)))) return;
-        if (t.tt == ttSymbol && (txt == L"," || txt == L";" || txt == L")")) {
+        if (adjacent && (IsAttributePercent(i_) || (ptxt == L"%"sv && i_ > 0 && IsAttributePercent(i_ - 1)))) return;
+        if (t.tt == ttSymbol && (txt == L","sv || txt == L";"sv || txt == L")"sv)) {
             if (!(pv && pv->lineComment)) TrimTrailing();
             return;
         }
         // "a. 5" is no "a.5" (which reads as a name and the number .5): a blank the source has
         // between a "." and a number stays.
-        if (!adjacent && ptxt == L"." && t.tt == ttNumber) {
+        if (!adjacent && ptxt == L"."sv && t.tt == ttNumber) {
             if (!LastIsBlank()) out_ += L' ';
             return;
         }
@@ -590,7 +591,7 @@ private:
             if (t.tt == ttComment) out_ += L' ';
             return;
         }
-        if (txt == L"." || ptxt == L".") {
+        if (txt == L"."sv || ptxt == L"."sv) {
             if (!adjacent) out_ += L' ';
             return;
         }
@@ -600,20 +601,20 @@ private:
         }
         const bool op = t.tt == ttSymbol && IsOperatorText(txt);
         const bool pop = pv && pv->tt == ttSymbol && IsOperatorText(ptxt);
-        if (ptxt == L"," && pv->tt == ttSymbol) {
+        if (ptxt == L","sv && pv->tt == ttSymbol) {
             out_ += L' ';
             return;
         }
         // Symbols that stand together are kept so ("::", ":=", "->>"), but for a sign after a
         // comparison ("= -1").
-        if (adjacent && pv && pv->tt == ttSymbol && t.tt == ttSymbol && ptxt != L")" && txt != L"(" &&
-            !((txt == L"-" || txt == L"+") && FmtInList(ptxt, {L"=", L"<>", L"!=", L"<", L">", L"<=", L">="})))
+        if (adjacent && pv && pv->tt == ttSymbol && t.tt == ttSymbol && ptxt != L")"sv && txt != L"("sv &&
+            !((txt == L"-"sv || txt == L"+"sv) && FmtInList(ptxt, {L"=", L"<>", L"!=", L"<", L">", L"<=", L">="})))
             return;
         if (opt_.spaceOper != spNone && op && IsOperand(pv, ptxt)) {
             if (opt_.spaceOper == spBefore || opt_.spaceOper == spBoth) out_ += L' ';
             return;
         }
-        if (opt_.spaceOper != spNone && pop && (t.tt != ttSymbol || txt == L"-" || txt == L"+" || txt == L"(")) {
+        if (opt_.spaceOper != spNone && pop && (t.tt != ttSymbol || txt == L"-"sv || txt == L"+"sv || txt == L"("sv)) {
             // after a binary operator ("a - b", not "= -1")
             const TTok* pp = nullptr;
             for (size_t k = i_; k-- > 0;)
@@ -643,7 +644,7 @@ private:
         const size_t lf = own.find(L'\n');
         if (lf != std::wstring_view::npos) return lf;
         size_t e = toks_[k].e;
-        for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"." && !toks_[j].gapBefore; j += 2)
+        for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore; j += 2)
             e = toks_[j + 1].e;
         return e - toks_[k].s;
     }
@@ -651,10 +652,11 @@ private:
         if (opt_.maxLineLen <= 0 || AtLineStart() || t.tt == ttComment) return;
         const std::wstring_view txt = Text(t);
         // nor before a cast ("::int") or a subscript: they belong to what stands before them
-        if (txt == L"." || txt == L"," || txt == L";" || txt == L")" || txt == L"::" || txt == L":" || txt == L"[")
+        if (txt == L"."sv || txt == L","sv || txt == L";"sv || txt == L")"sv || txt == L"::"sv || txt == L":"sv ||
+            txt == L"["sv)
             return;
         const TTok* pv = Prev();
-        if (pv && (Text(*pv) == L"." || Text(*pv) == L"@" || Text(*pv) == L"::" || Text(*pv) == L":")) return;
+        if (pv && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L"::"sv || Text(*pv) == L":"sv)) return;
         if (!out_.empty() && (out_.back() == L'.')) return;
         if (Col() + 1 + WrapLen(i_) > size_t(opt_.maxLineLen)) NewLine();
     }
@@ -705,7 +707,8 @@ private:
         size_t w = 0;
         while (w < inner.size() && !SqlIsSepStd(inner[w])) ++w;
         const std::wstring_view first = inner.substr(0, w);
-        if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<")) return false;
+        if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<"sv))
+            return false;
         TFormatRun run;
         run.atTop = false;
         run.plBody = true;
@@ -725,15 +728,15 @@ private:
         const size_t n = NextSig(i_ + 1);
         if (!pv || n >= toks_.size()) return false;
         const std::wstring_view a = Text(*pv), b = Text(n);
-        if (!((a == L"(" || a == L",") && (b == L"," || b == L")"))) return false;
+        if (!((a == L"("sv || a == L","sv) && (b == L","sv || b == L")"sv))) return false;
         return !FmtInList(Text(t),
                           {L"null", L"default", L"true", L"false", L"unknown", L"current_timestamp", L"current_date",
                            L"current_time", L"current_user", L"asc", L"desc", L"all", L"distinct"});
     }
     bool IsQualifiedPart() const {
         const TTok* pv = Prev();
-        if (pv && Text(*pv) == L"." && !toks_[i_].gapBefore) return true;
-        return i_ + 1 < toks_.size() && Text(i_ + 1) == L"." && !toks_[i_ + 1].gapBefore;
+        if (pv && Text(*pv) == L"."sv && !toks_[i_].gapBefore) return true;
+        return i_ + 1 < toks_.size() && Text(i_ + 1) == L"."sv && !toks_[i_ + 1].gapBefore;
     }
 
     // ---- rules ----
@@ -759,17 +762,17 @@ private:
         WriteBlanks(pre, true);
         const std::wstring_view txt = Text(t);
         if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !SqlIsSepStd(txt[0])) out_ += L' ';
-        if (txt == L"," || txt == L")" || txt == L";") TrimTrailing();
+        if (txt == L","sv || txt == L")"sv || txt == L";"sv) TrimTrailing();
         // The rule's spelling where it is the same word; the token's own text otherwise.
         const size_t wordAt = out_.size();
         PutRaw(FmtEqWord(it.word, txt) ? std::wstring_view(it.word) : txt);
-        if (it.word == L")" && ri.itemBr > 0 && !ri.brStack.empty()) {
+        if (it.word == L")"sv && ri.itemBr > 0 && !ri.brStack.empty()) {
             const size_t open = ri.brStack.back();
             if (!JoinBracket(ri, open, wordAt) && ri.isAlignT &&
                 FmtInList(ri.rule->Anchor(0), {L"alter", L"create", L"procedure", L"function", L"type"}))
                 Align(open, amBrackets);
             ri.isAlignT = false;
-        } else if (it.word == L"," && it.eolFlags && ri.itemBr > 0 && opt_.alignTypes) {
+        } else if (it.word == L","sv && it.eolFlags && ri.itemBr > 0 && opt_.alignTypes) {
             ri.isAlignT = true;
         }
         WriteBlanks(post, false);
@@ -780,7 +783,7 @@ private:
         } else if (it.itemPos[0] == 0 && it.itemPos[1] == 0 && !ri.IsAnchored(L"ALTER") && !ri.IsAnchored(L"CREATE")) {
             ri.indentInt.assign(size_t(it.len[1]), L' ');
         }
-        if (it.word == L"(") {
+        if (it.word == L"("sv) {
             ++ri.brace;
             ++ri.itemBr;
             if (it.brIndent > 0) {
@@ -791,7 +794,7 @@ private:
                 ri.indentInt.clear();
             }
             ri.brStack.push_back(wordAt);
-        } else if (it.word == L")" && ri.itemBr > 0) {
+        } else if (it.word == L")"sv && ri.itemBr > 0) {
             --ri.brace;
             --ri.itemBr;
             ri.indentBrc.resize(ri.indentBrc.size() - std::min(ri.indentBrc.size(), size_t(ri.braceCur)));
@@ -824,7 +827,7 @@ private:
             return false;
         }
         while (!c.empty() && c.back() == L' ') c.pop_back();
-        if (!c.empty() && c != L"+" && (opt_.spaceBr == spAfter || opt_.spaceBr == spBoth)) c = L" " + c + L" ";
+        if (!c.empty() && c != L"+"sv && (opt_.spaceBr == spAfter || opt_.spaceBr == spBoth)) c = L" " + c + L" ";
         std::wstring tail = out_.substr(close); // ")" and what follows it
         out_.resize(open);
         if (!c.empty() && (opt_.spaceBr == spBefore || opt_.spaceBr == spBoth) && !out_.empty() && out_.back() != L' ')
@@ -908,7 +911,7 @@ private:
                                         L"cursor", L"=",      L"then",   L"and",  L"or"}))
             return false;
         // "UPDATE(col)" in a trigger's IF is a function
-        if (FmtEqWord(w, L"update") && i_ + 1 < toks_.size() && Text(i_ + 1) == L"(" && !toks_[i_ + 1].gapBefore)
+        if (FmtEqWord(w, L"update") && i_ + 1 < toks_.size() && Text(i_ + 1) == L"("sv && !toks_[i_ + 1].gapBefore)
             return false;
         return true;
     }
@@ -1105,15 +1108,15 @@ private:
         while (OutToken(p, t)) {
             const std::wstring_view w = OutText(t);
             if (!t.word) {
-                if (w == L"(" || w == L"[" || w == L"{") {
+                if (w == L"("sv || w == L"["sv || w == L"{"sv) {
                     ++depth;
                     continue;
                 }
-                if (depth > 0 && (w == L"]" || w == L"}")) {
+                if (depth > 0 && (w == L"]"sv || w == L"}"sv)) {
                     --depth;
                     continue;
                 }
-                if (w == L")") {
+                if (w == L")"sv) {
                     if (depth == 0) {
                         if (mode == amBrackets || mode == amAlias) {
                             closed = true;
@@ -1124,7 +1127,7 @@ private:
                     --depth;
                     if (depth > 0 || !seek) continue;
                 } else {
-                    if (depth == 0 && (w == L"," || (w == L";" && mode == amTypes && IsBlockFamily(opt_.dbType)))) {
+                    if (depth == 0 && (w == L","sv || (w == L";"sv && mode == amTypes && IsBlockFamily(opt_.dbType)))) {
                         entry = true;
                         seek = false;
                     }
@@ -1161,7 +1164,7 @@ private:
                     seek = true;
                 } else {
                     size_t q = p;
-                    const bool assign = OutToken(q, n) && (OutText(n) == L"=" || OutText(n) == L":=");
+                    const bool assign = OutToken(q, n) && (OutText(n) == L"="sv || OutText(n) == L":="sv);
                     if (mode == amAssign && !assign) break;
                     if (t.word) record(t.e, false);
                     continue;
@@ -1180,7 +1183,7 @@ private:
             size_t r = q;
             const bool more = OutToken(r, a);
             const std::wstring_view aw = more ? OutText(a) : std::wstring_view();
-            if (as || !more || aw == L"," || aw == L")" || aw == L";" ||
+            if (as || !more || aw == L","sv || aw == L")"sv || aw == L";"sv ||
                 FmtInList(aw, {L"from", L"into", L"group", L"order", L"where", L"having", L"join", L"on", L"inner",
                                L"left", L"right", L"full", L"cross", L"natural", L"union", L"limit"})) {
                 record(t.e, as);
@@ -1295,7 +1298,7 @@ private:
             const bool ok =
                 (FmtEqWord(w, L"select") && (afterUnion_ || FmtInList(pw, {L"as", L"(", L"for", L"all", L"is"}) ||
                                              (!stack_.empty() && stack_.back().IsAnchored(L"INSERT")))) ||
-                (stmtWith_ && stack_.empty() && plainBr_ == 0 && pw == L")");
+                (stmtWith_ && stack_.empty() && plainBr_ == 0 && pw == L")"sv);
             if (!ok) return false;
         }
         if (IsPrefixed()) return false;
@@ -1338,7 +1341,7 @@ private:
     // A word right after "." or "@" is a name, never a keyword.
     bool IsPrefixed() const {
         const TTok* pv = Prev();
-        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"." || Text(*pv) == L"@" || Text(*pv) == L":");
+        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
     }
 
     // Finds the item of an open rule that the token is; rules above the match close.
@@ -1348,7 +1351,7 @@ private:
         for (size_t k = stack_.size(); k-- > 0;) {
             TRuleInfo& ri = stack_[k];
             if (ri.brace != ri.itemBr) return false; // inside a bracket of the user's code
-            if (w == L")" && ri.itemBr == 0) return false;
+            if (w == L")"sv && ri.itemBr == 0) return false;
             const bool top = k + 1 == stack_.size();
             int item = ri.itemId;
             const TRuleItem* it = ri.rule->FindItem(w, item, !top);
@@ -1372,7 +1375,7 @@ private:
                 }
                 WriteItem(m, *it, t);
                 m.itemId = item;
-                if (item < 0 && w != L";") CloseRule();
+                if (item < 0 && w != L";"sv) CloseRule();
                 return true;
             }
             if (ri.CurCompound()) return false;
@@ -1458,7 +1461,7 @@ private:
     void SplitTerminator() {
         TTok& t = toks_[i_];
         const size_t n = delim_.size();
-        if (n == 0 || delim_ == L";" || t.tt != ttIdent || t.e - t.s <= n) return;
+        if (n == 0 || delim_ == L";"sv || t.tt != ttIdent || t.e - t.s <= n) return;
         if (!FmtEqWord(std::wstring_view(src_).substr(t.e - n, n), delim_)) return;
         TTok d;
         d.s = uint32_t(t.e - n);
@@ -1553,9 +1556,9 @@ private:
             return;
         }
         // A terminator of more than one token ("//", "$$"): written as it stands.
-        if (!delim_.empty() && delim_ != L";" && src_.size() - t.s >= delim_.size() &&
+        if (!delim_.empty() && delim_ != L";"sv && src_.size() - t.s >= delim_.size() &&
             FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) &&
-            !(w == delim_ && t.tt == ttSymbol && w == L";")) {
+            !(w == delim_ && t.tt == ttSymbol && w == L";"sv)) {
             if (!t.gapBefore) pendingNl_ = 0; // "END$$" stays as written
             Breaks(t, false);
             if (t.gapBefore)
@@ -1571,9 +1574,9 @@ private:
         }
         const bool go = IsTSql(opt_.dbType) && t.tt == ttIdent && FmtEqWord(w, L"go") && !IsPrefixed();
         const bool delim =
-            go || (t.tt == ttSymbol && w == L";") || (!run_.batchDelim.empty() && FmtEqWord(w, run_.batchDelim));
+            go || (t.tt == ttSymbol && w == L";"sv) || (!run_.batchDelim.empty() && FmtEqWord(w, run_.batchDelim));
         if (delim) {
-            if (w == L";") {
+            if (w == L";"sv) {
                 // A terminator on a line of its own stands at the statement's indentation.
                 if (pendingNl_ > 0 || t.nlBefore > 0)
                     while (!stack_.empty() && !stack_.back().CurCompound()) CloseRule();
@@ -1612,7 +1615,7 @@ private:
             return;
         }
         if (t.tt == ttIdent && FmtEqWord(w, L"between") && !stack_.empty()) stack_.back().skipAnd = true;
-        if (t.tt == ttSymbol && w == L")") {
+        if (t.tt == ttSymbol && w == L")"sv) {
             // A nested rule without a bracket of its own ends with the bracket around it.
             if (!stack_.empty() && stack_.back().brace == stack_.back().itemBr && stack_.back().itemBr > 0 &&
                 MatchOpen(t))
@@ -1627,10 +1630,10 @@ private:
             return;
         }
         // Subscripts and array literals ("a[1]", "ARRAY['a', 'b']") hide the rule's words like brackets do.
-        if (t.tt == ttSymbol && (w == L"[" || w == L"]")) {
+        if (t.tt == ttSymbol && (w == L"["sv || w == L"]"sv)) {
             int& depth = stack_.empty() ? plainBr_ : stack_.back().brace;
             const int floor = stack_.empty() ? 0 : stack_.back().itemBr;
-            if (w == L"[")
+            if (w == L"["sv)
                 ++depth;
             else if (depth > floor)
                 --depth;
@@ -1640,7 +1643,7 @@ private:
             return;
         }
         if (!stack_.empty() && MatchOpen(t)) return;
-        if (t.tt == ttSymbol && w == L"(") {
+        if (t.tt == ttSymbol && w == L"("sv) {
             if (stack_.empty())
                 ++plainBr_;
             else

@@ -198,6 +198,9 @@ void TqvDbTreeView::WndProc(TMessage& m) {
         if (hit.node && hit.node == FHintNode && hit.part == hpLabel && hit.column == 0) ShowObjectHint(hit.node);
         return;
     }
+    // A cache cleared under an open window (a refresh, another tool's reload) left the items
+    // pointing at freed rows until the connection's notice arrives: refill before painting them.
+    if (m.Msg == WM_PAINT && FDb->CacheChanged()) FDb->CheckCache();
     if (m.Msg == WM_DROPFILES) {
         DropFiles(reinterpret_cast<void*>(m.WParam));
         m.Result = 0;

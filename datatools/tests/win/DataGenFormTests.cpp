@@ -312,11 +312,15 @@ TEST_F(DataGenWin, OpeningAProjectReportsMissingAndModifiedTablesAndScriptsAndSc
     EXPECT_NE(boxes[0].find(L"The chosen file is Transfer Data project file"), std::wstring::npos);
     EXPECT_EQ(f->FProject->Tables.size(), 3u);
 
-    // The first window goes before the catalogue is cleared under it.
+    // The first window stays open while the catalogue is cleared under it: its tree refills
+    // before it paints again instead of reading the freed rows.
     ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"DROP TABLE qvdemo.order_items"));
     ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"DROP TABLE qvdemo.orders"));
     ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"ALTER TABLE qvdemo.products ADD COLUMN note text"));
     pg.am->cache->Clear(true);
+    ASSERT_TRUE(f->fmSelObjs->tree->DbModel().CacheChanged());
+    ::RedrawWindow(f->fmSelObjs->tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_FALSE(f->fmSelObjs->tree->DbModel().CacheChanged());
     boxes.clear();
     TfmDataGen* g = ShowDataGen(*pg.am, nullptr, &pref, L"", file, false);
     PumpQueued();
