@@ -54,9 +54,7 @@ int StateAutoCheck(const TCmdStateInput& in, uint32_t cmd) {
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTargetOptions()); }
 intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTaskManager()); }
 intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowDBExplorer()); }
-intptr_t RunMultiServerSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).MultiServerSearch(c.Id())); }
 intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowExecHistory()); }
-intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).ContextSearch(c.Id())); }
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
@@ -206,20 +204,10 @@ const TCmdRow kRows[] = {
     {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
     {cmdRefactoringMenu, cmdRefactoringMenu, kTarget, 0, StateRefactor, nullptr, RunNothing},
-    {cmdSearchMenu, cmdSearchMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},
     {cmdSourceControlMenu, cmdSourceControlMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdExecuteMenu, cmdExecuteMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdImportExportMenu, cmdImportExportMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdGeneratorsMenu, cmdGeneratorsMenu, kTarget, 0, StateCatalogue, nullptr, RunNothing},
-    {cmdCompareMenu, cmdCompareMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
-    {cmdCodeSearch, cmdDataSearch, L"multi-server search", 0, StateActive, nullptr, RunMultiServerSearch},
-    {cmdContextSearch, cmdContextSearch, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
-    {cmdContextSearchPane, cmdContextSearchPane, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
-    {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr,
-     RunContextSearch},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
 };
 

@@ -65,11 +65,6 @@ public:
     virtual std::optional<intptr_t> ShowTaskManager() { return std::nullopt; }
     // The target's database explorer pane shown (made when missing).
     virtual std::optional<intptr_t> ShowDBExplorer() { return std::nullopt; }
-    // The multi-server code search (cmdCodeSearch) or data search window over the connections.
-    virtual std::optional<intptr_t> MultiServerSearch(uint32_t cmd) { return std::nullopt; }
-    // The context search pane shown (made when missing): cmd 61064 searches the word at the
-    // caret, 61067 the words around it, 61068 refreshes the code repository.
-    virtual std::optional<intptr_t> ContextSearch(uint32_t cmd) { return std::nullopt; }
     // The target's execution history pane shown (made when missing).
     virtual std::optional<intptr_t> ShowExecHistory() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes

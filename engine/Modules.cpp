@@ -20,6 +20,8 @@ extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
 extern const TModule SpellingModule;
 extern const TModule SqlRefModule;
+extern const TModule SearchModule;
+extern const TModule ContextSearchModule;
 extern const TModule CompareModule;
 extern const TModule ModelerModule;
 extern const TModule ScsModule;
@@ -43,6 +45,8 @@ const TModule* const kModules[] = {
     &BirdViewModule,        // aids
     &SqlRefModule,          // aids
     &SpellingModule,        // aids/spelling
+    &SearchModule,          // aids/search
+    &ContextSearchModule,   // aids/coderepo
     &CompareModule,         // compare
     &ModelerModule,         // modeler
     &ScsModule,             // scs

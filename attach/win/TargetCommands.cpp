@@ -36,7 +36,7 @@
 #include "attach/win/TargetSnips.h"
 #include "attach/win/TargetSqlRef.h"
 #include "attach/win/TargetSpelling.h"
-#include "aids/coderepo/win/ContextSearchForm.h"
+#include "aids/search/win/SearchModule.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSearch.h"
 #include "aids/SqlRefCmds.h"
@@ -176,7 +176,8 @@ class TTargetCmdHost : public TTargetHost,
                        public TTargetExec,
                        public IAssistHost,
                        public ISpellTarget,
-                       public ISqlRefTarget {
+                       public ISqlRefTarget,
+                       public ISearchTarget {
 public:
     explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
         InstallExecStatus();
@@ -356,32 +357,8 @@ public:
         return 0;
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
-    std::optional<intptr_t> MultiServerSearch(uint32_t cmd) override {
-        return TargetOpenSearch(t.AssistMng(), t.wnd, cmd) ? 1 : 0;
-    }
+    bool OpenMultiServerSearch(uint32_t cmd) override { return TargetOpenSearch(t.AssistMng(), t.wnd, cmd); }
     std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
-    std::optional<intptr_t> ContextSearch(uint32_t cmd) override {
-        // The form may outlive a call; it reaches its target through the window.
-        HWND wnd = t.wnd;
-        TContextSearchSite site;
-        site.editor = wnd;
-        site.assist = [wnd]() -> TAssistManager* {
-            TTargetManager* tm = TTargetManager::Get(wnd);
-            return tm ? tm->AssistMng() : nullptr;
-        };
-        site.openCode = [wnd](const std::wstring& code, const std::wstring& file, const std::wstring& db) {
-            if (TTargetManager* tm = TTargetManager::Get(wnd)) tm->OpenNewFile(code, file, db, L"");
-        };
-        TContextHelpPan* pan = ShowContextSearchPan(site);
-        if (!pan || !pan->form) return 0;
-        if (cmd == cmdUpdateCodeRepository) {
-            pan->form->UpdateCodeRepository();
-            return 1;
-        }
-        if (cmd == cmdContextSearch) pan->form->SetAutoMode(true);
-        TargetContextSearchAtCaret(t, *pan->form, cmd == cmdContextSearchPane);
-        return 1;
-    }
     // The automatic syntax check running (16), and what the modules answer (the code structure, 1,
     // and the reference contents, 4, showing; the bird's view, 2; real-time spelling checking this
     // editor, 8; the task list, 32).
