@@ -17,10 +17,6 @@ intptr_t RunNothing(const TCmdCall&) { return 0; }
 // --- states ---------------------------------------------------------------------------------
 
 int StateSuspend(const TCmdStateInput& in, uint32_t) { return in.suspended ? csAlternate : csEnabled; }
-int StateFormat(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.S || f.noRules || f.P);
-}
 int StateStatActive(const TCmdStateInput& in, uint32_t) {
     return in.pref && in.pref->statist.active ? csChecked : csEnabled;
 }
@@ -70,18 +66,6 @@ intptr_t RunSuspend(const TCmdCall& c) {
 
 intptr_t RunFillTargetMenu(const TCmdCall& c) {
     TargetOf(c).InsertProductMenu(c.lPar);
-    return 0;
-}
-
-intptr_t RunFormat(const TCmdCall& c) { return Answer(c, TargetOf(c).Format(c.cmd, c.lPar)); }
-
-// The style of the high word (index + 1) becomes the target's; a selection is formatted with it.
-intptr_t RunFormatStyle(const TCmdCall& c) {
-    TTargetPref* tp = c.host.Pref();
-    if (c.Par() > 0 && tp && tp->rules && TargetOf(c).SelectFormatStyle(int(c.Par()) - 1)) {
-        TargetOf(c).SavePrefs();
-        if (TargetOf(c).HasSelection()) TargetOf(c).PostCmd(cmdFormat, 0);
-    }
     return 0;
 }
 
@@ -182,9 +166,6 @@ const TCmdRow kRows[] = {
     {cmdSuspend, cmdSuspend, kTarget, prMenuAfter, StateSuspend, nullptr, RunSuspend},
     {cmdOptionsClosed, cmdOptionsClosed, kTarget, prMenuAfter, nullptr, nullptr, RunNothing},
     {cmdFillTargetMenu, cmdFillTargetMenu, kTarget, 0, nullptr, nullptr, RunFillTargetMenu},
-    {cmdFormatMenu, cmdFormatMenu, kTarget, 0, StateFormat, nullptr, RunNothing},
-    {cmdFormat, cmdFormat, L"formatting", prNeedsText | prEditText, StateFormat, nullptr, RunFormat},
-    {cmdFormatStyle, cmdFormatStyle, kTarget, prMenuAfter, StateFormat, nullptr, RunFormatStyle},
     {cmdClosePanes, cmdClosePanes, L"editor panes", 0, nullptr, nullptr, RunClosePanes},
     {cmdStatisticsMenu, cmdStatisticsMenu, kTarget, 0, nullptr, nullptr, RunNothing},
     {cmdStatisticsActive, cmdStatisticsActive, kTarget, prMenuAfter, StateStatActive, nullptr, RunStatActive},
@@ -203,7 +184,6 @@ const TCmdRow kRows[] = {
     {cmdBookmarksMenu, cmdFreeBookmarkId, L"bookmarks", 0, StateBookmarks, nullptr, RunBookmarks},
     {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
-    {cmdRefactoringMenu, cmdRefactoringMenu, kTarget, 0, StateRefactor, nullptr, RunNothing},
     {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},
     {cmdSourceControlMenu, cmdSourceControlMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},

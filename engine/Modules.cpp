@@ -20,6 +20,7 @@ extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
 extern const TModule SpellingModule;
 extern const TModule SqlRefModule;
+extern const TModule RefactorModule;
 extern const TModule SearchModule;
 extern const TModule ContextSearchModule;
 extern const TModule CompareModule;
@@ -41,6 +42,7 @@ const TModule* const kModules[] = {
     &PlanModule,            // exec/plan
     &ExportModule,          // exec/export
     &ExplorerModule,        // explorer
+    &RefactorModule,        // refactor
     &TaskListModule,        // aids/tasklist
     &BirdViewModule,        // aids
     &SqlRefModule,          // aids

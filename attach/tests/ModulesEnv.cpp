@@ -7,6 +7,7 @@
 #include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetCmds.h"
 #include "exec/worker/ExecCmds.h"
+#include "refactor/FormatCmds.h"
 #ifdef _WIN32
 #include "attach/win/TargetManager.h"
 #include "engine/Modules.h"
@@ -26,9 +27,10 @@ struct TModulesStarted : ::testing::Environment {
         static const TModule execRows{.name = L"execution", .rows = ExecRows()};
         static const TModule spellRows{.name = L"spelling", .rows = SpellRows()};
         static const TModule sqlRefRows{.name = L"SQL reference", .rows = SqlRefRows()};
+        static const TModule formatRows{.name = L"refactoring", .rows = FormatRows()};
         static const TModule* const attachModules[] = {
-            &TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,  &execRows,
-            &spellRows,         &sqlRefRows,       &PendingCommandsModule};
+            &TargetLayerModule, &CompletionModule, &CatalogueCmdsModule, &execRows,
+            &spellRows,         &sqlRefRows,       &formatRows,          &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }

@@ -37,6 +37,7 @@
 #include "attach/win/TargetSqlRef.h"
 #include "attach/win/TargetSpelling.h"
 #include "aids/search/win/SearchModule.h"
+#include "refactor/FormatCmds.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSearch.h"
 #include "aids/SqlRefCmds.h"
@@ -177,7 +178,8 @@ class TTargetCmdHost : public TTargetHost,
                        public IAssistHost,
                        public ISpellTarget,
                        public ISqlRefTarget,
-                       public ISearchTarget {
+                       public ISearchTarget,
+                       public IFormatTarget {
 public:
     explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
         InstallExecStatus();
@@ -340,7 +342,7 @@ public:
             if (t.pref->snips->Kid(i)->Caption() == caption) return i;
         return -1;
     }
-    std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) override { return TargetFormat(t, cmd, lPar) ? 1 : 0; }
+    intptr_t Format(uint32_t cmd, intptr_t lPar) override { return TargetFormat(t, cmd, lPar) ? 1 : 0; }
     std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
     ISpellSite& SpellSite() override {
