@@ -289,4 +289,12 @@ TPrintLine LayPrintLine(const std::wstring& line, const TPrintContext& ctx) {
 std::vector<std::wstring> DefaultPrintHeader() { return {L"\t\t#title#", L""}; }
 std::vector<std::wstring> DefaultPrintFooter() { return {L" ", L"#datetime#\t\tPage #page#"}; }
 
+std::string EditorWordExtras(int dbType) {
+    std::string extra = "\"#$%@";
+    const TDbType t = static_cast<TDbType>(dbType);
+    if (t == dbSqlServer || t == dbSybASE || t == dbSybASA) extra += "[]";
+    if (t == dbMySql) extra += '`';
+    return extra;
+}
+
 } // namespace qv

@@ -118,4 +118,9 @@ std::vector<std::wstring> DefaultPrintFooter();
 // The job caption of the status bar, "" for estNone.
 std::wstring ExecStateCaption(TExecState state);
 
+// The word characters a document of a database kind adds to letters, digits and "_": the
+// double quote, "#", "$", "%" and "@", with "[" and "]" for the SQL Server and Sybase kinds and
+// the backquote for MySQL, so that a double click takes a quoted name whole.
+std::string EditorWordExtras(int dbType);
+
 } // namespace qv

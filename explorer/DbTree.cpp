@@ -2,6 +2,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistCacheEx.h"
+#include "assist/list/AssistList.h"
 #include "assist/list/AssistPan.h"
 #include "db/sql/dbUtils.h"
 #include "explorer/DbComment.h"
@@ -547,10 +548,14 @@ std::wstring TDbTreeModel::CellText(PVirtualNode node, int column) const {
         }
         return sig.empty() ? d->name : d->name + L"(" + sig + L")";
     }
-    if (d->nodeType == dbeTblObject && d->tblObj) return TableObjectCellText(*d->tblObj, column);
+    if (d->nodeType == dbeTblObject && d->tblObj) {
+        if (column == 3)
+            return d->tblObj->exProps ? CommentCellText(d->tblObj->exProps->comment, d->tblObj->exProps->props) : L"";
+        return TableObjectCellText(*d->tblObj, column);
+    }
     if (d->nodeType == dbeFile) return column == 2 ? FileTimeText(d->file) : std::wstring();
     if (d->nodeType != dbeObject || !d->obj || !d->obj->raw) return {};
-    if (column == 3) return d->obj->GetComment();
+    if (column == 3) return CommentCellText(d->obj->GetComment(), d->obj->exProps ? d->obj->exProps->props : L"");
     const TObjType dt = d->obj->DType();
     if (dt >= odtStr && dt <= odtLast) {
         // A column or an argument: its type, and its nullability or direction.
@@ -575,6 +580,25 @@ std::wstring TDbTreeModel::CellText(PVirtualNode node, int column) const {
     }
     if (column == 2 && d->obj->exProps && d->obj->exProps->uDate != 0) return DateTimeCellText(d->obj->exProps->uDate);
     return {};
+}
+
+std::wstring TDbTreeModel::CommentCellText(const std::wstring& comment, const std::wstring& props) {
+    if (props.empty()) return comment;
+    std::wstring joined;
+    for (std::size_t i = 0; i < props.size(); ++i) {
+        if (props[i] == L'\r' || props[i] == L'\n') {
+            if (props[i] == L'\r' && i + 1 < props.size() && props[i + 1] == L'\n') ++i;
+            joined += L"; ";
+        } else {
+            joined += props[i];
+        }
+    }
+    return comment.empty() ? joined : comment + L"; " + joined;
+}
+
+std::wstring TDbTreeModel::CommentHint(const std::wstring& comment, const std::wstring& props) {
+    if (comment.empty() || props.empty()) return comment + props;
+    return comment + L"\r\n" + props;
 }
 
 std::wstring TDbTreeModel::TableObjectCellText(const TTableObjectData& t, int column) {
@@ -618,6 +642,14 @@ bool TDbTreeModel::CanFilterNode(PVirtualNode node) const {
     const TDbTreeNode* d = NodeData(node);
     if (d && canFilter) return canFilter(*d);
     return d && d->nodeType == dbeObject && DbTreeFilterableKind(d->type);
+}
+
+std::vector<std::pair<size_t, size_t>> TDbTreeModel::FilterMarks(PVirtualNode node, const std::wstring& text) const {
+    std::vector<std::pair<size_t, size_t>> marks;
+    if (FFilter.empty() || FFilterHighlight == 0 || !node || !CanFilterNode(node)) return marks;
+    for (const TMatchPiece& p : BuildMatchChain(text, FFilter, FFilterStyle, 1, 0))
+        if (p.color == 1 && p.len > 0) marks.emplace_back(size_t(p.txt - text.data()), size_t(p.len));
+    return marks;
 }
 
 bool TDbTreeModel::FilterNode(PVirtualNode node) {
@@ -698,17 +730,38 @@ void TDbTreeModel::HeaderClick(int column) {
 
 // ---- Comments
 
+PCacheObject TDbTreeModel::CommentOwner(PVirtualNode node) const {
+    const TDbTreeNode* d = NodeData(node);
+    if (!d) return nullptr;
+    if (d->nodeType == dbeObject) return d->obj;
+    if (d->nodeType != dbeTblObject || !d->tblObj) return nullptr;
+    // A table sub-object is commented through its table, the object node above it.
+    for (PVirtualNode p = node->Parent(); p; p = p->Parent()) {
+        const TDbTreeNode* pd = NodeData(p);
+        if (pd && pd->nodeType == dbeObject) return pd->obj;
+    }
+    return nullptr;
+}
+
 bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
     const TDbTreeNode* d = NodeData(node);
     TAssistManager* am = NodeManager(node);
-    if (!am || !d || d->nodeType != dbeObject || !d->obj) return false;
+    const PCacheObject owner = CommentOwner(node);
+    if (!am || !owner) return false;
     TAssistData ad;
-    if (!am->FindObjContext(ad, d->obj, true)) return false;
+    if (!am->FindObjContext(ad, owner, true)) return false;
     t.dbType = am->pref->dbType;
     t.database = ad.pobj[1] ? ad.pobj[1]->name() : std::wstring();
     t.schema = ad.pobj[2] ? ad.pobj[2]->name() : std::wstring();
     t.object = ad.pobj[3] ? ad.pobj[3]->name() : std::wstring();
     t.kind = ad.pobj[3] ? ad.pobj[3]->OType() : ad.pobj[2] ? otSchema : otDatabase;
+    if (d->nodeType == dbeTblObject) {
+        if (!ad.pobj[3]) return false;
+        t.subKind = d->tblObj->OType();
+        t.subName = d->tblObj->ObjName();
+        t.hasComment = d->tblObj->exProps && !d->tblObj->exProps->comment.empty();
+        return t.subKind != totUnknown;
+    }
     const TObjType dt = d->obj->DType();
     if (ad.pobj[4] && dt >= odtStr && dt <= odtLast) {
         t.column = ad.pobj[4]->name();
@@ -720,7 +773,9 @@ bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
 
 bool TDbTreeModel::CanEditComment(PVirtualNode node) const {
     TCommentTarget t;
-    return CommentTarget(node, t) && CanCommentKind(t.dbType, t.kind, !t.column.empty());
+    if (!CommentTarget(node, t)) return false;
+    return t.subKind != totUnknown ? CanCommentSubObject(t.dbType, t.subKind)
+                                   : CanCommentKind(t.dbType, t.kind, !t.column.empty());
 }
 
 bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment) {
@@ -730,10 +785,12 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
         lastError = L"This node has no comment.";
         return false;
     }
-    PCacheObject obj = NodeData(node)->obj;
-    if (obj->exProps && obj->exProps->comment == comment) return true;
+    const PCacheObject obj = CommentOwner(node);
+    TTableObjectData* const sub = t.subKind != totUnknown ? NodeData(node)->tblObj : nullptr;
+    const TCacheExProps* stored = sub ? sub->exProps : obj->exProps;
+    if (stored && stored->comment == comment) return true;
     TUseAm use(*this, node);
-    if ((t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc) && t.column.empty()) {
+    if (!sub && (t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc) && t.column.empty()) {
         // PostgreSQL names a routine by its input argument types; the first row is the result.
         TAssistData ad;
         if (FAm->FindObjContext(ad, obj, true)) {
@@ -743,6 +800,20 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
                 auto& rows = FAm->cache->obj[static_cast<std::size_t>(id)];
                 for (std::size_t i = 1; i < rows.size(); ++i)
                     if (rows[i].raw && rows[i].raw->arg_inout != 'O') t.argTypes.push_back(rows[i].raw->ColumnType());
+            }
+        }
+    }
+    if (t.dbType == dbMySql && !t.column.empty()) {
+        // MySQL restates the whole column: its definition comes from the table's DDL.
+        TAssistData ad, table;
+        std::wstring err;
+        if (FAm->FindObjContext(ad, obj, true) && ad.pobj[3] && FAm->FindObjContext(table, ad.pobj[3], true)) {
+            const std::wstring ddl = FAm->GetObjectDDL(table, &err, false, true, 0);
+            if (!MySqlColumnDefinition(ddl, t.column, t.columnDef)) {
+                lastError = ddl.empty() && !err.empty() ? err
+                                                        : L"The definition of column " + t.column +
+                                                              L" was not found in the code of table " + t.object + L".";
+                return false;
             }
         }
     }
@@ -763,10 +834,13 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
     const std::wstring error = FAm->dbm->lastError;
     if (switched) FAm->pgRestoreDb(false);
     if (!ran) {
-        lastError = error;
+        // DB2 refuses comments on some indexes; the user is told which.
+        lastError = sub && t.subKind == totIndex && t.dbType == dbDB2
+                        ? L"Index " + DelimName(t.subName, t.dbType) + L" cannot be commented"
+                        : error;
         return false;
     }
-    if (TCacheExProps* ex = FAm->cache->GetExProps(obj)) ex->comment = comment;
+    if (TCacheExProps* ex = sub ? FAm->cache->GetExProps(sub) : FAm->cache->GetExProps(obj)) ex->comment = comment;
     return true;
 }
 

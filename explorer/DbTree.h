@@ -252,6 +252,11 @@ public:
     void SetFilterStyle(int style);
     int FilterStyle() const { return FFilterStyle; }
     int FilterHighlight() const { return FFilterHighlight; }
+    void SetFilterHighlight(int color) { FFilterHighlight = color; }
+    // The characters of a node's shown text that the filter matched, as (start, length) pieces
+    // in the order of the text; none without a key or a highlight colour, or for a node the
+    // filter does not judge.
+    std::vector<std::pair<size_t, size_t>> FilterMarks(PVirtualNode node, const std::wstring& text) const;
     // The header: a click on a new column sorts by it ascending, on the sort column flips to
     // descending, and on a descending one switches sorting off and refills the tree so the
     // catalogue order returns. column < 0 does nothing.
@@ -306,6 +311,10 @@ public:
     // default's columns and compacted definition, a check's or statistic's definition, a foreign
     // key's "(columns) -> (definition)", an index's columns; nothing for primary and unique keys.
     static std::wstring TableObjectCellText(const TTableObjectData& t, int column);
+    // The comment column: the comment, then the extended properties' lines joined by "; ";
+    // its hint: the comment and the properties on lines of their own.
+    static std::wstring CommentCellText(const std::wstring& comment, const std::wstring& props);
+    static std::wstring CommentHint(const std::wstring& comment, const std::wstring& props);
     // A time in the system's date and time format; a file's last change, "" when unknown.
     static std::wstring DateTimeCellText(double dt);
     static std::wstring FileTimeText(const std::wstring& path);
@@ -419,6 +428,9 @@ private:
     bool FilterNode(PVirtualNode node);
     void FilterChildren(PVirtualNode node);
     bool CanFilterNode(PVirtualNode node) const;
+    // The cache object a node's comment goes through: the object itself, or a table
+    // sub-object's table.
+    PCacheObject CommentOwner(PVirtualNode node) const;
     int CompareNodes(PVirtualNode a, PVirtualNode b, int column);
     void MarkNode(PVirtualNode node, bool check);
     bool SchemasOnly() const { return FTypes == ObjBit(otSchema); }

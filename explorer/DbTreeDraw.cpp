@@ -169,6 +169,8 @@ std::wstring TDbTreeModel::NodeHint(PVirtualNode node, int column) const {
         if (d->nodeType == dbeObject && d->obj) return {};
         return d->nodeType == dbeFile ? d->file : d->name;
     }
+    if (column == 3 && d->nodeType == dbeObject && d->obj)
+        return CommentHint(d->obj->GetComment(), d->obj->exProps ? d->obj->exProps->props : L"");
     return CellText(node, column);
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
 #include <filesystem>
 
@@ -43,11 +44,33 @@ void TraceRun(const TToolCommand& cmd) {
     TraceTitled(L"Execute params", params);
 }
 
+} // namespace
+
+void (*DdlOpenUrl)(const std::wstring& url) = nullptr;
+std::atomic<bool> SmoWarningShown{false};
+
+const wchar_t* const kSmoDownloadUrl =
+    L"https://www.microsoft.com/en-us/download/search?q=SQL+Server+2008+Shared+Management+Objects";
+
 // Runs the tool; success is exit code 0 with some output (a time-out keeps the output so far).
 bool RunDdlUtility(TAssistManager& am, const TToolCommand& cmd, const std::wstring& objName, std::wstring& out) {
     TraceRun(cmd);
     TToolResult r = RunToolCommand(cmd);
     out = r.out;
+    // SQL Server's helper cannot reach the management objects: the user is told once per
+    // process where to get them.
+    if (am.dbm && am.dbm->dbType == dbSqlServer && r.err.rfind(L"DLL Error:", 0) == 0 &&
+        !SmoWarningShown.exchange(true)) {
+        am.lastError = L"Quorvane is unable to load Microsoft SQL Server Shared Management Objects (SMO).";
+        TraceTitled(L"Execute error (01)", L"DLL Error");
+        const std::wstring text = am.lastError +
+                                  L" SMO components are required for code reverse engineering and DDL generation. "
+                                  L"Click OK to download and install 2008 version of SMO components (" +
+                                  kSmoDownloadUrl + L") or click Cancel to abort this operation.";
+        if (MsgBox(text, L"Quorvane - Warning", mb::OkCancel | mb::IconWarning) == mb::IdOk && DdlOpenUrl)
+            DdlOpenUrl(kSmoDownloadUrl);
+        return r.code == 0 && !TrimStr(r.out).empty();
+    }
     if (r.code == kToolTimeout) {
         am.lastError = L"A timeout occurred while waiting for DDL extraction utility " + cmd.program +
                        L" to retrieve the code of " + objName;
@@ -75,6 +98,8 @@ bool RunDdlUtility(TAssistManager& am, const TToolCommand& cmd, const std::wstri
     }
     return r.code == 0;
 }
+
+namespace {
 
 // The statement that begins at the earliest start word at or after pos and ends at the next ";".
 std::wstring CutStatement(const std::wstring& text, size_t& pos, std::initializer_list<std::wstring> words) {

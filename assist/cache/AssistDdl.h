@@ -4,6 +4,8 @@
 #pragma once
 #include "assist/cache/AssistUnit.h"
 
+#include <atomic>
+
 namespace qv {
 
 // The levels 0 to 3 of a request with their rows copied; the copies' children are not loaded.
@@ -17,5 +19,15 @@ struct TDBObjInfo {
 // A configured extraction program gets the password in this environment entry and as the
 // first line of its standard input; its fourth argument (the password's place) stays empty.
 extern const wchar_t* const kDdlPasswordVar;
+
+struct TToolCommand;
+// Runs an extraction program for an object; true when it gave its code in out. A failure sets
+// the manager's lastError. On SQL Server a helper that reports "DLL Error:" gets the user a
+// warning once per process (SmoWarningShown), whose OK opens the download page through
+// DdlOpenUrl (the platform's browser; null: none).
+bool RunDdlUtility(TAssistManager& am, const TToolCommand& cmd, const std::wstring& objName, std::wstring& out);
+extern void (*DdlOpenUrl)(const std::wstring& url);
+extern std::atomic<bool> SmoWarningShown;
+extern const wchar_t* const kSmoDownloadUrl;
 
 } // namespace qv

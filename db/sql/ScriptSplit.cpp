@@ -186,7 +186,8 @@ public:
 private:
     void Reset(const std::wstring& delim) {
         SetDelim(delim);
-        oracle_ = t_ == dbOracle && (delim_ == L";" || delim_ == L"/");
+        db2Plsql_ = false;
+        ApplyRules();
         out_.clear();
         comments_.clear();
         quoting_ = TSessionQuoting(t_);
@@ -247,6 +248,17 @@ private:
                 IsBlank(s_[i + 6])) {
                 if (RestartForDirective()) return true;
                 i = DelimiterCommand(i + 17);
+                continue;
+            }
+            // DB2's client switch between its own rules and the PL/SQL ones ("SET SQLCOMPAT PLSQL",
+            // "SET SQLCOMPAT DB2"): a client command, never sent to the server.
+            size_t compatEnd = 0;
+            bool compatPlsql = false;
+            if (db2_ && atLineStart && (!hasCode_ || MustRestart()) && SqlCompatAt(i, compatPlsql, compatEnd)) {
+                if (MustRestart()) return true;
+                db2Plsql_ = compatPlsql;
+                ApplyRules();
+                i = start_ = compatEnd;
                 continue;
             }
             // Constructs that never split.
@@ -329,6 +341,37 @@ private:
     }
     bool MustRestart() const { return !delimMet_ && delim_ == origDelim_ && delim_ != L";"; }
 
+    // Oracle's rules (PL/SQL blocks ended by "/" alone on a line, SQL statements by ";") hold for
+    // Oracle and for DB2 in its PL/SQL mode.
+    void ApplyRules() {
+        oracle_ = (t_ == dbOracle || db2Plsql_) && (delim_ == L";" || delim_ == L"/");
+        procedural_ = pg_ || t_ == dbOracle || db2Plsql_;
+    }
+
+    // "SET SQLCOMPAT word" at i, ended by the delimiter, ";" or the line's end: plsql := the word
+    // is PLSQL; after := just past it.
+    bool SqlCompatAt(size_t i, bool& plsql, size_t& after) const {
+        if (!MatchWordAt(i, L"set")) return false;
+        size_t j = i + 3;
+        while (j < s_.size() && (s_[j] == L' ' || s_[j] == L'\t')) ++j;
+        if (!MatchWordAt(j, L"sqlcompat")) return false;
+        j += 9;
+        while (j < s_.size() && (s_[j] == L' ' || s_[j] == L'\t')) ++j;
+        size_t k = j;
+        while (k < s_.size() && IsAlnum(s_[k])) ++k;
+        if (k == j) return false;
+        plsql = EqWord(s_.substr(j, k - j), L"plsql");
+        while (k < s_.size() && (s_[k] == L' ' || s_[k] == L'\t')) ++k;
+        if (MatchText(k, delim_))
+            k += delim_.size();
+        else if (k < s_.size() && s_[k] == L';')
+            ++k;
+        else if (k < s_.size() && s_[k] != L'\r' && s_[k] != L'\n')
+            return false;
+        after = k;
+        return true;
+    }
+
     std::wstring_view s_;
     TDbType t_;
     unsigned serverVersion_ = 0;
@@ -339,6 +382,7 @@ private:
     unsigned Flags() const { return quoting_.Flags(flags_); }
     bool pg_ = false, mysql_ = false, oracle_ = false, tsql_ = false, db2_ = false, sqlite_ = false,
          procedural_ = false;
+    bool db2Plsql_ = false; // DB2 after SET SQLCOMPAT PLSQL
     std::wstring origDelim_;
     size_t tailBegin_ = 0;
     bool endFallback_ = false, fellBack_ = false;

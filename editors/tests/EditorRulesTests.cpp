@@ -529,3 +529,14 @@ TEST(EditorSettingsFile, ThePageSetUpRoundTrips) {
     LoadPrintSetup(TEditorSettings{}, fresh);
     EXPECT_EQ(fresh, TPrintSetup{}) << "no keys: the defaults";
 }
+
+TEST(EditorWords, QuotedNamesOfTheKindAreWords) {
+    struct Case {
+        TDbType t;
+        const char* extra;
+    } cases[] = {
+        {dbSqlServer, "\"#$%@[]"}, {dbSybASE, "\"#$%@[]"}, {dbSybASA, "\"#$%@[]"},
+        {dbMySql, "\"#$%@`"},      {dbPostgre, "\"#$%@"},  {dbOracle, "\"#$%@"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EditorWordExtras(c.t), c.extra) << int(c.t);
+}

@@ -356,6 +356,8 @@ void TEditorFrame::ApplyLexer(HWND memo) {
     const int dbType = FDBType < 1 ? 0 : FDBType;
     const std::optional<TSqlDialect> dialect = FHuge ? SharedRes().GetSQLLexer(dbType) : std::nullopt;
     if (!dialect || !AttachHugeHighlighter(memo, *dialect)) SharedRes().SetMemoLexer(memo, dbType);
+    // A double click takes the kind's quoted names whole, and a quote on one side only not at all.
+    SetMemoWordRules(memo, EditorWordExtras(dbType), true);
 }
 
 LRESULT TEditorFrame::MemoProc(UINT msg, WPARAM wParam, LPARAM) {

@@ -26,6 +26,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/win/MyShellApi.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
 #include "ui/synedit/KeyMap.h"
@@ -450,6 +452,7 @@ void TSyntEditMain::BuildMenus() {
                       {MemoCmd(ecFoldAll), L"Full Colla&pse"},
                       {MemoCmd(ecFoldSelection), L"Collapse &in Selection"},
                       {MemoCmd(ecUnfoldSelection), L"Expand i&n Selection"},
+                      {cmShowUrls, L"Show &URLs"},
                       {cmSplit, L"&Split View"},
                       {0, nullptr},
                       {cmZoomIn, L"Zoom &In"},
@@ -460,7 +463,7 @@ void TSyntEditMain::BuildMenus() {
              L"&View");
     FMacroMenu = ::CreatePopupMenu(); // filled as it opens
     AddPopup(FMenu, FMacroMenu, L"&Macros");
-    HMENU db = ::CreatePopupMenu();
+    HMENU db = FDatabaseMenu = ::CreatePopupMenu();
     for (const TEngineItem& it : kDatabaseMenu) {
         if (!it.caption)
             ::AppendMenuW(db, MF_SEPARATOR, 0, nullptr);
@@ -568,6 +571,8 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
         st.checked = f && ::SendMessageW(f->Master(), SCI_GETWRAPMODE, 0, 0) != 0;
     } else if (id == cmShowCtrl) {
         st.checked = FControlChars;
+    } else if (id == cmShowUrls) {
+        st.checked = FHyperlinkHlt;
     } else if (id == cmFolding) {
         st.checked = FFoldingOff;
     } else if (id >= kMacroFirstId && id <= kMacroLastId) {
@@ -896,6 +901,28 @@ void TSyntEditMain::DeferredStart() {
     ::LockWindowUpdate(nullptr);
     for (auto& f : FFrames) f->ResetConn();
     if (CurrentFrame()) UpdateStatusBar(true);
+    ApplyEngineCaptions();
+}
+
+void TSyntEditMain::ApplyEngineCaptions() {
+    TEditorFrame* f = CurrentFrame();
+    ITargetIntf* t = f ? f->Target() : nullptr;
+    if (!t || !FDatabaseMenu) {
+        if (t) t->Release();
+        return;
+    }
+    for (const TEngineItem& it : kDatabaseMenu) {
+        if (!it.caption) continue;
+        int key = 0;
+        BSTR b = t->GetCommandInfo(int(it.cmd), &key);
+        if (b && *b) {
+            std::wstring text = b;
+            if (key > 0) text += L"\t" + HotKeyToText(std::uint16_t(key));
+            ::ModifyMenuW(FDatabaseMenu, it.cmd, MF_BYCOMMAND | MF_STRING, it.cmd, text.c_str());
+        }
+        if (b) ::SysFreeString(b);
+    }
+    t->Release();
 }
 
 int TSyntEditMain::PositionOf(const TEditorFrame* f) const {
@@ -935,6 +962,9 @@ TEditorFrame* TSyntEditMain::CreateFrame(const std::wstring& fileName) {
     CallAttachWindow(f->Master());
     if (FControlChars) SetControlChars(true);
     if (FFoldingOff) SetFoldingDisabled(true);
+    // Addresses in the text are links a Ctrl+click opens in the browser.
+    SetMemoUrlOpener(ShellOpenHidden);
+    SetMemoUrlHighlight(f->Master(), FHyperlinkHlt);
     SetCurrentFrame(f);
     return f;
 }
@@ -1365,6 +1395,10 @@ void TSyntEditMain::OnCommand(UINT id) {
         }
         case cmShowCtrl:
             SetControlChars(!FControlChars);
+            break;
+        case cmShowUrls:
+            FHyperlinkHlt = !FHyperlinkHlt;
+            for (auto& fr : FFrames) SetMemoUrlHighlight(fr->Master(), FHyperlinkHlt);
             break;
         case cmFolding:
             SetFoldingDisabled(!FFoldingOff);

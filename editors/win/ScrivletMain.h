@@ -53,6 +53,9 @@ public:
     int PositionOf(const TEditorFrame* f) const; // from 1; 0 when not one of ours
     TEditorFrame* CurrentFrame() const;
     HWND CurrentEditor() const { return FCurrentEditor; }
+    // The Database menu's engine commands take the engine's captions and keys (the current
+    // document's target); without a target the designed ones stay.
+    void ApplyEngineCaptions();
     TEditorFrame* CreateFrame(const std::wstring& fileName);
     TEditorFrame* OpenFile(const std::wstring& fileName);
     void SaveFrame(TEditorFrame* f, bool prompt);
@@ -129,7 +132,8 @@ private:
     struct TMainWnd; // the frame window, on the small-window base
     std::unique_ptr<TMainWnd> FMainWnd;
     HWND FWnd = nullptr, FClient = nullptr, FStatus = nullptr, FTabs = nullptr, FSearchPanel = nullptr;
-    HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr, FTextProcMenu = nullptr, FMacroMenu = nullptr;
+    HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr, FTextProcMenu = nullptr, FMacroMenu = nullptr,
+          FDatabaseMenu = nullptr;
     std::vector<std::unique_ptr<TEditorFrame>> FFrames;
     HWND FCurrentEditor = nullptr;
     std::unique_ptr<TEditorBars> FBars;

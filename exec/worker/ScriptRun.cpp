@@ -489,6 +489,10 @@ struct TSyntaxCheckRec::TScan {
 
 TSyntaxCheckRec::~TSyntaxCheckRec() { delete edit; }
 
+bool TSyntaxCheckRec::Db2BlanksComments(bool editorRun) const {
+    return dbm.dbType == dbDB2 && (editorRun || (dbm.ServerVsn != 0 && dbm.ServerVsn < 0x90000));
+}
+
 void TSyntaxCheckRec::Begin() {
     // A caller's break flag is left as it is: a stop asked for before the run began still holds.
     if (pBreak)
@@ -520,8 +524,14 @@ int TSyntaxCheckRec::ExecuteBuf(const std::wstring& text) {
                                                                : estExecute;
     PostToTarget(wnd, WM_APP_EXECSTATE, st, 0);
     TRunEnd end{*this};
-    // The caller's text is read where it is: a buffer run never changes its text.
-    src_ = &text;
+    // The caller's text is read where it is: a buffer run never changes its text. Only a run
+    // whose comments are blanked (old DB2 servers) works on a copy.
+    if (Db2BlanksComments(false)) {
+        buf = text;
+        src_ = nullptr;
+    } else {
+        src_ = &text;
+    }
     totalLines_ = 1 + int(std::count(text.begin(), text.end(), L'\n'));
     scan.OpenDisplay();
     errArr->clear();
@@ -529,6 +539,7 @@ int TSyntaxCheckRec::ExecuteBuf(const std::wstring& text) {
     ScanBuffer(scan, true);
     EndRun(scan);
     src_ = nullptr;
+    buf.clear();
     return 0;
 }
 
@@ -641,6 +652,12 @@ int TSyntaxCheckRec::Execute() {
     return 0;
 }
 
+namespace {
+bool IsRoutineKind(TStmtKind k) {
+    return k == skProcedure || k == skFunction || k == skTrigger || k == skPackage || k == skBody;
+}
+} // namespace
+
 void TSyntaxCheckRec::ScanBuffer(TScan& scan, bool final) {
     TSyntaxCheckRec& r = *this;
     TScriptSplit split = SplitSqlScriptFull(r.Buf(), r.dbm.dbType, r.batchDelim, r.serverVersion_);
@@ -648,11 +665,20 @@ void TSyntaxCheckRec::ScanBuffer(TScan& scan, bool final) {
     // those before the one the end of the text cut off.
     if (!final && (!split.settled || split.fellBack)) return;
     const size_t upTo = final ? r.Buf().size() + 1 : split.tailBegin;
-    // DB2 servers get no comments (an editor run's comments are blanked, lines kept).
-    if (scan.editorRun && r.dbm.dbType == dbDB2)
-        for (const TScriptComment& c : split.comments)
+    // DB2 servers get no comments (blanked, lines kept): an editor run's never, a text run's only
+    // before version 9, which took none, and outside routine bodies, which keep theirs.
+    if (r.Db2BlanksComments(scan.editorRun)) {
+        size_t st = 0;
+        for (const TScriptComment& c : split.comments) {
+            if (!scan.editorRun) {
+                while (st < split.stmts.size() && split.stmts[st].end <= c.begin) ++st;
+                if (st < split.stmts.size() && split.stmts[st].begin <= c.begin && IsRoutineKind(split.stmts[st].kind))
+                    continue;
+            }
             for (size_t i = c.begin; i < c.end && i < upTo; ++i)
                 if (r.buf[i] != L'\n' && r.buf[i] != L'\r') r.buf[i] = L' ';
+        }
+    }
     size_t nextComment = 0;
     auto notesBefore = [&](size_t end) {
         for (; nextComment < split.comments.size() && split.comments[nextComment].begin < end; ++nextComment)

@@ -97,6 +97,9 @@ public:
     size_t lastStmtPos = 0; // where the position mapping's walk stands in buf (advanced by it)
     std::wstring buf;       // an editor run's chunk of text (a buffer run reads its caller's text)
     const std::wstring& Buf() const { return src_ ? *src_ : buf; } // the scanned text
+    // DB2 servers get statements without comments: from editor runs always, from text runs
+    // only before version 9.
+    bool Db2BlanksComments(bool editorRun) const;
 
     int flags = 0;
     HWND wnd = nullptr;           // receives the run's messages; null for runs without a target

@@ -52,4 +52,74 @@ TEST(DbComment, StatementsQuoteEveryNameAndTheComment) {
     EXPECT_EQ(CommentStatement(f, L"x"), L"COMMENT ON FUNCTION \"s\".\"f\"(integer, text) IS 'x'");
 }
 
+// A MySQL column is restated from the table's code: its whole definition, whatever commas,
+// parentheses and quotes it holds, without its old comment.
+TEST(DbComment, MySqlColumnsAreRestatedFromTheTablesCode) {
+    const std::wstring ddl =
+        L"CREATE TABLE `c` (\n  `id` int(11) NOT NULL,\n  `c` enum('a,b','c)') DEFAULT 'a,b' "
+        L"COMMENT 'it''s, (old)',\n  `note` varchar(20) DEFAULT 'COMMENT ''x''',\n  PRIMARY KEY "
+        L"(`id`)\n) ENGINE=InnoDB COMMENT='t'";
+    struct Case {
+        const wchar_t* column;
+        const wchar_t* def; // nullptr: not found
+    } cases[] = {
+        {L"c", L"`c` enum('a,b','c)') DEFAULT 'a,b'"},
+        {L"ID", L"`id` int(11) NOT NULL"},
+        {L"note", L"`note` varchar(20) DEFAULT 'COMMENT ''x'''"},
+        {L"missing", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::wstring def;
+        EXPECT_EQ(MySqlColumnDefinition(ddl, c.column, def), c.def != nullptr) << EncodeUtf8(c.column);
+        if (c.def) EXPECT_EQ(EncodeUtf8(def), EncodeUtf8(c.def));
+    }
+    TCommentTarget t;
+    t.dbType = dbMySql;
+    t.kind = otTable;
+    t.schema = L"d";
+    t.object = L"c";
+    t.column = L"c";
+    EXPECT_EQ(CommentStatement(t, L"new"), L"") << "no statement without the column's definition";
+    ASSERT_TRUE(MySqlColumnDefinition(ddl, t.column, t.columnDef));
+    EXPECT_EQ(EncodeUtf8(CommentStatement(t, L"n'ew")),
+              "ALTER TABLE `d`.`c` CHANGE COLUMN `c` `c` enum('a,b','c)') DEFAULT 'a,b' COMMENT 'n''ew'");
+}
+
+// Table sub-objects by kind: where each kind's COMMENT ON names them, SQL Server's third
+// level, and the kinds that comment none.
+TEST(DbComment, TableSubObjectsAreCommentedThroughTheirTable) {
+    struct Case {
+        TDbType db;
+        TTblObjType sub;
+        const wchar_t* want;
+    } cases[] = {
+        {dbPostgre, totPrimaryKey, L"COMMENT ON CONSTRAINT \"k\"\"1\" ON \"s\".\"t\" IS 'x'"},
+        {dbPostgre, totTrigger, L"COMMENT ON TRIGGER \"k\"\"1\" ON \"s\".\"t\" IS 'x'"},
+        {dbPostgre, totIndex, L"COMMENT ON INDEX \"s\".\"k\"\"1\" IS 'x'"},
+        {dbPostgre, totDefault, L""},
+        {dbDB2, totCheck, L"COMMENT ON CONSTRAINT \"s\".\"t\".\"k\"\"1\" IS 'x'"},
+        {dbDB2, totTrigger, L"COMMENT ON TRIGGER \"s\".\"k\"\"1\" IS 'x'"},
+        {dbSybASA, totPrimaryKey, L"COMMENT ON PRIMARY KEY ON \"s\".\"t\" IS 'x'"},
+        {dbSybASA, totIndex, L""},
+        {dbSqlServer, totDefault,
+         L"EXECUTE sys.sp_addextendedproperty @name = N'MS_Description', @value = N'x', @level0type = N'SCHEMA', "
+         L"@level0name = N's', @level1type = N'TABLE', @level1name = N't', @level2type = N'CONSTRAINT', "
+         L"@level2name = N'k\"1'"},
+        {dbSqlServer, totStatistic, L""},
+        {dbOracle, totPrimaryKey, L""},
+        {dbMySql, totIndex, L""},
+    };
+    for (const Case& c : cases) {
+        TCommentTarget t;
+        t.dbType = c.db;
+        t.kind = otTable;
+        t.schema = L"s";
+        t.object = L"t";
+        t.subKind = c.sub;
+        t.subName = L"k\"1";
+        EXPECT_EQ(EncodeUtf8(CommentStatement(t, L"x")), EncodeUtf8(c.want)) << int(c.db) << "/" << int(c.sub);
+        EXPECT_EQ(CanCommentSubObject(c.db, c.sub), *c.want != 0) << int(c.db) << "/" << int(c.sub);
+    }
+}
+
 } // namespace qv

@@ -1,6 +1,7 @@
 // The object tree model and the column chooser's rows over the catalogue of the test servers
 // (scripts/servers.sh; source build/servers/env.sh): PostgreSQL, MariaDB and SQLite through
 // ODBC. A missing server fails, nothing skips.
+#include "assist/cache/AssistCacheEx.h"
 #include "explorer/DbTree.h"
 #include "explorer/DbTreeMenu.h"
 #include "explorer/ExplorerCmds.h"
@@ -189,7 +190,23 @@ TEST_P(DbTree, FilterKeepsMatchingObjectsAndEverySchema) {
     for (unsigned i = 0; i < tree.ChildCount(sch); ++i)
         if (tree.IsVisible(tree.Child(sch, i))) shown.push_back(tree.GetText(tree.Child(sch, i)));
     EXPECT_EQ(shown, std::vector<std::wstring>{L"dept"});
+    // The matched characters are marked for the highlight, by the filter's method; a schema,
+    // which the filter does not judge, has none.
+    using TMarks = std::vector<std::pair<size_t, size_t>>;
+    PVirtualNode dept = model->FindChild(sch, L"dept", false);
+    ASSERT_NE(dept, nullptr);
+    model->SetFilterHighlight(0x0000FF);
+    EXPECT_EQ(model->FilterMarks(dept, L"dept"), (TMarks{{0, 3}}));
+    EXPECT_TRUE(model->FilterMarks(sch, srv_.schema).empty());
+    model->SetFilterStyle(dfsAbbrev);
+    model->SetFilter(L"dt");
+    EXPECT_EQ(model->FilterMarks(dept, L"dept"), (TMarks{{0, 1}, {3, 1}}));
+    model->SetFilterHighlight(0);
+    EXPECT_TRUE(model->FilterMarks(dept, L"dept").empty()) << "no highlight colour, no marks";
+    model->SetFilterHighlight(0x0000FF);
+    model->SetFilterStyle(dfsStartsWith);
     model->SetFilter(L"");
+    EXPECT_TRUE(model->FilterMarks(dept, L"dept").empty());
     EXPECT_TRUE(tree.IsVisible(Top(srv_.other)));
 }
 
@@ -240,6 +257,21 @@ TEST_P(DbTree, ColumnsOfATableAndParametersOfAFunction) {
 }
 
 // The Type and Attributes columns of a table's sub-objects, by kind.
+TEST(DbTreeCells, TheCommentColumnJoinsTheCommentAndThePropertiesLines) {
+    struct Case {
+        const wchar_t *comment, *props, *cell, *hint;
+    } cases[] = {
+        {L"staff", L"", L"staff", L"staff"},
+        {L"", L"owner = hr\r\nreviewed = 2026", L"owner = hr; reviewed = 2026", L"owner = hr\r\nreviewed = 2026"},
+        {L"staff", L"owner = hr\nkeep = yes", L"staff; owner = hr; keep = yes", L"staff\r\nowner = hr\nkeep = yes"},
+        {L"", L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TDbTreeModel::CommentCellText(c.comment, c.props), c.cell) << EncodeUtf8(c.props);
+        EXPECT_EQ(TDbTreeModel::CommentHint(c.comment, c.props), c.hint) << EncodeUtf8(c.props);
+    }
+}
+
 TEST(DbTreeCells, TableSubObjectsShowTheirColumnsAndDefinitions) {
     struct TCase {
         const wchar_t *typ, *cols, *def, *type, *attrs;
@@ -647,13 +679,42 @@ TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
                                                          L"table_schema = 'q7t_main' AND table_name = 'odd`name'";
     bool ok = true;
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, read, &ok)), text);
-    if (srv_.dbType != dbPostgre) return;
-    // A column of a table.
+    // A column of a table; MariaDB restates the column, which keeps its type, default and
+    // nullability.
+    if (srv_.dbType == dbMySql)
+        ASSERT_TRUE(
+            am->dbm->ExecNonQuery(L"ALTER TABLE q7t_main.emp MODIFY salary decimal(10,2) NOT NULL DEFAULT "
+                                  L"'1.50' COMMENT 'old, (kept) ''text'''"));
     PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
     PVirtualNode salary = model->FindChild(emp, L"salary", false);
     ASSERT_NE(salary, nullptr);
-    ASSERT_TRUE(model->ChangeComment(salary, L"pay")) << EncodeUtf8(model->lastError);
-    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT col_description('q7t_main.emp'::regclass, 3)", &ok)), L"pay");
+    ASSERT_TRUE(model->CanEditComment(salary));
+    ASSERT_TRUE(model->ChangeComment(salary, L"pay, it's")) << EncodeUtf8(model->lastError);
+    const std::wstring readCol =
+        srv_.dbType == dbPostgre
+            ? L"SELECT col_description('q7t_main.emp'::regclass, 3)"
+            : L"SELECT concat_ws('|', column_type, is_nullable, column_default, column_comment) FROM "
+              L"information_schema.columns WHERE table_schema = 'q7t_main' AND table_name = 'emp' "
+              L"AND column_name = 'salary'";
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, readCol, &ok)),
+              srv_.dbType == dbPostgre ? L"pay, it's" : L"decimal(10,2)|NO|1.50|pay, it's");
+    if (srv_.dbType != dbPostgre) return;
+    // A table's key, through its table: COMMENT ON CONSTRAINT ... ON the table, shown at once.
+    PVirtualNode dept = model->FindChild(ExplorerSchema(*model, srv_.schema), L"dept", false);
+    ASSERT_NE(dept, nullptr);
+    PVirtualNode keys = model->FindChild(dept, L"Keys", true);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_GE(tree.ChildCount(keys), 1u);
+    PVirtualNode pk = tree.Child(keys, 0);
+    ASSERT_EQ(model->NodeData(pk)->nodeType, dbeTblObject);
+    ASSERT_TRUE(model->CanEditComment(pk));
+    ASSERT_TRUE(model->ChangeComment(pk, L"one row a department")) << EncodeUtf8(model->lastError);
+    EXPECT_EQ(model->CellText(pk, 3), L"one row a department");
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm,
+                                    L"SELECT obj_description(oid, 'pg_constraint') FROM pg_constraint WHERE conrelid "
+                                    L"= 'q7t_main.dept'::regclass AND contype = 'p'",
+                                    &ok)),
+              L"one row a department");
 }
 
 // The explorer opens with the Hide/Show choices of the completion options, and with "Show
@@ -682,6 +743,12 @@ TEST_P(DbTree, TheExplorerTakesItsChoicesFromTheOptionsAndShowsTheStoredComments
     PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
     ASSERT_NE(emp, nullptr);
     EXPECT_EQ(model->CellText(emp, 3), L"staff, stored");
+    TCacheExProps* ex = am->cache->GetExProps(model->NodeData(emp)->obj);
+    ASSERT_NE(ex, nullptr);
+    ex->props = L"owner = hr";
+    EXPECT_EQ(model->CellText(emp, 3), L"staff, stored; owner = hr");
+    EXPECT_EQ(model->NodeHint(emp, 3), L"staff, stored\r\nowner = hr");
+    ex->props.clear();
     PVirtualNode dept = model->FindChild(ExplorerSchema(*model, srv_.schema), L"dept", false);
     EXPECT_EQ(model->CellText(dept, 3), L"");
     ASSERT_TRUE(tree.Expand(emp));

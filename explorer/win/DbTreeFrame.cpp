@@ -84,6 +84,11 @@ TqvDbTreeView::TqvDbTreeView(TComponent* owner) : TVirtualStringTree(owner) {
         const TDbTreeCellStyle st = FDb->CellStyle(node, FDb->CellColumn(column));
         style.color = st.color;
         style.bold = st.bold;
+        // The characters the name filter matched, in the filter's highlight colour.
+        if (column == 0 && FDb->FilterHighlight() != 0) {
+            style.marks = FDb->FilterMarks(node, Model().GetText(node, 0));
+            style.markColor = COLORREF(FDb->FilterHighlight());
+        }
     };
     // Tooltips: a file's path, another node's name, a comment; objects get the object hint.
     OnGetHint = [this](TVirtualStringTree&, PVirtualNode node, int column) {

@@ -1,6 +1,7 @@
 #include "explorer/win/OEActions.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "exec/worker/ProcessList.h"
 #include "explorer/DbTree.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
@@ -146,9 +147,14 @@ void TfrmUpdateStat::btnExecClick() {
     stop_ = false;
     HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     PumpPending();
+    // Listed as a job while it runs: the Task Manager's Cancel stops it as Stop does
+    // (WM_APP_CANCELJOB to the dialog).
+    TListedJob job(0, L"Update statistics", reinterpret_cast<uintptr_t>(Handle()), nullptr,
+                   FAm->GetConnInfo(true, nullptr));
     RunUpdateStatistics(
         *FAm, *FAd, *rows_[chosen], [this](const std::wstring& s, TStatLogKind k) { Log(s, k); },
-        [this](int done, int total) {
+        [this, &job](int done, int total) {
+            job.Progress(done, total);
             if (done == 0 && total > 1) {
                 ProgressBar->SetRange(0, total);
                 pnlProgress->SetVisible(true);
@@ -164,6 +170,15 @@ void TfrmUpdateStat::btnExecClick() {
     logMemo->SetBounds(0, 0, kW - 16, kH - 57);
     btnCancel->SetEnabled(true);
     SetActiveControl(btnCancel);
+}
+
+void TfrmUpdateStat::WndProc(TMessage& m) {
+    if (m.Msg == WM_APP_CANCELJOB) { // Cancel in the process's job list
+        btnStopClick();
+        m.Result = 0;
+        return;
+    }
+    TBaseForm::WndProc(m);
 }
 
 TfrmUpdateStat* OpenUpdateStatDialog() { return static_cast<TfrmUpdateStat*>(gUpdateStat); }

@@ -59,6 +59,9 @@ public:
     void btnExecClick();
     void btnStopClick() { stop_ = true; }
 
+protected:
+    void WndProc(TMessage& m) override;
+
 private:
     void Log(const std::wstring& text, TStatLogKind kind);
     std::vector<const TUpdateStatRow*> rows_;

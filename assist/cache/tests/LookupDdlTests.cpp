@@ -8,6 +8,9 @@
 #include "assist/cache/tests/LoadLevels.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/tests/RecordingDbm.h"
+#include "foundation/LogUnit.h"
+#include "foundation/tests/SeamsGuard.h"
 #include "foundation/MySysUtils.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "assist/cache/tests/TypingTarget.h"
@@ -316,6 +319,49 @@ TEST(ToolArguments, QuotedAsTheRuntimeSplitsThem) {
     EXPECT_TRUE(CmdInterpreterSafe(L"Odd Name & more"));
     EXPECT_FALSE(CmdInterpreterSafe(L"a%PATH%"));
     EXPECT_FALSE(CmdInterpreterSafe(L"a\"b"));
+}
+
+// A SQL Server helper that cannot load the management objects: the first failure warns the
+// user, whose OK opens the download page; later ones, and other kinds, report the helper's text.
+TEST(DdlUtilityRun, TheMissingManagementObjectsAreShownOncePerProcess) {
+    TSeamsGuard guard;
+    static std::vector<std::wstring> boxes;
+    static std::vector<std::wstring> opened;
+    boxes.clear();
+    opened.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring& caption, unsigned) {
+        boxes.push_back(caption + L"|" + text);
+        return mb::IdOk;
+    };
+    void (*savedOpener)(const std::wstring&) = DdlOpenUrl;
+    DdlOpenUrl = [](const std::wstring& url) { opened.push_back(url); };
+    SetToolRunner([](const TToolCommand&) {
+        TToolResult r;
+        r.code = 1;
+        r.err = L"DLL Error: Could not load file or assembly 'Microsoft.SqlServer.Smo'\n";
+        return r;
+    });
+    SmoWarningShown = false;
+    TAssistPref pref(nullptr);
+    TAssistManager am(&pref);
+    am.dbm = std::make_unique<TRecordingDBM>(dbSqlServer);
+    TToolCommand cmd;
+    cmd.program = L"qvddl.exe";
+    std::wstring out;
+    EXPECT_FALSE(RunDdlUtility(am, cmd, L"dbo.t", out));
+    EXPECT_EQ(am.lastError, L"Quorvane is unable to load Microsoft SQL Server Shared Management Objects (SMO).");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(L"Quorvane - Warning|" + am.lastError + L" SMO components are required", 0), 0u);
+    EXPECT_NE(boxes[0].find(std::wstring(L"(") + kSmoDownloadUrl + L") or click Cancel"), std::wstring::npos);
+    EXPECT_EQ(opened, std::vector<std::wstring>{kSmoDownloadUrl});
+    EXPECT_FALSE(RunDdlUtility(am, cmd, L"dbo.t", out));
+    EXPECT_EQ(am.lastError, L"DLL Error: Could not load file or assembly 'Microsoft.SqlServer.Smo'");
+    SmoWarningShown = false;
+    am.dbm = std::make_unique<TRecordingDBM>(dbSybASE);
+    EXPECT_FALSE(RunDdlUtility(am, cmd, L"dbo.t", out));
+    EXPECT_EQ(boxes.size(), 1u);
+    SetToolRunner({});
+    DdlOpenUrl = savedOpener;
 }
 
 #ifndef _WIN32

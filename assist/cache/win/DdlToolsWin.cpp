@@ -1,5 +1,6 @@
 #include "assist/cache/win/DdlToolsWin.h"
 
+#include "assist/cache/AssistDdl.h"
 #include "assist/cache/DdlTools.h"
 #include "assist/cache/win/DdlLoaderCom.h"
 #include "foundation/Global.h"
@@ -7,6 +8,7 @@
 #include "foundation/win/ComClient.h"
 #include "foundation/win/ConsoleProc.h"
 #include "foundation/win/MyRegistry.h"
+#include "foundation/win/MyShellApi.h"
 
 #include <windows.h>
 
@@ -192,6 +194,7 @@ void InstallDdlToolsWin() {
     SetPgDumpLister(ListWin);
     SetToolLocator(LocateWin);
     SetDdlLoaderFactory(LoadDdlLoader);
+    DdlOpenUrl = ShellOpenHidden;
 }
 
 } // namespace qv

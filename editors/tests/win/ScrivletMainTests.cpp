@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Scintilla.h"
+#include "attach/win/TargetIntf.h"
+#include "attach/win/TargetMessages.h"
 #include "editors/EditorRules.h"
 #include "editors/textproc/MemoOptions.h"
 #include "editors/tests/win/DialogChildren.h"
@@ -280,8 +282,8 @@ TEST_F(TEditorFixture, SwitchingWindowModesKeepsTheMemosAndTheirUndo) {
 }
 
 // Command ids of the window's menus (ScrivletMain.cpp).
-constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmFoldingId = 40034, cmSplitId = 40035,
-               cmFindId = 40042, cmFindAgainId = 40043, cmReplaceId = 40044, cmWordNextId = 40045,
+constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowUrlsId = 40021, cmShowCtrlId = 40033, cmFoldingId = 40034,
+               cmSplitId = 40035, cmFindId = 40042, cmFindAgainId = 40043, cmReplaceId = 40044, cmWordNextId = 40045,
                cmWordPriorId = 40046, cmIncSearchId = 40050, cmCodePage0Id = 42000;
 
 TEST_F(TEditorFixture, ThreeDocumentsPicture) {
@@ -402,9 +404,13 @@ TEST_F(TEditorFixture, TheEditorOptionsAndToggleStatesHoldForEveryDocumentAndThe
     PumpQueued();
     EditorTemplateSettings().tabList = L"3";
     EditorTemplateSettings().blockIndent = 3;
+    EXPECT_TRUE(MemoUrlHighlight(main->Frame(0)->Master())) << "links are shown unless switched off";
     ::SendMessageW(main->Handle(), WM_COMMAND, cmWordWrapId, 0);
     ::SendMessageW(main->Handle(), WM_COMMAND, cmShowCtrlId, 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmShowUrlsId, 0);
+    EXPECT_FALSE(MemoUrlHighlight(main->Frame(0)->Master())) << "Show URLs switches every document";
     TEditorFrame* later = main->CreateFrame(L"");
+    EXPECT_FALSE(MemoUrlHighlight(later->Master()));
     EXPECT_NE(::SendMessageW(later->Master(), SCI_GETWRAPMODE, 0, 0), 0) << "a document opened later wraps too";
     EXPECT_EQ(::SendMessageW(later->Master(), SCI_GETTABWIDTH, 0, 0), 3);
     EXPECT_EQ(::SendMessageW(later->Master(), SCI_GETVIEWWS, 0, 0), SCWS_VISIBLEALWAYS);
@@ -415,6 +421,7 @@ TEST_F(TEditorFixture, TheEditorOptionsAndToggleStatesHoldForEveryDocumentAndThe
     main.reset();
     const std::string text = BytesOf(ini);
     EXPECT_NE(text.find("WordWrap=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("HyperlinkHlt=0"), std::string::npos);
     EXPECT_NE(text.find("TabList.AsString=3"), std::string::npos);
     EXPECT_NE(text.find("ToolBarMain.Visible=1"), std::string::npos);
 
@@ -428,6 +435,7 @@ TEST_F(TEditorFixture, TheEditorOptionsAndToggleStatesHoldForEveryDocumentAndThe
     EXPECT_EQ(::SendMessageW(memo, SCI_GETTABWIDTH, 0, 0), 3);
     EXPECT_EQ(::SendMessageW(memo, SCI_GETINDENT, 0, 0), 3);
     EXPECT_EQ(::SendMessageW(memo, SCI_GETVIEWWS, 0, 0), SCWS_VISIBLEALWAYS);
+    EXPECT_FALSE(MemoUrlHighlight(memo));
     EditorTemplateSettings() = TMemoSettings{};
 }
 
@@ -483,6 +491,54 @@ TEST_F(TEditorFixture, ZoomBoxSplitViewAndButtonStatesFollowTheDocument) {
     EXPECT_FALSE(::IsWindow(slave));
     ::SendMessageW(f->Master(), SCI_UNDO, 0, 0);
     EXPECT_EQ(f->Text(), L"select 1") << "the slave's typing was undone in the master";
+}
+
+// The engine's side of a document as far as the Database menu asks it: a caption and a key for
+// Execute, an empty caption for Connect (the designed one stays), nothing for the rest.
+struct TCaptionTarget : ITargetIntf {
+    ULONG refs = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    BSTR STDMETHODCALLTYPE GetConnInfo(bool) override { return nullptr; }
+    void STDMETHODCALLTYPE SetConnInfo(BSTR) override {}
+    BSTR STDMETHODCALLTYPE GetObjectList() override { return nullptr; }
+    BSTR STDMETHODCALLTYPE GetCurrentDb() override { return nullptr; }
+    void STDMETHODCALLTYPE ChangeDatabase(BSTR) override {}
+    BSTR STDMETHODCALLTYPE GetCommandInfo(int cmd, int* key) override {
+        *key = cmd == cmdExecute ? VK_F9 : 0;
+        if (cmd == cmdExecute) return ::SysAllocString(L"&Run the Script");
+        return cmd == cmdConnect ? ::SysAllocString(L"") : nullptr;
+    }
+    void STDMETHODCALLTYPE ReloadResources() override {}
+    IUnknown* STDMETHODCALLTYPE CreateAssistant(const wchar_t*) override { return nullptr; }
+};
+TCaptionTarget gCaptionTarget;
+
+LRESULT CALLBACK CaptionTargetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_APP_GETTARGETINTF) return reinterpret_cast<LRESULT>(static_cast<ITargetIntf*>(&gCaptionTarget));
+    return ::DefSubclassProc(w, msg, wp, lp);
+}
+
+TEST_F(TEditorFixture, TheDatabaseMenuTakesTheEnginesCaptionsAndKeys) {
+    auto caption = [&](UINT cmd) {
+        wchar_t buf[128] = {};
+        ::GetMenuStringW(::GetMenu(main->Handle()), cmd, buf, 128, MF_BYCOMMAND);
+        return std::wstring(buf);
+    };
+    main->ApplyEngineCaptions();
+    EXPECT_EQ(caption(cmdExecute), L"&Execute SQL Code\tF5") << "without a target the designed caption stays";
+    HWND memo = main->Frame(0)->Master();
+    ASSERT_TRUE(::SetWindowSubclass(memo, CaptionTargetProc, 1, 0));
+    main->ApplyEngineCaptions();
+    ::RemoveWindowSubclass(memo, CaptionTargetProc, 1);
+    EXPECT_EQ(caption(cmdExecute), L"&Run the Script\tF9");
+    EXPECT_EQ(caption(cmdConnect), L"&Connect...\tCtrl+Alt+C");
+    EXPECT_EQ(caption(cmdRefreshCache), L"&Refresh Cache");
+    EXPECT_EQ(gCaptionTarget.refs, 1u) << "the target's reference is given back";
 }
 
 // Without the engine the Database Context bar's buttons still draw their commands' pictures

@@ -108,6 +108,28 @@ TEST(ScriptRun, QuietRunKeepsGoingAndMarksEachFailureAtItsLine) {
     gPosted = nullptr;
 }
 
+// A DB2 server before version 9 takes no comments in the statements a text run sends, but a
+// routine's body keeps its own; a newer server gets them all.
+TEST(ScriptRun, TextRunsBlankCommentsOnlyForOldDb2ServersAndOutsideRoutines) {
+    const std::wstring script = L"select 1 /* a */ from t@\n-- head\ncreate procedure p() begin -- keep\nend@";
+    struct Case {
+        uint32_t vsn;
+        std::vector<std::wstring> ran;
+    };
+    const Case cases[] = {
+        {0x80002, {L"select 1         from t", L"create procedure p() begin -- keep\nend"}},
+        {0xB0005, {L"select 1 /* a */ from t", L"create procedure p() begin -- keep\nend"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vsn);
+        TRecordingDBM m(dbDB2);
+        m.ServerVsn = c.vsn;
+        TExecMsgArr msgs;
+        ExecuteSqlText(script, rfQuiet, nullptr, L"@", m, msgs, nullptr, nullptr, 0);
+        EXPECT_EQ(m.ran, c.ran);
+    }
+}
+
 TEST(ScriptRun, ExecuteScriptAnswersWhetherEveryStatementSucceeded) {
     TFailingDBM m(dbSqlite);
     TExecMsgArr msgs;

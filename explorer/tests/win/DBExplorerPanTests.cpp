@@ -784,6 +784,55 @@ namespace qv {
 // The tree frame's filter box keeps the "DBTREE_FILTER" history of the forms file: loaded when
 // its window is made, a text moved to the top on Enter or when the box loses the focus, and
 // saved at once; an empty text changes nothing.
+// The characters the filter matched are drawn in the highlight colour, the rest of the name
+// in the text colour after them; without a highlight colour the name is drawn plainly.
+TEST_F(DBExplorerPanWin, TheFilterDrawsTheMatchedCharactersInItsHighlightColour) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_NE(sch, nullptr);
+    if (sch->Parent()) m.Tree().Expand(sch->Parent());
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_NE(tables, nullptr);
+    m.Tree().Expand(tables);
+    PVirtualNode orders = m.FindChild(tables, L"orders", true);
+    ASSERT_NE(orders, nullptr);
+    m.SetFilterHighlight(int(RGB(230, 0, 0)));
+    m.SetFilter(L"ord");
+    POINT at{};
+    ASSERT_TRUE(NodePoint(*p->Tree(), orders, at));
+    struct TRow {
+        int red = 0, dark = 0, lastRed = -1, lastDark = -1;
+    };
+    auto row = [&] {
+        ::InvalidateRect(p->Tree()->Handle(), nullptr, TRUE);
+        PumpMessages(200);
+        TRow r;
+        for (int yy = at.y - 2; yy <= at.y + 14; ++yy)
+            for (int xx = at.x; xx < at.x + 160; ++xx) {
+                const COLORREF c = ScreenPixel(p->Tree()->Handle(), xx, yy);
+                if (GetRValue(c) > 150 && GetGValue(c) < 90 && GetBValue(c) < 90) {
+                    ++r.red;
+                    r.lastRed = std::max(r.lastRed, xx);
+                } else if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) {
+                    ++r.dark;
+                    r.lastDark = std::max(r.lastDark, xx);
+                }
+            }
+        return r;
+    };
+    const TRow marked = row();
+    EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv-explorer-filter-highlight.png").wstring(), top));
+    EXPECT_GT(marked.red, 8) << "\"ord\" in the highlight colour";
+    EXPECT_GT(marked.dark, 8) << "\"ers\" in the text colour";
+    EXPECT_LT(marked.lastRed, marked.lastDark) << "the match is the name's start";
+    m.SetFilterHighlight(0);
+    EXPECT_EQ(row().red, 0);
+    m.SetFilter(L"");
+}
+
 TEST_F(DBExplorerPanWin, TheFrameFilterBoxKeepsItsHistoryInTheFormsFile) {
     const fs::path ini = fs::temp_directory_path() / "qv-dbtree-forms.ini";
     {

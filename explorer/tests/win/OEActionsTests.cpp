@@ -14,6 +14,7 @@
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
+#include "exec/worker/ProcessList.h"
 #include "explorer/win/OEActions.h"
 #include "explorer/tests/win/DialogSteps.h"
 #include "db/DbHelpers.h"
@@ -132,6 +133,46 @@ TEST_F(OEDialogs, UpdateStatisticsOnASchemaSaysTablesAndCancelRunsNothing) {
     pref.dbType = dbDB2;
     EXPECT_FALSE(TfrmUpdateStat::Execute(am.get(), &ad));
     pref.dbType = dbPostgre;
+}
+
+// A run is listed in the process's job list while it runs, and the list's Cancel stops it
+// before its next table, as Stop does.
+TEST_F(OEDialogs, AStatisticsRunIsAListedJobThatTheListCancels) {
+    ASSERT_TRUE(am->FindObject(L"q7w_main", ad, 0, 1));
+    TProcessList list;
+    TProcessList* const saved = ProcessList;
+    ProcessList = &list;
+    list.postCancel = [](uintptr_t owner) { ::PostMessageW(reinterpret_cast<HWND>(owner), WM_APP_CANCELJOB, 0, 0); };
+    std::vector<TqvProcessInfo> seen;
+    list.OnChanged = [&](TProcessList& l) {
+        for (const TqvProcessInfo& p : l.Snapshot()) {
+            seen.push_back(p);
+            if (seen.size() == 1) l.CancelProcess(p.ID);
+        }
+    };
+    HWND dialog = nullptr;
+    std::wstring log;
+    TDrive drive(StatForm, {[&](TCustomForm* f) {
+                                dialog = f->Handle();
+                                static_cast<TfrmUpdateStat*>(f)->btnExec->Click();
+                                return true;
+                            },
+                            [&](TCustomForm* f) {
+                                auto* d = static_cast<TfrmUpdateStat*>(f);
+                                if (d->Running()) return false;
+                                log = d->LogText();
+                                d->btnCancel->Click();
+                                return true;
+                            }});
+    EXPECT_TRUE(TfrmUpdateStat::Execute(am.get(), &ad));
+    ProcessList = saved;
+    EXPECT_TRUE(drive.Finished());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].Name, L"Update statistics");
+    EXPECT_EQ(seen[0].Owner, reinterpret_cast<uintptr_t>(dialog));
+    EXPECT_FALSE(seen[0].connInfo.empty());
+    EXPECT_EQ(list.Count(), 0u) << "the job ends with the run";
+    EXPECT_EQ(log.find(L" ... "), std::wstring::npos) << "no table ran after the cancel: " << EncodeUtf8(log);
 }
 
 TEST_F(OEDialogs, NewDbObjectEnablesOkOnlyWithAChoice) {

@@ -10,6 +10,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +46,8 @@
 #include "ui/synedit/GapWalk.h"
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/SyncEdit.h"
+#include "ui/synedit/UrlFinder.h"
+#include "ui/synedit/WordRules.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SqlILexer.h"
 
@@ -416,6 +419,17 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     // Indicators and marks change the document too, but only a change of its text (textChanges)
     // has the words found again: two views of one document would otherwise answer each other.
     bool syncEdit = false, syncMarks = false;
+    bool trimLoneQuotes = false; // a double click leaves out a quote on one side only
+    // Links: the addresses of the lines in view marked (UrlFinder); the lines and text they
+    // were marked for, so that a paint marks again only after a change.
+    bool urls = false;
+    sptr_t urlFrom = -1, urlTo = -1;
+    uint64_t urlChanges = 0;
+    // Clicks in a row at one place within the system's double-click time, judged on the same
+    // message times the control judges them on (the second selects a word).
+    int clicks = 0;
+    LONG clickTime = 0;
+    POINT clickAt{};
     int syncSelLine = -1;
     std::vector<int> syncRangeLines; // the lines the range marks are on
     uint64_t syncSeen = 0, textChanges = 0;
@@ -1293,6 +1307,69 @@ void WalkGaps(TMemo& m) {
     }
 }
 
+constexpr int kUrlIndicator = 28, kUrlLineIndicator = 29;
+void (*gUrlOpener)(const std::wstring& target) = nullptr;
+
+// The text of bytes [b, e), copied (the buffer's gap stays where it is).
+std::string MemoBytes(TMemo& m, sptr_t b, sptr_t e) {
+    std::string buf(std::size_t(std::max<sptr_t>(e - b, 0)) + 1, '\0');
+    Sci_TextRangeFull tr{{b, e}, buf.data()};
+    m.Sci(SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<sptr_t>(&tr));
+    buf.resize(buf.size() - 1);
+    return buf;
+}
+
+// The addresses of the lines in view, marked blue and underlined.
+void MarkUrls(TMemo& m) {
+    const sptr_t first = m.Sci(SCI_DOCLINEFROMVISIBLE, uptr_t(m.Sci(SCI_GETFIRSTVISIBLELINE)));
+    const sptr_t last = first + m.Sci(SCI_LINESONSCREEN) + 1;
+    const sptr_t b = m.Sci(SCI_POSITIONFROMLINE, uptr_t(first));
+    const sptr_t e = m.Sci(SCI_GETLINEENDPOSITION, uptr_t(std::min(last, m.Sci(SCI_GETLINECOUNT) - 1)));
+    if (b == m.urlFrom && e == m.urlTo && m.textChanges == m.urlChanges) return;
+    m.urlFrom = b;
+    m.urlTo = e;
+    m.urlChanges = m.textChanges;
+    const sptr_t all = m.Sci(SCI_GETLENGTH);
+    for (int ind : {kUrlIndicator, kUrlLineIndicator}) FillIndicator(m, ind, 0, 0, all);
+    for (const TUrlMatch& u : FindUrls(MemoBytes(m, b, e)))
+        for (int ind : {kUrlIndicator, kUrlLineIndicator}) FillIndicator(m, ind, 1, b + sptr_t(u.pos), sptr_t(u.len));
+}
+
+// A Ctrl+click on an address opens it; true when one was clicked.
+bool OpenUrlAt(TMemo& m, LPARAM lp) {
+    const sptr_t pos = m.Sci(SCI_POSITIONFROMPOINTCLOSE, uptr_t(short(LOWORD(lp))), short(HIWORD(lp)));
+    if (pos < 0 || !m.Sci(SCI_INDICATORVALUEAT, kUrlIndicator, pos)) return false;
+    const sptr_t line = m.Sci(SCI_LINEFROMPOSITION, uptr_t(pos));
+    const sptr_t b = m.Sci(SCI_POSITIONFROMLINE, uptr_t(line)), e = m.Sci(SCI_GETLINEENDPOSITION, uptr_t(line));
+    for (const TUrlMatch& u : FindUrls(MemoBytes(m, b, e)))
+        if (pos >= b + sptr_t(u.pos) && pos < b + sptr_t(u.pos + u.len)) {
+            if (gUrlOpener) gUrlOpener(std::wstring(u.target.begin(), u.target.end())); // ASCII
+            return true;
+        }
+    return false;
+}
+
+// The clicks in a row this button press makes.
+int CountClick(TMemo& m, LPARAM lp) {
+    const LONG t = ::GetMessageTime();
+    const POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
+    const bool nearby = std::abs(p.x - m.clickAt.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                        std::abs(p.y - m.clickAt.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    m.clicks = m.clicks > 0 && nearby && DWORD(t - m.clickTime) <= ::GetDoubleClickTime() ? m.clicks + 1 : 1;
+    m.clickTime = t;
+    m.clickAt = p;
+    return m.clicks;
+}
+
+// The word a double click selected, without a quote that stands on one side only.
+void TrimSelectedWord(TMemo& m) {
+    std::size_t s = std::size_t(m.Sci(SCI_GETSELECTIONSTART)), e = std::size_t(m.Sci(SCI_GETSELECTIONEND));
+    if (e <= s) return;
+    const std::size_t was = s, wasEnd = e;
+    TrimLoneQuote(char(m.Sci(SCI_GETCHARAT, uptr_t(s))), char(m.Sci(SCI_GETCHARAT, uptr_t(e - 1))), s, e);
+    if (s != was || e != wasEnd) m.Sci(SCI_SETSEL, uptr_t(s), sptr_t(e));
+}
+
 LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     TMemo* m = MemoOf(wnd);
     if (!m) {
@@ -1343,6 +1420,8 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             r = SyncEditCommand(*m, wp, lp);
         } else if (m->syncEdit && SyncEditMessage(*m, msg, wp, lp)) {
             r = 0;
+        } else if (msg == WM_LBUTTONDOWN && m->urls && (wp & MK_CONTROL) && OpenUrlAt(*m, lp)) {
+            r = 0;
         } else if (auto answer = EditMessage(*m, msg, wp, lp)) {
             r = *answer;
         } else {
@@ -1350,7 +1429,9 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (ChangesLooks(msg)) ++m->looks;
             if (msg == WM_PAINT && m->gutter && !(GutterKey(*m) == m->gutterKey)) LayOutGutter(*m);
             if (msg == WM_PAINT && m->styler) m->styler->BeforePaint(wnd);
+            if (msg == WM_PAINT && m->urls) MarkUrls(*m);
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
+            if (msg == WM_LBUTTONDOWN && CountClick(*m, lp) == 2 && m->trimLoneQuotes) TrimSelectedWord(*m);
             if (m->ruler) {
                 if (msg == WM_NCCALCSIZE) {
                     // The ruler takes a band above the client area, which Scintilla then fills.
@@ -1508,6 +1589,38 @@ IMemoStyler* MemoStyler(HWND memo) {
     TMemo* m = CheckedMemo(memo);
     return m ? m->styler.get() : nullptr;
 }
+
+void SetMemoWordRules(HWND memo, std::string_view extraWordChars, bool trimLoneQuotes) {
+    TMemo* m = CheckedMemo(memo);
+    if (!m) return;
+    const std::string chars = MemoWordChars(extraWordChars);
+    m->Sci(SCI_SETWORDCHARS, 0, reinterpret_cast<sptr_t>(chars.c_str()));
+    m->trimLoneQuotes = trimLoneQuotes;
+}
+
+void SetMemoUrlHighlight(HWND memo, bool on) {
+    TMemo* m = CheckedMemo(memo);
+    if (!m || m->urls == on) return;
+    m->urls = on;
+    m->urlFrom = m->urlTo = -1;
+    if (on) {
+        m->Sci(SCI_INDICSETSTYLE, kUrlIndicator, INDIC_TEXTFORE);
+        m->Sci(SCI_INDICSETFORE, kUrlIndicator, RGB(0, 0, 255));
+        m->Sci(SCI_INDICSETSTYLE, kUrlLineIndicator, INDIC_PLAIN);
+        m->Sci(SCI_INDICSETFORE, kUrlLineIndicator, RGB(0, 0, 255));
+    } else {
+        const sptr_t all = m->Sci(SCI_GETLENGTH);
+        for (int ind : {kUrlIndicator, kUrlLineIndicator}) FillIndicator(*m, ind, 0, 0, all);
+    }
+    ::InvalidateRect(memo, nullptr, FALSE);
+}
+
+bool MemoUrlHighlight(HWND memo) {
+    TMemo* m = CheckedMemo(memo);
+    return m && m->urls;
+}
+
+void SetMemoUrlOpener(void (*open)(const std::wstring& target)) { gUrlOpener = open; }
 
 void SetMemoIncrementalSearch(HWND memo, bool running) {
     if (TMemo* m = CheckedMemo(memo)) m->incSearch = running;

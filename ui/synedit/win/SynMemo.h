@@ -10,6 +10,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include <string>
 #include <string_view>
 #include "ui/synedit/SqlLexer.h"
 
@@ -95,6 +96,14 @@ class TStyleSet;
 void ApplyMemoStyles(HWND memo, const TStyleSet& styles);
 // Lets `view` show the document of `master` (split view: text, undo and markers shared).
 void ShareMemoDocument(HWND master, HWND view);
+// The word characters beyond letters, digits and "_" (WordRules.h), and whether a double click
+// leaves out a quote that stands on one side of the word only.
+void SetMemoWordRules(HWND memo, std::string_view extraWordChars, bool trimLoneQuotes);
+// Links: the addresses in view (ui/synedit/UrlFinder) drawn blue and underlined; a Ctrl+click
+// on one hands what it opens to the opener (the program's browser; none set: nothing opens).
+void SetMemoUrlHighlight(HWND memo, bool on);
+bool MemoUrlHighlight(HWND memo);
+void SetMemoUrlOpener(void (*open)(const std::wstring& target));
 // Marks the memo's incremental search as running or not (answered by 0x1979).
 void SetMemoIncrementalSearch(HWND memo, bool running);
 

@@ -17,6 +17,31 @@ constexpr int kCheckSize = 13;
 constexpr int kButtonSize = 9;
 constexpr int kDragThreshold = 4;
 
+// A one-line text with its marked pieces in the mark colour, the rest in the text colour set
+// on dc, piece by piece from the left; the last piece that reaches the right edge ends in "...".
+void DrawMarkedText(HDC dc, const std::wstring& text, const RECT& r, const TVTTextStyle& style) {
+    int x = r.left;
+    std::size_t at = 0;
+    auto piece = [&](std::size_t from, std::size_t to, bool mark) {
+        if (to <= from || x >= r.right) return;
+        const int n = static_cast<int>(to - from);
+        RECT pr{x, r.top, r.right, r.bottom};
+        const COLORREF keep = mark ? ::SetTextColor(dc, style.markColor) : 0;
+        ::DrawTextW(dc, text.c_str() + from, n, &pr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        if (mark) ::SetTextColor(dc, keep);
+        SIZE ext{};
+        ::GetTextExtentPoint32W(dc, text.c_str() + from, n, &ext);
+        x += ext.cx;
+    };
+    for (const auto& [start, len] : style.marks) {
+        const std::size_t b = std::min(std::max(start, at), text.size()), e = std::min(start + len, text.size());
+        piece(at, b, false);
+        piece(b, e, true);
+        at = std::max(at, e);
+    }
+    piece(at, text.size(), false);
+}
+
 } // namespace
 
 QV_IMPLEMENT_CLASS(TVirtualStringTree);
@@ -331,8 +356,11 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                 if (selected && col == 0 && focused) style.color = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
                 ::SetTextColor(dc, style.color);
                 if (style.bold && FBold) ::SelectObject(dc, FBold);
-                ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
-                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (right ? DT_RIGHT : 0));
+                if (style.marks.empty() || right)
+                    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+                                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (right ? DT_RIGHT : 0));
+                else
+                    DrawMarkedText(dc, text, tr, style);
                 if (style.bold && FBold) ::SelectObject(dc, normal);
                 if (node == FFocused && col == 0 && focused) {
                     RECT fr{textLeft - 2, y + 1, tr.right, y + h - 1};

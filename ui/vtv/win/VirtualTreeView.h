@@ -27,6 +27,9 @@ struct TVTColumn {
 struct TVTTextStyle {
     COLORREF color = 0;
     bool bold = false;
+    // Pieces of a left-aligned text drawn in markColor: (start, length), in the text's order.
+    std::vector<std::pair<std::size_t, std::size_t>> marks;
+    COLORREF markColor = 0;
 };
 
 enum TVTHitPart { hpNowhere, hpIndent, hpButton, hpCheck, hpLabel, hpRight };

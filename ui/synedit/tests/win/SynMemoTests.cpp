@@ -16,6 +16,7 @@
 #include "foundation/TextCodec.h"
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -815,6 +816,100 @@ TEST(SynMemo, SettersLeaveOtherWindowsAlone) {
     ::DestroyWindow(roomy.h);
     roomy.h = nullptr;
     ::UnregisterClassW(L"QvTestRoomyWindow", ::GetModuleHandleW(nullptr));
+}
+
+// A double click selects a word by the memo's word characters: a quoted name whole when both
+// quotes are word characters, and a quote on one side only left out when the memo trims them.
+TEST(SynMemo, ADoubleClickSelectsAWordByTheMemosWordRules) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        size_t at; // a character inside the word clicked
+        const char* extra;
+        bool trim;
+        const wchar_t* selected;
+    } cases[] = {
+        {"brackets are word characters", L"select [emp_id] from t", 9, "[]", true, L"[emp_id]"},
+        {"a lone opening bracket is left out", L"select x from [t", 15, "[]", true, L"t"},
+        {"untrimmed it stays", L"select x from [t", 15, "[]", false, L"[t"},
+        {"a lone backquote before a blank", L"select `a b` from t", 8, "`", true, L"a"},
+        {"a lone closing quote", L"select a\" from t", 7, "\"", true, L"a"},
+        {"plain letters and digits", L"select [emp_id] from t", 9, "", true, L"emp_id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window memo(L"TqvSyntaxMemo");
+        ASSERT_TRUE(memo.h);
+        ::ShowWindow(memo.h, SW_SHOWNOACTIVATE);
+        SetMemoWordRules(memo.h, c.extra, c.trim);
+        ::SetWindowTextW(memo.h, c.text);
+        POINTL pt{};
+        Send(memo.h, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), LPARAM(c.at));
+        const LPARAM xy = MAKELPARAM(pt.x + 2, pt.y + 5);
+        for (int k = 0; k < 2; ++k) {
+            Send(memo.h, WM_LBUTTONDOWN, MK_LBUTTON, xy);
+            Send(memo.h, WM_LBUTTONUP, 0, xy);
+        }
+        DWORD b = 0, e = 0;
+        Send(memo.h, EM_GETSEL, reinterpret_cast<WPARAM>(&b), reinterpret_cast<LPARAM>(&e));
+        EXPECT_EQ(EncodeUtf8(std::wstring(c.text).substr(b, e - b)), EncodeUtf8(c.selected));
+    }
+}
+
+// Links: the addresses in view are marked once the memo paints, a Ctrl+click opens what the
+// address opens, a plain click only moves the caret, and switched off nothing is marked.
+TEST(SynMemo, AddressesInViewAreLinksThatACtrlClickOpens) {
+    static std::vector<std::wstring> opened;
+    opened.clear();
+    SetMemoUrlOpener([](const std::wstring& t) { opened.push_back(t); });
+    Window memo(L"TqvSyntaxMemo");
+    ASSERT_TRUE(memo.h);
+    ::ShowWindow(memo.h, SW_SHOWNOACTIVATE);
+    const std::wstring text = L"-- see www.example.org and dba@example.com\nselect 1";
+    ::SetWindowTextW(memo.h, text.c_str());
+    SetMemoUrlHighlight(memo.h, true);
+    ::UpdateWindow(memo.h);
+    auto marked = [&](size_t at) { return Send(memo.h, SCI_INDICATORVALUEAT, 28, LPARAM(at)) != 0; };
+    EXPECT_TRUE(marked(text.find(L"www")));
+    EXPECT_TRUE(marked(text.find(L".org") + 3));
+    EXPECT_FALSE(marked(text.find(L" and")));
+    EXPECT_TRUE(marked(text.find(L"dba")));
+    EXPECT_FALSE(marked(text.find(L"select")));
+    // Drawn blue and underlined: blue pixels under the address, none under the plain words.
+    auto blue = [&](size_t from, size_t to) {
+        POINTL a{}, b{};
+        Send(memo.h, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&a), LPARAM(from));
+        Send(memo.h, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&b), LPARAM(to));
+        int n = 0;
+        for (int y = a.y; y < a.y + 17; ++y)
+            for (int x = a.x; x < b.x; ++x) {
+                const COLORREF c = ScreenPixel(memo.h, x, y);
+                n += GetBValue(c) > 180 && GetRValue(c) < 90 && GetGValue(c) < 90;
+            }
+        return n;
+    };
+    wchar_t tmp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, tmp);
+    EXPECT_TRUE(SaveWindowPng(std::wstring(tmp) + L"qv-memo-links.png", memo.h));
+    EXPECT_GT(blue(text.find(L"www"), text.find(L" and")), 20);
+    EXPECT_EQ(blue(text.find(L"see"), text.find(L"www") - 1), 0);
+    auto click = [&](size_t at, WPARAM keys) {
+        POINTL pt{};
+        Send(memo.h, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), LPARAM(at));
+        const LPARAM xy = MAKELPARAM(pt.x + 2, pt.y + 5);
+        Send(memo.h, WM_LBUTTONDOWN, MK_LBUTTON | keys, xy);
+        Send(memo.h, WM_LBUTTONUP, keys, xy);
+    };
+    click(text.find(L"example.org"), 0);
+    EXPECT_TRUE(opened.empty()) << "a plain click edits";
+    click(text.find(L"example.org"), MK_CONTROL);
+    click(text.find(L"example.com"), MK_CONTROL);
+    click(text.find(L"select"), MK_CONTROL);
+    EXPECT_EQ(opened, (std::vector<std::wstring>{L"http://www.example.org", L"mailto:dba@example.com"}));
+    SetMemoUrlHighlight(memo.h, false);
+    ::UpdateWindow(memo.h);
+    EXPECT_FALSE(marked(text.find(L"www")));
+    SetMemoUrlOpener(nullptr);
 }
 
 } // namespace qv
