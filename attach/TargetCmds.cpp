@@ -22,9 +22,6 @@ int StateStatActive(const TCmdStateInput& in, uint32_t) {
 }
 int StateStatLines(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(!in.pref || !in.pref->statist.active); }
 int StateIndicatorBar(const TCmdStateInput& in, uint32_t) { return in.pref && in.pref->synBar ? csChecked : csEnabled; }
-int StateAddSnippet(const TCmdStateInput& in, uint32_t) {
-    return TCmdFacts::Dis(!in.pref || !in.pref->snips || in.pref->snips->Count() == 0);
-}
 int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
     const bool none = (cmd & 0xFFFF) == cmdClearBookmarks && in.bookmarkCount == 0;
     return TCmdFacts::Dis(in.suspended || TCmdFacts(in).P || none);
@@ -150,7 +147,6 @@ intptr_t RunIndicatorBar(const TCmdCall& c) {
     return 0;
 }
 
-intptr_t RunSnippets(const TCmdCall& c) { return Answer(c, TargetOf(c).Snippets(c.cmd, c.lPar)); }
 intptr_t RunBookmarks(const TCmdCall& c) { return Answer(c, TargetOf(c).Bookmarks(c.cmd, c.lPar)); }
 intptr_t RunComment(const TCmdCall& c) { return Answer(c, TargetOf(c).Comment(c.Id())); }
 
@@ -177,10 +173,6 @@ const TCmdRow kRows[] = {
     {cmdSyntaxMenu, cmdSyntaxMenu, kTarget, 0, StateAssistEditor, nullptr, RunNothing},
     {cmdAutoCheck, cmdAutoCheck, kTarget, prMenuAfter, StateAutoCheck, nullptr, RunAutoCheck},
     {cmdIndicatorBar, cmdIndicatorBar, kTarget, prMenuAfter, StateIndicatorBar, nullptr, RunIndicatorBar},
-    {cmdSnippetsMenu, cmdSnippetsMenu, L"snippets", 0, StateActive, nullptr, RunSnippets},
-    {cmdModifySnippets, cmdModifySnippets, L"snippets", 0, nullptr, nullptr, RunSnippets},
-    {cmdAddSnippet, cmdAddSnippet, L"snippets", 0, StateAddSnippet, nullptr, RunSnippets},
-    {cmdRunSnippet, cmdRunSnippet, L"snippets", prEditText, nullptr, nullptr, RunSnippets},
     {cmdBookmarksMenu, cmdFreeBookmarkId, L"bookmarks", 0, StateBookmarks, nullptr, RunBookmarks},
     {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},

@@ -54,7 +54,6 @@ public:
     virtual void MarkersClear() {}
     virtual void SetSynOff(bool) {}
     virtual void SyntaxTimer(bool start) {} // start: moved to this window, idle seconds from 0
-    virtual std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     virtual std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     // The selection (or the caret's line) commented with "-- " or "/* */", or uncommented, by
     // the comment command cmd and the target's comment method.

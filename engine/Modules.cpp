@@ -20,6 +20,7 @@ extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
 extern const TModule SpellingModule;
 extern const TModule SqlRefModule;
+extern const TModule SnipsModule;
 extern const TModule RefactorModule;
 extern const TModule SearchModule;
 extern const TModule ContextSearchModule;
@@ -46,6 +47,7 @@ const TModule* const kModules[] = {
     &TaskListModule,        // aids/tasklist
     &BirdViewModule,        // aids
     &SqlRefModule,          // aids
+    &SnipsModule,           // aids
     &SpellingModule,        // aids/spelling
     &SearchModule,          // aids/search
     &ContextSearchModule,   // aids/coderepo

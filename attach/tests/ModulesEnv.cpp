@@ -2,6 +2,7 @@
 // engine's whole module table under Windows (the targets of the Windows tests run every feature).
 #include <gtest/gtest.h>
 
+#include "aids/SnipCmds.h"
 #include "aids/SqlRefCmds.h"
 #include "aids/spelling/SpellCmds.h"
 #include "assist/cache/CatalogueCmds.h"
@@ -28,9 +29,10 @@ struct TModulesStarted : ::testing::Environment {
         static const TModule spellRows{.name = L"spelling", .rows = SpellRows()};
         static const TModule sqlRefRows{.name = L"SQL reference", .rows = SqlRefRows()};
         static const TModule formatRows{.name = L"refactoring", .rows = FormatRows()};
-        static const TModule* const attachModules[] = {
-            &TargetLayerModule, &CompletionModule, &CatalogueCmdsModule, &execRows,
-            &spellRows,         &sqlRefRows,       &formatRows,          &PendingCommandsModule};
+        static const TModule snipRows{.name = L"snippets", .rows = SnipRows()};
+        static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,
+                                                       &execRows,          &spellRows,        &sqlRefRows,
+                                                       &formatRows,        &snipRows,         &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }

@@ -40,6 +40,7 @@
 #include "refactor/FormatCmds.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSearch.h"
+#include "aids/SnipCmds.h"
 #include "aids/SqlRefCmds.h"
 #include "aids/spelling/SpellCmds.h"
 #include "foundation/prefs/OptionsPref.h"
@@ -179,7 +180,8 @@ class TTargetCmdHost : public TTargetHost,
                        public ISpellTarget,
                        public ISqlRefTarget,
                        public ISearchTarget,
-                       public IFormatTarget {
+                       public IFormatTarget,
+                       public ISnipsTarget {
 public:
     explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
         InstallExecStatus();
@@ -343,7 +345,7 @@ public:
         return -1;
     }
     intptr_t Format(uint32_t cmd, intptr_t lPar) override { return TargetFormat(t, cmd, lPar) ? 1 : 0; }
-    std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
+    intptr_t Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
     ISpellSite& SpellSite() override {
         if (!spellSite) spellSite = MakeTargetSpellSite(t);
