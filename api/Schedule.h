@@ -18,6 +18,8 @@ struct TSchedulePars {
     int startTime = 900; // hhmm
     std::wstring taskName, userName, userPass, connName, outFile;
     bool connAll = true;
+    // The dialog asks for the output file (outFile) in place of the connection.
+    bool withOutFile = false;
     bool initialized = false;
 };
 

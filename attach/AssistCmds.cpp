@@ -82,7 +82,6 @@ const TCmdRow kRows[] = {
     {cmdRepositoryBrowser, cmdRepositoryBrowser, kOwner, 0, StateAssist, nullptr, RunScs},
     {cmdScsPendingChanges, cmdScsPendingChanges, kOwner, 0, StateAssist, nullptr, RunScs},
     {cmdTransferData, cmdTransferData, kOwner, 0, StateActive, nullptr, RunMultiServer},
-    {cmdCompareData, cmdCompareData, kOwner, 0, StateActive, nullptr, RunMultiServer},
     {cmdSelectToBracket, cmdSelectToBracket, kOwner, 0, StateEditor, nullptr, RunBrackets},
 };
 

@@ -1,5 +1,6 @@
 # Third-party libraries as imported targets, the same names on every toolchain:
 #   qv::pugixml  XML reader and writer (linked)
+#   qv::rapidjson  JSON reader (headers only)
 #   qv::sqlite3  headers only: the engine loads SQLite at run time by name; tests that need
 #                the DLL next to them get it through QV_SQLITE_DLL.
 # Native builds take Debian's -dev packages; Windows builds take what scripts/deps.sh made
@@ -129,3 +130,11 @@ endif()
 file(COPY /usr/include/dtl DESTINATION ${CMAKE_BINARY_DIR}/dtl-include)
 add_library(qv::dtl INTERFACE IMPORTED GLOBAL)
 set_target_properties(qv::dtl PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/dtl-include)
+
+# qv::rapidjson: the JSON import's reader, Debian's header-only rapidjson-dev, taken the same way.
+if(NOT EXISTS /usr/include/rapidjson/reader.h)
+  message(FATAL_ERROR "rapidjson headers missing: run scripts/setup.sh")
+endif()
+file(COPY /usr/include/rapidjson DESTINATION ${CMAKE_BINARY_DIR}/rapidjson-include)
+add_library(qv::rapidjson INTERFACE IMPORTED GLOBAL)
+set_target_properties(qv::rapidjson PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/rapidjson-include)

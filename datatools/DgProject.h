@@ -191,7 +191,7 @@ public:
     bool firstrow = false;
     bool active = true;
     TdgTable* master = nullptr;
-    int last_id = 0;
+    int64_t last_id = 0; // the last key given out by an import (64 bits: bigint keys)
     std::wstring condition;
     int rowsToTransfer = 0;
     bool reCreate = false;

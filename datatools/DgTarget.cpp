@@ -251,6 +251,9 @@ void SetStorage(const TdgColumn& c, TDescRec& d) {
         }
         case btTimestamp:
             d.rawStorage = rsDATETIME;
+            // Imported values keep their fractions of a second (to microseconds); generated
+            // ones are whole seconds as before.
+            if (c.genType == gtData) d.decimals = 6;
             break;
         case btGUID:
             d.rawStorage = rsGUID;

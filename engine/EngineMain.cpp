@@ -169,7 +169,7 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                     std::fflush(f);
                 };
             };
-            if (cmd.Task() == 1 || cmd.Task() == 14) { // dg, td
+            if (cmd.Task() == 1 || cmd.Task() == 14 || cmd.Task() == 8 || cmd.Task() == 9) { // dg, td, xmlimp, xmlexp
                 InitAPITarget(cmd.Param(L"qvs"));
                 return RunDataToolFromCmdLine(cmd, {line(stdout), line(stderr)});
             }

@@ -10,9 +10,10 @@ what="${1:-test}"
 # (libFuzzer under the address and undefined-behaviour sanitizers). perl: the seam check.
 # libpcre2-dev: the regular expressions over whole object code and result cells. libdtl-dev: the
 # text compare's shortest edit script (header-only: the MinGW builds include the same headers).
+# rapidjson-dev: the JSON import's reader (header-only: the MinGW builds include the same headers).
 build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev libpcre2-dev libdtl-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
+  libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev libpcre2-dev libdtl-dev rapidjson-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
 # python3-openpyxl: the independent reader of the spreadsheet tests' workbooks. clang-format: the
 # layout check.
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.

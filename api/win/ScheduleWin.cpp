@@ -66,7 +66,8 @@ struct TDlg final : TSmallWnd {
         : TSmallWnd(L"TScheduleDlg"), p(pars), conns(connections) {}
     TSchedulePars* p;
     const std::vector<std::wstring>* conns;
-    HWND conn = nullptr, kind = nullptr, every = nullptr, date = nullptr, time = nullptr, days = nullptr, msg = nullptr;
+    HWND conn = nullptr, outFile = nullptr, kind = nullptr, every = nullptr, date = nullptr, time = nullptr,
+         days = nullptr, msg = nullptr;
     bool done = false, ok = false;
 
     HWND Create(const std::wstring& caption, int x, int y, int w, int h, HWND parent) {
@@ -158,9 +159,13 @@ std::wstring DaysText(int bits) {
 
 bool TakeValues(TDlg& d) {
     TSchedulePars q = *d.p;
-    const LRESULT ci = ::SendMessageW(d.conn, CB_GETCURSEL, 0, 0);
-    q.connAll = ci <= 0;
-    q.connName = q.connAll ? L"" : (*d.conns)[size_t(ci - 1)];
+    if (d.outFile) {
+        q.outFile = Text(d.outFile);
+    } else {
+        const LRESULT ci = ::SendMessageW(d.conn, CB_GETCURSEL, 0, 0);
+        q.connAll = ci <= 0;
+        q.connName = q.connAll ? L"" : (*d.conns)[size_t(ci - 1)];
+    }
     const LRESULT ki = ::SendMessageW(d.kind, CB_GETCURSEL, 0, 0);
     q.kind = ki == 0 ? skOnce : ki == 2 ? skWeekly : ki == 3 ? skMonthly : skDaily;
     q.modifier = Number(Text(d.every), L"");
@@ -205,15 +210,20 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
         y += 32;
         return at;
     };
-    int at = row(L"Connection:");
-    d.conn = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | tab, cx, at, 330, 200, idSchedConn);
-    ::SendMessageW(d.conn, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"All connections"));
-    int sel = 0;
-    for (size_t i = 0; i < connections.size(); ++i) {
-        ::SendMessageW(d.conn, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(connections[i].c_str()));
-        if (!p.connAll && connections[i] == p.connName) sel = int(i) + 1;
+    int at = row(p.withOutFile ? L"Output file:" : L"Connection:");
+    if (p.withOutFile) {
+        d.outFile =
+            Child(d.wnd, L"EDIT", p.outFile.c_str(), WS_BORDER | ES_AUTOHSCROLL | tab, cx, at, 330, 22, idSchedOutFile);
+    } else {
+        d.conn = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | tab, cx, at, 330, 200, idSchedConn);
+        ::SendMessageW(d.conn, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"All connections"));
+        int sel = 0;
+        for (size_t i = 0; i < connections.size(); ++i) {
+            ::SendMessageW(d.conn, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(connections[i].c_str()));
+            if (!p.connAll && connections[i] == p.connName) sel = int(i) + 1;
+        }
+        ::SendMessageW(d.conn, CB_SETCURSEL, WPARAM(sel), 0);
     }
-    ::SendMessageW(d.conn, CB_SETCURSEL, WPARAM(sel), 0);
     at = row(L"Run:");
     d.kind = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | tab, cx, at, 120, 200, idSchedKind);
     for (const wchar_t* k : {L"Once", L"Daily", L"Weekly", L"Monthly"})
@@ -246,7 +256,7 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
     Child(d.wnd, L"BUTTON", L"Cancel", BS_PUSHBUTTON | tab, c.right - 92, c.bottom - 36, 80, 26, IDCANCEL);
     if (parent) ::EnableWindow(parent, FALSE);
     ::ShowWindow(d.wnd, SW_SHOW);
-    ::SetFocus(d.conn);
+    ::SetFocus(d.outFile ? d.outFile : d.conn);
     MSG m;
     while (!d.done && ::GetMessageW(&m, nullptr, 0, 0) > 0) {
         if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && ::IsChild(d.wnd, m.hwnd)) {

@@ -1,9 +1,11 @@
-// The compare's module: the "Schema Compare" window (61070) and the "Job Compare" window (61071)
-// opened on the saved connections with the editor's context checked in the scope tree, and the
-// schema compare object tree pane (61083) of the editor's connection.
+// The compare's module: the "Data Compare" window (61069), the "Schema Compare" window (61070)
+// and the "Job Compare" window (61071) opened on the saved connections with the editor's context
+// checked in the scope tree, and the schema compare object tree pane (61083) of the editor's
+// connection.
 #include <windows.h>
 
 #include "assist/cache/AssistUnit.h"
+#include "compare/data/win/DataCompareForm.h"
 #include "compare/schema/win/SchCmpTreePan.h"
 #include "compare/schema/win/SchemaCompareForm.h"
 #include "foundation/CommandTable.h"
@@ -73,6 +75,17 @@ TSchCmpHost CompareHostOf(TCmdHost& h) {
     return host;
 }
 
+// The data compare needs no rules: the saved connections and the editor's own, its context checked.
+intptr_t RunDataCompare(const TCmdCall& c) {
+    if (!savedConns && !TAssistManager::OfSession(c.host.Session())) return c.NotAvailable(L"the saved connections");
+    TSchCmpHost h = CompareHostOf(c.host);
+    TDcHost host;
+    host.conns = std::move(h.conns);
+    host.ctxConn = h.ctxConn;
+    host.ctx = std::move(h.ctx);
+    return ShowDataCompare(std::move(host)) ? 1 : 0;
+}
+
 // The window compares by the rule sets of the target's options: a target without options has none.
 intptr_t RunCompare(const TCmdCall& c) {
     if (!c.host.Pref()) return c.NotAvailable(L"schema compare rules");
@@ -90,6 +103,7 @@ intptr_t RunNothing(const TCmdCall&) { return 0; }
 // Rows: ids, owner, preparations, state, context, handler.
 const TCmdRow kRows[] = {
     {cmdCompareMenu, cmdCompareMenu, L"compare", 0, StateActive, nullptr, RunNothing}, // the submenu's head
+    {cmdCompareData, cmdCompareData, L"data compare", 0, StateActive, nullptr, RunDataCompare},
     {cmdCompareSchema, cmdCompareJobs, L"schema compare", 0, StateActive, nullptr, RunCompare},
     {cmdSchemaCompareTree, cmdSchemaCompareTree, L"schema compare tree", 0, nullptr, nullptr, RunTreePane},
 };

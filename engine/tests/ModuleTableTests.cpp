@@ -150,7 +150,7 @@ TEST(ModuleTable, WhatIsNotAvailableIsNamedOncePerCommand) {
         {61066, 61066, L"recent documents"},
         {61067, 61067, L"context search pane"},
         {61068, 61068, L"code repository update"},
-        {61069, 61069, L"application interface"},
+        {61069, 61069, L"the saved connections"},
         {61070, 61071, L"schema compare rules"},
         {61072, 61072, L"code visualizer"},
         {61073, 61073, L"database model"},

@@ -1,4 +1,4 @@
-// The command-language verbs "dg" and "td" over saved connections to the PostgreSQL test server
+// The command-language verbs "dg", "td", "xmlexp" and "xmlimp" over saved connections to the PostgreSQL test server
 // (scripts/servers.sh): a test-data project run by a scheduled job's text answers 0 only when
 // every row went in, and a connection that is missing or does not connect gives its code before
 // any project is read. A missing server fails.
@@ -25,6 +25,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/win/Win32Seams.h"
+#include "impexp/ImpExpTables.h"
 
 namespace qv {
 namespace {
@@ -124,6 +125,32 @@ TEST_F(DataToolsTask, AMissingOrUnreachableConnectionAnswersBeforeTheProjectIsRe
     EXPECT_EQ(Run(L"td=" + missing + L"\r\nsrcconn=Pg data\r\ndstconn=No such connection"), 12);
     EXPECT_EQ(Run(DataGenJobText(missing, L"Pg data")), 20) << "connected, then the project cannot be read";
     EXPECT_EQ(Count(), L"0");
+}
+
+// A JSON export job and the import job of its file, as scheduled jobs write them
+// ("project-file;data-file" and the connection): the rows come back, and a job without its data
+// file is refused before it connects.
+TEST_F(DataToolsTask, XmlExportAndImportJobsRunTheirProjectsOnTheNamedConnection) {
+    ASSERT_EQ(Run(DataGenJobText(Project(5), L"Pg data")), 0);
+    (void)pg->ExecNonQuery(L"DROP TABLE IF EXISTS public.qvdg_back");
+    ASSERT_TRUE(pg->ExecNonQuery(L"CREATE TABLE public.qvdg_back (n bigint)"));
+    TdgProject exp, imp;
+    TdgTable* src = AddDescribedTable(exp, *pg, L"public.qvdg_cmd");
+    TdgTable* dst = AddDescribedTable(imp, *pg, L"public.qvdg_back");
+    ASSERT_TRUE(src && dst);
+    dst->name = src->name;
+    const std::wstring expFile = (dir / "rows.xmlexp").wstring(), impFile = (dir / "rows.xmlimp").wstring(),
+                       data = (dir / "rows.json").wstring();
+    exp.SaveToFile(expFile, L"XML Export");
+    imp.SaveToFile(impFile, L"XML Import");
+    EXPECT_EQ(Run(L"xmlexp=" + expFile + L";" + data + L"\r\nconn=Pg data"), 0)
+        << EncodeUtf8(err.empty() ? L"" : err[0]);
+    EXPECT_EQ(Run(L"xmlimp=" + impFile + L";" + data + L"\r\nconn=Pg data"), 0)
+        << EncodeUtf8(err.empty() ? L"" : err[0]);
+    EXPECT_EQ(TrimStr(ExecQueryText(*pg, L"SELECT string_agg(n::text, ',' ORDER BY n) FROM public.qvdg_back")),
+              L"1,2,3,4,5");
+    EXPECT_EQ(Run(L"xmlimp=" + impFile + L"\r\nconn=Pg data"), 20);
+    (void)pg->ExecNonQuery(L"DROP TABLE IF EXISTS public.qvdg_back");
 }
 
 } // namespace qv

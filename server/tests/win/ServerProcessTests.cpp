@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/Schedule.h"
 #include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"
 #include "foundation/CommandTable.h"
@@ -615,6 +616,10 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
          "Error 12: Connection preferences not found"},
         {L"nologo \"td:Z:\\no\\such.transdata\" \"srcconn:No such connection\" \"dstconn:x\"", 12,
          "Error 12: Connection preferences not found"},
+        {L"nologo \"xmlexp:Z:\\no\\such.xmlexp;Z:\\out.json\" \"conn:No such connection\"", 12,
+         "Error 12: Connection preferences not found"},
+        {L"nologo \"xmlimp:Z:\\no\\such.xmlimp;Z:\\in.xml\" \"conn:No such connection\"", 12,
+         "Error 12: Connection preferences not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -689,6 +694,26 @@ TEST(CommandLineUtility, DataCompareWritesItsResultAndFailsLoudly) {
     }
     std::ifstream in(out, std::ios::binary);
     const std::string xml{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    // The job file the data compare window's "Schedule..." writes, run as the scheduled task
+    // runs it; a misspelt one fails instead of succeeding every night.
+    const fs::path job = dir / "DataCompare.qvc", jobOut = dir / "job.xml";
+    for (const auto& [schema, code] : {std::pair{L"qv_dcc_src", 0u}, std::pair{L"qv_dcc_srx", 50u}}) {
+        {
+            std::ofstream f(job, std::ios::binary);
+            f << "\xEF\xBB\xBF"
+              << EncodeUtf8(ScheduleJobFileText(L"dc\r\nsrcconn=Dev\r\ndstconn=Prod\r\nsrcname=" + db + L"." + schema +
+                                                    L"\r\ndstname=" + db + L".qv_dcc_trg\r\noutfile=" +
+                                                    jobOut.wstring() + L"\r\ndcflags=bt",
+                                                qvs.wstring()));
+        }
+        fs::remove(jobOut);
+        const TRun r = RunProgram(QV_CMD_EXE, L"nologo \"" + job.wstring() + L"\"");
+        EXPECT_EQ(r.code, code) << r.out;
+        if (code == 0) {
+            EXPECT_TRUE(fs::exists(jobOut)) << r.out;
+        }
+    }
     EXPECT_NE(xml.find("<src server=\"Dev\" database=\"" + EncodeUtf8(db) + "\" schema=\"qv_dcc_src\"/>"),
               std::string::npos)
         << xml;

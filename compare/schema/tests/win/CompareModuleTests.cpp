@@ -1,5 +1,5 @@
 // The compare's module as a target's commands reach it under Wine, on the PostgreSQL test server:
-// the schema and job compare windows on the saved connections and the editor's own, with the
+// the data compare window, the schema and job compare windows on the saved connections and the editor's own, with the
 // options' rule sets and the editor's context; the script handed to the editor the window came
 // from while that editor lives; the object tree pane of the editor's connection; and a target
 // without options or connection naming what is missing.
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "assist/cache/tests/FactoryManager.h"
+#include "compare/data/win/DataCompareForm.h"
+#include "compare/win/CompareSelTreeFrame.h"
 #include "compare/schema/win/SchCmpTreePan.h"
 #include "compare/schema/win/SchemaCompareForm.h"
 #include "db/tests/DbTestEnv.h"
@@ -99,6 +101,7 @@ protected:
     void TearDown() override {
         WithdrawCmdHost(&target);
         for (TfmSchemaCompare* f : OpenSchemaCompares()) delete f;
+        for (TfmDataCompare* f : OpenDataCompares()) delete f;
         for (TSchemaCmpTreePane* p : OpenSchCmpTreePanes()) DestroyPaneWindow(p);
         PumpQueued();
         if (target.wnd) ::DestroyWindow(target.wnd);
@@ -164,6 +167,30 @@ TEST_F(CompareModuleCommands, OpenTheWindowsOnTheTargetsConnectionsAndHandItTheS
     EXPECT_EQ(j->host.conns[0].value, -1);
     EXPECT_EQ(j->host.conns[1].caption, L"Saved PostgreSQL");
     EXPECT_EQ(j->host.ctxConn, -1);
+    EXPECT_TRUE(target.missing.empty());
+}
+
+// 61069 opens a new data compare window each time, on the saved connections with the editor's
+// schema selected.
+TEST_F(CompareModuleCommands, CompareDataOpensTheDataCompareWindowOnTheEditorsContext) {
+    ASSERT_EQ(RunCmd(target, cmdCompareData), 1);
+    ASSERT_EQ(RunCmd(target, cmdCompareData), 1);
+    ASSERT_EQ(OpenDataCompares().size(), 2u);
+    TfmDataCompare* f = OpenDataCompares().back();
+    EXPECT_EQ(f->Caption(), L"Data Compare");
+    ASSERT_EQ(f->host.conns.size(), 1u);
+    EXPECT_EQ(f->host.conns[0].caption, L"Saved PostgreSQL");
+    EXPECT_EQ(f->host.ctxConn, 0);
+    ASSERT_TRUE(f->host.ctx);
+    EXPECT_EQ(f->host.ctx->dbName, TestEnv("QV_PG_DB"));
+    // The editor's schema selected in the scope tree, nothing checked for the user yet.
+    PVirtualNode sel = f->objTree->tree->Model().GetFirstSelected();
+    ASSERT_NE(sel, nullptr);
+    ASSERT_NE(f->objTree->tree->DbModel().NodeData(sel), nullptr);
+    EXPECT_EQ(f->objTree->tree->DbModel().NodeData(sel)->name, f->host.ctx->schemaName);
+    EXPECT_EQ(f->objTree->CheckedCount(), 0);
+    EXPECT_TRUE(f->rbScope[1]->Checked());
+    EXPECT_EQ(f->GetToolInfo().cmd, cmdCompareData);
     EXPECT_TRUE(target.missing.empty());
 }
 
