@@ -323,7 +323,8 @@ public:
     void SaveToFile(const std::wstring& fileName, const std::wstring& target);
     // False (message in *error) for a file of another kind or without the "tdg" root: the
     // project then holds no tables. A file that cannot be read or an attribute that does not
-    // convert throws.
+    // convert throws, the project as it was; such a damaged file is kept aside as "<name>.bad",
+    // and the message names the file and the copy.
     bool LoadFromFile(const std::wstring& fileName, const std::wstring& target, std::wstring* error = nullptr);
 
     // ---- target ------------------------------------------------------------------------------
@@ -363,6 +364,8 @@ public:
     static constexpr int kBlockRows = 10000;
 
 private:
+    bool LoadFromBytes(const std::wstring& name, const std::string& bytes, const std::wstring& target,
+                       std::wstring* error);
     bool EndRun(std::unique_ptr<TProcessHelper>& helper, const wchar_t* completed);
     void Log(const std::wstring& msg, int type);
     bool Stopping() const { return errProcType == 1 || errProcType == 2; }

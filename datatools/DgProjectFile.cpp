@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "datatools/DgProject.h"
+#include "foundation/prefs/DamagedFile.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
@@ -206,6 +207,20 @@ void TdgProject::SaveToFile(const std::wstring& name, const std::wstring& target
 bool TdgProject::LoadFromFile(const std::wstring& name, const std::wstring& target, std::wstring* error) {
     std::string bytes;
     if (!LoadFileBytes(name, bytes)) throw std::runtime_error(EncodeUtf8(L"Cannot open file \"" + name + L"\"."));
+    try {
+        return LoadFromBytes(name, bytes, target, error);
+    } catch (const std::runtime_error& e) {
+        // A damaged project changes nothing here and is kept aside, its copy named.
+        const std::wstring copy = KeepDamagedCopy(name);
+        throw std::runtime_error(EncodeUtf8(L"The project file \"" + name + L"\" is damaged: ") + e.what() +
+                                 (copy.empty()
+                                      ? std::string()
+                                      : EncodeUtf8(L" It is left as it is; a copy was kept as \"" + copy + L"\".")));
+    }
+}
+
+bool TdgProject::LoadFromBytes(const std::wstring& name, const std::string& bytes, const std::wstring& target,
+                               std::wstring* error) {
     pugi::xml_document doc;
     // Line breaks stay as written: a dictionary or a condition keeps its CR LF.
     const pugi::xml_parse_result ok =

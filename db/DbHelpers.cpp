@@ -1,6 +1,7 @@
 // Statement helpers over TDBManager.
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
+#include "db/MySqlClient.h"
 #include "db/OraClient.h"
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/dbUtils.h"
@@ -433,11 +434,15 @@ std::wstring ObjTypeName(TObjType ot) {
     }
 }
 
+unsigned long ScriptServerVersion(TDBManager& dbm) {
+    return dbm.dbType == dbMySql && dbm.connected ? MySqlVersionOfText(dbm.ServerVsnText()) : 0;
+}
+
 bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim,
                 const TResultCallback& onResult) {
     std::wstring errors;
     bool ok = true;
-    for (const TScriptStmt& st : SplitSqlScript(script, dbm.dbType, batchDelim)) {
+    for (const TScriptStmt& st : SplitSqlScript(script, dbm.dbType, batchDelim, unsigned(ScriptServerVersion(dbm)))) {
         dbm.lastError.clear();
         if (ExecSql(dbm, script.substr(st.begin, st.end - st.begin), true, nullptr, onResult)) continue;
         ok = false;

@@ -29,6 +29,9 @@ using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>; // tr
 // Runs every statement of script (quiet), split by the one statement scanner
 // (db/sql/ScriptSplit.h); lastError joins the failing statements' errors.
 // True only when every statement succeeded.
+// MySQL: the server's version as the splitter weighs executable comments against it (0 for
+// other servers and when it is not known: every executable comment is code).
+unsigned long ScriptServerVersion(TDBManager& dbm);
 [[nodiscard]] bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim,
                               const TResultCallback& onResult);
 [[nodiscard]] bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql);

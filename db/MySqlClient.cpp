@@ -226,6 +226,23 @@ std::wstring MySqlVersionText(unsigned long v) {
     return IntToW(long(v / 10000)) + L"." + IntToW(long((v % 10000) / 100)) + L"." + IntToW(long(v % 100));
 }
 
+unsigned long MySqlVersionOfText(std::wstring_view text) {
+    // MariaDB 10 and later once answered "5.5.5-" first, for the replication of old servers.
+    if (text.substr(0, 6) == L"5.5.5-" && text.size() > 6 && text[6] >= L'1' && text[6] <= L'9') text.remove_prefix(6);
+    unsigned long parts[3] = {0, 0, 0};
+    size_t i = 0;
+    for (int k = 0; k < 3; ++k) {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= L'0' && text[i] <= L'9' && parts[k] < 100000)
+            parts[k] = parts[k] * 10 + unsigned(text[i++] - L'0');
+        if (i == from || (k == 0 && parts[0] == 0)) return k == 0 ? 0 : parts[0] * 10000 + parts[1] * 100;
+        if (k < 2 && (i >= text.size() || text[i] != L'.')) return parts[0] * 10000 + parts[1] * 100;
+        ++i;
+    }
+    if (parts[1] > 99 || parts[2] > 99) return 0;
+    return parts[0] * 10000 + parts[1] * 100 + parts[2];
+}
+
 TMySqlBindLayout MySqlBindLayout(unsigned long v, TMySqlAbi abi) {
     switch (abi) {
         case TMySqlAbi::Win64:

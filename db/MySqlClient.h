@@ -3,6 +3,8 @@
 // query with a stored result. No client header is used: structure offsets are in MySqlBind.
 #pragma once
 #include "db/DbClient.h"
+
+#include <string_view>
 #include "db/DbKinds.h"
 
 #include <string>
@@ -114,6 +116,9 @@ std::wstring MySqlTypeName(int type, bool isUnsigned, bool isBinary);
 int MySqlRawSize(int type, int length);
 int MySqlRawId(int type);
 std::wstring MySqlVersionText(unsigned long v); // 50730 -> 5.7.30
+// The number of a server's version text as mysql_get_server_version gives it ("10.11.6-MariaDB",
+// a driver's "10.11.000006", the old "5.5.5-10.3.39-MariaDB" -> 100306 ...); 0 when it has none.
+unsigned long MySqlVersionOfText(std::wstring_view text);
 
 // The client library's binary interface: where its structures' members lie depends on the width
 // of pointers and of unsigned long (4 bytes on Windows, 8 on 64-bit Linux).

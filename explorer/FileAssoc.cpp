@@ -6,6 +6,7 @@
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "foundation/UserFile.h"
+#include "foundation/prefs/DamagedFile.h"
 
 #include <algorithm>
 #include <system_error>
@@ -64,15 +65,26 @@ bool TFileAssocManager::Load() {
         else if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
             FEncoding = encUtf16;
         std::size_t start = 0;
+        std::wstring damage;
         while (start < text.size()) {
             std::size_t end = text.find_first_of(L"\r\n", start);
             if (end == std::wstring::npos) end = text.size();
             const std::wstring line = text.substr(start, end - start);
             const std::size_t eq = line.find(L'=');
-            if (eq != std::wstring::npos && eq > 0)
+            if (eq != std::wstring::npos && eq > 0 && line.find(L'\0') == std::wstring::npos)
                 FLines.push_back({UnescapeAssocKey(line.substr(0, eq)), line.substr(eq + 1)});
+            else if (damage.empty() && line.find_first_not_of(L" \t") != std::wstring::npos)
+                damage = L"line " +
+                         std::to_wstring(1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(start), L'\n')) +
+                         L" is no link";
             start = end + 1;
         }
+        // A line that is no link is kept in the copy; the list goes on with the links read, and
+        // nothing but a change of the user's writes over the file (no pruning of gone files).
+        FDamaged = !damage.empty();
+        if (FDamaged)
+            ReportDamagedFile(L"linked files list", FFile.wstring(), damage,
+                              L"The links read from it are used; it is written only when you change the links.");
     }
     FTime = t;
     FSize = size;
@@ -84,7 +96,7 @@ bool TFileAssocManager::Load() {
             removed = true;
         }
     BuildIndex();
-    if (removed) Save();
+    if (removed && !FDamaged) Save();
     return true;
 }
 
@@ -107,6 +119,7 @@ bool TFileAssocManager::Save() {
     std::error_code ec;
     fs::create_directories(FFile.parent_path(), ec);
     if (!WriteUserFile(FFile.wstring(), bytes).empty()) return false;
+    FDamaged = false; // a change of the user's, the damaged list kept aside when it was read
     FTime = fs::last_write_time(FFile, ec);
     FSize = fs::file_size(FFile, ec);
     return true;

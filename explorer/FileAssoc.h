@@ -8,7 +8,9 @@
 // A link is dropped at a load only when its file is gone from a folder that is there; a file
 // whose folder cannot be reached (a share offline for a moment) keeps its links. A list file
 // that exists but cannot be read stays unloaded, so nothing is ever saved over links that were
-// not read. Writes go to a temporary file renamed over the list, never half a list.
+// not read. A list with lines that are no links (cut, zeroed, overwritten) is kept aside as
+// ".bad", the user told once, and its links used; it is written only on a change of the
+// user's. Writes go to a temporary file renamed over the list, never half a list.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +51,7 @@ private:
 
     std::filesystem::path FFile;
     bool FLoaded = false;
+    bool FDamaged = false; // read with lines that are no links: kept aside, not pruned
     std::filesystem::file_time_type FTime{};
     std::uintmax_t FSize = 0;
     enum TEncoding { encAnsi, encUtf8, encUtf16 } FEncoding = encAnsi;

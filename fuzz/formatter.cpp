@@ -1,5 +1,6 @@
 // The formatter and the script splitter over any text and kind: neither fails, the splitter's
-// statements lie inside the text in order, and the formatter keeps to its size bounds.
+// statements lie inside the text in order, and the formatter keeps to its size bounds; a second
+// run over the formatter's own text changes nothing.
 #include <cstdlib>
 
 #include "db/sql/ScriptSplit.h"
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.maxLineLen = choice & 2 ? 40 : 80;
     TFormatRun run;
     run.plBody = choice & 4;
-    (void)FormatSqlText(text, *rules[db], o, nullptr, run);
+    const std::wstring once = FormatSqlText(text, *rules[db], o, nullptr, run);
+    if (FormatSqlText(once, *rules[db], o, nullptr, run) != once) std::abort();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "modeler/DatabaseModelEx.h"
 
+#include "foundation/prefs/DamagedFile.h"
+
 #include <charconv>
 #include <climits>
 #include <sstream>
@@ -257,6 +259,18 @@ void TDatabaseModelEx::Save(const std::wstring& AFileName) {
 }
 
 void TDatabaseModelEx::Load(const std::wstring& AFileName) {
+    try {
+        LoadWhole(AFileName);
+    } catch (const EModelFileError& e) {
+        // A file read in part is kept aside: a later Save As onto its name loses nothing.
+        const std::wstring copy = KeepDamagedCopy(AFileName);
+        if (copy.empty()) throw;
+        throw EModelFileError(std::string(e.what()) + ". The file is left as it is; a copy was kept as " + U8(copy) +
+                              ".");
+    }
+}
+
+void TDatabaseModelEx::LoadWhole(const std::wstring& AFileName) {
     FFileName.clear();
     for (const auto& d : diagrams)
         if (TatDiagramEx* c = TatDiagramEx::GetDiagram(d.get())) c->Clear();

@@ -63,7 +63,8 @@ public:
     void Save(const std::wstring& AFileName);
     // Throws EModelFileError for an unreadable file, malformed XML, a missing attribute or a
     // bad value (the objects before the fault stay); a wrong root is shown as an error and
-    // loads nothing. FileName is AFileName only after a whole load, else empty.
+    // loads nothing. FileName is AFileName only after a whole load, else empty. A file read in
+    // part is kept aside as "<name>.bad" (DamagedFile.h), which the message names.
     void Load(const std::wstring& AFileName);
 
     const std::wstring& FileName() const { return FFileName; }
@@ -75,6 +76,7 @@ public:
     TatDiagramEx* Designer(int i) const;
 
 private:
+    void LoadWhole(const std::wstring& AFileName);
     TDiagramHost* FDiagramHost;
     std::wstring FFileName;
     int FVersion = 0;

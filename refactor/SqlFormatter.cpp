@@ -494,9 +494,15 @@ private:
             case seAllConsec:
                 want = sameKindFollows ? 1 : 2;
                 break;
-            case seMulti:
-                want = out_.find(L'\n', stmtOut_) != std::wstring::npos ? 2 : 1;
+            case seMulti: {
+                // Lines of the statement itself: a line wrapped before its first word is none.
+                size_t from = stmtOut_;
+                while (from < out_.size() &&
+                       (out_[from] == L' ' || out_[from] == L'\t' || out_[from] == L'\r' || out_[from] == L'\n'))
+                    ++from;
+                want = out_.find(L'\n', from) != std::wstring::npos ? 2 : 1;
                 break;
+            }
             default:
                 break;
         }
@@ -572,6 +578,8 @@ private:
         if (adjacent && (IsAttributePercent(i_) || (ptxt == L"%"sv && i_ > 0 && IsAttributePercent(i_ - 1)))) return;
         if (t.tt == ttSymbol && (txt == L","sv || txt == L";"sv || txt == L")"sv)) {
             if (!(pv && pv->lineComment)) TrimTrailing();
+            // "a. ," is no "a.," (which the scanner reads as one name): the source's blank stays.
+            if (!adjacent && ptxt == L"."sv && !out_.empty() && out_.back() == L'.') out_ += L' ';
             return;
         }
         // "a. 5" is no "a.5" (which reads as a name and the number .5): a blank the source has
@@ -658,7 +666,27 @@ private:
         const TTok* pv = Prev();
         if (pv && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L"::"sv || Text(*pv) == L":"sv)) return;
         if (!out_.empty() && (out_.back() == L'.')) return;
+        if (LineIsClientCommand()) return;
+        // MySQL reads "--" before a line end as a comment: two minus signs end no line.
+        if (opt_.dbType == dbMySql && out_.size() >= 2 && out_.back() == L'-' && out_[out_.size() - 2] == L'-') return;
         if (Col() + 1 + WrapLen(i_) > size_t(opt_.maxLineLen)) NewLine();
+    }
+    // The output line so far is "DELIMITER x" (DB2's "TERMINATOR x"): a break after it would
+    // make it the client's command in the next run.
+    bool LineIsClientCommand() const {
+        if (opt_.dbType != dbMySql && opt_.dbType != dbDB2) return false;
+        const std::wstring_view line = std::wstring_view(out_).substr(std::min(lineStart_, out_.size()));
+        size_t k = 0;
+        std::wstring_view words[3];
+        int n = 0;
+        while (n < 3) {
+            while (k < line.size() && line[k] <= L' ') ++k;
+            if (k >= line.size()) break;
+            const size_t b = k;
+            while (k < line.size() && line[k] > L' ') ++k;
+            words[n++] = line.substr(b, k - b);
+        }
+        return n == 2 && FmtEqWord(words[0], opt_.dbType == dbMySql ? L"delimiter" : L"terminator");
     }
 
     void WritePlain(const TTok& t) {
@@ -762,7 +790,12 @@ private:
         WriteBlanks(pre, true);
         const std::wstring_view txt = Text(t);
         if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !SqlIsSepStd(txt[0])) out_ += L' ';
-        if (txt == L","sv || txt == L")"sv || txt == L";"sv) TrimTrailing();
+        if (txt == L","sv || txt == L")"sv || txt == L";"sv) {
+            TrimTrailing();
+            // "a. ," is no "a.," (which the scanner reads as one name): the source's blank stays.
+            const TTok* pv = Prev();
+            if (t.gapBefore && pv && Text(*pv) == L"."sv && !out_.empty() && out_.back() == L'.') out_ += L' ';
+        }
         // The rule's spelling where it is the same word; the token's own text otherwise.
         const size_t wordAt = out_.size();
         PutRaw(FmtEqWord(it.word, txt) ? std::wstring_view(it.word) : txt);

@@ -1,6 +1,8 @@
 // The task store's locked open, save and clear, and the scan indexes.
 #include "aids/tasklist/TaskStore.h"
 
+#include "foundation/prefs/DamagedFile.h"
+
 #include <algorithm>
 
 #include "aids/tasklist/TaskFiles.h"
@@ -41,7 +43,20 @@ TTaskStore::TTaskStore(TMode mode, const std::wstring& dir)
         if (!LoadFileBytes(file_, bytes))
             throw ETaskStore("The task list \"" + EncodeUtf8(file_) + "\" cannot be read.");
         const pugi::xml_parse_result r = doc_.load_buffer(bytes.data(), bytes.size());
-        if (!r) throw ETaskStore("The task list \"" + EncodeUtf8(file_) + "\" is not valid XML: " + r.description());
+        root_ = doc_.document_element();
+        std::wstring damage;
+        if (!r)
+            damage = L"it is not valid XML: " + XmlText(r.description());
+        else if (!root_ || !EqualAsciiText(XmlText(root_.name()), L"qv_task_list"))
+            damage = L"it holds no task list";
+        // The store is the scans' work and the task list's settings: a damaged one is kept aside,
+        // and the list starts again empty with the default settings rather than never again.
+        if (!damage.empty()) {
+            ReportDamagedFile(L"task list", file_, damage,
+                              L"The task list starts empty with its default settings, and the next scans fill it "
+                              L"again.");
+            MakeShape(doc_, root_);
+        }
     }
     root_ = doc_.document_element();
     if (!root_ || !EqualAsciiText(XmlText(root_.name()), L"qv_task_list")) MakeShape(doc_, root_);

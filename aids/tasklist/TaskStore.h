@@ -49,7 +49,9 @@ std::wstring TaskDir();
 class TTaskStore {
 public:
     enum TMode { tmRead, tmWrite };
-    // Throws ETaskStore (lock released) when the file exists but cannot be parsed.
+    // Throws ETaskStore (lock released) when the file exists but cannot be read. One that reads
+    // but is no task list (cut, zeroed, another document) is kept aside as ".bad", the user told
+    // once (DamagedFile.h), and the store opens empty: the next save starts it again.
     TTaskStore(TMode mode, const std::wstring& dir = TaskDir());
     TTaskStore(const TTaskStore&) = delete;
     TTaskStore& operator=(const TTaskStore&) = delete;

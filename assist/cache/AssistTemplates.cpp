@@ -81,7 +81,8 @@ bool ExecuteTemplate(TAssistManager& am, const std::wstring& sql, std::wstring* 
     TDBManager* dbm = am.dbm.get();
     if (!dbm) return false;
     const std::wstring delim = am.pref ? am.pref->batchDelim : L"";
-    const auto stmts = SplitSqlScript(sql, dbm->dbType, delim.empty() ? L";" : delim);
+    const auto stmts =
+        SplitSqlScript(sql, dbm->dbType, delim.empty() ? L";" : delim, unsigned(ScriptServerVersion(*dbm)));
     if (stmts.empty()) return false;
     bool ok = false;
     for (size_t s = 0; s < stmts.size(); ++s) {

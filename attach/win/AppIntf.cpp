@@ -9,8 +9,27 @@
 #include "foundation/LogUnit.h"
 #include "foundation/CommandTable.h"
 #include "modeler/win/DiagEditor.h"
+#include "module/CmdRegistry.h"
+#include "module/Module.h"
 
 namespace qv {
+
+namespace {
+
+// The tools the interface opens without an editor run their owner's row on a host that is no
+// editor: no session, no window, the first target's options standing in for its own.
+class TAppCmdHost final : public TCmdHost, public ICmdRunner {
+public:
+    explicit TAppCmdHost(TTargetPref* pref) : pref_(pref) {}
+    TTargetPref* Pref() override { return pref_; }
+    intptr_t DoCmd(uint32_t, intptr_t) override { return 0; }
+    void DoCustomCommand(int) override {}
+
+private:
+    TTargetPref* pref_;
+};
+
+} // namespace
 
 const IID IID_IqvApplication = {0x9B7E2C31, 0x5A44, 0x4F0B, {0x8E, 0x61, 0x2D, 0x3C, 0x7A, 0x90, 0xB0, 0x01}};
 
@@ -60,20 +79,29 @@ void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
         TargetOpenSearch(nullptr, nullptr, uint32_t(id));
         return;
     }
-    if (!TargetList || !TargetList->prefs) return;
     switch (id) {
         case cmdTransferData:
         case cmdTabManager:
         case cmdRecentDocuments:
         case cmdCompareData:
         case cmdCompareSchema:
-        case cmdCompareJobs:
-            // Tools of subsystems that are not part of this build yet.
-            Trace(L"ExecCommand(" + std::to_wstring(id) + L"): command not available", 1);
+        case cmdCompareJobs: {
+            // Windows of their own, opened by the module that owns them.
+            std::vector<TPref*> prefs;
+            if (TargetList && TargetList->prefs) prefs = TargetList->TargetPrefs();
+            TAppCmdHost host(prefs.empty() ? nullptr : static_cast<TTargetPref*>(prefs.front()));
+            const TCmdRow* row = ProcessCommands().Find(unsigned(id));
+            if (!row || !row->run) {
+                Trace(L"ExecCommand(" + std::to_wstring(id) + L"): command not available", 1);
+                return;
+            }
+            row->run(TCmdCall{host, host, *row, uint32_t(cmd), 0});
             return;
+        }
         default:
             break;
     }
+    if (!TargetList || !TargetList->prefs) return;
     std::vector<TPref*> prefs = TargetList->TargetPrefs();
     if (prefs.empty()) return;
     auto* t = static_cast<TTargetPref*>(prefs.front());

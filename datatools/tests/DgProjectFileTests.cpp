@@ -135,9 +135,26 @@ TEST(DgProjectFile, AProjectOfAnotherKindIsRefusedAndTheOpenOneStays) {
     EXPECT_EQ(error,
               L"The chosen XML file does not appear to be a valid Quorvane project file, please choose the "
               L"correct file.");
-    Write(file, "<tdg target=");
-    EXPECT_THROW(p.LoadFromFile(file, L"Test Data Generator"), std::runtime_error);
-    EXPECT_EQ(p.Tables.size(), 2u);
+    // A damaged file is named, left as it is and kept aside; the open project stays.
+    for (const std::string bytes : {std::string("<tdg target="), std::string(32, '\0')}) {
+        Write(file, bytes);
+        std::filesystem::remove(std::filesystem::path(file + L".bad"));
+        try {
+            p.LoadFromFile(file, L"Test Data Generator");
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            const std::wstring what = DecodeUtf8(e.what());
+            EXPECT_NE(what.find(L"The project file \"" + file + L"\" is damaged"), std::wstring::npos) << e.what();
+            EXPECT_NE(what.find(file + L".bad"), std::wstring::npos) << e.what();
+        }
+        std::string kept, now;
+        ASSERT_TRUE(LoadFileBytes(file + L".bad", kept));
+        ASSERT_TRUE(LoadFileBytes(file, now));
+        EXPECT_EQ(kept, bytes);
+        EXPECT_EQ(now, bytes);
+        EXPECT_EQ(p.Tables.size(), 2u);
+    }
+    std::filesystem::remove(std::filesystem::path(file + L".bad"));
     std::filesystem::remove(std::filesystem::path(file));
 }
 
@@ -170,6 +187,7 @@ TEST(DgProjectFile, OlderFilesTakeTheDefaultsAndAValueThatDoesNotConvertChangesN
     EXPECT_EQ(p.Tables.size(), 2u);
     EXPECT_EQ(p.fileName, file) << "still bound to the file it did read";
     std::filesystem::remove(std::filesystem::path(file));
+    std::filesystem::remove(std::filesystem::path(file + L".bad"));
 }
 
 } // namespace qv

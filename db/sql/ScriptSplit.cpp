@@ -60,21 +60,81 @@ void TSessionQuoting::Word(std::wstring_view w, size_t idx) {
     if (!mysql_) return;
     if (idx == 0) {
         modeWords_ = EqWord(w, L"set") ? 1 : 0;
+        ats_ = 0;
         return;
     }
-    while (!w.empty() && w[0] == L'@') w.remove_prefix(1); // @@sql_mode, @@session.sql_mode
-    if (w.empty()) return;
-    if (modeWords_ == 1) {
+    size_t ats = ats_; // @@sql_mode, @@session.sql_mode, @var: the "@"s before the word or in it
+    ats_ = 0;
+    while (!w.empty() && w[0] == L'@') w.remove_prefix(1), ++ats;
+    if (w.empty()) { // "@@x" comes as the words "@" and "@x"
+        ats_ = ats;
+        return;
+    }
+    if (const size_t dot = w.find(L'.'); ats == 2 && dot != std::wstring_view::npos) { // @@session.sql_mode
+        const std::wstring_view scope = w.substr(0, dot);
+        if (!EqWord(scope, L"session") && !EqWord(scope, L"local")) return;
+        w.remove_prefix(dot + 1);
+    }
+    if (modeWords_ == 0) return;
+    if (modeWords_ == 1) { // an assignment's target
+        if (ats == 1) {
+            modeWords_ = 4;
+            modeVar_.clear();
+            for (wchar_t c : w) modeVar_ += AsciiLower(c);
+            return;
+        }
         if (EqWord(w, L"session") || EqWord(w, L"local")) return;
-        modeWords_ = EqWord(w, L"sql_mode") ? 2 : 0;
+        modeWords_ = EqWord(w, L"sql_mode") ? 2 : 5;
         return;
     }
-    if (modeWords_ >= 2) {
+    if (modeWords_ == 4) { // a user variable's value: @@sql_mode keeps the mode for later
+        if (ats == 2 && (EqWord(w, L"session") || EqWord(w, L"local"))) return;
+        varKeepsMode_ = EqWord(w, L"sql_mode") && words_ == 0;
+        ++words_;
+        return;
+    }
+    if (modeWords_ >= 2 && modeWords_ <= 3) {
+        if (modeWords_ == 2 && ats == 1) { // SET sql_mode = @saved
+            modeFromVar_.clear();
+            for (wchar_t c : w) modeFromVar_ += AsciiLower(c);
+            modeVarSet_ = true;
+        }
         if (EqWord(w, L"concat") || EqWord(w, L"concat_ws") || EqWord(w, L"sql_mode")) modeAdds_ = true;
         if (EqWord(w, L"default")) modeSet_ = true;
         if (modeWords_ == 2) modeSet_ = true;
         modeWords_ = 3;
     }
+}
+
+void TSessionQuoting::Punct(wchar_t c) {
+    if (!mysql_ || modeWords_ == 0) return;
+    if (c == L'@') {
+        ++ats_;
+        return;
+    }
+    ats_ = 0;
+    if (c == L'(') ++modeParen_;
+    if (c == L')' && modeParen_ > 0) --modeParen_;
+    if (c == L',' && modeParen_ == 0) {
+        Assignment();
+        modeWords_ = 1;
+    }
+}
+
+// The end of one assignment of a MySQL SET: its effect on the mode the statement leaves.
+void TSessionQuoting::Assignment() {
+    if (modeWords_ == 4 && varKeepsMode_) vars_[modeVar_] = stmtClear_;
+    if (modeWords_ == 4 && !varKeepsMode_) vars_.erase(modeVar_);
+    if (modeVarSet_) {
+        const auto v = vars_.find(modeFromVar_);
+        stmtClear_ = v == vars_.end() ? 0u : v->second;
+    } else if (modeSet_) {
+        if (!modeAdds_) stmtClear_ = 0;
+        if (modeAnsi_) stmtClear_ |= sdDoubleQuoteStrings;
+        if (modeNoBackslash_) stmtClear_ |= sdBackslashStrings;
+    }
+    modeAdds_ = modeAnsi_ = modeNoBackslash_ = modeSet_ = modeVarSet_ = varKeepsMode_ = false;
+    words_ = 0;
 }
 
 // The value of a SET standard_conforming_strings, as a word, number or string.
@@ -90,7 +150,8 @@ void TSessionQuoting::ScsValue(std::wstring_view v) {
 
 void TSessionQuoting::StringValue(std::wstring_view v) {
     if (pg_ && setScs_ && scsWords_ == 1) ScsValue(Trim(v));
-    if (mysql_ && modeWords_ >= 2) ModeValue(v);
+    if (mysql_ && modeWords_ >= 2 && modeWords_ <= 3) ModeValue(v);
+    if (mysql_ && modeWords_ == 4) varKeepsMode_ = false, ++words_;
 }
 
 void TSessionQuoting::ModeValue(std::wstring_view v) {
@@ -130,10 +191,11 @@ void TSessionQuoting::End() {
         const bool off = localSet_ ? localOff_ : inTxn_ ? txnOff_ : sessOff_;
         extra_ = off ? unsigned(sdBackslashStrings) : 0u;
     }
-    if (mysql_ && modeSet_) {
-        if (!modeAdds_) clear_ = 0;
-        if (modeAnsi_) clear_ |= sdDoubleQuoteStrings;
-        if (modeNoBackslash_) clear_ |= sdBackslashStrings;
+    if (mysql_) {
+        if (modeWords_ != 0) Assignment();
+        clear_ = stmtClear_;
+        modeParen_ = 0;
+        ats_ = 0;
     }
     setScs_ = scsLocal_ = false;
     scsWords_ = 0;
@@ -277,6 +339,7 @@ private:
                         span = ssNone;
                     if (span == ssNone) {
                         hasCode_ = true;
+                        ExecutableCode(i, size_t(after - base));
                     } else if (span != ssLineComment && span != ssBlockComment) {
                         hasCode_ = true;
                         if (span == ssStringLit) StringValue(i, size_t(after - base));
@@ -323,6 +386,7 @@ private:
                 else if (c == L')' && parenDepth_ > 0)
                     --parenDepth_;
             }
+            if (mysql_) quoting_.Punct(c);
             ++i;
         }
         tailBegin_ = start_;
@@ -331,6 +395,42 @@ private:
         // A batch delimiter that never came, where nothing else could end a statement.
         return endFallback_ = !tsql_ && !procedural_ && delim_ != L";" && !delimMet_ && !directive_ && !beginSeen_ &&
                               !(db2_ && delim_ == L"@");
+    }
+
+    // The code of an executable comment [b, e) ("/*!40101 SET sql_mode = 'ANSI_QUOTES' */"), read
+    // as the statement's own: its words and literals, so a mode it sets holds after it.
+    void ExecutableCode(size_t b, size_t e) {
+        size_t i = b + 2;
+        if (i < e && s_[i] == L'M') ++i;
+        ++i; // "!"
+        while (i < e && s_[i] >= L'0' && s_[i] <= L'9') ++i;
+        if (e >= i + 2 && s_[e - 2] == L'*' && s_[e - 1] == L'/') e -= 2;
+        const wchar_t* const base = s_.data();
+        while (i < e) {
+            const wchar_t c = s_[i];
+            if (IsBlank(c)) {
+                ++i;
+                continue;
+            }
+            const wchar_t* after = nullptr;
+            if (IsOpener(c)) {
+                const TSqlSpan span = SqlSpanAt(base + i, base + e, s_[i - 1], Flags(), &after);
+                if (span != ssNone) {
+                    if (span == ssStringLit) StringValue(i, size_t(after - base));
+                    i = size_t(after - base);
+                    continue;
+                }
+            }
+            if (SqlIsWordStart(c) || IsAlnum(c)) {
+                size_t j = i + 1;
+                while (j < e && SqlWordGoesOn(s_[j], Flags())) ++j;
+                Word(s_.substr(i, j - i), i);
+                i = j;
+                continue;
+            }
+            quoting_.Punct(c);
+            ++i;
+        }
     }
 
     // A directive met while the batch delimiter the caller set has not been met: start again

@@ -30,6 +30,8 @@
 // comments are no statements.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,7 +105,9 @@ struct TScriptSplit {
 //     lasts and is rolled back with its transaction, SET LOCAL ends with the transaction, RESET
 //     and DEFAULT give the server's default (on). Off: "\" escapes in plain literals.
 //   - MySQL: SET [SESSION | LOCAL] { sql_mode | @@[session.]sql_mode } = value (CONCAT(@@sql_mode,
-//     ...) adds to the mode): ANSI_QUOTES makes "..." a name, NO_BACKSLASH_ESCAPES keeps "\".
+//     ...) adds to the mode): ANSI_QUOTES makes "..." a name, NO_BACKSLASH_ESCAPES keeps "\";
+//     one SET may hold several assignments, and a mode kept in a user variable (SET
+//     @old = @@sql_mode ... SET sql_mode = @old) comes back from it, as dumps write them.
 // Fed a statement's words (idx from 0) and string literals, then End at its end.
 class TSessionQuoting {
 public:
@@ -111,6 +115,7 @@ public:
         : pg_(t == dbPostgre || t == dbRedshift || t == dbGreenplum), mysql_(t == dbMySql) {}
     void Word(std::wstring_view w, size_t idx);
     void StringValue(std::wstring_view inner); // a literal's text between its quotes
+    void Punct(wchar_t c);                     // any other character of the statement's code
     void End();
     // The dialect flags (SqlScan.h) base as the session reads them now.
     unsigned Flags(unsigned base) const { return (base | extra_) & ~clear_; }
@@ -118,6 +123,7 @@ public:
 private:
     void ScsValue(std::wstring_view v);
     void ModeValue(std::wstring_view v);
+    void Assignment();
     bool pg_, mysql_;
     unsigned extra_ = 0, clear_ = 0;
     bool sessOff_ = false, txnOff_ = false, localOff_ = false, inTxn_ = false, localSet_ = false;
@@ -129,6 +135,14 @@ private:
     int txnWord_ = 0;   // 1 starts a transaction, 2 commits it, 3 rolls it back
     int modeWords_ = 0; // 1: a SET, 2: its sql_mode named, 3: the value under way
     bool modeAdds_ = false, modeAnsi_ = false, modeNoBackslash_ = false, modeSet_ = false;
+    // MySQL: 4 a user variable's value, 5 another assignment; the mode the statement leaves, the
+    // variables holding a kept mode, and this assignment's variable and words.
+    unsigned stmtClear_ = 0;
+    std::map<std::wstring, unsigned> vars_;
+    std::wstring modeVar_, modeFromVar_;
+    bool modeVarSet_ = false, varKeepsMode_ = false;
+    int modeParen_ = 0;
+    size_t words_ = 0, ats_ = 0;
 };
 
 // serverVersion: MySQL's executable comments ("/*!50001 ... */", "/*M!100100 ... */") are code

@@ -506,6 +506,15 @@ TEST(MySqlTypes, NamesLayoutsAndVersions) {
     EXPECT_EQ(MySqlTypeName(245, false, false), L"<unknown>");
     EXPECT_EQ(MySqlVersionText(50730), L"5.7.30");
     EXPECT_EQ(MySqlVersionText(80021), L"8.0.21");
+    const std::pair<const wchar_t*, unsigned long> texts[] = {{L"10.11.6-MariaDB-0+deb12u1", 101106},
+                                                              {L"10.11.000006-MariaDB", 101106},
+                                                              {L"5.5.5-10.3.39-MariaDB", 100339},
+                                                              {L"8.0.21", 80021},
+                                                              {L"5.7", 50700},
+                                                              {L"MariaDB", 0},
+                                                              {L"", 0},
+                                                              {L"10.123.1", 0}};
+    for (const auto& [text, v] : texts) EXPECT_EQ(MySqlVersionOfText(text), v) << EncodeUtf8(text);
     EXPECT_EQ(MySqlBindLayout(49999, TMySqlAbi::Win64).size, 88);
     EXPECT_EQ(MySqlBindLayout(50000, TMySqlAbi::Win64).size, 96);
     EXPECT_EQ(MySqlBindLayout(50129, TMySqlAbi::Win64).size, 96);

@@ -162,6 +162,21 @@ TEST(ScriptSplit, EachKindAsItsClient) {
          {L"select \"a\\\"; select 1\"", L"set sql_mode = 'ANSI_QUOTES'", L"select \"b\\\"", L"select 2",
           L"set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", L"select 'c:\\'",
           L"set global sql_mode = ''", L"select 'd:\\'", L"set sql_mode = ''", L"select 'e\\';f'"}},
+        {"sql_mode set inside a dump's executable comments, kept in a variable and given back",
+         dbMySql,
+         L";",
+         L"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='ANSI_QUOTES,NO_BACKSLASH_ESCAPES' */;\n"
+         L"insert into t values (\"a;b\", 'c:\\');\n/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\nselect \"d;\", 'e\\';f'",
+         {L"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='ANSI_QUOTES,NO_BACKSLASH_ESCAPES' */",
+          L"insert into t values (\"a;b\", 'c:\\')", L"/*!40101 SET SQL_MODE=@OLD_SQL_MODE */",
+          L"select \"d;\", 'e\\';f'"}},
+        {"a mode kept before the dump's own is given back, not the default",
+         dbMySql,
+         L";",
+         L"set sql_mode = 'ANSI_QUOTES'; /*!40101 SET @OLD=@@session.sql_mode, SQL_MODE='' */; select \"a\\\"; "
+         L"select 1\"; /*!40101 SET SQL_MODE=@OLD */; select \"b\\\"; select 2",
+         {L"set sql_mode = 'ANSI_QUOTES'", L"/*!40101 SET @OLD=@@session.sql_mode, SQL_MODE='' */",
+          L"select \"a\\\"; select 1\"", L"/*!40101 SET SQL_MODE=@OLD */", L"select \"b\\\"", L"select 2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);

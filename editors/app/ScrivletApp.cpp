@@ -15,6 +15,7 @@
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/CrashHook.h"
+#include "foundation/prefs/PrefsLog.h"
 #include "foundation/win/Win32Seams.h"
 #include "server/win/CheckInstall.h"
 #include "ui/synedit/win/SharedRes.h"
@@ -24,6 +25,8 @@ using namespace qv;
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int showCmd) {
     InstallWin32Seams();
+    // What the program's own readers report (a damaged rule file) reaches the user and the log.
+    UseProductPrefsMessages();
     // An exception nothing handles is logged and goes to the engine's error report; the
     // process then ends without a crash dialog of its own.
     InstallCrashHook();

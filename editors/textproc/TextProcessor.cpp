@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/DamagedFile.h"
 
 namespace qv {
 
@@ -247,6 +249,7 @@ std::wstring ProcessedText(const std::wstring& text, const TProcessResult& r) {
 bool TRuleGroupStore::Load(const std::wstring& fileName, std::string& error) {
     file_ = fileName;
     loadFailed_ = edited_ = false;
+    badCopy_.clear();
     groups_.groups.clear();
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(fileName), ec)) return true;
@@ -256,6 +259,9 @@ bool TRuleGroupStore::Load(const std::wstring& fileName, std::string& error) {
     } catch (const std::exception& e) {
         error = e.what();
         loadFailed_ = true;
+        badCopy_ = ReportDamagedFile(L"text processor's rule file", fileName, DecodeUtf8(error),
+                                     L"The rule groups read before the damage are used; the file is written only "
+                                     L"when you change the rule groups.");
         return false;
     }
 }
@@ -264,11 +270,10 @@ bool TRuleGroupStore::Save(std::string& error) {
     if (file_.empty() || (loadFailed_ && !edited_)) return true;
     try {
         if (loadFailed_) {
-            const std::filesystem::path from(file_), to(file_ + L".bak");
-            std::error_code ec;
-            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-            if (ec) {
-                error = "Cannot keep the unreadable rule file as .bak: " + ec.message();
+            // The groups the user changed replace the damaged file only once a copy of it is kept.
+            if (badCopy_.empty()) badCopy_ = KeepDamagedCopy(file_);
+            if (badCopy_.empty()) {
+                error = "The damaged rule file " + EncodeUtf8(file_) + " cannot be kept aside as .bad: not written.";
                 return false;
             }
             loadFailed_ = false;

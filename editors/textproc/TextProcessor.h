@@ -61,8 +61,9 @@ TProcessResult RunReplaceGroup(const TReplaceGroup& group, const std::wstring& t
 std::wstring ProcessedText(const std::wstring& text, const TProcessResult& r);
 
 // The editor's rule groups and their ".mrt" file, read at start and written at exit. A file
-// that exists but cannot be read is never overwritten by the empty groups that remain: it is
-// kept as it stands unless the groups are edited, and then it is first kept as file + ".bak".
+// that exists but cannot be read is never overwritten by the groups read before its fault: a
+// copy is kept as file + ".bad" and the user told once (DamagedFile.h), and the file is left as
+// it stands unless the groups are edited.
 class TRuleGroupStore {
 public:
     // Reads the file; a missing one gives no groups and no error. False with the reason when
@@ -73,10 +74,11 @@ public:
     TMultiReplace& Groups() { return groups_; }
     void MarkEdited() { edited_ = true; }
     const std::wstring& FileName() const { return file_; }
+    const std::wstring& BadCopy() const { return badCopy_; } // where a damaged file was kept
 
 private:
     TMultiReplace groups_;
-    std::wstring file_;
+    std::wstring file_, badCopy_;
     bool loadFailed_ = false, edited_ = false;
 };
 

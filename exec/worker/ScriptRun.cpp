@@ -500,8 +500,7 @@ void TSyntaxCheckRec::Begin() {
     else
         ownBreak_ = false;
     trigCheck.clear();
-    if (auto* my = dynamic_cast<TMySqlNative*>(&dbm); my && dbm.connected)
-        serverVersion_ = unsigned(my->ServerVersionNumber());
+    serverVersion_ = unsigned(ScriptServerVersion(dbm));
     // The display maps a run's server messages through the run (installed once, thread-safe).
     static const bool installed = (TableShowProcessErrors() = &ShowProcessErrors, true);
     (void)installed;

@@ -4,6 +4,7 @@
 
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsLog.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,39 @@ TEST_F(FileAssoc, AListThatCannotBeReadIsNeverSavedOver) {
     EXPECT_FALSE(m.Add(kEmp, a));
     EXPECT_FALSE(m.Save());
     EXPECT_TRUE(fs::is_directory(list));
+}
+
+// A list with a line that is no link (zeroed by a crash, cut) is read as far as its links go,
+// kept aside and told once, and left byte for byte as it was (not even a gone file's link is
+// pruned) until the user changes a link.
+TEST_F(FileAssoc, ADamagedListIsKeptAsideAndWrittenOnlyOnTheUsersChange) {
+    static std::vector<std::wstring> shown;
+    shown.clear();
+    const TPrefsMsgProc saved = SetPrefsMsgProc([](TPrefsMsgKind k, const std::wstring& t) {
+        if (k == pmShowWarning) shown.push_back(t);
+    });
+    const std::string damaged = EncodeUtf8(kEmp) + "=" + (dir / "a.sql").string() + "\r\n" + std::string(12, '\0') +
+                                "\r\n" + EncodeUtf8(kEmp) + "=" + (dir / "gone.sql").string() + "\r\n";
+    SaveFileBytes(list.wstring(), damaged);
+    {
+        TFileAssocManager m(list);
+        EXPECT_EQ(m.Files(kEmp), (std::vector<std::wstring>{a}));
+        EXPECT_EQ(ListBytes(), damaged);
+        TFileAssocManager other(list); // a second host process of the same user
+        EXPECT_EQ(other.Files(kEmp), (std::vector<std::wstring>{a}));
+        ASSERT_EQ(shown.size(), 1u) << "told once";
+        EXPECT_NE(shown[0].find(list.wstring() + L" is damaged (line 2 is no link)"), std::wstring::npos)
+            << EncodeUtf8(shown[0]);
+        std::string kept;
+        ASSERT_TRUE(LoadFileBytes(list.wstring() + L".bad", kept));
+        EXPECT_EQ(kept, damaged);
+        EXPECT_EQ(ListBytes(), damaged);
+        ASSERT_TRUE(m.Add(kEmp, b));
+        ASSERT_TRUE(m.Save());
+    }
+    SetPrefsMsgProc(saved);
+    EXPECT_EQ(TFileAssocManager(list).Files(kEmp), (std::vector<std::wstring>{a, b}));
+    EXPECT_EQ(ListBytes().find('\0'), std::string::npos);
 }
 
 // A connection or node name may hold "=" and "%": its links survive the file, and a list written

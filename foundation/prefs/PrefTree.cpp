@@ -2,6 +2,7 @@
 
 #include "foundation/FsPath.h"
 #include "foundation/UserFile.h"
+#include "foundation/prefs/DamagedFile.h"
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsLog.h"
 #include "foundation/prefs/PrefsPlatform.h"
@@ -385,31 +386,6 @@ int TPrefGroup::ExportCount() const {
 
 // ---- TPrefRoot ----
 
-namespace {
-// Copies a damaged file to "<name>.bad" beside it (then "<name>.2.bad", ... when an earlier,
-// different copy is there already), leaving the file itself as it is. The copy's name, or empty
-// when nothing could be read or written.
-std::wstring KeepBadCopy(const std::wstring& file) {
-    std::string bytes;
-    {
-        std::ifstream in(FsPath(file), std::ios::binary);
-        if (!in) return {};
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    for (int k = 1; k <= 20; ++k) {
-        const std::wstring bad = k == 1 ? file + L".bad" : file + L"." + std::to_wstring(k) + L".bad";
-        if (PrefsFileExists(bad)) {
-            std::ifstream in(FsPath(bad), std::ios::binary);
-            const std::string had((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (had == bytes) return bad; // this damage was kept before
-            continue;
-        }
-        return WriteUserFile(bad, bytes).empty() ? bad : std::wstring();
-    }
-    return {};
-}
-} // namespace
-
 TPrefRoot::TPrefRoot(std::wstring fileName) : raw_file(std::move(fileName)) {}
 
 bool TPrefRoot::LoadRaw(const std::wstring& fileName) {
@@ -444,20 +420,9 @@ bool TPrefRoot::Load(const std::wstring& fileName) {
 
 void TPrefRoot::KeepDamaged(const std::wstring& file, const std::wstring& why) {
     NoteDamage(why);
-    badCopy = KeepBadCopy(file);
-    static std::mutex told_lock;
-    static std::set<std::wstring> told;
-    {
-        std::lock_guard<std::mutex> hold(told_lock);
-        if (!told.insert(file).second) return;
-    }
-    PrefsReport(pmLogWarning, L"Options file " + file + L" is damaged (" + damage + L"); kept as " +
-                                  (badCopy.empty() ? std::wstring(L"it is") : badCopy) + L".");
-    PrefsReport(pmShowWarning,
-                L"The options file " + file + L" is damaged (" + damage + L"). " +
-                    (badCopy.empty() ? std::wstring(L"It could not be copied aside, and it is left as it is. ")
-                                     : L"It is kept as it is, and a copy was kept as " + badCopy + L". ") +
-                    L"What it lost comes from the factory settings; it is written only when you change a setting.");
+    badCopy = ReportDamagedFile(
+        L"options file", file, damage,
+        L"What it lost comes from the factory settings; it is written only when you change a setting.");
 }
 
 bool TPrefRoot::SaveRaw() { return raw_list && raw_list->SaveToFile(raw_file); }

@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "foundation/LogUnit.h"
+#include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextCodec.h"
 #include "foundation/tests/SeamsGuard.h"
 #include "foundation/tests/TestFiles.h"
 #include "modeler/DBObjBlock.h"
@@ -189,9 +191,26 @@ TEST_F(TModelFile, AFileReadInPartStaysUnboundSoSaveCannotOverwriteIt) {
     EXPECT_EQ(t.model.FileName(), L"");
     EXPECT_EQ(t.model.logicalModel->Count(), 0);
 
-    Write("broken.dbmodel", "<dbm><model>");
-    EXPECT_THROW(t.model.Load(File("broken.dbmodel")), EModelFileError);
+    // Each damaged file is named, left as it is, and kept aside; a missing one has no copy.
+    const std::pair<const char*, std::string> damaged[] = {{"broken.dbmodel", "<dbm><model>"},
+                                                           {"zeroed.dbmodel", std::string(40, '\0')}};
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        Write(name, bytes);
+        try {
+            t.model.Load(File(name));
+            ADD_FAILURE() << "loaded";
+        } catch (const EModelFileError& e) {
+            EXPECT_NE(DecodeUtf8(e.what()).find(File(name) + L".bad"), std::wstring::npos) << e.what();
+        }
+        std::string kept, now;
+        ASSERT_TRUE(LoadFileBytes(File(name) + L".bad", kept));
+        ASSERT_TRUE(LoadFileBytes(File(name), now));
+        EXPECT_EQ(kept, bytes);
+        EXPECT_EQ(now, bytes);
+    }
     EXPECT_THROW(t.model.Load(File("missing.dbmodel")), EModelFileError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.dbmodel.bad"));
     EXPECT_EQ(t.model.FileName(), L"");
 }
 

@@ -1219,6 +1219,7 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         const char* name;
         TDbType db;
         const wchar_t* sql;
+        int maxLineLen = 0; // 0: the default
     };
     const Case cases[] = {
         {"a block without its end", dbOracle, L"declare v number; begin"},
@@ -1228,11 +1229,24 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         {"a PL/pgSQL body without its end", dbPostgre, L"declare v int; begin"},
         {"T-SQL", dbSqlServer, L"begin try select 1"},
         {"a name, a dot and a number", dbOracle, L"select a. 5 from t"},
+        {"a name, a dot and a comma", dbDB2, L"select a. ,, b .c from t", 40},
+        // The wrap before the statement's first word is no line of it: no blank line after it.
+        {"a statement wrapped before its first word", dbMySql,
+         L"begin null;\nexception\n when no_data_found then dbms_output.put_line('none');\n when others then "
+         L"raise;\nend;",
+         40},
+        // A wrap after "delimiter b" would make the line the client's DELIMITER command.
+        {"a line of a statement starting with the word delimiter, wrapped", dbMySql,
+         L"create table t (a int,\ndelimiter  b a_name_too_long_for_the_line_after_it", 40},
+        // MySQL's "--" before a line end starts a comment; followed by "-" it is two minus signs.
+        {"a run of minus signs longer than the line", dbMySql, L"select 1 ------------------------------------------b",
+         40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TFormatOptions o;
         o.dbType = c.db;
+        if (c.maxLineLen) o.maxLineLen = c.maxLineLen;
         TFormatRun run;
         run.plBody = c.db == dbPostgre;
         const std::wstring once = Fmt(c.sql, o, nullptr, {}, run);

@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "TaskFixture.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsLog.h"
 
 namespace qv {
 
@@ -19,21 +22,37 @@ TEST_F(TaskStore, AMissingStoreReadsAsEmptyAndLeavesNoFile) {
     EXPECT_FALSE(StoreExists());
 }
 
-TEST_F(TaskStore, AForeignRootIsReplacedByTheRightShapeAndAnUnparsableFileFails) {
-    Write("store/Quorvane.tl", "<other><x/></other>");
-    {
-        TTaskStore s(TTaskStore::tmWrite, dir);
-        EXPECT_STREQ(s.Root().name(), "qv_task_list");
-        EXPECT_FALSE(s.Root().child("x"));
-        s.Save();
-    }
-    {
+// A store that is no task list (another root, cut, zeroed) is kept aside and told once, and
+// opens empty, so the list starts again instead of failing at every open.
+TEST_F(TaskStore, ADamagedStoreIsKeptAsideAndOpensEmpty) {
+    static std::vector<std::wstring> shown;
+    shown.clear();
+    const TPrefsMsgProc saved = SetPrefsMsgProc([](TPrefsMsgKind k, const std::wstring& t) {
+        if (k == pmShowWarning) shown.push_back(t);
+    });
+    const std::wstring file = (root_ / "store" / "Quorvane.tl").wstring();
+    const std::string damaged[] = {"<other><x/></other>", "<qv_task_list><settings autoupdate=\"0\"/><files>",
+                                   std::string(64, '\0')};
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes.substr(0, 20));
+        std::filesystem::remove(file + L".bad");
+        Write("store/Quorvane.tl", bytes);
+        {
+            TTaskStore s(TTaskStore::tmWrite, dir);
+            EXPECT_STREQ(s.Root().name(), "qv_task_list");
+            EXPECT_FALSE(s.Root().child("x"));
+            EXPECT_FALSE(s.Root().child("settings").attribute("autoupdate")) << "defaults, not half a file";
+            std::string kept;
+            ASSERT_TRUE(LoadFileBytes(file + L".bad", kept));
+            EXPECT_EQ(kept, bytes);
+            s.Save();
+        }
         TTaskStore s(TTaskStore::tmRead, dir);
         EXPECT_TRUE(s.Root().child("settings") && s.Root().child("files") && s.Root().child("objects"));
     }
-    Write("store/Quorvane.tl", "<qv_task_list><files>");
-    EXPECT_THROW(TTaskStore(TTaskStore::tmRead, dir), ETaskStore);
-    // the failed open released the lock: another open goes through
+    ASSERT_EQ(shown.size(), 1u) << "told once";
+    EXPECT_NE(shown[0].find(file + L" is damaged"), std::wstring::npos) << EncodeUtf8(shown[0]);
+    SetPrefsMsgProc(saved);
     Write("store/Quorvane.tl", "<qv_task_list/>");
     TTaskStore again(TTaskStore::tmRead, dir);
     EXPECT_FALSE(again.Section("files")); // read mode does not create a missing section

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "attach/win/AppIntf.h"
+#include "attach/win/SavedConnsOffer.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "attach/win/TaskManager.h"
+#include "compare/data/win/DataCompareForm.h"
+#include "compare/schema/win/SchemaCompareForm.h"
 #include "ui/win/DrawnImages.h"
 #include "edit/win/EditChoiceWin.h"
 #include "foundation/CommandTable.h"
@@ -24,6 +27,7 @@
 #include "foundation/win/Win32Seams.h"
 #include "foundation/prefs/TargetPref.h"
 #include "modeler/win/DiagEditor.h"
+#include "module/Module.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/IniFile.h"
 #include "ui/MenuIcons.h"
@@ -33,6 +37,8 @@
 #include "ui/win/BaseForm.h"
 
 namespace qv {
+
+extern const TModule CompareModule;
 
 namespace fs = std::filesystem;
 
@@ -335,6 +341,27 @@ TEST_F(TaskManager, DatabaseModelingFromAnEditorOrTheApplicationOpensADiagramEdi
     }
     PumpQueued();
     EXPECT_EQ(editors().size(), before);
+}
+
+// The application interface opens the compare windows without an editor, through the compare's
+// own commands: the data compare comes on the saved connections, nothing chosen for the user.
+TEST_F(TaskManager, TheApplicationOpensTheCompareWindowsWithoutATarget) {
+    // The engine starts the compare's module on the process's saved connections.
+    CompareModule.start(TModuleEnv{.savedConns = &ProcessSavedConns()});
+    const std::size_t data = OpenDataCompares().size(), schema = OpenSchemaCompares().size();
+    QvApplication->ExecCommand(cmdCompareData);
+    ASSERT_EQ(OpenDataCompares().size(), data + 1);
+    EXPECT_EQ(OpenDataCompares().back()->Caption(), L"Data Compare");
+    EXPECT_FALSE(OpenDataCompares().back()->host.ctx) << "no editor, so no context";
+    // The schema compares need the options' rule sets: without options they say so and open nothing.
+    QvApplication->ExecCommand(cmdCompareSchema);
+    QvApplication->ExecCommand(cmdCompareJobs);
+    EXPECT_EQ(OpenSchemaCompares().size(), schema);
+    for (TBaseForm* f : std::vector<TBaseForm*>(BaseForms()))
+        if (dynamic_cast<TfmDataCompare*>(f) || dynamic_cast<TfmSchemaCompare*>(f)) delete f;
+    PumpQueued();
+    EXPECT_EQ(OpenDataCompares().size(), data);
+    CompareModule.start(TModuleEnv{});
 }
 
 // The Connection cell of a row that names its database kind shows the kind's picture before the

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/Win32Seams.h"
 #include "editors/tests/win/ProgramRun.h"
@@ -77,6 +78,57 @@ TEST(TabbedEditorProgram, APassedCheckOpensTheWindowAndACrashIsLoggedWithoutADia
     const std::string added(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(added.find("Exception: Unhandled"), std::string::npos) << added;
     EXPECT_NE(added.find("exception class"), std::string::npos);
+}
+
+// A damaged rule file of the text processor beside the editor's settings: the program starts,
+// tells the user once which file it is and where its copy went, and at its exit the file is byte
+// for byte what it was (the groups read before the damage are not written over it).
+TEST(TabbedEditorProgram, ADamagedRuleFileIsToldOnceKeptAsideAndLeftAsItWas) {
+    qv::InstallWin32Seams();
+    const fs::path mrt = fs::path(qv::GetUserVerDir()) / "Scrivlet.mrt", bad = mrt.wstring() + L".bad";
+    const fs::path saved = mrt.wstring() + L".saved";
+    std::error_code ec;
+    fs::remove(saved, ec);
+    if (fs::exists(mrt)) fs::rename(mrt, saved);
+    fs::remove(bad, ec);
+    struct TRestore { // the user's own rule file comes back, whatever the test's end
+        fs::path mrt, bad, saved;
+        ~TRestore() {
+            std::error_code e;
+            fs::remove(mrt, e);
+            fs::remove(bad, e);
+            if (fs::exists(saved)) fs::rename(saved, mrt, e);
+        }
+    } restore{mrt, bad, saved};
+    const std::string damaged = "<advtextprocessor><group displayname=\"kept\"><rule find=\"a\"";
+    std::ofstream(mrt, std::ios::binary) << damaged;
+    {
+        TProgram p;
+        ASSERT_TRUE(p.Start(BuildDir() / "Scrivlet64.exe"));
+        HWND box = nullptr;
+        ASSERT_TRUE(qv::PumpUntil(
+            [&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Warning")) != nullptr; }, 30000))
+            << "the user is told";
+        const std::wstring text = qv::test::ChildTexts(box);
+        EXPECT_NE(text.find(mrt.wstring() + L" is damaged"), std::wstring::npos)
+            << std::string(text.begin(), text.end());
+        EXPECT_NE(text.find(bad.wstring()), std::wstring::npos);
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        HWND main = nullptr;
+        ASSERT_TRUE(qv::PumpUntil(
+            [&] { return (main = TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr)) != nullptr; }, 30000))
+            << "the program starts";
+        qv::PumpMessages(500);
+        EXPECT_EQ(TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Warning"), nullptr) << "told once";
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(p.WaitExit(30000), 0u);
+    }
+    auto bytesOf = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytesOf(mrt), damaged) << "the file is as it was";
+    EXPECT_EQ(bytesOf(bad), damaged) << "the copy beside it";
 }
 
 #endif // _WIN64

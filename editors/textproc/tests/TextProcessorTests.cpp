@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "editors/textproc/TextProcessor.h"
+#include "foundation/prefs/PrefsLog.h"
 
 namespace qv {
 
@@ -158,33 +159,38 @@ TEST(RuleGroupStore, AnUnreadableFileIsNeverReplacedByEmptyGroups) {
     const std::wstring file = (dir / L"Scrivlet.mrt").wstring();
     const std::string damaged = "<advtextprocessor><group displayname=\"x\"";
     std::ofstream(std::filesystem::path(file), std::ios::binary) << damaged;
+    auto bytesOf = [](const std::wstring& f) {
+        std::ifstream in(std::filesystem::path(f), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
 
+    static std::vector<std::wstring> shown;
+    shown.clear();
+    const TPrefsMsgProc saved = SetPrefsMsgProc([](TPrefsMsgKind k, const std::wstring& t) {
+        if (k == pmShowWarning) shown.push_back(t);
+    });
     TRuleGroupStore store;
     std::string error;
     EXPECT_FALSE(store.Load(file, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(store.Groups().groups.empty());
-    EXPECT_TRUE(store.Save(error)); // not edited: the file stays as it was
-    std::ifstream in(std::filesystem::path(file), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
-    in.close();
+    // Kept aside at once, and the user told which file and where the copy is, once.
+    EXPECT_EQ(store.BadCopy(), file + L".bad");
+    EXPECT_EQ(bytesOf(file + L".bad"), damaged);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(file + L" is damaged"), std::wstring::npos);
+    EXPECT_NE(shown[0].find(file + L".bad"), std::wstring::npos);
+    TRuleGroupStore second;
+    EXPECT_FALSE(second.Load(file, error));
+    EXPECT_EQ(shown.size(), 1u) << "told once";
+    SetPrefsMsgProc(saved);
 
+    EXPECT_TRUE(store.Save(error)); // not edited: the file stays as it was
+    EXPECT_EQ(bytesOf(file), damaged);
     store.Groups().groups.push_back(G({R(L"a", L"b")}));
     store.MarkEdited();
-    // The copy cannot be kept (a folder has its name): the save stops and the file is kept.
-    std::filesystem::create_directories(std::filesystem::path(file + L".bak"));
-    error.clear();
-    EXPECT_FALSE(store.Save(error));
-    EXPECT_NE(error.find(".bak"), std::string::npos) << error;
-    {
-        std::ifstream kept(std::filesystem::path(file), std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "replaced without its backup";
-    }
-    std::filesystem::remove_all(std::filesystem::path(file + L".bak"));
     ASSERT_TRUE(store.Save(error)) << error;
-    std::ifstream bak(std::filesystem::path(file + L".bak"), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), damaged);
-    bak.close();
+    EXPECT_EQ(bytesOf(file + L".bad"), damaged);
     TRuleGroupStore again;
     ASSERT_TRUE(again.Load(file, error)) << error;
     ASSERT_EQ(again.Groups().groups.size(), 1u);

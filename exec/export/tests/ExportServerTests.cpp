@@ -550,6 +550,95 @@ TEST_P(ExportServer, EveryTextFormatReadsBackAsTheSourceRows) {
     }
 }
 
+// Values no calendar holds and bit strings are kept as the server's text: every format writes
+// that text, and reads back to it (NULL beside an empty bit string where the format marks NULL).
+TEST_P(ExportServer, ValuesNoCalendarHoldsReadBackFromEveryFormat) {
+    struct TSpecials {
+        std::vector<std::wstring> setup;
+        std::wstring table;
+        TRows rows; // as the server holds them, id first
+    };
+    TSpecials sp;
+    switch (GetParam().db) {
+        case dbPostgre:
+            sp.table = L"ex_rt.specials";
+            sp.setup = {
+                L"CREATE TABLE ex_rt.specials (id int PRIMARY KEY, d date, ts timestamp, t time, b bit "
+                L"varying(80))",
+                L"INSERT INTO ex_rt.specials VALUES (1, 'infinity', 'infinity', '24:00:00', B'0011'), (2, "
+                L"'-infinity', '-infinity', '23:59:59', B'11'), (3, '0044-03-15 BC', '0044-03-15 10:00:00 "
+                L"BC', '00:00:00', B'1' || repeat('0', 69)::varbit), (4, '10000-01-01', '12345-06-07 "
+                L"08:09:10', NULL, NULL), (5, '2020-02-29', '2020-01-02 03:04:05', '12:00:00', B'')"};
+            sp.rows = {{L"1", L"infinity", L"infinity", L"24:00:00", L"0011"},
+                       {L"2", L"-infinity", L"-infinity", L"23:59:59", L"11"},
+                       {L"3", L"0044-03-15 BC", L"0044-03-15 10:00:00 BC", L"00:00:00", L"1" + std::wstring(69, L'0')},
+                       {L"4", L"10000-01-01", L"12345-06-07 08:09:10", kNull, kNull},
+                       {L"5", L"2020-02-29", L"2020-01-02 03:04:05", L"12:00:00", L""}};
+            break;
+        case dbMySql:
+            sp.table = L"ex_sp";
+            sp.setup = {L"DROP TABLE IF EXISTS ex_sp", L"CREATE TABLE ex_sp (id int PRIMARY KEY, t time)",
+                        L"INSERT INTO ex_sp VALUES (1, timediff('2020-01-01 00:00:00', '2020-01-01 01:02:03')), (2, "
+                        L"'100:00:00'), (3, '838:59:59'), (4, '-838:59:59'), (5, '24:30:00'), (6, NULL), (7, "
+                        L"'12:00:00')"};
+            sp.rows = {{L"1", L"-01:02:03"}, {L"2", L"100:00:00"}, {L"3", L"838:59:59"}, {L"4", L"-838:59:59"},
+                       {L"5", L"24:30:00"},  {L"6", kNull},        {L"7", L"12:00:00"}};
+            break;
+        default: // SQLite keeps what it is given: texts no date holds in a DATE column
+            sp.table = L"ex_sp";
+            sp.setup = {L"DROP TABLE IF EXISTS ex_sp", L"CREATE TABLE ex_sp (id integer PRIMARY KEY, d DATE)",
+                        L"INSERT INTO ex_sp VALUES (1, 'infinity'), (2, '0044-03-15 BC'), (3, '24:00:00'), (4, "
+                        L"NULL), (5, '2020-02-29')"};
+            sp.rows = {{L"1", L"infinity"},
+                       {L"2", L"0044-03-15 BC"},
+                       {L"3", L"24:00:00"},
+                       {L"4", kNull},
+                       {L"5", L"2020-02-29"}};
+    }
+    ASSERT_TRUE(Executed(*am, sp.setup));
+    auto t = ExecQueryTable(*am->dbm, L"SELECT * FROM " + sp.table + L" ORDER BY 1", 0);
+    ASSERT_TRUE(t) << EncodeUtf8(am->dbm->lastError);
+    TRows src(1);
+    for (int c = 0; c < t->ColsCnt(); ++c) src[0].push_back(t->cols[size_t(c)].colName);
+    for (int r = 0; r < t->RowsCnt(); ++r) {
+        src.emplace_back();
+        for (int c = 0; c < t->ColsCnt(); ++c) src.back().push_back(t->CellIsNull(c, r) ? kNull : t->GetCell(c, r));
+    }
+    ASSERT_EQ(TRows(src.begin() + 1, src.end()), sp.rows) << "the store reads what the server holds";
+    const std::wstring name = GetParam().db == dbPostgre ? sp.table : L"ex_sp";
+    {
+        SCOPED_TRACE("CSV and tab-separated text");
+        Export(cmdExportTo, {name}, dir_ / "s.csv", Fmt(efCSV));
+        EXPECT_EQ(ReadCsv(Text(dir_ / "s.csv"), L',', L'"'), WithNullText(src, L"<NULL>"));
+        Export(cmdExportTo, {name}, dir_ / "s.txt", Fmt(efTXT));
+        EXPECT_EQ(ReadCsv(Text(dir_ / "s.txt"), L'\t', L'"'), WithNullText(src, L"<NULL>"));
+    }
+    {
+        SCOPED_TRACE("JSON");
+        Export(cmdExportTo, {name}, dir_ / "s.json", Fmt(efJSON));
+        const std::wstring text = Text(dir_ / "s.json");
+        TRows back;
+        std::vector<std::wstring> names;
+        ASSERT_TRUE(TJsonReader(text).Read(back, names)) << EncodeUtf8(text);
+        EXPECT_EQ(names, src[0]);
+        EXPECT_EQ(back, TRows(src.begin() + 1, src.end())) << EncodeUtf8(text);
+    }
+    {
+        SCOPED_TRACE("XML");
+        Export(cmdExportTo, {name}, dir_ / "s.xml", Fmt(efXML));
+        pugi::xml_document doc;
+        const pugi::xml_parse_result res =
+            doc.load_file((dir_ / "s.xml").c_str(), pugi::parse_default, pugi::encoding_auto);
+        ASSERT_TRUE(res) << res.description();
+        TRows back;
+        for (pugi::xml_node row : doc.child("data").children("row")) {
+            back.emplace_back();
+            for (pugi::xml_node cell : row.children()) back.back().push_back(DecodeUtf8(cell.child_value()));
+        }
+        EXPECT_EQ(back, WithNullText(TRows(src.begin() + 1, src.end()), L"")) << EncodeUtf8(Text(dir_ / "s.xml"));
+    }
+}
+
 TEST_P(ExportServer, CodePagesGiveTheirMarksAndTheSameText) {
     struct Case {
         std::uint32_t cp;

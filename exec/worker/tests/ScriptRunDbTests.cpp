@@ -581,6 +581,37 @@ TEST(ScriptRunDbClients, MariaDbRestoresADumpsExecutableCommentsAsItsClientDoes)
     EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_dump_ai"));
 }
 
+// Over ODBC too the run knows the server's version: an executable comment newer than the
+// server stays a comment in the editor's run and the quiet one, an older one runs.
+TEST(ScriptRunDbClients, MariaDbOverOdbcWeighsExecutableCommentsByTheServersVersion) {
+    TMySqlNative native(dbMySql);
+    ASSERT_TRUE(native.Connect(MyConnInfo())) << EncodeUtf8(native.lastError);
+    TOdbcDBM m{dbMySql};
+    TDbConnInfo c = MyConnInfo();
+    c.dcType = dcOdbc;
+    c.driver = L"MariaDB Unicode";
+    ASSERT_TRUE(m.Connect(c)) << EncodeUtf8(m.lastError);
+    EXPECT_EQ(ScriptServerVersion(m), native.ServerVersionNumber());
+    const std::wstring script =
+        L"/*!40101 insert into qv_ver values ('old') */;\n"
+        L"/*M!999999 insert into qv_ver values ('future') */;\n"
+        L"/*!99999 insert into qv_ver values ('future 2') */;\n";
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "the quiet run" : "the editor's run");
+        ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_ver"));
+        ASSERT_TRUE(m.ExecNonQuery(L"create table qv_ver(v varchar(20))"));
+        if (quiet) {
+            TExecMsgArr errs;
+            EXPECT_TRUE(ExecuteScript(script, m, L";", errs)) << EncodeUtf8(errs.empty() ? L"" : errs[0].errMsg);
+        } else {
+            RunShown(m, script, L";");
+        }
+        bool ok = false;
+        EXPECT_EQ(ExecQueryText(m, L"select group_concat(v) from qv_ver", &ok), L"old");
+    }
+    EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_ver"));
+}
+
 // The quiet run (bulk templates, statistics) sends a statement's leading comment with it, where
 // planner hints are read, and runs a MariaDB piece of several statements as the client does.
 TEST(ScriptRunDb, QuietRunSendsLeadingCommentsAndPiecesWhole) {
