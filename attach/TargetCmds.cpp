@@ -17,46 +17,15 @@ intptr_t RunNothing(const TCmdCall&) { return 0; }
 // --- states ---------------------------------------------------------------------------------
 
 int StateSuspend(const TCmdStateInput& in, uint32_t) { return in.suspended ? csAlternate : csEnabled; }
-int StateFormat(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.S || f.noRules || f.P);
-}
 int StateStatActive(const TCmdStateInput& in, uint32_t) {
     return in.pref && in.pref->statist.active ? csChecked : csEnabled;
 }
 int StateStatLines(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(!in.pref || !in.pref->statist.active); }
 int StateIndicatorBar(const TCmdStateInput& in, uint32_t) { return in.pref && in.pref->synBar ? csChecked : csEnabled; }
-int StateAddSnippet(const TCmdStateInput& in, uint32_t) {
-    return TCmdFacts::Dis(!in.pref || !in.pref->snips || in.pref->snips->Count() == 0);
-}
-// Spelling: not in the line-mode editor; Activate shows Deactivate while the spelling object
-// is active; the typed-word check needs real-time mode; Real-time Mode is checked by its
-// option; the language submenu head needs an active spelling object.
-int StateSpelling(const TCmdStateInput& in, uint32_t cmd) {
-    const TCmdFacts f(in);
-    const unsigned id = cmd & 0xFFFF;
-    if (f.S || f.P) return csDisabled;
-    if (id == cmdSpellingActivate) return in.spell.exists && in.spell.active ? csAlternate : csEnabled;
-    if (id == cmdSpellTypedWord) return TCmdFacts::Dis(!(in.spell.exists && in.spell.active && in.spell.realTime));
-    if (id == cmdSpellRealTime) return f.tp && f.tp->spell_real ? csChecked : csEnabled;
-    if (id == cmdSpellLanguageMenu && (cmd >> 16) == 0) return TCmdFacts::Dis(!in.spell.exists || !in.spell.active);
-    return csEnabled;
-}
-
 int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
     const bool none = (cmd & 0xFFFF) == cmdClearBookmarks && in.bookmarkCount == 0;
     return TCmdFacts::Dis(in.suspended || TCmdFacts(in).P || none);
 }
-int StateCodeStructure(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.S || f.P || !f.SqlRef());
-}
-
-int StateSqlRef(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.S || !f.SqlRef());
-}
-
 // Auto Check: the submenu head is always enabled; choices 1-5 (Off, 3, 5, 7, 9 s) are checked
 // by the idle seconds, choice 1 also while the target's own switch is off; choice 6 (query
 // performance analysis) follows bit 0 of the options' flags.
@@ -75,24 +44,10 @@ int StateAutoCheck(const TCmdStateInput& in, uint32_t cmd) {
 
 // --- handlers -------------------------------------------------------------------------------
 
-intptr_t RunSqlReference(const TCmdCall& c) {
-    if (c.lPar >= 1 && TargetOf(c).SelectSqlRef(int(c.lPar))) {
-        TargetOf(c).SavePrefs();
-        return 0;
-    }
-    TargetOf(c).HideList();
-    if (!TargetOf(c).HasSqlReference()) return 0;
-    if (const auto shown = TargetOf(c).ShowSqlReference(c.lPar)) return *shown;
-    return c.NotAvailable(c.lPar == -1 ? L"SQL reference contents" : L"SQL reference context pane");
-}
-
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTargetOptions()); }
 intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTaskManager()); }
 intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowDBExplorer()); }
-intptr_t RunMultiServerSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).MultiServerSearch(c.Id())); }
-intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowCodeStructure()); }
 intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowExecHistory()); }
-intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, TargetOf(c).ContextSearch(c.Id())); }
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
@@ -108,18 +63,6 @@ intptr_t RunSuspend(const TCmdCall& c) {
 
 intptr_t RunFillTargetMenu(const TCmdCall& c) {
     TargetOf(c).InsertProductMenu(c.lPar);
-    return 0;
-}
-
-intptr_t RunFormat(const TCmdCall& c) { return Answer(c, TargetOf(c).Format(c.cmd, c.lPar)); }
-
-// The style of the high word (index + 1) becomes the target's; a selection is formatted with it.
-intptr_t RunFormatStyle(const TCmdCall& c) {
-    TTargetPref* tp = c.host.Pref();
-    if (c.Par() > 0 && tp && tp->rules && TargetOf(c).SelectFormatStyle(int(c.Par()) - 1)) {
-        TargetOf(c).SavePrefs();
-        if (TargetOf(c).HasSelection()) TargetOf(c).PostCmd(cmdFormat, 0);
-    }
     return 0;
 }
 
@@ -204,9 +147,7 @@ intptr_t RunIndicatorBar(const TCmdCall& c) {
     return 0;
 }
 
-intptr_t RunSnippets(const TCmdCall& c) { return Answer(c, TargetOf(c).Snippets(c.cmd, c.lPar)); }
 intptr_t RunBookmarks(const TCmdCall& c) { return Answer(c, TargetOf(c).Bookmarks(c.cmd, c.lPar)); }
-intptr_t RunSpelling(const TCmdCall& c) { return Answer(c, TargetOf(c).Spelling(c.cmd, c.lPar)); }
 intptr_t RunComment(const TCmdCall& c) { return Answer(c, TargetOf(c).Comment(c.Id())); }
 
 intptr_t RunCustomCommand(const TCmdCall& c) {
@@ -217,16 +158,10 @@ intptr_t RunCustomCommand(const TCmdCall& c) {
 // Rows: ids, owner, preparations, state, context, handler.
 constexpr const wchar_t* kTarget = L"the target";
 const TCmdRow kRows[] = {
-    {cmdShowSqlReference, cmdShowSqlReference, L"SQL reference", 0, StateSqlRef, nullptr, RunSqlReference},
-    {cmdShowCodeStructure, cmdShowCodeStructure, L"code structure pane", prHideList, StateCodeStructure, nullptr,
-     RunCodeStructure},
     {cmdTargetOptions, cmdTargetOptions, L"target options dialog", 0, StateActive, nullptr, RunTargetOptions},
     {cmdSuspend, cmdSuspend, kTarget, prMenuAfter, StateSuspend, nullptr, RunSuspend},
     {cmdOptionsClosed, cmdOptionsClosed, kTarget, prMenuAfter, nullptr, nullptr, RunNothing},
     {cmdFillTargetMenu, cmdFillTargetMenu, kTarget, 0, nullptr, nullptr, RunFillTargetMenu},
-    {cmdFormatMenu, cmdFormatMenu, kTarget, 0, StateFormat, nullptr, RunNothing},
-    {cmdFormat, cmdFormat, L"formatting", prNeedsText | prEditText, StateFormat, nullptr, RunFormat},
-    {cmdFormatStyle, cmdFormatStyle, kTarget, prMenuAfter, StateFormat, nullptr, RunFormatStyle},
     {cmdClosePanes, cmdClosePanes, L"editor panes", 0, nullptr, nullptr, RunClosePanes},
     {cmdStatisticsMenu, cmdStatisticsMenu, kTarget, 0, nullptr, nullptr, RunNothing},
     {cmdStatisticsActive, cmdStatisticsActive, kTarget, prMenuAfter, StateStatActive, nullptr, RunStatActive},
@@ -238,33 +173,13 @@ const TCmdRow kRows[] = {
     {cmdSyntaxMenu, cmdSyntaxMenu, kTarget, 0, StateAssistEditor, nullptr, RunNothing},
     {cmdAutoCheck, cmdAutoCheck, kTarget, prMenuAfter, StateAutoCheck, nullptr, RunAutoCheck},
     {cmdIndicatorBar, cmdIndicatorBar, kTarget, prMenuAfter, StateIndicatorBar, nullptr, RunIndicatorBar},
-    {cmdSnippetsMenu, cmdSnippetsMenu, L"snippets", 0, StateActive, nullptr, RunSnippets},
-    {cmdModifySnippets, cmdModifySnippets, L"snippets", 0, nullptr, nullptr, RunSnippets},
-    {cmdAddSnippet, cmdAddSnippet, L"snippets", 0, StateAddSnippet, nullptr, RunSnippets},
-    {cmdRunSnippet, cmdRunSnippet, L"snippets", prEditText, nullptr, nullptr, RunSnippets},
     {cmdBookmarksMenu, cmdFreeBookmarkId, L"bookmarks", 0, StateBookmarks, nullptr, RunBookmarks},
-    {cmdSpellingMenu, cmdSpellingMenu, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
-    {cmdSpellingActivate, cmdCheckSpelling, L"spelling", prMenuAfter, StateSpelling, nullptr, RunSpelling},
-    {cmdSpellTypedWord, cmdSpellTypedWord, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
-    {cmdSpellSuggestions, cmdSpellLanguageMenu, L"spelling", prMenuAfter, StateSpelling, nullptr, RunSpelling},
-    {cmdSpellSuggestion, cmdSpellSuggestion, L"spelling", 0, StateSpelling, nullptr, RunSpelling},
     {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
-    {cmdRefactoringMenu, cmdRefactoringMenu, kTarget, 0, StateRefactor, nullptr, RunNothing},
-    {cmdSearchMenu, cmdSearchMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},
     {cmdSourceControlMenu, cmdSourceControlMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdExecuteMenu, cmdExecuteMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdImportExportMenu, cmdImportExportMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdGeneratorsMenu, cmdGeneratorsMenu, kTarget, 0, StateCatalogue, nullptr, RunNothing},
-    {cmdCompareMenu, cmdCompareMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
-    {cmdCodeSearch, cmdDataSearch, L"multi-server search", 0, StateActive, nullptr, RunMultiServerSearch},
-    {cmdContextSearch, cmdContextSearch, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
-    {cmdContextSearchPane, cmdContextSearchPane, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
-    {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr,
-     RunContextSearch},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
 };
 

@@ -54,11 +54,7 @@ public:
     virtual void MarkersClear() {}
     virtual void SetSynOff(bool) {}
     virtual void SyntaxTimer(bool start) {} // start: moved to this window, idle seconds from 0
-    virtual std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
-    virtual bool SelectFormatStyle(int index) { return false; } // false: no such style
-    virtual std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     virtual std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
-    virtual std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     // The selection (or the caret's line) commented with "-- " or "/* */", or uncommented, by
     // the comment command cmd and the target's comment method.
     virtual std::optional<intptr_t> Comment(uint32_t cmd) { return std::nullopt; }
@@ -66,13 +62,6 @@ public:
     virtual std::optional<intptr_t> ShowTaskManager() { return std::nullopt; }
     // The target's database explorer pane shown (made when missing).
     virtual std::optional<intptr_t> ShowDBExplorer() { return std::nullopt; }
-    // The multi-server code search (cmdCodeSearch) or data search window over the connections.
-    virtual std::optional<intptr_t> MultiServerSearch(uint32_t cmd) { return std::nullopt; }
-    // The context search pane shown (made when missing): cmd 61064 searches the word at the
-    // caret, 61067 the words around it, 61068 refreshes the code repository.
-    virtual std::optional<intptr_t> ContextSearch(uint32_t cmd) { return std::nullopt; }
-    // The target's code structure pane shown (made when missing) over its editor's text.
-    virtual std::optional<intptr_t> ShowCodeStructure() { return std::nullopt; }
     // The target's execution history pane shown (made when missing).
     virtual std::optional<intptr_t> ShowExecHistory() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes
@@ -82,11 +71,6 @@ public:
     virtual void ToggleAllSuspended() {}
     virtual void InsertProductMenu(intptr_t menu) {}
     virtual bool SelectStmt() { return false; }
-    virtual bool SelectSqlRef(int n) { return false; } // false: outside the references
-    virtual bool HasSqlReference() { return false; }
-    // "Show SQL Reference": lPar -1 the contents, else the syntax of the statement at the caret;
-    // nullopt: that pane is not in this build.
-    virtual std::optional<intptr_t> ShowSqlReference(intptr_t lPar) { return std::nullopt; }
     // The bits of the panes the target layer itself answers (the modules add theirs); false: the
     // pane layer is not there.
     virtual bool PanesState(int& bits) { return false; }

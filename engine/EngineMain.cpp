@@ -247,7 +247,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
             UseProductPrefsMessages();
             LogInit();
             SetMenuIconLookup(&CommandIconStem);
-            GuardBoundary([] { return std::wstring(L"StartModules"); }, [] { StartModules(EngineModules()); });
+            GuardBoundary([] { return std::wstring(L"StartModules"); },
+                          [] { StartModules(EngineModules(), EngineModuleEnv()); });
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
             break;

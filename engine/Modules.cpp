@@ -1,5 +1,7 @@
 #include "engine/Modules.h"
 
+#include "attach/win/SavedConnsOffer.h"
+
 namespace qv {
 
 // Each module is declared in its own folder's win/<Feature>Module.cpp (the target layer's in
@@ -16,6 +18,12 @@ extern const TModule CatalogueCmdsModule;
 extern const TModule ExecModule;
 extern const TModule TaskListModule;
 extern const TModule BirdViewModule;
+extern const TModule SpellingModule;
+extern const TModule SqlRefModule;
+extern const TModule SnipsModule;
+extern const TModule RefactorModule;
+extern const TModule SearchModule;
+extern const TModule ContextSearchModule;
 extern const TModule CompareModule;
 extern const TModule ModelerModule;
 extern const TModule ScsModule;
@@ -36,8 +44,14 @@ const TModule* const kModules[] = {
     &PlanModule,            // exec/plan
     &ExportModule,          // exec/export
     &ExplorerModule,        // explorer
+    &RefactorModule,        // refactor
     &TaskListModule,        // aids/tasklist
     &BirdViewModule,        // aids
+    &SqlRefModule,          // aids
+    &SnipsModule,           // aids
+    &SpellingModule,        // aids/spelling
+    &SearchModule,          // aids/search
+    &ContextSearchModule,   // aids/coderepo
     &CompareModule,         // compare
     &ModelerModule,         // modeler
     &ScsModule,             // scs
@@ -50,5 +64,7 @@ const TModule* const kModules[] = {
 } // namespace
 
 TModuleTable EngineModules() { return kModules; }
+
+TModuleEnv EngineModuleEnv() { return {.savedConns = &ProcessSavedConns()}; }
 
 } // namespace qv

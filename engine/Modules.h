@@ -6,5 +6,8 @@
 namespace qv {
 
 TModuleTable EngineModules();
+// What the engine hands every module at its start: the process's saved connections (those of the
+// multi-connection manager, which is made on first use).
+TModuleEnv EngineModuleEnv();
 
 } // namespace qv

@@ -1,6 +1,8 @@
 #include "aids/spelling/SpellCmds.h"
 
 #include "foundation/CommandTable.h"
+#include "foundation/prefs/CmdFacts.h"
+#include "foundation/prefs/TargetPref.h"
 
 namespace qv {
 
@@ -228,6 +230,48 @@ bool SpellTruncAtCaret(ISpellSite& site) {
         }
     if (cut) site.Invalidate();
     return cut;
+}
+
+namespace {
+
+// Not in the line-mode editor; Activate shows Deactivate while the spelling object is active; the
+// typed-word check needs real-time mode; Real-time Mode is checked by its option; the language
+// submenu head needs an active spelling object.
+int StateSpelling(const TCmdStateInput& in, uint32_t cmd) {
+    const TCmdFacts f(in);
+    const unsigned id = cmd & 0xFFFF;
+    if (f.S || f.P) return csDisabled;
+    if (id == cmdSpellingActivate) return in.spell.exists && in.spell.active ? csAlternate : csEnabled;
+    if (id == cmdSpellTypedWord) return TCmdFacts::Dis(!(in.spell.exists && in.spell.active && in.spell.realTime));
+    if (id == cmdSpellRealTime) return f.tp && f.tp->spell_real ? csChecked : csEnabled;
+    if (id == cmdSpellLanguageMenu && (cmd >> 16) == 0) return TCmdFacts::Dis(!in.spell.exists || !in.spell.active);
+    return csEnabled;
+}
+
+intptr_t RunSpelling(const TCmdCall& c) {
+    ISpellTarget* t = SpellTargetOf(c.host);
+    return t ? SpellDoCmd(t->SpellSite(), c.cmd) : c.NotAvailable(c.row.owner);
+}
+
+constexpr const wchar_t* kOwner = L"spelling";
+
+// Rows: ids, owner, preparations, state, context, handler.
+const TCmdRow kRows[] = {
+    {cmdSpellingMenu, cmdSpellingMenu, kOwner, 0, StateSpelling, nullptr, RunSpelling},
+    {cmdSpellingActivate, cmdCheckSpelling, kOwner, prMenuAfter, StateSpelling, nullptr, RunSpelling},
+    {cmdSpellTypedWord, cmdSpellTypedWord, kOwner, 0, StateSpelling, nullptr, RunSpelling},
+    {cmdSpellSuggestions, cmdSpellLanguageMenu, kOwner, prMenuAfter, StateSpelling, nullptr, RunSpelling},
+    {cmdSpellSuggestion, cmdSpellSuggestion, kOwner, 0, StateSpelling, nullptr, RunSpelling},
+};
+
+} // namespace
+
+std::span<const TCmdRow> SpellRows() { return kRows; }
+
+int SpellPaneStates(TCmdHost& host) {
+    const TSpellState s = SpellStateNow();
+    const TTargetPref* tp = host.Pref();
+    return tp && tp->spell_real && s.active && s.realTime ? psRealTimeSpelling : 0;
 }
 
 } // namespace qv

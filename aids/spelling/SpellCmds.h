@@ -5,7 +5,8 @@
 // the suggestions and synonyms popup of the word at the caret and the replacement by a chosen
 // item, real-time mode and the check of the line being typed, and the choice of languages.
 // Portable over ISpellSite, which the target layer implements; positions are in the editor
-// adapter's scale (line start + column).
+// adapter's scale (line start + column). The commands' rows are spelling's own module
+// (aids/spelling/win/SpellingModule): each finds the site on the command host it runs for.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "aids/spelling/SpellUnit.h"
 #include "edit/EditCtrl.h"
 #include "foundation/CmdTarget.h"
+#include "module/Module.h"
 
 namespace qv {
 
@@ -40,6 +42,25 @@ public:
     // editor (not modal); else the information "The spelling check is complete.".
     virtual void ShowSpellDialog(bool words) = 0;
 };
+
+// What an attached editor's target offers spelling: its site, made once a target. The target
+// layer implements it on each target's command host, so the rows find it there (SpellTargetOf).
+class ISpellTarget {
+public:
+    virtual ISpellSite& SpellSite() = 0;
+
+protected:
+    ~ISpellTarget() = default;
+};
+inline ISpellTarget* SpellTargetOf(TCmdHost& host) { return dynamic_cast<ISpellTarget*>(&host); }
+
+// The module's rows: the Spelling submenu's head, Activate, Check, the typed-word check, Real-time
+// Mode, Suggestions, Synonyms, the language choices and a chosen suggestion. A host without a
+// spelling site logs the one "not available" line.
+std::span<const TCmdRow> SpellRows();
+// The pane-state bit of real-time spelling checking host's editor (its option on, the engine active
+// in real-time mode).
+int SpellPaneStates(TCmdHost& host);
 
 // The process's spelling dialog (one model; its window shows it).
 TSpellDialog& SpellDialog();

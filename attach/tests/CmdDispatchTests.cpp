@@ -11,6 +11,8 @@
 #include "exec/worker/TableShow.h"
 #include "foundation/CommandTable.h"
 #include "foundation/PtrRegistry.h"
+#include "refactor/FormatCmds.h"
+#include "aids/SnipCmds.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 // A target manager that records what the dispatcher asked of it. Its running side records a run
 // as the connection it asks for (cpSynCheck), which it never gets: the run ends there.
-struct Host : TTargetHost, IExecTarget {
+struct Host : TTargetHost, IExecTarget, IFormatTarget, ISnipsTarget {
     TTargetPref pref{nullptr};
     TAssistPref assist{nullptr};
     bool manager = true, emptyText = false, stmt = true;
@@ -103,8 +105,9 @@ struct Host : TTargetHost, IExecTarget {
         Note(std::wstring(L"feature:") + name + L":" + std::to_wstring(cmd));
         return 7;
     }
-    std::optional<intptr_t> Format(uint32_t cmd, intptr_t) override { return Feature(L"formatting", cmd); }
-    std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t) override { return Feature(L"snippets", cmd); }
+    intptr_t Format(uint32_t cmd, intptr_t) override { return *Feature(L"formatting", cmd); }
+    bool SelectFormatStyle(int) override { return false; }
+    intptr_t Snippets(uint32_t cmd, intptr_t) override { return *Feature(L"snippets", cmd); }
     void Missing(uint32_t cmd, const std::wstring& what) override {
         Note(L"missing:" + std::to_wstring(cmd & 0xFFFF) + L":" + what);
     }

@@ -346,39 +346,4 @@ TUpdateCodeRepoIcon* TUpdateCodeRepoIcon::CheckCodeRepo(TTargetManager& trm) {
 
 void TUpdateCodeRepoIcon::ResetProcessCheck() { ReminderChecked = false; }
 
-void TargetContextSearchAtCaret(TTargetManager& t, TfrmContextSearch& form, bool explicitMode) {
-    if (!CodeRepository() || !t.edit || !t.edit->ec) return;
-    if (!explicitMode && !form.AutoMode()) return;
-    TEditCtrl& ec = *t.edit->ec;
-    TEditPos sel{};
-    if (ec.GetCurSel(&sel) < 0) return;
-    const TOptionsPref* o = OptionsOf(t);
-    const TKeyCheckHelper filter =
-        TKeyCheckHelper::ForDbType(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring(), t.GetdbType());
-    // Explicit mode walks the whole text; Auto mode needs the selected lines only.
-    const int from = explicitMode ? 0 : sel.sLine;
-    const int to = explicitMode ? ec.GetLineCount() - 1 : sel.eLine;
-    std::vector<std::wstring> lines;
-    const bool was = ec.hideCommOff;
-    ec.hideCommOff = true;
-    for (int i = from; i <= to; ++i) {
-        const int start = ec.GetLinePos(i);
-        TEditPos p{start, i, start, i};
-        ec.GetLine(&p);
-        lines.emplace_back(ec.line.txt.data() + 2, size_t(std::max(0, ec.line.len)));
-    }
-    ec.hideCommOff = was;
-    std::wstring selected;
-    if (sel.IsRange()) {
-        for (int i = sel.sLine; i <= sel.eLine && size_t(i - from) < lines.size(); ++i) {
-            const std::wstring& l = lines[size_t(i - from)];
-            const size_t a = i == sel.sLine ? std::min(l.size(), size_t(sel.sPos)) : 0;
-            const size_t b = i == sel.eLine ? std::min(l.size(), size_t(sel.ePos)) : l.size();
-            selected += l.substr(a, b > a ? b - a : 0) + (i < sel.eLine ? L"\r\n" : L"");
-        }
-    }
-    ContextSearchAtCaret(form, lines, sel.sLine - from, sel.sPos, selected, explicitMode, filter,
-                         o && o->aiSmartMax > 0 ? o->aiSmartMax : 20);
-}
-
 } // namespace qv

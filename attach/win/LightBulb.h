@@ -22,10 +22,6 @@ class TRepoResultSink;
 class TfrmContextSearch;
 
 class TfrmContextSearch;
-// The pane's search of the words at the editor's caret: explicit (command 61067) collects the
-// words around it; Auto mode (command 61064, and after a click or a caret key while "Auto" is
-// checked) the selection or the word at the caret, reading only those lines.
-void TargetContextSearchAtCaret(TTargetManager& t, TfrmContextSearch& form, bool explicitMode);
 
 class TLightBulb final : public TNonRectControl {
 public:

@@ -36,9 +36,12 @@
 #include "attach/win/TargetSnips.h"
 #include "attach/win/TargetSqlRef.h"
 #include "attach/win/TargetSpelling.h"
-#include "aids/coderepo/win/ContextSearchForm.h"
+#include "aids/search/win/SearchModule.h"
+#include "refactor/FormatCmds.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSearch.h"
+#include "aids/SnipCmds.h"
+#include "aids/SqlRefCmds.h"
 #include "aids/spelling/SpellCmds.h"
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/CommandTable.h"
@@ -171,7 +174,14 @@ TAssistPref* AssistOptionsOf(const TTargetManager& t) {
 TKeyMods KeyMods() { return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0}; }
 
 // The dispatcher's view of a target manager, the target's running side and its completion side.
-class TTargetCmdHost : public TTargetHost, public TTargetExec, public IAssistHost {
+class TTargetCmdHost : public TTargetHost,
+                       public TTargetExec,
+                       public IAssistHost,
+                       public ISpellTarget,
+                       public ISqlRefTarget,
+                       public ISearchTarget,
+                       public IFormatTarget,
+                       public ISnipsTarget {
 public:
     explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
         InstallExecStatus();
@@ -308,8 +318,10 @@ public:
     }
     bool HasSqlReference() override { return TargetHasSqlReference(t); }
     bool SelectSqlRef(int n) override { return TargetSelectSqlRef(t, n); }
-    std::optional<intptr_t> ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(t, lPar); }
-    std::optional<intptr_t> ShowCodeStructure() override { return TargetShowCodeStructure(t); }
+    intptr_t ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(t, lPar); }
+    intptr_t ShowCodeStructure() override { return TargetShowCodeStructure(t); }
+    void HideCompletionList() override { HideList(); }
+    int SqlRefPaneBits() override { return TargetSqlRefPaneBits(t); }
     void HideSqlRefPanes() override { TargetHideSqlRefPanes(t); }
     bool SelectFormatStyle(int index) override {
         TPrefGroup* styles = StylesOf(t.pref);
@@ -332,10 +344,13 @@ public:
             if (t.pref->snips->Kid(i)->Caption() == caption) return i;
         return -1;
     }
-    std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) override { return TargetFormat(t, cmd, lPar) ? 1 : 0; }
-    std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
+    intptr_t Format(uint32_t cmd, intptr_t lPar) override { return TargetFormat(t, cmd, lPar) ? 1 : 0; }
+    intptr_t Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
-    std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t) override { return TargetSpellDoCmd(t, cmd); }
+    ISpellSite& SpellSite() override {
+        if (!spellSite) spellSite = MakeTargetSpellSite(t);
+        return *spellSite;
+    }
     std::optional<intptr_t> Comment(uint32_t cmd) override {
         if (!t.edit) return std::nullopt;
         TEditAids(*t.edit).Comment(int(cmd & 0xFFFF), t.pref && t.pref->commMeth != 0);
@@ -346,39 +361,13 @@ public:
         return 0;
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
-    std::optional<intptr_t> MultiServerSearch(uint32_t cmd) override {
-        return TargetOpenSearch(t.AssistMng(), t.wnd, cmd) ? 1 : 0;
-    }
+    bool OpenMultiServerSearch(uint32_t cmd) override { return TargetOpenSearch(t.AssistMng(), t.wnd, cmd); }
     std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
-    std::optional<intptr_t> ContextSearch(uint32_t cmd) override {
-        // The form may outlive a call; it reaches its target through the window.
-        HWND wnd = t.wnd;
-        TContextSearchSite site;
-        site.editor = wnd;
-        site.assist = [wnd]() -> TAssistManager* {
-            TTargetManager* tm = TTargetManager::Get(wnd);
-            return tm ? tm->AssistMng() : nullptr;
-        };
-        site.openCode = [wnd](const std::wstring& code, const std::wstring& file, const std::wstring& db) {
-            if (TTargetManager* tm = TTargetManager::Get(wnd)) tm->OpenNewFile(code, file, db, L"");
-        };
-        TContextHelpPan* pan = ShowContextSearchPan(site);
-        if (!pan || !pan->form) return 0;
-        if (cmd == cmdUpdateCodeRepository) {
-            pan->form->UpdateCodeRepository();
-            return 1;
-        }
-        if (cmd == cmdContextSearch) pan->form->SetAutoMode(true);
-        TargetContextSearchAtCaret(t, *pan->form, cmd == cmdContextSearchPane);
-        return 1;
-    }
-    // The code structure (1) and the reference contents (4) showing, real-time spelling checking
-    // this editor (8), the automatic syntax check running (16), and what the modules answer (the
-    // bird's view showing, 2; the task list, 32).
+    // The automatic syntax check running (16), and what the modules answer (the code structure, 1,
+    // and the reference contents, 4, showing; the bird's view, 2; real-time spelling checking this
+    // editor, 8; the task list, 32).
     bool PanesState(int& bits) override {
-        bits = TargetSqlRefPaneBits(t) | ModulePaneStates(*this);
-        const TSpellState spell = SpellStateNow();
-        if (t.pref && t.pref->spell_real && spell.active && spell.realTime) bits |= psRealTimeSpelling;
+        bits = ModulePaneStates(*this);
         if (!t.synOff && t.AssistMng() && t.GetSynCheck() > 0) bits |= psAutoSyntaxCheck;
         return true;
     }
@@ -401,6 +390,7 @@ public:
 private:
     bool HasManager() { return t.completion && t.AssistMng(); }
     TTargetManager& t;
+    std::unique_ptr<ISpellSite> spellSite; // made on the first spelling command
 };
 
 // A correction made is noticed by the resident server's tray balloon, else by a hint above the

@@ -3,6 +3,7 @@
 #include "explorer/win/ExecHistPan.h"
 #include "attach/TargetCompletion.h"
 #include "aids/coderepo/win/ContextSearchForm.h"
+#include "aids/coderepo/win/ContextSearchModule.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSnips.h"
 
@@ -592,7 +593,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 const bool selected = AutoDelCmt() == 1;
                 if (ITargetCompletion* c = Assist()) c->HiLiBrackets(*this, msg, wParam, selected ? 1 : 0);
                 // The context search pane follows the caret in its Auto mode.
-                if (TfrmContextSearch* f = FindContextSearchForm(wnd)) TargetContextSearchAtCaret(*this, *f, false);
+                if (TfrmContextSearch* f = FindContextSearchForm(wnd)) ContextSearchAtHostCaret(CmdHost(), *f, false);
             }
             CaretPoint = {-1, -1};
             ctxObjType = 0;

@@ -79,10 +79,7 @@ private:
 
 } // namespace
 
-intptr_t TargetSpellDoCmd(TTargetManager& t, uint32_t cmd) {
-    TTargetSpellSite site(t);
-    return SpellDoCmd(site, cmd);
-}
+std::unique_ptr<ISpellSite> MakeTargetSpellSite(TTargetManager& t) { return std::make_unique<TTargetSpellSite>(t); }
 
 bool DialogOnTarget(const TTargetManager& t) {
     const TSpellDialog& d = SpellDialog();

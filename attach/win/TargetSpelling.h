@@ -6,13 +6,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace qv {
 
+class ISpellSite;
 class TTargetManager;
 
-// The spelling commands cmdSpellingMenu..cmdSpellSuggestion for t.
-intptr_t TargetSpellDoCmd(TTargetManager& t, uint32_t cmd);
+// The site the spelling commands (aids/spelling/SpellCmds) work on for t, for t's life.
+std::unique_ptr<ISpellSite> MakeTargetSpellSite(TTargetManager& t);
 // Before the host: an edit drops the underlines from the caret on.
 void SpellPreWndProc(TTargetManager& t, UINT msg, WPARAM wParam);
 // After the host: after a typed character in real-time mode, the check of the line typed is posted.

@@ -58,7 +58,7 @@ TSqlRefManager* Manager(TTargetManager& trm) {
 }
 } // namespace
 
-std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPar) {
+intptr_t TargetShowSqlReference(TTargetManager& trm, intptr_t lPar) {
     TSqlRefManager* m = Manager(trm);
     if (!m) return 0;
     try {
@@ -70,7 +70,7 @@ std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPa
     }
 }
 
-std::optional<intptr_t> TargetShowCodeStructure(TTargetManager& trm) {
+intptr_t TargetShowCodeStructure(TTargetManager& trm) {
     TSqlRefManager* m = Manager(trm);
     if (!m) return 0;
     try {

@@ -24,9 +24,9 @@ bool TargetHasSqlReference(TTargetManager& trm);
 bool TargetSelectSqlRef(TTargetManager& trm, int n);
 // lPar -1: the table of contents; otherwise the syntax pane of the statement at the caret: 1
 // shown, 0 when no statement rule reaches the caret (or the pane could not be made, logged).
-std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPar);
+intptr_t TargetShowSqlReference(TTargetManager& trm, intptr_t lPar);
 // The code structure pane over the target's editor: 1 shown, 0 without an editor or reference.
-std::optional<intptr_t> TargetShowCodeStructure(TTargetManager& trm);
+intptr_t TargetShowCodeStructure(TTargetManager& trm);
 void TargetHideSqlRefPanes(TTargetManager& trm);
 // The pane-state bits of the reference's panes showing beside the target's editor: the code
 // structure (1) and the table of contents (4).

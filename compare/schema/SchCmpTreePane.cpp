@@ -1,6 +1,5 @@
 #include "compare/schema/SchCmpTreePane.h"
 
-#include "assist/cache/AssistUnit.h"
 #include "compare/schema/SchCmpWizard.h"
 #include "compare/schema/SchemaCompare.h"
 #include "db/DbHelpers.h"

@@ -1,7 +1,6 @@
 #include "compare/schema/SchCmpUnit.h"
 
 #include "assist/cache/CacheRows.h"
-#include "assist/cache/AssistUnit.h"
 #include "compare/schema/SchemaCompare.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"

@@ -98,8 +98,11 @@ intptr_t RunTreePane(const TCmdCall& c) {
     return ShowSchCmpTreePan(*am, HWND(c.host.Window()), nullptr) ? 1 : 0;
 }
 
+intptr_t RunNothing(const TCmdCall&) { return 0; }
+
 // Rows: ids, owner, preparations, state, context, handler.
 const TCmdRow kRows[] = {
+    {cmdCompareMenu, cmdCompareMenu, L"compare", 0, StateActive, nullptr, RunNothing}, // the submenu's head
     {cmdCompareData, cmdCompareData, L"data compare", 0, StateActive, nullptr, RunDataCompare},
     {cmdCompareSchema, cmdCompareJobs, L"schema compare", 0, StateActive, nullptr, RunCompare},
     {cmdSchemaCompareTree, cmdSchemaCompareTree, L"schema compare tree", 0, nullptr, nullptr, RunTreePane},

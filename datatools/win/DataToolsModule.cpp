@@ -10,6 +10,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "datatools/win/DataGenForm.h"
 #include "foundation/CommandTable.h"
+#include "foundation/prefs/CmdFacts.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "module/Module.h"
 
@@ -43,6 +44,12 @@ void CloseDataGenWindows() {
         }
 }
 
+// The Generators submenu's head: it runs nothing.
+intptr_t RunNothing(const TCmdCall&) { return 0; }
+const TCmdRow kRows[] = {
+    {cmdGeneratorsMenu, cmdGeneratorsMenu, L"data tools", 0, StateCatalogue, nullptr, RunNothing},
+};
+
 void StartDataTools(const TModuleEnv&) { SetObjectToolOpener(cmdTestDataGenerator, OpenDataGen); }
 
 void StopDataTools() {
@@ -52,6 +59,6 @@ void StopDataTools() {
 
 } // namespace
 
-const TModule DataToolsModule{.name = L"data tools", .rows = {}, .start = StartDataTools, .stop = StopDataTools};
+const TModule DataToolsModule{.name = L"data tools", .rows = kRows, .start = StartDataTools, .stop = StopDataTools};
 
 } // namespace qv

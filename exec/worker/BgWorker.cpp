@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "assist/EditUnit.h"
-#include "assist/cache/AssistUnit.h"
 #include "db/DbSession.h"
 #include "db/DbUnit.h"
 #include "db/MySqlNative.h"

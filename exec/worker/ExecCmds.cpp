@@ -62,6 +62,9 @@ intptr_t RunJob(const TCmdCall& c) {
     return r;
 }
 
+// The Execute submenu's head: it runs nothing.
+intptr_t RunNothing(const TCmdCall&) { return 0; }
+
 // Cancel Code Execution: its preparation stops the worker's job (forced, also one with a display).
 intptr_t RunCancelExecution(const TCmdCall&) { return 0; }
 
@@ -73,6 +76,7 @@ intptr_t RunExecuteStatement(const TCmdCall& c) {
 
 // Rows: ids, owner, preparations, state, context, handler.
 const TCmdRow kRows[] = {
+    {cmdExecuteMenu, cmdExecuteMenu, kOwner, 0, StateActive, nullptr, RunNothing},
     {cmdCheckSyntax, cmdCheckSyntax, kOwner, kCheckPreps, StateAssistEditor, nullptr, RunJob},
     {cmdExecute, cmdExecute, kOwner, kCheckPreps | prCloseResults, StateAssistEditor, nullptr, RunJob},
     {cmdBackgroundCheck, cmdBackgroundCheck, kOwner, prPointerArg, nullptr, nullptr, RunJob},

@@ -15,6 +15,7 @@
 #include "db/sql/SqlScan.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/OptionsPref.h"
+#include "foundation/prefs/TargetPref.h"
 
 namespace qv {
 
@@ -304,6 +305,54 @@ TEST_F(SpellEngine, RealTimeChecksTheLineTypedExceptTheWordAtTheCaret) {
     EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 3);
     SpellDoCmd(site, cmdSpellRealTime);
     EXPECT_TRUE(site.arr.empty()); // real-time off takes its underlines away
+}
+
+// The module's rows run on the site of the host they are called for; a host without one logs
+// "spelling" once and makes no engine. The pane bit needs the target's option and the engine in
+// real-time mode.
+TEST_F(SpellEngine, RowsRunOnTheHostsSiteAndThePaneBitFollowsRealTime) {
+    TEngineGone gone;
+    struct THost : TCmdHost, ISpellTarget {
+        TSite site{L"-- wrod tpying"};
+        TTargetPref pref{nullptr};
+        std::vector<std::wstring> missing;
+        ISpellSite& SpellSite() override { return site; }
+        TTargetPref* Pref() override { return &pref; }
+        void Missing(uint32_t, const std::wstring& what) override { missing.push_back(what); }
+    };
+    struct TBare : TCmdHost {
+        std::vector<std::wstring> missing;
+        void Missing(uint32_t, const std::wstring& what) override { missing.push_back(what); }
+    };
+    struct TRunner : ICmdRunner {
+        intptr_t DoCmd(uint32_t, intptr_t) override { return 0; }
+        void DoCustomCommand(int) override {}
+    } runner;
+    TCmdRegistry reg;
+    reg.Register(SpellRows().data(), SpellRows().size());
+    auto run = [&](TCmdHost& h, uint32_t cmd) {
+        const TCmdRow* row = reg.Find(cmd & 0xFFFF);
+        EXPECT_NE(row, nullptr) << cmd;
+        return row ? row->run(TCmdCall{h, runner, *row, cmd, 0}) : -1;
+    };
+    TBare bare;
+    EXPECT_EQ(run(bare, cmdSpellingActivate), 0);
+    EXPECT_EQ(bare.missing, (std::vector<std::wstring>{L"spelling"}));
+    EXPECT_FALSE(SpellStateNow().exists);
+
+    THost host;
+    run(host, cmdSpellingActivate);
+    EXPECT_TRUE(SpellStateNow().active);
+    EXPECT_EQ(SpellPaneStates(host), 0) << "not in real-time mode";
+    run(host, cmdSpellRealTime);
+    EXPECT_TRUE(host.site.realOpt);
+    host.pref.spell_real = true;
+    EXPECT_EQ(SpellPaneStates(host), psRealTimeSpelling);
+    host.site.Caret(int(host.site.ec.GetText().size()));
+    EXPECT_EQ(run(host, cmdSpellTypedWord), 1);
+    EXPECT_TRUE(host.missing.empty());
+    host.pref.spell_real = false;
+    EXPECT_EQ(SpellPaneStates(host), 0) << "the target's option is off";
 }
 
 TEST_F(SpellEngine, PopupReplacesTheWordAtTheCaretWithTheChosenItem) {

@@ -103,6 +103,9 @@ protected:
         SetLogFileName((dir / "log.txt").wstring());
         delete TargetList;
         TargetList = nullptr;
+        // A manager an earlier test made (a module asking for the saved connections) holds the
+        // connections of that test's options file.
+        FreeMultiConnManager();
         InstallTargetAssist();
         TMultiConnManager* mc = MultiConnManager();
         TAssistManager* am = mc->GetConn(mc->FindConnection(L"Pg scs"));
