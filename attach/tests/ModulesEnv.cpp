@@ -32,10 +32,9 @@ struct TModulesStarted : ::testing::Environment {
         static const TModule sqlRefRows{.name = L"SQL reference", .rows = SqlRefRows()};
         static const TModule formatRows{.name = L"refactoring", .rows = FormatRows()};
         static const TModule snipRows{.name = L"snippets", .rows = SnipRows()};
-        static const TModule* const attachModules[] = {&TargetLayerModule, &CompletionModule, &CatalogueCmdsModule,
-                                                       &execRows,          &scsRows,          &spellRows,
-                                                       &sqlRefRows,        &formatRows,       &snipRows,
-                                                       &PendingCommandsModule};
+        static const TModule* const attachModules[] = {
+            &TargetLayerModule, &CompletionModule, &CatalogueCmdsModule, &execRows, &scsRows,
+            &spellRows,         &sqlRefRows,       &formatRows,          &snipRows, &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "attach/win/AppIntf.h"
-#include "attach/win/SavedConnsOffer.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "attach/win/TaskManager.h"
@@ -27,7 +26,6 @@
 #include "foundation/win/Win32Seams.h"
 #include "foundation/prefs/TargetPref.h"
 #include "modeler/win/DiagEditor.h"
-#include "module/Module.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/IniFile.h"
 #include "ui/MenuIcons.h"
@@ -37,8 +35,6 @@
 #include "ui/win/BaseForm.h"
 
 namespace qv {
-
-extern const TModule CompareModule;
 
 namespace fs = std::filesystem;
 
@@ -346,8 +342,6 @@ TEST_F(TaskManager, DatabaseModelingFromAnEditorOrTheApplicationOpensADiagramEdi
 // The application interface opens the compare windows without an editor, through the compare's
 // own commands: the data compare comes on the saved connections, nothing chosen for the user.
 TEST_F(TaskManager, TheApplicationOpensTheCompareWindowsWithoutATarget) {
-    // The engine starts the compare's module on the process's saved connections.
-    CompareModule.start(TModuleEnv{.savedConns = &ProcessSavedConns()});
     const std::size_t data = OpenDataCompares().size(), schema = OpenSchemaCompares().size();
     QvApplication->ExecCommand(cmdCompareData);
     ASSERT_EQ(OpenDataCompares().size(), data + 1);
@@ -361,7 +355,6 @@ TEST_F(TaskManager, TheApplicationOpensTheCompareWindowsWithoutATarget) {
         if (dynamic_cast<TfmDataCompare*>(f) || dynamic_cast<TfmSchemaCompare*>(f)) delete f;
     PumpQueued();
     EXPECT_EQ(OpenDataCompares().size(), data);
-    CompareModule.start(TModuleEnv{});
 }
 
 // The Connection cell of a row that names its database kind shows the kind's picture before the
