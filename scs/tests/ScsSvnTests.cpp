@@ -156,11 +156,15 @@ TEST(SvnEngine, ALoginGoesOnStandardInputNeverOnTheCommandLine) {
     WriteText(repo + L"/conf/svnserve.conf",
               "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
     WriteText(repo + L"/conf/passwd", "[users]\nqv = " + pw + "\n");
-    const int port = 30000 + int(std::random_device{}() % 20000);
+    // A port another program holds makes svnserve end at once: another one is tried.
     const std::wstring pidFile = dir.Sub(L"svnserve.pid");
-    ASSERT_EQ(RunProgram({Tool(L"svnserve"), L"-d", L"--listen-host", L"127.0.0.1", L"--listen-port",
-                          std::to_wstring(port), L"-r", dir.path, L"--pid-file", pidFile}),
-              0);
+    int port = 0, started = -1;
+    for (int attempt = 0; attempt < 5 && started != 0; ++attempt) {
+        port = 30000 + int(std::random_device{}() % 20000);
+        started = RunProgram({Tool(L"svnserve"), L"-d", L"--listen-host", L"127.0.0.1", L"--listen-port",
+                              std::to_wstring(port), L"-r", dir.path, L"--pid-file", pidFile});
+    }
+    ASSERT_EQ(started, 0);
     // Stops the server and takes the login file away at once, whatever the rest of the folder's
     // clean-up manages while the server's last files are being closed.
     struct TKill {
