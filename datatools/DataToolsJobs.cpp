@@ -9,18 +9,6 @@ namespace qv {
 
 namespace {
 
-// Loads the project; 0 or the code of why it could not be.
-int Load(TdgProject& p, const std::wstring& file, const wchar_t* kind, const TDataJobOutput& o) {
-    std::wstring error;
-    try {
-        if (p.LoadFromFile(file, kind, &error)) return 0;
-    } catch (const std::exception& e) {
-        error = ExceptionText(e);
-    }
-    if (o.err) o.err(error.empty() ? L"The project file \"" + file + L"\" cannot be read." : error);
-    return kJobProjectUnreadable;
-}
-
 // The run's log sink: every line out, errors counted and sent to err as well.
 struct TJobLog {
     const TDataJobOutput& o;
@@ -40,9 +28,20 @@ struct TJobLog {
 
 } // namespace
 
+int LoadJobProject(TdgProject& p, const std::wstring& file, const wchar_t* kind, const TDataJobOutput& o) {
+    std::wstring error;
+    try {
+        if (p.LoadFromFile(file, kind, &error)) return 0;
+    } catch (const std::exception& e) {
+        error = ExceptionText(e);
+    }
+    if (o.err) o.err(error.empty() ? L"The project file \"" + file + L"\" cannot be read." : error);
+    return kJobProjectUnreadable;
+}
+
 int RunDataGenJob(const std::wstring& projectFile, TDBManager& dbm, const TDataJobOutput& o) {
     auto p = std::make_unique<TdgProject>();
-    if (const int r = Load(*p, projectFile, L"Test Data Generator", o)) return r;
+    if (const int r = LoadJobProject(*p, projectFile, L"Test Data Generator", o)) return r;
     try {
         p->Validate(dbm.dbType);
         p->CheckTablesExist(dbm, true);
@@ -66,7 +65,7 @@ int RunDataGenJob(const std::wstring& projectFile, TDBManager& dbm, const TDataJ
 
 int RunTransferJob(const std::wstring& projectFile, TDBManager& source, TDBManager& target, const TDataJobOutput& o) {
     auto p = std::make_unique<TdgProject>();
-    if (const int r = Load(*p, projectFile, L"Transfer Data", o)) return r;
+    if (const int r = LoadJobProject(*p, projectFile, L"Transfer Data", o)) return r;
     p->CheckTablesExist(target, false);
     TJobLog log{o};
     p->MoveData(source, target, log.Args());

@@ -18,6 +18,9 @@ struct TDataJobOutput {
 // project does not validate for the connection; 22 the run ended with errors or failed rows
 // (or was cancelled).
 constexpr int kJobProjectUnreadable = 20, kJobInvalid = 21, kJobRunErrors = 22;
+class TdgProject;
+// Loads a job's project of the kind; 0, or kJobProjectUnreadable with the reason on o.err.
+int LoadJobProject(TdgProject& p, const std::wstring& file, const wchar_t* kind, const TDataJobOutput& o);
 int RunDataGenJob(const std::wstring& projectFile, TDBManager& dbm, const TDataJobOutput& o);
 int RunTransferJob(const std::wstring& projectFile, TDBManager& source, TDBManager& target, const TDataJobOutput& o);
 

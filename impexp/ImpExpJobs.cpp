@@ -10,21 +10,6 @@
 
 namespace qv {
 
-namespace {
-
-int Load(TdgProject& p, const std::wstring& file, const wchar_t* kind, const TDataJobOutput& o) {
-    std::wstring error;
-    try {
-        if (p.LoadFromFile(file, kind, &error)) return 0;
-    } catch (const std::exception& e) {
-        error = ExceptionText(e);
-    }
-    if (o.err) o.err(error.empty() ? L"The project file \"" + file + L"\" cannot be read." : error);
-    return kJobProjectUnreadable;
-}
-
-} // namespace
-
 bool SplitProjectAndData(const std::wstring& value, std::wstring& project, std::wstring& data) {
     const size_t semi = value.rfind(L';');
     if (semi == std::wstring::npos) return false;
@@ -36,7 +21,7 @@ bool SplitProjectAndData(const std::wstring& value, std::wstring& project, std::
 int RunXmlImportJob(const std::wstring& projectFile, const std::wstring& dataFile, TDBManager& dbm,
                     const TDataJobOutput& o) {
     auto p = std::make_unique<TdgProject>();
-    if (const int r = Load(*p, projectFile, L"XML Import", o)) return r;
+    if (const int r = LoadJobProject(*p, projectFile, L"XML Import", o)) return r;
     int errors = 0;
     const TDgLogProc log = [&](const std::wstring& m, int type) {
         if (o.out) o.out(m);
@@ -61,7 +46,7 @@ int RunXmlImportJob(const std::wstring& projectFile, const std::wstring& dataFil
 int RunXmlExportJob(const std::wstring& projectFile, const std::wstring& outFile, TDBManager& dbm,
                     const TDataJobOutput& o) {
     auto p = std::make_unique<TdgProject>();
-    if (const int r = Load(*p, projectFile, L"XML Export", o)) return r;
+    if (const int r = LoadJobProject(*p, projectFile, L"XML Export", o)) return r;
     int errors = 0;
     TXmlExportArgs a;
     a.logProc = [&](const std::wstring& m, int type) {
