@@ -94,6 +94,8 @@ struct Writing : Builder {
     std::unique_ptr<HostPan> host;
     std::unique_ptr<TRules> rules;
     TPNWordGroup* g = nullptr;
+    // The diagrams drawn on the host pane go before it.
+    ~Writing() override { opened.clear(); }
     void Open(const wchar_t* source, const wchar_t* rule, const wchar_t* rename = L"") {
         host = std::make_unique<HostPan>(&site, ec);
         rules = TRules::CreateFromTXT(-1, L"", source, rename);
