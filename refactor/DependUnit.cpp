@@ -38,10 +38,10 @@ const TScanKindInfo kScanKinds[soCount] = {
     {L"Refactoring - Rename Column", L"Column Dependencies", L"Table/View name:", L"Column name:", L"New column name:",
      L"Rename table/view column log:", 4},
     {L"Refactoring - Add Column", nullptr, L"Schema:", L"Table name:",
-     L"New column specification (example: my_column CHAR(10) NOT NULL):", L"Add column log:", 3},
+     L"New column definition (example: my_column CHAR(10) NOT NULL):", L"Add column log:", 3},
     {L"Refactoring - Drop Column", nullptr, L"Table name:", L"Column name:", nullptr, L"Drop column log:", 4},
     {L"Refactoring - Add Procedure/Function Parameter", nullptr, L"Schema:", L"Procedure/function name:",
-     L"New procedure/function parameter specification (example: my_var CHAR(10)):",
+     L"New procedure/function parameter definition (example: my_var CHAR(10)):",
      L"Add procedure/function parameter log:", 3},
     {L"Refactoring - Drop Procedure/Function Parameter", nullptr, L"Procedure/function name:", L"Parameter name:",
      nullptr, L"Drop procedure/function parameter log:", 4},
@@ -495,7 +495,7 @@ std::wstring TDependencies::ValidateNewName() const {
         std::wstring l = Info().lblNewName ? Info().lblNewName : L"";
         const size_t colon = l.rfind(L':');
         if (colon != std::wstring::npos && colon + 1 == l.size()) l.erase(colon);
-        if (ScanObjType == soColumnAdd) l = L"New column specification";
+        if (ScanObjType == soColumnAdd) l = L"New column definition";
         return l + L" must be specified.";
     }
     if (ScanObjType == soArgAdd) {
@@ -863,7 +863,7 @@ std::wstring TDependencies::ReplacementText(uint16_t flag) const {
 }
 
 std::wstring TDependencies::NewParamName() const {
-    // The first word of the specification, after a mode word.
+    // The first word of the definition, after a mode word.
     const wchar_t* q = newName.c_str();
     TToken t;
     for (int i = 0; i < 2; ++i) {

@@ -69,7 +69,7 @@ protected:
 struct TScsCmd {
     std::vector<std::wstring> args; // args[0] is the program
     bool hasInput = false;
-    std::string input;             // written to standard input (credentials, specifications)
+    std::string input;             // written to standard input (credentials, change forms)
     std::vector<std::wstring> env; // "NAME=value" entries for this child only
     // The Windows command line of the arguments.
     std::wstring Text() const;

@@ -751,7 +751,7 @@ TEST(DependStatements, ANewParameterNeedsANameAndAType) {
     auto w = Offline(dbMySql, soArgAdd, {L"db", L"s", L"p"});
     w->SetNewName(L"  ");
     EXPECT_EQ(w->ValidateNewName(),
-              L"New procedure/function parameter specification (example: my_var CHAR(10)) must be specified.");
+              L"New procedure/function parameter definition (example: my_var CHAR(10)) must be specified.");
 }
 
 // The schema object search reads its text as a LIKE mask ("%", "_", bracket sets on SQL Server
