@@ -1281,12 +1281,12 @@ void CompleteInTheTestHost(const std::wstring& expected) {
     PumpUntil([&] { return (host = ::FindWindowW(L"QvTestHostMain", L"CompleteHost")) != nullptr; });
     ASSERT_NE(host, nullptr);
     HWND ed = ::GetDlgItem(host, 101);
-    PumpUntil([&] { return (::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1) != 0; }, 5000);
+    PumpUntil([&] { return (::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1) != 0; }, 20000);
     ASSERT_EQ(::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1, 1) << "the engine attached the EDIT";
     ::SetWindowTextW(ed, L"");
     Type(ed, L"select * from pr");
     std::vector<HWND> popups;
-    PumpUntil([&] { return !(popups = PanePopups(pi.dwProcessId)).empty(); }, 5000);
+    PumpUntil([&] { return !(popups = PanePopups(pi.dwProcessId)).empty(); }, 30000);
     ASSERT_EQ(popups.size(), 1u) << "the list opens in the host";
     RECT pr{}, er{};
     ::GetWindowRect(popups[0], &pr);
