@@ -177,7 +177,6 @@ const TCmdRow kRows[] = {
     {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
     {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},
-    {cmdSourceControlMenu, cmdSourceControlMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},

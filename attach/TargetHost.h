@@ -46,7 +46,6 @@ public:
     virtual bool CacheClear() { return false; }
     virtual bool HiLiBrackets(const TCmdMsg&) { return false; }
     virtual std::optional<intptr_t> CtxMSCommand(const TCmdMsg&) { return std::nullopt; }
-    virtual std::optional<intptr_t> Scs(const TCmdMsg&) { return std::nullopt; }
     virtual void PostConnChanged() {}
 
     // ---- the target's own services behind its rows; nullopt (false): not in this build ----

@@ -93,7 +93,6 @@ struct Host : TTargetHost, IExecTarget, IFormatTarget, ISnipsTarget {
     bool CacheClear() override { return Ask(cpCacheClear).has_value(); }
     bool HiLiBrackets(const TCmdMsg& m) override { return Ask(cpHiLiBrackets, &m).has_value(); }
     std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override { return Ask(cpCtxMSCommand, &m); }
-    std::optional<intptr_t> Scs(const TCmdMsg& m) override { return Ask(cpSCS, &m); }
     bool CustomMenu(int i, int& mType, std::wstring& name, std::wstring&) override {
         if (i >= int(custom.size())) return false;
         mType = custom[size_t(i)].first, name = custom[size_t(i)].second;

@@ -550,9 +550,6 @@ public:
     void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t) override {
         if (TAssistManager* am = Manager(t)) am->CtxMSCommand(cmd);
     }
-    void SCS(TTargetManager& t, uintptr_t cmd, intptr_t) override {
-        if (TAssistManager* am = Manager(t)) am->SCS(cmd);
-    }
 
 private:
     // The manager serving t, null when t has none or is being destroyed (no adapter).

@@ -277,11 +277,6 @@ public:
         t.Assist()->CtxMSCommand(t, m.wPar, m.lPar);
         return 0;
     }
-    std::optional<intptr_t> Scs(const TCmdMsg& m) override {
-        if (!HasManager()) return std::nullopt;
-        t.Assist()->SCS(t, m.wPar, m.lPar);
-        return 0;
-    }
     bool IsDestroyed() override { return t.IsDestroyed(); }
     void PopupUpdateTopMenu(bool remove, bool focusChange) override { t.PopupUpdateTopMenu(remove, focusChange); }
     void SavePrefs() override { t.SavePrefs(); }
