@@ -49,10 +49,6 @@ public:
     virtual void PostConnChanged() {}
 
     // ---- the target's own services behind its rows; nullopt (false): not in this build ----
-    virtual void ShowSynBar(bool show) {}
-    virtual void MarkersClear() {}
-    virtual void SetSynOff(bool) {}
-    virtual void SyntaxTimer(bool start) {} // start: moved to this window, idle seconds from 0
     virtual std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     // The selection (or the caret's line) commented with "-- " or "/* */", or uncommented, by
     // the comment command cmd and the target's comment method.

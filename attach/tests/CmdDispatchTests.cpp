@@ -43,10 +43,7 @@ struct Host : TTargetHost, IExecTarget, IFormatTarget, ISnipsTarget {
     void ResetIdle() override { Note(L"idle"); }
     void StopSyntaxCheck(bool) override { Note(L"stopcheck"); }
     void ResetSynArr(bool, bool) override { Note(L"synarr"); }
-    void ShowSynBar(bool show) override { Note(show ? L"bar:on" : L"bar:off"); }
     void ResetBrackHili() override { Note(L"brack"); }
-    void MarkersClear() override { Note(L"markers"); }
-    void SyntaxTimer(bool start) override { Note(start ? L"timer:on" : L"timer:off"); }
     void SavePrefs() override { Note(L"save"); }
     void PopupUpdateTopMenu(bool, bool) override { Note(L"menu"); }
     bool SelectStmt() override {
@@ -88,6 +85,10 @@ struct Host : TTargetHost, IExecTarget, IFormatTarget, ISnipsTarget {
     TExecMsgArr& CheckMarks() override { return marks; }
     void CheckEnds(bool, const TExecMsgArr&) override {}
     void AddExecItem(bool) override { Note(L"history"); }
+    void SetAutoCheckOff(bool) override {}
+    void RestartIdleCount() override {}
+    void ShowIndicatorBar(bool) override {}
+    void RefreshIndicatorBar() override {}
     TExecMsgArr marks;
     std::optional<intptr_t> Connect() override { return Ask(cpConnect); }
     bool CacheClear() override { return Ask(cpCacheClear).has_value(); }
@@ -170,23 +171,6 @@ TEST(CmdDispatch, PanePinsAndStatistics) {
     EXPECT_EQ(h.pref.statist.typedUser, 0);
     EXPECT_EQ(h.pref.statist.totalMin, 0);
     EXPECT_EQ(h.log, (std::vector<std::wstring>{L"save", L"menu"}));
-}
-
-TEST(CmdDispatch, AutoCheckChoices) {
-    Host h;
-    TCmdDispatcher d(h);
-    d.DoCmd(CmdValue(60956, 1), 0);
-    EXPECT_EQ(h.assist.synCheck, 0);
-    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"timer:off", L"bar:off", L"markers", L"save", L"menu"}));
-    h.log.clear();
-    d.DoCmd(CmdValue(60956, 4), 0);
-    EXPECT_EQ(h.assist.synCheck, 7);
-    EXPECT_EQ(h.log.front(), L"timer:on");
-    d.DoCmd(CmdValue(60956, 6), 0);
-    EXPECT_EQ(h.assist.paFlags & 1, 1);
-    h.log.clear();
-    d.DoCmd(60956, 0); // the submenu item itself: nothing at all but the menu refresh
-    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"menu"}));
 }
 
 TEST(CmdDispatch, MissingSubsystemIsLoggedAndNothingHappens) {

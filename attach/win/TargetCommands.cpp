@@ -233,9 +233,12 @@ public:
             t.Invalidate();
         }
     }
-    void MarkersClear() override { Features(t).marks.synArr.clear(); }
     void ResetSynArr(bool isTrunc, bool isShow) override { t.ResetSynArr(isTrunc, isShow); }
-    void ShowSynBar(bool show) override { t.ShowSynBar(show); }
+    // What Auto Check and the indicator bar's switch change (exec's rows).
+    void SetAutoCheckOff(bool off) override { t.synOff = off; }
+    void RestartIdleCount() override { t.idleSec = 0; }
+    void ShowIndicatorBar(bool show) override { t.ShowSynBar(show); }
+    void RefreshIndicatorBar() override { t.ResetSynArr(false, true); }
     int SideBarWidth() override {
         TSyntaxBar* bar = t.SynBar();
         return bar && bar->Visible() ? bar->Width() : 0;
@@ -299,10 +302,6 @@ public:
         TAssistPref* opts = AssistOptionsOf(t);
         if (!opts || !t.edit) return true;
         return SelectStatement(*t.edit, StmtDialectOf(*opts));
-    }
-    void SetSynOff(bool v) override { t.synOff = v; }
-    void SyntaxTimer(bool start) override {
-        if (start) t.idleSec = 0;
     }
     bool CustomMenu(int index, int& mType, std::wstring& oName, std::wstring& params) override {
         auto* root = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root) : nullptr;
