@@ -1,5 +1,6 @@
 #include "attach/TargetCmds.h"
 
+#include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetHost.h"
 
 #include "foundation/CommandTable.h"
@@ -29,17 +30,14 @@ int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
 
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTargetOptions()); }
 intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTaskManager()); }
-intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowDBExplorer()); }
-intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowExecHistory()); }
-int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
-    return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
-}
 
 intptr_t RunSuspend(const TCmdCall& c) {
-    if (TargetOf(c).ResumeThisTarget())
-        TargetOf(c).Connect(); // the target connects again; no manager: nothing to connect
-    else
+    if (TargetOf(c).ResumeThisTarget()) {
+        // The target connects again; no manager: nothing to connect.
+        if (IAssistHost* a = AssistHostOf(c.host)) a->Connect(false);
+    } else {
         TargetOf(c).ToggleAllSuspended();
+    }
     TargetOf(c).Invalidate();
     return 0;
 }
@@ -55,7 +53,8 @@ intptr_t RunClosePanes(const TCmdCall& c) {
     TCmdMsg m;
     m.msg = cmsgClosePanes;
     m.wPar = uintptr_t(intptr_t(int32_t(c.cmd)));
-    if (!TargetOf(c).ShowPopup(m)) c.NotAvailable(kCompletionManager);
+    IAssistHost* a = AssistHostOf(c.host);
+    if (!a || !a->ShowPopup(m)) c.NotAvailable(kCompletionManager);
     const bool tabs = c.lPar != 1;
     if (!TargetOf(c).ClosePanes(tabs)) c.NotAvailable(tabs ? L"editor pane tabs" : L"editor dock panes");
     return 0;
@@ -126,8 +125,6 @@ const TCmdRow kRows[] = {
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
     {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
-    {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
-    {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
 };
 
 } // namespace

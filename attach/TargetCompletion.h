@@ -49,10 +49,6 @@ public:
     // cpHintCmd: a hint's command cmd on its object; cpObjCmd: command cmd on a catalogue object.
     virtual void HintCmd(TTargetManager& t, TCacheObject* obj, intptr_t cmd) {}
     virtual void ObjCmd(TTargetManager& t, TCacheObject* obj, int cmd) {}
-    // The dispatcher's command cpCtxMSCommand (cmd the command value). Running is exec's own;
-    // the commands on the catalogue's objects are completion's (CatalogueCmds), source
-    // control's are its module's.
-    virtual void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t lPar) {}
 };
 
 } // namespace qv

@@ -547,9 +547,6 @@ public:
     void ObjCmd(TTargetManager& t, TCacheObject* obj, int cmd) override {
         if (TAssistManager* am = Manager(t)) am->ObjCmd(TargetAssistOf(t), obj, cmd);
     }
-    void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t) override {
-        if (TAssistManager* am = Manager(t)) am->CtxMSCommand(cmd);
-    }
 
 private:
     // The manager serving t, null when t has none or is being destroyed (no adapter).

@@ -37,6 +37,7 @@
 #include "attach/win/TargetSqlRef.h"
 #include "attach/win/TargetSpelling.h"
 #include "aids/search/win/SearchModule.h"
+#include "explorer/ExplorerPanes.h"
 #include "refactor/FormatCmds.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSearch.h"
@@ -181,7 +182,8 @@ class TTargetCmdHost : public TTargetHost,
                        public ISqlRefTarget,
                        public ISearchTarget,
                        public IFormatTarget,
-                       public ISnipsTarget {
+                       public ISnipsTarget,
+                       public IExplorerTarget {
 public:
     explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
         InstallExecStatus();
@@ -212,7 +214,6 @@ public:
         return true;
     }
     TAssistPref* AssistOptions() override { return AssistOptionsOf(t); }
-    bool HasAssist() override { return t.AssistMng() != nullptr; }
     int State(uint32_t cmd) override { return t.PopupGetState(int(cmd), true); }
     bool IsEmptySelText() override { return !t.edit || t.edit->ec->IsEmptySelText(); }
     bool HasSelection() override { return t.edit && t.edit->ec->IsSelRange(); }
@@ -258,7 +259,8 @@ public:
             t.Assist()->HidePopup(t);
         return 0;
     }
-    std::optional<intptr_t> Connect() override {
+    std::optional<intptr_t> Connect(bool stopCheck) override {
+        if (stopCheck) t.StopSyntaxCheck(true);
         if (!HasManager()) return std::nullopt;
         return t.Assist()->Connect(t) ? 1 : 0;
     }
@@ -275,11 +277,6 @@ public:
     // Completion's side of the target for its own rows.
     TAssistManager* CompletionManager() override { return HasManager() && TargetAssistOf(t) ? t.AssistMng() : nullptr; }
     TAssistTarget* CompletionTarget() override { return TargetAssistOf(t); }
-    std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override {
-        if (!HasManager()) return std::nullopt;
-        t.Assist()->CtxMSCommand(t, m.wPar, m.lPar);
-        return 0;
-    }
     bool IsDestroyed() override { return t.IsDestroyed(); }
     void PopupUpdateTopMenu(bool remove, bool focusChange) override { t.PopupUpdateTopMenu(remove, focusChange); }
     void SavePrefs() override { t.SavePrefs(); }
@@ -354,9 +351,9 @@ public:
         qv::ShowTaskManager(t.wnd);
         return 0;
     }
-    std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
+    bool ShowDBExplorer() override { return TargetShowExplorer(t); }
     bool OpenMultiServerSearch(uint32_t cmd) override { return TargetOpenSearch(t.AssistMng(), t.wnd, cmd); }
-    std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
+    bool ShowExecHistory() override { return t.ShowExecHistory(); }
     // The automatic syntax check running (16), and what the modules answer (the code structure, 1,
     // and the reference contents, 4, showing; the bird's view, 2; real-time spelling checking this
     // editor, 8; the task list, 32).
