@@ -34,7 +34,7 @@
 #include "attach/win/TargetManager.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
-#include "attach/win/TargetSqlRef.h"
+#include "aids/win/SqlRefTarget.h"
 #include "attach/win/TargetSpelling.h"
 #include "aids/search/win/SearchModule.h"
 #include "explorer/ExplorerPanes.h"
@@ -307,13 +307,13 @@ public:
         mType = e->mType, oName = e->oName, params = e->params;
         return true;
     }
-    bool HasSqlReference() override { return TargetHasSqlReference(t); }
-    bool SelectSqlRef(int n) override { return TargetSelectSqlRef(t, n); }
-    intptr_t ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(t, lPar); }
-    intptr_t ShowCodeStructure() override { return TargetShowCodeStructure(t); }
+    bool HasSqlReference() override { return TargetHasSqlReference(*this); }
+    bool SelectSqlRef(int n) override { return TargetSelectSqlRef(*this, n); }
+    intptr_t ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(*this, lPar); }
+    intptr_t ShowCodeStructure() override { return TargetShowCodeStructure(*this); }
     void HideCompletionList() override { HideList(); }
-    int SqlRefPaneBits() override { return TargetSqlRefPaneBits(t); }
-    void HideSqlRefPanes() override { TargetHideSqlRefPanes(t); }
+    int SqlRefPaneBits() override { return TargetSqlRefPaneBits(*this); }
+    void HideSqlRefPanes() override { TargetHideSqlRefPanes(*this); }
     bool SelectFormatStyle(int index) override {
         TPrefGroup* styles = StylesOf(t.pref);
         if (!styles || index < 0 || index >= styles->Count()) return false;
@@ -467,7 +467,7 @@ int TTargetManager::PopupGetState(int cmd, bool forMenu) {
     in.hasSelection = edit && edit->ec->IsSelRange();
     in.ctxObjType = ctxObjType;
     in.spell = SpellStateNow();
-    in.hasSqlReference = [this] { return TargetHasSqlReference(*this); };
+    in.hasSqlReference = [this] { return TargetHasSqlReference(CmdHost()); };
     return CommandState(in, uint32_t(cmd), forMenu);
 }
 
