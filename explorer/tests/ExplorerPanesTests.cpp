@@ -48,7 +48,7 @@ const TCmdRegistry& Rows() {
     return reg;
 }
 
-intptr_t Run(TCmdHost& h, unsigned id) {
+intptr_t RunRow(TCmdHost& h, unsigned id) {
     const TCmdRow* row = Rows().Find(id);
     EXPECT_NE(row, nullptr) << id;
     TNoRunner runner;
@@ -70,12 +70,12 @@ TEST(ExplorerPanes, EachCommandShowsItsOwnPaneOrNamesItAsNotAvailable) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.id);
         TPaneHost h;
-        EXPECT_EQ(Run(h, k.id), 1);
+        EXPECT_EQ(RunRow(h, k.id), 1);
         h.shows = false;
-        EXPECT_EQ(Run(h, k.id), 0);
+        EXPECT_EQ(RunRow(h, k.id), 0);
         EXPECT_EQ(h.log, (std::vector<std::wstring>{k.pane, k.pane}));
         TBareHost bare;
-        EXPECT_EQ(Run(bare, k.id), 0);
+        EXPECT_EQ(RunRow(bare, k.id), 0);
         EXPECT_EQ(bare.log, (std::vector<std::wstring>{k.missing}));
     }
 }
