@@ -29,7 +29,6 @@ int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
 // --- handlers -------------------------------------------------------------------------------
 
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTargetOptions()); }
-intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTaskManager()); }
 
 intptr_t RunSuspend(const TCmdCall& c) {
     if (TargetOf(c).ResumeThisTarget()) {
@@ -124,7 +123,6 @@ const TCmdRow kRows[] = {
     {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
     {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},
-    {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
 };
 
 } // namespace

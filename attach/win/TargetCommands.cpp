@@ -4,7 +4,6 @@
 // AutoCorrect, Markers) and the host menus of attach/win/HostMenu.
 #include <windows.h>
 #include "attach/TargetCompletion.h"
-#include "attach/win/TaskManager.h"
 #include "attach/win/EditorDocks.h"
 #include "attach/win/EditorMarksWin.h"
 #include <shellapi.h>
@@ -345,10 +344,6 @@ public:
     std::optional<intptr_t> Comment(uint32_t cmd) override {
         if (!t.edit) return std::nullopt;
         TEditAids(*t.edit).Comment(int(cmd & 0xFFFF), t.pref && t.pref->commMeth != 0);
-        return 0;
-    }
-    std::optional<intptr_t> ShowTaskManager() override {
-        qv::ShowTaskManager(t.wnd);
         return 0;
     }
     bool ShowDBExplorer() override { return TargetShowExplorer(t); }

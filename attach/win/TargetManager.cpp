@@ -27,7 +27,7 @@
 #include "aids/win/SqlRefUnit.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetList.h"
-#include "attach/win/TaskManager.h"
+#include "exec/worker/win/TaskManager.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
