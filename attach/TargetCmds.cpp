@@ -1,5 +1,6 @@
 #include "attach/TargetCmds.h"
 
+#include "aids/SqlRefCmds.h"
 #include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetHost.h"
 
@@ -48,7 +49,7 @@ intptr_t RunFillTargetMenu(const TCmdCall& c) {
 
 // lParam 1 closes the editor's dock panes, anything else its pane tabs.
 intptr_t RunClosePanes(const TCmdCall& c) {
-    TargetOf(c).HideSqlRefPanes();
+    if (ISqlRefTarget* r = SqlRefTargetOf(c.host)) r->HideSqlRefPanes();
     TCmdMsg m;
     m.msg = cmsgClosePanes;
     m.wPar = uintptr_t(intptr_t(int32_t(c.cmd)));

@@ -46,7 +46,6 @@ public:
     virtual std::optional<intptr_t> Comment(uint32_t cmd) { return std::nullopt; }
     virtual std::optional<intptr_t> ShowTargetOptions() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes
-    virtual void HideSqlRefPanes() {}
     // The target alone suspended: cleared, true. Otherwise false (the list toggles them all).
     virtual bool ResumeThisTarget() { return false; }
     virtual void ToggleAllSuspended() {}
