@@ -158,7 +158,7 @@ std::wstring Reason(const char* errbuf, CURLcode rc) {
 
 // The user's text of a failed transfer. The error buffer holds the server's reply or the TLS
 // library's reason; neither ever holds the password.
-std::wstring FailureText(CURLcode rc, const char* errbuf, const TMailServer& s, bool tlsNeeded) {
+std::wstring FailureText(CURLcode rc, const char* errbuf, const TMailServer& s) {
     const std::wstring srv = ServerName(s);
     switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -189,7 +189,6 @@ std::wstring FailureText(CURLcode rc, const char* errbuf, const TMailServer& s, 
         case CURLE_GOT_NOTHING:
             return L"The mail server " + srv + L" refused the mail: " + Reason(errbuf, rc);
         default:
-            (void)tlsNeeded;
             return L"Sending the mail through " + srv + L" failed: " + Reason(errbuf, rc);
     }
 }
@@ -324,7 +323,7 @@ TMailResult Send(const TMailServer& s, const TMailMessage& m) {
     const CURLcode rc = curl_easy_perform(c);
     for (const auto& a : files)
         if (a->failed) return Fail(L"An attachment could not be read while sending.");
-    if (rc != CURLE_OK) return Fail(FailureText(rc, errbuf, s, useSsl != CURLUSESSL_NONE || smtps));
+    if (rc != CURLE_OK) return Fail(FailureText(rc, errbuf, s));
     return {true, {}};
 }
 
