@@ -17,6 +17,10 @@
 
 namespace qv {
 
+#ifdef _WIN32
+std::string PlatformCaBundle(); // win/MailCaWin.cpp
+#endif
+
 namespace {
 
 std::wstring Trim(std::wstring_view s) {
@@ -274,6 +278,13 @@ TMailResult Send(const TMailServer& s, const TMailMessage& m) {
 #endif
     const std::string ca = EncodeUtf8(s.caFile);
     if (!ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+#ifdef _WIN32
+    // Windows' own authorities, checked by curl itself: a TLS provider's own validation may
+    // check nothing (Wine's Schannel accepts any chain).
+    const std::string roots = ca.empty() ? PlatformCaBundle() : std::string();
+    curl_blob rootsBlob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
+    if (!roots.empty()) curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &rootsBlob);
+#endif
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(s.timeoutSec));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(s.timeoutSec));

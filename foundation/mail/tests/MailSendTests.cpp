@@ -106,11 +106,14 @@ TEST(MailSend, RefusesServersWhoseCertificateIsNotTrusted) {
     if (!srv.Ready()) return;
     TMailServer otherCa = srv.Server(tpStartTls, mtsStartTls, true);
     otherCa.caFile = DecodeUtf8(Env("QV_SMTP_DIR") + "/../mail-certs/selfsigned.pem");
+    TMailServer platformStore = srv.Server(tpSmtps, mtsTls, true);
+    platformStore.caFile.clear(); // the system's authorities, which do not hold the test one
     struct Case {
         const char* name;
         TMailServer server;
     };
     const Case cases[] = {{"self-signed", srv.Server(tpSelfSigned, mtsTls, true)},
+                          {"an authority the platform's store does not hold", platformStore},
                           {"another host name", srv.Server(tpWrongName, mtsTls, true)},
                           {"STARTTLS to a server another authority vouches for", otherCa}};
     for (const Case& c : cases) {
