@@ -15,6 +15,10 @@ my_port=${QV_MY_PORT:-53306}
 # The mail server's five ports (plain, STARTTLS, SMTPS, and two refused certificates) start at
 # QV_SMTP_PORT, by default a block of the PostgreSQL port's own, so work trees keep apart.
 smtp_port=${QV_SMTP_PORT:-$((20000 + (pg_port % 2000) * 5))}
+# The throw-away pairs of the dying-server suites (a build root of their own) start no mail
+# server: the work tree's own one keeps its ports, which they would inherit.
+with_mail=1
+[ -n "${QV_BUILD_ROOT:-}" ] && with_mail=0
 smtp_user=qvmail
 smtp_pswd='m@il;Pw=1}x'  # a test password, as the database's, with characters worth quoting
 pg_user=qvpg            # the system account that owns and runs the PostgreSQL cluster
@@ -215,6 +219,9 @@ export QV_MY_HOST=127.0.0.1 QV_MY_PORT=$my_port QV_MY_USER=$db_user QV_MY_DB=$db
 export QV_MY_PSWD=$sq
 export QV_PG_BIN=$(pg_bin)
 export ODBCSYSINI=$odbc ODBCINI=$odbc/odbc.ini
+EOF
+  [ $with_mail = 1 ] || return 0
+  cat >> "$root/env.sh" <<EOF
 # By name: Schannel's check of the host (curl 7.88) matches DNS names only, not IP addresses.
 export QV_SMTP_HOST=localhost QV_SMTP_PORT=$smtp_port QV_SMTP_USER=$smtp_user QV_SMTP_PSWD='$smtp_pswd'
 export QV_SMTP_DIR=$root/mail QV_SMTP_CA=$root/mail-certs/ca.pem
@@ -233,7 +240,7 @@ stop_one() {
 }
 
 case "${1:-}" in
-  start) install_pkgs; unpack_maodbc32; start_pg; start_my; start_mail; write_env; log "running (env in $root/env.sh)" ;;
+  start) install_pkgs; unpack_maodbc32; start_pg; start_my; [ $with_mail = 0 ] || start_mail; write_env; log "running (env in $root/env.sh)" ;;
   stop) stop_one "$root/pg.pid"; stop_one "$root/my.pid"; stop_one "$root/mail.pid"; log "stopped" ;;
   *) echo "usage: $0 start|stop" >&2; exit 2 ;;
 esac
