@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <thread>
 
@@ -456,24 +457,35 @@ bool TSpeedupScanThread::FetchBoth(TCmdTableMap& map, const std::vector<std::wst
                                    const std::vector<std::wstring>& dO) {
     std::wstring srcFailure, dstFailure;
     bool srcOk = false, dstOk = false;
-    auto guarded = [](std::wstring& failure, const std::function<bool()>& fetch) {
+    // A failure's text: the fetch's own, else the exception's.
+    auto failureOf = [](const std::exception_ptr& e) -> std::wstring {
         try {
-            return fetch();
-        } catch (const std::exception& e) {
-            failure = ExceptionText(e);
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            return ExceptionText(x);
         } catch (...) {
-            failure = L"the fetch failed";
+            return L"the fetch failed";
         }
-        return false;
     };
+    std::exception_ptr srcThrew, dstThrew;
     std::thread dst([&] {
-        dstOk = guarded(dstFailure, [&] {
-            return FetchTable(*dstDbm, dstFailure, *map.Dst, dk, dkt, dO, L"destination", map.DstTable);
-        });
+        try {
+            dstOk = FetchTable(*dstDbm, dstFailure, *map.Dst, dk, dkt, dO, L"destination", map.DstTable);
+        } catch (...) {
+            dstThrew = std::current_exception();
+        }
     });
-    srcOk = guarded(srcFailure,
-                    [&] { return FetchTable(*srcDbm, srcFailure, *map.Src, sk, skt, so, L"source", map.SrcTable); });
+    try {
+        srcOk = FetchTable(*srcDbm, srcFailure, *map.Src, sk, skt, so, L"source", map.SrcTable);
+    } catch (...) {
+        srcThrew = std::current_exception();
+    }
     dst.join();
+    for (auto [threw, failure] : {std::pair{&srcThrew, &srcFailure}, std::pair{&dstThrew, &dstFailure}})
+        if (*threw) {
+            *failure = failureOf(*threw);
+            LogMsg(*failure, 2);
+        }
     if (srcOk && dstOk) return true;
     map.IsCorrupted = true;
     map.failure = srcOk ? dstFailure : srcFailure;
