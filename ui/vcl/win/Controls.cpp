@@ -117,6 +117,10 @@ void TControl::DefineProps(TClassBuilder<TControl>& b) {
     b.Prop(L"OnDblClick", &TControl::OnDblClick);
     b.Prop(L"OnMouseEnter", &TControl::OnMouseEnter);
     b.Prop(L"OnMouseLeave", &TControl::OnMouseLeave);
+    b.Prop(L"OnMouseDown", &TControl::OnMouseDown);
+    b.Prop(L"OnMouseUp", &TControl::OnMouseUp);
+    b.Prop(L"OnMouseMove", &TControl::OnMouseMove);
+    b.Prop(L"OnContextPopup", &TControl::OnContextPopup);
     b.Prop(L"OnResize", &TControl::OnResize);
 }
 
@@ -310,6 +314,62 @@ void TControl::WndProc(TMessage& m) {
             return;
     }
     DefaultHandler(m);
+}
+
+void TControl::MouseMessage(UINT msg, WPARAM keys, int x, int y) {
+    TShiftState shift;
+    if (keys & MK_SHIFT) shift.Include(ssShift);
+    if (keys & MK_CONTROL) shift.Include(ssCtrl);
+    if (::GetKeyState(VK_MENU) < 0) shift.Include(ssAlt);
+    if (keys & MK_LBUTTON) shift.Include(ssLeft);
+    if (keys & MK_RBUTTON) shift.Include(ssRight);
+    if (keys & MK_MBUTTON) shift.Include(ssMiddle);
+    TMouseButton button = mbLeft;
+    bool down = false;
+    switch (msg) {
+        case WM_MOUSEMOVE:
+            if (OnMouseMove) OnMouseMove(this, shift, x, y);
+            return;
+        case WM_LBUTTONDBLCLK:
+            shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_LBUTTONDOWN:
+            down = true;
+            break;
+        case WM_RBUTTONDBLCLK:
+            shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_RBUTTONDOWN:
+            down = true;
+            button = mbRight;
+            break;
+        case WM_MBUTTONDBLCLK:
+            shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_MBUTTONDOWN:
+            down = true;
+            button = mbMiddle;
+            break;
+        case WM_LBUTTONUP:
+            break;
+        case WM_RBUTTONUP:
+            button = mbRight;
+            break;
+        case WM_MBUTTONUP:
+            button = mbMiddle;
+            break;
+        default:
+            return;
+    }
+    if (down && OnMouseDown) OnMouseDown(this, button, shift, x, y);
+    if (!down && OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+bool TControl::ContextPopup(int x, int y) {
+    if (!OnContextPopup) return false;
+    bool handled = false;
+    OnContextPopup(this, TPoint{x, y}, handled);
+    return handled;
 }
 
 TCustomForm* TControl::ParentForm() const {
@@ -771,6 +831,17 @@ void TWinControl::WndProc(TMessage& m) {
             }
             break;
         }
+        case WM_CONTEXTMENU: {
+            // the nearest control of the point (or of the keyboard's request) hears of it first
+            POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+            const bool keyboard = m.LParam == -1;
+            if (!keyboard) ::ScreenToClient(FHandle, &p);
+            if (ContextPopup(keyboard ? -1 : int(p.x), keyboard ? -1 : int(p.y))) {
+                m.Result = 0;
+                return;
+            }
+            break;
+        }
         case WM_MOUSELEAVE:
             FTracking = false;
             if (FMouseControl) FMouseControl->Perform(CM_MOUSELEAVE);
@@ -802,11 +873,14 @@ void TWinControl::WndProc(TMessage& m) {
             FMouseControl = hit;
             if (hit) hit->Perform(CM_MOUSEENTER);
         }
+        if (hit) hit->MouseMessage(m.Msg, m.WParam, pt.x - hit->Left(), pt.y - hit->Top());
         if (hit && (m.Msg == WM_LBUTTONUP || m.Msg == WM_LBUTTONDBLCLK)) {
             hit->Perform(m.Msg, m.WParam, m.LParam);
             return;
         }
     }
+    if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK && (!FMouseControl || FControls.empty()))
+        MouseMessage(m.Msg, m.WParam, static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
     if (m.Msg == WM_LBUTTONUP || m.Msg == WM_LBUTTONDBLCLK) {
         DefaultHandler(m);
         return;

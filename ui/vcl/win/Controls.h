@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/rtti/Classes.h"
+#include "foundation/Geometry.h"
 #include "foundation/SysColors.h"
 #include "ui/vcl/Align.h"
 #include "ui/vcl/FontStyles.h"
@@ -27,6 +28,17 @@ TShiftState KeyShiftState();
 
 QV_EVENT_TYPE(TKeyEvent, void(TObject* Sender, WORD& Key, TShiftState Shift), L"Sender", L"Key", L"Shift");
 QV_EVENT_TYPE(TKeyPressEvent, void(TObject* Sender, wchar_t& Key), L"Sender", L"Key");
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+QV_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle);
+// X and Y are in the control's client coordinates.
+QV_EVENT_TYPE(TMouseEvent, void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y), L"Sender",
+              L"Button", L"Shift", L"X", L"Y");
+QV_EVENT_TYPE(TMouseMoveEvent, void(TObject* Sender, TShiftState Shift, int X, int Y), L"Sender", L"Shift", L"X", L"Y");
+// MousePos in client coordinates, (-1, -1) when the menu was asked for by the keyboard; a handler
+// setting Handled keeps the control's own menu from showing.
+QV_EVENT_TYPE(TContextPopupEvent, void(TObject* Sender, TPoint MousePos, bool& Handled), L"Sender", L"MousePos",
+              L"Handled");
 
 // Messages of the layer (the library range above WM_APP + 0x3000 stays clear of the hosts').
 constexpr UINT CM_BASE = 0xB000;
@@ -150,6 +162,10 @@ public:
     TNotifyEvent OnResize;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TContextPopupEvent OnContextPopup;
 
     const std::wstring& Hint() const { return FHint; }
     void SetHint(const std::wstring& s) { FHint = s; }
@@ -163,6 +179,11 @@ public:
     bool ShowHintNow() const;
 
     virtual void Click();
+    // A button or move message of the mouse at (x, y) in this control's client coordinates
+    // reaches OnMouseDown, OnMouseUp or OnMouseMove.
+    void MouseMessage(UINT msg, WPARAM keys, int x, int y);
+    // OnContextPopup at a client point: true when its handler took the menu over.
+    bool ContextPopup(int x, int y);
     void Invalidate();
     // The message through this control's handling (graphic controls included).
     LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -16,7 +16,8 @@ void RegisterVclClasses() {
           &TStatusBar::StaticClass(),      &TProgressBar::StaticClass(),   &TUpDown::StaticClass(),
           &TDateTimePicker::StaticClass(), &TRichEdit::StaticClass(),      &TMenuItem::StaticClass(),
           &TMainMenu::StaticClass(),       &TPopupMenu::StaticClass(),     &THintWindow::StaticClass(),
-          &TImage::StaticClass(),          &TSplitter::StaticClass(),      &TDrawGrid::StaticClass()})
+          &TImage::StaticClass(),          &TSplitter::StaticClass(),      &TDrawGrid::StaticClass(),
+          &TrStringGridEd::StaticClass()})
         TRegistry::Register(*c);
 }
 

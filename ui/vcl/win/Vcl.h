@@ -10,6 +10,7 @@
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/vcl/win/ExtCtrls.h"
 #include "ui/vcl/win/StdCtrls.h"
+#include "ui/vcl/win/StrGridEd.h"
 
 namespace qv {
 
