@@ -2,6 +2,7 @@
 
 #include "extensions/ScriptReg.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "ui/vcl/win/StrGridEd.h"
 
 namespace qv {
 
@@ -101,6 +102,8 @@ void RegisterFormPalettes(TfsScript& g) {
                                          &TComboBox::StaticClass(),
                                          &TGroupBox::StaticClass(),
                                          &TPanel::StaticClass(),
+                                         &TDrawGrid::StaticClass(),
+                                         &TrStringGridEd::StaticClass(),
                                          &TOpenDialog::StaticClass(),
                                          &TSaveDialog::StaticClass(),
                                          &TPageControl::StaticClass(),

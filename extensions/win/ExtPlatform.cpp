@@ -11,6 +11,7 @@
 #include "foundation/win/CrashHook.h"
 #include "script/ScriptObjects.h"
 #include "script/ScriptValue.h"
+#include "ui/vcl/win/StrGridEd.h"
 
 namespace qv {
 
@@ -44,18 +45,193 @@ private:
     std::size_t FSize;
 };
 
+// The draw-cell bridge hands the cell's rectangle as a TRect made for the call (the device
+// context stays with the grid).
+class TfsStringGridDrawCellEvent : public TfsCustomEvent {
+public:
+    using TfsCustomEvent::TfsCustomEvent;
+    std::any GetMethod() override {
+        std::shared_ptr<TfsCustomEvent> self = shared_from_this();
+        return TDrawCellEvent::Function(
+            [self](TObject* sender, int col, int row, HDC, const RECT& r, TGridDrawState state) {
+                TValue args[5];
+                args[0] = fsObjectValue(sender);
+                args[1] = TValue::Int(col);
+                args[2] = TValue::Int(row);
+                std::unique_ptr<TObject> rect = MakeEventRect(r.left, r.top, r.right, r.bottom, args[3]);
+                args[4] = TValue::Int(int64_t(int32_t(state.Bits())));
+                self->CallHandler(args, 5);
+            });
+    }
+};
+
 void RegisterVclBridges() {
     RegisterPortableBridges();
+    RegisterBridge<TMouseEvent>();
+    RegisterBridge<TMouseMoveEvent>();
     RegisterBridge<TKeyEvent>();
     RegisterBridge<TKeyPressEvent>();
     RegisterBridge<TCloseEvent>();
     RegisterBridge<TCloseQueryEvent>();
+    RegisterBridge<TContextPopupEvent>();
+    RegisterBridge<TSelectCellEvent>();
+    RegisterEventHandler(&TDrawCellEvent::TypeInfo(), [](TObject* instance, const TValue& handler) {
+        return std::unique_ptr<TfsCustomEvent>(new TfsStringGridDrawCellEvent(instance, handler));
+    });
+    RegisterBridge<TFixedCellClickEvent>();
+    RegisterBridge<TGetEditEvent>();
+    RegisterBridge<TSetEditEvent>();
+    RegisterBridge<TMovedEvent>();
+    RegisterBridge<TrStringGridEdCellEvent>();
+    RegisterBridge<TrStringGridEdDropdownEvent>();
+    RegisterBridge<TGetCellParamsEvent>();
+    RegisterBridge<TGetDataTypeEvent>();
+    RegisterBridge<TGetEditStyleEvent>();
+    RegisterBridge<TCanEditEvent>();
+    RegisterBridge<TGetNumFormat>();
 }
 
 TControl* Ctl(TfsCall& c) { return dynamic_cast<TControl*>(c.instance); }
 TWinControl* WinCtl(TfsCall& c) { return dynamic_cast<TWinControl*>(c.instance); }
 
 TCustomForm* Frm(TfsCall& c) { return dynamic_cast<TCustomForm*>(c.instance); }
+
+TrStringGridEd* Grid(TfsCall& c) { return dynamic_cast<TrStringGridEd*>(c.instance); }
+
+int GridIndex(int64_t i, int count) {
+    if (i < 0 || i >= count) throw EScriptError(L"Grid index out of range", L"EGridError");
+    return int(i);
+}
+
+// Style B: a missing trailing argument takes its default.
+bool ArgOr(TfsCall& c, int i, bool def) { return ParamOrDefault(c, i, TValue::Bool(def)).AsBool(); }
+
+// The editable string grid's members that its reflection does not give.
+void GridMembers(TfsScript& g) {
+    TfsClassVariable* cls = g.FindClass(L"TrStringGridEd");
+    if (!cls) return;
+    // the declarations as authors know them; their trailing flags may be left out
+    auto optional = [](TfsMember& m, std::size_t from, bool def) {
+        for (std::size_t i = from; i < m.sig.params.size(); ++i) {
+            m.sig.params[i].hasDefault = true;
+            m.sig.params[i].def = TValue::Bool(def);
+        }
+    };
+    cls->AddMethod(L"procedure Clear", [](TfsCall& c) {
+        if (Grid(c)) Grid(c)->ClearEntireTable(false);
+        return TValue();
+    });
+    cls->AddMethod(L"procedure SetColWidths(Index: Longint; Value: Integer)", [](TfsCall& c) {
+        if (auto* gr = Grid(c)) gr->SetColWidth(GridIndex(c.IntArg(0), gr->ColCount()), int(c.IntArg(1)));
+        return TValue();
+    });
+    cls->AddMethod(L"function GetColWidths(Index: Longint): Integer", [](TfsCall& c) {
+        auto* gr = Grid(c);
+        return TValue::Int(gr ? gr->ColWidth(GridIndex(c.IntArg(0), gr->ColCount())) : 0);
+    });
+    cls->AddMethod(L"function GetRowHeights(Index: Longint): Integer", [](TfsCall& c) {
+        auto* gr = Grid(c);
+        return TValue::Int(gr ? gr->RowHeight(GridIndex(c.IntArg(0), gr->RowCount())) : 0);
+    });
+    cls->AddMethod(L"procedure SetRowHeights(Index: Longint; Value: Integer)", [](TfsCall& c) {
+        if (auto* gr = Grid(c)) gr->SetRowHeight(GridIndex(c.IntArg(0), gr->RowCount()), int(c.IntArg(1)));
+        return TValue();
+    });
+    optional(cls->AddMethod(L"procedure Clear(IncludingFixedCells: Boolean)",
+                            [](TfsCall& c) {
+                                if (Grid(c)) Grid(c)->ClearEntireTable(ArgOr(c, 0, false));
+                                return TValue();
+                            }),
+             0, false);
+    cls->AddMethod(L"procedure MoveRow(FromIndex, ToIndex: longint)", [](TfsCall& c) {
+        if (Grid(c)) Grid(c)->MoveRowEx(int(c.IntArg(0)), int(c.IntArg(1)));
+        return TValue();
+    });
+    optional(cls->AddMethod(L"procedure InsertRow(RowIndex: longint; Activate: Boolean)",
+                            [](TfsCall& c) {
+                                if (Grid(c)) Grid(c)->InsertRowEx(int(c.IntArg(0)), ArgOr(c, 1, true));
+                                return TValue();
+                            }),
+             1, true);
+    cls->AddMethod(L"procedure DeleteRow(RowIndex: longint)", [](TfsCall& c) {
+        if (Grid(c)) Grid(c)->DeleteRowEx(int(c.IntArg(0)));
+        return TValue();
+    });
+    cls->AddMethod(L"procedure MoveColumn(FromIndex, ToIndex: longint)", [](TfsCall& c) {
+        if (Grid(c)) Grid(c)->MoveColumnEx(int(c.IntArg(0)), int(c.IntArg(1)));
+        return TValue();
+    });
+    optional(cls->AddMethod(L"procedure InsertColumn(ColIndex: longint; Activate: Boolean)",
+                            [](TfsCall& c) {
+                                if (Grid(c)) Grid(c)->InsertColumnEx(int(c.IntArg(0)), ArgOr(c, 1, true));
+                                return TValue();
+                            }),
+             1, true);
+    cls->AddMethod(L"procedure DeleteColumn(ColIndex: longint)", [](TfsCall& c) {
+        if (Grid(c)) Grid(c)->DeleteColumnEx(int(c.IntArg(0)));
+        return TValue();
+    });
+    optional(cls->AddMethod(L"procedure SortData(ColIndex: integer; Desc: Boolean; ResetSelection: Boolean)",
+                            [](TfsCall& c) {
+                                if (Grid(c))
+                                    Grid(c)->SortData(int(c.IntArg(0)), ArgOr(c, 1, false), ArgOr(c, 2, false));
+                                return TValue();
+                            }),
+             1, false);
+    cls->AddProperty(
+        L"Col", L"integer", [](TfsCall& c) { return TValue::Int(Grid(c) ? Grid(c)->Col() : 0); },
+        [](TfsCall& c) {
+            if (Grid(c)) Grid(c)->SetCol(int(c.IntArg(0)));
+            return TValue();
+        });
+    cls->AddProperty(
+        L"Row", L"integer", [](TfsCall& c) { return TValue::Int(Grid(c) ? Grid(c)->Row() : 0); },
+        [](TfsCall& c) {
+            if (Grid(c)) Grid(c)->SetRow(int(c.IntArg(0)));
+            return TValue();
+        });
+    cls->AddProperty(
+        L"EditorMode", L"Boolean", [](TfsCall& c) { return TValue::Bool(Grid(c) && Grid(c)->EditorMode()); },
+        [](TfsCall& c) {
+            if (Grid(c)) Grid(c)->SetEditorMode(c.BoolArg(0));
+            return TValue();
+        });
+    cls->AddIndexProperty(L"Cells", L"integer, integer", L"string", [](TfsCall& c) -> TValue {
+        auto* gr = Grid(c);
+        if (!gr) return TValue();
+        const int col = GridIndex(c.IntArg(0), gr->ColCount()), row = GridIndex(c.IntArg(1), gr->RowCount());
+        if (c.name == L"CELLS.SET") {
+            gr->SetCell(col, row, c.StrArg(2));
+            return TValue();
+        }
+        return TValue::Str(gr->Cell(col, row));
+    });
+    auto lines = [](bool cols) {
+        return [cols](TfsCall& c) -> TValue {
+            auto* gr = Grid(c);
+            if (!gr) return TValue();
+            const int i = GridIndex(c.IntArg(0), cols ? gr->ColCount() : gr->RowCount());
+            TStrings* list = cols ? gr->Cols(i) : gr->Rows(i);
+            if (c.name.size() > 4 && c.name.substr(c.name.size() - 4) == L".SET") {
+                if (auto* from = dynamic_cast<TStrings*>(fsObject(c.Arg(1).Deref()))) list->Assign(*from);
+                return TValue();
+            }
+            return fsObjectValue(list);
+        };
+    };
+    cls->AddIndexProperty(L"Cols", L"integer", L"TStrings", lines(true));
+    cls->AddIndexProperty(L"Rows", L"integer", L"TStrings", lines(false));
+    cls->AddIndexProperty(L"Objects", L"integer, integer", L"TObject", [](TfsCall& c) -> TValue {
+        auto* gr = Grid(c);
+        if (!gr) return TValue();
+        const int col = GridIndex(c.IntArg(0), gr->ColCount()), row = GridIndex(c.IntArg(1), gr->RowCount());
+        if (c.name == L"OBJECTS.SET") {
+            gr->SetObject(col, row, fsObject(c.Arg(2).Deref()));
+            return TValue();
+        }
+        return fsObjectValue(gr->Object(col, row));
+    });
+}
 
 // The methods of controls and forms that scripts call (the reflection gives their properties).
 void FormMethods(TfsScript& g) {
@@ -109,7 +285,12 @@ void FormMethods(TfsScript& g) {
 
 // The members of window controls that the standard library adds to their reflected ones.
 void StdLibWinPart(TfsScript& g) {
+    // the types the mouse, key and grid events pass
+    AddSetByTypeInfo(g, L"TShiftState", TEnumNames<TShiftStateItem>::Info());
+    AddEnumByTypeInfo(g, TEnumNames<TMouseButton>::Info());
+    AddEnumByTypeInfo(g, TEnumNames<TEditStyle>::Info());
     FormMethods(g);
+    GridMembers(g);
     if (TfsClassVariable* ctl = g.FindClass(L"TControl")) {
         ctl->AddProperty(
             L"ShowHint", L"Boolean", [](TfsCall& c) { return TValue::Bool(Ctl(c) && Ctl(c)->ShowHint()); },

@@ -259,8 +259,9 @@ bool TDrawGrid::FocusCell(int col, int row) {
         InvalidateCell(FCol, FRow);
         CellMoved();
     }
+    // Before the window exists the client size is unknown: nothing is scrolled away yet.
     const int left = FGeo.leftCol, top = FGeo.topRow;
-    FGeo.ScrollInView(col, row);
+    if (HandleAllocated()) FGeo.ScrollInView(col, row);
     if (left != FGeo.leftCol || top != FGeo.topRow) Scrolled();
     if (FOptions.Contains(goAlwaysShowEditor) && FOptions.Contains(goEditing) && !FEditor) ShowEditor(false);
     return true;

@@ -1,0 +1,173 @@
+// The controls of extension forms under Wine, each made from a unit's form file and from its
+// script: their members as scripts call them, what they show (pictures left to look at, pixels
+// sampled) and their events reaching the script's handlers.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "extensions/ExtManager.h"
+#include "extensions/tests/ExtTestSupport.h"
+#include "extensions/win/ExtForms.h"
+#include "extensions/win/ExtPlatform.h"
+#include "script/tests/ScriptTestSupport.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+namespace {
+
+using test::TFakeExt;
+using test::TTempFolder;
+
+class ExtControls : public ::testing::Test {
+protected:
+    TTempFolder tmp;
+    std::unique_ptr<TExtensionManager> mgr;
+    std::wstring out;
+    std::unique_ptr<test::TOutputCapture> capture;
+
+    void SetUp() override {
+        InstallExtensionsWin();
+        InitScriptApi();
+        ExtensionsDir() = tmp.Path(L"extensions");
+        std::filesystem::create_directories(std::filesystem::path(ExtensionsDir()));
+        mgr = std::make_unique<TExtensionManager>();
+        mgr->DataDir = tmp.Dir();
+        capture = std::make_unique<test::TOutputCapture>(out);
+    }
+    void TearDown() override {
+        for (HWND w : forms)
+            if (::IsWindow(w)) ::PostMessageW(w, WM_CLOSE, 0, 0);
+        PumpQueued();
+        capture.reset();
+        mgr.reset();
+        ExtensionsDir().clear();
+        PumpQueued();
+    }
+    // Runs the unit (its form shown by its script) and returns the form's window.
+    HWND Run(const std::string& unit, const std::string& form, const wchar_t* caption) {
+        tmp.Write(L"extensions/ctl.pas", unit);
+        tmp.Write(L"extensions/ctl.dfm", form);
+        tmp.Write(L"extensions/ctl.xml",
+                  "<qvext type=\"2\" cmdname=\"Controls\" dbtype=\"7\" dbminver=\"\"><objdialog objtype=\"table\" "
+                  "prnobjtype=\"\" dlgtype=\"0\"/></qvext>");
+        mgr->LoadExtensions();
+        TIntf<IqvExtenstionInterface> ext(new TFakeExt);
+        EXPECT_EQ(mgr->RunUnit(ext.get(), mgr->FindUnit(tmp.Path(L"extensions/ctl.pas")), false), 0) << U(out);
+        HWND w = ::FindWindowW(nullptr, caption);
+        if (w) forms.push_back(w);
+        PumpQueued();
+        return w;
+    }
+    template <class T>
+    T* Find(HWND form, const wchar_t* name) {
+        auto* f = dynamic_cast<TComponent*>(TWinControl::FindControl(form));
+        return f ? dynamic_cast<T*>(f->FindComponent(name)) : nullptr;
+    }
+    bool Said(const wchar_t* s) { return out.find(s) != std::wstring::npos; }
+    static std::string U(const std::wstring& w) { return fs::ToUtf8(fs::ToU(w)); }
+    std::vector<HWND> forms;
+};
+
+TEST_F(ExtControls, AGridOfAFormFileIsFilledSortedAndColouredByItsScript) {
+    HWND w =
+        Run("procedure gCanEdit(Sender: TObject; Col, Row: Integer; var CanEdit: Boolean);\r\n"
+            "begin if Col = 2 then CanEdit := False; end;\r\n"
+            "procedure gGetCellParams(Sender: TObject; Col, Row: Integer; AFont: TFont; var Background: TColor;\r\n"
+            "  var Highlight: Boolean);\r\n"
+            "begin if (Col = 1) and (Row = 3) then Background := CLR_HIGHLIGHT; end;\r\n"
+            "procedure gDrawCell(Sender: TObject; ACol, ARow: Integer; Rect: TRect; State: TGridDrawState);\r\n"
+            "begin\r\n"
+            "  if (ACol = 1) and (ARow = 1) then WriteLn('rect ', Rect.Left, ' ', Rect.Top, ' ', Rect.Right, ' ',\r\n"
+            "    Rect.Bottom);\r\n"
+            "  Rect.Left := 0;\r\n"
+            "end;\r\n"
+            "procedure gFixedCellClick(Sender: TObject; ACol, ARow: Integer);\r\n"
+            "begin WriteLn('title ', ACol, ' ', ARow); end;\r\n"
+            "var i: Integer; s: string;\r\n"
+            "begin\r\n"
+            "  g.Cells[1, 0] := 'Name'; g.Cells[2, 0] := 'Size';\r\n"
+            "  g.Cells[1, 1] := 'pear'; g.Cells[2, 1] := '3';\r\n"
+            "  g.Cells[1, 2] := 'apple'; g.Cells[2, 2] := '12';\r\n"
+            "  g.InsertRow(2);\r\n"
+            "  g.Cells[1, g.Row] := 'fig';\r\n"
+            "  g.InsertRow(1, False);\r\n"
+            "  g.DeleteRow(1);\r\n"
+            "  g.SortData(1);\r\n"
+            "  s := '';\r\n"
+            "  for i := 1 to g.RowCount - 1 do s := s + g.Cells[1, i] + ';';\r\n"
+            "  WriteLn('sorted ', s, ' row ', g.Row);\r\n"
+            "  g.MoveRow(3, 1);\r\n"
+            "  WriteLn('moved ', g.Cols[1].Text);\r\n"
+            "  g.SetColWidths(1, 90);\r\n"
+            "  WriteLn('width ', g.GetColWidths(1));\r\n"
+            "  g.OnFixedCellClick := @gFixedCellClick;\r\n"
+            "  try WriteLn(g.Cells[9, 0]); except on E: Exception do WriteLn('caught ', E.Message); end;\r\n"
+            "  fmGrid.Show;\r\n"
+            "end.",
+            "object fmGrid: TForm\n  Caption = 'Grid extension'\n  ClientWidth = 360\n  ClientHeight = 200\n"
+            "  object g: TrStringGridEd\n    Left = 8\n    Top = 8\n    Width = 340\n    Height = 180\n"
+            "    ColCount = 3\n    RowCount = 3\n    DefaultRowHeight = 20\n"
+            "    OnCanEdit = gCanEdit\n    OnGetCellParams = gGetCellParams\n    OnDrawCell = gDrawCell\n  end\nend\n",
+            L"Grid extension");
+    ASSERT_NE(w, nullptr) << U(out);
+    EXPECT_TRUE(Said(L"sorted apple;fig;pear; row 2")) << U(out);
+    EXPECT_TRUE(Said(L"moved Name\r\npear\r\napple\r\nfig")) << U(out);
+    EXPECT_TRUE(Said(L"width 90")) << U(out);
+    EXPECT_TRUE(Said(L"caught Grid index out of range")) << U(out);
+    auto* g = Find<TrStringGridEd>(w, L"g");
+    ASSERT_NE(g, nullptr);
+    ::InvalidateRect(g->Handle(), nullptr, TRUE);
+    ::UpdateWindow(g->Handle());
+    const RECT r = g->CellRect(1, 1);
+    EXPECT_TRUE(Said((L"rect " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
+                      std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom))
+                         .c_str()))
+        << U(out);
+    const RECT hi = g->CellRect(1, 3);
+    {
+        TPrintedClient shot(g->Handle());
+        EXPECT_EQ(shot.Pixel(hi.right - 3, hi.bottom - 3), RGB(226, 226, 255)) << "CLR_HIGHLIGHT as the background";
+        EXPECT_EQ(shot.Pixel(r.right - 3, r.bottom - 3), ColorToRGB(clWindow)) << "a plain cell";
+    }
+    g->FocusCell(2, 1);
+    g->ShowEditor(true);
+    EXPECT_FALSE(g->EditorShowing()) << "the script refuses edits in column 2";
+    g->FocusCell(1, 1);
+    g->ShowEditor(true);
+    EXPECT_TRUE(g->EditorShowing());
+    g->HideEditor(false);
+    const RECT t = g->CellRect(2, 0);
+    ::PostMessageW(g->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(t.left + 5, t.top + 5));
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"title 2 0"); })) << U(out);
+    EXPECT_TRUE(SaveWindowPng(L"ext_grid.png", w));
+}
+
+TEST_F(ExtControls, MouseAndContextEventsReachTheScriptWithTheirArguments) {
+    HWND w =
+        Run("procedure pnMouseDown(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);\r\n"
+            "begin WriteLn('down ', Button = mbRight, ' ', ssShift in Shift, ' ', X, ' ', Y); end;\r\n"
+            "procedure pnMouseMove(Sender: TObject; Shift: TShiftState; X, Y: Integer);\r\n"
+            "begin WriteLn('move ', X, ' ', Y); end;\r\n"
+            "procedure pnContextPopup(Sender: TObject; MousePos: TPoint; var Handled: Boolean);\r\n"
+            "begin WriteLn('menu ', MousePos.X, ' ', MousePos.Y); Handled := True; end;\r\n"
+            "begin pn.OnMouseMove := @pnMouseMove; fmMouse.Show; end.",
+            "object fmMouse: TForm\n  Caption = 'Mouse extension'\n  ClientWidth = 300\n  ClientHeight = 200\n"
+            "  object pn: TPanel\n    Left = 10\n    Top = 10\n    Width = 200\n    Height = 150\n"
+            "    OnMouseDown = pnMouseDown\n    OnContextPopup = pnContextPopup\n  end\nend\n",
+            L"Mouse extension");
+    ASSERT_NE(w, nullptr) << U(out);
+    auto* pn = Find<TPanel>(w, L"pn");
+    ASSERT_NE(pn, nullptr);
+    HWND p = pn->Handle();
+    ::PostMessageW(p, WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(40, 50));
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"down TRUE TRUE 40 50"); })) << U(out);
+    ::PostMessageW(p, WM_MOUSEMOVE, 0, MAKELPARAM(41, 52));
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"move 41 52"); })) << U(out);
+    POINT s{7, 9};
+    ::ClientToScreen(p, &s);
+    ::PostMessageW(p, WM_CONTEXTMENU, WPARAM(p), MAKELPARAM(s.x, s.y));
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"menu 7 9"); })) << U(out);
+}
+
+} // namespace
+} // namespace qv
