@@ -3,6 +3,7 @@
 #include "extensions/ScriptReg.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/StrGridEd.h"
+#include "ui/vtv/win/GridToolbar.h"
 
 namespace qv {
 
@@ -80,9 +81,7 @@ void TqvSyntaxMemo::SetSqlLexer(int dbType) {
 
 void RegisterFormPalettes(TfsScript& g) {
     RegisterVclClasses();
-    // "Standard", "Additional" and the classes only forms name; the palette's other classes
-    // (masked edits, bevels, scroll boxes, check lists, track bars, tool bars, image lists, the
-    // editable string grid and its toolbar) are not in the forms layer
+    // "Standard", "Additional" and the classes only forms name
     const TClassInfo* const classes[] = {// the bases first, so that every class has its place in the script's hierarchy
                                          &TControl::StaticClass(),
                                          &TWinControl::StaticClass(),
@@ -109,6 +108,7 @@ void RegisterFormPalettes(TfsScript& g) {
                                          &TPageControl::StaticClass(),
                                          &TDateTimePicker::StaticClass(),
                                          &TqvSyntaxMemo::StaticClass(),
+                                         &TGridToolbar::StaticClass(),
                                          &TTreeView::StaticClass(),
                                          &TListView::StaticClass(),
                                          &TImage::StaticClass(),

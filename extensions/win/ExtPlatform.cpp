@@ -11,7 +11,10 @@
 #include "foundation/win/CrashHook.h"
 #include "script/ScriptObjects.h"
 #include "script/ScriptValue.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/StrGridEd.h"
+#include "ui/vtv/win/GridToolbar.h"
+#include "ui/win/DrawnImages.h"
 
 namespace qv {
 
@@ -89,6 +92,7 @@ void RegisterVclBridges() {
     RegisterBridge<TGetEditStyleEvent>();
     RegisterBridge<TCanEditEvent>();
     RegisterBridge<TGetNumFormat>();
+    RegisterBridge<TGridButtonClickEvent>();
 }
 
 TControl* Ctl(TfsCall& c) { return dynamic_cast<TControl*>(c.instance); }
@@ -284,6 +288,18 @@ void FormMethods(TfsScript& g) {
 }
 
 // The members of window controls that the standard library adds to their reflected ones.
+// The grid toolbar's button type and its one method (after the grid's members).
+void GridToolbarMembers(TfsScript& g) {
+    AddEnumByTypeInfo(g, TEnumNames<TGridButton>::Info());
+    TfsClassVariable* bar = AddClassByTypeInfo(g, TGridToolbar::StaticClass());
+    if (!bar) bar = g.FindClass(L"TGridToolbar");
+    if (!bar) return;
+    bar->AddMethod(L"procedure EnableButtons", [](TfsCall& c) {
+        if (auto* t = dynamic_cast<TGridToolbar*>(c.instance)) t->EnableButtons();
+        return TValue();
+    });
+}
+
 void StdLibWinPart(TfsScript& g) {
     // the types the mouse, key and grid events pass
     AddSetByTypeInfo(g, L"TShiftState", TEnumNames<TShiftStateItem>::Info());
@@ -291,6 +307,7 @@ void StdLibWinPart(TfsScript& g) {
     AddEnumByTypeInfo(g, TEnumNames<TEditStyle>::Info());
     FormMethods(g);
     GridMembers(g);
+    GridToolbarMembers(g);
     if (TfsClassVariable* ctl = g.FindClass(L"TControl")) {
         ctl->AddProperty(
             L"ShowHint", L"Boolean", [](TfsCall& c) { return TValue::Bool(Ctl(c) && Ctl(c)->ShowHint()); },
@@ -413,6 +430,11 @@ void InstallExtensionsWin() {
     RegisterVclBridges();
     SetRunFormFactory([](TComponent* owner) -> IRunForm* { return new TRunForm(owner); });
     SetPaletteRegistrar(RegisterFormPalettes);
+    // a toolbar of an extension form shows the shared grid toolbar pictures
+    TGridToolbar::DefaultImages() = [] {
+        SharedRes().ilGridToolbar.Register(FillGridToolbarImages);
+        return SharedRes().ilGridToolbar.Handle();
+    };
     SetStandardRTTIWinPart(StdLibWinPart);
     SetFileViewOpener(MapExtDataFile);
     SetDataFileInUseProbe(ExtDataFileInUse);

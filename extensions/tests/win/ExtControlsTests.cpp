@@ -9,6 +9,7 @@
 #include "extensions/tests/ExtTestSupport.h"
 #include "extensions/win/ExtForms.h"
 #include "extensions/win/ExtPlatform.h"
+#include "ui/vtv/win/GridToolbar.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "tools/pngshot/PngShot.h"
 
@@ -167,6 +168,53 @@ TEST_F(ExtControls, MouseAndContextEventsReachTheScriptWithTheirArguments) {
     ::ClientToScreen(p, &s);
     ::PostMessageW(p, WM_CONTEXTMENU, WPARAM(p), MAKELPARAM(s.x, s.y));
     EXPECT_TRUE(PumpUntil([&] { return Said(L"menu 7 9"); })) << U(out);
+}
+
+TEST_F(ExtControls, AGridToolbarOfAFormFileWorksItsGridAndAsksTheScript) {
+    HWND w =
+        Run("procedure tbButtonClick(Sender: TObject; Button: TGridButton; var Allow: Boolean);\r\n"
+            "begin WriteLn('button ', Button); Allow := Button <> gbDelete; end;\r\n"
+            "procedure tbNewRow(Sender: TObject);\r\n"
+            "begin g.Cells[1, g.Row] := 'new'; WriteLn('new row ', g.Row); end;\r\n"
+            "begin\r\n"
+            "  g.Cells[1, 1] := 'first';\r\n"
+            "  tb.EnableButtons;\r\n"
+            "  fmBar.Show;\r\n"
+            "end.",
+            "object fmBar: TForm\n  Caption = 'Toolbar extension'\n  ClientWidth = 360\n  ClientHeight = 220\n"
+            "  object tb: TGridToolbar\n    Left = 8\n    Top = 8\n    Width = 200\n    Height = 26\n"
+            "    Grid = g\n    Numeration = True\n    OnButtonClick = tbButtonClick\n    OnNewRow = tbNewRow\n  end\n"
+            "  object g: TrStringGridEd\n    Left = 8\n    Top = 40\n    Width = 340\n    Height = 170\n"
+            "    ColCount = 3\n    RowCount = 2\n    DefaultRowHeight = 20\n  end\nend\n",
+            L"Toolbar extension");
+    ASSERT_NE(w, nullptr) << U(out);
+    auto* tb = Find<TGridToolbar>(w, L"tb");
+    auto* g = Find<TrStringGridEd>(w, L"g");
+    ASSERT_TRUE(tb && g);
+    EXPECT_EQ(tb->EdGrid(), g) << "linked by the form file";
+    EXPECT_EQ(g->Cell(0, 1), L"1") << "numbered";
+    HWND bar = tb->Handle();
+    ::PostMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(13, 13)); // New
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"new row 1"); })) << U(out);
+    EXPECT_TRUE(Said(L"button 0"));
+    EXPECT_EQ(g->Cell(1, 1), L"new");
+    EXPECT_EQ(g->Cell(1, 2), L"first");
+    EXPECT_EQ(g->Cell(0, 2), L"2");
+    ::PostMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(35, 13)); // Delete, refused
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"button 1"); })) << U(out);
+    EXPECT_EQ(g->RowCount(), 3) << "the script kept the row";
+    ::InvalidateRect(bar, nullptr, TRUE);
+    ::UpdateWindow(bar);
+    {
+        // the New button's glyph: ink inside the first button
+        TPrintedClient shot(bar);
+        int ink = 0;
+        for (int x = 6; x < 20; ++x)
+            for (int y = 6; y < 20; ++y)
+                if (shot.Pixel(x, y) != ::GetSysColor(COLOR_BTNFACE)) ++ink;
+        EXPECT_GT(ink, 10);
+    }
+    EXPECT_TRUE(SaveWindowPng(L"ext_grid_toolbar.png", w));
 }
 
 } // namespace
