@@ -1,5 +1,6 @@
 // The common controls over comctl32 v6: page control with tab sheets, list view, tree view,
-// status bar, progress bar, up-down, date picker and rich edit.
+// status bar, progress bar, up-down, date picker, rich edit and track bar; the image list
+// component and the tool bar of tool buttons painted from one.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -313,6 +314,116 @@ public:
 
 protected:
     void CreateParams(TCreateParams& p) override;
+};
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+QV_ENUM(TTrackBarOrientation, trHorizontal, trVertical);
+
+// A slider over the system's track bar: Position between Min and Max, a tick every Frequency
+// steps; OnChange after each move the user or the program makes.
+class TTrackBar : public TWinControl {
+    QV_CLASS(TTrackBar, TWinControl)
+public:
+    explicit TTrackBar(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    void SetMin(int v);
+    void SetMax(int v);
+    int Position() const;
+    // Kept within Min and Max.
+    void SetPosition(int v);
+    int FFrequency = 1;
+    TTrackBarOrientation FOrientation = trHorizontal;
+
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+    void ScrollNotify(WORD code) override;
+
+private:
+    int FMin = 0, FMax = 10;
+    int FPosition = 0;
+};
+
+// Pictures of one size in a system image list, made from a strip of a bitmap (form text keeps
+// it as a BMP file in Bitmap): each Width pixels of the strip one picture, the colour of its
+// bottom-left pixel transparent.
+class TImageList : public TComponent {
+    QV_CLASS(TImageList, TComponent)
+public:
+    explicit TImageList(TComponent* owner);
+    ~TImageList() override;
+    int FWidth = 16;
+    int FHeight = 16;
+    // The list, made on first use.
+    HIMAGELIST Handle();
+    int Count();
+    void Clear();
+    // The strip's pictures appended; false when the bytes are no bitmap.
+    bool AddBitmapFile(const std::vector<std::uint8_t>& bmp);
+    // A .bmp file's pictures appended; -1 when it cannot be read, else the first new index.
+    int AddFromFile(const std::wstring& path);
+    const std::vector<std::uint8_t>& Bitmap() const { return FBitmap; }
+    void SetBitmap(const std::vector<std::uint8_t>& bmp);
+    // Draws picture i at (x, y), greyed when not enabled.
+    void Draw(HDC dc, int x, int y, int i, bool enabled = true);
+
+protected:
+    void Loaded() override;
+
+private:
+    HIMAGELIST FHandle = nullptr;
+    std::vector<std::uint8_t> FBitmap;
+};
+
+enum TToolButtonStyle { tbsButton, tbsCheck, tbsSeparator, tbsDivider };
+QV_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsSeparator, tbsDivider);
+
+class TToolBar;
+
+// One button of a tool bar: its picture (ImageIndex in the bar's Images), its caption when the
+// bar shows captions; a check button stays down until pressed again. A click tells OnClick.
+class TToolButton : public TGraphicControl {
+    QV_CLASS(TToolButton, TGraphicControl)
+public:
+    explicit TToolButton(TComponent* owner);
+    int FImageIndex = -1;
+    TToolButtonStyle FStyle = tbsButton;
+    bool FDown = false;
+    void SetParent(TWinControl* parent) override;
+    void SetCaption(const std::wstring& s) override;
+    TToolBar* ToolBar() const;
+    void Click() override;
+    void PaintTo(HDC dc) override;
+    void WndProc(TMessage& m) override;
+
+protected:
+    void Loaded() override;
+
+private:
+    bool FHot = false, FPressed = false;
+};
+
+// A bar (aligned to the top by default) whose tool buttons stand in a row in their order,
+// each ButtonWidth x ButtonHeight (wider for a longer caption, narrow for a separator).
+class TToolBar : public TCustomControl {
+    QV_CLASS(TToolBar, TCustomControl)
+public:
+    explicit TToolBar(TComponent* owner);
+    TImageList* FImages = nullptr;
+    int FButtonWidth = 23;
+    int FButtonHeight = 22;
+    bool FShowCaptions = false;
+    bool FFlat = true;
+    int ButtonCount() const;
+    TToolButton* Buttons(int i) const;
+    // Places the buttons again (after one was added, removed or changed).
+    void ArrangeButtons();
+
+protected:
+    void Loaded() override;
+    void Paint(HDC dc, const RECT& client) override;
 };
 
 } // namespace qv

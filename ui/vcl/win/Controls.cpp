@@ -716,6 +716,19 @@ void TWinControl::WndProc(TMessage& m) {
                 }
             }
             break;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            // a scrolling control (a track bar) tells its parent; its object hears of it
+            if (m.LParam) {
+                if (auto* c = static_cast<TWinControl*>(
+                        ::GetPropW(reinterpret_cast<HWND>(m.LParam), VclWindowProp().c_str()));
+                    c && c != this) {
+                    c->ScrollNotify(LOWORD(m.WParam));
+                    m.Result = 0;
+                    return;
+                }
+            }
+            break;
         case WM_NOTIFY: {
             auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
             if (auto* c = static_cast<TWinControl*>(::GetPropW(hdr->hwndFrom, VclWindowProp().c_str()));

@@ -29,7 +29,6 @@ TShiftState KeyShiftState();
 QV_EVENT_TYPE(TKeyEvent, void(TObject* Sender, WORD& Key, TShiftState Shift), L"Sender", L"Key", L"Shift");
 QV_EVENT_TYPE(TKeyPressEvent, void(TObject* Sender, wchar_t& Key), L"Sender", L"Key");
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
 QV_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle);
 // X and Y are in the control's client coordinates.
 QV_EVENT_TYPE(TMouseEvent, void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y), L"Sender",
@@ -315,6 +314,8 @@ protected:
     virtual void CreateWnd();
     // A WM_COMMAND notification from this control's own window (reflected by the parent).
     virtual void CommandNotify(WORD code) {}
+    // A WM_HSCROLL or WM_VSCROLL from this control's window (reflected by the parent).
+    virtual void ScrollNotify(WORD code) {}
     // A WM_NOTIFY from this control's window (reflected by the parent); the result goes back.
     virtual LRESULT NotifyMessage(NMHDR* hdr) { return 0; }
     // WM_DRAWITEM of an owner-drawn control: true when drawn.

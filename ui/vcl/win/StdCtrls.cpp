@@ -191,7 +191,9 @@ void TRadioButton::SetChecked(bool v) {
 }
 
 void TRadioButton::CommandNotify(WORD code) {
-    if (code == BN_CLICKED) SetChecked(true);
+    if (code != BN_CLICKED) return;
+    SetChecked(true);
+    Click();
 }
 
 // ---- edit boxes

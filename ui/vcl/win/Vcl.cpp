@@ -17,7 +17,9 @@ void RegisterVclClasses() {
           &TDateTimePicker::StaticClass(), &TRichEdit::StaticClass(),      &TMenuItem::StaticClass(),
           &TMainMenu::StaticClass(),       &TPopupMenu::StaticClass(),     &THintWindow::StaticClass(),
           &TImage::StaticClass(),          &TSplitter::StaticClass(),      &TDrawGrid::StaticClass(),
-          &TrStringGridEd::StaticClass()})
+          &TrStringGridEd::StaticClass(),  &TCheckListBox::StaticClass(),  &TRadioGroup::StaticClass(),
+          &TBevel::StaticClass(),          &TScrollBox::StaticClass(),     &TTrackBar::StaticClass(),
+          &TImageList::StaticClass(),      &TToolBar::StaticClass(),       &TToolButton::StaticClass()})
         TRegistry::Register(*c);
 }
 

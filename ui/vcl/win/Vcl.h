@@ -1,6 +1,7 @@
 // The whole forms layer in one include, and the registration of its classes for creation by
 // class name (form text): a static library's classes are only linked when referenced.
 #pragma once
+#include "ui/vcl/win/CheckLst.h"
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/vcl/win/Controls.h"
 #include "ui/vcl/win/Forms.h"
