@@ -300,6 +300,28 @@ void GridToolbarMembers(TfsScript& g) {
     });
 }
 
+// The members of the palette's list and picture classes that their reflection does not give.
+void PaletteMembers(TfsScript& g) {
+    if (TfsClassVariable* clb = g.FindClass(L"TCheckListBox"))
+        clb->AddIndexProperty(L"Checked", L"integer", L"Boolean", [](TfsCall& c) -> TValue {
+            auto* l = dynamic_cast<TCheckListBox*>(c.instance);
+            if (!l) return TValue();
+            const int64_t i = c.IntArg(0);
+            if (i < 0 || i >= l->Items()->Count())
+                throw EScriptError(L"List index out of bounds (" + std::to_wstring(i) + L")", L"EListError");
+            if (c.name == L"CHECKED.SET") {
+                l->SetChecked(int(i), c.BoolArg(1));
+                return TValue();
+            }
+            return TValue::Bool(l->Checked(int(i)));
+        });
+    if (TfsClassVariable* il = g.FindClass(L"TImageList"))
+        il->AddProperty(L"Count", L"integer", [](TfsCall& c) {
+            auto* l = dynamic_cast<TImageList*>(c.instance);
+            return TValue::Int(l ? l->Count() : 0);
+        });
+}
+
 void StdLibWinPart(TfsScript& g) {
     // the types the mouse, key and grid events pass
     AddSetByTypeInfo(g, L"TShiftState", TEnumNames<TShiftStateItem>::Info());
@@ -308,6 +330,7 @@ void StdLibWinPart(TfsScript& g) {
     FormMethods(g);
     GridMembers(g);
     GridToolbarMembers(g);
+    PaletteMembers(g);
     if (TfsClassVariable* ctl = g.FindClass(L"TControl")) {
         ctl->AddProperty(
             L"ShowHint", L"Boolean", [](TfsCall& c) { return TValue::Bool(Ctl(c) && Ctl(c)->ShowHint()); },

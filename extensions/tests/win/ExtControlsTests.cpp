@@ -217,5 +217,71 @@ TEST_F(ExtControls, AGridToolbarOfAFormFileWorksItsGridAndAsksTheScript) {
     EXPECT_TRUE(SaveWindowPng(L"ext_grid_toolbar.png", w));
 }
 
+TEST_F(ExtControls, TheListGroupSliderAndToolBarControlsTellTheirScript) {
+    HWND w =
+        Run("procedure clbClickCheck(Sender: TObject);\r\n"
+            "begin WriteLn('checked ', clb.Checked[0], ' ', clb.Checked[1], ' ', clb.Checked[2]); end;\r\n"
+            "procedure rgClick(Sender: TObject); begin WriteLn('case ', rg.ItemIndex); end;\r\n"
+            "procedure trChange(Sender: TObject); begin WriteLn('size ', tr.Position); end;\r\n"
+            "procedure btBoldClick(Sender: TObject); begin WriteLn('bold ', btBold.Down); end;\r\n"
+            "begin\r\n"
+            "  clb.Items.Add('Tables'); clb.Items.Add('Views'); clb.Items.Add('Routines');\r\n"
+            "  clb.Checked[1] := True;\r\n"
+            "  rg.Items.Add('Upper'); rg.Items.Add('Lower'); rg.Items.Add('As is');\r\n"
+            "  rg.ItemIndex := 1;\r\n"
+            "  tr.OnChange := @trChange;\r\n"
+            "  WriteLn('pictures ', il.Count, ' bevel ', bv.Width, ' box ', sb.ControlCount);\r\n"
+            "  try clb.Checked[7] := True; except on E: Exception do WriteLn('caught ', E.Message); end;\r\n"
+            "  fmPal.Show;\r\n"
+            "end.",
+            "object fmPal: TForm\n  Caption = 'Palette extension'\n  ClientWidth = 420\n  ClientHeight = 260\n"
+            "  object il: TImageList\n  end\n"
+            "  object tb: TToolBar\n    Images = il\n    ShowCaptions = True\n"
+            "    object btBold: TToolButton\n      Caption = 'Bold'\n      Style = tbsCheck\n"
+            "      OnClick = btBoldClick\n    end\n  end\n"
+            "  object clb: TCheckListBox\n    Left = 8\n    Top = 40\n    Width = 150\n    Height = 80\n"
+            "    OnClickCheck = clbClickCheck\n  end\n"
+            "  object rg: TRadioGroup\n    Left = 170\n    Top = 36\n    Width = 160\n    Height = 90\n"
+            "    Caption = 'Case'\n    OnClick = rgClick\n  end\n"
+            "  object bv: TBevel\n    Left = 8\n    Top = 130\n    Width = 320\n    Height = 4\n"
+            "    Shape = bsTopLine\n  end\n"
+            "  object sb: TScrollBox\n    Left = 8\n    Top = 140\n    Width = 200\n    Height = 100\n"
+            "    object lbIn: TLabel\n      Left = 4\n      Top = 4\n      Caption = 'inside'\n    end\n  end\n"
+            "  object tr: TTrackBar\n    Left = 220\n    Top = 150\n    Width = 180\n    Height = 45\n"
+            "    Max = 20\n    Position = 5\n  end\nend\n",
+            L"Palette extension");
+    ASSERT_NE(w, nullptr) << U(out);
+    EXPECT_TRUE(Said(L"pictures 0 bevel 320 box 1")) << U(out);
+    EXPECT_TRUE(Said(L"caught List index out of bounds (7)")) << U(out);
+    auto* clb = Find<TCheckListBox>(w, L"clb");
+    auto* rg = Find<TRadioGroup>(w, L"rg");
+    auto* tr = Find<TTrackBar>(w, L"tr");
+    auto* tb = Find<TToolBar>(w, L"tb");
+    ASSERT_TRUE(clb && rg && tr && tb);
+    EXPECT_TRUE(rg->Button(1)->Checked());
+    const RECT box = clb->CheckRect(0);
+    ::PostMessageW(clb->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.left + 4, box.top + 4));
+    ::PostMessageW(clb->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(box.left + 4, box.top + 4));
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"checked TRUE TRUE FALSE"); })) << U(out);
+    ::PostMessageW(rg->Button(2)->Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"case 2"); })) << U(out);
+    ::PostMessageW(tr->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"size 6"); })) << U(out);
+    TToolButton* bold = tb->Buttons(0);
+    ASSERT_NE(bold, nullptr);
+    ::PostMessageW(tb->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bold->Left() + 5, bold->Top() + 5));
+    ::PostMessageW(tb->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(bold->Left() + 5, bold->Top() + 5));
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"bold TRUE"); })) << U(out);
+    {
+        TPrintedClient shot(tb->Handle());
+        int ink = 0;
+        for (int x = bold->Left() + 2; x < bold->Left() + bold->Width() - 2; ++x)
+            for (int y = bold->Top() + 4; y < bold->Top() + bold->Height() - 4; ++y)
+                if (GetRValue(shot.Pixel(x, y)) < 80) ++ink;
+        EXPECT_GT(ink, 10) << "the caption shows";
+    }
+    EXPECT_TRUE(SaveWindowPng(L"ext_palette.png", w));
+}
+
 } // namespace
 } // namespace qv
