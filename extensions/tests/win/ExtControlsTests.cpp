@@ -224,6 +224,8 @@ TEST_F(ExtControls, TheListGroupSliderAndToolBarControlsTellTheirScript) {
             "procedure rgClick(Sender: TObject); begin WriteLn('case ', rg.ItemIndex); end;\r\n"
             "procedure trChange(Sender: TObject); begin WriteLn('size ', tr.Position); end;\r\n"
             "procedure btBoldClick(Sender: TObject); begin WriteLn('bold ', btBold.Down); end;\r\n"
+            "procedure meChange(Sender: TObject);\r\n"
+            "begin if meDate.Text = '2026-12-28' then WriteLn('date ', meDate.Text); end;\r\n"
             "begin\r\n"
             "  clb.Items.Add('Tables'); clb.Items.Add('Views'); clb.Items.Add('Routines');\r\n"
             "  clb.Checked[1] := True;\r\n"
@@ -280,6 +282,11 @@ TEST_F(ExtControls, TheListGroupSliderAndToolBarControlsTellTheirScript) {
                 if (GetRValue(shot.Pixel(x, y)) < 80) ++ink;
         EXPECT_GT(ink, 10) << "the caption shows";
     }
+    auto* me = Find<TMaskEdit>(w, L"meDate");
+    ASSERT_NE(me, nullptr);
+    ::SendMessageW(me->Handle(), EM_SETSEL, 0, 0);
+    for (wchar_t ch : std::wstring(L"20261228")) ::PostMessageW(me->Handle(), WM_CHAR, ch, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Said(L"date 2026-12-28"); })) << U(out);
     EXPECT_TRUE(SaveWindowPng(L"ext_palette.png", w));
 }
 

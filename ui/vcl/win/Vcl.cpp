@@ -19,7 +19,8 @@ void RegisterVclClasses() {
           &TImage::StaticClass(),          &TSplitter::StaticClass(),      &TDrawGrid::StaticClass(),
           &TrStringGridEd::StaticClass(),  &TCheckListBox::StaticClass(),  &TRadioGroup::StaticClass(),
           &TBevel::StaticClass(),          &TScrollBox::StaticClass(),     &TTrackBar::StaticClass(),
-          &TImageList::StaticClass(),      &TToolBar::StaticClass(),       &TToolButton::StaticClass()})
+          &TImageList::StaticClass(),      &TToolBar::StaticClass(),       &TToolButton::StaticClass(),
+          &TMaskEdit::StaticClass()})
         TRegistry::Register(*c);
 }
 
