@@ -102,6 +102,7 @@ void RegisterFormPalettes(TfsScript& g) {
                                          &TGroupBox::StaticClass(),
                                          &TRadioGroup::StaticClass(),
                                          &TPanel::StaticClass(),
+                                         &TMaskEdit::StaticClass(),
                                          &TDrawGrid::StaticClass(),
                                          &TrStringGridEd::StaticClass(),
                                          &TBevel::StaticClass(),

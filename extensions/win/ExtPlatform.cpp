@@ -77,6 +77,10 @@ void RegisterVclBridges() {
     RegisterBridge<TCloseEvent>();
     RegisterBridge<TCloseQueryEvent>();
     RegisterBridge<TContextPopupEvent>();
+    RegisterBridge<TStartDragEvent>();
+    RegisterBridge<TDragDropEvent>();
+    RegisterBridge<TDragOverEvent>();
+    RegisterBridge<TEndDragEvent>();
     RegisterBridge<TSelectCellEvent>();
     RegisterEventHandler(&TDrawCellEvent::TypeInfo(), [](TObject* instance, const TValue& handler) {
         return std::unique_ptr<TfsCustomEvent>(new TfsStringGridDrawCellEvent(instance, handler));
@@ -326,6 +330,7 @@ void StdLibWinPart(TfsScript& g) {
     // the types the mouse, key and grid events pass
     AddSetByTypeInfo(g, L"TShiftState", TEnumNames<TShiftStateItem>::Info());
     AddEnumByTypeInfo(g, TEnumNames<TMouseButton>::Info());
+    AddEnumByTypeInfo(g, TEnumNames<TDragState>::Info());
     AddEnumByTypeInfo(g, TEnumNames<TEditStyle>::Info());
     FormMethods(g);
     GridMembers(g);
@@ -367,9 +372,10 @@ void StdLibWinPart(TfsScript& g) {
                 if (Ctl(c)) Ctl(c)->SetText(c.StrArg(0));
                 return TValue();
             });
-        // the forms layer has no dragging: the call is accepted and does nothing
-        ctl->AddMethod(L"procedure BeginDrag(Immediate: Boolean; Threshold: Integer = -1)",
-                       [](TfsCall&) { return TValue(); });
+        ctl->AddMethod(L"procedure BeginDrag(Immediate: Boolean; Threshold: Integer = -1)", [](TfsCall& c) {
+            if (Ctl(c)) Ctl(c)->BeginDrag(c.BoolArg(0), int(ParamOrDefault(c, 1, TValue::Int(-1)).AsInt()));
+            return TValue();
+        });
     }
     if (TfsClassVariable* wc = g.FindClass(L"TWinControl")) {
         wc->AddProperty(L"Handle", L"Integer", [](TfsCall& c) {

@@ -250,7 +250,9 @@ TEST_F(ExtControls, TheListGroupSliderAndToolBarControlsTellTheirScript) {
             "  object sb: TScrollBox\n    Left = 8\n    Top = 140\n    Width = 200\n    Height = 100\n"
             "    object lbIn: TLabel\n      Left = 4\n      Top = 4\n      Caption = 'inside'\n    end\n  end\n"
             "  object tr: TTrackBar\n    Left = 220\n    Top = 150\n    Width = 180\n    Height = 45\n"
-            "    Max = 20\n    Position = 5\n  end\nend\n",
+            "    Max = 20\n    Position = 5\n  end\n"
+            "  object meDate: TMaskEdit\n    Left = 220\n    Top = 210\n    Width = 120\n    Height = 21\n"
+            "    EditMask = '0000-00-00;1;_'\n    OnChange = meChange\n  end\nend\n",
             L"Palette extension");
     ASSERT_NE(w, nullptr) << U(out);
     EXPECT_TRUE(Said(L"pictures 0 bevel 320 box 1")) << U(out);
@@ -288,6 +290,43 @@ TEST_F(ExtControls, TheListGroupSliderAndToolBarControlsTellTheirScript) {
     for (wchar_t ch : std::wstring(L"20261228")) ::PostMessageW(me->Handle(), WM_CHAR, ch, 0);
     EXPECT_TRUE(PumpUntil([&] { return Said(L"date 2026-12-28"); })) << U(out);
     EXPECT_TRUE(SaveWindowPng(L"ext_palette.png", w));
+}
+
+TEST_F(ExtControls, AControlDraggedByTheScriptIsDroppedWhereTheScriptAccepts) {
+    HWND w =
+        Run("procedure srcMouseDown(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);\r\n"
+            "begin src.BeginDrag(True); end;\r\n"
+            "procedure dstDragOver(Sender, Source: TObject; X, Y: Integer; State: TDragState; var Accept: Boolean);\r\n"
+            "begin Accept := Source = src; if State = dsDragEnter then WriteLn('enter ', X, ' ', Y); end;\r\n"
+            "procedure dstDragDrop(Sender, Source: TObject; X, Y: Integer);\r\n"
+            "begin WriteLn('dropped ', X, ' ', Y); end;\r\n"
+            "procedure srcEndDrag(Sender, Target: TObject; X, Y: Integer);\r\n"
+            "begin WriteLn('ended ', Target = dst); end;\r\n"
+            "begin fmDrag.Show; end.",
+            "object fmDrag: TForm\n  Left = 100\n  Top = 100\n  Caption = 'Drag extension'\n  ClientWidth = 400\n"
+            "  ClientHeight = 200\n"
+            "  object src: TPanel\n    Left = 10\n    Top = 10\n    Width = 100\n    Height = 60\n"
+            "    OnMouseDown = srcMouseDown\n    OnEndDrag = srcEndDrag\n  end\n"
+            "  object dst: TPanel\n    Left = 200\n    Top = 10\n    Width = 150\n    Height = 100\n"
+            "    OnDragOver = dstDragOver\n    OnDragDrop = dstDragDrop\n  end\nend\n",
+            L"Drag extension");
+    ASSERT_NE(w, nullptr) << U(out);
+    ::SetForegroundWindow(w);
+    PumpQueued();
+    auto* src = Find<TPanel>(w, L"src");
+    auto* dst = Find<TPanel>(w, L"dst");
+    ASSERT_TRUE(src && dst);
+    HWND s = src->Handle();
+    POINT p{15, 25};
+    ::ClientToScreen(dst->Handle(), &p);
+    ::ScreenToClient(s, &p);
+    ::SendMessageW(s, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(src->Dragging()) << U(out);
+    ::SendMessageW(s, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessageW(s, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_TRUE(Said(L"enter 15 25")) << U(out);
+    EXPECT_TRUE(Said(L"dropped 15 25")) << U(out);
+    EXPECT_TRUE(Said(L"ended TRUE")) << U(out);
 }
 
 } // namespace

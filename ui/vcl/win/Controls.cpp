@@ -2,6 +2,7 @@
 #include "ui/vcl/win/Controls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <stdexcept>
 
@@ -121,6 +122,11 @@ void TControl::DefineProps(TClassBuilder<TControl>& b) {
     b.Prop(L"OnMouseUp", &TControl::OnMouseUp);
     b.Prop(L"OnMouseMove", &TControl::OnMouseMove);
     b.Prop(L"OnContextPopup", &TControl::OnContextPopup);
+    b.Prop(L"DragMode", &TControl::FDragMode).Default(dmManual);
+    b.Prop(L"OnStartDrag", &TControl::OnStartDrag);
+    b.Prop(L"OnDragOver", &TControl::OnDragOver);
+    b.Prop(L"OnDragDrop", &TControl::OnDragDrop);
+    b.Prop(L"OnEndDrag", &TControl::OnEndDrag);
     b.Prop(L"OnResize", &TControl::OnResize);
 }
 
@@ -132,7 +138,139 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FFont(new TFont) {
     };
 }
 
+namespace {
+
+// The one drag of the thread: the source, where it began, the control under the pointer and
+// whether that one accepts; the messages of the capturing window drive it.
+struct TDragSession {
+    bool active = false, started = false, accepted = false;
+    TControl* source = nullptr;
+    TControl* target = nullptr;
+    HWND capture = nullptr;
+    POINT down{}, last{};
+    int threshold = 4;
+} gDrag;
+
+HWND WindowOf(TControl* c) {
+    while (c && !c->IsWindowed()) c = c->Parent();
+    return c ? static_cast<TWinControl*>(c)->Handle() : nullptr;
+}
+
+// A screen point in c's client coordinates.
+POINT ClientPoint(TControl* c, POINT screen) {
+    TControl* w = c;
+    POINT off{0, 0};
+    while (w && !w->IsWindowed()) {
+        off.x += w->Left();
+        off.y += w->Top();
+        w = w->Parent();
+    }
+    if (w) ::ScreenToClient(static_cast<TWinControl*>(w)->Handle(), &screen);
+    return POINT{screen.x - off.x, screen.y - off.y};
+}
+
+// The control of the layer under a screen point: a window's painted child when one is there.
+TControl* ControlAt(POINT screen) {
+    TWinControl* w = TWinControl::FindControl(::WindowFromPoint(screen));
+    if (!w) return nullptr;
+    POINT p = screen;
+    ::ScreenToClient(w->Handle(), &p);
+    for (int i = w->ControlCount() - 1; i >= 0; --i) {
+        TControl* c = w->Controls(i);
+        if (!c->IsWindowed() && c->Visible() && p.x >= c->Left() && p.x < c->Left() + c->Width() && p.y >= c->Top() &&
+            p.y < c->Top() + c->Height())
+            return c;
+    }
+    return w;
+}
+
+void DragOver(TControl* target, POINT screen, TDragState state) {
+    bool accept = false;
+    if (target && target->OnDragOver) {
+        const POINT p = ClientPoint(target, screen);
+        target->OnDragOver(target, gDrag.source, p.x, p.y, state, accept);
+    }
+    if (state != dsDragLeave) gDrag.accepted = accept;
+}
+
+void StartDrag(POINT screen) {
+    gDrag.started = true;
+    if (gDrag.source->OnStartDrag) {
+        TObject* dragged = nullptr;
+        gDrag.source->OnStartDrag(gDrag.source, dragged);
+    }
+}
+
+void DragMove(POINT screen) {
+    gDrag.last = screen;
+    if (!gDrag.started) {
+        if (std::abs(screen.x - gDrag.down.x) < gDrag.threshold && std::abs(screen.y - gDrag.down.y) < gDrag.threshold)
+            return;
+        StartDrag(screen);
+        if (!gDrag.active) return;
+    }
+    TControl* at = ControlAt(screen);
+    if (at != gDrag.target) {
+        if (gDrag.target) DragOver(gDrag.target, screen, dsDragLeave);
+        gDrag.target = at;
+        gDrag.accepted = false;
+        DragOver(at, screen, dsDragEnter);
+    } else {
+        DragOver(at, screen, dsDragMove);
+    }
+    ::SetCursor(::LoadCursorW(nullptr, gDrag.accepted ? IDC_ARROW : IDC_NO));
+}
+
+void EndDrag(POINT screen, bool drop) {
+    if (!gDrag.active) return;
+    const TDragSession d = gDrag;
+    gDrag = TDragSession{};
+    if (::GetCapture() == d.capture) ::ReleaseCapture();
+    if (!d.started) return;
+    const bool dropped = drop && d.target && d.accepted;
+    if (!dropped && d.target && d.target->OnDragOver) {
+        bool accept = false;
+        const POINT p = ClientPoint(d.target, screen);
+        d.target->OnDragOver(d.target, d.source, p.x, p.y, dsDragLeave, accept);
+    }
+    POINT p{0, 0};
+    if (dropped) {
+        p = ClientPoint(d.target, screen);
+        if (d.target->OnDragDrop) d.target->OnDragDrop(d.target, d.source, p.x, p.y);
+    }
+    if (d.source->OnEndDrag) d.source->OnEndDrag(d.source, dropped ? d.target : nullptr, p.x, p.y);
+}
+
+} // namespace
+
+void TControl::BeginDrag(bool immediate, int threshold) {
+    if (gDrag.active) return;
+    HWND w = WindowOf(this);
+    if (!w) return;
+    gDrag = TDragSession{};
+    gDrag.active = true;
+    gDrag.source = this;
+    gDrag.capture = w;
+    ::GetCursorPos(&gDrag.down);
+    gDrag.last = gDrag.down;
+    gDrag.threshold = threshold < 0 ? std::max(::GetSystemMetrics(SM_CXDRAG), 1) : std::max(threshold, 1);
+    ::SetCapture(w);
+    if (immediate) {
+        StartDrag(gDrag.down);
+        if (gDrag.active) DragMove(gDrag.down);
+    }
+}
+
+bool TControl::Dragging() const { return gDrag.active && gDrag.source == this; }
+
+void TControl::CancelDrag() { EndDrag(gDrag.last, false); }
+
 TControl::~TControl() {
+    if (gDrag.source == this) {
+        gDrag.source->OnEndDrag = nullptr;
+        CancelDrag();
+    }
+    if (gDrag.target == this) gDrag.target = nullptr;
     HintMouseLeave(this);
     if (FParent)
         FParent->FControls.erase(std::remove(FParent->FControls.begin(), FParent->FControls.end(), this),
@@ -362,6 +500,7 @@ void TControl::MouseMessage(UINT msg, WPARAM keys, int x, int y) {
             return;
     }
     if (down && OnMouseDown) OnMouseDown(this, button, shift, x, y);
+    if (down && button == mbLeft && FDragMode == dmAutomatic && !shift.Contains(ssDouble)) BeginDrag(false);
     if (!down && OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
@@ -705,6 +844,39 @@ void TWinControl::PaintGraphicChildren(HDC dc) {
 }
 
 void TWinControl::WndProc(TMessage& m) {
+    if (gDrag.active && FHandle && FHandle == gDrag.capture) {
+        // the drag's messages: the pointer's moves and release, Esc, the capture lost
+        POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+        switch (m.Msg) {
+            case WM_MOUSEMOVE:
+                ::ClientToScreen(FHandle, &p);
+                DragMove(p);
+                m.Result = 0;
+                return;
+            case WM_LBUTTONUP: {
+                // a press that never became a drag is a click
+                const bool started = gDrag.started;
+                ::ClientToScreen(FHandle, &p);
+                if (started) DragMove(p); // the target and its answer where the button went up
+                EndDrag(p, true);
+                if (!started) break;
+                m.Result = 0;
+                return;
+            }
+            case WM_KEYDOWN:
+                if (m.WParam == VK_ESCAPE) {
+                    CancelDrag();
+                    m.Result = 0;
+                    return;
+                }
+                break;
+            case WM_CAPTURECHANGED:
+                if (reinterpret_cast<HWND>(m.LParam) != FHandle) CancelDrag();
+                break;
+            default:
+                break;
+        }
+    }
     switch (m.Msg) {
         case WM_COMMAND:
             if (m.LParam) {

@@ -39,6 +39,22 @@ QV_EVENT_TYPE(TMouseMoveEvent, void(TObject* Sender, TShiftState Shift, int X, i
 QV_EVENT_TYPE(TContextPopupEvent, void(TObject* Sender, TPoint MousePos, bool& Handled), L"Sender", L"MousePos",
               L"Handled");
 
+// Dragging one control onto another with the mouse: the source starts (BeginDrag, or a press
+// on a control whose DragMode is automatic, once the pointer moved past the threshold), each
+// control the pointer passes is asked whether it accepts the source (OnDragOver: entering,
+// moving, leaving), a release over one that accepts drops it there (OnDragDrop), and the source
+// hears how it ended (OnEndDrag, the target nil when nothing took it). Esc cancels.
+enum TDragMode { dmManual, dmAutomatic };
+QV_ENUM(TDragMode, dmManual, dmAutomatic);
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+QV_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove);
+// DragObject starts as nil; a handler may hand an object of its own as what is dragged.
+QV_EVENT_TYPE(TStartDragEvent, void(TObject* Sender, TObject*& DragObject), L"Sender", L"DragObject");
+QV_EVENT_TYPE(TDragOverEvent, void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept),
+              L"Sender", L"Source", L"X", L"Y", L"State", L"Accept");
+QV_EVENT_TYPE(TDragDropEvent, void(TObject* Sender, TObject* Source, int X, int Y), L"Sender", L"Source", L"X", L"Y");
+QV_EVENT_TYPE(TEndDragEvent, void(TObject* Sender, TObject* Target, int X, int Y), L"Sender", L"Target", L"X", L"Y");
+
 // Messages of the layer (the library range above WM_APP + 0x3000 stays clear of the hosts').
 constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_ACTIVATE = CM_BASE + 0;
@@ -165,6 +181,17 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TContextPopupEvent OnContextPopup;
+    TDragMode FDragMode = dmManual;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    // Starts dragging this control: at once, or once the pointer moved threshold pixels from
+    // where it is now (-1: the system's distance). Nothing happens while a drag runs.
+    void BeginDrag(bool immediate, int threshold = -1);
+    bool Dragging() const;
+    // Ends the drag that runs (if any) without a drop.
+    static void CancelDrag();
 
     const std::wstring& Hint() const { return FHint; }
     void SetHint(const std::wstring& s) { FHint = s; }

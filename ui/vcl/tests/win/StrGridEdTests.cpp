@@ -1,7 +1,8 @@
 // The editable string grid under Wine: whole rows and columns inserted, deleted, moved, sorted
 // and cleared with the current cell following its data; edits refused by the owner; cells
 // coloured and numbers formatted by its events; a grid read from form text. And the mouse events
-// of windowed and painted controls, with the context menu a handler may take over.
+// of windowed and painted controls, with the context menu a handler may take over, and dragging
+// one control onto another.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,95 @@ TEST(MouseEvents, AContextPopupHandlerMayTakeTheMenuOver) {
     take = false;
     ::SendMessageW(panel->Handle(), WM_CONTEXTMENU, WPARAM(panel->Handle()), MAKELPARAM(screen.x, screen.y));
     EXPECT_EQ(formHeard, 1) << "left alone: the parent hears of it";
+}
+
+TEST(MouseEvents, AControlDraggedOntoOneThatAcceptsIsDroppedThere) {
+    TForm form{nullptr};
+    form.SetBounds(100, 100, 400, 220);
+    auto* src = NewControl<TPanel>(&form, &form, L"src", 10, 10, 100, 60, L"source");
+    auto* dst = NewControl<TPanel>(&form, &form, L"dst", 200, 10, 150, 100, L"target");
+    auto* no = NewControl<TLabel>(&form, &form, L"no", 20, 150, 100, 20, L"refuses");
+    form.Show();
+    ::SetForegroundWindow(form.Handle());
+    PumpQueued();
+    std::vector<std::wstring> got;
+    auto at = [](int x, int y) { return std::to_wstring(x) + L"," + std::to_wstring(y); };
+    src->OnStartDrag = [&](TObject*, TObject*& obj) {
+        got.push_back(L"start");
+        EXPECT_EQ(obj, nullptr);
+    };
+    dst->OnDragOver = [&](TObject*, TObject* source, int x, int y, TDragState st, bool& accept) {
+        static const wchar_t* const names[] = {L"enter", L"leave", L"move"};
+        got.push_back(std::wstring(L"over ") + names[st] + L" " + at(x, y));
+        accept = source == src;
+    };
+    no->OnDragOver = [&](TObject*, TObject*, int, int, TDragState st, bool& accept) {
+        if (st == dsDragEnter) got.push_back(L"label enter");
+        accept = false;
+    };
+    dst->OnDragDrop = [&](TObject*, TObject* source, int x, int y) {
+        got.push_back(L"drop " + at(x, y) + (source == src ? L" from source" : L""));
+    };
+    src->OnEndDrag = [&](TObject*, TObject* target, int x, int y) {
+        got.push_back(L"end " +
+                      std::wstring(target == dst ? L"on target "
+                                   : target      ? L"elsewhere "
+                                                 : L"nowhere ") +
+                      at(x, y));
+    };
+    // the moves reach the source's window, as the capture sends them; x and y are its client's
+    HWND s = src->Handle();
+    auto move = [&](TControl* over, int x, int y, UINT msg = WM_MOUSEMOVE) {
+        POINT p{x, y};
+        if (over->IsWindowed()) {
+            ::ClientToScreen(static_cast<TWinControl*>(over)->Handle(), &p);
+        } else {
+            p.x += over->Left();
+            p.y += over->Top();
+            ::ClientToScreen(over->Parent()->Handle(), &p);
+        }
+        ::ScreenToClient(s, &p);
+        ::SendMessageW(s, msg, msg == WM_MOUSEMOVE ? MK_LBUTTON : 0, MAKELPARAM(p.x, p.y));
+    };
+    src->BeginDrag(true);
+    EXPECT_TRUE(src->Dragging());
+    move(no, 5, 5);
+    move(dst, 10, 20);
+    move(dst, 12, 22);
+    move(dst, 30, 40, WM_LBUTTONUP);
+    EXPECT_FALSE(src->Dragging());
+    const std::vector<std::wstring> want = {L"start",
+                                            L"label enter",
+                                            L"over enter 10,20",
+                                            L"over move 12,22",
+                                            L"over move 30,40",
+                                            L"drop 30,40 from source",
+                                            L"end on target 30,40"};
+    // the first move may find the source itself under the pointer first: only the order counts
+    std::vector<std::wstring> seen;
+    for (const auto& g : got)
+        if (g != L"start" || seen.empty()) seen.push_back(g);
+    EXPECT_EQ(seen, want);
+
+    got.clear();
+    src->BeginDrag(true);
+    move(dst, 10, 10);
+    ::SendMessageW(s, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(src->Dragging()) << "Esc cancels";
+    EXPECT_EQ(got.back(), L"end nowhere 0,0");
+    EXPECT_EQ(got[got.size() - 2], L"over leave 10,10") << "the target hears the drag leave";
+
+    got.clear();
+    src->FDragMode = dmAutomatic;
+    POINT start{20, 20};
+    ::ClientToScreen(s, &start);
+    ASSERT_TRUE(MovePointerTo(start));
+    ::SendMessageW(s, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    ::SendMessageW(s, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(21, 21));
+    EXPECT_TRUE(got.empty()) << "within the threshold: no drag yet";
+    ::SendMessageW(s, WM_LBUTTONUP, 0, MAKELPARAM(21, 21));
+    EXPECT_FALSE(src->Dragging()) << "a click ends it without a drag";
+    EXPECT_TRUE(got.empty());
 }
 
 } // namespace qv
