@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "foundation/TextRules.h"
+
 namespace qv {
 
 TEditMask::TEditMask(const std::wstring& mask) {
@@ -120,8 +122,8 @@ bool TEditMask::Takes(const TSlot& s, wchar_t& ch) const {
             ok = ch >= L' ';
             break;
     }
-    if (ok && s.caseMode == 1) ch = wchar_t(std::towupper(ch));
-    if (ok && s.caseMode == 2) ch = wchar_t(std::towlower(ch));
+    if (ok && s.caseMode == 1) ch = TextUpper(ch);
+    if (ok && s.caseMode == 2) ch = TextLower(ch);
     return ok;
 }
 

@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "foundation/TextRules.h"
+
 namespace qv {
 
 namespace {
@@ -300,7 +302,7 @@ void TrStringGridEd::SortData(int col, bool desc, bool resetSelection) {
         const std::wstring &x = FCells[a][std::size_t(col)], &y = FCells[b][std::size_t(col)];
         double dx = 0, dy = 0;
         if (numeric && AsNumber(x, dx) && AsNumber(y, dy)) return dx < dy;
-        return _wcsicmp(x.c_str(), y.c_str()) < 0;
+        return CompareIdentText(x, y) < 0;
     };
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return desc ? less(b, a) : less(a, b); });
