@@ -72,6 +72,7 @@ void RegisterVclBridges() {
     RegisterPortableBridges();
     RegisterBridge<TMouseEvent>();
     RegisterBridge<TMouseMoveEvent>();
+    RegisterBridge<TMouseActivateEvent>();
     RegisterBridge<TKeyEvent>();
     RegisterBridge<TKeyPressEvent>();
     RegisterBridge<TCloseEvent>();
@@ -331,6 +332,7 @@ void StdLibWinPart(TfsScript& g) {
     AddSetByTypeInfo(g, L"TShiftState", TEnumNames<TShiftStateItem>::Info());
     AddEnumByTypeInfo(g, TEnumNames<TMouseButton>::Info());
     AddEnumByTypeInfo(g, TEnumNames<TDragState>::Info());
+    AddEnumByTypeInfo(g, TEnumNames<TMouseActivate>::Info());
     AddEnumByTypeInfo(g, TEnumNames<TEditStyle>::Info());
     FormMethods(g);
     GridMembers(g);

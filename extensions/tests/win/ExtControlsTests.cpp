@@ -149,12 +149,16 @@ TEST_F(ExtControls, MouseAndContextEventsReachTheScriptWithTheirArguments) {
             "begin WriteLn('down ', Button = mbRight, ' ', ssShift in Shift, ' ', X, ' ', Y); end;\r\n"
             "procedure pnMouseMove(Sender: TObject; Shift: TShiftState; X, Y: Integer);\r\n"
             "begin WriteLn('move ', X, ' ', Y); end;\r\n"
+            "procedure pnMouseActivate(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer;\r\n"
+            "  HitTest: Integer; var MouseActivate: TMouseActivate);\r\n"
+            "begin WriteLn('activate ', HitTest); MouseActivate := maNoActivate; end;\r\n"
             "procedure pnContextPopup(Sender: TObject; MousePos: TPoint; var Handled: Boolean);\r\n"
             "begin WriteLn('menu ', MousePos.X, ' ', MousePos.Y); Handled := True; end;\r\n"
             "begin pn.OnMouseMove := @pnMouseMove; fmMouse.Show; end.",
             "object fmMouse: TForm\n  Caption = 'Mouse extension'\n  ClientWidth = 300\n  ClientHeight = 200\n"
             "  object pn: TPanel\n    Left = 10\n    Top = 10\n    Width = 200\n    Height = 150\n"
-            "    OnMouseDown = pnMouseDown\n    OnContextPopup = pnContextPopup\n  end\nend\n",
+            "    OnMouseDown = pnMouseDown\n    OnContextPopup = pnContextPopup\n"
+            "    OnMouseActivate = pnMouseActivate\n  end\nend\n",
             L"Mouse extension");
     ASSERT_NE(w, nullptr) << U(out);
     auto* pn = Find<TPanel>(w, L"pn");
@@ -168,6 +172,8 @@ TEST_F(ExtControls, MouseAndContextEventsReachTheScriptWithTheirArguments) {
     ::ClientToScreen(p, &s);
     ::PostMessageW(p, WM_CONTEXTMENU, WPARAM(p), MAKELPARAM(s.x, s.y));
     EXPECT_TRUE(PumpUntil([&] { return Said(L"menu 7 9"); })) << U(out);
+    EXPECT_EQ(::SendMessageW(p, WM_MOUSEACTIVATE, WPARAM(w), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)), MA_NOACTIVATE);
+    EXPECT_TRUE(Said(L"activate 1")) << U(out);
 }
 
 TEST_F(ExtControls, AGridToolbarOfAFormFileWorksItsGridAndAsksTheScript) {

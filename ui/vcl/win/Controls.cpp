@@ -557,6 +557,7 @@ void TWinControl::DefineProps(TClassBuilder<TWinControl>& b) {
     b.Prop(L"OnKeyDown", &TWinControl::OnKeyDown);
     b.Prop(L"OnKeyPress", &TWinControl::OnKeyPress);
     b.Prop(L"OnKeyUp", &TWinControl::OnKeyUp);
+    b.Prop(L"OnMouseActivate", &TWinControl::OnMouseActivate);
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -1016,6 +1017,27 @@ void TWinControl::WndProc(TMessage& m) {
             }
             break;
         }
+        case WM_MOUSEACTIVATE:
+            if (OnMouseActivate) {
+                const UINT msg = HIWORD(m.LParam);
+                const TMouseButton button = msg == WM_RBUTTONDOWN ? mbRight : msg == WM_MBUTTONDOWN ? mbMiddle : mbLeft;
+                POINT p{};
+                ::GetCursorPos(&p);
+                ::ScreenToClient(FHandle, &p);
+                TShiftState shift = KeyShiftState();
+                if (msg == WM_LBUTTONDOWN) shift.Include(ssLeft);
+                if (msg == WM_RBUTTONDOWN) shift.Include(ssRight);
+                if (msg == WM_MBUTTONDOWN) shift.Include(ssMiddle);
+                TMouseActivate ma = maDefault;
+                OnMouseActivate(this, button, shift, int(p.x), int(p.y), int(short(LOWORD(m.LParam))), ma);
+                static const LRESULT results[] = {0, MA_ACTIVATE, MA_ACTIVATEANDEAT, MA_NOACTIVATE,
+                                                  MA_NOACTIVATEANDEAT};
+                if (ma != maDefault) {
+                    m.Result = results[ma];
+                    return;
+                }
+            }
+            break;
         case WM_CONTEXTMENU: {
             // the nearest control of the point (or of the keyboard's request) hears of it first
             POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};

@@ -39,6 +39,15 @@ QV_EVENT_TYPE(TMouseMoveEvent, void(TObject* Sender, TShiftState Shift, int X, i
 QV_EVENT_TYPE(TContextPopupEvent, void(TObject* Sender, TPoint MousePos, bool& Handled), L"Sender", L"MousePos",
               L"Handled");
 
+// A press on a window that is not active yet: the handler may say whether the window is
+// activated and whether the press goes on to it (maDefault: as the system does).
+enum TMouseActivate { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
+QV_ENUM(TMouseActivate, maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat);
+QV_EVENT_TYPE(TMouseActivateEvent,
+              void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int HitTest,
+                   TMouseActivate& MouseActivate),
+              L"Sender", L"Button", L"Shift", L"X", L"Y", L"HitTest", L"MouseActivate");
+
 // Dragging one control onto another with the mouse: the source starts (BeginDrag, or a press
 // on a control whose DragMode is automatic, once the pointer moved past the threshold), each
 // control the pointer passes is asked whether it accepts the source (OnDragOver: entering,
@@ -320,6 +329,7 @@ public:
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     TNotifyEvent OnChange;
+    TMouseActivateEvent OnMouseActivate;
 
     void WndProc(TMessage& m) override;
     void DefaultHandler(TMessage& m) override;

@@ -360,4 +360,30 @@ TEST(MouseEvents, AControlDraggedOntoOneThatAcceptsIsDroppedThere) {
     EXPECT_TRUE(got.empty());
 }
 
+TEST(MouseEvents, AMouseActivationHandlerDecidesWhatThePressDoes) {
+    TForm form{nullptr};
+    form.SetBounds(100, 100, 300, 200);
+    auto* panel = NewControl<TPanel>(&form, &form, L"pn", 10, 10, 200, 120);
+    form.Show();
+    PumpQueued();
+    struct TCase {
+        TMouseActivate answer;
+        LRESULT result;
+    } const cases[] = {{maNoActivateAndEat, MA_NOACTIVATEANDEAT}, {maActivate, MA_ACTIVATE}};
+    for (const TCase& c : cases) {
+        int hit = -1;
+        TMouseButton button = mbLeft;
+        panel->OnMouseActivate = [&](TObject*, TMouseButton b, TShiftState, int, int, int h, TMouseActivate& ma) {
+            hit = h;
+            button = b;
+            ma = c.answer;
+        };
+        const LRESULT r = ::SendMessageW(panel->Handle(), WM_MOUSEACTIVATE, WPARAM(form.Handle()),
+                                         MAKELPARAM(HTCLIENT, WM_RBUTTONDOWN));
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(hit, HTCLIENT);
+        EXPECT_EQ(button, mbRight);
+    }
+}
+
 } // namespace qv
