@@ -98,6 +98,8 @@ void RegisterVclBridges() {
     RegisterBridge<TCanEditEvent>();
     RegisterBridge<TGetNumFormat>();
     RegisterBridge<TGridButtonClickEvent>();
+    RegisterBridge<TTVChangedEvent>();
+    RegisterBridge<TTVChangingEvent>();
 }
 
 TControl* Ctl(TfsCall& c) { return dynamic_cast<TControl*>(c.instance); }
@@ -327,6 +329,66 @@ void PaletteMembers(TfsScript& g) {
         });
 }
 
+TTreeNode* Node(TfsCall& c) { return dynamic_cast<TTreeNode*>(c.instance); }
+
+// The tree's nodes as scripts see them, and the tree's selection events (added by hand: the
+// tree's published OnChange is the plain notification).
+void TreeMembers(TfsScript& g) {
+    TfsClassVariable* node = g.FindClass(L"TTreeNode");
+    if (!node) node = g.AddClass(L"TTreeNode", L"TObject", nullptr);
+    auto nodeValue = [node](TTreeNode* n) { return n ? fsObjectValue(n, node) : TValue::Int(0); };
+    node->AddMethod(L"procedure Expand ( Recurse : Boolean )", [](TfsCall& c) {
+        if (Node(c)) Node(c)->Expand(c.BoolArg(0));
+        return TValue();
+    });
+    node->AddProperty(
+        L"Text", L"string", [](TfsCall& c) { return TValue::Str(Node(c) ? Node(c)->Text : std::wstring()); },
+        [](TfsCall& c) {
+            if (TTreeNode* n = Node(c)) n->TreeView()->SetNodeText(n, c.StrArg(0));
+            return TValue();
+        });
+    node->AddProperty(L"Level", L"Integer", [](TfsCall& c) { return TValue::Int(Node(c) ? Node(c)->Level() : 0); });
+    node->AddProperty(L"Parent", L"TTreeNode",
+                      [nodeValue](TfsCall& c) { return nodeValue(Node(c) ? Node(c)->Parent() : nullptr); });
+    node->AddProperty(L"AbsoluteIndex", L"Integer",
+                      [](TfsCall& c) { return TValue::Int(Node(c) ? Node(c)->AbsoluteIndex() : 0); });
+    node->AddProperty(
+        L"Selected", L"Boolean", [](TfsCall& c) { return TValue::Bool(Node(c) && Node(c)->Selected()); },
+        [](TfsCall& c) {
+            if (Node(c)) Node(c)->SetSelected(c.BoolArg(0));
+            return TValue();
+        });
+    node->AddProperty(L"HasChildren", L"Boolean",
+                      [](TfsCall& c) { return TValue::Bool(Node(c) && Node(c)->HasChildren()); });
+    node->AddProperty(
+        L"Enabled", L"Boolean", [](TfsCall& c) { return TValue::Bool(Node(c) && Node(c)->Enabled()); },
+        [](TfsCall& c) {
+            if (Node(c)) Node(c)->SetEnabled(c.BoolArg(0));
+            return TValue();
+        });
+    TfsClassVariable* tree = g.FindClass(L"TTreeView");
+    if (!tree) return;
+    tree->AddMethod(L"function AddChild(Parent: TTreeNode; const S: string): TTreeNode", [nodeValue](TfsCall& c) {
+        auto* t = dynamic_cast<TTreeView*>(c.instance);
+        if (!t) return TValue::Int(0);
+        return nodeValue(t->AddChild(dynamic_cast<TTreeNode*>(fsObject(c.Arg(0).Deref())), c.StrArg(1)));
+    });
+    tree->AddProperty(L"Selected", L"TTreeNode", [nodeValue](TfsCall& c) {
+        auto* t = dynamic_cast<TTreeView*>(c.instance);
+        return nodeValue(t ? t->Selected() : nullptr);
+    });
+    tree->AddEvent(L"OnChange", BridgeOf<TTVChangedEvent>(), &TTVChangedEvent::TypeInfo()).eventSetter =
+        [](TObject* o, const std::any& m) {
+            if (auto* t = dynamic_cast<TTreeView*>(o))
+                t->OnNodeChange = m.has_value() ? std::any_cast<TTVChangedEvent::Function>(m) : nullptr;
+        };
+    tree->AddEvent(L"OnChanging", BridgeOf<TTVChangingEvent>(), &TTVChangingEvent::TypeInfo()).eventSetter =
+        [](TObject* o, const std::any& m) {
+            if (auto* t = dynamic_cast<TTreeView*>(o))
+                t->OnChanging = m.has_value() ? std::any_cast<TTVChangingEvent::Function>(m) : nullptr;
+        };
+}
+
 void StdLibWinPart(TfsScript& g) {
     // the types the mouse, key and grid events pass
     AddSetByTypeInfo(g, L"TShiftState", TEnumNames<TShiftStateItem>::Info());
@@ -338,6 +400,7 @@ void StdLibWinPart(TfsScript& g) {
     GridMembers(g);
     GridToolbarMembers(g);
     PaletteMembers(g);
+    TreeMembers(g);
     if (TfsClassVariable* ctl = g.FindClass(L"TControl")) {
         ctl->AddProperty(
             L"ShowHint", L"Boolean", [](TfsCall& c) { return TValue::Bool(Ctl(c) && Ctl(c)->ShowHint()); },

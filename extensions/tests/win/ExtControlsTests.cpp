@@ -335,5 +335,44 @@ TEST_F(ExtControls, AControlDraggedByTheScriptIsDroppedWhereTheScriptAccepts) {
     EXPECT_TRUE(Said(L"ended TRUE")) << U(out);
 }
 
+TEST_F(ExtControls, ATreeAsksItsScriptBeforeTheSelectionMovesAndTellsItAfter) {
+    HWND w =
+        Run("var root, locked, leaf: TTreeNode;\r\n"
+            "procedure tvChanging(Sender: TObject; Node: TTreeNode; var AllowChange: Boolean);\r\n"
+            "begin AllowChange := Node.Text <> 'locked'; WriteLn('changing ', Node.Text, ' ', AllowChange); end;\r\n"
+            "procedure tvChange(Sender: TObject; Node: TTreeNode);\r\n"
+            "begin WriteLn('now ', Node.Text, ' level ', Node.Level, ' at ', Node.AbsoluteIndex, ' parent ',\r\n"
+            "  Node.Parent.Text, ' selected ', Node.Selected); end;\r\n"
+            "begin\r\n"
+            "  root := tv.AddChild(nil, 'root');\r\n"
+            "  locked := tv.AddChild(root, 'locked');\r\n"
+            "  leaf := tv.AddChild(locked, 'leaf');\r\n"
+            "  tv.AddChild(root, 'open');\r\n"
+            "  root.Expand(True);\r\n"
+            "  leaf.Enabled := False;\r\n"
+            "  WriteLn('children ', root.HasChildren, ' ', leaf.HasChildren, ' index ', leaf.AbsoluteIndex);\r\n"
+            "  tv.OnChanging := @tvChanging;\r\n"
+            "  tv.OnChange := @tvChange;\r\n"
+            "  fmTree.Show;\r\n"
+            "end.",
+            "object fmTree: TForm\n  Caption = 'Tree extension'\n  ClientWidth = 300\n  ClientHeight = 200\n"
+            "  object tv: TTreeView\n    Left = 8\n    Top = 8\n    Width = 280\n    Height = 180\n  end\nend\n",
+            L"Tree extension");
+    ASSERT_NE(w, nullptr) << U(out);
+    EXPECT_TRUE(Said(L"children TRUE FALSE index 2")) << U(out);
+    auto* tv = Find<TTreeView>(w, L"tv");
+    ASSERT_NE(tv, nullptr);
+    TTreeNode* root = tv->TopItem(0);
+    ::SendMessageW(tv->Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root->Item(0)->ItemId()));
+    EXPECT_TRUE(Said(L"changing locked FALSE")) << U(out);
+    EXPECT_NE(tv->Selected(), root->Item(0)) << "the script refused it";
+    ::SendMessageW(tv->Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root->Item(1)->ItemId()));
+    EXPECT_TRUE(Said(L"now open level 1 at 3 parent root selected TRUE")) << U(out);
+    EXPECT_EQ(tv->Selected(), root->Item(1));
+    ::SendMessageW(tv->Handle(), TVM_SELECTITEM, TVGN_CARET,
+                   reinterpret_cast<LPARAM>(root->Item(0)->Item(0)->ItemId()));
+    EXPECT_EQ(tv->Selected(), root->Item(1)) << "a disabled node is not selected";
+}
+
 } // namespace
 } // namespace qv

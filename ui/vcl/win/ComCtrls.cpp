@@ -418,6 +418,46 @@ void TTreeNode::Expand(bool recurse) {
         for (TTreeNode* c : FChildren) c->Expand(true);
 }
 
+int TTreeNode::Level() const {
+    int n = 0;
+    for (const TTreeNode* p = FParent; p; p = p->FParent) ++n;
+    return n;
+}
+
+int TTreeNode::AbsoluteIndex() const {
+    // the nodes before this one: each earlier sibling's whole subtree, up every level
+    auto size = [](const TTreeNode* n, auto& self) -> int {
+        int k = 1;
+        for (const TTreeNode* c : n->FChildren) k += self(c, self);
+        return k;
+    };
+    int index = 0;
+    for (const TTreeNode* n = this; n; n = n->FParent) {
+        const std::vector<TTreeNode*>& siblings = n->FParent ? n->FParent->FChildren : FOwner->FRoots;
+        for (const TTreeNode* s : siblings) {
+            if (s == n) break;
+            index += size(s, size);
+        }
+        if (n->FParent) ++index; // the parent itself
+    }
+    return index;
+}
+
+bool TTreeNode::Selected() const { return FOwner && FOwner->Selected() == this; }
+
+void TTreeNode::SetSelected(bool on) {
+    if (!FOwner) return;
+    if (on)
+        FOwner->SetSelected(this);
+    else if (Selected())
+        FOwner->SetSelected(nullptr);
+}
+
+void TTreeNode::SetEnabled(bool on) {
+    FEnabled = on;
+    if (FOwner && FOwner->HandleAllocated() && FId) ::InvalidateRect(FOwner->Handle(), nullptr, TRUE);
+}
+
 void TTreeNode::Collapse() {
     if (FId) ::SendMessageW(FOwner->Handle(), TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(FId));
 }
@@ -563,7 +603,16 @@ TTreeNode* TTreeView::NodeAt(POINT p) const {
 }
 
 LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
+    if (hdr->code == TVN_SELCHANGINGW) {
+        auto* node = reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam);
+        if (node && !node->Enabled()) return TRUE; // never selected, whoever asks
+        bool allow = true;
+        if (node && OnChanging) OnChanging(this, node, allow);
+        return allow ? FALSE : TRUE;
+    }
     if (hdr->code == TVN_SELCHANGEDW && OnChange) OnChange(this);
+    if (hdr->code == TVN_SELCHANGEDW && OnNodeChange)
+        OnNodeChange(this, reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam));
     if (hdr->code == TVN_BEGINDRAGW && OnStartDrag)
         OnStartDrag(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam));
     if (hdr->code == TVN_ITEMEXPANDINGW && OnExpanding) {
@@ -571,6 +620,19 @@ LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
         if (tv->action & TVE_EXPAND) OnExpanding(reinterpret_cast<TTreeNode*>(tv->itemNew.lParam));
     }
     if (hdr->code == NM_DBLCLK && OnDblClick) OnDblClick(this);
+    if (hdr->code == NM_CUSTOMDRAW) {
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+            if (auto* n = reinterpret_cast<TTreeNode*>(cd->nmcd.lItemlParam); n && !n->Enabled()) {
+                cd->clrText = ::GetSysColor(COLOR_GRAYTEXT);
+                return CDRF_DODEFAULT;
+            }
+    }
+    if (hdr->code == NM_CUSTOMDRAW && !(FSelectionAlwaysVisible || FSelectionLight || OnNodeTextColor)) {
+        // item notifications only for the greyed nodes
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
+        return cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    }
     if (hdr->code == NM_CUSTOMDRAW && (FSelectionAlwaysVisible || FSelectionLight || OnNodeTextColor)) {
         auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;

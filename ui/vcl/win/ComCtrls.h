@@ -152,10 +152,10 @@ private:
 
 class TTreeView;
 
-class TTreeNode {
+class TTreeNode : public TObject {
 public:
     TTreeNode(TTreeView* owner, TTreeNode* parent, const std::wstring& text);
-    ~TTreeNode();
+    ~TTreeNode() override;
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
     std::wstring Text;
@@ -166,6 +166,17 @@ public:
     bool Expanded() const;
     void Expand(bool recurse = false);
     void Collapse();
+    // 0 for a top-level node.
+    int Level() const;
+    // The node's place among all the tree's nodes, parents before their children.
+    int AbsoluteIndex() const;
+    bool HasChildren() const { return !FChildren.empty(); }
+    bool Selected() const;
+    void SetSelected(bool on);
+    // A disabled node cannot be selected, and shows greyed.
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool on);
+    TTreeView* TreeView() const { return FOwner; }
     HTREEITEM ItemId() const { return FId; }
     // The picture of the tree's image list (-1: none) and the overlay drawn over it (1 to 15:
     // the list's overlay images; 0: none). Set them before the node is added, or through
@@ -180,7 +191,12 @@ private:
     TTreeNode* FParent;
     std::vector<TTreeNode*> FChildren;
     HTREEITEM FId = nullptr;
+    bool FEnabled = true;
 };
+
+QV_EVENT_TYPE(TTVChangedEvent, void(TObject* Sender, TTreeNode* Node), L"Sender", L"Node");
+QV_EVENT_TYPE(TTVChangingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowChange), L"Sender", L"Node",
+              L"AllowChange");
 
 class TTreeView : public TWinControl {
     QV_CLASS(TTreeView, TWinControl)
@@ -212,6 +228,10 @@ public:
     // The selected node of a tree without the focus: window text on the 3D light colour.
     bool FSelectionLight = false;
     TNotifyEvent OnChange;
+    // The selection moved to Node (after OnChange); about to move there, which AllowChange
+    // may refuse.
+    TTVChangedEvent OnNodeChange;
+    TTVChangingEvent OnChanging;
     // A node is being dragged with the left button (the tree's TVN_BEGINDRAG).
     std::function<void(TTreeNode*)> OnStartDrag;
     // The text colour of a node that is not selected; false keeps the window-text colour.
