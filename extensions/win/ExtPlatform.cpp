@@ -100,6 +100,9 @@ void RegisterVclBridges() {
     RegisterBridge<TGridButtonClickEvent>();
     RegisterBridge<TTVChangedEvent>();
     RegisterBridge<TTVChangingEvent>();
+    RegisterBridge<TLVChangeEvent>();
+    RegisterBridge<TLVChangingEvent>();
+    RegisterBridge<TLVCustomDrawItemEvent>();
 }
 
 TControl* Ctl(TfsCall& c) { return dynamic_cast<TControl*>(c.instance); }
@@ -389,6 +392,51 @@ void TreeMembers(TfsScript& g) {
         };
 }
 
+TListItem* Item(TfsCall& c) { return dynamic_cast<TListItem*>(c.instance); }
+
+// The list view's items as scripts see them, its selection, and its item events (added by hand:
+// the view's published OnChange is the plain notification).
+void ListMembers(TfsScript& g) {
+    TfsClassVariable* item = g.FindClass(L"TListItem");
+    if (!item) item = g.AddClass(L"TListItem", L"TObject", nullptr);
+    auto itemValue = [item](TListItem* i) { return i ? fsObjectValue(i, item) : TValue::Int(0); };
+    item->AddProperty(
+        L"Caption", L"string", [](TfsCall& c) { return TValue::Str(Item(c) ? Item(c)->Caption : std::wstring()); },
+        [](TfsCall& c) {
+            if (TListItem* i = Item(c)) {
+                i->Caption = c.StrArg(0);
+                i->Update();
+            }
+            return TValue();
+        });
+    item->AddProperty(L"Index", L"Integer", [](TfsCall& c) { return TValue::Int(Item(c) ? Item(c)->Index() : -1); });
+    item->AddProperty(L"SubItems", L"TStrings",
+                      [](TfsCall& c) { return Item(c) ? fsObjectValue(Item(c)->SubItems) : TValue::Int(0); });
+    TfsClassVariable* view = g.FindClass(L"TListView");
+    if (!view) return;
+    auto lv = [](TfsCall& c) { return dynamic_cast<TListView*>(c.instance); };
+    view->AddMethod(L"function AddItem(const Caption: string): TListItem", [lv, itemValue](TfsCall& c) {
+        return lv(c) ? itemValue(lv(c)->AddItem(c.StrArg(0))) : TValue::Int(0);
+    });
+    view->AddProperty(
+        L"Selected", L"TListItem",
+        [lv, itemValue](TfsCall& c) { return itemValue(lv(c) ? lv(c)->Selected() : nullptr); },
+        [lv](TfsCall& c) {
+            if (lv(c)) lv(c)->SetSelected(dynamic_cast<TListItem*>(fsObject(c.Arg(0).Deref())));
+            return TValue();
+        });
+    view->AddEvent(L"OnChange", BridgeOf<TLVChangeEvent>(), &TLVChangeEvent::TypeInfo()).eventSetter =
+        [](TObject* o, const std::any& m) {
+            if (auto* v = dynamic_cast<TListView*>(o))
+                v->OnItemChange = m.has_value() ? std::any_cast<TLVChangeEvent::Function>(m) : nullptr;
+        };
+    view->AddEvent(L"OnChanging", BridgeOf<TLVChangingEvent>(), &TLVChangingEvent::TypeInfo()).eventSetter =
+        [](TObject* o, const std::any& m) {
+            if (auto* v = dynamic_cast<TListView*>(o))
+                v->OnItemChanging = m.has_value() ? std::any_cast<TLVChangingEvent::Function>(m) : nullptr;
+        };
+}
+
 void StdLibWinPart(TfsScript& g) {
     // the types the mouse, key and grid events pass
     AddSetByTypeInfo(g, L"TShiftState", TEnumNames<TShiftStateItem>::Info());
@@ -401,6 +449,7 @@ void StdLibWinPart(TfsScript& g) {
     GridToolbarMembers(g);
     PaletteMembers(g);
     TreeMembers(g);
+    ListMembers(g);
     if (TfsClassVariable* ctl = g.FindClass(L"TControl")) {
         ctl->AddProperty(
             L"ShowHint", L"Boolean", [](TfsCall& c) { return TValue::Bool(Ctl(c) && Ctl(c)->ShowHint()); },

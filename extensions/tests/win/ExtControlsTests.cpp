@@ -374,5 +374,43 @@ TEST_F(ExtControls, ATreeAsksItsScriptBeforeTheSelectionMovesAndTellsItAfter) {
     EXPECT_EQ(tv->Selected(), root->Item(1)) << "a disabled node is not selected";
 }
 
+TEST_F(ExtControls, AListViewAsksItsScriptBeforeAnItemChangesAndLetsItDrawItems) {
+    HWND w =
+        Run("var a, b: TListItem; drawn: string;\r\n"
+            "procedure lvChanging(Sender: TObject; Item: TListItem; Change: TItemChange; var AllowChange: Boolean);\r\n"
+            "begin AllowChange := Item.Caption <> 'fixed'; end;\r\n"
+            "procedure lvChange(Sender: TObject; Item: TListItem; Change: TItemChange);\r\n"
+            "begin if (Change = ctState) and (lv.Selected = Item) then WriteLn('picked ', Item.Caption, ' ',\r\n"
+            "  Item.Index, ' ', Item.SubItems.Text); end;\r\n"
+            "procedure lvCustomDrawItem(Sender: TObject; Item: TListItem; State: TCustomDrawState;\r\n"
+            "  var DefaultDraw: Boolean);\r\n"
+            "begin if Pos(Item.Caption, drawn) = 0 then begin drawn := drawn + Item.Caption; WriteLn('draw ', "
+            "Item.Caption);\r\n"
+            "  end; DefaultDraw := Item.Caption <> 'fixed'; end;\r\n"
+            "begin\r\n"
+            "  drawn := '';\r\n"
+            "  a := lv.AddItem('first'); a.SubItems.Add('one');\r\n"
+            "  b := lv.AddItem('fixed');\r\n"
+            "  lv.OnChanging := @lvChanging;\r\n"
+            "  lv.OnChange := @lvChange;\r\n"
+            "  fmList.Show;\r\n"
+            "end.",
+            "object fmList: TForm\n  Caption = 'List extension'\n  ClientWidth = 300\n  ClientHeight = 200\n"
+            "  object lv: TListView\n    Left = 8\n    Top = 8\n    Width = 280\n    Height = 180\n"
+            "    ViewStyle = vsList\n    OnCustomDrawItem = lvCustomDrawItem\n  end\nend\n",
+            L"List extension");
+    ASSERT_NE(w, nullptr) << U(out);
+    auto* lv = Find<TListView>(w, L"lv");
+    ASSERT_NE(lv, nullptr);
+    ::InvalidateRect(lv->Handle(), nullptr, TRUE);
+    ::UpdateWindow(lv->Handle());
+    EXPECT_TRUE(Said(L"draw first")) << U(out);
+    EXPECT_TRUE(Said(L"draw fixed")) << U(out);
+    lv->SetItemIndex(0);
+    EXPECT_TRUE(Said(L"picked first 0 one")) << U(out);
+    lv->SetItemIndex(1);
+    EXPECT_EQ(lv->Selected(), lv->Items(0)) << "the script refused the change";
+}
+
 } // namespace
 } // namespace qv

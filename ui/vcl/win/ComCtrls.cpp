@@ -214,6 +214,7 @@ void TListView::DefineProps(TClassBuilder<TListView>& b) {
     b.Prop(L"RowSelect", &TListView::FRowSelect).Default(true);
     b.Prop(L"ShowColumnHeaders", &TListView::FShowColumnHeaders).Default(true);
     b.Prop(L"ViewStyle", &TListView::FViewStyle).Default(vsReport);
+    b.Prop(L"OnCustomDrawItem", &TListView::OnCustomDrawItem);
     b.Prop(L"OnColumnClick", &TListView::OnColumnClick);
     b.Prop(L"OnCompare", &TListView::OnCompare);
 }
@@ -368,6 +369,8 @@ void TListView::WndProc(TMessage& m) {
     if (m.Msg == LVM_SORTITEMS) ReadOrderFromWindow();
 }
 
+void TListView::SetSelected(TListItem* item) { SetItemIndex(item ? item->Index() : -1); }
+
 LRESULT TListView::NotifyMessage(NMHDR* hdr) {
     switch (hdr->code) {
         case LVN_GETDISPINFOW: {
@@ -390,9 +393,33 @@ LRESULT TListView::NotifyMessage(NMHDR* hdr) {
                 OnColumnClick(this, Column(nm->iSubItem));
             return 0;
         }
-        case LVN_ITEMCHANGED:
+        case LVN_ITEMCHANGING:
+        case LVN_ITEMCHANGED: {
+            auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+            auto* item = reinterpret_cast<TListItem*>(nm->lParam);
+            const TItemChange change = nm->uChanged & LVIF_STATE   ? ctState
+                                       : nm->uChanged & LVIF_IMAGE ? ctImage
+                                                                   : ctText;
+            if (hdr->code == LVN_ITEMCHANGING) {
+                bool allow = true;
+                if (item && OnItemChanging) OnItemChanging(this, item, change, allow);
+                return allow ? FALSE : TRUE;
+            }
             if (OnChange) OnChange(this);
+            if (item && OnItemChange) OnItemChange(this, item, change);
             return 0;
+        }
+        case NM_CUSTOMDRAW: {
+            if (!OnCustomDrawItem) return CDRF_DODEFAULT;
+            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+            if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+            if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+            auto* item = reinterpret_cast<TListItem*>(cd->nmcd.lItemlParam);
+            if (!item) return CDRF_DODEFAULT;
+            bool draw = true;
+            OnCustomDrawItem(this, item, TCustomDrawState::FromBits(cd->nmcd.uItemState & 0x1FFF), draw);
+            return draw ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+        }
     }
     return 0;
 }

@@ -76,10 +76,10 @@ public:
 
 class TListView;
 
-class TListItem {
+class TListItem : public TObject {
 public:
     explicit TListItem(TListView* owner);
-    ~TListItem();
+    ~TListItem() override;
     TListItem(const TListItem&) = delete;
     TListItem& operator=(const TListItem&) = delete;
     std::wstring Caption;
@@ -98,6 +98,35 @@ private:
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 QV_ENUM(TViewStyle, vsIcon, vsSmallIcon, vsList, vsReport);
 
+// What of an item changes: its text, its picture or its state (selection, focus).
+enum TItemChange { ctText, ctImage, ctState };
+QV_ENUM(TItemChange, ctText, ctImage, ctState);
+enum TCustomDrawStateItem {
+    cdsSelected,
+    cdsGrayed,
+    cdsDisabled,
+    cdsChecked,
+    cdsFocused,
+    cdsDefault,
+    cdsHot,
+    cdsMarked,
+    cdsIndeterminate,
+    cdsShowKeyboardCues,
+    cdsNearHot,
+    cdsOtherSideHot,
+    cdsDropHilited
+};
+QV_ENUM(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot,
+        cdsMarked, cdsIndeterminate, cdsShowKeyboardCues, cdsNearHot, cdsOtherSideHot, cdsDropHilited);
+// The system's custom-draw item states, bit for bit.
+using TCustomDrawState = TSet<TCustomDrawStateItem>;
+QV_EVENT_TYPE(TLVChangeEvent, void(TObject* Sender, TListItem* Item, TItemChange Change), L"Sender", L"Item",
+              L"Change");
+QV_EVENT_TYPE(TLVChangingEvent, void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange),
+              L"Sender", L"Item", L"Change", L"AllowChange");
+// DefaultDraw false: the item is left as the handler drew it.
+QV_EVENT_TYPE(TLVCustomDrawItemEvent, void(TObject* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw),
+              L"Sender", L"Item", L"State", L"DefaultDraw");
 QV_EVENT_TYPE(TLVColumnClickEvent, void(TObject* Sender, TListColumn* Column), L"Sender", L"Column");
 QV_EVENT_TYPE(TLVCompareEvent, void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare),
               L"Sender", L"Item1", L"Item2", L"Data", L"Compare");
@@ -128,6 +157,12 @@ public:
     bool FHideSelection = false;
     TLVColumnClickEvent OnColumnClick;
     TLVCompareEvent OnCompare;
+    // An item changed (after OnChange), or is about to, which AllowChange may refuse.
+    TLVChangeEvent OnItemChange;
+    TLVChangingEvent OnItemChanging;
+    TLVCustomDrawItemEvent OnCustomDrawItem;
+    // Selects the item alone (nullptr: none).
+    void SetSelected(TListItem* item);
     // The small images of the items (not owned; the caller frees the list after the view).
     void SetSmallImages(HIMAGELIST images);
     HIMAGELIST SmallImages() const { return FSmallImages; }
