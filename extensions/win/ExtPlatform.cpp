@@ -68,41 +68,79 @@ public:
     }
 };
 
+// The bridges of the forms layer's event types, by the names authors know them.
+using TfsMouseEvent = TfsEventBridge<TMouseEvent>;
+using TfsMouseMoveEvent = TfsEventBridge<TMouseMoveEvent>;
+using TfsMouseActivateEvent = TfsEventBridge<TMouseActivateEvent>;
+using TfsKeyEvent = TfsEventBridge<TKeyEvent>;
+using TfsKeyPressEvent = TfsEventBridge<TKeyPressEvent>;
+using TfsCloseEvent = TfsEventBridge<TCloseEvent>;
+using TfsCloseQueryEvent = TfsEventBridge<TCloseQueryEvent>;
+using TfsStartDrag = TfsEventBridge<TStartDragEvent>;
+using TfsDragDrop = TfsEventBridge<TDragDropEvent>;
+using TfsDragOver = TfsEventBridge<TDragOverEvent>;
+using TfsEndDrag = TfsEventBridge<TEndDragEvent>;
+using TfsContextPopupEvent = TfsEventBridge<TContextPopupEvent>;
+using TfsChangeEventTree = TfsEventBridge<TTVChangedEvent>;
+using TfsChangingEventTree = TfsEventBridge<TTVChangingEvent>;
+using TfsChangeEventList = TfsEventBridge<TLVChangeEvent>;
+using TfsChangingEventList = TfsEventBridge<TLVChangingEvent>;
+using TfsDrawCustomEvent = TfsEventBridge<TLVCustomDrawItemEvent>;
+using TfsStringGridSelectCellEvent = TfsEventBridge<TSelectCellEvent>;
+using TfsGetEditEvent = TfsEventBridge<TGetEditEvent>;
+using TfsSetEditEvent = TfsEventBridge<TSetEditEvent>;
+using TfsMovedEvent = TfsEventBridge<TMovedEvent>;
+using TfsrStringGridEdCellEvent = TfsEventBridge<TrStringGridEdCellEvent>;
+using TfsFixedCellClickEvent = TfsEventBridge<TFixedCellClickEvent>;
+using TfsrStringGridEdDropdownEvent = TfsEventBridge<TrStringGridEdDropdownEvent>;
+using TfsGetCellParamsEvent = TfsEventBridge<TGetCellParamsEvent>;
+using TfsGetDataTypeEvent = TfsEventBridge<TGetDataTypeEvent>;
+using TfsGetEditStyleEvent = TfsEventBridge<TGetEditStyleEvent>;
+using TfsCanEditEvent = TfsEventBridge<TCanEditEvent>;
+using TfsGetNumFormat = TfsEventBridge<TGetNumFormat>;
+using TfsGridButtonClick = TfsEventBridge<TGridButtonClickEvent>;
+
+template <class Bridge, class E>
+void Bind() {
+    RegisterEventHandler(&E::TypeInfo(), [](TObject* instance, const TValue& handler) {
+        return std::unique_ptr<TfsCustomEvent>(new Bridge(instance, handler));
+    });
+}
+
+// The bridge table's rows of the Windows event types, in the table's order.
 void RegisterVclBridges() {
     RegisterPortableBridges();
-    RegisterBridge<TMouseEvent>();
-    RegisterBridge<TMouseMoveEvent>();
-    RegisterBridge<TMouseActivateEvent>();
-    RegisterBridge<TKeyEvent>();
-    RegisterBridge<TKeyPressEvent>();
-    RegisterBridge<TCloseEvent>();
-    RegisterBridge<TCloseQueryEvent>();
-    RegisterBridge<TContextPopupEvent>();
-    RegisterBridge<TStartDragEvent>();
-    RegisterBridge<TDragDropEvent>();
-    RegisterBridge<TDragOverEvent>();
-    RegisterBridge<TEndDragEvent>();
-    RegisterBridge<TSelectCellEvent>();
-    RegisterEventHandler(&TDrawCellEvent::TypeInfo(), [](TObject* instance, const TValue& handler) {
-        return std::unique_ptr<TfsCustomEvent>(new TfsStringGridDrawCellEvent(instance, handler));
-    });
-    RegisterBridge<TFixedCellClickEvent>();
-    RegisterBridge<TGetEditEvent>();
-    RegisterBridge<TSetEditEvent>();
-    RegisterBridge<TMovedEvent>();
-    RegisterBridge<TrStringGridEdCellEvent>();
-    RegisterBridge<TrStringGridEdDropdownEvent>();
-    RegisterBridge<TGetCellParamsEvent>();
-    RegisterBridge<TGetDataTypeEvent>();
-    RegisterBridge<TGetEditStyleEvent>();
-    RegisterBridge<TCanEditEvent>();
-    RegisterBridge<TGetNumFormat>();
-    RegisterBridge<TGridButtonClickEvent>();
-    RegisterBridge<TTVChangedEvent>();
-    RegisterBridge<TTVChangingEvent>();
-    RegisterBridge<TLVChangeEvent>();
-    RegisterBridge<TLVChangingEvent>();
-    RegisterBridge<TLVCustomDrawItemEvent>();
+    Bind<TfsMouseEvent, TMouseEvent>();
+    Bind<TfsMouseMoveEvent, TMouseMoveEvent>();
+    Bind<TfsMouseActivateEvent, TMouseActivateEvent>();
+    Bind<TfsKeyEvent, TKeyEvent>();
+    Bind<TfsKeyPressEvent, TKeyPressEvent>();
+    Bind<TfsCloseEvent, TCloseEvent>();
+    Bind<TfsCloseQueryEvent, TCloseQueryEvent>();
+    Bind<TfsStartDrag, TStartDragEvent>();
+    Bind<TfsDragDrop, TDragDropEvent>();
+    Bind<TfsDragOver, TDragOverEvent>();
+    Bind<TfsEndDrag, TEndDragEvent>();
+    Bind<TfsContextPopupEvent, TContextPopupEvent>();
+    Bind<TfsChangeEventTree, TTVChangedEvent>();
+    Bind<TfsChangingEventTree, TTVChangingEvent>();
+    Bind<TfsChangeEventList, TLVChangeEvent>();
+    Bind<TfsChangingEventList, TLVChangingEvent>();
+    Bind<TfsDrawCustomEvent, TLVCustomDrawItemEvent>();
+    Bind<TfsStringGridSelectCellEvent, TSelectCellEvent>();
+    Bind<TfsStringGridDrawCellEvent, TDrawCellEvent>();
+    Bind<TfsFixedCellClickEvent, TFixedCellClickEvent>();
+    Bind<TfsGetEditEvent, TGetEditEvent>();
+    Bind<TfsSetEditEvent, TSetEditEvent>();
+    Bind<TfsMovedEvent, TMovedEvent>();
+    Bind<TfsrStringGridEdCellEvent, TrStringGridEdCellEvent>();
+    Bind<TfsrStringGridEdDropdownEvent, TrStringGridEdDropdownEvent>();
+    Bind<TfsGetCellParamsEvent, TGetCellParamsEvent>();
+    Bind<TfsGetDataTypeEvent, TGetDataTypeEvent>();
+    Bind<TfsGetEditStyleEvent, TGetEditStyleEvent>();
+    Bind<TfsCanEditEvent, TCanEditEvent>();
+    Bind<TfsGetNumFormat, TGetNumFormat>();
+    Bind<TfsGridButtonClick, TGridButtonClickEvent>();
 }
 
 TControl* Ctl(TfsCall& c) { return dynamic_cast<TControl*>(c.instance); }
