@@ -361,7 +361,9 @@ public:
         return 0;
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
-    bool OpenMultiServerSearch(uint32_t cmd) override { return TargetOpenSearch(t.AssistMng(), t.wnd, cmd); }
+    bool OpenMultiServerSearch(uint32_t cmd) override {
+        return TargetOpenSearch(t.AssistMng(), t.wnd, cmd, TargetAssistOf(t));
+    }
     std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
     // The automatic syntax check running (16), and what the modules answer (the code structure, 1,
     // and the reference contents, 4, showing; the bird's view, 2; real-time spelling checking this
