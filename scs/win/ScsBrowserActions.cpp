@@ -17,6 +17,7 @@
 #include "scs/ScsUtils.h"
 #include "scs/win/ScsBrowserForm.h"
 #include "scs/win/ScsConnectForm.h"
+#include "scs/win/ScsDbCommitForm.h"
 
 namespace qv {
 
@@ -236,6 +237,10 @@ void TfmSCSBrowser::BuildMenus() {
         else
             Prj()->DBtoWS(items, true, false);
     });
+    TAction* dCommit = Act(L"View/Commit Changes to Database...", true, dbr(daCommitToDb), [this] {
+        if (!ShowDBCommit(GetSelectedDBItems(false, true), showSystem))
+            ScsUi().Info(L"No changes found in the workspace.");
+    });
     TAction* dUndo = Act(L"Undo", true, dbr(daUndo), [this] { DatabaseUndo(); });
     TAction* dFromRepo = Act(L"Update Database from Repository...", true, dbr(daUpdateDbFromRepo), [this] {
         StartTask<TSCSTask_DatabaseCommit>(NewEngineItems(), GetSelectedDBItems(false, true), true,
@@ -266,8 +271,8 @@ void TfmSCSBrowser::BuildMenus() {
     TMenuItem* mConn = NewItem(mmMain->Items(), L"Connections", nullptr);
     AddItems(mConn, {aConnect, nullptr, aClose});
     TMenuItem* mDb = NewItem(mmMain->Items(), L"Database", nullptr);
-    AddItems(mDb, {dEdit, dDiff, nullptr, dDelete, nullptr, dToWs, nullptr, dFromRepo, dToRepo, nullptr, dCmpRepo,
-                   dCmpWs, nullptr, dSystem, nullptr, dRescan, dRefresh});
+    AddItems(mDb, {dEdit, dDiff, nullptr, dDelete, nullptr, dToWs, dCommit, nullptr, dFromRepo, dToRepo, nullptr,
+                   dCmpRepo, dCmpWs, nullptr, dSystem, nullptr, dRescan, dRefresh});
     TMenuItem* mRepo = NewItem(mmMain->Items(), L"Repository", nullptr);
     AddItems(mRepo, {rRoot, nullptr, rEdit, rDiff, nullptr, rCommit, rGet, rCheckOut, rCleanup, rUndo, nullptr, rUnlock,
                      nullptr, rCmpDb, rCmpWs, rHist, nullptr, rRefresh});
@@ -276,7 +281,7 @@ void TfmSCSBrowser::BuildMenus() {
     pmDBMenu = new TPopupMenu(this);
     AddItems(pmDBMenu->Items(), {dEdit, dDiff});
     AddStates(pmDBMenu->Items(), true);
-    AddItems(pmDBMenu->Items(), {nullptr, dDelete, nullptr, dToWs, dUndo, nullptr, dFromRepo, dToRepo, nullptr,
+    AddItems(pmDBMenu->Items(), {nullptr, dDelete, nullptr, dToWs, dCommit, dUndo, nullptr, dFromRepo, dToRepo, nullptr,
                                  dCmpRepo, dCmpWs, nullptr, dRescan, dRefresh});
     pmReposMenu = new TPopupMenu(this);
     AddItems(pmReposMenu->Items(), {rRoot, nullptr, rEdit, rDiff});

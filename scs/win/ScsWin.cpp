@@ -22,6 +22,7 @@
 #include "scs/ScsUi.h"
 #include "scs/win/FileDiffForm.h"
 #include "scs/win/ScsBrowserForm.h"
+#include "scs/win/ScsDbCommitForm.h"
 #include "scs/win/ScsProgressForm.h"
 #include "scs/win/ScsRepForms.h"
 #include "scs/win/P4ClientsForm.h"
@@ -260,6 +261,9 @@ public:
         ShowSCSCompare(std::move(rows), kind);
     }
     IScsWindow* NewCommitDialog() override { return NewRepCommitWindow(); }
+    void ShowDBCommitList(std::vector<TFileInfoRecord> files, bool doSystem) override {
+        qv::ShowDBCommitList(std::move(files), doSystem);
+    }
 };
 TScsWinUi gWinUi;
 

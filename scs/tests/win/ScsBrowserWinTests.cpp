@@ -21,6 +21,7 @@
 #include "scs/tests/ScsFakeDb.h"
 #include "scs/tests/ScsTestKit.h"
 #include "scs/win/ScsBrowserForm.h"
+#include "scs/win/ScsDbCommitForm.h"
 #include "scs/win/ScsProgressForm.h"
 #include "scs/win/ScsRepForms.h"
 #include "scs/win/ScsWin.h"
@@ -502,6 +503,56 @@ TEST_F(ScsBrowserWin, TheDatabaseUndoOfATableAsksAndDropsNothingUnasked) {
     EXPECT_EQ(ui->asked.size(), 2u);
     PumpQueued();
     EXPECT_EQ(ReadBytes(File(L"appdb/Tables/public.T2.sql")), "edited");
+}
+
+TEST_F(ScsBrowserWin, TheDatabaseCommitWarnsOfTablesAndAppliesTheCheckedRowsOnly) {
+    WriteText(File(L"appdb/Tables/public.T1.sql"),
+              "\xEF\xBB\xBF"
+              "CREATE TABLE public.\"T1\" (id int, c int);\n");
+    WriteText(File(L"appdb/Views/public.V1.sql"),
+              "\xEF\xBB\xBF"
+              "CREATE VIEW public.\"V1\" AS SELECT 3;\n");
+    SetFileTimesLocal(File(L"appdb/Tables/public.T1.sql"), SysSeams().nowLocal() + 5 * kSec);
+    SetFileTimesLocal(File(L"appdb/Views/public.V1.sql"), SysSeams().nowLocal() + 5 * kSec);
+    prj->RefreshTrees(rtDb | rtRebuild | rtHere);
+    TfmSCSBrowser* b = OpenBrowser();
+    Select(b->tvDB, DbNode(L"appdb"));
+    ASSERT_TRUE(b->RunAction(L"View/Commit Changes to Database...", true));
+    TfmSCSDBCommit* d = OpenDBCommit();
+    ASSERT_NE(d, nullptr);
+    TVirtualTree& m = d->lvObjects->Model();
+    ASSERT_EQ(m.RootNodeCount(), 2u);
+    PVirtualNode t1 = m.GetText(m.Child(nullptr, 0), 0) == L"public.T1" ? m.Child(nullptr, 0) : m.Child(nullptr, 1);
+    EXPECT_EQ(m.GetText(t1, 1), L"Table");
+    EXPECT_EQ(m.GetText(t1, 3), L"Modified");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_db_commit.png", d->Handle()));
+    // The existing table is named; No keeps the dialog and the choices, and runs nothing.
+    ui->answer = scsmb::IdNo;
+    EXPECT_FALSE(d->Ok());
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_NE(ui->asked[0].find(L"existing database tables: \"public\".\"T1\". This may lead to data loss."),
+              std::wstring::npos)
+        << U(ui->asked[0]);
+    EXPECT_EQ(m.RootNodeCount(), 2u);
+    EXPECT_EQ(m.CheckState(t1), csCheckedNormal);
+    // Without the table: no question, and only the view goes to the database.
+    m.SetCheckState(t1, csUncheckedNormal);
+    EXPECT_TRUE(d->Ok());
+    EXPECT_EQ(ui->asked.size(), 1u);
+    d->Close();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(db->lock);
+            return !db->scripts.empty();
+        },
+        20000));
+    PumpWindowsClosed();
+    std::lock_guard<std::mutex> g(db->lock);
+    for (const std::wstring& sc : db->scripts) EXPECT_EQ(sc.find(L"T1"), std::wstring::npos) << U(sc);
+    bool view = false;
+    for (const std::wstring& sc : db->scripts) view = view || sc.find(L"SELECT 3") != std::wstring::npos;
+    EXPECT_TRUE(view);
 }
 
 } // namespace qv
