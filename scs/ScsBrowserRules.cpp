@@ -256,4 +256,19 @@ bool CompareCanShowHistory(const TSCSCompareItem& it) {
     return !(it.rep_status == olc_miss || it.rep_status == olc_new);
 }
 
+const TScsScheduleOp kScsScheduleOps[6] = {
+    {L"Update Database from Repository", L"rd"},  {L"Update Repository from Database ", L"dr"},
+    {L"Update Workspace from Repository", L"rw"}, {L"Update Workspace from Database", L"dw"},
+    {L"Commit Workspace to Repository", L"wr"},   {L"Commit Workspace to Database", L"wd"}};
+
+std::wstring ScsScheduleJobText(const std::wstring& project, const std::wstring& code,
+                                const std::vector<std::wstring>& paths, const std::wstring& assist,
+                                const std::wstring& conn) {
+    std::wstring list;
+    for (const std::wstring& p : paths) list += (list.empty() ? L"" : L";") + TrimStr(p);
+    std::wstring r = L"scs=" + project + L"\r\n" + code + L"=" + list + L"\r\nam=" + assist;
+    if (!conn.empty()) r += L"\r\nconn=" + conn;
+    return r;
+}
+
 } // namespace qv

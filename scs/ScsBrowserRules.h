@@ -104,4 +104,18 @@ std::wstring CompareStatusText(TSCSCompareKind kind, const TSCSCompareItem& it);
 bool CompareCanShowDiff(TSCSCompareKind kind, const TSCSCompareItem& it);
 bool CompareCanShowHistory(const TSCSCompareItem& it);
 
+// The scheduled repository update's operations in the dialog's order: caption and the job line's
+// key (first letter the source, second the target: r repository, d database, w workspace).
+struct TScsScheduleOp {
+    const wchar_t* caption;
+    const wchar_t* code;
+};
+extern const TScsScheduleOp kScsScheduleOps[6];
+// The job text of a scheduled repository update: the project setting, the operation with the
+// database-tree paths joined by ";" (names hold no ";": it is encoded in them), the assistant
+// settings and, when one is chosen, the connection; lines joined by CR LF.
+std::wstring ScsScheduleJobText(const std::wstring& project, const std::wstring& code,
+                                const std::vector<std::wstring>& paths, const std::wstring& assist,
+                                const std::wstring& conn);
+
 } // namespace qv

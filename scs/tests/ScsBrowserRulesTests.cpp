@@ -200,4 +200,15 @@ TEST(ScsBrowserRules, HistoryAndCompareTexts) {
     }
 }
 
+TEST(ScsBrowserRules, TheScheduledJobNamesTheProjectTheOperationAndItsObjects) {
+    EXPECT_EQ(ScsScheduleJobText(L"prj", L"dr", {L" appdb/Tables/public.T1 ", L"appdb/Views/public.a%3Bb"}, L"PG",
+                                 L"local pg"),
+              L"scs=prj\r\ndr=appdb/Tables/public.T1;appdb/Views/public.a%3Bb\r\nam=PG\r\nconn=local pg");
+    // Without a connection the job has three lines.
+    EXPECT_EQ(ScsScheduleJobText(L"prj", L"rd", {L"appdb"}, L"PG", L""), L"scs=prj\r\nrd=appdb\r\nam=PG");
+    // A name with ";" stays one path: the workspace names encode it.
+    EXPECT_EQ(EncodeFileName(L"a;b"), L"a%3Bb");
+    EXPECT_EQ(std::wstring(kScsScheduleOps[1].caption), L"Update Repository from Database ");
+}
+
 } // namespace qv

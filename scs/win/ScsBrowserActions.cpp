@@ -18,6 +18,7 @@
 #include "scs/win/ScsBrowserForm.h"
 #include "scs/win/ScsConnectForm.h"
 #include "scs/win/ScsDbCommitForm.h"
+#include "scs/win/ScsScheduleForm.h"
 
 namespace qv {
 
@@ -252,6 +253,21 @@ void TfmSCSBrowser::BuildMenus() {
                             [this] { Prj()->CompareDBtoRP(GetSelectedDBItems(true, true)); });
     TAction* dCmpWs = Act(L"Compare Database to Workspace...", true, dbr(daCompareToWs),
                           [this] { Prj()->CompareDBtoWS(GetSelectedDBItems(true, true)); });
+    TAction* dSchedule = Act(L"Schedule...", true, dbr(daSchedule), [this] {
+        IDBItemList items = GetSelectedDBItems(false, true);
+        if (items->GetCount() > 0) ShowSCSSchedule(items, false);
+    });
+    TAction* rSchedule = Act(L"Schedule...", false, repo(raSchedule), [this] {
+        TSCSProject* p = Prj();
+        ISCSEngineItems items = GetSelectedRepoItems(false, false);
+        IDBItemList list = p->CreateDBItems(L"", true, true);
+        for (int i = 0; i < items->GetCount(); ++i)
+            if (TSCSDBTreeItem* d = p->FindDbObj(p->RepToLocalPath(items->GetItem(i)->path))) list->Add(d);
+        if (list->GetCount() == 0)
+            ScsUi().Warning(L"Selected repository items don't have associated database items.");
+        else
+            ShowSCSSchedule(list, true);
+    });
     TAction* dRescan = Act(L"Rescan Database", true, dbr(daRescan), [this] {
         StartTask<TSCSTask_DatabaseRescan>(GetSelectedDBItems(true, false), NewProgressEvents(L"Rescan database"),
                                            showSystem);
@@ -271,18 +287,18 @@ void TfmSCSBrowser::BuildMenus() {
     TMenuItem* mConn = NewItem(mmMain->Items(), L"Connections", nullptr);
     AddItems(mConn, {aConnect, nullptr, aClose});
     TMenuItem* mDb = NewItem(mmMain->Items(), L"Database", nullptr);
-    AddItems(mDb, {dEdit, dDiff, nullptr, dDelete, nullptr, dToWs, dCommit, nullptr, dFromRepo, dToRepo, nullptr,
-                   dCmpRepo, dCmpWs, nullptr, dSystem, nullptr, dRescan, dRefresh});
+    AddItems(mDb, {dEdit, dDiff, nullptr, dDelete, nullptr, dToWs, dCommit, nullptr, dFromRepo, dToRepo, dSchedule,
+                   nullptr, dCmpRepo, dCmpWs, nullptr, dSystem, nullptr, dRescan, dRefresh});
     TMenuItem* mRepo = NewItem(mmMain->Items(), L"Repository", nullptr);
     AddItems(mRepo, {rRoot, nullptr, rEdit, rDiff, nullptr, rCommit, rGet, rCheckOut, rCleanup, rUndo, nullptr, rUnlock,
-                     nullptr, rCmpDb, rCmpWs, rHist, nullptr, rRefresh});
+                     nullptr, rCmpDb, rCmpWs, rSchedule, rHist, nullptr, rRefresh});
     SetMenu(mmMain);
 
     pmDBMenu = new TPopupMenu(this);
     AddItems(pmDBMenu->Items(), {dEdit, dDiff});
     AddStates(pmDBMenu->Items(), true);
-    AddItems(pmDBMenu->Items(), {nullptr, dDelete, nullptr, dToWs, dCommit, dUndo, nullptr, dFromRepo, dToRepo, nullptr,
-                                 dCmpRepo, dCmpWs, nullptr, dRescan, dRefresh});
+    AddItems(pmDBMenu->Items(), {nullptr, dDelete, nullptr, dToWs, dCommit, dUndo, nullptr, dFromRepo, dToRepo,
+                                 dSchedule, nullptr, dCmpRepo, dCmpWs, nullptr, dRescan, dRefresh});
     pmReposMenu = new TPopupMenu(this);
     AddItems(pmReposMenu->Items(), {rRoot, nullptr, rEdit, rDiff});
     AddStates(pmReposMenu->Items(), false);
@@ -292,7 +308,7 @@ void TfmSCSBrowser::BuildMenus() {
         AddItems(pmReposMenu->Items(), {rPush, rPull});
     else
         AddItems(pmReposMenu->Items(), {rUnlock});
-    AddItems(pmReposMenu->Items(), {nullptr, rCmpDb, rCmpWs, rHist, rExport, nullptr, rRefSel});
+    AddItems(pmReposMenu->Items(), {nullptr, rCmpDb, rCmpWs, rSchedule, rHist, rExport, nullptr, rRefSel});
     for (auto& a : actions)
         for (TMenuItem* mi : a->items)
             if (a.get() == rCheckOut || a.get() == rCleanup)

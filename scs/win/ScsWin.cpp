@@ -23,6 +23,7 @@
 #include "scs/win/FileDiffForm.h"
 #include "scs/win/ScsBrowserForm.h"
 #include "scs/win/ScsDbCommitForm.h"
+#include "scs/win/ScsScheduleForm.h"
 #include "scs/win/ScsProgressForm.h"
 #include "scs/win/ScsRepForms.h"
 #include "scs/win/P4ClientsForm.h"
@@ -261,6 +262,7 @@ public:
         ShowSCSCompare(std::move(rows), kind);
     }
     IScsWindow* NewCommitDialog() override { return NewRepCommitWindow(); }
+    void ShowSCSSchedule(const IDBItemList& items) override { qv::ShowSCSSchedule(items, true); }
     void ShowDBCommitList(std::vector<TFileInfoRecord> files, bool doSystem) override {
         qv::ShowDBCommitList(std::move(files), doSystem);
     }

@@ -22,6 +22,7 @@
 #include "scs/tests/ScsTestKit.h"
 #include "scs/win/ScsBrowserForm.h"
 #include "scs/win/ScsDbCommitForm.h"
+#include "scs/win/ScsScheduleForm.h"
 #include "scs/win/ScsProgressForm.h"
 #include "scs/win/ScsRepForms.h"
 #include "scs/win/ScsWin.h"
@@ -553,6 +554,37 @@ TEST_F(ScsBrowserWin, TheDatabaseCommitWarnsOfTablesAndAppliesTheCheckedRowsOnly
     bool view = false;
     for (const std::wstring& sc : db->scripts) view = view || sc.find(L"SELECT 3") != std::wstring::npos;
     EXPECT_TRUE(view);
+}
+
+TEST_F(ScsBrowserWin, TheScheduleDialogWritesTheJobOfTheCheckedObjects) {
+    TfmSCSBrowser* b = OpenBrowser();
+    PVirtualNode t1 = DbNode(L"appdb/Tables/public.T1"), t2 = DbNode(L"appdb/Tables/public.T2");
+    ASSERT_TRUE(t1 && t2);
+    Select(b->tvDB, t1);
+    b->tvDB->Model().Select(t2);
+    ASSERT_TRUE(b->RunAction(L"Schedule...", true));
+    TfmSCSSchedule* d = OpenSCSSchedule();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->cbOperation->ItemIndex(), 0); // "Update Database from Repository"
+    TVirtualTree& m = d->itemList->Model();
+    ASSERT_EQ(m.RootNodeCount(), 2u);
+    EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 0), L"T1");
+    EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 1), L"Table");
+    EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 2), L"public");
+    // No task name, no OK; the user is the one who runs the task, with no password asked.
+    EXPECT_FALSE(d->btnOk->Enabled());
+    EXPECT_FALSE(d->edUser->GetText().empty());
+    d->edTaskName->SetText(L"nightly");
+    d->EnableOk();
+    EXPECT_TRUE(d->btnOk->Enabled());
+    d->cbOperation->SetItemIndex(1);
+    EXPECT_EQ(d->JobText(), L"scs=browser project\r\ndr=appdb/Tables/public.T1;appdb/Tables/public.T2\r\nam=");
+    m.SetCheckState(m.Child(nullptr, 1), csUncheckedNormal);
+    EXPECT_EQ(d->JobText(), L"scs=browser project\r\ndr=appdb/Tables/public.T1\r\nam=");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_schedule.png", d->Handle()));
+    d->Close();
+    PumpQueued();
 }
 
 } // namespace qv
