@@ -19,6 +19,7 @@
 #include "scs/win/ScsConnectForm.h"
 #include "scs/win/ScsDbCommitForm.h"
 #include "scs/win/ScsScheduleForm.h"
+#include "scs/win/ScsSmallForms.h"
 
 namespace qv {
 
@@ -149,6 +150,23 @@ void TfmSCSBrowser::BuildMenus() {
             e->path = p->ProjectPath();
         }
         p->Commit(*items, scckDialog, nullptr);
+    });
+    TAction* rLock = Act(L"Lock Items in Repository...", false, repo(raLock),
+                         [this] { StartTask<TSCSTask_PrepareLock>(GetSelectedRepoItems(false, false)); });
+    TAction* rDelete = Act(L"Delete...", false, repo(raDelete), [this] {
+        Trace(L"Repository Browser: Start delete repository file", 1);
+        ShowDeleteItems(GetSelectedRepoItems(false, true));
+    });
+    TAction* rFolder = Act(L"Create Folder ...", false, repo(raCreateFolder), [this] {
+        const auto& sel = tvRepos->Model().SelectedNodes();
+        std::wstring path;
+        if (sel.size() == 1) {
+            TSCSRepTreeItem* it = RepItemOfNode(sel[0]);
+            if (it && it->is_file) it = RepItemOfNode(sel[0]->Parent());
+            if (!it) return;
+            path = it->Path();
+        }
+        ShowCreateFolder(path);
     });
     TAction* rUnlock = Act(L"Unlock Items in Repository", false, repo(raUnlock), [this] {
         StartTask<TSCSTask_Unlock>(GetSelectedRepoItems(false, false), NewProgressEvents(L"Unlocking in repository"));
@@ -290,8 +308,9 @@ void TfmSCSBrowser::BuildMenus() {
     AddItems(mDb, {dEdit, dDiff, nullptr, dDelete, nullptr, dToWs, dCommit, nullptr, dFromRepo, dToRepo, dSchedule,
                    nullptr, dCmpRepo, dCmpWs, nullptr, dSystem, nullptr, dRescan, dRefresh});
     TMenuItem* mRepo = NewItem(mmMain->Items(), L"Repository", nullptr);
-    AddItems(mRepo, {rRoot, nullptr, rEdit, rDiff, nullptr, rCommit, rGet, rCheckOut, rCleanup, rUndo, nullptr, rUnlock,
-                     nullptr, rCmpDb, rCmpWs, rSchedule, rHist, nullptr, rRefresh});
+    AddItems(mRepo,
+             {rRoot, rFolder, nullptr, rEdit,   rDelete, rDiff,  nullptr, rCommit,   rGet,  rCheckOut, rCleanup,
+              rUndo, nullptr, rLock,   rUnlock, nullptr, rCmpDb, rCmpWs,  rSchedule, rHist, nullptr,   rRefresh});
     SetMenu(mmMain);
 
     pmDBMenu = new TPopupMenu(this);
@@ -300,14 +319,14 @@ void TfmSCSBrowser::BuildMenus() {
     AddItems(pmDBMenu->Items(), {nullptr, dDelete, nullptr, dToWs, dCommit, dUndo, nullptr, dFromRepo, dToRepo,
                                  dSchedule, nullptr, dCmpRepo, dCmpWs, nullptr, dRescan, dRefresh});
     pmReposMenu = new TPopupMenu(this);
-    AddItems(pmReposMenu->Items(), {rRoot, nullptr, rEdit, rDiff});
+    AddItems(pmReposMenu->Items(), {rRoot, rFolder, nullptr, rEdit, rDelete, rDiff});
     AddStates(pmReposMenu->Items(), false);
     const bool git = Prj() && Prj()->SCSType() == scsGIT;
     AddItems(pmReposMenu->Items(), {nullptr, rCommit, rGet, rCheckOut, rCleanup, rUndo, nullptr});
     if (git)
         AddItems(pmReposMenu->Items(), {rPush, rPull});
     else
-        AddItems(pmReposMenu->Items(), {rUnlock});
+        AddItems(pmReposMenu->Items(), {rLock, rUnlock});
     AddItems(pmReposMenu->Items(), {nullptr, rCmpDb, rCmpWs, rSchedule, rHist, rExport, nullptr, rRefSel});
     for (auto& a : actions)
         for (TMenuItem* mi : a->items)

@@ -24,6 +24,7 @@
 #include "scs/win/ScsBrowserForm.h"
 #include "scs/win/ScsDbCommitForm.h"
 #include "scs/win/ScsScheduleForm.h"
+#include "scs/win/ScsSmallForms.h"
 #include "scs/win/ScsProgressForm.h"
 #include "scs/win/ScsRepForms.h"
 #include "scs/win/P4ClientsForm.h"
@@ -262,6 +263,7 @@ public:
         ShowSCSCompare(std::move(rows), kind);
     }
     IScsWindow* NewCommitDialog() override { return NewRepCommitWindow(); }
+    IScsWindow* NewLockDialog() override { return NewRepLockWindow(); }
     void ShowSCSSchedule(const IDBItemList& items) override { qv::ShowSCSSchedule(items, true); }
     void ShowDBCommitList(std::vector<TFileInfoRecord> files, bool doSystem) override {
         qv::ShowDBCommitList(std::move(files), doSystem);

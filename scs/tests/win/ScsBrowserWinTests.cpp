@@ -23,6 +23,7 @@
 #include "scs/win/ScsBrowserForm.h"
 #include "scs/win/ScsDbCommitForm.h"
 #include "scs/win/ScsScheduleForm.h"
+#include "scs/win/ScsSmallForms.h"
 #include "scs/win/ScsProgressForm.h"
 #include "scs/win/ScsRepForms.h"
 #include "scs/win/ScsWin.h"
@@ -58,6 +59,10 @@ public:
         win.ShowCompare(kind, std::move(rows));
     }
     IScsWindow* NewCommitDialog() override { return win.NewCommitDialog(); }
+    IScsWindow* NewLockDialog() override { return win.NewLockDialog(); }
+    void ShowDBCommitList(std::vector<TFileInfoRecord> files, bool doSystem) override {
+        win.ShowDBCommitList(std::move(files), doSystem);
+    }
     IScsUi& win;
     int answer = scsmb::IdNo;
     std::vector<std::wstring> asked, infos, errors;
@@ -585,6 +590,85 @@ TEST_F(ScsBrowserWin, TheScheduleDialogWritesTheJobOfTheCheckedObjects) {
     ASSERT_TRUE(SaveWindowPng(L"scs_schedule.png", d->Handle()));
     d->Close();
     PumpQueued();
+}
+
+TEST_F(ScsBrowserWin, TheLockCreateFolderAndDeleteDialogsRunTheirTasks) {
+    auto svnOut = [&](std::vector<std::wstring> args) {
+        args.insert(args.begin(), Tool(L"svn"));
+        std::wstring out;
+        RunProgram(args, &out);
+        return out;
+    };
+    TfmSCSBrowser* b = OpenBrowser();
+    b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
+    ASSERT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables/public.T1.sql") != nullptr; }, 20000));
+    // Lock: the prepare task finds the lockable files, the dialog lists them checked.
+    Select(b->tvRepos, RepoNode(L"trunk/appdb/Tables/public.T1.sql"));
+    ASSERT_TRUE(b->RunAction(L"Lock Items in Repository...", false));
+    ASSERT_TRUE(PumpUntil([] { return OpenRepLock() && !OpenRepLock()->rows.empty(); }, 30000));
+    TfmSCSRepLock* l = OpenRepLock();
+    TVirtualTree& lm = l->lvFiles->Model();
+    ASSERT_EQ(lm.RootNodeCount(), 1u);
+    EXPECT_EQ(lm.GetText(lm.Child(nullptr, 0), 0), L"T1");
+    EXPECT_EQ(lm.GetText(lm.Child(nullptr, 0), 1), L"Tables");
+    EXPECT_EQ(lm.GetText(lm.Child(nullptr, 0), 3), L"appdb");
+    EXPECT_TRUE(l->btnOk->Enabled());
+    l->mmMessage->SetText(L"editing T1");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_lock.png", l->Handle()));
+    l->Ok();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return svnOut({L"info", url + L"/trunk/appdb/Tables/public.T1.sql"}).find(L"Lock Owner") !=
+                   std::wstring::npos;
+        },
+        30000));
+    PumpWindowsClosed();
+
+    // Create Folder: below the selected folder, with its message.
+    ShowCreateFolder(L"trunk");
+    TfmSCSCreateFolder* c = OpenCreateFolder();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Caption(), L"Create Folder (trunk)");
+    EXPECT_FALSE(c->btnOk->Enabled());
+    c->edFldName->SetText(L"scripts");
+    EXPECT_TRUE(c->btnOk->Enabled());
+    c->memoMsg->SetText(L"a folder");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_create_folder.png", c->Handle()));
+    c->Ok();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return svnOut({L"list", url + L"/trunk"}).find(L"scripts/") != std::wstring::npos;
+        },
+        30000));
+    PumpWindowsClosed();
+
+    // Delete: the checked item goes from the repository.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            PVirtualNode n = RepoNode(L"trunk/appdb/Tables/public.T2.sql");
+            if (!n) b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
+            return n != nullptr;
+        },
+        20000));
+    Select(b->tvRepos, RepoNode(L"trunk/appdb/Tables/public.T2.sql"));
+    ASSERT_TRUE(b->RunAction(L"Delete...", false));
+    TfmSCSDeleteItems* d = OpenDeleteItems();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->rows.size(), 1u);
+    EXPECT_EQ(d->rows[0].repPath, L"trunk/appdb/Tables/public.T2.sql");
+    EXPECT_NE(d->rows[0].localPath.find(L"public.T2.sql"), std::wstring::npos);
+    d->memoMsg->SetText(L"T2 goes");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_delete_items.png", d->Handle()));
+    d->Ok();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return svnOut({L"list", L"-R", url + L"/trunk"}).find(L"public.T2.sql") == std::wstring::npos;
+        },
+        30000));
+    PumpWindowsClosed();
 }
 
 } // namespace qv
