@@ -202,10 +202,9 @@ void TfmSCSBrowser::BuildMenus() {
         StartTask<TSCSTask_Cleanup>(folder, NewProgressEvents(L"Cleanup " + folder));
     });
     TAction* rUndo = Act(L"Undo", false, repo(raUndo), [this] {
-        if (ScsUi().Ask(L"Local changes of selected files will be lost after UNDO operation. Do you really want to "
-                        L"proceed?",
-                        L"Confirm", scsmb::YesNo | scsmb::IconQuestion) != scsmb::IdYes)
-            return;
+        static const wchar_t* const kUndoQuestion =
+            L"Local changes of selected files will be lost after UNDO operation. Do you really want to proceed?";
+        if (ScsUi().Ask(kUndoQuestion, L"Confirm", scsmb::YesNo | scsmb::IconQuestion) != scsmb::IdYes) return;
         StartTask<TSCSTask_Undo>(GetSelectedRepoItems(false, false), NewProgressEvents(L"Undoing local changes"));
     });
     TAction* rPush = Act(L"Push Repository to Server", false, repo(raGitPush), [] { StartTask<TSCSTask_GITPush>(); });
