@@ -101,7 +101,13 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
         UpdateConnectButton();
     };
     edURL->OnChange = [this](TObject*) { UpdateConnectButton(); };
-    edURL->OnSelect = [this](TObject*) { UpdateConnectButton(); };
+    edURL->OnSelect = [this](TObject*) {
+        UpdateConnectButton();
+        if (EngineOf(*cbEngine) == scsP4) CheckLastWSorURL();
+    };
+    edURL->OnExit = [this](TObject*) {
+        if (EngineOf(*cbEngine) == scsP4) CheckLastWSorURL();
+    };
     edWorkSpace->OnExit = [this](TObject*) { CheckLastWSorURL(); };
     edWorkSpace->OnSelect = [this](TObject*) { CheckLastWSorURL(); };
     btnBrowseWsp->OnClick = [this](TObject*) {
@@ -193,7 +199,28 @@ void TfmSCSConnect::UpdateConnectButton() {
 }
 
 void TfmSCSConnect::CheckLastWSorURL() {
-    if (EngineOf(*cbEngine) != scsSVN || !root || !root->scsPrj) return;
+    if (!root || !root->scsPrj) return;
+    if (EngineOf(*cbEngine) == scsP4) {
+        // The server's client root offered as the workspace, asked without a password on the
+        // command line.
+        const std::wstring port = TrimStr(edURL->GetText());
+        if (port.empty() || EqualIdentText(port, lastWS)) return;
+        lastWS = port;
+        std::wstring clientRoot;
+        try {
+            clientRoot = ScsP4ClientRoot(FindSCSTool(scsP4, *root->scsPrj), port, TrimStr(edLogin->GetText()),
+                                         edPassword->GetText());
+        } catch (const std::exception& e) {
+            Trace(L"Perforce client check: " + ExceptionText(e), 1);
+        }
+        if (clientRoot.empty() || EqualIdentText(clientRoot, TrimStr(edWorkSpace->GetText()))) return;
+        if (ScsUi().Ask(L"Selected host " + lastWS + L" is associated with the workspace " + clientRoot + L".\r\n" +
+                            L"Do you want to use this workspace?",
+                        L"Information", scsmb::YesNo) == scsmb::IdYes)
+            edWorkSpace->SetText(clientRoot);
+        return;
+    }
+    if (EngineOf(*cbEngine) != scsSVN) return;
     const std::wstring ws = TrimStr(edWorkSpace->GetText());
     if (ws.empty() || EqualIdentText(ws, lastWS) || !IsDir(ws)) return;
     lastWS = ws;
