@@ -339,6 +339,7 @@ TfmSCSRepViewHistory::TfmSCSRepViewHistory(TComponent* owner) : TBaseForm(owner)
         dtpTo->SetEnabled(!chbShowAll->Checked());
         FillHistory();
     };
+    dtpFrom->OnChange = dtpTo->OnChange = [this](TObject*) { FillHistory(); };
     btnShowChanges->OnClick = [this](TObject*) { ShowChanges(); };
     btnClose->OnClick = [this](TObject*) { Close(); };
     FKeyPreview = true;

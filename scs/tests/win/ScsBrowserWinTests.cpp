@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <chrono>
 #include <future>
@@ -424,6 +425,14 @@ TEST_F(ScsBrowserWin, HistoryAndCompareWindowsShowTheTasksResults) {
     EXPECT_EQ(h->Caption(), L"History - trunk/appdb");
     ASSERT_EQ(h->shown.size(), 1u);
     EXPECT_EQ(h->shown[0]->revision, 5);
+    // Moving "From" back three years takes the old revision in, as the user's change of the picker.
+    h->dtpFrom->SetDateTime(SysSeams().nowLocal() - 3 * 365);
+    NMHDR change{h->dtpFrom->Handle(), UINT_PTR(::GetDlgCtrlID(h->dtpFrom->Handle())), UINT(DTN_DATETIMECHANGE)};
+    ::SendMessageW(h->Handle(), WM_NOTIFY, change.idFrom, LPARAM(&change));
+    EXPECT_EQ(h->shown.size(), 2u);
+    h->dtpFrom->SetDateTime(SysSeams().nowLocal() - 365);
+    h->FillHistory();
+    ASSERT_EQ(h->shown.size(), 1u);
     h->chbShowAll->SetChecked(true);
     h->FillHistory();
     EXPECT_EQ(h->shown.size(), 2u);
