@@ -406,6 +406,7 @@ bool TDbTreeModel::Fill(bool restore) {
         }
     }
     if (!FFilter.empty()) SetFilter(FFilter);
+    if (onRestoreState) onRestoreState();
     return true;
 }
 
@@ -426,9 +427,28 @@ bool TDbTreeModel::CheckCache() {
         Init(FAm, FKind);
         return false;
     }
-    if (FAm->cache->initCnt == FCacheID && FTree.RootNodeCount() > 0) return true;
-    // A disconnected connection whose cache did not change leaves an empty tree alone.
+    // A disconnected connection whose cache did not change leaves its tree alone.
     if (FAm->cache->initCnt == FCacheID && (!FAm->dbm || !FAm->dbm->connected)) return true;
+    if (FAm->cache->initCnt == FCacheID && FTree.RootNodeCount() > 0) {
+        if (FCheckingCache || FAm->isLocked()) return true;
+        FCheckingCache = true;
+        struct TDone {
+            bool& b;
+            ~TDone() { b = false; }
+        } done{FCheckingCache};
+        TAssistData ad;
+        if (FAm->InitAssistData(ad) && ad.ctxSrv && ad.ctxSrv == FCtxSrv) {
+            const std::wstring db = ad.ctxSrv->database(), schema = ad.GetCtxSchema();
+            if (EqualIdentText(db, FCurDb) && EqualIdentText(schema, FCurSchema)) return true;
+            const bool sameLevel = FKind != dtkDBObjects || FIsNoDB || EqualIdentText(db, FCurDb);
+            if (sameLevel) {
+                FCurDb = db;
+                FCurSchema = schema;
+                FTree.Touch(); // the bold names move
+                return true;
+            }
+        }
+    }
     Rebuild();
     return false;
 }

@@ -220,6 +220,7 @@ bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
         return false;
     }
     FCacheID = FAm->cache->initCnt;
+    FCtxSrv = ad.ctxSrv;
     const std::wstring curDb = ad.ctxSrv ? ad.ctxSrv->database() : std::wstring();
     FCurDb = curDb;
     FCurSchema = ad.GetCtxSchema();
