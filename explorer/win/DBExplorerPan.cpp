@@ -270,7 +270,7 @@ std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
                 in.bulks.push_back({g->Caption(), i, g->GetObjectTypes()});
         }
     PVirtualNode sel = CheckedSelection();
-    in.canDrop = [&m, sel] { return sel && OECanDrop(m, sel); };
+    in.canDrop = [this, &m, sel] { return sel && OECanDrop(m, sel, trm.rfRules ? trm.rfRules() : nullptr); };
     in.canUpdateStats = [&m, sel] { return sel && OECanUpdateStatistics(m, sel); };
     extCommands.clear();
     extAlter.clear();
@@ -466,7 +466,9 @@ void TDBExplorerPan::PopupOnClick(int id) {
             return;
         case cmdExplDrop: {
             int32_t typed = 0;
-            if (sel && OEDropNode(trm.editor ? HWND(trm.editor->wnd) : nullptr, m, sel, &typed)) Refresh(tree);
+            if (sel && OEDropNode(trm.editor ? HWND(trm.editor->wnd) : nullptr, m, sel, &typed,
+                                  trm.rfRules ? trm.rfRules() : nullptr))
+                Refresh(tree);
             if (typed && trm.countTyped) trm.countTyped(typed);
             return;
         }

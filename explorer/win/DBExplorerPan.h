@@ -24,6 +24,7 @@ namespace qv {
 class TAssistManager;
 class TAssistTarget;
 class TEditCtrl;
+class TrfRulesPref;
 
 // What the pane needs of its target beyond the completion manager's interface.
 struct TExplorerTarget {
@@ -31,6 +32,8 @@ struct TExplorerTarget {
     TAssistManager* am = nullptr;
     TEditCtrl* editor = nullptr; // the editor adapter drops go to
     bool hasRefactorRules = false;
+    // The target's refactoring rules (a DROP asks their templates first); unset or null: none.
+    std::function<TrfRulesPref*()> rfRules;
     std::function<bool()> isPinned;
     std::function<void(bool)> setPinned;
     // Runs a command of the target (60901 refresh, 60932 language formats).
