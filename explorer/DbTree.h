@@ -441,6 +441,7 @@ private:
     void LoadLevelComments(TAssistData& ad);
     void AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out);
     void AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out);
+    void AddReturnColumns(TAssistData& ad, std::vector<TDbTreeItem>& out, std::size_t first);
     // The extended objects the cache keeps beside a database's or schema's level (with
     // dtoAdvObjects): leaves, in a group folder per type with dtoFolders.
     void AddExObjects(PCacheObject owner, std::vector<TDbTreeItem>& out);

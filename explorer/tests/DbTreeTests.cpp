@@ -257,6 +257,30 @@ TEST_P(DbTree, ColumnsOfATableAndParametersOfAFunction) {
     EXPECT_EQ(rows[1].image, 0);
 }
 
+// A table function opens into its "return" node, which holds the table it returns; its
+// own arguments stay beside it.
+TEST_P(DbTree, ATableFunctionsReturnNodeHoldsItsResultColumns) {
+    if (srv_.dbType != dbPostgre) return; // the one kind here with table functions
+    ASSERT_TRUE(
+        am->dbm->ExecNonQuery(L"CREATE FUNCTION q7t_main.tf(n int) RETURNS TABLE (a int, \"b c\" text) "
+                              L"LANGUAGE sql AS 'select 1, ''x'''"))
+        << EncodeUtf8(am->dbm->lastError);
+    am->cache->Clear(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema, true);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode tf = model->FindChild(sch, L"tf", false);
+    ASSERT_NE(tf, nullptr);
+    EXPECT_EQ(model->NodeData(tf)->type, otTblFunc);
+    ASSERT_TRUE(tree.Expand(tf));
+    ASSERT_EQ(Kids(tf), (std::vector<std::wstring>{L"return", L"n"}));
+    PVirtualNode ret = tree.Child(tf, 0);
+    ASSERT_TRUE(tree.Expand(ret));
+    EXPECT_EQ(Kids(ret), (std::vector<std::wstring>{L"a", L"b c"}));
+    PVirtualNode col = tree.Child(ret, 1);
+    EXPECT_EQ(model->NodeFromPath(model->NodePath(col, false), false, true), col) << "found again by its path";
+}
+
 // The Type and Attributes columns of a table's sub-objects, by kind.
 TEST(DbTreeCells, TheCommentColumnJoinsTheCommentAndThePropertiesLines) {
     struct Case {
