@@ -808,9 +808,25 @@ bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
         return t.subKind != totUnknown;
     }
     const TObjType dt = d->obj->DType();
-    if (ad.pobj[4] && dt >= odtStr && dt <= odtLast) {
+    const bool sub = ad.pobj[4] && dt >= odtStr && dt <= odtLast;
+    if (sub) {
         t.column = ad.pobj[4]->name();
-        if (t.kind != otTable && t.kind != otView && t.kind != otMView) return false; // an argument
+        if (t.kind != otTable && t.kind != otView && t.kind != otMView) {
+            // An argument: only SQL Server comments a routine's parameters.
+            if (t.dbType != dbSqlServer || d->obj->name().empty()) return false;
+        }
+    } else if (ad.pobj[3] ? d->obj != ad.pobj[3] : ad.pobj[2] && d->obj != ad.pobj[2] && d->obj != ad.pobj[1]) {
+        return false; // a member of a package, or a node that is not the level it stands at
+    }
+    const TObjType own = d->obj->OType();
+    if (!sub && !ad.pobj[3] && own != t.kind) t.nodeKind = own; // a login, a role, a DDL trigger
+    if (!sub && ad.pobj[3]) {
+        if (t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc)
+            t.specificName = d->obj->raw ? d->obj->raw->SpecificName() : std::wstring();
+        if (t.kind == otSynonym) t.aliasOf = d->obj->SynType();
+        if (t.kind == otObjType && d->obj->raw)
+            for (char c : d->obj->raw->typ)
+                if (c && c != ' ') t.typeCode += static_cast<wchar_t>(c);
     }
     t.hasComment = d->obj->exProps && !d->obj->exProps->comment.empty();
     return true;
@@ -880,7 +896,7 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
     if (switched) FAm->pgRestoreDb(false);
     if (!ran) {
         // DB2 refuses comments on some indexes; the user is told which.
-        lastError = sub && t.subKind == totIndex && t.dbType == dbDB2
+        lastError = sub && t.subKind == totIndex && (t.dbType == dbDB2 || t.dbType == dbOracle)
                         ? L"Index " + DelimName(t.subName, t.dbType) + L" cannot be commented"
                         : error;
         return false;
