@@ -44,6 +44,22 @@ void ApplyMemoSettings(HWND memo, const TMemoSettings& s) {
     sci(SCI_SETENDATLASTLINE, (s.options & Opt(soScrollLastLine)) == 0);
     sci(SCI_SETSCROLLWIDTHTRACKING, (s.options & Opt(soVariableHorzScrollBar)) != 0);
     sci(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, (s.options & Opt(soEnableBlockSel)) != 0);
+    // The caret goes past a line's end unless it is kept in the text.
+    sci(SCI_SETVIRTUALSPACEOPTIONS, (s.options & Opt(soKeepCaretInText)) ? SCVS_NONE : SCVS_USERACCESSIBLE);
+    // Folding takes the empty lines after a block into it.
+    sci(SCI_SETPROPERTY, reinterpret_cast<WPARAM>("fold.compact"),
+        reinterpret_cast<LPARAM>((s.options & Opt(soCallapseEmptyLines)) ? "1" : "0"));
+    const auto on = [&s](TMemoOption o) { return (s.options & Opt(o)) != 0; };
+    unsigned b = 0;
+    if (on(soAutoIndentMode)) b |= kMbAutoIndent;
+    if (!on(soKeepTrailingBlanks)) b |= kMbTrimTrailing;
+    if (on(soDoubleClickLine)) b |= kMbDoubleClickLine;
+    if (!on(soOverwriteBlocks)) b |= kMbKeepBlocks;
+    if (on(soHideCursorOnType)) b |= kMbHideCursorOnType;
+    if (on(soHideSelection)) b |= kMbHideSelection;
+    if (!on(soGroupUndo)) b |= kMbSingleUndo;
+    if (!on(soDragText)) b |= kMbNoDrag;
+    SetMemoBehaviour(memo, b);
     SetMemoGutter(memo, s.gutter);
     SetMemoLineNumbers(memo, s.lineNumbers);
     SetMemoRuler(memo, s.ruler);
