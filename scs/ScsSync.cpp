@@ -25,12 +25,6 @@ constexpr double kSecond = 1.0 / 86400.0;
 // More than one second apart (a second exactly is no change).
 bool Differ(TDateTime a, TDateTime b) { return std::fabs(a - b) > kSecond * (1 + 1e-6); }
 
-std::wstring Fold(const std::wstring& s) {
-    std::wstring r = s;
-    for (wchar_t& c : r) c = IdentUpper(c);
-    return r;
-}
-
 bool IsTypeFolder(const TSCSDBTreeItem* it) { return it && it->FNodeType == nt_Type && IsObjectKind(it->obj_type); }
 
 bool Dirty(TSCSObjectLCStatus s) {
@@ -101,10 +95,10 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
     if (dbIt)
         for (int i = 0; i < dbIt->Count(); ++i) {
             TSCSDBTreeItem* c = dbIt->Child(i);
-            dbNames[Fold(c->FNodeType == nt_Object ? c->name + L".sql" : c->name)] = c;
+            dbNames[FoldedKey(c->FNodeType == nt_Object ? c->name + L".sql" : c->name)] = c;
         }
     if (repIt)
-        for (int i = 0; i < repIt->Count(); ++i) repNames[Fold(repIt->Child(i)->name)] = repIt->Child(i);
+        for (int i = 0; i < repIt->Count(); ++i) repNames[FoldedKey(repIt->Child(i)->name)] = repIt->Child(i);
     ISCSMetaData meta;
     if (IsTypeFolder(dbIt)) meta = GetMetaFile(lcDir, true);
     const TDbType kind = FDb ? FDb->DbType() : dbOracle;
@@ -116,7 +110,7 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
         TSCSRepTreeItem* repChild = nullptr;
         // -- the database side --
         if (dbIt) {
-            auto f = dbNames.find(Fold(e.name));
+            auto f = dbNames.find(FoldedKey(e.name));
             if (f != dbNames.end()) {
                 dbChild = f->second;
                 dbNames.erase(f);
@@ -190,7 +184,7 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
         }
         // -- the repository side --
         if (repIt) {
-            auto f = repNames.find(Fold(e.name));
+            auto f = repNames.find(FoldedKey(e.name));
             if (f != repNames.end()) {
                 repChild = f->second;
                 repNames.erase(f);

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "scs/ScsDatabase.h"
@@ -196,6 +197,9 @@ protected:
     void VisitNew(TSCSRepTreeItem* it, bool recursive, bool front);
     ISCSEngineItems trgItems = NewEngineItems(), newItems = NewEngineItems();
     TSCSStatusItems* resItems;
+    // The folded paths resItems lists while new items are collected (a workspace's first commit
+    // lists every file: one look-up each, not a walk of the list).
+    std::unordered_set<std::wstring> FListed;
 };
 
 enum TSCSCommitTaskKind : uint8_t { scckDialog, scckAuto, scckConsole };

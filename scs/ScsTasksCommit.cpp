@@ -65,7 +65,7 @@ void TSCSTask_GetPendingChanges::VisitNew(TSCSRepTreeItem* it, bool recursive, b
     TSCSProject& prj = Project();
     const TSCSEngineType et = prj.SCSType();
     if (it->lc_status == olc_new && !(!it->is_file && (et == scsGIT || et == scsP4)) && !it->lc_path.empty() &&
-        resItems->FindItem(it->lc_path) < 0) {
+        FListed.insert(FoldedKey(it->lc_path)).second) {
         auto st = std::make_unique<TSCSStatusItem>();
         st->path = it->lc_path;
         st->status = os_nonvers;
@@ -85,6 +85,8 @@ void TSCSTask_GetPendingChanges::VisitNew(TSCSRepTreeItem* it, bool recursive, b
 void TSCSTask_GetPendingChanges::CollectNew(const TSCSEngineItems& list) {
     TSCSProject& prj = Project();
     if (!prj.repo_obj_manager) return;
+    FListed.clear();
+    for (int i = 0; i < resItems->GetCount(); ++i) FListed.insert(FoldedKey(resItems->Get_Item(i)->path));
     for (int i = 0; i < list.GetCount() && !Terminated(); ++i) {
         const TSCSEngineItem& e = *list.GetItem(i);
         TRepReadLock g(*prj.repo_obj_manager);

@@ -17,16 +17,6 @@
 
 namespace qv {
 
-namespace {
-
-std::wstring Fold(const std::wstring& s) {
-    std::wstring r = s;
-    for (wchar_t& c : r) c = IdentUpper(c);
-    return r;
-}
-
-} // namespace
-
 bool TFoldLess::operator()(const std::wstring& a, const std::wstring& b) const { return CompareIdentText(a, b) < 0; }
 
 // ---- events and the lock ----------------------------------------------------------------
@@ -166,7 +156,7 @@ TSCSTreeItem* TSCSTreeItem::FindByPath(const std::wstring& path, bool doExpand, 
 
 std::vector<TSCSTreeItem*>* TSCSTreeItem::GetSchemaItems(const std::wstring& schema) {
     if (!FHasSchemas) return nullptr;
-    return &FSchemas[Fold(schema)];
+    return &FSchemas[FoldedKey(schema)];
 }
 
 void TSCSTreeItem::ForgetInSchemas(const TSCSTreeItem* item) {

@@ -77,6 +77,11 @@ bool StartsWithText(const std::wstring& s, const std::wstring& prefix) {
 
 bool ContainsText(const std::wstring& s, const std::wstring& sub) { return PosText(s, sub, 1) > 0; }
 
+std::wstring FoldedKey(std::wstring s) {
+    for (wchar_t& c : s) c = IdentUpper(c);
+    return s;
+}
+
 bool IsSubPath(const std::wstring& parent, const std::wstring& path) {
     const std::wstring p = !parent.empty() && parent.back() == L'/' ? parent.substr(0, parent.size() - 1) : parent;
     if (p.empty()) return true;

@@ -47,6 +47,9 @@ std::wstring ToLocalSeps(std::wstring s);
 std::wstring ToRepSeps(std::wstring s);
 bool StartsWithText(const std::wstring& s, const std::wstring& prefix); // ignoring case
 bool ContainsText(const std::wstring& s, const std::wstring& sub);      // ignoring case
+// s with every character folded by the identifier case rule: equal keys for names and paths that
+// are equal ignoring case.
+std::wstring FoldedKey(std::wstring s);
 
 // ---- files ----
 bool PathExists(const std::wstring& path);

@@ -1,6 +1,8 @@
 // A target that cannot connect asks the connection dialog, as it does for a user. Nobody
 // answers it in these tests: a dialog left open is cancelled, as a user would, so a test that
 // expects a failed connection goes on and finds it failed. Each cancel is counted in the log.
+#include "attach/tests/win/CancelConnectDialogs.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,7 +13,10 @@
 namespace qv {
 namespace {
 
+int answeredByTheTest = 0;
+
 void CALLBACK CancelOpenConnectDialog(HWND, UINT, UINT_PTR, DWORD) {
+    if (answeredByTheTest > 0) return;
     if (TfmConnect* dialog = OpenConnectDialog()) {
         LogWrite(L"test: the connection dialog nobody answers is cancelled");
         dialog->Close();
@@ -33,4 +38,7 @@ private:
     ::testing::AddGlobalTestEnvironment(new TCancelConnectDialogs);
 
 } // namespace
+
+TTestAnswersConnectDialog::TTestAnswersConnectDialog() { ++answeredByTheTest; }
+TTestAnswersConnectDialog::~TTestAnswersConnectDialog() { --answeredByTheTest; }
 } // namespace qv

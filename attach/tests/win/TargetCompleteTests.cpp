@@ -22,6 +22,7 @@
 #include "aids/SnipBody.h"
 #include "assist/list/HistoryUnit.h"
 #include "attach/TargetCompletion.h"
+#include "attach/tests/win/CancelConnectDialogs.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/DdlView.h"
@@ -940,6 +941,7 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     // server. Cancelled, the target keeps its session.
     static int dialogsSeen;
     dialogsSeen = 0;
+    auto answering = std::make_unique<TTestAnswersConnectDialog>();
     const UINT_PTR answer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
         if (TfmConnect* f = OpenConnectDialog(); f && dialogsSeen == 0) {
             ++dialogsSeen;
@@ -953,6 +955,7 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     EXPECT_TRUE(PumpUntil([&] { return dialogsSeen > 0; }));
     EXPECT_TRUE(PumpUntil([&] { return !h->IsShown() && !OpenConnectDialog(); }));
     ::KillTimer(nullptr, answer);
+    answering.reset();
     EXPECT_EQ(dialogsSeen, 1) << "Change Connection... asks the connection dialog, also when connected";
     TDBManager& dbm2 = *t->AssistMng()->dbm;
     if (sessionSql && dbm2.connected) {
