@@ -254,7 +254,7 @@ bool TEditorFrame::SaveFile(const std::wstring& fileName) {
     }
     ::SendMessageW(FMaster, SCI_SETSAVEPOINT, 0, 0);
     // What was saved cannot be undone unless the options keep the undo steps past a save.
-    if (!(EditorTemplateSettings().options & Opt(soUndoAfterSave))) ::SendMessageW(FMaster, SCI_EMPTYUNDOBUFFER, 0, 0);
+    if (!(EditorTemplateSettings().options & Opt(soUndoAfterSave))) ForgetMemoUndo(FMaster);
     wchar_t full[MAX_PATH * 2];
     const DWORD n = ::GetFullPathNameW(fileName.c_str(), MAX_PATH * 2, full, nullptr);
     FFileName = n && n < MAX_PATH * 2 ? std::wstring(full, n) : fileName;

@@ -44,11 +44,8 @@ void ApplyMemoSettings(HWND memo, const TMemoSettings& s) {
     sci(SCI_SETENDATLASTLINE, (s.options & Opt(soScrollLastLine)) == 0);
     sci(SCI_SETSCROLLWIDTHTRACKING, (s.options & Opt(soVariableHorzScrollBar)) != 0);
     sci(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, (s.options & Opt(soEnableBlockSel)) != 0);
-    // The caret goes past a line's end unless it is kept in the text.
-    sci(SCI_SETVIRTUALSPACEOPTIONS, (s.options & Opt(soKeepCaretInText)) ? SCVS_NONE : SCVS_USERACCESSIBLE);
-    // Folding takes the empty lines after a block into it.
-    sci(SCI_SETPROPERTY, reinterpret_cast<WPARAM>("fold.compact"),
-        reinterpret_cast<LPARAM>((s.options & Opt(soCallapseEmptyLines)) ? "1" : "0"));
+    SetMemoCaretPastLineEnd(memo, (s.options & Opt(soKeepCaretInText)) == 0);
+    SetMemoFoldEmptyLines(memo, (s.options & Opt(soCallapseEmptyLines)) != 0);
     const auto on = [&s](TMemoOption o) { return (s.options & Opt(o)) != 0; };
     unsigned b = 0;
     if (on(soAutoIndentMode)) b |= kMbAutoIndent;

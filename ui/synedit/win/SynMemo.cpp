@@ -1841,6 +1841,14 @@ std::wstring MemoHintAt(HWND memo, POINT client) {
     ::SendMessageW(memo, WM_QV_HINTAT, MAKEWPARAM(client.x, client.y), reinterpret_cast<LPARAM>(&text));
     return text;
 }
+void SetMemoCaretPastLineEnd(HWND memo, bool on) {
+    ::SendMessageW(memo, SCI_SETVIRTUALSPACEOPTIONS, on ? SCVS_USERACCESSIBLE : SCVS_NONE, 0);
+}
+void SetMemoFoldEmptyLines(HWND memo, bool on) {
+    ::SendMessageW(memo, SCI_SETPROPERTY, reinterpret_cast<WPARAM>("fold.compact"),
+                   reinterpret_cast<LPARAM>(on ? "1" : "0"));
+}
+void ForgetMemoUndo(HWND memo) { ::SendMessageW(memo, SCI_EMPTYUNDOBUFFER, 0, 0); }
 void SetMemoBehaviour(HWND memo, unsigned bits) { ::SendMessageW(memo, WM_QV_BEHAVIOUR, bits, 1); }
 unsigned MemoBehaviour(HWND memo) { return unsigned(::SendMessageW(memo, WM_QV_BEHAVIOUR, 0, 0)); }
 void EnableMemoSyncEdit(HWND memo, bool marks) { ::SendMessageW(memo, WM_QV_SYNCEDIT, 0, marks ? 2 : 1); }

@@ -124,6 +124,12 @@ enum : unsigned {
     kMbNoDrag = 1u << 7,           // a press inside the selection starts a new one, never a drag of the text
 };
 void SetMemoBehaviour(HWND memo, unsigned bits);
+// The caret may go past a line's end (into the blank space after it) or stays in the text.
+void SetMemoCaretPastLineEnd(HWND memo, bool on);
+// Folding takes the empty lines after a block into the block.
+void SetMemoFoldEmptyLines(HWND memo, bool on);
+// Forgets the undo steps: what was done up to now can no longer be undone.
+void ForgetMemoUndo(HWND memo);
 
 // The hint the memo shows where the mouse rests at a client point: over the gutter's sync-edit
 // marks "Click to select sync edit range" or "Click to remove sync edit range", over the right
