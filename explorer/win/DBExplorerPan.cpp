@@ -126,10 +126,53 @@ void TDBExplorerPan::Setup(const TExplorerTarget& target) {
         TAssistTarget* at = NodeTarget(am);
         am->ExecuteQVCommand(at, cmdShowDependencies, c.Request(), 0);
     };
+    // Two small buttons over the header's ends scroll the tree a fifth of its width at a time.
+    const int h = std::max(8, tree->HeaderHeight() - 2);
+    btnScrollL = NewControl<TButton>(host.get(), host.get(), L"btnScrollL", 0, kStripHeight, h - 2, h, L"\x25C2");
+    btnScrollR = NewControl<TButton>(host.get(), host.get(), L"btnScrollR", PanelWidth() - h + 2, kStripHeight, h - 2,
+                                     h, L"\x25B8");
+    btnScrollR->SetAnchors({akTop, akRight});
+    for (TButton* b : {btnScrollL, btnScrollR}) {
+        b->FTabStop = false;
+        b->OnClick = [this, b](TObject*) { ScrollClick(b == btnScrollL ? -1 : 1); };
+    }
+    tree->OnHorzScrolled = [this](TVirtualStringTree&) { UpdateScrollButtons(); };
     host->HandleNeeded();
     ::ShowWindow(host->Handle(), SW_SHOWNA);
     tree->Init(GetEditorWnd(), trm.am, dtkDBExplorer);
     OnResize();
+}
+
+void TDBExplorerPan::UpdateScrollButtons() {
+    if (!tree || !tree->HandleAllocated() || !btnScrollL || !btnScrollR) return;
+    SCROLLINFO si{sizeof(si)};
+    si.fMask = SIF_ALL;
+    ::GetScrollInfo(tree->Handle(), SB_HORZ, &si);
+    const bool header = tree->HeaderHeight() > 0;
+    btnScrollL->SetVisible(header && si.nPos > 0);
+    btnScrollR->SetVisible(header && si.nPos < si.nMax - tree->ClientWidth());
+    for (TButton* b : {btnScrollL, btnScrollR})
+        if (b->HandleAllocated())
+            ::SetWindowPos(b->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TDBExplorerPan::ScrollClick(int direction) {
+    if (!tree || !tree->HandleAllocated()) return;
+    SCROLLINFO si{sizeof(si)};
+    si.fMask = SIF_ALL;
+    ::GetScrollInfo(tree->Handle(), SB_HORZ, &si);
+    const int pos = std::clamp(si.nPos + direction * tree->ClientWidth() / 5, 0, std::max(0, si.nMax));
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    ::SetScrollInfo(tree->Handle(), SB_HORZ, &si, TRUE);
+    ::SendMessageW(tree->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos), 0);
+    ::SetFocus(tree->Handle());
+    UpdateScrollButtons();
+}
+
+HWND TDBExplorerPan::ScrollButton(int side) const {
+    TButton* b = side ? btnScrollR : btnScrollL;
+    return b && b->HandleAllocated() ? b->Handle() : nullptr;
 }
 
 void TDBExplorerPan::BuildStrip() {
@@ -166,6 +209,7 @@ void TDBExplorerPan::OnResize() {
     if (host && host->HandleAllocated())
         ::SetWindowPos(host->Handle(), nullptr, 0, 0, PanelWidth(), PanelHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
     if (host) host->SetBounds(0, 0, PanelWidth(), PanelHeight());
+    UpdateScrollButtons();
 }
 
 void TDBExplorerPan::ShowAutoRefresh() {

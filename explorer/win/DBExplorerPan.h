@@ -73,6 +73,8 @@ public:
     TqvDbTreeView* Tree() const { return tree; }
     HWND FilterBox() const;
     HWND Button(int id) const; // 250, 240 or 241; nullptr when absent
+    // The horizontal scroll buttons over the tree's header (0 left, 1 right).
+    HWND ScrollButton(int side) const;
     const TExplorerTarget& Target() const { return trm; }
 
     // The tree's option byte (the document manager keeps it per document).
@@ -116,6 +118,10 @@ private:
     TPanel* strip = nullptr;
     TEdit* fltEdit = nullptr;
     TButton *btnAuto = nullptr, *btnRefresh = nullptr, *btnPin = nullptr;
+    // Over the tree's header at its two ends, shown while the tree can scroll that way.
+    TButton *btnScrollL = nullptr, *btnScrollR = nullptr;
+    void UpdateScrollButtons();
+    void ScrollClick(int direction);
     TqvDbTreeView* tree = nullptr;
     // The script extensions of the menu last built: commands, the alter unit, create units.
     std::vector<TOEExtUnit> extCommands, extAlter, extCreate;

@@ -240,6 +240,7 @@ void TVirtualStringTree::UpdateScrollBar() {
     sh.nPage = static_cast<UINT>(std::max(0, ClientWidth()));
     sh.nPos = FModel.OffsetX();
     ::SetScrollInfo(FHandle, SB_HORZ, &sh, TRUE);
+    if (OnHorzScrolled) Safely([&] { OnHorzScrolled(*this); });
 }
 
 void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
@@ -826,6 +827,7 @@ void TVirtualStringTree::WndProc(TMessage& m) {
             FModel.SetOffsetX(x);
             LayoutHeader();
             ModelChanged();
+            UpdateScrollBar();
             m.Result = 0;
             return;
         }
