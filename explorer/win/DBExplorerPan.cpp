@@ -126,12 +126,10 @@ void TDBExplorerPan::Setup(const TExplorerTarget& target) {
         TAssistTarget* at = NodeTarget(am);
         am->ExecuteQVCommand(at, cmdShowDependencies, c.Request(), 0);
     };
-    // Two small buttons over the header's ends scroll the tree a fifth of its width at a time.
-    const int h = std::max(8, tree->HeaderHeight() - 2);
-    btnScrollL = NewControl<TButton>(host.get(), host.get(), L"btnScrollL", 0, kStripHeight, h - 2, h, L"\x25C2");
-    btnScrollR = NewControl<TButton>(host.get(), host.get(), L"btnScrollR", PanelWidth() - h + 2, kStripHeight, h - 2,
-                                     h, L"\x25B8");
-    btnScrollR->SetAnchors({akTop, akRight});
+    // Two small buttons over the header's ends scroll the tree a fifth of its width at a time;
+    // their place and size follow the header (UpdateScrollButtons).
+    btnScrollL = NewControl<TButton>(host.get(), host.get(), L"btnScrollL", 0, kStripHeight, 16, 18, L"\x25C2");
+    btnScrollR = NewControl<TButton>(host.get(), host.get(), L"btnScrollR", 0, kStripHeight, 16, 18, L"\x25B8");
     for (TButton* b : {btnScrollL, btnScrollR}) {
         b->FTabStop = false;
         b->OnClick = [this, b](TObject*) { ScrollClick(b == btnScrollL ? -1 : 1); };
@@ -149,6 +147,11 @@ void TDBExplorerPan::UpdateScrollButtons() {
     si.fMask = SIF_ALL;
     ::GetScrollInfo(tree->Handle(), SB_HORZ, &si);
     const bool header = tree->HeaderHeight() > 0;
+    // Each the header's height less 2, and 2 pixels narrower than high, at the header's two ends
+    // (the right one left of the vertical scroll bar).
+    const int h = std::max(8, tree->HeaderHeight() - 2), w = h - 2;
+    btnScrollL->SetBounds(1, kStripHeight + 1, w, h);
+    btnScrollR->SetBounds(std::max(w, tree->ClientWidth() - w - 1), kStripHeight + 1, w, h);
     btnScrollL->SetVisible(header && si.nPos > 0);
     btnScrollR->SetVisible(header && si.nPos < si.nMax - tree->ClientWidth());
     for (TButton* b : {btnScrollL, btnScrollR})

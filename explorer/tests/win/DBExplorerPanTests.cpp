@@ -399,6 +399,9 @@ TEST_F(DBExplorerPanWin, TheHeadersScrollButtonsShowWhereTheTreeCanScroll) {
     ::GetScrollInfo(tree, SB_HORZ, &si);
     EXPECT_EQ(si.nPos, p->Tree()->ClientWidth() / 5);
     EXPECT_TRUE(::IsWindowVisible(left));
+    ::RedrawWindow(p->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages(100);
+    EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv_explorer_scroll.png").wstring(), p->Window()));
     EXPECT_EQ(::GetFocus(), tree);
     ::SendMessageW(left, BM_CLICK, 0, 0);
     PumpMessages(50);
