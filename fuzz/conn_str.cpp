@@ -7,6 +7,7 @@
 #include "db/DbUnit.h"
 #include "db/OdbcDBM.h"
 #include "foundation/PwdMask.h"
+#include "foundation/MySysUtils.h"
 #include "fuzz/FuzzInput.h"
 
 namespace qv {
@@ -67,16 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::wstring* f : {&c.srvName, &c.dbName, &c.userName, &c.userPswd})
         for (wchar_t ch : *f)
             if (ch < 32) return 0;
+    // A server, database or user name that itself holds a password key ("/pwd:'", "PWD=") reads
+    // as a password of its own to the text masking, which cannot tell it from the login's.
+    for (const std::wstring* f : {&c.srvName, &c.dbName, &c.userName})
+        for (const wchar_t* key : {L"PWD", L"PASSWORD", L"IDENTIFIED"})
+            if (PosText(*f, key) > 0) return 0;
     const std::wstring s = TOdbcDBM::BuildOdbcConnStr(c);
     if (ConnStrValue(s, L"PWD") != c.userPswd || ConnStrValue(s, L"UID") != c.userName) std::abort();
     std::wstring user, pswd;
     GetConnStrLogin(s, user, pswd);
     if (pswd != c.userPswd) std::abort();
     // No password value survives masking, unless its characters stand in the masked text of
-    // the same string with another password anyway (separators, braces, the key, the mask).
-    TDbConnInfo other = c;
+    // the same string with another password anyway (separators, braces, the key, the mask),
+    // plain or braced.
+    TDbConnInfo other = c, braced = c;
     other.userPswd = L"x";
-    const std::wstring rest = MaskPasswords(TOdbcDBM::BuildOdbcConnStr(other)) + L"{}";
+    braced.userPswd = L"x;"; // a value the string must brace: the mask keeps the braces
+    const std::wstring rest =
+        MaskPasswords(TOdbcDBM::BuildOdbcConnStr(other)) + MaskPasswords(TOdbcDBM::BuildOdbcConnStr(braced)) + L"{}";
     const std::wstring& pw = c.userPswd;
     if (!pw.empty() && rest.find(pw) == std::wstring::npos && MaskPasswords(s).find(pw) != std::wstring::npos)
         std::abort();

@@ -32,7 +32,9 @@ run_one() {
   [ $rc -eq 0 ] && [ "$ncrash" -eq 0 ]
 }
 
-harnesses=$(sed -n 's/^set(qv_fuzz_harnesses \(.*\))$/\1/p' fuzz/CMakeLists.txt)
+# Every harness the preset built (fuzz/CMakeLists.txt adds them to its list in several places).
+harnesses=$(find "$bin" -maxdepth 1 -type f -executable -name 'fuzz_*' -printf '%f\n' | sed 's/^fuzz_//' | sort)
+[ -n "$harnesses" ] || { echo "fuzz: no harness was built in $bin"; exit 1; }
 bad=0
 if [ "$jobs" -gt 1 ]; then
   export -f run_one; export secs bin
