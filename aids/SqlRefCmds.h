@@ -28,6 +28,8 @@ public:
     virtual void HideCompletionList() = 0;
     // psCodeStructure and psRefContents of the panes showing beside the target's editor.
     virtual int SqlRefPaneBits() = 0;
+    // The reference's panes of the target hidden (the editor's panes close).
+    virtual void HideSqlRefPanes() = 0;
 
 protected:
     ~ISqlRefTarget() = default;

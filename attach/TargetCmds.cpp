@@ -1,5 +1,7 @@
 #include "attach/TargetCmds.h"
 
+#include "aids/SqlRefCmds.h"
+#include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetHost.h"
 
 #include "foundation/CommandTable.h"
@@ -21,42 +23,21 @@ int StateStatActive(const TCmdStateInput& in, uint32_t) {
     return in.pref && in.pref->statist.active ? csChecked : csEnabled;
 }
 int StateStatLines(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(!in.pref || !in.pref->statist.active); }
-int StateIndicatorBar(const TCmdStateInput& in, uint32_t) { return in.pref && in.pref->synBar ? csChecked : csEnabled; }
 int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
     const bool none = (cmd & 0xFFFF) == cmdClearBookmarks && in.bookmarkCount == 0;
     return TCmdFacts::Dis(in.suspended || TCmdFacts(in).P || none);
 }
-// Auto Check: the submenu head is always enabled; choices 1-5 (Off, 3, 5, 7, 9 s) are checked
-// by the idle seconds, choice 1 also while the target's own switch is off; choice 6 (query
-// performance analysis) follows bit 0 of the options' flags.
-constexpr int kIdleChoices[5] = {0, 3, 5, 7, 9};
-int StateAutoCheck(const TCmdStateInput& in, uint32_t cmd) {
-    const unsigned par = cmd >> 16;
-    if (par == 0) return csEnabled;
-    if (par <= 5) {
-        bool current = par == 1 && in.synOff;
-        if (!in.synOff) current = in.assist && in.assist->synCheck == kIdleChoices[par - 1];
-        return current ? csChecked : csEnabled;
-    }
-    if (TCmdFacts(in).noAssist) return csDisabled;
-    return (in.assist->paFlags & 1) ? csChecked : csEnabled;
-}
-
 // --- handlers -------------------------------------------------------------------------------
 
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTargetOptions()); }
-intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowTaskManager()); }
-intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowDBExplorer()); }
-intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, TargetOf(c).ShowExecHistory()); }
-int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
-    return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
-}
 
 intptr_t RunSuspend(const TCmdCall& c) {
-    if (TargetOf(c).ResumeThisTarget())
-        TargetOf(c).Connect(); // the target connects again; no manager: nothing to connect
-    else
+    if (TargetOf(c).ResumeThisTarget()) {
+        // The target connects again; no manager: nothing to connect.
+        if (IAssistHost* a = AssistHostOf(c.host)) a->Connect(false);
+    } else {
         TargetOf(c).ToggleAllSuspended();
+    }
     TargetOf(c).Invalidate();
     return 0;
 }
@@ -68,11 +49,12 @@ intptr_t RunFillTargetMenu(const TCmdCall& c) {
 
 // lParam 1 closes the editor's dock panes, anything else its pane tabs.
 intptr_t RunClosePanes(const TCmdCall& c) {
-    TargetOf(c).HideSqlRefPanes();
+    if (ISqlRefTarget* r = SqlRefTargetOf(c.host)) r->HideSqlRefPanes();
     TCmdMsg m;
     m.msg = cmsgClosePanes;
     m.wPar = uintptr_t(intptr_t(int32_t(c.cmd)));
-    if (!TargetOf(c).ShowPopup(m)) c.NotAvailable(kCompletionManager);
+    IAssistHost* a = AssistHostOf(c.host);
+    if (!a || !a->ShowPopup(m)) c.NotAvailable(kCompletionManager);
     const bool tabs = c.lPar != 1;
     if (!TargetOf(c).ClosePanes(tabs)) c.NotAvailable(tabs ? L"editor pane tabs" : L"editor dock panes");
     return 0;
@@ -115,38 +97,6 @@ intptr_t RunPaneStates(const TCmdCall& c) {
     return bits;
 }
 
-intptr_t RunAutoCheck(const TCmdCall& c) {
-    const unsigned par = c.Par();
-    TAssistPref* ap = TargetOf(c).AssistOptions();
-    if (par == 0 || !TargetOf(c).HasAssist() || !ap) return 0;
-    if (par >= 6) {
-        ap->paFlags ^= 1;
-    } else {
-        TargetOf(c).SetSynOff(false);
-        ap->synCheck = kIdleChoices[par - 1];
-        if (ap->synCheck == 0) {
-            TargetOf(c).SyntaxTimer(false);
-            TargetOf(c).ShowSynBar(false);
-            TargetOf(c).MarkersClear();
-            TargetOf(c).Invalidate();
-        } else {
-            TargetOf(c).SyntaxTimer(true);
-        }
-    }
-    TargetOf(c).SavePrefs();
-    return 0;
-}
-
-intptr_t RunIndicatorBar(const TCmdCall& c) {
-    TTargetPref* tp = c.host.Pref();
-    if (!tp) return 0;
-    tp->synBar = !tp->synBar;
-    if (tp->synBar) TargetOf(c).ResetSynArr(false, true);
-    TargetOf(c).ShowSynBar(tp->synBar);
-    TargetOf(c).SavePrefs();
-    return 0;
-}
-
 intptr_t RunBookmarks(const TCmdCall& c) { return Answer(c, TargetOf(c).Bookmarks(c.cmd, c.lPar)); }
 intptr_t RunComment(const TCmdCall& c) { return Answer(c, TargetOf(c).Comment(c.Id())); }
 
@@ -170,17 +120,10 @@ const TCmdRow kRows[] = {
     {cmdSelectStatement, cmdSelectStatement, kTarget, 0, StateEditor, nullptr, RunSelectStatement},
     {cmdPanePin, cmdPanePin, kTarget, 0, nullptr, nullptr, RunPanePin},
     {cmdPaneStates, cmdPaneStates, kTarget, 0, nullptr, nullptr, RunPaneStates},
-    {cmdSyntaxMenu, cmdSyntaxMenu, kTarget, 0, StateAssistEditor, nullptr, RunNothing},
-    {cmdAutoCheck, cmdAutoCheck, kTarget, prMenuAfter, StateAutoCheck, nullptr, RunAutoCheck},
-    {cmdIndicatorBar, cmdIndicatorBar, kTarget, prMenuAfter, StateIndicatorBar, nullptr, RunIndicatorBar},
     {cmdBookmarksMenu, cmdFreeBookmarkId, L"bookmarks", 0, StateBookmarks, nullptr, RunBookmarks},
     {cmdCommentMenu, cmdCommentMenu, L"comment commands", prEditText, StateEditor, nullptr, RunNothing},
     {cmdCommentLines, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, RunComment},
     {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},
-    {cmdSourceControlMenu, cmdSourceControlMenu, kTarget, 0, StateActive, nullptr, RunNothing},
-    {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
-    {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
-    {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
 };
 
 } // namespace

@@ -1,7 +1,7 @@
-// The target layer's modules (module/Module.h): its own commands, menu heads and the services it
-// reaches through the target (formatting, snippets, bookmarks, the target options, the editor
-// panes); the commands the completion manager answers; and the one table of commands whose owners
-// are not built yet, which gives way to any module that registers them.
+// The target layer's modules (module/Module.h): its own commands and menu heads (suspend, the
+// target options, the product menu, the panes and their pins, statistics, bookmarks, comments,
+// custom commands), and the one table of commands whose owners are not built yet, which gives way
+// to any module that registers them.
 #pragma once
 #include "module/Module.h"
 
@@ -11,7 +11,6 @@ namespace qv {
 constexpr const wchar_t* kCompletionManager = L"the completion manager";
 
 extern const TModule TargetLayerModule;
-extern const TModule CompletionModule;
 extern const TModule PendingCommandsModule;
 
 } // namespace qv

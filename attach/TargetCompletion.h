@@ -49,10 +49,6 @@ public:
     // cpHintCmd: a hint's command cmd on its object; cpObjCmd: command cmd on a catalogue object.
     virtual void HintCmd(TTargetManager& t, TCacheObject* obj, intptr_t cmd) {}
     virtual void ObjCmd(TTargetManager& t, TCacheObject* obj, int cmd) {}
-    // The dispatcher's commands cpCtxMSCommand and cpSCS (cmd the command value). Running is
-    // exec's own; the commands on the catalogue's objects are completion's (CatalogueCmds).
-    virtual void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t lPar) {}
-    virtual void SCS(TTargetManager& t, uintptr_t cmd, intptr_t lPar) {}
 };
 
 } // namespace qv

@@ -1,6 +1,6 @@
 // What the target layer asks of a target beyond the command host every module sees
 // (module/CmdHost.h): the dispatcher's preparations around a command, and the services behind
-// the rows the target layer and completion still register from attach/. Every host a target's
+// the target layer's own rows (attach/TargetCmds). Every host a target's
 // dispatcher runs a command on is one, so those rows take it back from their call (TargetOf).
 // Every default answers "not there": a request that returns std::nullopt (or false) found no one
 // to do it.
@@ -36,36 +36,16 @@ public:
     virtual int FindSnippet(const std::wstring& caption) { return -1; }
     virtual int FindCopySql(const std::wstring& caption) { return -1; }
 
-    // ---- the completion manager's requests, one per kind; nullopt (false): no manager ----
-    virtual bool HasAssist() { return false; }
-    // An independent assistant without one for the current options gets a new completion manager.
-    virtual void RenewIndependentAssistant() {}
+    // The open completion list hidden (prHideList); false: no completion manager.
     virtual bool HideList() { return false; }
-    virtual std::optional<intptr_t> ShowPopup(const TCmdMsg&) { return std::nullopt; }
-    virtual std::optional<intptr_t> Connect() { return std::nullopt; } // connect or disconnect
-    virtual bool CacheClear() { return false; }
-    virtual bool HiLiBrackets(const TCmdMsg&) { return false; }
-    virtual std::optional<intptr_t> CtxMSCommand(const TCmdMsg&) { return std::nullopt; }
-    virtual std::optional<intptr_t> Scs(const TCmdMsg&) { return std::nullopt; }
-    virtual void PostConnChanged() {}
 
     // ---- the target's own services behind its rows; nullopt (false): not in this build ----
-    virtual void ShowSynBar(bool show) {}
-    virtual void MarkersClear() {}
-    virtual void SetSynOff(bool) {}
-    virtual void SyntaxTimer(bool start) {} // start: moved to this window, idle seconds from 0
     virtual std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     // The selection (or the caret's line) commented with "-- " or "/* */", or uncommented, by
     // the comment command cmd and the target's comment method.
     virtual std::optional<intptr_t> Comment(uint32_t cmd) { return std::nullopt; }
     virtual std::optional<intptr_t> ShowTargetOptions() { return std::nullopt; }
-    virtual std::optional<intptr_t> ShowTaskManager() { return std::nullopt; }
-    // The target's database explorer pane shown (made when missing).
-    virtual std::optional<intptr_t> ShowDBExplorer() { return std::nullopt; }
-    // The target's execution history pane shown (made when missing).
-    virtual std::optional<intptr_t> ShowExecHistory() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes
-    virtual void HideSqlRefPanes() {}
     // The target alone suspended: cleared, true. Otherwise false (the list toggles them all).
     virtual bool ResumeThisTarget() { return false; }
     virtual void ToggleAllSuspended() {}

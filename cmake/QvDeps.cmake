@@ -138,3 +138,22 @@ endif()
 file(COPY /usr/include/rapidjson DESTINATION ${CMAKE_BINARY_DIR}/rapidjson-include)
 add_library(qv::rapidjson INTERFACE IMPORTED GLOBAL)
 set_target_properties(qv::rapidjson PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/rapidjson-include)
+
+# The mail sender's SMTP client:
+#   qv::curl  libcurl (Debian's libcurl4-openssl-dev natively; on Windows the static build over
+#             Schannel that scripts/deps.sh makes, lib/libcurl.a)
+if(QV_WIN)
+  if(EXISTS ${QV_DEPS_DIR}/lib/libcurl.a)
+    add_library(qv::curl STATIC IMPORTED GLOBAL)
+    set_target_properties(qv::curl PROPERTIES
+      IMPORTED_LOCATION ${QV_DEPS_DIR}/lib/libcurl.a
+      INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include
+      INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
+      INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;secur32;bcrypt;advapi32")
+  else()
+    message(FATAL_ERROR "libcurl missing under '${QV_DEPS_DIR}': run scripts/deps.sh")
+  endif()
+else()
+  find_package(CURL REQUIRED)
+  add_library(qv::curl ALIAS CURL::libcurl)
+endif()

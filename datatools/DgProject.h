@@ -289,6 +289,13 @@ public:
     std::vector<std::pair<std::wstring, std::wstring>> options; // name=value settings of the window
     TDMLInsertKind insKind = ikBind;
     int maxSQLSize = 64;
+    // The report mail after a generation run (datatools/DgMail.h): mailMode 0 none, 1 always,
+    // 2 when the run failed. The password is kept sealed for the user in the project file.
+    int mailMode = 0;
+    std::wstring mailTo, mailFrom, smtpHost;
+    int smtpPort = 25;
+    bool smtpAuth = false;
+    std::wstring smtpUser, smtpPsw;
     TProcessHelper* Process = nullptr;
     TDgRunStats stats;
     // What the caller's connection belongs to, held while the project lives: a run that outlives

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "datatools/DgProject.h"
+#include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/DamagedFile.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
@@ -106,6 +107,31 @@ void ReadColumn(const pugi::xml_node& x, TdgColumn& c) {
     }
 }
 
+std::string HexText(const std::string& bytes) {
+    static const char k[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) out += {k[c >> 4], k[c & 15]};
+    return out;
+}
+
+// The bytes of HexText; a text that is not hexadecimal gives nothing (no password).
+std::string HexBytes(const std::string& hex) {
+    const auto v = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+    };
+    std::string out;
+    if (hex.size() % 2) return {};
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = v(hex[i]), lo = v(hex[i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        out += char(hi << 4 | lo);
+    }
+    return out;
+}
+
 struct TStringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -134,6 +160,15 @@ void TdgProject::SaveToFile(const std::wstring& name, const std::wstring& target
     root.append_attribute("codepage") = codePage;
     root.append_attribute("inskind") = int(insKind);
     root.append_attribute("maxsqlsize") = maxSQLSize;
+    root.append_attribute("mailmode") = mailMode;
+    root.append_attribute("mailto") = U8(mailTo).c_str();
+    root.append_attribute("mailfrom") = U8(mailFrom).c_str();
+    root.append_attribute("smtphost") = U8(smtpHost).c_str();
+    root.append_attribute("smtpport") = smtpPort;
+    root.append_attribute("smtpauth") = Bool(smtpAuth);
+    root.append_attribute("smtpuser") = U8(smtpUser).c_str();
+    // Sealed for this user where the system offers it (scrambled elsewhere), as hexadecimal text.
+    root.append_attribute("smtppsw") = HexText(EncodeStoredPassword(smtpPsw)).c_str();
     if (!options.empty()) {
         pugi::xml_node o = root.append_child("options");
         for (auto& kv : options) o.append_attribute(U8(kv.first).c_str()) = U8(kv.second).c_str();
@@ -258,6 +293,14 @@ bool TdgProject::LoadFromBytes(const std::wstring& name, const std::string& byte
     const int ik = r.OptInt("inskind", 0);
     p.insKind = ik >= 0 && ik <= ikValuesBatch ? TDMLInsertKind(ik) : ikBind;
     p.maxSQLSize = r.OptInt("maxsqlsize", 64);
+    p.mailMode = r.OptInt("mailmode", 0);
+    p.mailTo = r.OptStr("mailto");
+    p.mailFrom = r.OptStr("mailfrom");
+    p.smtpHost = r.OptStr("smtphost");
+    p.smtpPort = r.OptInt("smtpport", 25);
+    p.smtpAuth = r.OptBool("smtpauth", false);
+    p.smtpUser = r.OptStr("smtpuser");
+    p.smtpPsw = DecodeStoredPassword(HexBytes(r.Raw("smtppsw")));
     for (pugi::xml_node x = root.first_child(); x; x = x.next_sibling()) {
         const std::string tag = x.name();
         if (tag == "options") {
@@ -306,6 +349,14 @@ bool TdgProject::LoadFromBytes(const std::wstring& name, const std::string& byte
     codePage = p.codePage;
     insKind = p.insKind;
     maxSQLSize = p.maxSQLSize;
+    mailMode = p.mailMode;
+    mailTo = p.mailTo;
+    mailFrom = p.mailFrom;
+    smtpHost = p.smtpHost;
+    smtpPort = p.smtpPort;
+    smtpAuth = p.smtpAuth;
+    smtpUser = p.smtpUser;
+    smtpPsw = p.smtpPsw;
     options = std::move(p.options);
     dictWords = p.dictWords;
     fileName = name;

@@ -7,6 +7,7 @@
 // not convert fails as a row, under the error policy; policy 1 ends the run at the first
 // failed row, policy 2 when no row of a table went in, policy 3 ends the table.
 #include "datatools/DgInsert.h"
+#include "datatools/DgMail.h"
 #include "datatools/DgProject.h"
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
@@ -348,6 +349,18 @@ bool TdgProject::Generate(TDBManager& dbm, const TRunArgs& a) {
         if (!Process->Halted()) Log(L"Exception: " + ExceptionText(e), 2);
     }
     quiet.Drop();
+    if (!helper->Halted()) {
+        // The report mail: a failure to send it is an error of the run, so a job says so.
+        const bool failed = helper->ErrorCount() > 0 || stats.failed > 0 || helper->Terminated();
+        if (WantsRunReport(mailMode, failed)) {
+            const TMailResult r =
+                SendMail(RunReportServer(*this), RunReportMessage(*this, helper->ReportText(), failed));
+            if (r.ok)
+                Log(L"Report sent to " + mailTo + L".", 1);
+            else
+                Log(L"Error sending the report: " + r.error, 2);
+        }
+    }
     return EndRun(helper, L"Data generation process completed.");
 }
 

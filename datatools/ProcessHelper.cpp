@@ -132,6 +132,14 @@ void TProcessHelper::LogMsg(const std::wstring& msg, int msgType) {
         prefix += L"   ";
     }
     const bool replace = FLastMsgType == 5 && msgType == 5;
+    if (!replace) {
+        if (FProgressReport) FReport += prefix + FLastMsg + L"\r\n";
+        FReport += prefix + msg + L"\r\n";
+        if ((msgType & 15) == 2) ++FErrorCount;
+        constexpr size_t kReportMax = 2u << 20; // characters
+        if (FReport.size() > kReportMax) FReport.erase(0, FReport.size() - kReportMax / 2);
+    }
+    FProgressReport = replace;
     if (FHasLog) {
         if (!replace) {
             // The last progress line of a run of them is written once, before the next ordinary line.

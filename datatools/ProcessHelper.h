@@ -86,6 +86,11 @@ public:
 
     const std::wstring& LastMsg() const { return FLastMsg; }
     int LastMsgType() const { return FLastMsgType; }
+    // The run's lines as the log file has them (progress lines once, each line's time first),
+    // at most the last two million characters, and how many were errors (type 2): the report
+    // mail's text.
+    const std::wstring& ReportText() const { return FReport; }
+    int ErrorCount() const { return FErrorCount; }
     bool HasLogFile() const { return FHasLog; }
     const std::wstring& LogFileName() const { return FLogName; }
     bool Registered() const { return FRegistered; }
@@ -116,6 +121,9 @@ private:
     bool FListCancel = false; // the process list's cancel flag
     std::wstring FLastMsg;
     int FLastMsgType = 0;
+    std::wstring FReport;
+    int FErrorCount = 0;
+    bool FProgressReport = false; // the last progress line is not in the report yet
     // The latest progress line, replaced in the memo but not yet written to the file.
     bool FProgressPending = false;
 };

@@ -13,7 +13,6 @@ extern const TModule PlanModule;
 extern const TModule ExportModule;
 extern const TModule ExplorerModule;
 extern const TModule TargetLayerModule;
-extern const TModule CompletionModule;
 extern const TModule CatalogueCmdsModule;
 extern const TModule ExecModule;
 extern const TModule TaskListModule;
@@ -37,7 +36,6 @@ namespace {
 const TModule* const kModules[] = {
     &TargetWindowsModule,   // attach/win
     &TargetLayerModule,     // attach
-    &CompletionModule,      // attach (the completion manager's rows through the target)
     &CatalogueCmdsModule,   // assist/cache
     &ExecModule,            // exec/worker
     &ResultsModule,         // exec/results

@@ -562,6 +562,10 @@ private:
         const TTok* pv = Prev();
         const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
         const bool adjacent = !t.gapBefore;
+        // MySQL reads "--" before a blank as a comment: two minus signs are followed by no blank.
+        if (opt_.dbType == dbMySql && adjacent && i_ > 0 && toks_[i_ - 1].tt == ttSymbol && Text(i_ - 1) == L"-"sv &&
+            out_.size() >= 2 && out_.back() == L'-' && out_[out_.size() - 2] == L'-')
+            return;
         // PostgreSQL's operators that begin with "#" or "@" ("#>", "#>>", "#-", "@>", "@@") stay whole.
         // ("json#>array" is read as a word "json#" before ">"), and psql's "\;".
         if (IsPgOps() && adjacent && pv && !ptxt.empty() && !txt.empty()) {

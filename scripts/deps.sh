@@ -4,7 +4,7 @@
 # whose stamp exists is not fetched or built again, so a warm run takes a few seconds (most of
 # them reading the package lists for the cache key below).
 #   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb scintilla
-#                                     pcre2 zlib libxlsxwriter hunspell)
+#                                     pcre2 zlib libxlsxwriter hunspell curl)
 #
 # Sources come from the main suite (the security suite serves no sources here). apt verifies
 # every downloaded file against the signed Sources index before dpkg-source unpacks it.
@@ -403,6 +403,41 @@ build_hunspell() {
   return $rc
 }
 
+# libcurl (the mail sender's SMTP client) as a static library over Schannel, Windows' own TLS:
+# SMTP, SMTPS and HTTP(S) only, no other TLS library, compression, IDN, LDAP or SSH, no curl
+# program. Certificates are checked by Windows' own chain (or against a given CA file).
+build_curl() {
+  local dir t pids=(); dir=$(fetch curl)
+  for t in "${triplets[@]}"; do
+    (
+      local want; want=$(recipe "$t" "$dir")$'\n'"schannel static smtp http"
+      stamped_as "$t" curl "$want" && exit 0
+      log "building libcurl for $t"
+      local b="$src/curl-build-$t" out="$deps/$t"
+      rm -rf "$b"; mkdir -p "$b"
+      (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+          -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres "${cmake_launcher[@]}" \
+          -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
+          -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
+          -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF \
+          -DCURL_USE_GSSAPI=OFF -DENABLE_UNIX_SOCKETS=OFF -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON \
+          -DCURL_DISABLE_TELNET=ON -DCURL_DISABLE_DICT=ON -DCURL_DISABLE_TFTP=ON -DCURL_DISABLE_GOPHER=ON \
+          -DCURL_DISABLE_IMAP=ON -DCURL_DISABLE_POP3=ON -DCURL_DISABLE_RTSP=ON -DCURL_DISABLE_MQTT=ON \
+          -DCURL_DISABLE_FTP=ON -DCURL_DISABLE_FILE=ON -DCURL_DISABLE_SMB=ON \
+          >"$b.log" 2>&1 && ninja -j"$jobs" libcurl >>"$b.log" 2>&1) ||
+        { log "libcurl failed for $t:"; tail -n 20 "$b.log"; exit 1; }
+      mkdir -p "$out/lib" "$out/include"
+      cp "$(find "$b" -name 'libcurl*.a' | head -n 1)" "$out/lib/libcurl.a"
+      rm -rf "$out/include/curl"; cp -r "$dir/include/curl" "$out/include/"
+      rm -rf "$b"
+      echo "$want" > "$out/.curl.done"
+    ) &
+    pids+=($!)
+  done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
+}
+
 # The built libraries are also kept outside the clone, keyed by what built them: this script,
 # its patches, the two compilers and the versions of the source packages. A fresh clone on a
 # machine that built them before copies them instead of building them again (most of half an
@@ -415,12 +450,12 @@ cache_key() {
     local t
     for t in "${triplets[@]}"; do "$t-g++-posix" -dumpfullversion 2>/dev/null || echo "no $t compiler"; done
     # One look-up for all (each reads the package lists): the source files' names and versions.
-    apt-get source --print-uris -q sqlite3 pugixml postgresql-15 mariadb scite pcre2 zlib libxlsxwriter hunspell \
+    apt-get source --print-uris -q sqlite3 pugixml postgresql-15 mariadb scite pcre2 zlib libxlsxwriter hunspell curl \
       2>&1 | grep -o "[^/' ]*\.dsc" || echo "no source packages"
   } | sha256sum | cut -c1-16
 }
 
-all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell)
+all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell curl)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
 key=
 cache_root=${QV_DEPS_CACHE:-${XDG_CACHE_HOME:-${HOME:-}/.cache}/quorvane-deps}

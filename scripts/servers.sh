@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts and stops the database servers the database-layer tests talk to: PostgreSQL (as its
 # own unprivileged user) and MariaDB, each in a data folder under the build tree, on loopback
-# ports of their own, plus unixODBC with the PostgreSQL, MariaDB and SQLite drivers.
+# ports of their own, plus unixODBC with the PostgreSQL, MariaDB and SQLite drivers, and the test
+# mail server (tools/mailserver over Debian's aiosmtpd) with a test certificate authority.
 #   scripts/servers.sh start   installs what is missing, starts what is not running, writes env.sh
 #   scripts/servers.sh stop    stops exactly the processes that start recorded
 # start is idempotent and takes well under a second when both servers already answer.
@@ -11,6 +12,15 @@ root="${QV_BUILD_ROOT:-$here/build}/servers"
 # Another work tree on the same machine runs its own pair with QV_PG_PORT / QV_MY_PORT set.
 pg_port=${QV_PG_PORT:-55432}
 my_port=${QV_MY_PORT:-53306}
+# The mail server's five ports (plain, STARTTLS, SMTPS, and two refused certificates) start at
+# QV_SMTP_PORT, by default a block of the PostgreSQL port's own, so work trees keep apart.
+smtp_port=${QV_SMTP_PORT:-$((20000 + (pg_port % 2000) * 5))}
+# The throw-away pairs of the dying-server suites (a build root of their own) start no mail
+# server: the work tree's own one keeps its ports, which they would inherit.
+with_mail=1
+[ -n "${QV_BUILD_ROOT:-}" ] && with_mail=0
+smtp_user=qvmail
+smtp_pswd='m@il;Pw=1}x'  # a test password, as the database's, with characters worth quoting
 pg_user=qvpg            # the system account that owns and runs the PostgreSQL cluster
 db_user=qv
 db_pswd='qv;Pw=1}x'     # a test password with the characters connection strings must quote
@@ -22,7 +32,7 @@ db_name=qvtest
 # client library it needs installed.
 arch=$(dpkg --print-architecture)
 pkgs=(postgresql mariadb-server mariadb-client unixodbc odbc-postgresql:$arch odbc-mariadb:$arch
-      libsqliteodbc:$arch poppler-utils zlib1g-dev)
+      libsqliteodbc:$arch poppler-utils zlib1g-dev python3-aiosmtpd openssl)
 [ "$arch" = amd64 ] && pkgs+=(libodbc2:i386 odbc-postgresql:i386 libpq5:i386 libsqliteodbc:i386 libmariadb3:i386
                                libodbcinst2:i386)
 maodbc32_root="$here/build/odbc-i386"   # shared by every servers' folder of the work tree
@@ -142,6 +152,46 @@ FLUSH PRIVILEGES;
 SQL
 }
 
+# The test authority and the mail server's certificates, made once: "server" for 127.0.0.1 and
+# localhost, "wrongname" by the same authority for another name, "selfsigned" by none.
+make_mail_certs() {
+  local d="$root/mail-certs"
+  [ -f "$d/ca.pem" ] && [ -f "$d/server.pem" ] && [ -f "$d/wrongname.pem" ] && [ -f "$d/selfsigned.pem" ] && return 0
+  rm -rf "$d"; mkdir -p "$d"
+  local o=(-sha256 -days 3650)
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$d/ca.key" -out "$d/ca.pem" "${o[@]}" \
+    -subj "/CN=Quorvane Test Mail CA" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" >/dev/null 2>&1
+  local n san
+  for n in server wrongname; do
+    san="IP:127.0.0.1,DNS:localhost"; [ $n = wrongname ] && san="DNS:wrong.invalid"
+    openssl req -newkey rsa:2048 -nodes -keyout "$d/$n.key" -out "$d/$n.csr" -subj "/CN=$n" >/dev/null 2>&1
+    printf 'subjectAltName=%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' "$san" > "$d/$n.ext"
+    openssl x509 -req -in "$d/$n.csr" -CA "$d/ca.pem" -CAkey "$d/ca.key" -CAcreateserial -out "$d/$n.pem" \
+      "${o[@]}" -extfile "$d/$n.ext" >/dev/null 2>&1
+  done
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$d/selfsigned.key" -out "$d/selfsigned.pem" "${o[@]}" \
+    -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" >/dev/null 2>&1
+  [ -f "$d/selfsigned.pem" ] || { log "the mail server's certificates could not be made"; return 1; }
+}
+
+start_mail() {
+  local dir="$root/mail"
+  if alive "$root/mail.pid" && [ -f "$dir/ready" ]; then return 0; fi
+  make_mail_certs
+  mkdir -p "$dir"; rm -f "$dir/ready"
+  QV_SMTP_PSWD="$smtp_pswd" /usr/bin/python3 "$here/tools/mailserver/qvmailserver.py" --base $smtp_port \
+    --dir "$dir" --cert "$root/mail-certs" --user $smtp_user >"$root/mail.log" 2>&1 &
+  echo $! > "$root/mail.pid"
+  local i
+  for i in $(seq 1 100); do
+    [ -f "$dir/ready" ] && return 0
+    alive "$root/mail.pid" || break
+    sleep 0.1
+  done
+  log "the mail server did not start:"; tail -n 20 "$root/mail.log"; return 1
+}
+
 write_env() {
   local odbc="$root/odbc"
   mkdir -p "$odbc"
@@ -170,6 +220,12 @@ export QV_MY_PSWD=$sq
 export QV_PG_BIN=$(pg_bin)
 export ODBCSYSINI=$odbc ODBCINI=$odbc/odbc.ini
 EOF
+  [ $with_mail = 1 ] || return 0
+  cat >> "$root/env.sh" <<EOF
+# By name: Schannel's check of the host (curl 7.88) matches DNS names only, not IP addresses.
+export QV_SMTP_HOST=localhost QV_SMTP_PORT=$smtp_port QV_SMTP_USER=$smtp_user QV_SMTP_PSWD='$smtp_pswd'
+export QV_SMTP_DIR=$root/mail QV_SMTP_CA=$root/mail-certs/ca.pem
+EOF
 }
 
 stop_one() {
@@ -184,7 +240,7 @@ stop_one() {
 }
 
 case "${1:-}" in
-  start) install_pkgs; unpack_maodbc32; start_pg; start_my; write_env; log "running (env in $root/env.sh)" ;;
-  stop) stop_one "$root/pg.pid"; stop_one "$root/my.pid"; log "stopped" ;;
+  start) install_pkgs; unpack_maodbc32; start_pg; start_my; [ $with_mail = 0 ] || start_mail; write_env; log "running (env in $root/env.sh)" ;;
+  stop) stop_one "$root/pg.pid"; stop_one "$root/my.pid"; stop_one "$root/mail.pid"; log "stopped" ;;
   *) echo "usage: $0 start|stop" >&2; exit 2 ;;
 esac

@@ -11,9 +11,11 @@ what="${1:-test}"
 # libpcre2-dev: the regular expressions over whole object code and result cells. libdtl-dev: the
 # text compare's shortest edit script (header-only: the MinGW builds include the same headers).
 # rapidjson-dev: the JSON import's reader (header-only: the MinGW builds include the same headers).
+# libcurl4-openssl-dev: the mail sender's SMTP client in the native build (the Windows builds take
+# curl's source package, built by scripts/deps.sh over Schannel).
 build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev libpcre2-dev libdtl-dev rapidjson-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
+  libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev libpcre2-dev libdtl-dev rapidjson-dev libcurl4-openssl-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
 # python3-openpyxl: the independent reader of the spreadsheet tests' workbooks. clang-format: the
 # layout check.
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.
@@ -22,7 +24,10 @@ build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
 # --bare) and drive the real clients, natively and under Wine through tools/unixclient.
 # fp-compiler: Free Pascal, the oracle of the script engine's golden programs.
 # sqlite3-tools: sqldiff, the data compare's independent judge and its benchmark's peer.
-test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl sqlite3 sqlite3-tools clang-format subversion git fp-compiler)
+# python3-aiosmtpd and openssl: the test mail server on loopback (plain, STARTTLS and implicit TLS
+# ports) and the test certificate authority it serves from; curl: the mail bench's peer.
+test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl sqlite3 sqlite3-tools clang-format subversion git fp-compiler
+  python3-aiosmtpd openssl curl)
 # What the product's Windows features need at run time under Wine, for both loaders. Wine only
 # recommends these, so an install without recommendations leaves them out:
 # - the ODBC driver manager (Wine's odbc32 hands every call to it) and the SQLite driver: the

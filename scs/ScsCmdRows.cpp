@@ -118,7 +118,11 @@ intptr_t RunScsCommand(const TCmdCall& c) {
     return 0;
 }
 
+// The Source Control submenu's head: it runs nothing.
+intptr_t RunNothing(const TCmdCall&) { return 0; }
+
 constexpr TCmdRow kRows[] = {
+    {cmdSourceControlMenu, cmdSourceControlMenu, L"source control", 0, StateActive, nullptr, RunNothing},
     {cmdCompareCode, cmdCompareCode, L"code compare", 0, StateCompareCode, nullptr, RunCompareCode},
     {cmdRepositoryBrowser, cmdScsCommitToDb, L"source control", 0, StateAssist, nullptr, RunScsCommand},
 };

@@ -51,8 +51,8 @@ std::wstring EditorObjectName(TEditCtrl& ec);
 // The error text of a download whose object no repository path holds (every engine's own).
 bool IsScsNotFoundError(const std::wstring& msg);
 
-// The source-control module's command rows (registered by scs/win/ScsModule.cpp): "Compare
-// Code..." (60951) and the commands 61015 to 61029. A command opens the project first (the
+// The source-control module's command rows (registered by scs/win/ScsModule.cpp): the Source
+// Control submenu's head (61014), "Compare Code..." (60951) and the commands 61015 to 61029. A command opens the project first (the
 // hook's connection dialog when there is none), switches it to the caller's connection and acts
 // on the object at hand: from the editor the catalogue object at the caret, else the
 // connection's current database with the name selected or at the caret; from the explorer its

@@ -219,8 +219,6 @@ void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
     }
     NotAvailable(L"Completion command", id);
 }
-void TAssistManager::CtxMSCommand(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
-void TAssistManager::SCS(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
 
 void TAssistManager::RefShow(bool visible) {
     if (trm) isRefVis = visible;

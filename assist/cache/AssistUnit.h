@@ -210,10 +210,8 @@ public:
     // command cmd (its low word; lPar its parameter): the export, data-script, test-data,
     // unit-test and code-generator commands without a parameter work on the objects at the caret
     // (ShowDDL); the windows of the others belong to parts of the product this build does not
-    // carry, and are logged. cpCtxMSCommand, cpSCS: logged, nothing done.
+    // carry, and are logged.
     void Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar);
-    void CtxMSCommand(uintptr_t cmd);
-    void SCS(uintptr_t cmd);
     // The list of the manager itself, until a target's list replaces it: Show and Close reach the
     // manager, keys are not taken.
     PAssistList OwnList();

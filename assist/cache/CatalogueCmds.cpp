@@ -45,6 +45,11 @@ int StateNotRedshift(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(f.R || f.RS);
 }
 
+int StateShowAssistance(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).A || in.ignoreUvPa); }
+int StateConnect(const TCmdStateInput& in, uint32_t) {
+    return TCmdFacts::Dis(TCmdFacts(in).A || (in.code == tmApiEditor && in.hostConnHandle));
+}
+
 // --- the object under the caret: class in bits 0-3, the probe mark ctxProbeMark ---------------
 
 bool CtxAnyObject(uint8_t b) { return b >= 4; }
@@ -88,10 +93,51 @@ intptr_t RunCommand(const TCmdCall& c) {
     return 0;
 }
 
+// The answer of the target's completion side, or the one "not available" line.
+intptr_t Answer(const TCmdCall& c, const std::optional<intptr_t>& r) {
+    return r ? *r : c.NotAvailable(kCompletionManager);
+}
+
+// lParam 0 asks the list as the default trigger does (44); any other value is the trigger key.
+intptr_t RunShowAssistance(const TCmdCall& c) {
+    IAssistHost* h = AssistHostOf(c.host);
+    TCmdMsg m;
+    m.wPar = c.lPar == 0 ? 44 : uintptr_t(c.lPar);
+    return Answer(c, h ? h->ShowPopup(m) : std::nullopt);
+}
+
+intptr_t RunConnect(const TCmdCall& c) {
+    IAssistHost* h = AssistHostOf(c.host);
+    return Answer(c, h ? h->Connect(true) : std::nullopt);
+}
+
+// The product's own editor also hears that its connection changed, with or without a manager.
+intptr_t RunRefreshCache(const TCmdCall& c) {
+    IAssistHost* h = AssistHostOf(c.host);
+    if (!h || !h->CacheClear()) c.NotAvailable(kCompletionManager);
+    if (h && c.host.Kind() == tmQVScrivlet) h->PostConnChanged();
+    return 0;
+}
+
+// wPar 0 jumps to the matching bracket, 2 selects up to it.
+intptr_t RunBrackets(const TCmdCall& c) {
+    IAssistHost* h = AssistHostOf(c.host);
+    TCmdMsg m;
+    m.msg = cmsgJumpKey;
+    m.wPar = c.Id() == cmdJumpToBracket ? 0 : 2;
+    if (!h || !h->HiLiBrackets(m)) c.NotAvailable(kCompletionManager);
+    return 0;
+}
+
 constexpr const wchar_t* kOwner = L"completion";
 
 // Rows: ids, owner, preparations, state, context, handler.
 const TCmdRow kRows[] = {
+    {cmdShowAssistance, cmdShowAssistance, kOwner, prResetIdle, StateShowAssistance, nullptr, RunShowAssistance},
+    {cmdConnect, cmdConnect, kOwner, prMenuAfter, StateConnect, nullptr, RunConnect},
+    {cmdRefreshCache, cmdRefreshCache, kOwner, prMenuAfter, StateAssist, nullptr, RunRefreshCache},
+    {cmdJumpToBracket, cmdJumpToBracket, kOwner, 0, StateEditor, nullptr, RunBrackets},
+    {cmdSelectToBracket, cmdSelectToBracket, kOwner, 0, StateEditor, nullptr, RunBrackets},
     {cmdShowObjectDdl, cmdShowObjectDdl, kOwner, prStopCheck, StateObjectDdl, CtxAnyObject, RunCtxCommand},
     {cmdShowData, cmdShowData, kOwner, prStopCheck, StateCatalogue, CtxTableOrView, RunCtxCommand},
     {cmdExportTo, cmdExportTo, kOwner, prPointerArg, StateCatalogue, nullptr, RunCommandWithArg},
@@ -120,6 +166,6 @@ const TCmdRow kRows[] = {
 
 } // namespace
 
-const TModule CatalogueCmdsModule{.name = L"catalogue commands", .rows = kRows};
+const TModule CatalogueCmdsModule{.name = L"completion", .rows = kRows};
 
 } // namespace qv

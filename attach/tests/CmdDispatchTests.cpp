@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "db/DbSession.h"
@@ -13,6 +14,7 @@
 #include "foundation/PtrRegistry.h"
 #include "refactor/FormatCmds.h"
 #include "aids/SnipCmds.h"
+#include "assist/cache/CatalogueCmds.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 
@@ -22,7 +24,7 @@ namespace {
 
 // A target manager that records what the dispatcher asked of it. Its running side records a run
 // as the connection it asks for (cpSynCheck), which it never gets: the run ends there.
-struct Host : TTargetHost, IExecTarget, IFormatTarget, ISnipsTarget {
+struct Host : TTargetHost, IAssistHost, IExecTarget, IFormatTarget, ISnipsTarget {
     TTargetPref pref{nullptr};
     TAssistPref assist{nullptr};
     bool manager = true, emptyText = false, stmt = true;
@@ -36,17 +38,13 @@ struct Host : TTargetHost, IExecTarget, IFormatTarget, ISnipsTarget {
     void Note(const std::wstring& s) { log.push_back(s); }
     TTargetPref* Pref() override { return &pref; }
     TAssistPref* AssistOptions() override { return manager ? &assist : nullptr; }
-    bool HasAssist() override { return manager; }
     int State(uint32_t) override { return state; }
     bool IsEmptySelText() override { return emptyText; }
     void Warning(const std::wstring& t) override { Note(L"warn:" + t); }
     void ResetIdle() override { Note(L"idle"); }
     void StopSyntaxCheck(bool) override { Note(L"stopcheck"); }
     void ResetSynArr(bool, bool) override { Note(L"synarr"); }
-    void ShowSynBar(bool show) override { Note(show ? L"bar:on" : L"bar:off"); }
     void ResetBrackHili() override { Note(L"brack"); }
-    void MarkersClear() override { Note(L"markers"); }
-    void SyntaxTimer(bool start) override { Note(start ? L"timer:on" : L"timer:off"); }
     void SavePrefs() override { Note(L"save"); }
     void PopupUpdateTopMenu(bool, bool) override { Note(L"menu"); }
     bool SelectStmt() override {
@@ -88,12 +86,23 @@ struct Host : TTargetHost, IExecTarget, IFormatTarget, ISnipsTarget {
     TExecMsgArr& CheckMarks() override { return marks; }
     void CheckEnds(bool, const TExecMsgArr&) override {}
     void AddExecItem(bool) override { Note(L"history"); }
+    void SetAutoCheckOff(bool) override {}
+    void RestartIdleCount() override {}
+    void ShowIndicatorBar(bool) override {}
+    void RefreshIndicatorBar() override {}
     TExecMsgArr marks;
-    std::optional<intptr_t> Connect() override { return Ask(cpConnect); }
+    std::optional<intptr_t> Connect(bool stopCheck) override {
+        Note(stopCheck ? L"connect:stopcheck" : L"connect");
+        return Ask(cpConnect);
+    }
+    bool suspendedAlone = false;
+    bool ResumeThisTarget() override { return std::exchange(suspendedAlone, false); }
+    void ToggleAllSuspended() override { Note(L"suspend:all"); }
     bool CacheClear() override { return Ask(cpCacheClear).has_value(); }
     bool HiLiBrackets(const TCmdMsg& m) override { return Ask(cpHiLiBrackets, &m).has_value(); }
-    std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override { return Ask(cpCtxMSCommand, &m); }
-    std::optional<intptr_t> Scs(const TCmdMsg& m) override { return Ask(cpSCS, &m); }
+    void PostConnChanged() override {}
+    TAssistManager* CompletionManager() override { return nullptr; }
+    TAssistTarget* CompletionTarget() override { return nullptr; }
     bool CustomMenu(int i, int& mType, std::wstring& name, std::wstring&) override {
         if (i >= int(custom.size())) return false;
         mType = custom[size_t(i)].first, name = custom[size_t(i)].second;
@@ -173,21 +182,19 @@ TEST(CmdDispatch, PanePinsAndStatistics) {
     EXPECT_EQ(h.log, (std::vector<std::wstring>{L"save", L"menu"}));
 }
 
-TEST(CmdDispatch, AutoCheckChoices) {
+// Connect stops a running check first; a target suspended alone that resumes connects again
+// without stopping anything, and Suspend on any other target suspends them all.
+TEST(CmdDispatch, ConnectStopsTheCheckFirstAndAResumedTargetConnectsAgain) {
     Host h;
     TCmdDispatcher d(h);
-    d.DoCmd(CmdValue(60956, 1), 0);
-    EXPECT_EQ(h.assist.synCheck, 0);
-    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"timer:off", L"bar:off", L"markers", L"save", L"menu"}));
+    EXPECT_EQ(d.DoCmd(cmdConnect, 0), 0);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"connect:stopcheck", L"menu"}));
     h.log.clear();
-    d.DoCmd(CmdValue(60956, 4), 0);
-    EXPECT_EQ(h.assist.synCheck, 7);
-    EXPECT_EQ(h.log.front(), L"timer:on");
-    d.DoCmd(CmdValue(60956, 6), 0);
-    EXPECT_EQ(h.assist.paFlags & 1, 1);
-    h.log.clear();
-    d.DoCmd(60956, 0); // the submenu item itself: nothing at all but the menu refresh
-    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"menu"}));
+    h.suspendedAlone = true;
+    d.DoCmd(cmdSuspend, 0);
+    d.DoCmd(cmdSuspend, 0);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"connect", L"menu", L"suspend:all", L"menu"}));
+    EXPECT_EQ(h.cbs, (std::vector<TCallbackParm>{cpConnect, cpConnect}));
 }
 
 TEST(CmdDispatch, MissingSubsystemIsLoggedAndNothingHappens) {

@@ -8,6 +8,7 @@
 #include "assist/cache/CatalogueCmds.h"
 #include "attach/TargetCmds.h"
 #include "exec/worker/ExecCmds.h"
+#include "explorer/ExplorerPanes.h"
 #include "scs/ScsCommand.h"
 #include "refactor/FormatCmds.h"
 #ifdef _WIN32
@@ -32,9 +33,10 @@ struct TModulesStarted : ::testing::Environment {
         static const TModule sqlRefRows{.name = L"SQL reference", .rows = SqlRefRows()};
         static const TModule formatRows{.name = L"refactoring", .rows = FormatRows()};
         static const TModule snipRows{.name = L"snippets", .rows = SnipRows()};
+        static const TModule explorerRows{.name = L"explorer", .rows = ExplorerPaneRows()};
         static const TModule* const attachModules[] = {
-            &TargetLayerModule, &CompletionModule, &CatalogueCmdsModule, &execRows, &scsRows,
-            &spellRows,         &sqlRefRows,       &formatRows,          &snipRows, &PendingCommandsModule};
+            &TargetLayerModule, &CatalogueCmdsModule, &execRows, &scsRows,      &spellRows,
+            &sqlRefRows,        &formatRows,          &snipRows, &explorerRows, &PendingCommandsModule};
         StartModules(attachModules);
 #endif
     }

@@ -4,7 +4,7 @@
 
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetSearch.h"
-#include "attach/win/TaskManager.h"
+#include "exec/worker/win/TaskManager.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/CommandTable.h"

@@ -13,7 +13,7 @@
 
 #include "aids/SqlRefList.h"
 #include "aids/SqlRefMatch.h"
-#include "attach/win/TargetSqlRef.h"
+#include "aids/win/SqlRefTarget.h"
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/HistoryUnit.h"
@@ -256,7 +256,7 @@ public:
         if (!t_.edit || !t_.edit->ec || !t_.pref) return {};
         std::vector<std::wstring> out;
         try {
-            TRules* rules = GetSqlRefRules(TargetSqlRefIndex(t_));
+            TRules* rules = GetSqlRefRules(TargetSqlRefIndex(t_.CmdHost()));
             if (!rules) return out;
             TEditRefReader rd(*t_.edit->ec, rules);
             for (const TRefNextWord& w : qv::SqlRefNextWords(rd, strict)) out.push_back(w.text);
@@ -546,12 +546,6 @@ public:
     }
     void ObjCmd(TTargetManager& t, TCacheObject* obj, int cmd) override {
         if (TAssistManager* am = Manager(t)) am->ObjCmd(TargetAssistOf(t), obj, cmd);
-    }
-    void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t) override {
-        if (TAssistManager* am = Manager(t)) am->CtxMSCommand(cmd);
-    }
-    void SCS(TTargetManager& t, uintptr_t cmd, intptr_t) override {
-        if (TAssistManager* am = Manager(t)) am->SCS(cmd);
     }
 
 private:

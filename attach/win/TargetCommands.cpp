@@ -4,7 +4,6 @@
 // AutoCorrect, Markers) and the host menus of attach/win/HostMenu.
 #include <windows.h>
 #include "attach/TargetCompletion.h"
-#include "attach/win/TaskManager.h"
 #include "attach/win/EditorDocks.h"
 #include "attach/win/EditorMarksWin.h"
 #include <shellapi.h>
@@ -34,9 +33,10 @@
 #include "attach/win/TargetManager.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
-#include "attach/win/TargetSqlRef.h"
+#include "aids/win/SqlRefTarget.h"
 #include "attach/win/TargetSpelling.h"
 #include "aids/search/win/SearchModule.h"
+#include "explorer/ExplorerPanes.h"
 #include "refactor/FormatCmds.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSearch.h"
@@ -181,7 +181,8 @@ class TTargetCmdHost : public TTargetHost,
                        public ISqlRefTarget,
                        public ISearchTarget,
                        public IFormatTarget,
-                       public ISnipsTarget {
+                       public ISnipsTarget,
+                       public IExplorerTarget {
 public:
     explicit TTargetCmdHost(TTargetManager& trm) : TTargetExec(trm), t(trm) {
         InstallExecStatus();
@@ -212,7 +213,6 @@ public:
         return true;
     }
     TAssistPref* AssistOptions() override { return AssistOptionsOf(t); }
-    bool HasAssist() override { return t.AssistMng() != nullptr; }
     int State(uint32_t cmd) override { return t.PopupGetState(int(cmd), true); }
     bool IsEmptySelText() override { return !t.edit || t.edit->ec->IsEmptySelText(); }
     bool HasSelection() override { return t.edit && t.edit->ec->IsSelRange(); }
@@ -233,9 +233,12 @@ public:
             t.Invalidate();
         }
     }
-    void MarkersClear() override { Features(t).marks.synArr.clear(); }
     void ResetSynArr(bool isTrunc, bool isShow) override { t.ResetSynArr(isTrunc, isShow); }
-    void ShowSynBar(bool show) override { t.ShowSynBar(show); }
+    // What Auto Check and the indicator bar's switch change (exec's rows).
+    void SetAutoCheckOff(bool off) override { t.synOff = off; }
+    void RestartIdleCount() override { t.idleSec = 0; }
+    void ShowIndicatorBar(bool show) override { t.ShowSynBar(show); }
+    void RefreshIndicatorBar() override { t.ResetSynArr(false, true); }
     int SideBarWidth() override {
         TSyntaxBar* bar = t.SynBar();
         return bar && bar->Visible() ? bar->Width() : 0;
@@ -255,7 +258,8 @@ public:
             t.Assist()->HidePopup(t);
         return 0;
     }
-    std::optional<intptr_t> Connect() override {
+    std::optional<intptr_t> Connect(bool stopCheck) override {
+        if (stopCheck) t.StopSyntaxCheck(true);
         if (!HasManager()) return std::nullopt;
         return t.Assist()->Connect(t) ? 1 : 0;
     }
@@ -272,16 +276,6 @@ public:
     // Completion's side of the target for its own rows.
     TAssistManager* CompletionManager() override { return HasManager() && TargetAssistOf(t) ? t.AssistMng() : nullptr; }
     TAssistTarget* CompletionTarget() override { return TargetAssistOf(t); }
-    std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override {
-        if (!HasManager()) return std::nullopt;
-        t.Assist()->CtxMSCommand(t, m.wPar, m.lPar);
-        return 0;
-    }
-    std::optional<intptr_t> Scs(const TCmdMsg& m) override {
-        if (!HasManager()) return std::nullopt;
-        t.Assist()->SCS(t, m.wPar, m.lPar);
-        return 0;
-    }
     bool IsDestroyed() override { return t.IsDestroyed(); }
     void PopupUpdateTopMenu(bool remove, bool focusChange) override { t.PopupUpdateTopMenu(remove, focusChange); }
     void SavePrefs() override { t.SavePrefs(); }
@@ -305,10 +299,6 @@ public:
         if (!opts || !t.edit) return true;
         return SelectStatement(*t.edit, StmtDialectOf(*opts));
     }
-    void SetSynOff(bool v) override { t.synOff = v; }
-    void SyntaxTimer(bool start) override {
-        if (start) t.idleSec = 0;
-    }
     bool CustomMenu(int index, int& mType, std::wstring& oName, std::wstring& params) override {
         auto* root = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root) : nullptr;
         if (!root || !root->custMenus || index >= root->custMenus->Count()) return false;
@@ -316,13 +306,13 @@ public:
         mType = e->mType, oName = e->oName, params = e->params;
         return true;
     }
-    bool HasSqlReference() override { return TargetHasSqlReference(t); }
-    bool SelectSqlRef(int n) override { return TargetSelectSqlRef(t, n); }
-    intptr_t ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(t, lPar); }
-    intptr_t ShowCodeStructure() override { return TargetShowCodeStructure(t); }
+    bool HasSqlReference() override { return TargetHasSqlReference(*this); }
+    bool SelectSqlRef(int n) override { return TargetSelectSqlRef(*this, n); }
+    intptr_t ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(*this, lPar); }
+    intptr_t ShowCodeStructure() override { return TargetShowCodeStructure(*this); }
     void HideCompletionList() override { HideList(); }
-    int SqlRefPaneBits() override { return TargetSqlRefPaneBits(t); }
-    void HideSqlRefPanes() override { TargetHideSqlRefPanes(t); }
+    int SqlRefPaneBits() override { return TargetSqlRefPaneBits(*this); }
+    void HideSqlRefPanes() override { TargetHideSqlRefPanes(*this); }
     bool SelectFormatStyle(int index) override {
         TPrefGroup* styles = StylesOf(t.pref);
         if (!styles || index < 0 || index >= styles->Count()) return false;
@@ -356,13 +346,9 @@ public:
         TEditAids(*t.edit).Comment(int(cmd & 0xFFFF), t.pref && t.pref->commMeth != 0);
         return 0;
     }
-    std::optional<intptr_t> ShowTaskManager() override {
-        qv::ShowTaskManager(t.wnd);
-        return 0;
-    }
-    std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
+    bool ShowDBExplorer() override { return TargetShowExplorer(t); }
     bool OpenMultiServerSearch(uint32_t cmd) override { return TargetOpenSearch(t.AssistMng(), t.wnd, cmd); }
-    std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
+    bool ShowExecHistory() override { return t.ShowExecHistory(); }
     // The automatic syntax check running (16), and what the modules answer (the code structure, 1,
     // and the reference contents, 4, showing; the bird's view, 2; real-time spelling checking this
     // editor, 8; the task list, 32).
@@ -476,7 +462,7 @@ int TTargetManager::PopupGetState(int cmd, bool forMenu) {
     in.hasSelection = edit && edit->ec->IsSelRange();
     in.ctxObjType = ctxObjType;
     in.spell = SpellStateNow();
-    in.hasSqlReference = [this] { return TargetHasSqlReference(*this); };
+    in.hasSqlReference = [this] { return TargetHasSqlReference(CmdHost()); };
     return CommandState(in, uint32_t(cmd), forMenu);
 }
 

@@ -1,5 +1,5 @@
 #include "attach/win/TargetExport.h"
-#include "attach/win/TaskManager.h"
+#include "exec/worker/win/TaskManager.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 #include "attach/TargetCompletion.h"
 #include "attach/SyntaxMarks.h"
 #include "attach/IdleRules.h"
-#include "attach/win/TargetSqlRef.h"
+#include "aids/win/SqlRefTarget.h"
 
 #include <algorithm>
 #include <memory>
@@ -689,7 +689,7 @@ bool CheckDdlHotItem(TTargetManager& t) {
     item.hotRect = ec.GetSelRect(&caret);
     item.target.pos.sLine = item.target.pos.eLine = cur.sLine;
     item.target.pos.sPos = item.target.pos.ePos = ec.line.pos.sPos + head->consumed;
-    const std::wstring node = head->words ? TargetSqlRefKeywordAt(t, item.target.pos) : std::wstring();
+    const std::wstring node = head->words ? TargetSqlRefKeywordAt(t.CmdHost(), item.target.pos) : std::wstring();
     const std::wstring key = t.pref ? HotKeyToText(uint16_t(t.pref->keys2.key[1])) : std::wstring();
     item.target.SetText(StatementHelpText(*head, key, node));
     SetHotItem(t, item);

@@ -101,6 +101,7 @@ TTargetList::TTargetList() {
     SetSuspend(false, false);
     ::CoInitialize(nullptr);
     TargetList = this;
+    InstallTargetTaskSources();
 }
 
 TTargetList::TTargetList(TPrivate) : isPrivate(true) {

@@ -109,6 +109,8 @@ void SetRootOf(TPref* node, TPrefRoot* root);
 
 // The list of the process (nullptr when none). Cleared by the list's destructor.
 extern TTargetList* TargetList;
+// The Task Manager reads the attached editors of TargetList from now on (the first list installs it).
+void InstallTargetTaskSources();
 
 // Process-wide state of the list (see the attach exports for the cells).
 extern uint16_t WebSearchKey;

@@ -23,10 +23,11 @@
 #include "attach/win/TargetSpelling.h"
 #include "attach/win/SyntaxWnd.h"
 #include "attach/win/TargetHover.h"
+#include "aids/win/SqlRefTarget.h"
 #include "aids/win/SqlRefUnit.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetList.h"
-#include "attach/win/TaskManager.h"
+#include "exec/worker/win/TaskManager.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -148,7 +149,6 @@ TTargetManager::~TTargetManager() {
                       ForgetHoverTarget(*this);
                       cmdHost.reset();   // the modules' states end while the target still answers them
                       assistTrm.reset(); // before the editor and the manager it refers to
-                      srm.reset();
                       if (execHistPan) execHistPan->Unbind(); // the pane may outlive this call
                       CloseTargetPanes(wnd);
                       if (::IsWindow(wnd)) Invalidate();
@@ -617,6 +617,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TTargetManager::OnTimer(WPARAM id) {
     if (id == cmdShowAssistance) {
         if (list) list->hintTimer->Stop();
+        TSqlRefManager* srm = cmdHost ? TargetSqlRefManager(*cmdHost) : nullptr;
         if (!isPopVis && !(srm && srm->IsPopVis()) && !Suspended()) CheckDdlHotItem(*this);
         return;
     }
@@ -638,7 +639,7 @@ void TTargetManager::TimersAfterHost(UINT msg, WPARAM wParam) {
             list->hintTimer->Stop();
             break;
         case TTimerStep::Start:
-            if (srm) { // the SQL reference controller
+            if (cmdHost && TargetSqlRefManager(*cmdHost)) { // the SQL reference controller
                 list->hintTimer->SetWnd(wnd, false);
                 list->hintTimer->Start();
             }

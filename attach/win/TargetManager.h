@@ -20,8 +20,7 @@
 #include "foundation/prefs/PrefTypes.h" // TCallbackParm, TExecState
 #include "foundation/win/Subclass.h"
 #include "foundation/CommandTable.h"
-#include "attach/win/TargetMessages.h" // the target window's private messages
-#include "attach/win/TargetSqlRef.h"
+#include "attach/win/TargetMessages.h"     // the target window's private messages
 #include "aids/tasklist/win/TaskChannel.h" // WM_APP_GOTOTASK, which the task list posts
 #include "exec/worker/ExecProtocol.h" // WM_APP_AFTEREXECUTE, WM_APP_SEARCHWEB, WM_APP_EXECSTATE, WM_APP_CONNCHANGED, WM_APP_RESETBOOKMARK
 
@@ -65,8 +64,6 @@ public:
     TTargetPref* pref = nullptr; // not owned
     TTargetList* list = nullptr;
     std::unique_ptr<TEditManager> edit; // the adapter reader; its ec is the adapter
-    // The SQL reference controller, made by the first "Show SQL Reference".
-    std::unique_ptr<TSqlRefManager, void (*)(TSqlRefManager*)> srm{nullptr, &DeleteSqlRefManager};
     TTargetType code = tmBase;
     bool isPopVis = false;
     bool isMenuLoop = false;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "datatools/DataToolsJobs.h"
 #include "datatools/tests/DgServers.h"
+#include "foundation/mail/tests/TestMailServer.h"
 
 namespace qv {
 
@@ -25,9 +27,11 @@ struct TLines {
     }
 };
 
-// A project of one sequence table n, saved as a file of the kind.
-std::wstring SaveProject(const char* file, const std::wstring& table, int rows, const wchar_t* kind) {
+// A project of one sequence table n, saved as a file of the kind; `mail` fills in its report mail.
+std::wstring SaveProject(const char* file, const std::wstring& table, int rows, const wchar_t* kind,
+                         const std::function<void(TdgProject&)>& mail = {}) {
     TdgProject p;
+    if (mail) mail(p);
     TdgTable& t = *p.AddTable();
     t.objPath = table;
     t.rowCount = rows;
@@ -73,6 +77,67 @@ TEST(DataToolsJobs, AGenerationJobSucceedsOnlyWhenEveryRowWentIn) {
     EXPECT_EQ(RunDataGenJob(TempName("qv_no_such_file.datagen"), *m, unread.Output()), kJobProjectUnreadable);
     DgTry(*m, L"DROP TABLE public.qvdg_job");
     for (auto& f : {file, failing, missing, other}) std::filesystem::remove(std::filesystem::path(f));
+}
+
+TEST(DataToolsJobs, AGenerationJobMailsItsReportAsItsProjectAsks) {
+    testmail::TTestMailServer srv;
+    if (!srv.Ready()) return;
+    auto m = DgConnect(dbPostgre);
+    DgTry(*m, L"DROP TABLE public.qvdg_mail");
+    DgExec(*m, L"CREATE TABLE public.qvdg_mail (n bigint CHECK (n <> 7))");
+    struct Case {
+        const char* name;
+        int rows, mailMode;
+        testmail::TPort port;
+        bool auth;
+        int code;
+        int mails;             // reports filed
+        const char* status;    // in the filed report
+        const wchar_t* logged; // in the job's output
+    };
+    const Case cases[] = {
+        {"always, success", 5, 1, testmail::tpPlain, false, 0, 1, "Status: success", L"Report sent to "},
+        {"on failure, success", 5, 2, testmail::tpPlain, false, 0, 0, "", nullptr},
+        {"on failure, a refused row", 10, 2, testmail::tpPlain, false, kJobRunErrors, 1, "Status: failed",
+         L"Report sent to "},
+        {"never", 10, 0, testmail::tpPlain, false, kJobRunErrors, 0, "", nullptr},
+        // A login over a server without TLS is refused: the job fails and says why.
+        {"login in the clear", 5, 1, testmail::tpPlain, true, kJobRunErrors, 0, "", L"clear connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string marker = testmail::Marker("dgjob");
+        const TMailServer server = srv.Server(c.port, mtsAuto, c.auth);
+        const std::wstring file = SaveProject(("qv_mail_" + marker + ".datagen").c_str(), L"public.qvdg_mail", c.rows,
+                                              L"Test Data Generator", [&](TdgProject& p) {
+                                                  p.mailMode = c.mailMode;
+                                                  p.mailTo = L"qa@example.test";
+                                                  p.mailFrom = L"jobs@example.test";
+                                                  p.smtpHost = server.host;
+                                                  p.smtpPort = server.port;
+                                                  p.smtpAuth = c.auth;
+                                                  p.smtpUser = server.user;
+                                                  p.smtpPsw = server.password;
+                                              });
+        TLines out;
+        EXPECT_EQ(RunDataGenJob(file, *m, out.Output()), c.code) << out.Err();
+        const auto filed = srv.Filed(marker);
+        ASSERT_EQ(filed.size(), size_t(c.mails));
+        if (c.mails) {
+            EXPECT_NE(filed[0].eml.find("Subject: Test Data Generator: qv_mail_" + marker + ".datagen"),
+                      std::string::npos);
+            EXPECT_NE(filed[0].eml.find(c.status), std::string::npos);
+            EXPECT_NE(filed[0].eml.find("Starting data generation process..."), std::string::npos) << "the run's lines";
+        }
+        if (c.logged) {
+            bool found = false;
+            for (const auto& l : out.out) found = found || l.find(c.logged) != std::wstring::npos;
+            EXPECT_TRUE(found) << EncodeUtf8(c.logged);
+        }
+        for (const auto& l : out.out) EXPECT_EQ(l.find(srv.Password()), std::wstring::npos);
+        std::filesystem::remove(std::filesystem::path(file));
+    }
+    DgTry(*m, L"DROP TABLE public.qvdg_mail");
 }
 
 TEST(DataToolsJobs, ATransferJobCopiesAndReportsFailures) {

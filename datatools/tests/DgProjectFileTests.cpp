@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "datatools/DgProject.h"
 #include "foundation/MyFileIO.h"
@@ -69,6 +70,14 @@ TEST(DgProjectFile, ASavedProjectLoadsAsItWas) {
     const std::wstring file = TempName("qv_round.datagen");
     TdgProject p;
     FillProject(p);
+    p.mailMode = 2;
+    p.mailTo = L"dev@example.test; \u00e4@example.test";
+    p.mailFrom = L"jobs@example.test";
+    p.smtpHost = L"mail.example.test";
+    p.smtpPort = 587;
+    p.smtpAuth = true;
+    p.smtpUser = L"qa";
+    p.smtpPsw = L"s3cr;t\"<&\u00fc";
     p.SaveToFile(file, L"Test Data Generator");
     EXPECT_EQ(p.fileName, file);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file + L".tmp~")));
@@ -88,6 +97,21 @@ TEST(DgProjectFile, ASavedProjectLoadsAsItWas) {
     EXPECT_EQ(q.maxSQLSize, 128);
     EXPECT_EQ(q.dictWords, p.dictWords);
     EXPECT_EQ(q.Option(L"seed"), L"99");
+    EXPECT_EQ(q.mailMode, 2);
+    EXPECT_EQ(q.mailTo, p.mailTo);
+    EXPECT_EQ(q.mailFrom, p.mailFrom);
+    EXPECT_EQ(q.smtpHost, L"mail.example.test");
+    EXPECT_EQ(q.smtpPort, 587);
+    EXPECT_TRUE(q.smtpAuth);
+    EXPECT_EQ(q.smtpUser, L"qa");
+    EXPECT_EQ(q.smtpPsw, p.smtpPsw);
+    {
+        // The password is never in the file as written.
+        std::ifstream in(std::filesystem::path(file), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("s3cr;t"), std::string::npos);
+        EXPECT_NE(bytes.find("smtppsw=\""), std::string::npos);
+    }
     ASSERT_EQ(q.Tables.size(), 2u);
     const TdgTable& a = *q.Items(0);
     EXPECT_EQ(a.objPath, L"shop.\"we\"\"ird\"");

@@ -7,6 +7,7 @@
 #include "datatools/ColumnRules.h"
 #include "datatools/DataGenRules.h"
 #include "datatools/win/DgOptFrame.h"
+#include "datatools/win/SqlCellEdit.h"
 #include "datatools/win/LogMemoWin.h"
 #include "datatools/win/SelColForm.h"
 #include "db/DbUnit.h"
@@ -193,10 +194,22 @@ TfmDataGen::TfmDataGen(TComponent* owner) : TBaseForm(owner) {
     memoDictionary = NewControl<TMemo>(this, gbRandom, L"memoDictionary", 10, 98, 540, 132);
     memoDictionary->FScrollBars = TMemo::ssVertical;
     memoDictionary->FWordWrap = true;
-    gbOrder = NewControl<TGroupBox>(this, tsOptions, L"gbOrder", 576, kMargin, 300, 458, L"Order");
-    lbOrder = NewControl<TListBox>(this, gbOrder, L"lbOrder", 10, 20, 246, 428);
+    gbOrder = NewControl<TGroupBox>(this, tsOptions, L"gbOrder", 576, kMargin, 300, 212, L"Order");
+    lbOrder = NewControl<TListBox>(this, gbOrder, L"lbOrder", 10, 20, 246, 182);
     sbUp = NewControl<TButton>(this, gbOrder, L"sbUp", 262, 20, 28, 28, L"\u25B2");
     sbDown = NewControl<TButton>(this, gbOrder, L"sbDown", 262, 52, 28, 28, L"\u25BC");
+    gbSendReport = NewControl<TGroupBox>(this, tsOptions, L"gbSendReport", 576, 226, 300, 240, L"Send Report");
+    chbSendReport =
+        NewControl<TCheckBox>(this, gbSendReport, L"chbSendReport", 10, 22, 170, 19, L"Email Generation Report");
+    cbSendMode = NewControl<TComboBox>(this, gbSendReport, L"cbSendMode", 186, 20, 104, 23);
+    cbSendMode->SetStyle(csDropDownList);
+    cbSendMode->Items()->Add(L"Always");
+    cbSendMode->Items()->Add(L"On Failure");
+    cbSendMode->SetItemIndex(1);
+    frmEmail = new TfrmEmail(this);
+    frmEmail->SetName(L"frmEmail");
+    frmEmail->SetParent(gbSendReport);
+    frmEmail->FitBounds(2, 52, 296);
 
     // The run page: over the pages while a run goes.
     pnlRun = NewControl<TPanel>(this, this, L"pnlRun", kMargin, kMargin, 800, 560);
@@ -259,6 +272,16 @@ TfmDataGen::TfmDataGen(TComponent* owner) : TBaseForm(owner) {
         if (FProject) FProject->SetOption(L"seed", TrimStr(edSeed->GetText()));
         SetModified(true);
     };
+    chbSendReport->OnClick = [this](TObject*) {
+        cbSendMode->SetEnabled(chbSendReport->Checked());
+        if (!FShowingOptions) SetModified(true);
+    };
+    cbSendMode->OnChange = [this](TObject*) {
+        if (!FShowingOptions) SetModified(true);
+    };
+    frmEmail->OnChange = [this](TObject*) {
+        if (!FShowingOptions) SetModified(true);
+    };
     memoDictionary->OnChange = [this](TObject*) {
         if (FProject) FProject->dictWords = memoDictionary->GetText();
         SetModified(true);
@@ -299,11 +322,34 @@ TfmDataGen::TfmDataGen(TComponent* owner) : TBaseForm(owner) {
                 st = esEllipsis;
                 break;
             case reSyntax:
-                st = esSimple;
+                st = esCustom; // the SQL editor below
                 break;
             default:
                 break;
         }
+    };
+    grdColumns->OnGetCustomEditor = [this](TObject*, int col, int row, TWinControl*& editor) {
+        TdgColumn* c = RowColumn(row);
+        if (!c) return;
+        if (!sqlCellEdit) {
+            sqlCellEdit = new TSqlCellEdit(grdColumns);
+            sqlCellEdit->SetName(L"sqlCellEdit");
+            sqlCellEdit->SetParent(grdColumns);
+            sqlCellEdit->Hide();
+            sqlCellEdit->OnChange = [this](TObject*) {
+                // The rule follows what is typed: the grid commits no custom editor itself.
+                if (FFillingSqlCell) return;
+                TdgColumn* at = RowColumn(grdColumns->Row());
+                if (!at || !ApplyRuleEdit(*at, grdColumns->Col(), -1, sqlCellEdit->GetText(), nullptr)) return;
+                grdColumns->Invalidate();
+                RuleChanged();
+            };
+        }
+        sqlCellEdit->SetDbType(am && am->dbm ? int(am->dbm->dbType) : -1);
+        FFillingSqlCell = true;
+        sqlCellEdit->Begin(CellText(*c, col, row));
+        FFillingSqlCell = false;
+        editor = sqlCellEdit;
     };
     grdColumns->OnGetEditText = [this](TObject*, int col, int row, std::wstring& v) {
         if (TdgColumn* c = RowColumn(row)) v = CellText(*c, col, row);
@@ -730,7 +776,21 @@ void TfmDataGen::ShowValidationError(const std::exception& e) {
 }
 
 void TfmDataGen::ShowOptions() {
+    FShowingOptions = true;
     frmDGOptions->SetProjectOptions(*FProject);
+    chbSendReport->SetChecked(FProject->mailMode > 0);
+    cbSendMode->SetItemIndex(FProject->mailMode == 1 ? 0 : 1);
+    cbSendMode->SetEnabled(FProject->mailMode > 0);
+    TEmailSettings mail;
+    mail.mailFrom = FProject->mailFrom;
+    mail.mailTo = FProject->mailTo;
+    mail.host = FProject->smtpHost;
+    mail.port = FProject->smtpPort;
+    mail.auth = FProject->smtpAuth;
+    mail.user = FProject->smtpUser;
+    mail.password = FProject->smtpPsw;
+    frmEmail->SetSettings(mail);
+    FShowingOptions = false;
     cbCustomSet->SetCaption(FProject->customSet);
     memoDictionary->SetCaption(FProject->dictWords);
     edSeed->SetCaption(FProject->Option(L"seed"));
@@ -739,6 +799,15 @@ void TfmDataGen::ShowOptions() {
 
 void TfmDataGen::ReadOptions() {
     frmDGOptions->GetProjectOptions(*FProject);
+    FProject->mailMode = chbSendReport->Checked() ? cbSendMode->ItemIndex() + 1 : 0;
+    const TEmailSettings mail = frmEmail->Settings();
+    FProject->mailFrom = mail.mailFrom;
+    FProject->mailTo = mail.mailTo;
+    FProject->smtpHost = mail.host;
+    FProject->smtpPort = mail.port;
+    FProject->smtpAuth = mail.auth;
+    FProject->smtpUser = mail.user;
+    FProject->smtpPsw = mail.password;
     FProject->customSet = cbCustomSet->GetText();
     FProject->dictWords = memoDictionary->GetText();
     FProject->SetOption(L"seed", TrimStr(edSeed->GetText()));
@@ -999,7 +1068,14 @@ void TfmDataGen::Schedule() {
         if (!name.empty()) p.connName = name;
     }
     p.userPass.clear();
-    if (!ScheduleDlg(p, Handle(), {})) return;
+    // The job runs on one connection: the dialog offers it and has it chosen (with no list it
+    // could only answer "All connections", and the job would name none).
+    std::vector<std::wstring> conns;
+    if (!p.connName.empty()) {
+        conns.push_back(p.connName);
+        p.connAll = false;
+    }
+    if (!ScheduleDlg(p, Handle(), conns)) return;
     std::wstring error;
     if (!CreateScheduleQVC(p, DataGenJobText(FProject->fileName, p.connName), true, error)) ShowError(error);
 }

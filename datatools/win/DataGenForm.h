@@ -23,6 +23,8 @@ class TAssistManager;
 class TDataGenPref;
 class TTablePan;
 class TfrmDGOptions;
+class TfrmEmail;
+class TSqlCellEdit;
 struct TAssistData;
 class TRichEditLogMemo;
 
@@ -67,6 +69,7 @@ public:
     TButton* btnReset = nullptr;
     TLabel* lblColumns = nullptr;
     TDrawGrid* grdColumns = nullptr;
+    TSqlCellEdit* sqlCellEdit = nullptr; // the constant cell's SQL editor, made when first shown
     // Page "Project Options".
     TfrmDGOptions* frmDGOptions = nullptr;
     TGroupBox* gbRandom = nullptr;
@@ -77,6 +80,11 @@ public:
     TListBox* lbOrder = nullptr;
     TButton* sbUp = nullptr;
     TButton* sbDown = nullptr;
+    // The run's report mail: "Email Generation Report", always or on failure, and its settings.
+    TGroupBox* gbSendReport = nullptr;
+    TCheckBox* chbSendReport = nullptr;
+    TComboBox* cbSendMode = nullptr;
+    TfrmEmail* frmEmail = nullptr;
     // The run page.
     TPanel* pnlRun = nullptr;
     TProgressBar* pbProgress = nullptr;
@@ -141,6 +149,8 @@ private:
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     std::unique_ptr<TRichEditLogMemo> FLogMemo;
     bool FRunning = false;
+    bool FFillingSqlCell = false;
+    bool FShowingOptions = false; // the options are being shown: no change of the user's
     bool FGaveUpProject = false;
     bool FInTreeChange = false;
     std::vector<std::wstring> FChecked; // the checked objects the project last took

@@ -209,6 +209,19 @@ void TfrmEmail::SetSettings(const TEmailSettings& s) {
     EnableControls();
 }
 
+void TfrmEmail::FitBounds(int x, int y, int w) {
+    w = std::max(260, w);
+    SetBounds(x, y, w, 170);
+    const int ew = w - 98; // the edits' width: from 90 to 8 pixels before the right edge
+    edMailFrom->SetBounds(90, 8, ew, 21);
+    edMailTo->SetBounds(90, 35, ew, 21);
+    edHost->SetBounds(90, 62, ew - 118, 21);
+    lblPort->SetBounds(90 + ew - 114, 65, 62, 15);
+    edPort->SetBounds(90 + ew - 48, 62, 48, 21); // five digits
+    edUser->SetBounds(90, 114, ew, 21);
+    edPassword->SetBounds(90, 141, ew, 21);
+}
+
 TEmailSettings TfrmEmail::Settings() const {
     TEmailSettings s;
     s.mailFrom = edMailFrom->GetText();

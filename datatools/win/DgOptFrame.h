@@ -88,6 +88,8 @@ public:
     void EnableControls();
     void SetSettings(const TEmailSettings& s);
     TEmailSettings Settings() const;
+    // Places the frame at (x, y) with width w (at least 260), its edits widened or narrowed.
+    void FitBounds(int x, int y, int w);
 };
 
 } // namespace qv

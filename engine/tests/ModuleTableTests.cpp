@@ -138,7 +138,7 @@ TEST(ModuleTable, WhatIsNotAvailableIsNamedOncePerCommand) {
         {61039, 61039, L"options dialog"},
         {61040, 61040, L"about page"},
         {61045, 61047, cm},
-        {61048, 61048, L"application interface"},
+        {61048, 61048, L"data transfer"},
         {61049, 61049, L"session kill"},
         {61050, 61050, L"session monitor"},
         {61051, 61051, L"task manager pane"},

@@ -11,6 +11,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/CmdFacts.h"
+#include "foundation/prefs/TargetPref.h"
 
 namespace qv {
 
@@ -62,7 +63,7 @@ intptr_t RunJob(const TCmdCall& c) {
     return r;
 }
 
-// The Execute submenu's head: it runs nothing.
+// The Execute and Syntax submenus' heads: they run nothing.
 intptr_t RunNothing(const TCmdCall&) { return 0; }
 
 // Cancel Code Execution: its preparation stops the worker's job (forced, also one with a display).
@@ -74,9 +75,66 @@ intptr_t RunExecuteStatement(const TCmdCall& c) {
     return c.runner.DoCmd(cmdExecute, c.lPar);
 }
 
+// Auto Check: the submenu head is always enabled; choices 1-5 (Off, 3, 5, 7, 9 s) are checked
+// by the idle seconds, choice 1 also while the target's own switch is off; choice 6 (query
+// performance analysis) follows bit 0 of the options' flags.
+constexpr int kIdleChoices[5] = {0, 3, 5, 7, 9};
+int StateAutoCheck(const TCmdStateInput& in, uint32_t cmd) {
+    const unsigned par = cmd >> 16;
+    if (par == 0) return csEnabled;
+    if (par <= 5) {
+        bool current = par == 1 && in.synOff;
+        if (!in.synOff) current = in.assist && in.assist->synCheck == kIdleChoices[par - 1];
+        return current ? csChecked : csEnabled;
+    }
+    if (TCmdFacts(in).noAssist) return csDisabled;
+    return (in.assist->paFlags & 1) ? csChecked : csEnabled;
+}
+int StateIndicatorBar(const TCmdStateInput& in, uint32_t) { return in.pref && in.pref->synBar ? csChecked : csEnabled; }
+
+// A choice of Auto Check switches the target's own switch on again and sets the idle seconds
+// (Off also hides the bar and clears the marks), or toggles the performance analysis; the
+// options are saved. Nothing without the target's completion options or a running side.
+intptr_t RunAutoCheck(const TCmdCall& c) {
+    const unsigned par = c.Par();
+    TAssistPref* ap = c.host.AssistOptions();
+    IExecTarget* x = ExecTargetOf(c.host);
+    if (par == 0 || !ap || !x) return 0;
+    if (par >= 6) {
+        ap->paFlags ^= 1;
+    } else {
+        x->SetAutoCheckOff(false);
+        ap->synCheck = kIdleChoices[par - 1];
+        if (ap->synCheck == 0) {
+            x->ShowIndicatorBar(false);
+            x->CheckMarks().clear();
+            c.host.Invalidate();
+        } else {
+            x->RestartIdleCount();
+        }
+    }
+    c.host.SavePrefs();
+    return 0;
+}
+
+// The indicator bar switched in the target's options (saved), shown or hidden at once.
+intptr_t RunIndicatorBar(const TCmdCall& c) {
+    TTargetPref* tp = c.host.Pref();
+    IExecTarget* x = ExecTargetOf(c.host);
+    if (!tp || !x) return 0;
+    tp->synBar = !tp->synBar;
+    if (tp->synBar) x->RefreshIndicatorBar();
+    x->ShowIndicatorBar(tp->synBar);
+    c.host.SavePrefs();
+    return 0;
+}
+
 // Rows: ids, owner, preparations, state, context, handler.
 const TCmdRow kRows[] = {
     {cmdExecuteMenu, cmdExecuteMenu, kOwner, 0, StateActive, nullptr, RunNothing},
+    {cmdSyntaxMenu, cmdSyntaxMenu, kOwner, 0, StateAssistEditor, nullptr, RunNothing},
+    {cmdAutoCheck, cmdAutoCheck, kOwner, prMenuAfter, StateAutoCheck, nullptr, RunAutoCheck},
+    {cmdIndicatorBar, cmdIndicatorBar, kOwner, prMenuAfter, StateIndicatorBar, nullptr, RunIndicatorBar},
     {cmdCheckSyntax, cmdCheckSyntax, kOwner, kCheckPreps, StateAssistEditor, nullptr, RunJob},
     {cmdExecute, cmdExecute, kOwner, kCheckPreps | prCloseResults, StateAssistEditor, nullptr, RunJob},
     {cmdBackgroundCheck, cmdBackgroundCheck, kOwner, prPointerArg, nullptr, nullptr, RunJob},

@@ -1,6 +1,7 @@
 // What running asks of an attached editor's target beyond a job's view of it (IWorkerTarget):
-// the target's own syntax marks and indicator bar around the foreground check, and the entry of
-// an execution into the target's history. The target layer implements it on the command host of
+// the target's own syntax marks and indicator bar around the foreground check, the entry of an
+// execution into the target's history, and what the Auto Check choices and the indicator bar's
+// switch change on the target. The target layer implements it on the command host of
 // each target (module/CmdHost.h), so the execution rows find it on the host they run for
 // (ExecTargetOf); a test's host implements what its test needs. Window thread only.
 #pragma once
@@ -23,6 +24,14 @@ public:
     // An execution of the editor's own text (extern_ false) or the host's (true) enters the
     // target's execution history.
     virtual void AddExecItem(bool extern_) = 0;
+    // The target's own switch of the automatic check (set when a server proved too slow for it).
+    virtual void SetAutoCheckOff(bool off) = 0;
+    // The idle seconds the automatic check waits for count from 0 again.
+    virtual void RestartIdleCount() = 0;
+    // The indicator bar shown (while the target's options have it on) or hidden.
+    virtual void ShowIndicatorBar(bool show) = 0;
+    // The indicator bar made when missing and laid out again over the target's marks, shown.
+    virtual void RefreshIndicatorBar() = 0;
 };
 
 // The running side of host's target; nullptr when the target has none (a tool, a test's host).

@@ -1,8 +1,12 @@
-// The explorer's module: the session monitor of a target's connection and the kill of its own
-// session, and at its start the export dialog that the result grids and the explorer's objects
-// open.
+// The explorer's module: a target's Database Explorer and History panes (explorer/ExplorerPanes),
+// the session monitor of its connection and the kill of its own session, and at its start the
+// export dialog that the result grids and the explorer's objects open.
+#include <iterator>
+#include <vector>
+
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/SessionId.h"
+#include "explorer/ExplorerPanes.h"
 #include "explorer/win/ExportDialog.h"
 #include "explorer/win/SessionMonitorPan.h"
 #include "foundation/CommandTable.h"
@@ -44,10 +48,17 @@ intptr_t RunKillSession(const TCmdCall& c) {
 }
 
 // Rows: ids, owner, preparations, state, context, handler.
-const TCmdRow kRows[] = {
+const TCmdRow kSessionRows[] = {
     {cmdKillSession, cmdKillSession, L"session kill", prPointerArg, nullptr, nullptr, RunKillSession},
     {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };
+
+// The panes' rows and the session's, as one table (the panes' are constant before any of this runs).
+const std::vector<TCmdRow> kRows = [] {
+    std::vector<TCmdRow> rows(ExplorerPaneRows().begin(), ExplorerPaneRows().end());
+    rows.insert(rows.end(), std::begin(kSessionRows), std::end(kSessionRows));
+    return rows;
+}();
 
 } // namespace
 

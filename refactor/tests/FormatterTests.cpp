@@ -1241,6 +1241,9 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         // MySQL's "--" before a line end starts a comment; followed by "-" it is two minus signs.
         {"a run of minus signs longer than the line", dbMySql, L"select 1 ------------------------------------------b",
          40},
+        // ... and before a blank: a run of minus signs ending in such a comment keeps it glued.
+        {"minus signs before a comment at the line end", dbMySql,
+         L"create table t (a integer primary key, ---------------------------------\nb int)", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

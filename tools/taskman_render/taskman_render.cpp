@@ -11,7 +11,7 @@
 #include "attach/win/AppIntf.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
-#include "attach/win/TaskManager.h"
+#include "exec/worker/win/TaskManager.h"
 #include "edit/win/EditChoiceWin.h"
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/TargetPref.h"

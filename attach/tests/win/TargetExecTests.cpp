@@ -21,7 +21,7 @@
 #include "exec/worker/ProcessList.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/TargetExport.h"
-#include "attach/win/TaskManager.h"
+#include "exec/worker/win/TaskManager.h"
 #include "attach/TargetCompletion.h"
 #include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"

@@ -11,6 +11,7 @@
 
 #include "aids/SqlRefList.h"
 #include "aids/win/SqlRefPan.h"
+#include "aids/win/SqlRefTarget.h"
 #include "aids/win/SqlRefUnit.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
@@ -111,7 +112,7 @@ TEST_F(TargetSqlRef, ShowSqlReferenceChoosesOpensAndClosesTheSyntaxPane) {
     // "Close panes" closes it with the editor's other panes; a caret move opens nothing.
     t->DoCmd(60920, 0);
     EXPECT_TRUE(!Pane() || !Pane()->PnlVisible());
-    EXPECT_FALSE(t->srm->IsPopVis());
+    EXPECT_FALSE(TargetSqlRefManager(t->CmdHost())->IsPopVis());
     CaretAt(L"SELECT", 0);
     ::SendMessageW(edit, WM_KEYUP, VK_LEFT, 0xC0000001);
     EXPECT_TRUE(!Pane() || !Pane()->PnlVisible());

@@ -13,7 +13,7 @@
 #include "attach/win/AppIntf.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
-#include "attach/win/TaskManager.h"
+#include "exec/worker/win/TaskManager.h"
 #include "compare/data/win/DataCompareForm.h"
 #include "compare/schema/win/SchemaCompareForm.h"
 #include "ui/win/DrawnImages.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "api/win/ScheduleWin.h"
@@ -20,15 +21,20 @@
 #include "datatools/win/DataGenForm.h"
 #include "datatools/win/DgOptFrame.h"
 #include "datatools/win/SelColForm.h"
+#include "datatools/win/SqlCellEdit.h"
 #include "exec/worker/ProcessList.h"
 #include "explorer/tests/TreeServers.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/SysSeams.h"
+#include "foundation/mail/tests/TestMailServer.h"
 #include "module/Module.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
 
@@ -252,6 +258,113 @@ TEST_F(DataGenWin, TheGridEditsARulePreviewsAndGeneratesWithAColouredLog) {
     EXPECT_TRUE(f->pnlPreview->Visible()) << "the preview made before the run stays";
 }
 
+// The constant cell edits its value in a syntax memo with the connection's SQL highlighting:
+// what is typed is the rule at once, Esc puts the cell's text back, and the value is inserted.
+TEST_F(DataGenWin, TheConstantCellIsAnSqlEditor) {
+    TfmDataGen* f = Open(L"qvdemo.customers");
+    TdgTable* t = f->FProject->Items(0);
+    f->SetCurrentTable(t);
+    t->rowCount = 3;
+    f->cbRowCount->SetCaption(L"3");
+    TdgColumn* city = t->FindColumn(L"city");
+    ASSERT_NE(city, nullptr);
+    city->genType = gtConst;
+    const int row =
+        1 + int(std::find_if(t->Columns.begin(), t->Columns.end(), [&](auto& c) { return c.get() == city; }) -
+                t->Columns.begin());
+    TDrawGrid& g = *f->grdColumns;
+    g.Invalidate();
+    g.SetFocus();
+    ASSERT_TRUE(g.FocusCell(gcConst, row));
+    ASSERT_TRUE(g.EditorShowing());
+    auto* ed = dynamic_cast<TSqlCellEdit*>(g.Editor());
+    ASSERT_NE(ed, nullptr) << "not the plain edit";
+    EXPECT_EQ(::SendMessageW(ed->Handle(), WM_QV_MEMOPROBE, 0, 0), 1) << "a syntax memo";
+    RECT cell = g.CellRect(gcConst, row), er;
+    ::GetWindowRect(ed->Handle(), &er);
+    EXPECT_LE(er.bottom - er.top, cell.bottom - cell.top + 2) << "one line's height, no scroll bars";
+
+    // Typed as the user does: every character a change of the rule.
+    for (wchar_t ch : std::wstring(L"Oslo 42")) ::SendMessageW(ed->Handle(), WM_CHAR, ch, 0);
+    PumpQueued();
+    EXPECT_EQ(city->vConst, L"Oslo 42");
+    EXPECT_EQ(ed->GetText(), L"Oslo 42");
+    // The number is drawn in a colour of its own: the text shows more than one ink.
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"datagen_constcell.png", f->Handle()));
+    std::set<COLORREF> inks;
+    ::GetClientRect(ed->Handle(), &er);
+    for (int x = 0; x < std::min<int>(er.right, 120); ++x)
+        for (int y = 2; y < er.bottom - 2; ++y) {
+            const COLORREF c = ScreenPixel(ed->Handle(), x, y);
+            if (c != RGB(255, 255, 255)) inks.insert(c);
+        }
+    EXPECT_GE(inks.size(), 2u);
+
+    // Esc: the text the cell began with comes back, and so does the rule.
+    ASSERT_TRUE(g.FocusCell(gcValueType, row));
+    ASSERT_TRUE(g.FocusCell(gcConst, row));
+    ed = dynamic_cast<TSqlCellEdit*>(g.Editor());
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->GetText(), L"Oslo 42");
+    ::SendMessageW(ed->Handle(), WM_CHAR, L'x', 0);
+    PumpQueued();
+    EXPECT_EQ(city->vConst, L"Oslo 42x");
+    EXPECT_TRUE(ed->DialogKey(VK_ESCAPE, {}));
+    PumpQueued();
+    EXPECT_EQ(city->vConst, L"Oslo 42");
+
+    ASSERT_TRUE(f->Generate());
+    EXPECT_EQ(ExecQueryText(*pg.am->dbm, L"SELECT COUNT(*) FROM qvdemo.customers WHERE city = 'Oslo 42'"), L"3");
+}
+
+// The Project Options page's "Send Report": what the user sets there goes into the project and
+// its file, and a run the user starts mails its report through the test mail server.
+TEST_F(DataGenWin, TheProjectOptionsMailTheRunsReport) {
+    testmail::TTestMailServer srv;
+    if (!srv.Ready()) return;
+    TfmDataGen* f = Open(L"qvdemo.customers");
+    f->SetCurrentTable(f->FProject->Items(0));
+    f->FProject->Items(0)->rowCount = 25;
+    f->cbRowCount->SetCaption(L"25");
+    f->pcMain->SetActivePage(f->tsOptions);
+    EXPECT_FALSE(f->cbSendMode->Enabled()) << "no report asked for yet";
+    f->chbSendReport->Click();
+    EXPECT_TRUE(f->cbSendMode->Enabled());
+    EXPECT_TRUE(f->Modified());
+    f->cbSendMode->SetItemIndex(0); // "Always"
+    const TMailServer plain = srv.Server(testmail::tpPlain, mtsAuto, false);
+    f->frmEmail->edMailFrom->SetCaption(L"generator@example.test");
+    f->frmEmail->edMailTo->SetCaption(L"qa@example.test");
+    f->frmEmail->edHost->SetCaption(plain.host);
+    f->frmEmail->edPort->SetCaption(std::to_wstring(plain.port));
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"datagen_options.png", f->Handle()));
+
+    const std::string marker = testmail::Marker("dgwin");
+    const std::wstring file = TempName(("qv_dgmail_" + marker + ".datagen").c_str());
+    ASSERT_TRUE(f->SaveProject(file));
+    EXPECT_EQ(f->FProject->mailMode, 1);
+    EXPECT_EQ(f->FProject->smtpPort, plain.port);
+    ASSERT_TRUE(f->Generate());
+    EXPECT_EQ(Count(L"customers"), 27) << "the two demo rows and the 25 made";
+    const auto filed = srv.Filed(marker);
+    ASSERT_EQ(filed.size(), 1u);
+    EXPECT_NE(filed[0].eml.find("Status: success"), std::string::npos);
+    EXPECT_NE(filed[0].eml.find("25 records inserted."), std::string::npos) << "the run's lines";
+    EXPECT_NE(LogText(*f).find(L"Report sent to qa@example.test."), std::wstring::npos);
+
+    // Opened again, the page shows what was saved, and nothing counts as a change.
+    TfmDataGen* g = ShowDataGen(*pg.am, nullptr, &pref, L"", file, false);
+    PumpQueued();
+    EXPECT_TRUE(g->chbSendReport->Checked());
+    EXPECT_EQ(g->cbSendMode->ItemIndex(), 0);
+    EXPECT_EQ(g->frmEmail->edPort->GetText(), std::to_wstring(plain.port));
+    EXPECT_EQ(g->frmEmail->edMailTo->GetText(), L"qa@example.test");
+    EXPECT_FALSE(g->Modified());
+    std::filesystem::remove(std::filesystem::path(file));
+}
+
 TEST_F(DataGenWin, StopEndsARunAndClosingTheWindowLeavesTheProjectToIt) {
     TfmDataGen* f = Open(L"qvdemo.customers");
     f->FProject->Items(0)->rowCount = 20000;
@@ -347,6 +460,88 @@ TEST_F(DataGenWin, OpeningAProjectReportsMissingAndModifiedTablesAndScriptsAndSc
     EXPECT_NE(job.find("conn="), std::string::npos);
     DeleteRegisteredTask(L"qv_dgwin");
     for (auto& n : {file, script, transfer}) std::filesystem::remove(std::filesystem::path(n));
+}
+
+// A program with its command line, as the scheduler starts a task's action: its exit code.
+int RunAction(const std::wstring& program, const std::wstring& args, DWORD timeoutMs = 240000) {
+    std::wstring line = L"\"" + program + L"\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                          &si, &pi))
+        return -1;
+    DWORD code = 259;
+    if (::WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(pi.hProcess, &code);
+    else
+        ::TerminateProcess(pi.hProcess, 1);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return int(code);
+}
+
+// "Schedule...": the job the dialog writes, run by the command-line utility with the task's own
+// arguments, fills the table on the real server and ends with 0.
+TEST_F(DataGenWin, AScheduledGenerationRunsThroughTheUtilityAsItsTaskWould) {
+    // An options file whose saved connection is the one the window's job names.
+    const std::filesystem::path options = std::filesystem::path(testing::TempDir()) / "qv_dgsched.qvs";
+    // The window's connection is a saved one, as the user's editor's would be.
+    pg.am->dbm->hasConn = true;
+    const std::wstring connName = pg.am->GetConnName();
+    ASSERT_FALSE(connName.empty());
+    {
+        TPrefsRoot root(DecodeUtf8(QV_FACTORY_FILE));
+        ASSERT_TRUE(root.Load());
+        const TDbConnInfo s = PgConnInfo();
+        auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+        c->FCaption = connName;
+        c->dbType = dbPostgre;
+        c->dcType = s.dcType;
+        c->srvName = s.srvName;
+        c->srvPort = std::to_wstring(s.srvPort);
+        c->dbName = s.dbName;
+        c->userName = s.userName;
+        c->userPswd = s.userPswd;
+        root.raw_file = options.wstring();
+        ASSERT_TRUE(root.Save());
+    }
+    const std::wstring wasOverride = PrefsFileOverride;
+    PrefsFileOverride = options.wstring();
+    struct TPut {
+        std::wstring was;
+        ~TPut() { PrefsFileOverride = was; }
+    } put{wasOverride};
+
+    TfmDataGen* f = Open(L"qvdemo.customers");
+    f->SetCurrentTable(f->FProject->Items(0));
+    f->FProject->Items(0)->rowCount = 30;
+    f->cbRowCount->SetCaption(L"30");
+    const std::wstring file = TempName("qv_dgsched.datagen");
+    ASSERT_TRUE(f->SaveProject(file));
+    std::thread user([&] {
+        HWND dlg = nullptr;
+        for (int i = 0; i < 200 && !((dlg = ::FindWindowW(kScheduleDlgClass, nullptr)) && ::IsWindowVisible(dlg)); ++i)
+            ::Sleep(50);
+        if (dlg) ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    f->Schedule();
+    user.join();
+    // Wine's scheduler keeps the task but not its action (an empty Exec): the action the task
+    // is given, the utility with "nologo" and the job file, is run here as the task would run it.
+    EXPECT_NE(RegisteredTaskXml(L"qv_dgsched").find(L"qv_dgsched"), std::wstring::npos) << "the task is registered";
+    const std::wstring job = ScheduleJobFileName(GetScheduleDir(), L"qv_dgsched");
+    std::string jobText;
+    ASSERT_TRUE(LoadFileBytes(job, jobText));
+    EXPECT_NE(jobText.find("dg=" + EncodeUtf8(file)), std::string::npos) << jobText;
+    EXPECT_NE(jobText.find("conn=" + EncodeUtf8(connName)), std::string::npos) << jobText;
+    const std::wstring args = L"nologo \"" + job + L"\"";
+    const int before = int(Count(L"customers"));
+    EXPECT_EQ(RunAction(WinPath(QV_CMD_EXE), args), 0) << EncodeUtf8(args);
+    EXPECT_EQ(Count(L"customers"), before + 30);
+    DeleteRegisteredTask(L"qv_dgsched");
+    for (const std::wstring& n : {file, job}) std::filesystem::remove(std::filesystem::path(n));
+    std::filesystem::remove(options);
 }
 
 TEST_F(DataGenWin, TheSourceDialogsBrowseTheCatalogueAndTheLibrary) {

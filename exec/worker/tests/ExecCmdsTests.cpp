@@ -12,6 +12,8 @@
 #include "exec/worker/ExecTarget.h"
 #include "foundation/CommandTable.h"
 #include "foundation/PtrRegistry.h"
+#include "foundation/prefs/AssistPref.h"
+#include "foundation/prefs/TargetPref.h"
 
 namespace qv {
 
@@ -60,6 +62,17 @@ struct TExecHost : TCmdHost, IExecTarget {
         shown = msgs;
     }
     void AddExecItem(bool extern_) override { log.push_back(extern_ ? L"history:host" : L"history"); }
+    TTargetPref pref{nullptr};
+    TAssistPref assist{nullptr};
+    bool hasAssist = true;
+    TTargetPref* Pref() override { return &pref; }
+    TAssistPref* AssistOptions() override { return hasAssist ? &assist : nullptr; }
+    void SavePrefs() override { log.push_back(L"save"); }
+    void Invalidate() override { log.push_back(L"repaint"); }
+    void SetAutoCheckOff(bool off) override { log.push_back(off ? L"switch:off" : L"switch:on"); }
+    void RestartIdleCount() override { log.push_back(L"idle:0"); }
+    void ShowIndicatorBar(bool show) override { log.push_back(show ? L"bar:show" : L"bar:hide"); }
+    void RefreshIndicatorBar() override { log.push_back(L"bar:refresh"); }
 };
 
 // The runs replaced: texts recorded; noDisplays: displays counted, none made.
@@ -94,13 +107,13 @@ struct TNoRunner : ICmdRunner {
     intptr_t DoCmd(uint32_t, intptr_t) override { return 0; }
     void DoCustomCommand(int) override {}
 };
-intptr_t RunRow(TExecHost& h, unsigned id, intptr_t lPar) {
+intptr_t RunRow(TExecHost& h, uint32_t cmd, intptr_t lPar) {
     TCmdRegistry reg;
     reg.Register(ExecRows().data(), ExecRows().size());
-    const TCmdRow* row = reg.Find(id);
+    const TCmdRow* row = reg.Find(cmd & 0xFFFF);
     EXPECT_NE(row, nullptr);
     TNoRunner runner;
-    return row ? row->run({h, runner, *row, id, lPar}) : -1;
+    return row ? row->run({h, runner, *row, cmd, lPar}) : -1;
 }
 
 } // namespace
@@ -169,6 +182,54 @@ TEST(ExecCmds, ALineModeEditorRunsNothingAndATargetWithoutASessionIsNotAvailable
     EXPECT_FALSE(RunExecJob(h, cmdExecute, 0));
     RunRow(h, cmdCheckSyntax, 0);
     EXPECT_EQ(h.log, std::vector<std::wstring>{L"missing:the completion manager"});
+}
+
+// Auto Check's choices: Off (1) switches the target's own switch on again, hides the bar and
+// clears the marks; a number of seconds restarts the idle count; 6 toggles the performance
+// analysis; the head (0) or a target without completion options changes nothing.
+TEST(ExecCmds, AutoCheckChoicesSetTheIdleSecondsAndOffHidesTheBarAndClearsTheMarks) {
+    struct Case {
+        unsigned par;
+        int synCheck, paFlags;
+        std::vector<std::wstring> log;
+    };
+    const Case cases[] = {
+        {1, 0, 0, {L"switch:on", L"bar:hide", L"repaint", L"save"}},
+        {4, 7, 0, {L"switch:on", L"idle:0", L"save"}},
+        {5, 9, 0, {L"switch:on", L"idle:0", L"save"}},
+        {6, 5, 1, {L"save"}},
+        {0, 5, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.par);
+        TExecHost h;
+        h.assist.synCheck = 5;
+        h.marks.emplace_back();
+        RunRow(h, CmdValue(cmdAutoCheck, k.par), 0);
+        EXPECT_EQ(h.assist.synCheck, k.synCheck);
+        EXPECT_EQ(h.assist.paFlags, k.paFlags);
+        EXPECT_EQ(h.marks.empty(), k.synCheck == 0);
+        EXPECT_EQ(h.log, k.log);
+    }
+    TExecHost bare;
+    bare.hasAssist = false;
+    bare.marks.emplace_back();
+    RunRow(bare, CmdValue(cmdAutoCheck, 1), 0);
+    EXPECT_TRUE(bare.log.empty());
+    EXPECT_EQ(bare.marks.size(), 1u);
+}
+
+// The indicator bar's switch: on lays the bar out again over the marks and shows it; off hides it.
+TEST(ExecCmds, TheIndicatorBarSwitchIsSavedAndShowsOrHidesTheBar) {
+    TExecHost h;
+    h.pref.synBar = false;
+    RunRow(h, cmdIndicatorBar, 0);
+    EXPECT_TRUE(h.pref.synBar);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"bar:refresh", L"bar:show", L"save"}));
+    h.log.clear();
+    RunRow(h, cmdIndicatorBar, 0);
+    EXPECT_FALSE(h.pref.synBar);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"bar:hide", L"save"}));
 }
 
 } // namespace qv

@@ -1745,6 +1745,17 @@ void SetMemoFolding(HWND memo, bool on) {
     LayOutGutter(*m);
 }
 
+void SetMemoCellEditor(HWND memo) {
+    TMemo* m = CheckedMemo(memo);
+    if (!m) return;
+    m->gutter = false;
+    SetMemoFolding(memo, false);
+    m->Sci(SCI_SETHSCROLLBAR, 0);
+    m->Sci(SCI_SETVSCROLLBAR, 0);
+    m->Sci(SCI_SETMARGINLEFT, 0, 2);
+    LayOutGutter(*m);
+}
+
 bool MemoFoldingOn(HWND memo) {
     const TMemo* m = CheckedMemo(memo);
     return m && m->folding;

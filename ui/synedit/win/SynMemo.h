@@ -94,6 +94,8 @@ void ReserveMemoUtf8Text(HWND memo, std::size_t bytes);
 
 // Gives the memo our SQL lexer for the dialect (the styles keep their colours).
 void SetMemoSqlLexer(HWND memo, TSqlDialect dialect);
+// Makes the memo a grid cell's editor of one line's height: no gutter, no folding, no scroll bars.
+void SetMemoCellEditor(HWND memo);
 // Styles of equal name take the set's look (colours, bold, italic, font and size).
 class TStyleSet;
 void ApplyMemoStyles(HWND memo, const TStyleSet& styles);

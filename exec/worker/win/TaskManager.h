@@ -1,8 +1,8 @@
 // The Task Manager: one dockable pane per process listing what runs in it (the background work
-// of every target, the process list's jobs and, on request, the product's tool forms) with
-// Cancel, Kill Connection and Show Document. It lives in the target layer because it reads the
-// targets and the process list directly; the rows, their texts and what an action does are
-// decided in exec/worker/TaskRows, this file only gathers the records and carries them out.
+// of every attached editor, the process list's jobs and, on request, the product's tool forms)
+// with Cancel, Kill Connection and Show Document. The editors come from the target layer through
+// ITaskSources; the rows, their texts and what an action does are decided in exec/worker/TaskRows,
+// this file only gathers the records and carries them out. Running's module opens it (61051).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "exec/worker/TaskRows.h"
 #include "ui/win/DockablePan.h"
@@ -18,6 +19,23 @@
 namespace qv {
 
 class TTaskManagerPan;
+
+// What the Task Manager reads of the process beyond its process list and asks of it: the attached
+// editors as records, one editor by its window (also one outside the list), a document brought
+// forward, and the cancel of a process-list job. Window thread only.
+class ITaskSources {
+public:
+    virtual std::vector<TTaskEditor> Editors() = 0;
+    virtual bool EditorOf(uintptr_t wnd, TTaskEditor& out) = 0;
+    virtual void ShowDocument(uintptr_t doc) = 0;
+    virtual void CancelProcess(uintptr_t job) = 0;
+
+protected:
+    ~ITaskSources() = default;
+};
+// The sources the pane reads from now on (the target layer installs its own); nullptr: no
+// editors, nothing to bring forward or cancel.
+void SetTaskSources(ITaskSources* sources);
 
 class TSharedRes;
 // The command icons in the shared resources (ilCmds), registered when the form starts: image k
@@ -90,7 +108,7 @@ TTaskManagerPan* TaskManagerPane();
 using TTaskStatusSource = std::function<bool(HWND editorWnd, int& progress, std::wstring& text)>;
 TTaskStatusSource& TaskMessagesStatus();
 
-// What a target does with WM_APP_SAVEDOCUMENT from the Task Manager: its document, the
+// What a target does with the Task Manager's Show Document: its document, the
 // editor, is brought forward (its MDI child activated, its top-level window raised) and
 // focused. There is no document manager in this build to ask for the document itself.
 void BringEditorForward(HWND editorWnd);

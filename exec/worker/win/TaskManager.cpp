@@ -1,14 +1,12 @@
-#include "attach/win/TaskManager.h"
+#include "exec/worker/win/TaskManager.h"
 
+#include "exec/worker/ProcessList.h"
 #include "exec/worker/win/SyntaxPan.h"
 
 #include <commctrl.h>
 
 #include <deque>
 
-#include "attach/win/AppIntf.h"
-#include "attach/win/TargetList.h"
-#include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -29,6 +27,7 @@ namespace {
 
 TTaskManagerPan* gPane = nullptr;
 TfmRunQueries* fmRunQueries = nullptr;
+ITaskSources* gSources = nullptr;
 
 constexpr const wchar_t* kSection = L"TfmRunQueries";
 // The form's own commands (toolbar buttons and menu items) and its refresh timer.
@@ -52,20 +51,9 @@ HWND FindMdiClientWindow(HWND editorWnd) {
     return nullptr;
 }
 
-TTaskEditor EditorRecord(TTargetManager& t) {
-    TTaskEditor e;
-    e.wnd = AsId(t.wnd);
-    e.state = t.execState;
-    e.start = t.execStart;
-    e.docName = t.GetDocumentName(true);
-    // The display form: no password, encoded or not, reaches the list.
-    e.connInfo = t.GetConnInfo(true, L"");
-    if (e.state == estExecute && TaskMessagesStatus())
-        e.hasStatus = TaskMessagesStatus()(t.wnd, e.statusProgress, e.statusText);
-    return e;
-}
-
 } // namespace
+
+void SetTaskSources(ITaskSources* sources) { gSources = sources; }
 
 TTaskStatusSource& TaskMessagesStatus() {
     // The status bar of the editor's execution Messages pane (its default caption).
@@ -83,7 +71,8 @@ TfmRunQueries::TfmRunQueries(HWND parent) : TSmallWnd(L"TfmRunQueries") {
     RegisterCommandImages(SharedRes());
     SharedRes().ilSchCmpObj.Register(FillDbTypeImages); // the Connection column's database kinds
     LoadSettings();
-    WNDCLASSEXW wc{sizeof(wc)};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
     wc.lpszClassName = L"TfmRunQueries";
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -174,9 +163,8 @@ void TfmRunQueries::Refresh() {
     procList.clear();
 
     std::deque<TTaskEditor> editors; // stable addresses for the owner lookup
-    if (TargetList)
-        for (TTargetManager* t : TargetList->trgList)
-            if (t && !t->IsDestroyed()) editors.push_back(EditorRecord(*t));
+    if (gSources)
+        for (TTaskEditor& e : gSources->Editors()) editors.push_back(std::move(e));
     std::vector<TTaskJob> jobs;
     if (ProcessList)
         for (const TqvProcessInfo& p : ProcessList->Snapshot())
@@ -185,7 +173,8 @@ void TfmRunQueries::Refresh() {
     auto editorOf = [&editors](uintptr_t w) -> const TTaskEditor* {
         for (const TTaskEditor& e : editors)
             if (e.wnd == w) return &e;
-        if (TTargetManager* t = TTargetManager::Get(AsWnd(w))) return &editors.emplace_back(EditorRecord(*t));
+        TTaskEditor e;
+        if (gSources && gSources->EditorOf(w, e)) return &editors.emplace_back(std::move(e));
         return nullptr;
     };
     std::vector<TTaskTool> tools;
@@ -237,8 +226,8 @@ void TfmRunQueries::Cancel() {
 void TfmRunQueries::CarryOut(const TTaskCancel& d) {
     if (d.kind == TTaskCancel::tcEditorCommand)
         ::SendMessageW(AsWnd(d.target), WM_COMMAND, cmdCancelExecution, 0);
-    else if (d.kind == TTaskCancel::tcProcessList && QvApplication)
-        QvApplication->CancelProcess(d.target);
+    else if (d.kind == TTaskCancel::tcProcessList && gSources)
+        gSources->CancelProcess(d.target);
 }
 
 void TfmRunQueries::KillConnection() {
@@ -259,9 +248,9 @@ void TfmRunQueries::ShowDocument() {
     const int sel = Selected();
     if (sel < 0 || sel >= int(procList.size())) return;
     const TProcInfo& row = *procList[size_t(sel)];
-    if (row.Doc)
-        ::SendMessageW(AsWnd(row.Doc), WM_APP_SAVEDOCUMENT, 0, 0);
-    else if (row.ToolWnd && ::IsWindow(AsWnd(row.ToolWnd)))
+    if (row.Doc) {
+        if (gSources) gSources->ShowDocument(row.Doc);
+    } else if (row.ToolWnd && ::IsWindow(AsWnd(row.ToolWnd)))
         ::BringWindowToTop(AsWnd(row.ToolWnd));
 }
 
