@@ -156,6 +156,21 @@ long double NumberOfCell(TRawStorage kind, const uint8_t* data, int32_t len) {
 int Order3(long double a, long double b) { return a < b ? 1 : a > b ? 2 : 0; }
 int OrderOf(int c) { return c < 0 ? 1 : c > 0 ? 2 : 0; }
 
+// Two UTF-16 texts (n units each) in code point order, read in place: the units from the
+// surrogates up are moved so that a pair, a code point past U+FFFF, sorts after the basic plane.
+int CompareUtf16CodePoints(const uint8_t* a, std::size_t na, const uint8_t* b, std::size_t nb) {
+    const std::size_t n = std::min(na, nb);
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t x, y;
+        std::memcpy(&x, a + 2 * i, 2);
+        std::memcpy(&y, b + 2 * i, 2);
+        if (x == y) continue;
+        auto fix = [](char16_t u) { return u >= 0xE000 ? int(u) - 0x800 : u >= 0xD800 ? int(u) + 0x2000 : int(u); };
+        return fix(x) < fix(y) ? -1 : 1;
+    }
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
 // Decimal texts in SQL syntax compared exactly, sign first: "-10" < "-9" < "3", "10.50" = "10.5".
 // nullopt when either has an exponent or is no number; the caller then compares their values.
 std::optional<int> CompareDecimalText(std::string_view a, std::string_view b) {
@@ -872,6 +887,11 @@ int TBaseTableData::CompareCells(int nCol, int nRow, TBaseTableData& other, int 
     const bool noTrail = flags & 4, lenDiffers = flags & 1, noCase = flags & 8;
 
     if (ka == rsWCHAR && kb == rsWCHAR) {
+        if (!noTrail && !noCase) {
+            // The common case compared in place, without a copy of either text.
+            if (lenDiffers && la != lb) return 3;
+            return OrderOf(CompareUtf16CodePoints(a, std::size_t(la) / 2, b, std::size_t(lb) / 2));
+        }
         std::wstring x = WideOf(a, la), y = WideOf(b, lb);
         if (noTrail) DropTrailing(x, false), DropTrailing(y, false);
         if (lenDiffers && x.size() != y.size()) return 3;

@@ -565,6 +565,7 @@ void TTableData::AcceptSaved(const TDMLOutcome& o, std::vector<std::unique_ptr<T
                                       return h < 0 && in(o.deleted, -1 - h);
                                   }),
                    raw_edit.end());
+    EditsMoved();
     // Updated: the copy stays (it shows what the database now holds); its entries go below.
     std::vector<int> saved = o.deleted;
     saved.insert(saved.end(), o.updated.begin(), o.updated.end());

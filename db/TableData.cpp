@@ -70,26 +70,40 @@ void TBaseTableData::CopyRaws(const std::vector<TRawData>& source, std::vector<T
     dest = source; // a vector of byte vectors copies every buffer
 }
 
+namespace {
+bool CopyOf(const TRawData& r, int rawId) {
+    const int32_t h = Header(r.data());
+    return h == rawId || (h < 0 && h == -1 - rawId);
+}
+} // namespace
+
 TRawData* TBaseTableData::PendingRaw(int rawId) {
     const int k = rawId - FetchedCnt();
     if (k >= 0 && k < RowsAdded()) return &raw_new[size_t(k)];
-    for (TRawData& r : raw_edit) {
-        const int32_t h = Header(r.data());
-        if (h == rawId || (h < 0 && h == -1 - rawId)) return &r;
+    if (raw_edit.empty()) return nullptr;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 || editIndexed_ != raw_edit.size()) {
+            editAt_.clear();
+            for (size_t i = 0; i < raw_edit.size(); ++i) {
+                const int32_t h = Header(raw_edit[i].data());
+                editAt_[h < 0 ? -1 - h : h] = uint32_t(i);
+            }
+            editIndexed_ = raw_edit.size();
+        }
+        const auto it = editAt_.find(rawId);
+        if (it == editAt_.end()) return nullptr;
+        if (it->second < raw_edit.size() && CopyOf(raw_edit[it->second], rawId)) return &raw_edit[it->second];
     }
     return nullptr;
 }
 
 bool TBaseTableData::DropPendingRaw(int rawId) {
     if (rawId < 0 || rawId >= FetchedCnt()) return false;
-    for (auto it = raw_edit.begin(); it != raw_edit.end(); ++it) {
-        const int32_t h = Header(it->data());
-        if (h == rawId || h == -1 - rawId) {
-            raw_edit.erase(it);
-            return true;
-        }
-    }
-    return false;
+    TRawData* p = PendingRaw(rawId);
+    if (!p) return false;
+    raw_edit.erase(raw_edit.begin() + (p - raw_edit.data()));
+    EditsMoved();
+    return true;
 }
 
 const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
@@ -143,8 +157,13 @@ TRawData& TBaseTableData::EditRaw(int nRow) {
     const uint8_t* src = RawData(rawId, &bytes);
     if (!src) throw ETableDataError("Row " + std::to_string(rawId) + " holds no data.");
     // src may point into rawBuf or the mapped view: both stay put while raw_edit grows.
+    const bool indexed = editIndexed_ == raw_edit.size();
     TRawData& copy = AppendRaw(raw_edit, bytes);
     std::memcpy(copy.data(), src, bytes);
+    if (indexed) {
+        editAt_[rawId] = uint32_t(raw_edit.size() - 1);
+        editIndexed_ = raw_edit.size();
+    }
     return copy;
 }
 
@@ -179,12 +198,10 @@ void TBaseTableData::DeleteRow(int nRow, bool freeMem) {
         if (!dataFileObj && freeMem) {
             // The buffer goes, and with it any edited copy: a freed row is never written back.
             TRawData().swap(raw[size_t(rawId)]);
-            raw_edit.erase(std::remove_if(raw_edit.begin(), raw_edit.end(),
-                                          [&](const TRawData& r) {
-                                              const int32_t h = Header(r.data());
-                                              return h == rawId || h == -1 - rawId;
-                                          }),
-                           raw_edit.end());
+            raw_edit.erase(
+                std::remove_if(raw_edit.begin(), raw_edit.end(), [&](const TRawData& r) { return CopyOf(r, rawId); }),
+                raw_edit.end());
+            EditsMoved();
         } else {
             TRawData& copy = EditRaw(nRow);
             if (Header(copy.data()) >= 0) SetHeader(copy, -1 - rawId);
@@ -219,6 +236,7 @@ void TBaseTableData::EndUpdate(bool save) {
         rows = upd_data.rows;
         CopyRaws(upd_data.raw_new, raw_new);
         CopyRaws(upd_data.raw_edit, raw_edit);
+        EditsMoved();
     }
     upd_data.rows.clear();
     upd_data.raw_new.clear();
@@ -231,6 +249,7 @@ void TBaseTableData::Clear() {
     std::vector<int32_t>().swap(rows);
     raw_new.clear();
     raw_edit.clear();
+    EditsMoved();
     if (dataFileObj) {
         UnmapDataFile();
         rawOffs.Clear();

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "db/DbKinds.h"
@@ -193,6 +194,12 @@ public:
     std::vector<TRawData> raw;      // fetched rows in memory, by raw id (empty with a data file)
     std::vector<TRawData> raw_new;  // added rows, in order of addition
     std::vector<TRawData> raw_edit; // copies of edited or deleted fetched rows
+    // Where each raw id's copy is in raw_edit, kept by the store's own changes of raw_edit
+    // (EditsMoved after any other); a vector changed from outside is seen by its size or by a
+    // place that no longer holds the id, and indexed again.
+    std::unordered_map<int32_t, uint32_t> editAt_;
+    size_t editIndexed_ = 0; // the raw_edit.size() editAt_ describes
+    void EditsMoved() { editIndexed_ = size_t(-1); }
     struct {
         std::vector<int32_t> rows;
         std::vector<TRawData> raw_new, raw_edit;

@@ -47,7 +47,7 @@ struct TArg {
             TValue r;
             keep = MakeEventPoint(v.x, v.y, r);
             return r;
-        } else if constexpr (std::is_same_v<B, TRect>) {
+        } else if constexpr (requires(const B& b) { b.left + b.top + b.right + b.bottom; }) {
             TValue r;
             keep = MakeEventRect(v.left, v.top, v.right, v.bottom, r);
             return r;

@@ -1,10 +1,12 @@
-// The one point and rectangle of the system: pixels, or editor positions (column x, line y).
-// Layout-compatible with the Windows POINT and RECT.
+// The one point and rectangle of the system: pixels, or editor positions (column x, line y),
+// layout-compatible with the Windows POINT and RECT; and the mouse buttons events name.
 #pragma once
 #include <cstdint>
 
 namespace qv {
 
+// The mouse's buttons, as its events name them.
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
 struct TPoint {
     std::int32_t x = 0, y = 0;
 };

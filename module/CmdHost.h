@@ -79,6 +79,10 @@ public:
     virtual void PostCmd(uint32_t cmd, intptr_t lPar) {}
     // False: the host program cannot open it (or there is no host program).
     virtual bool OpenDocument(const TOpenDoc& doc) { return false; }
+    // A feature's own editor window (an HWND of the product's syntax memo) becomes an editor of
+    // this target's options, with its completion and execution, until the window goes. False:
+    // there is no target layer to attach it, or the window is no window.
+    virtual bool AttachEditorWindow(uintptr_t wnd) { return false; }
     virtual void SavePrefs() {}
     virtual void Invalidate() {}
     // The width the target's own bar takes at the editor's right edge while it shows; 0: none.

@@ -212,6 +212,13 @@ public:
             t.OpenNewFile(d.text, d.fileName, d.db, d.connInfo);
         return true;
     }
+    bool AttachEditorWindow(uintptr_t wnd) override {
+        const HWND w = HWND(wnd);
+        if (!w || !::IsWindow(w)) return false;
+        if (TTargetManager::Get(w)) return true;
+        // The new target ends itself with its window.
+        return TTargetManager::CreateRef(&t, w, false, t.AssistMng()) != nullptr;
+    }
     TAssistPref* AssistOptions() override { return AssistOptionsOf(t); }
     int State(uint32_t cmd) override { return t.PopupGetState(int(cmd), true); }
     bool IsEmptySelText() override { return !t.edit || t.edit->ec->IsEmptySelText(); }

@@ -16,6 +16,7 @@
 // operation of the process reads one break flag (DataCompareBreak).
 #pragma once
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -236,6 +237,7 @@ public:
 
 protected:
     TDcSink FSink;
+    std::mutex FSinkLock; // the sink is called from one thread at a time
     std::atomic<bool>* FpBreak;
     std::vector<TCmdTableMap*> FObjs;
     // Private clones; each keeps its own connection preferences (dbConn), which a change of the
@@ -265,9 +267,12 @@ private:
     TTabelMapModel* FModel = nullptr;
     void ProcessTable(TCmdTableMap& map);
     void CompareTable(TCmdTableMap& map);
-    bool FetchTable(TDBManager& dbm, TCmdTableMap& map, const TCmdTable& table, const std::vector<std::wstring>& keys,
-                    const std::vector<TObjType>& keyTypes, const std::vector<std::wstring>& others, const wchar_t* side,
-                    std::unique_ptr<TTableData>& result);
+    bool FetchBoth(TCmdTableMap& map, const std::vector<std::wstring>& sk, const std::vector<TObjType>& skt,
+                   const std::vector<std::wstring>& so, const std::vector<std::wstring>& dk,
+                   const std::vector<TObjType>& dkt, const std::vector<std::wstring>& dO);
+    bool FetchTable(TDBManager& dbm, std::wstring& failure, const TCmdTable& table,
+                    const std::vector<std::wstring>& keys, const std::vector<TObjType>& keyTypes,
+                    const std::vector<std::wstring>& others, const wchar_t* side, std::unique_ptr<TTableData>& result);
 };
 
 class TSyncDataThread : public TCmdScanThread {

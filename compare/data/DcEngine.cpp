@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <thread>
 
@@ -306,10 +307,12 @@ void TCmdScanThread::Start() {
 }
 
 void TCmdScanThread::LogMsg(const std::wstring& text, int msgType) {
+    std::lock_guard<std::mutex> lock(FSinkLock);
     if (FSink.log) FSink.log(text, msgType);
 }
 
 void TCmdScanThread::SendProgress(int units, int totalChange) {
+    std::lock_guard<std::mutex> lock(FSinkLock);
     if (FSink.progress) FSink.progress(units, totalChange);
 }
 
@@ -379,13 +382,12 @@ int TSpeedupScanThread::Init(TTabelMapModel& model) {
     return total;
 }
 
-bool TSpeedupScanThread::FetchTable(TDBManager& dbm, TCmdTableMap& map, const TCmdTable& table,
+bool TSpeedupScanThread::FetchTable(TDBManager& dbm, std::wstring& failure, const TCmdTable& table,
                                     const std::vector<std::wstring>& keys, const std::vector<TObjType>& keyTypes,
                                     const std::vector<std::wstring>& others, const wchar_t* side,
                                     std::unique_ptr<TTableData>& result) {
     if (!ChangeDatabase(dbm, table)) {
-        map.IsCorrupted = true;
-        map.failure = L"failed to change database";
+        failure = L"failed to change database";
         return false;
     }
     const std::wstring sql = MakeSQL(dbm.dbType, table.SqlName(dbm.dbType), keys, keyTypes, others, FFetchLimit);
@@ -397,8 +399,7 @@ bool TSpeedupScanThread::FetchTable(TDBManager& dbm, TCmdTableMap& map, const TC
         Trace(L"SQL execution failed with error:\r\n" + dbm.lastError);
         LogMsg(std::wstring(L"Retrieving data from ") + side + L" table " + table.Name + L" failed. " + dbm.lastError,
                2);
-        map.IsCorrupted = true;
-        map.failure = dbm.lastError;
+        failure = dbm.lastError;
         result.reset();
         return false;
     }
@@ -426,8 +427,7 @@ bool TSpeedupScanThread::FetchTable(TDBManager& dbm, TCmdTableMap& map, const TC
             LogMsg(std::wstring(L"Retrieving data from ") + side + L" table " + table.ObjPath() + L" failed. " +
                        result->fetchError,
                    2);
-            map.IsCorrupted = true;
-            map.failure = result->fetchError;
+            failure = result->fetchError;
             return false;
         }
         if (n <= 0) break;
@@ -448,6 +448,48 @@ bool TSpeedupScanThread::FetchTable(TDBManager& dbm, TCmdTableMap& map, const TC
     }
     if (expected < 10) SendProgress(1, expected - 9);
     return true;
+}
+
+// Both sides are read at once, the destination on a thread of its own: each has its session.
+bool TSpeedupScanThread::FetchBoth(TCmdTableMap& map, const std::vector<std::wstring>& sk,
+                                   const std::vector<TObjType>& skt, const std::vector<std::wstring>& so,
+                                   const std::vector<std::wstring>& dk, const std::vector<TObjType>& dkt,
+                                   const std::vector<std::wstring>& dO) {
+    std::wstring srcFailure, dstFailure;
+    bool srcOk = false, dstOk = false;
+    // A failure's text: the fetch's own, else the exception's.
+    auto failureOf = [](const std::exception_ptr& e) -> std::wstring {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            return ExceptionText(x);
+        } catch (...) {
+            return L"the fetch failed";
+        }
+    };
+    std::exception_ptr srcThrew, dstThrew;
+    std::thread dst([&] {
+        try {
+            dstOk = FetchTable(*dstDbm, dstFailure, *map.Dst, dk, dkt, dO, L"destination", map.DstTable);
+        } catch (...) {
+            dstThrew = std::current_exception();
+        }
+    });
+    try {
+        srcOk = FetchTable(*srcDbm, srcFailure, *map.Src, sk, skt, so, L"source", map.SrcTable);
+    } catch (...) {
+        srcThrew = std::current_exception();
+    }
+    dst.join();
+    for (auto [threw, failure] : {std::pair{&srcThrew, &srcFailure}, std::pair{&dstThrew, &dstFailure}})
+        if (*threw) {
+            *failure = failureOf(*threw);
+            LogMsg(*failure, 2);
+        }
+    if (srcOk && dstOk) return true;
+    map.IsCorrupted = true;
+    map.failure = srcOk ? dstFailure : srcFailure;
+    return false;
 }
 
 void TSpeedupScanThread::CompareTable(TCmdTableMap& map) {
@@ -476,8 +518,7 @@ void TSpeedupScanThread::CompareTable(TCmdTableMap& map) {
             LogMsg(L"Cannot compare keys.", 2);
             map.IsCorrupted = true;
             map.failure = L"no key";
-        } else if (FetchTable(*srcDbm, map, *map.Src, sk, skt, so, L"source", map.SrcTable) &&
-                   FetchTable(*dstDbm, map, *map.Dst, dk, dkt, dO, L"destination", map.DstTable) && !Broken()) {
+        } else if (FetchBoth(map, sk, skt, so, dk, dkt, dO) && !Broken()) {
             TTableData& S = *map.SrcTable;
             TTableData& D = *map.DstTable;
             const int ns = S.RowsCnt(), nd = D.RowsCnt(), nc = std::min(S.ColsCnt(), D.ColsCnt());

@@ -10,6 +10,11 @@
 #include "foundation/prefs/ToolPrefs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cwchar>
 #include <functional>
 #include <span>
@@ -135,6 +140,147 @@ void TSchemaCompare::Tick() {
     Report(L"", std::min(prg, 999));
 }
 
+namespace {
+
+// The context of from found again by its names, level by level, in another manager's catalogue
+// cache (a clone's). False when a level is not there.
+bool RebindContext(TAssistManager& am, const TAssistData& from, int rootLevel, TAssistData& to) {
+    if (!am.InitAssistData(to)) return false;
+    for (int lv = 1; lv <= rootLevel; ++lv) {
+        const PCacheObject want = from.pobj[lv];
+        if (!want) return false;
+        TAssistData q = to;
+        for (int k = lv; k < 5; ++k) q.pobj[k] = nullptr;
+        q.qType = lv == 1 ? qtDatabases : qtSchemas;
+        const int arr = am.CacheGetData(q);
+        PCacheObject found = nullptr;
+        if (arr >= 2)
+            for (auto& o : am.cache->obj[static_cast<std::size_t>(arr)])
+                if (o.name() == want->name() && o.OType() == want->OType()) {
+                    found = &o;
+                    break;
+                }
+        if (!found) return false;
+        to.pobj[lv] = found;
+    }
+    to.qType = from.qType;
+    return true;
+}
+
+void SetProject(TSchCmpItem* n, TSchemaCompare* proj) {
+    n->proj = proj;
+    for (auto& c : n->items) SetProject(c.get(), proj);
+}
+
+void AppendList(std::wstring& into, const std::wstring& more) {
+    if (more.empty()) return;
+    if (!into.empty()) into += L", ";
+    into += more;
+}
+
+} // namespace
+
+// The target's load beside the source's: a compare of its own (its own error lists and load
+// progress) over a session and a catalogue cache of its own, on a worker thread. Progress goes
+// to the callback from the calling thread only; a cancel stops both loads.
+struct TSchemaCompare::TLoadAside {
+    TSchemaCompare& owner;
+    std::unique_ptr<TAssistManager> session;
+    TSchemaCompare cmp;
+    std::atomic<bool> stop{false}, done{false};
+    std::atomic<int> progress{0}; // per mille of 450
+    std::mutex msgLock;
+    std::wstring msg;
+    std::exception_ptr failure;
+    std::thread worker;
+    TSchCmpProgress ownerProgress;
+
+    explicit TLoadAside(TSchemaCompare& o) : owner(o) {}
+    ~TLoadAside() {
+        stop = true;
+        if (worker.joinable()) worker.join();
+        owner.progressProc = ownerProgress;
+    }
+
+    // False (nothing started) when the target cannot have a session of its own.
+    bool Start() {
+        TSchCmpSide& t = owner.objInfo[1];
+        if (!owner.objInfo[0].am || !t.am || !t.am->dbm || !t.am->dbm->connected || owner.rootLevel > 2) return false;
+        session = t.am->Clone(true);
+        if (!session || !session->dbm || !session->dbm->connected) return false;
+        TAssistData ad;
+        if (!RebindContext(*session, t.ad, owner.rootLevel, ad)) return false;
+        cmp.objSet = owner.objSet;
+        cmp.tblObjSet = owner.tblObjSet;
+        cmp.qType = owner.qType;
+        cmp.rootLevel = owner.rootLevel;
+        cmp.hasTarget = true;
+        cmp.ignoreFlags = owner.ignoreFlags;
+        cmp.ignoreTypes = owner.ignoreTypes;
+        // The source's rules and names only: its session and cache are the calling thread's.
+        cmp.objInfo[0].pref = owner.objInfo[0].pref;
+        cmp.objInfo[0].srvVer = owner.objInfo[0].srvVer;
+        cmp.objInfo[0].rootName = owner.objInfo[0].rootName;
+        TSchCmpSide& s = cmp.objInfo[1];
+        s.am = session.get();
+        s.ad = ad;
+        s.pref = t.pref;
+        s.srvVer = t.srvVer;
+        s.rootName = t.rootName;
+        s.root = std::move(t.root);
+        SetProject(s.root.get(), &cmp);
+        cmp.loadingSide_ = 1;
+        cmp.progressProc = [this](const std::wstring& m, int prg) {
+            progress = std::clamp(prg - 450, 0, 450);
+            if (!m.empty()) {
+                std::lock_guard<std::mutex> lock(msgLock);
+                msg = m;
+            }
+            return stop.load();
+        };
+        ownerProgress = owner.progressProc;
+        if (ownerProgress)
+            owner.progressProc = [this](const std::wstring& m, int prg) {
+                return ownerProgress(m, std::min(prg, 450) + progress.load());
+            };
+        worker = std::thread([this] {
+            try {
+                cmp.LoadTree(cmp.objInfo[1].root.get(), 1);
+            } catch (const EAbort&) {
+                stop = true; // cancelled: the owner throws away what was loaded
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+        return true;
+    }
+
+    // After the source's load: waits for the target's, reporting its progress; the target's tree
+    // and errors go back to the owner. A cancel throws EAbort, a failure of the load passes on.
+    void Finish() {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::wstring m;
+            {
+                std::lock_guard<std::mutex> lock(msgLock);
+                m.swap(msg);
+            }
+            if (ownerProgress && ownerProgress(m, 450 + progress.load())) throw EAbort();
+        }
+        worker.join();
+        owner.progressProc = ownerProgress;
+        if (failure) std::rethrow_exception(failure);
+        TSchCmpSide& t = owner.objInfo[1];
+        t.root = std::move(cmp.objInfo[1].root);
+        SetProject(t.root.get(), &owner);
+        AppendList(owner.loadErrors, cmp.loadErrors);
+        AppendList(owner.ruleErrors, cmp.ruleErrors);
+        AppendList(owner.genErrors, cmp.genErrors);
+        if (!cmp.lastLoadError.empty()) owner.lastLoadError = cmp.lastLoadError;
+    }
+};
+
 void TSchemaCompare::Compare() {
     diffCount = 0;
     loadErrors.clear();
@@ -145,11 +291,22 @@ void TSchemaCompare::Compare() {
         ~TFreeTarget() { c.objInfo[1].root.reset(); }
     } freeTarget{*this};
     try {
+        // Both sides load at once when the target can have a session of its own.
+        std::unique_ptr<TLoadAside> aside;
+        if (hasTarget) {
+            aside = std::make_unique<TLoadAside>(*this);
+            if (!aside->Start()) aside.reset();
+        }
         loadingSide_ = 0;
         LoadTree(CmpRoot(), 0);
         if (hasTarget) {
-            loadingSide_ = 1;
-            LoadTree(objInfo[1].root.get(), 1);
+            if (aside) {
+                aside->Finish();
+                aside.reset();
+            } else {
+                loadingSide_ = 1;
+                LoadTree(objInfo[1].root.get(), 1);
+            }
             TSchCmpItem* src = CmpRoot();
             TSchCmpItem* trg = objInfo[1].root.get();
             src->value[1] = trg->value[1];

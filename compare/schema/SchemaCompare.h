@@ -12,6 +12,11 @@
 // Compare quietly with what was done. On the PostgreSQL family the rules' queries run on the
 // context's database (a temporary switch); other kinds' rules qualify what they read.
 //
+// With a target the two sides load at once: the target on a worker thread, over a session and a
+// catalogue cache of its own (a clone of its manager, the context found again there by name), the
+// source on the calling thread, which alone calls progressProc. Where no clone can be had (no
+// connection, a single object compared) the target loads after the source.
+//
 // A matched node whose children differ is always coDifferent or coDifferentChildren, whatever
 // the order of its children: the aggregate of an equal child and one new on one side is
 // coDifferent, so a node that exists on both sides is never scripted as created or dropped.
@@ -169,6 +174,7 @@ public:
 
 private:
     struct TExpand;
+    struct TLoadAside;
     void LoadTree(TSchCmpItem* root, int side);
     void LoadCacheLevel(TSchCmpItem* node, TQueryType kind, int side);
     void LoadTableSubObjects(TSchCmpItem* node, int side);

@@ -66,6 +66,10 @@ TSchCmpHost CompareHostOf(TCmdHost& h) {
         doc.connInfo = conn;
         return target && target->OpenDocument(doc);
     };
+    host.attachEditor = [wnd](HWND editor) {
+        TCmdHost* target = wnd ? CmdHostOf(wnd) : nullptr;
+        return target && target->AttachEditorWindow(uintptr_t(editor));
+    };
     host.startProgram = [](const std::wstring& program, const std::wstring& params) {
         return ShellExec(nullptr, program, params);
     };

@@ -7,6 +7,7 @@
 #include "datatools/LookupDialogs.h"
 #include "db/sql/dbUtils.h"
 #include "exec/results/win/TablePan.h"
+#include "explorer/win/DbTreeImages.h"
 #include "foundation/TextRules.h"
 #include "ui/win/DockPan.h"
 
@@ -52,6 +53,7 @@ TfmSelColumn::TfmSelColumn(TComponent* owner) : TBaseForm(owner) {
     SetClientHeight(440);
     TV = NewControl<TTreeView>(this, this, L"TV", 8, 8, 300, 380);
     TV->FSelectionAlwaysVisible = true;
+    TV->SetImages(DbTreeImageList()); // the object pictures the explorer shows
     splitter = NewControl<TSplitterEx>(this, this, L"splitter", 310, 8, 4, 380);
     splitter->SetAlign(alNone);
     pnlTab = NewControl<TPanel>(this, this, L"pnlTab", 316, 8, 316, 380, L"Select object in tree view");
@@ -150,6 +152,7 @@ void TfmSelColumn::AddObjects(TTreeNode* parent, int arr, TObjSet kinds, bool co
         if (!columns && kinds && !(t < 64 && (kinds & ObjBit(t)))) continue;
         TTreeNode* n = TV->AddChild(parent, o.name());
         n->Data = &o;
+        TV->SetNodeImage(n, DbTreeKindImage(t), 0);
         if (!columns && (t == otDatabase || t == otSchema || t == otTable || t == otView || t == otMView))
             TV->AddChild(n, kPlaceholder);
     }
@@ -284,6 +287,7 @@ TfmSelLibData::TfmSelLibData(TComponent* owner) : TBaseForm(owner) {
     SetClientHeight(420);
     TV = NewControl<TTreeView>(this, this, L"TV", 8, 8, 200, 360);
     TV->FSelectionAlwaysVisible = true;
+    TV->SetImages(DbTreeImageList());
     grdData = NewControl<TDrawGrid>(this, this, L"grdData", 214, 8, 458, 360);
     grdData->FDefaultDrawing = false;
     grdData->SetDefaultRowHeight(18);
@@ -355,6 +359,7 @@ void TfmSelLibData::Fill(const std::wstring& select) {
     TV->Clear();
     for (const std::wstring& name : TSampleTables::Instance().TableNames()) {
         TTreeNode* n = TV->AddChild(nullptr, name);
+        TV->SetNodeImage(n, DbTreeKindImage(otTable), 0);
         TV->AddChild(n, kPlaceholder);
     }
     for (const std::wstring& e : LibraryColumnState().expanded)
@@ -381,7 +386,7 @@ void TfmSelLibData::Expand(TTreeNode* node) {
     TV->Delete(node->Item(0));
     try {
         const TSampleTable& t = TSampleTables::Instance().GetTable(node->Text);
-        for (const std::wstring& c : t.Columns()) TV->AddChild(node, c);
+        for (const std::wstring& c : t.Columns()) TV->SetNodeImage(TV->AddChild(node, c), DbTreeKindImage(otLast), 0);
     } catch (const std::exception&) {
         // seam-check: allow empty-catch — a file that cannot be read is a table without columns.
     }

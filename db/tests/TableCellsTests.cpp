@@ -485,6 +485,11 @@ TEST(TableCells, CompareCellsByKindAndFlags) {
         {"wide trailing + case", rsWCHAR, Wide(L"abc "), rsWCHAR, Wide(L"ABC"), 4 + 8, 0},
         {"wide length", rsWCHAR, Wide(L"abc "), rsWCHAR, Wide(L"abc"), 1, 3},
         {"wide case", rsWCHAR, Wide(L"abc"), rsWCHAR, Wide(L"ABD"), 8, 1},
+        {"wide order", rsWCHAR, Wide(L"ab"), rsWCHAR, Wide(L"abc"), 0, 1},
+        {"wide equal", rsWCHAR, Wide(L"\u00E9t\u00E9"), rsWCHAR, Wide(L"\u00E9t\u00E9"), 1, 0},
+        // By code point, as the servers' binary orders: past U+FFFF after the basic plane's end.
+        {"wide past the basic plane", rsWCHAR, Wide(L"a\U0001F600"), rsWCHAR, Wide(L"a\uFFFD"), 0, 2},
+        {"wide basic plane below surrogates", rsWCHAR, Wide(L"\uD7FF"), rsWCHAR, Wide(L"\U00010000"), 0, 1},
         {"char trailing", rsCHAR, Str("abc\t"), rsTEXTBINARY, Str("abc"), 4, 0},
         {"binary keeps blanks", rsBINARY, Str("ab "), rsCHAR, Str("ab"), 4, 2},
         {"char length", rsCHAR, Str("ab"), rsCHAR, Str("abc"), 1, 3},

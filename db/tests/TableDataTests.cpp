@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -328,6 +329,44 @@ TEST(TableData, DroppingAWrittenBackCopyShowsTheFetchedRowAgain) {
     EXPECT_FALSE(t.DropPendingRaw(1)); // no copy
     EXPECT_FALSE(t.DropPendingRaw(3)); // an added row
     EXPECT_EQ(t.RowsAdded(), 1);
+}
+
+// Each raw id finds its own copy however raw_edit moved: copies dropped from the middle, freed
+// with their rows, the bracket's saved list put back, the vector cleared from outside.
+TEST(TableData, EveryRawIdFindsItsOwnCopyAfterTheCopiesMoved) {
+    TTableData t(nullptr);
+    Fill(t, 1, 8);
+    auto mark = [&](int raw) { PutCell(t.EditRaw(t.RowForRawId(raw)), 0, "e" + std::to_string(raw)); };
+    auto shows = [&](int raw) {
+        const TRawData* p = t.PendingRaw(raw);
+        if (!p) return std::string("none");
+        std::ostringstream s;
+        s << Word(p->data()) << ":" << CellText(t, 0, t.RowForRawId(raw) < 0 ? 0 : t.RowForRawId(raw));
+        return s.str();
+    };
+    for (int raw : {6, 1, 4, 3}) mark(raw);
+    EXPECT_EQ(shows(4), "4:e4");
+    EXPECT_TRUE(t.DropPendingRaw(1)); // 4 and 3 move up a place
+    EXPECT_EQ(shows(1), "none");
+    EXPECT_EQ(shows(4), "4:e4");
+    EXPECT_EQ(shows(3), "3:e3");
+    t.DeleteRow(t.RowForRawId(6), true); // freed with its copy: 4 and 3 move again
+    EXPECT_EQ(t.PendingRaw(6), nullptr);
+    EXPECT_EQ(shows(3), "3:e3");
+    t.BeginUpdate(); // copies of 4 and 3
+    EXPECT_TRUE(t.DropPendingRaw(4));
+    mark(2);
+    t.DeleteRow(t.RowForRawId(3), false); // its copy becomes the deleted one, in place
+    EXPECT_EQ(Word(t.PendingRaw(3)->data()), -4);
+    t.EndUpdate(false); // as many copies as before, in other places
+    EXPECT_EQ(shows(4), "4:e4");
+    EXPECT_EQ(shows(3), "3:e3");
+    EXPECT_EQ(shows(2), "none");
+    t.raw_edit.clear();
+    EXPECT_EQ(t.PendingRaw(3), nullptr);
+    mark(5);
+    EXPECT_EQ(shows(5), "5:e5");
+    EXPECT_EQ(shows(4), "none");
 }
 
 TEST(TableData, UpdateBracketUndoesOrKeepsEverything) {

@@ -2,6 +2,8 @@
 
 #include "extensions/ScriptReg.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "ui/vcl/win/StrGridEd.h"
+#include "ui/vtv/win/GridToolbar.h"
 
 namespace qv {
 
@@ -79,9 +81,7 @@ void TqvSyntaxMemo::SetSqlLexer(int dbType) {
 
 void RegisterFormPalettes(TfsScript& g) {
     RegisterVclClasses();
-    // "Standard", "Additional" and the classes only forms name; the palette's other classes
-    // (masked edits, bevels, scroll boxes, check lists, track bars, tool bars, image lists, the
-    // editable string grid and its toolbar) are not in the forms layer
+    // "Standard", "Additional" and the classes only forms name
     const TClassInfo* const classes[] = {// the bases first, so that every class has its place in the script's hierarchy
                                          &TControl::StaticClass(),
                                          &TWinControl::StaticClass(),
@@ -100,16 +100,28 @@ void RegisterFormPalettes(TfsScript& g) {
                                          &TListBox::StaticClass(),
                                          &TComboBox::StaticClass(),
                                          &TGroupBox::StaticClass(),
+                                         &TRadioGroup::StaticClass(),
                                          &TPanel::StaticClass(),
+                                         &TMaskEdit::StaticClass(),
+                                         &TDrawGrid::StaticClass(),
+                                         &TrStringGridEd::StaticClass(),
+                                         &TBevel::StaticClass(),
+                                         &TScrollBox::StaticClass(),
+                                         &TCheckListBox::StaticClass(),
                                          &TOpenDialog::StaticClass(),
                                          &TSaveDialog::StaticClass(),
                                          &TPageControl::StaticClass(),
+                                         &TTrackBar::StaticClass(),
                                          &TDateTimePicker::StaticClass(),
+                                         &TToolBar::StaticClass(),
                                          &TqvSyntaxMemo::StaticClass(),
+                                         &TGridToolbar::StaticClass(),
                                          &TTreeView::StaticClass(),
                                          &TListView::StaticClass(),
+                                         &TImageList::StaticClass(),
                                          &TImage::StaticClass(),
                                          &TSplitter::StaticClass(),
+                                         &TToolButton::StaticClass(),
                                          &TTabSheet::StaticClass(),
                                          &TMenuItem::StaticClass(),
                                          &TProgressBar::StaticClass(),

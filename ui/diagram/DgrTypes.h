@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/Geometry.h"
 #include "ui/rtti/Rtti.h"
 
 namespace qv {
@@ -109,7 +110,6 @@ enum TSelectionMode { slmMultiple, slmGroup };
 // Painting for the screen, or into a picture (exports, the clipboard): there a control may not
 // rely on transparency of the target.
 enum TPaintStyle { psScreen, psBitmap };
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // Modifier keys and buttons held with a mouse or key event (the editor's key map has its own ks*).
 enum : unsigned { dksShift = 1, dksCtrl = 2, dksAlt = 4 };
 

@@ -769,8 +769,17 @@ void TfmDataCompare::SetAllChecks(TDcTree* tree, bool on) {
 }
 
 void TfmDataCompare::TablePopup(int x, int y) {
-    if (!wiz.FComparator || running) return;
     TPopupMenu menu(nullptr);
+    if (BuildTablePopup(menu, x, y)) menu.Popup(x, y, Handle());
+}
+
+void TfmDataCompare::ColumnPopup(int x, int y) {
+    TPopupMenu menu(nullptr);
+    if (BuildColumnPopup(menu, x, y)) menu.Popup(x, y, Handle());
+}
+
+bool TfmDataCompare::BuildTablePopup(TPopupMenu& menu, int x, int y) {
+    if (!wiz.FComparator || running) return false;
     TMapTreeData* d = DataOf(tvTables->FocusedNode());
     auto* map = d ? static_cast<TCmdTableMap*>(d->Idx) : nullptr;
     AddMenuItem(
@@ -806,12 +815,11 @@ void TfmDataCompare::TablePopup(int x, int y) {
         wiz.FComparator->UnmapAll();
         FillTableTree();
     });
-    menu.Popup(x, y, Handle());
+    return true;
 }
 
-void TfmDataCompare::ColumnPopup(int x, int y) {
-    if (!FPreviewMap || running) return;
-    TPopupMenu menu(nullptr);
+bool TfmDataCompare::BuildColumnPopup(TPopupMenu& menu, int x, int y) {
+    if (!FPreviewMap || running) return false;
     TMapTreeData* d = DataOf(tvColumns->FocusedNode());
     auto* col = d ? static_cast<TCmdColumnMap*>(d->Idx) : nullptr;
     TCmdTableMap* map = FPreviewMap;
@@ -884,7 +892,7 @@ void TfmDataCompare::ColumnPopup(int x, int y) {
         &menu, menu.Items(), L"Key Columns", [this, map, col, refill] { refill(wiz.ToggleKey(*map, col)); },
         col != nullptr);
     key->FChecked = col && col->isKey;
-    menu.Popup(x, y, Handle());
+    return true;
 }
 
 bool TfmDataCompare::DropTable(PVirtualNode from, int fromColumn, PVirtualNode to, int toColumn) {

@@ -27,6 +27,7 @@
 namespace qv {
 
 class TfrmCompareSelTree;
+class TPopupMenu;
 class TTablePan;
 
 // What the window needs from the product around it.
@@ -146,6 +147,10 @@ public:
     // The drop of a source or destination cell (column 0 or 2) of one node on the opposite
     // column of another: true when it pairs (or was accepted).
     bool DropTable(PVirtualNode from, int fromColumn, PVirtualNode to, int toColumn);
+    // The items of the table tree's and the column tree's menus for the focused node and the
+    // screen point (x, y), which says the side a Map To lists; false: no menu now.
+    bool BuildTablePopup(TPopupMenu& menu, int x, int y);
+    bool BuildColumnPopup(TPopupMenu& menu, int x, int y);
     bool DropColumn(PVirtualNode from, int fromColumn, PVirtualNode to, int toColumn);
 
 private:

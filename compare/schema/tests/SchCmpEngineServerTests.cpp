@@ -1,6 +1,8 @@
 // The engine on the test servers with the factory rules: PostgreSQL against MariaDB with the
 // column types mapped between the kinds, a rule that fails, a cancel in the middle of a load,
-// and the link mode of constraints under flag f.
+// the link mode of constraints under flag f, and the two sides loading at once.
+#include <algorithm>
+
 #include "compare/DataTypeMap.h"
 #include "compare/schema/tests/SchCmpOracle.h"
 #include "db/tests/DbTestEnv.h"
@@ -126,6 +128,97 @@ TEST_F(EngineOnServers, RulesFailCancelsKeepAndConstraintsLinkByTheFlag) {
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->linkByVal, 0);
     EXPECT_EQ(named->value[0], L"PRIMARY KEY (id)");
+}
+
+// The two sides of one connection load at once, the target on a session of its own: each side's
+// rule waits until it sees the other side's query running on another session. A failing rule
+// of the target is named in loadErrors; a cancel during the loads ends the compare quietly with
+// the source's tree as far as it came and nothing of the target.
+TEST_F(EngineOnServers, BothSidesLoadAtOnceOnSessionsOfTheirOwn) {
+    Pg({L"DROP SCHEMA IF EXISTS qv_sc_par_a CASCADE", L"DROP SCHEMA IF EXISTS qv_sc_par_b CASCADE",
+        L"CREATE SCHEMA qv_sc_par_a", L"CREATE SCHEMA qv_sc_par_b", L"CREATE TABLE qv_sc_par_a.t (id integer)",
+        L"CREATE TABLE qv_sc_par_b.t (id integer)", L"CREATE VIEW qv_sc_par_b.only_here AS SELECT 1 AS x",
+        // Seen: the other side's query ran at the same time. A side that saw the other flags it in
+        // its application name and waits until the other saw it too (or ended).
+        LR"(CREATE OR REPLACE FUNCTION public.qv_sc_par_wait(me text, other text) RETURNS text LANGUAGE plpgsql AS $$
+            DECLARE t0 timestamptz := clock_timestamp(); saw boolean := false;
+            BEGIN
+              LOOP
+                PERFORM pg_catalog.pg_stat_clear_snapshot();
+                IF NOT saw THEN
+                  IF EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity WHERE pid <> pg_catalog.pg_backend_pid()
+                               AND state = 'active' AND query LIKE '%/* qv_par_' || other || ' */%') THEN
+                    saw := true;
+                    PERFORM pg_catalog.set_config('application_name', 'qv_par_' || me || '_saw', true);
+                  END IF;
+                ELSIF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity WHERE pid <> pg_catalog.pg_backend_pid()
+                                    AND state = 'active' AND query LIKE '%/* qv_par_' || other || ' */%'
+                                    AND application_name <> 'qv_par_' || other || '_saw') THEN
+                  RETURN 'seen';
+                END IF;
+                IF clock_timestamp() > t0 + interval '10 seconds' THEN
+                  RETURN CASE WHEN saw THEN 'seen' ELSE 'alone' END;
+                END IF;
+                PERFORM pg_catalog.pg_sleep(0.02);
+              END LOOP;
+            END $$)"});
+    auto withWait = [](const wchar_t* me, const wchar_t* other, bool broken) {
+        auto rules = FactoryRules(dbPostgre);
+        auto* r = static_cast<TSchemaCompareQueryPref*>(rules->AddKid());
+        r->FCaption = L"Partner";
+        r->qType = 0;
+        r->oType = L"Table";
+        r->query = std::wstring(L"SELECT /* qv_par_") + me + L" */ public.qv_sc_par_wait('" + me + L"', '" + other +
+                   L"') AS \"Partner\"";
+        if (broken) {
+            auto* b = static_cast<TSchemaCompareQueryPref*>(rules->AddKid());
+            b->FCaption = L"Broken on the target";
+            b->qType = 0;
+            b->oType = L"Table";
+            b->query = L"SELECT no_such_column FROM pg_catalog.pg_class";
+        }
+        return rules;
+    };
+    auto srcRules = withWait(L"src", L"trg", false), trgRules = withWait(L"trg", L"src", true);
+    auto run = [&](const TSchCmpProgress& progress) {
+        pg.am->cache->Clear(true);
+        auto cmp = std::make_unique<TSchemaCompare>();
+        EXPECT_TRUE(ResolveSide(cmp->objInfo[0], *pg.am, {TestEnv("QV_PG_DB"), L"qv_sc_par_a"}));
+        EXPECT_TRUE(ResolveSide(cmp->objInfo[1], *pg.am, {TestEnv("QV_PG_DB"), L"qv_sc_par_b"}));
+        cmp->objInfo[0].pref = srcRules.get();
+        cmp->objInfo[1].pref = trgRules.get();
+        cmp->ignoreFlags = 157;
+        cmp->progressProc = progress;
+        cmp->InitCompare();
+        cmp->Compare();
+        return cmp;
+    };
+    std::vector<int> reports;
+    auto both = run([&](const std::wstring&, int prg) {
+        reports.push_back(prg);
+        return false;
+    });
+    TSchCmpItem* t = Child(both->CmpRoot(), L"Table", L"t");
+    ASSERT_NE(t, nullptr);
+    TSchCmpItem* partner = Child(t, L"Attribute", L"Partner");
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(partner->value[0], L"seen") << "the source loaded while the target's query ran";
+    EXPECT_EQ(partner->value[1], L"seen") << "the target loaded while the source's query ran";
+    TSchCmpItem* only = Child(both->CmpRoot(), L"View", L"only_here");
+    ASSERT_NE(only, nullptr) << "the target's own view came over from its session's load";
+    EXPECT_EQ(only->state, coNewInTarget);
+    EXPECT_EQ(only->proj, both.get()) << "the target's nodes belong to the compare";
+    EXPECT_EQ(both->loadErrors, L"\"Broken on the target\"");
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << "progress never goes back";
+    for (int prg : reports) EXPECT_TRUE(prg >= 0 && prg <= 1000) << prg;
+
+    // Cancelled as soon as the source's columns are about to load.
+    auto stopped = run([&](const std::wstring& msg, int) { return msg == L"Loading Columns"; });
+    ASSERT_NE(stopped->CmpRoot(), nullptr);
+    EXPECT_NE(Child(stopped->CmpRoot(), L"Table", L"t"), nullptr) << "what was loaded stays";
+    EXPECT_EQ(Child(stopped->CmpRoot(), L"View", L"only_here"), nullptr) << "nothing of the target";
+    EXPECT_EQ(stopped->objInfo[1].root, nullptr);
+    Pg({L"DROP FUNCTION public.qv_sc_par_wait(text, text)"});
 }
 
 } // namespace qv

@@ -53,7 +53,8 @@ TfrmSchCmpFilters::TfrmSchCmpFilters(TComponent* owner) : TBaseForm(owner) {
     toolbar->SetAlign(alNone); // its buttons stand in a column; Layout places it beside the grid
     SharedRes().ilGridToolbar.Register(FillGridToolbarImages);
     toolbar->SetImages(SharedRes().ilGridToolbar.Handle());
-    toolbar->OnNewRow = [this](int row) {
+    toolbar->OnNewRow = [this](TObject*) {
+        const int row = int(grid->rows.size()) - 1; // New appends
         grid->rows[std::size_t(row)] = TscFilterGrid::NewRow();
         grid->Refill();
         grid->SetRow(row);

@@ -518,6 +518,8 @@ void TfmSchemaCompare::UpdateSubstFields() {
 }
 
 void TfmSchemaCompare::ShowSyncScript() {
+    // The script editor is an editor of the caller's target, with the product's aids.
+    if (memoScript && host.attachEditor) (void)host.attachEditor(memoScript);
     wasExecuted = false;
     lastExecError.clear();
     SetPage(2);

@@ -45,6 +45,9 @@ struct TSchCmpHost {
                        const std::wstring& connInfo)>
         openInEditor;
     std::function<bool(const std::wstring& program, const std::wstring& params)> startProgram;
+    // Makes the script editor an editor of the caller's target (its options, completion and
+    // execution); false when the caller is gone.
+    std::function<bool(HWND editor)> attachEditor;
     std::wstring editorProgram; // the standalone editor
     std::wstring tempDir;       // ends with a separator
     std::wstring filtersFile;   // "scfilters.xml" of the per-user folder

@@ -5,10 +5,12 @@
 // Save and Open with the report of missing and modified tables; Save Script; Schedule's job;
 // the two source dialogs. Pictures of the grid, the run page and both dialogs are saved.
 #include <windows.h>
+#include <commctrl.h>
 #include <richedit.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "datatools/win/SqlCellEdit.h"
 #include "exec/worker/ProcessList.h"
 #include "explorer/tests/TreeServers.h"
+#include "explorer/win/DbTreeImages.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
@@ -553,13 +556,26 @@ TEST_F(DataGenWin, TheSourceDialogsBrowseTheCatalogueAndTheLibrary) {
         (dbs == L"1" ? L"" : DecodeUtf8(std::getenv("QV_PG_DB")) + L".") + L"qvdemo.customers.city";
     ASSERT_TRUE(ok);
     std::wstring result;
+    int tablePictured = 0;
     const int lookupShot = ModalShot(
         L"datagen_lookup.png", [] { return ::FindWindowW(nullptr, L"Select Lookup Column"); },
         [](HWND w) {
             if (auto* f = dynamic_cast<TfmSelColumn*>(TWinControl::FindControl(w))) f->SetPreview(true);
         },
-        [](HWND w) {
-            if (auto* f = dynamic_cast<TfmSelColumn*>(TWinControl::FindControl(w))) f->btnOk->Click();
+        [&tablePictured](HWND w) {
+            auto* f = dynamic_cast<TfmSelColumn*>(TWinControl::FindControl(w));
+            if (!f) return;
+            // The table's picture stands left of its name as the user sees it.
+            TTreeNode* sel = f->TV->Selected();
+            if (TTreeNode* table = sel ? sel->Parent() : nullptr) {
+                RECT r{};
+                *reinterpret_cast<HTREEITEM*>(&r) = table->ItemId();
+                if (::SendMessageW(f->TV->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
+                    for (int y = r.top; y < r.bottom; ++y)
+                        for (int x = std::max(0L, r.left - 19); x < r.left - 2; ++x)
+                            if (ScreenPixel(f->TV->Handle(), x, y) != RGB(0xFF, 0xFF, 0xFF)) ++tablePictured;
+            }
+            f->btnOk->Click();
         },
         [&] {
             auto* f = new TfmSelColumn(nullptr);
@@ -568,12 +584,16 @@ TEST_F(DataGenWin, TheSourceDialogsBrowseTheCatalogueAndTheLibrary) {
             EXPECT_NE(sel, nullptr);
             if (sel) {
                 EXPECT_EQ(f->NodePath(sel), chosen);
+                ASSERT_NE(sel->Parent(), nullptr);
+                EXPECT_EQ(sel->Parent()->ImageIndex, DbTreeKindImage(otTable)) << "tables show the explorer's picture";
+                EXPECT_GE(sel->ImageIndex, 0) << "so do columns";
             }
             EXPECT_TRUE(f->btnOk->Enabled());
             if (f->ShowModal() == mrOk) result = f->colName;
             delete f;
         });
     EXPECT_EQ(lookupShot, 0);
+    EXPECT_GT(tablePictured, 20) << "the table's picture is drawn left of its name";
     EXPECT_EQ(result, chosen) << "OK takes the selected column";
     EXPECT_EQ(LookupColumnState().preview, true) << "remembered for the next opening";
 

@@ -5,6 +5,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace qv {
@@ -213,6 +214,7 @@ void TListView::DefineProps(TClassBuilder<TListView>& b) {
     b.Prop(L"RowSelect", &TListView::FRowSelect).Default(true);
     b.Prop(L"ShowColumnHeaders", &TListView::FShowColumnHeaders).Default(true);
     b.Prop(L"ViewStyle", &TListView::FViewStyle).Default(vsReport);
+    b.Prop(L"OnCustomDrawItem", &TListView::OnCustomDrawItem);
     b.Prop(L"OnColumnClick", &TListView::OnColumnClick);
     b.Prop(L"OnCompare", &TListView::OnCompare);
 }
@@ -367,6 +369,8 @@ void TListView::WndProc(TMessage& m) {
     if (m.Msg == LVM_SORTITEMS) ReadOrderFromWindow();
 }
 
+void TListView::SetSelected(TListItem* item) { SetItemIndex(item ? item->Index() : -1); }
+
 LRESULT TListView::NotifyMessage(NMHDR* hdr) {
     switch (hdr->code) {
         case LVN_GETDISPINFOW: {
@@ -389,9 +393,33 @@ LRESULT TListView::NotifyMessage(NMHDR* hdr) {
                 OnColumnClick(this, Column(nm->iSubItem));
             return 0;
         }
-        case LVN_ITEMCHANGED:
+        case LVN_ITEMCHANGING:
+        case LVN_ITEMCHANGED: {
+            auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+            auto* item = reinterpret_cast<TListItem*>(nm->lParam);
+            const TItemChange change = nm->uChanged & LVIF_STATE   ? ctState
+                                       : nm->uChanged & LVIF_IMAGE ? ctImage
+                                                                   : ctText;
+            if (hdr->code == LVN_ITEMCHANGING) {
+                bool allow = true;
+                if (item && OnItemChanging) OnItemChanging(this, item, change, allow);
+                return allow ? FALSE : TRUE;
+            }
             if (OnChange) OnChange(this);
+            if (item && OnItemChange) OnItemChange(this, item, change);
             return 0;
+        }
+        case NM_CUSTOMDRAW: {
+            if (!OnCustomDrawItem) return CDRF_DODEFAULT;
+            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+            if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+            if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+            auto* item = reinterpret_cast<TListItem*>(cd->nmcd.lItemlParam);
+            if (!item) return CDRF_DODEFAULT;
+            bool draw = true;
+            OnCustomDrawItem(this, item, TCustomDrawState::FromBits(cd->nmcd.uItemState & 0x1FFF), draw);
+            return draw ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+        }
     }
     return 0;
 }
@@ -415,6 +443,46 @@ void TTreeNode::Expand(bool recurse) {
     if (FId) ::SendMessageW(FOwner->Handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(FId));
     if (recurse)
         for (TTreeNode* c : FChildren) c->Expand(true);
+}
+
+int TTreeNode::Level() const {
+    int n = 0;
+    for (const TTreeNode* p = FParent; p; p = p->FParent) ++n;
+    return n;
+}
+
+int TTreeNode::AbsoluteIndex() const {
+    // the nodes before this one: each earlier sibling's whole subtree, up every level
+    auto size = [](const TTreeNode* n, auto& self) -> int {
+        int k = 1;
+        for (const TTreeNode* c : n->FChildren) k += self(c, self);
+        return k;
+    };
+    int index = 0;
+    for (const TTreeNode* n = this; n; n = n->FParent) {
+        const std::vector<TTreeNode*>& siblings = n->FParent ? n->FParent->FChildren : FOwner->FRoots;
+        for (const TTreeNode* s : siblings) {
+            if (s == n) break;
+            index += size(s, size);
+        }
+        if (n->FParent) ++index; // the parent itself
+    }
+    return index;
+}
+
+bool TTreeNode::Selected() const { return FOwner && FOwner->Selected() == this; }
+
+void TTreeNode::SetSelected(bool on) {
+    if (!FOwner) return;
+    if (on)
+        FOwner->SetSelected(this);
+    else if (Selected())
+        FOwner->SetSelected(nullptr);
+}
+
+void TTreeNode::SetEnabled(bool on) {
+    FEnabled = on;
+    if (FOwner && FOwner->HandleAllocated() && FId) ::InvalidateRect(FOwner->Handle(), nullptr, TRUE);
 }
 
 void TTreeNode::Collapse() {
@@ -562,7 +630,16 @@ TTreeNode* TTreeView::NodeAt(POINT p) const {
 }
 
 LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
+    if (hdr->code == TVN_SELCHANGINGW) {
+        auto* node = reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam);
+        if (node && !node->Enabled()) return TRUE; // never selected, whoever asks
+        bool allow = true;
+        if (node && OnChanging) OnChanging(this, node, allow);
+        return allow ? FALSE : TRUE;
+    }
     if (hdr->code == TVN_SELCHANGEDW && OnChange) OnChange(this);
+    if (hdr->code == TVN_SELCHANGEDW && OnNodeChange)
+        OnNodeChange(this, reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam));
     if (hdr->code == TVN_BEGINDRAGW && OnStartDrag)
         OnStartDrag(reinterpret_cast<TTreeNode*>(reinterpret_cast<NMTREEVIEWW*>(hdr)->itemNew.lParam));
     if (hdr->code == TVN_ITEMEXPANDINGW && OnExpanding) {
@@ -570,6 +647,19 @@ LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
         if (tv->action & TVE_EXPAND) OnExpanding(reinterpret_cast<TTreeNode*>(tv->itemNew.lParam));
     }
     if (hdr->code == NM_DBLCLK && OnDblClick) OnDblClick(this);
+    if (hdr->code == NM_CUSTOMDRAW) {
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+            if (auto* n = reinterpret_cast<TTreeNode*>(cd->nmcd.lItemlParam); n && !n->Enabled()) {
+                cd->clrText = ::GetSysColor(COLOR_GRAYTEXT);
+                return CDRF_DODEFAULT;
+            }
+    }
+    if (hdr->code == NM_CUSTOMDRAW && !(FSelectionAlwaysVisible || FSelectionLight || OnNodeTextColor)) {
+        // item notifications only for the greyed nodes
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
+        return cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    }
     if (hdr->code == NM_CUSTOMDRAW && (FSelectionAlwaysVisible || FSelectionLight || OnNodeTextColor)) {
         auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
@@ -783,6 +873,340 @@ void TRichEdit::CreateParams(TCreateParams& p) {
     if (!loaded) throw std::runtime_error("msftedit.dll is missing");
     TMemo::CreateParams(p);
     p.BaseClassName = L"RICHEDIT50W";
+}
+
+// ---- track bar
+
+QV_IMPLEMENT_CLASS(TTrackBar);
+void TTrackBar::DefineProps(TClassBuilder<TTrackBar>& b) {
+    b.Prop(L"Max", &TTrackBar::Max, &TTrackBar::SetMax).Default(10);
+    b.Prop(L"Min", &TTrackBar::Min, &TTrackBar::SetMin).Default(0);
+    b.Prop(L"Frequency", &TTrackBar::FFrequency).Default(1);
+    b.Prop(L"Orientation", &TTrackBar::FOrientation).Default(trHorizontal);
+    b.Prop(L"Position", &TTrackBar::Position, &TTrackBar::SetPosition).Default(0);
+}
+
+TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
+    FTabStop = true;
+    FLayout.bounds = Bounds(0, 0, 150, 45);
+}
+
+void TTrackBar::CreateParams(TCreateParams& p) {
+    TWinControl::CreateParams(p);
+    p.BaseClassName = TRACKBAR_CLASSW;
+    p.Style |= TBS_AUTOTICKS | (FOrientation == trVertical ? TBS_VERT : TBS_HORZ);
+}
+
+void TTrackBar::CreateWnd() {
+    TWinControl::CreateWnd();
+    ::SendMessageW(FHandle, TBM_SETRANGEMIN, FALSE, FMin);
+    ::SendMessageW(FHandle, TBM_SETRANGEMAX, FALSE, FMax);
+    ::SendMessageW(FHandle, TBM_SETTICFREQ, WPARAM(std::max(1, FFrequency)), 0);
+    ::SendMessageW(FHandle, TBM_SETPOS, TRUE, FPosition);
+}
+
+void TTrackBar::SetMin(int v) {
+    FMin = v;
+    if (FMax < FMin) FMax = FMin;
+    if (FHandle) ::SendMessageW(FHandle, TBM_SETRANGEMIN, TRUE, FMin);
+    if (!ComponentState().Contains(csLoading)) SetPosition(FPosition);
+}
+
+void TTrackBar::SetMax(int v) {
+    FMax = v;
+    if (FMin > FMax) FMin = FMax;
+    if (FHandle) ::SendMessageW(FHandle, TBM_SETRANGEMAX, TRUE, FMax);
+    if (!ComponentState().Contains(csLoading)) SetPosition(FPosition);
+}
+
+int TTrackBar::Position() const { return FHandle ? int(::SendMessageW(FHandle, TBM_GETPOS, 0, 0)) : FPosition; }
+
+void TTrackBar::SetPosition(int v) {
+    if (!ComponentState().Contains(csLoading)) v = std::clamp(v, FMin, FMax);
+    const bool changed = v != Position();
+    FPosition = v;
+    if (FHandle) ::SendMessageW(FHandle, TBM_SETPOS, TRUE, v);
+    if (changed && !ComponentState().Contains(csLoading) && OnChange) OnChange(this);
+}
+
+void TTrackBar::ScrollNotify(WORD code) {
+    const int pos = Position();
+    if (pos == FPosition) return;
+    FPosition = pos;
+    if (OnChange) OnChange(this);
+}
+
+// ---- image list
+
+QV_IMPLEMENT_CLASS(TImageList);
+void TImageList::DefineProps(TClassBuilder<TImageList>& b) {
+    b.Prop(L"Width", &TImageList::FWidth).Default(16);
+    b.Prop(L"Height", &TImageList::FHeight).Default(16);
+    b.Prop(L"Bitmap", &TImageList::Bitmap, &TImageList::SetBitmap);
+}
+
+TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
+
+TImageList::~TImageList() {
+    if (FHandle) ::ImageList_Destroy(FHandle);
+}
+
+HIMAGELIST TImageList::Handle() {
+    if (!FHandle) FHandle = ::ImageList_Create(FWidth, FHeight, ILC_COLOR32 | ILC_MASK, 4, 4);
+    return FHandle;
+}
+
+int TImageList::Count() { return ::ImageList_GetImageCount(Handle()); }
+
+void TImageList::Clear() {
+    ::ImageList_RemoveAll(Handle());
+    FBitmap.clear();
+}
+
+bool TImageList::AddBitmapFile(const std::vector<std::uint8_t>& bmp) {
+    // a BMP file: its header, the bitmap's header, (colours), bits
+    if (bmp.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bmp[0] != 'B' || bmp[1] != 'M')
+        return false;
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, bmp.data(), sizeof fh);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(bmp.data() + sizeof fh);
+    if (fh.bfOffBits >= bmp.size() || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
+        info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0)
+        return false;
+    const LONG w = info->bmiHeader.biWidth, h = std::abs(info->bmiHeader.biHeight);
+    const std::size_t stride = ((std::size_t(w) * info->bmiHeader.biBitCount + 31) / 32) * 4;
+    if (info->bmiHeader.biCompression != BI_RGB || fh.bfOffBits + stride * std::size_t(h) > bmp.size()) return false;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bm = ::CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bmp.data() + fh.bfOffBits, info, DIB_RGB_COLORS);
+    if (!bm) {
+        ::ReleaseDC(nullptr, screen);
+        return false;
+    }
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, bm);
+    const COLORREF clear = ::GetPixel(mem, 0, h - 1);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+    const int added = ::ImageList_AddMasked(Handle(), bm, clear);
+    ::DeleteObject(bm);
+    return added >= 0;
+}
+
+int TImageList::AddFromFile(const std::wstring& path) {
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return -1;
+    LARGE_INTEGER size{};
+    std::vector<std::uint8_t> bytes;
+    if (::GetFileSizeEx(f, &size) && size.QuadPart > 0 && size.QuadPart < (64 << 20)) {
+        bytes.resize(std::size_t(size.QuadPart));
+        DWORD got = 0;
+        if (!::ReadFile(f, bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size()) bytes.clear();
+    }
+    ::CloseHandle(f);
+    const int first = Count();
+    return AddBitmapFile(bytes) ? first : -1;
+}
+
+void TImageList::SetBitmap(const std::vector<std::uint8_t>& bmp) {
+    FBitmap = bmp;
+    if (ComponentState().Contains(csLoading)) return;
+    ::ImageList_RemoveAll(Handle());
+    AddBitmapFile(FBitmap);
+}
+
+void TImageList::Loaded() {
+    TComponent::Loaded();
+    // the size read last: the list is made now
+    if (FHandle) ::ImageList_Destroy(FHandle);
+    FHandle = nullptr;
+    if (!FBitmap.empty()) AddBitmapFile(FBitmap);
+}
+
+void TImageList::Draw(HDC dc, int x, int y, int i, bool enabled) {
+    if (i < 0 || i >= Count()) return;
+    IMAGELISTDRAWPARAMS p{};
+    p.cbSize = sizeof p;
+    p.himl = Handle();
+    p.i = i;
+    p.hdcDst = dc;
+    p.x = x;
+    p.y = y;
+    p.rgbBk = CLR_NONE;
+    p.fStyle = ILD_TRANSPARENT;
+    if (!enabled) {
+        p.fState = ILS_SATURATE;
+        p.Frame = DWORD(-100);
+    }
+    ::ImageList_DrawIndirect(&p);
+}
+
+// ---- tool bar
+
+QV_IMPLEMENT_CLASS(TToolButton);
+void TToolButton::DefineProps(TClassBuilder<TToolButton>& b) {
+    b.Prop(L"ImageIndex", &TToolButton::FImageIndex).Default(-1);
+    b.Prop(L"Style", &TToolButton::FStyle).Default(tbsButton);
+    b.Prop(L"Down", &TToolButton::FDown).Default(false);
+}
+
+TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) { FLayout.bounds = Bounds(0, 0, 23, 22); }
+
+TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(FParent); }
+
+void TToolButton::SetParent(TWinControl* parent) {
+    TToolBar* before = ToolBar();
+    TGraphicControl::SetParent(parent);
+    if (before && before != parent) before->ArrangeButtons();
+    if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+}
+
+void TToolButton::Loaded() {
+    TGraphicControl::Loaded();
+    if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+}
+
+void TToolButton::SetCaption(const std::wstring& s) {
+    TGraphicControl::SetCaption(s);
+    if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+}
+
+void TToolButton::Click() {
+    if (FStyle == tbsSeparator || FStyle == tbsDivider || !Enabled()) return;
+    if (FStyle == tbsCheck) FDown = !FDown;
+    Invalidate();
+    TGraphicControl::Click();
+}
+
+void TToolButton::WndProc(TMessage& m) {
+    switch (m.Msg) {
+        case CM_MOUSEENTER:
+            FHot = true;
+            Invalidate();
+            break;
+        case CM_MOUSELEAVE:
+            FHot = false;
+            FPressed = false;
+            Invalidate();
+            break;
+        case WM_LBUTTONDOWN:
+            FPressed = true;
+            Invalidate();
+            return;
+        case WM_LBUTTONUP:
+            FPressed = false;
+            break;
+        default:
+            break;
+    }
+    TGraphicControl::WndProc(m);
+}
+
+void TToolButton::PaintTo(HDC dc) {
+    RECT r{0, 0, Width(), Height()};
+    if (FStyle == tbsSeparator) return;
+    if (FStyle == tbsDivider) {
+        RECT d{r.right / 2 - 1, r.top + 2, r.right / 2 + 1, r.bottom - 2};
+        ::DrawEdge(dc, &d, EDGE_ETCHED, BF_LEFT);
+        return;
+    }
+    TToolBar* bar = ToolBar();
+    const bool down = FDown || FPressed;
+    if (down) {
+        if (FDown && !FPressed) {
+            HBRUSH b = ::CreateSolidBrush(RGB(235, 235, 235));
+            ::FillRect(dc, &r, b);
+            ::DeleteObject(b);
+        }
+        ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+    } else if (FHot && Enabled()) {
+        ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    }
+    const bool captions = bar && bar->FShowCaptions && !FCaption.empty();
+    TImageList* images = bar ? bar->FImages : nullptr;
+    const int off = down ? 1 : 0;
+    int textTop = r.top;
+    if (images && FImageIndex >= 0) {
+        const int x = (r.right - images->FWidth) / 2 + off;
+        const int y = (captions ? 3 : (r.bottom - images->FHeight) / 2) + off;
+        images->Draw(dc, x, y, FImageIndex, Enabled());
+        textTop = y + images->FHeight;
+    }
+    if (captions) {
+        RECT t{r.left + off, textTop + off, r.right + off, r.bottom - 2 + off};
+        HGDIOBJ old = ::SelectObject(dc, FFont->Handle());
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, ::GetSysColor(Enabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        ::DrawTextW(dc, FCaption.c_str(), int(FCaption.size()), &t,
+                    DT_CENTER | DT_SINGLELINE | (images && FImageIndex >= 0 ? DT_BOTTOM : DT_VCENTER));
+        ::SelectObject(dc, old);
+    }
+}
+
+QV_IMPLEMENT_CLASS(TToolBar);
+void TToolBar::DefineProps(TClassBuilder<TToolBar>& b) {
+    b.Prop(L"ButtonHeight", &TToolBar::FButtonHeight).Default(22);
+    b.Prop(L"ButtonWidth", &TToolBar::FButtonWidth).Default(23);
+    b.Prop(L"Flat", &TToolBar::FFlat).Default(true);
+    b.Prop(L"Images", &TToolBar::FImages);
+    b.Prop(L"ShowCaptions", &TToolBar::FShowCaptions).Default(false);
+}
+
+TToolBar::TToolBar(TComponent* owner) : TCustomControl(owner) {
+    FLayout.bounds = Bounds(0, 0, 150, 29);
+    SetAlign(alTop);
+}
+
+int TToolBar::ButtonCount() const {
+    int n = 0;
+    for (TControl* c : FControls)
+        if (dynamic_cast<TToolButton*>(c)) ++n;
+    return n;
+}
+
+TToolButton* TToolBar::Buttons(int i) const {
+    for (TControl* c : FControls)
+        if (auto* b = dynamic_cast<TToolButton*>(c); b && i-- == 0) return b;
+    return nullptr;
+}
+
+void TToolBar::ArrangeButtons() {
+    if (ComponentState().Contains(csLoading)) return;
+    int x = 0;
+    int height = FButtonHeight;
+    if (FShowCaptions && FImages) height = std::max(height, FImages->FHeight + 22);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, FFont->Handle());
+    for (TControl* c : FControls) {
+        auto* b = dynamic_cast<TToolButton*>(c);
+        if (!b || !b->Visible()) continue;
+        int w = FButtonWidth;
+        if (b->FStyle == tbsSeparator || b->FStyle == tbsDivider) {
+            w = 8;
+        } else if (FShowCaptions && !b->Caption().empty()) {
+            SIZE ext{};
+            ::GetTextExtentPoint32W(dc, b->Caption().c_str(), int(b->Caption().size()), &ext);
+            w = std::max<int>(w, ext.cx + 12);
+        }
+        b->SetLayoutBounds(x, 2, w, height);
+        x += w;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    Invalidate();
+}
+
+void TToolBar::Loaded() {
+    TCustomControl::Loaded();
+    ArrangeButtons();
+}
+
+void TToolBar::Paint(HDC dc, const RECT& client) {
+    TCustomControl::Paint(dc, client);
+    if (!FFlat) {
+        RECT r = client;
+        ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    }
 }
 
 } // namespace qv

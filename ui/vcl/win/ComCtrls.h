@@ -1,5 +1,6 @@
 // The common controls over comctl32 v6: page control with tab sheets, list view, tree view,
-// status bar, progress bar, up-down, date picker and rich edit.
+// status bar, progress bar, up-down, date picker, rich edit and track bar; the image list
+// component and the tool bar of tool buttons painted from one.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -75,10 +76,10 @@ public:
 
 class TListView;
 
-class TListItem {
+class TListItem : public TObject {
 public:
     explicit TListItem(TListView* owner);
-    ~TListItem();
+    ~TListItem() override;
     TListItem(const TListItem&) = delete;
     TListItem& operator=(const TListItem&) = delete;
     std::wstring Caption;
@@ -97,6 +98,35 @@ private:
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 QV_ENUM(TViewStyle, vsIcon, vsSmallIcon, vsList, vsReport);
 
+// What of an item changes: its text, its picture or its state (selection, focus).
+enum TItemChange { ctText, ctImage, ctState };
+QV_ENUM(TItemChange, ctText, ctImage, ctState);
+enum TCustomDrawStateItem {
+    cdsSelected,
+    cdsGrayed,
+    cdsDisabled,
+    cdsChecked,
+    cdsFocused,
+    cdsDefault,
+    cdsHot,
+    cdsMarked,
+    cdsIndeterminate,
+    cdsShowKeyboardCues,
+    cdsNearHot,
+    cdsOtherSideHot,
+    cdsDropHilited
+};
+QV_ENUM(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot,
+        cdsMarked, cdsIndeterminate, cdsShowKeyboardCues, cdsNearHot, cdsOtherSideHot, cdsDropHilited);
+// The system's custom-draw item states, bit for bit.
+using TCustomDrawState = TSet<TCustomDrawStateItem>;
+QV_EVENT_TYPE(TLVChangeEvent, void(TObject* Sender, TListItem* Item, TItemChange Change), L"Sender", L"Item",
+              L"Change");
+QV_EVENT_TYPE(TLVChangingEvent, void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange),
+              L"Sender", L"Item", L"Change", L"AllowChange");
+// DefaultDraw false: the item is left as the handler drew it.
+QV_EVENT_TYPE(TLVCustomDrawItemEvent, void(TObject* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw),
+              L"Sender", L"Item", L"State", L"DefaultDraw");
 QV_EVENT_TYPE(TLVColumnClickEvent, void(TObject* Sender, TListColumn* Column), L"Sender", L"Column");
 QV_EVENT_TYPE(TLVCompareEvent, void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare),
               L"Sender", L"Item1", L"Item2", L"Data", L"Compare");
@@ -127,6 +157,12 @@ public:
     bool FHideSelection = false;
     TLVColumnClickEvent OnColumnClick;
     TLVCompareEvent OnCompare;
+    // An item changed (after OnChange), or is about to, which AllowChange may refuse.
+    TLVChangeEvent OnItemChange;
+    TLVChangingEvent OnItemChanging;
+    TLVCustomDrawItemEvent OnCustomDrawItem;
+    // Selects the item alone (nullptr: none).
+    void SetSelected(TListItem* item);
     // The small images of the items (not owned; the caller frees the list after the view).
     void SetSmallImages(HIMAGELIST images);
     HIMAGELIST SmallImages() const { return FSmallImages; }
@@ -151,10 +187,10 @@ private:
 
 class TTreeView;
 
-class TTreeNode {
+class TTreeNode : public TObject {
 public:
     TTreeNode(TTreeView* owner, TTreeNode* parent, const std::wstring& text);
-    ~TTreeNode();
+    ~TTreeNode() override;
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
     std::wstring Text;
@@ -165,6 +201,17 @@ public:
     bool Expanded() const;
     void Expand(bool recurse = false);
     void Collapse();
+    // 0 for a top-level node.
+    int Level() const;
+    // The node's place among all the tree's nodes, parents before their children.
+    int AbsoluteIndex() const;
+    bool HasChildren() const { return !FChildren.empty(); }
+    bool Selected() const;
+    void SetSelected(bool on);
+    // A disabled node cannot be selected, and shows greyed.
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool on);
+    TTreeView* TreeView() const { return FOwner; }
     HTREEITEM ItemId() const { return FId; }
     // The picture of the tree's image list (-1: none) and the overlay drawn over it (1 to 15:
     // the list's overlay images; 0: none). Set them before the node is added, or through
@@ -179,7 +226,12 @@ private:
     TTreeNode* FParent;
     std::vector<TTreeNode*> FChildren;
     HTREEITEM FId = nullptr;
+    bool FEnabled = true;
 };
+
+QV_EVENT_TYPE(TTVChangedEvent, void(TObject* Sender, TTreeNode* Node), L"Sender", L"Node");
+QV_EVENT_TYPE(TTVChangingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowChange), L"Sender", L"Node",
+              L"AllowChange");
 
 class TTreeView : public TWinControl {
     QV_CLASS(TTreeView, TWinControl)
@@ -211,6 +263,10 @@ public:
     // The selected node of a tree without the focus: window text on the 3D light colour.
     bool FSelectionLight = false;
     TNotifyEvent OnChange;
+    // The selection moved to Node (after OnChange); about to move there, which AllowChange
+    // may refuse.
+    TTVChangedEvent OnNodeChange;
+    TTVChangingEvent OnChanging;
     // A node is being dragged with the left button (the tree's TVN_BEGINDRAG).
     std::function<void(TTreeNode*)> OnStartDrag;
     // The text colour of a node that is not selected; false keeps the window-text colour.
@@ -313,6 +369,116 @@ public:
 
 protected:
     void CreateParams(TCreateParams& p) override;
+};
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+QV_ENUM(TTrackBarOrientation, trHorizontal, trVertical);
+
+// A slider over the system's track bar: Position between Min and Max, a tick every Frequency
+// steps; OnChange after each move the user or the program makes.
+class TTrackBar : public TWinControl {
+    QV_CLASS(TTrackBar, TWinControl)
+public:
+    explicit TTrackBar(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    void SetMin(int v);
+    void SetMax(int v);
+    int Position() const;
+    // Kept within Min and Max.
+    void SetPosition(int v);
+    int FFrequency = 1;
+    TTrackBarOrientation FOrientation = trHorizontal;
+
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+    void ScrollNotify(WORD code) override;
+
+private:
+    int FMin = 0, FMax = 10;
+    int FPosition = 0;
+};
+
+// Pictures of one size in a system image list, made from a strip of a bitmap (form text keeps
+// it as a BMP file in Bitmap): each Width pixels of the strip one picture, the colour of its
+// bottom-left pixel transparent.
+class TImageList : public TComponent {
+    QV_CLASS(TImageList, TComponent)
+public:
+    explicit TImageList(TComponent* owner);
+    ~TImageList() override;
+    int FWidth = 16;
+    int FHeight = 16;
+    // The list, made on first use.
+    HIMAGELIST Handle();
+    int Count();
+    void Clear();
+    // The strip's pictures appended; false when the bytes are no bitmap.
+    bool AddBitmapFile(const std::vector<std::uint8_t>& bmp);
+    // A .bmp file's pictures appended; -1 when it cannot be read, else the first new index.
+    int AddFromFile(const std::wstring& path);
+    const std::vector<std::uint8_t>& Bitmap() const { return FBitmap; }
+    void SetBitmap(const std::vector<std::uint8_t>& bmp);
+    // Draws picture i at (x, y), greyed when not enabled.
+    void Draw(HDC dc, int x, int y, int i, bool enabled = true);
+
+protected:
+    void Loaded() override;
+
+private:
+    HIMAGELIST FHandle = nullptr;
+    std::vector<std::uint8_t> FBitmap;
+};
+
+enum TToolButtonStyle { tbsButton, tbsCheck, tbsSeparator, tbsDivider };
+QV_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsSeparator, tbsDivider);
+
+class TToolBar;
+
+// One button of a tool bar: its picture (ImageIndex in the bar's Images), its caption when the
+// bar shows captions; a check button stays down until pressed again. A click tells OnClick.
+class TToolButton : public TGraphicControl {
+    QV_CLASS(TToolButton, TGraphicControl)
+public:
+    explicit TToolButton(TComponent* owner);
+    int FImageIndex = -1;
+    TToolButtonStyle FStyle = tbsButton;
+    bool FDown = false;
+    void SetParent(TWinControl* parent) override;
+    void SetCaption(const std::wstring& s) override;
+    TToolBar* ToolBar() const;
+    void Click() override;
+    void PaintTo(HDC dc) override;
+    void WndProc(TMessage& m) override;
+
+protected:
+    void Loaded() override;
+
+private:
+    bool FHot = false, FPressed = false;
+};
+
+// A bar (aligned to the top by default) whose tool buttons stand in a row in their order,
+// each ButtonWidth x ButtonHeight (wider for a longer caption, narrow for a separator).
+class TToolBar : public TCustomControl {
+    QV_CLASS(TToolBar, TCustomControl)
+public:
+    explicit TToolBar(TComponent* owner);
+    TImageList* FImages = nullptr;
+    int FButtonWidth = 23;
+    int FButtonHeight = 22;
+    bool FShowCaptions = false;
+    bool FFlat = true;
+    int ButtonCount() const;
+    TToolButton* Buttons(int i) const;
+    // Places the buttons again (after one was added, removed or changed).
+    void ArrangeButtons();
+
+protected:
+    void Loaded() override;
+    void Paint(HDC dc, const RECT& client) override;
 };
 
 } // namespace qv

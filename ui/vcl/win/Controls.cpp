@@ -2,6 +2,7 @@
 #include "ui/vcl/win/Controls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <stdexcept>
 
@@ -117,6 +118,15 @@ void TControl::DefineProps(TClassBuilder<TControl>& b) {
     b.Prop(L"OnDblClick", &TControl::OnDblClick);
     b.Prop(L"OnMouseEnter", &TControl::OnMouseEnter);
     b.Prop(L"OnMouseLeave", &TControl::OnMouseLeave);
+    b.Prop(L"OnMouseDown", &TControl::OnMouseDown);
+    b.Prop(L"OnMouseUp", &TControl::OnMouseUp);
+    b.Prop(L"OnMouseMove", &TControl::OnMouseMove);
+    b.Prop(L"OnContextPopup", &TControl::OnContextPopup);
+    b.Prop(L"DragMode", &TControl::FDragMode).Default(dmManual);
+    b.Prop(L"OnStartDrag", &TControl::OnStartDrag);
+    b.Prop(L"OnDragOver", &TControl::OnDragOver);
+    b.Prop(L"OnDragDrop", &TControl::OnDragDrop);
+    b.Prop(L"OnEndDrag", &TControl::OnEndDrag);
     b.Prop(L"OnResize", &TControl::OnResize);
 }
 
@@ -128,7 +138,139 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FFont(new TFont) {
     };
 }
 
+namespace {
+
+// The one drag of the thread: the source, where it began, the control under the pointer and
+// whether that one accepts; the messages of the capturing window drive it.
+struct TDragSession {
+    bool active = false, started = false, accepted = false;
+    TControl* source = nullptr;
+    TControl* target = nullptr;
+    HWND capture = nullptr;
+    POINT down{}, last{};
+    int threshold = 4;
+} gDrag;
+
+HWND WindowOf(TControl* c) {
+    while (c && !c->IsWindowed()) c = c->Parent();
+    return c ? static_cast<TWinControl*>(c)->Handle() : nullptr;
+}
+
+// A screen point in c's client coordinates.
+POINT ClientPoint(TControl* c, POINT screen) {
+    TControl* w = c;
+    POINT off{0, 0};
+    while (w && !w->IsWindowed()) {
+        off.x += w->Left();
+        off.y += w->Top();
+        w = w->Parent();
+    }
+    if (w) ::ScreenToClient(static_cast<TWinControl*>(w)->Handle(), &screen);
+    return POINT{screen.x - off.x, screen.y - off.y};
+}
+
+// The control of the layer under a screen point: a window's painted child when one is there.
+TControl* ControlAt(POINT screen) {
+    TWinControl* w = TWinControl::FindControl(::WindowFromPoint(screen));
+    if (!w) return nullptr;
+    POINT p = screen;
+    ::ScreenToClient(w->Handle(), &p);
+    for (int i = w->ControlCount() - 1; i >= 0; --i) {
+        TControl* c = w->Controls(i);
+        if (!c->IsWindowed() && c->Visible() && p.x >= c->Left() && p.x < c->Left() + c->Width() && p.y >= c->Top() &&
+            p.y < c->Top() + c->Height())
+            return c;
+    }
+    return w;
+}
+
+void DragOver(TControl* target, POINT screen, TDragState state) {
+    bool accept = false;
+    if (target && target->OnDragOver) {
+        const POINT p = ClientPoint(target, screen);
+        target->OnDragOver(target, gDrag.source, p.x, p.y, state, accept);
+    }
+    if (state != dsDragLeave) gDrag.accepted = accept;
+}
+
+void StartDrag(POINT screen) {
+    gDrag.started = true;
+    if (gDrag.source->OnStartDrag) {
+        TObject* dragged = nullptr;
+        gDrag.source->OnStartDrag(gDrag.source, dragged);
+    }
+}
+
+void DragMove(POINT screen) {
+    gDrag.last = screen;
+    if (!gDrag.started) {
+        if (std::abs(screen.x - gDrag.down.x) < gDrag.threshold && std::abs(screen.y - gDrag.down.y) < gDrag.threshold)
+            return;
+        StartDrag(screen);
+        if (!gDrag.active) return;
+    }
+    TControl* at = ControlAt(screen);
+    if (at != gDrag.target) {
+        if (gDrag.target) DragOver(gDrag.target, screen, dsDragLeave);
+        gDrag.target = at;
+        gDrag.accepted = false;
+        DragOver(at, screen, dsDragEnter);
+    } else {
+        DragOver(at, screen, dsDragMove);
+    }
+    ::SetCursor(::LoadCursorW(nullptr, gDrag.accepted ? IDC_ARROW : IDC_NO));
+}
+
+void EndDrag(POINT screen, bool drop) {
+    if (!gDrag.active) return;
+    const TDragSession d = gDrag;
+    gDrag = TDragSession{};
+    if (::GetCapture() == d.capture) ::ReleaseCapture();
+    if (!d.started) return;
+    const bool dropped = drop && d.target && d.accepted;
+    if (!dropped && d.target && d.target->OnDragOver) {
+        bool accept = false;
+        const POINT p = ClientPoint(d.target, screen);
+        d.target->OnDragOver(d.target, d.source, p.x, p.y, dsDragLeave, accept);
+    }
+    POINT p{0, 0};
+    if (dropped) {
+        p = ClientPoint(d.target, screen);
+        if (d.target->OnDragDrop) d.target->OnDragDrop(d.target, d.source, p.x, p.y);
+    }
+    if (d.source->OnEndDrag) d.source->OnEndDrag(d.source, dropped ? d.target : nullptr, p.x, p.y);
+}
+
+} // namespace
+
+void TControl::BeginDrag(bool immediate, int threshold) {
+    if (gDrag.active) return;
+    HWND w = WindowOf(this);
+    if (!w) return;
+    gDrag = TDragSession{};
+    gDrag.active = true;
+    gDrag.source = this;
+    gDrag.capture = w;
+    ::GetCursorPos(&gDrag.down);
+    gDrag.last = gDrag.down;
+    gDrag.threshold = threshold < 0 ? std::max(::GetSystemMetrics(SM_CXDRAG), 1) : std::max(threshold, 1);
+    ::SetCapture(w);
+    if (immediate) {
+        StartDrag(gDrag.down);
+        if (gDrag.active) DragMove(gDrag.down);
+    }
+}
+
+bool TControl::Dragging() const { return gDrag.active && gDrag.source == this; }
+
+void TControl::CancelDrag() { EndDrag(gDrag.last, false); }
+
 TControl::~TControl() {
+    if (gDrag.source == this) {
+        gDrag.source->OnEndDrag = nullptr;
+        CancelDrag();
+    }
+    if (gDrag.target == this) gDrag.target = nullptr;
     HintMouseLeave(this);
     if (FParent)
         FParent->FControls.erase(std::remove(FParent->FControls.begin(), FParent->FControls.end(), this),
@@ -312,6 +454,63 @@ void TControl::WndProc(TMessage& m) {
     DefaultHandler(m);
 }
 
+void TControl::MouseMessage(UINT msg, WPARAM keys, int x, int y) {
+    TShiftState shift;
+    if (keys & MK_SHIFT) shift.Include(ssShift);
+    if (keys & MK_CONTROL) shift.Include(ssCtrl);
+    if (::GetKeyState(VK_MENU) < 0) shift.Include(ssAlt);
+    if (keys & MK_LBUTTON) shift.Include(ssLeft);
+    if (keys & MK_RBUTTON) shift.Include(ssRight);
+    if (keys & MK_MBUTTON) shift.Include(ssMiddle);
+    TMouseButton button = mbLeft;
+    bool down = false;
+    switch (msg) {
+        case WM_MOUSEMOVE:
+            if (OnMouseMove) OnMouseMove(this, shift, x, y);
+            return;
+        case WM_LBUTTONDBLCLK:
+            shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_LBUTTONDOWN:
+            down = true;
+            break;
+        case WM_RBUTTONDBLCLK:
+            shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_RBUTTONDOWN:
+            down = true;
+            button = mbRight;
+            break;
+        case WM_MBUTTONDBLCLK:
+            shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_MBUTTONDOWN:
+            down = true;
+            button = mbMiddle;
+            break;
+        case WM_LBUTTONUP:
+            break;
+        case WM_RBUTTONUP:
+            button = mbRight;
+            break;
+        case WM_MBUTTONUP:
+            button = mbMiddle;
+            break;
+        default:
+            return;
+    }
+    if (down && OnMouseDown) OnMouseDown(this, button, shift, x, y);
+    if (down && button == mbLeft && FDragMode == dmAutomatic && !shift.Contains(ssDouble)) BeginDrag(false);
+    if (!down && OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+bool TControl::ContextPopup(int x, int y) {
+    if (!OnContextPopup) return false;
+    bool handled = false;
+    OnContextPopup(this, TPoint{x, y}, handled);
+    return handled;
+}
+
 TCustomForm* TControl::ParentForm() const {
     const TControl* c = this;
     while (c->FParent) c = c->FParent;
@@ -358,6 +557,7 @@ void TWinControl::DefineProps(TClassBuilder<TWinControl>& b) {
     b.Prop(L"OnKeyDown", &TWinControl::OnKeyDown);
     b.Prop(L"OnKeyPress", &TWinControl::OnKeyPress);
     b.Prop(L"OnKeyUp", &TWinControl::OnKeyUp);
+    b.Prop(L"OnMouseActivate", &TWinControl::OnMouseActivate);
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -645,6 +845,39 @@ void TWinControl::PaintGraphicChildren(HDC dc) {
 }
 
 void TWinControl::WndProc(TMessage& m) {
+    if (gDrag.active && FHandle && FHandle == gDrag.capture) {
+        // the drag's messages: the pointer's moves and release, Esc, the capture lost
+        POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+        switch (m.Msg) {
+            case WM_MOUSEMOVE:
+                ::ClientToScreen(FHandle, &p);
+                DragMove(p);
+                m.Result = 0;
+                return;
+            case WM_LBUTTONUP: {
+                // a press that never became a drag is a click
+                const bool started = gDrag.started;
+                ::ClientToScreen(FHandle, &p);
+                if (started) DragMove(p); // the target and its answer where the button went up
+                EndDrag(p, true);
+                if (!started) break;
+                m.Result = 0;
+                return;
+            }
+            case WM_KEYDOWN:
+                if (m.WParam == VK_ESCAPE) {
+                    CancelDrag();
+                    m.Result = 0;
+                    return;
+                }
+                break;
+            case WM_CAPTURECHANGED:
+                if (reinterpret_cast<HWND>(m.LParam) != FHandle) CancelDrag();
+                break;
+            default:
+                break;
+        }
+    }
     switch (m.Msg) {
         case WM_COMMAND:
             if (m.LParam) {
@@ -652,6 +885,19 @@ void TWinControl::WndProc(TMessage& m) {
                         ::GetPropW(reinterpret_cast<HWND>(m.LParam), VclWindowProp().c_str()));
                     c && c != this) {
                     c->CommandNotify(HIWORD(m.WParam));
+                    return;
+                }
+            }
+            break;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            // a scrolling control (a track bar) tells its parent; its object hears of it
+            if (m.LParam) {
+                if (auto* c = static_cast<TWinControl*>(
+                        ::GetPropW(reinterpret_cast<HWND>(m.LParam), VclWindowProp().c_str()));
+                    c && c != this) {
+                    c->ScrollNotify(LOWORD(m.WParam));
+                    m.Result = 0;
                     return;
                 }
             }
@@ -771,6 +1017,38 @@ void TWinControl::WndProc(TMessage& m) {
             }
             break;
         }
+        case WM_MOUSEACTIVATE:
+            if (OnMouseActivate) {
+                const UINT msg = HIWORD(m.LParam);
+                const TMouseButton button = msg == WM_RBUTTONDOWN ? mbRight : msg == WM_MBUTTONDOWN ? mbMiddle : mbLeft;
+                POINT p{};
+                ::GetCursorPos(&p);
+                ::ScreenToClient(FHandle, &p);
+                TShiftState shift = KeyShiftState();
+                if (msg == WM_LBUTTONDOWN) shift.Include(ssLeft);
+                if (msg == WM_RBUTTONDOWN) shift.Include(ssRight);
+                if (msg == WM_MBUTTONDOWN) shift.Include(ssMiddle);
+                TMouseActivate ma = maDefault;
+                OnMouseActivate(this, button, shift, int(p.x), int(p.y), int(short(LOWORD(m.LParam))), ma);
+                static const LRESULT results[] = {0, MA_ACTIVATE, MA_ACTIVATEANDEAT, MA_NOACTIVATE,
+                                                  MA_NOACTIVATEANDEAT};
+                if (ma != maDefault) {
+                    m.Result = results[ma];
+                    return;
+                }
+            }
+            break;
+        case WM_CONTEXTMENU: {
+            // the nearest control of the point (or of the keyboard's request) hears of it first
+            POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+            const bool keyboard = m.LParam == -1;
+            if (!keyboard) ::ScreenToClient(FHandle, &p);
+            if (ContextPopup(keyboard ? -1 : int(p.x), keyboard ? -1 : int(p.y))) {
+                m.Result = 0;
+                return;
+            }
+            break;
+        }
         case WM_MOUSELEAVE:
             FTracking = false;
             if (FMouseControl) FMouseControl->Perform(CM_MOUSELEAVE);
@@ -802,11 +1080,14 @@ void TWinControl::WndProc(TMessage& m) {
             FMouseControl = hit;
             if (hit) hit->Perform(CM_MOUSEENTER);
         }
+        if (hit) hit->MouseMessage(m.Msg, m.WParam, pt.x - hit->Left(), pt.y - hit->Top());
         if (hit && (m.Msg == WM_LBUTTONUP || m.Msg == WM_LBUTTONDBLCLK)) {
             hit->Perform(m.Msg, m.WParam, m.LParam);
             return;
         }
     }
+    if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK && (!FMouseControl || FControls.empty()))
+        MouseMessage(m.Msg, m.WParam, static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
     if (m.Msg == WM_LBUTTONUP || m.Msg == WM_LBUTTONDBLCLK) {
         DefaultHandler(m);
         return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/rtti/Classes.h"
+#include "foundation/Geometry.h"
 #include "foundation/SysColors.h"
 #include "ui/vcl/Align.h"
 #include "ui/vcl/FontStyles.h"
@@ -27,6 +28,41 @@ TShiftState KeyShiftState();
 
 QV_EVENT_TYPE(TKeyEvent, void(TObject* Sender, WORD& Key, TShiftState Shift), L"Sender", L"Key", L"Shift");
 QV_EVENT_TYPE(TKeyPressEvent, void(TObject* Sender, wchar_t& Key), L"Sender", L"Key");
+
+QV_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle);
+// X and Y are in the control's client coordinates.
+QV_EVENT_TYPE(TMouseEvent, void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y), L"Sender",
+              L"Button", L"Shift", L"X", L"Y");
+QV_EVENT_TYPE(TMouseMoveEvent, void(TObject* Sender, TShiftState Shift, int X, int Y), L"Sender", L"Shift", L"X", L"Y");
+// MousePos in client coordinates, (-1, -1) when the menu was asked for by the keyboard; a handler
+// setting Handled keeps the control's own menu from showing.
+QV_EVENT_TYPE(TContextPopupEvent, void(TObject* Sender, TPoint MousePos, bool& Handled), L"Sender", L"MousePos",
+              L"Handled");
+
+// A press on a window that is not active yet: the handler may say whether the window is
+// activated and whether the press goes on to it (maDefault: as the system does).
+enum TMouseActivate { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
+QV_ENUM(TMouseActivate, maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat);
+QV_EVENT_TYPE(TMouseActivateEvent,
+              void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int HitTest,
+                   TMouseActivate& MouseActivate),
+              L"Sender", L"Button", L"Shift", L"X", L"Y", L"HitTest", L"MouseActivate");
+
+// Dragging one control onto another with the mouse: the source starts (BeginDrag, or a press
+// on a control whose DragMode is automatic, once the pointer moved past the threshold), each
+// control the pointer passes is asked whether it accepts the source (OnDragOver: entering,
+// moving, leaving), a release over one that accepts drops it there (OnDragDrop), and the source
+// hears how it ended (OnEndDrag, the target nil when nothing took it). Esc cancels.
+enum TDragMode { dmManual, dmAutomatic };
+QV_ENUM(TDragMode, dmManual, dmAutomatic);
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+QV_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove);
+// DragObject starts as nil; a handler may hand an object of its own as what is dragged.
+QV_EVENT_TYPE(TStartDragEvent, void(TObject* Sender, TObject*& DragObject), L"Sender", L"DragObject");
+QV_EVENT_TYPE(TDragOverEvent, void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept),
+              L"Sender", L"Source", L"X", L"Y", L"State", L"Accept");
+QV_EVENT_TYPE(TDragDropEvent, void(TObject* Sender, TObject* Source, int X, int Y), L"Sender", L"Source", L"X", L"Y");
+QV_EVENT_TYPE(TEndDragEvent, void(TObject* Sender, TObject* Target, int X, int Y), L"Sender", L"Target", L"X", L"Y");
 
 // Messages of the layer (the library range above WM_APP + 0x3000 stays clear of the hosts').
 constexpr UINT CM_BASE = 0xB000;
@@ -150,6 +186,21 @@ public:
     TNotifyEvent OnResize;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TContextPopupEvent OnContextPopup;
+    TDragMode FDragMode = dmManual;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    // Starts dragging this control: at once, or once the pointer moved threshold pixels from
+    // where it is now (-1: the system's distance). Nothing happens while a drag runs.
+    void BeginDrag(bool immediate, int threshold = -1);
+    bool Dragging() const;
+    // Ends the drag that runs (if any) without a drop.
+    static void CancelDrag();
 
     const std::wstring& Hint() const { return FHint; }
     void SetHint(const std::wstring& s) { FHint = s; }
@@ -163,6 +214,11 @@ public:
     bool ShowHintNow() const;
 
     virtual void Click();
+    // A button or move message of the mouse at (x, y) in this control's client coordinates
+    // reaches OnMouseDown, OnMouseUp or OnMouseMove.
+    void MouseMessage(UINT msg, WPARAM keys, int x, int y);
+    // OnContextPopup at a client point: true when its handler took the menu over.
+    bool ContextPopup(int x, int y);
     void Invalidate();
     // The message through this control's handling (graphic controls included).
     LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -273,6 +329,7 @@ public:
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     TNotifyEvent OnChange;
+    TMouseActivateEvent OnMouseActivate;
 
     void WndProc(TMessage& m) override;
     void DefaultHandler(TMessage& m) override;
@@ -294,6 +351,8 @@ protected:
     virtual void CreateWnd();
     // A WM_COMMAND notification from this control's own window (reflected by the parent).
     virtual void CommandNotify(WORD code) {}
+    // A WM_HSCROLL or WM_VSCROLL from this control's window (reflected by the parent).
+    virtual void ScrollNotify(WORD code) {}
     // A WM_NOTIFY from this control's window (reflected by the parent); the result goes back.
     virtual LRESULT NotifyMessage(NMHDR* hdr) { return 0; }
     // WM_DRAWITEM of an owner-drawn control: true when drawn.

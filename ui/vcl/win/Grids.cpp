@@ -64,6 +64,13 @@ void TDrawGrid::DefineProps(TClassBuilder<TDrawGrid>& b) {
     b.Prop(L"Options", &TDrawGrid::FOptions);
     b.Prop(L"OnDrawCell", &TDrawGrid::OnDrawCell);
     b.Prop(L"OnSelectCell", &TDrawGrid::OnSelectCell);
+    b.Prop(L"OnColumnMoved", &TDrawGrid::OnColumnMoved);
+    b.Prop(L"OnFixedCellClick", &TDrawGrid::OnFixedCellClick);
+    b.Prop(L"OnGetEditText", &TDrawGrid::OnGetEditText);
+    b.Prop(L"OnSetEditText", &TDrawGrid::OnSetEditText);
+    b.Prop(L"OnGetEditStyle", &TDrawGrid::OnGetEditStyle);
+    b.Prop(L"OnEditButtonClick", &TDrawGrid::OnEditButtonClick);
+    b.Prop(L"OnTopLeftChanged", &TDrawGrid::OnTopLeftChanged);
 }
 
 TDrawGrid::TDrawGrid(TComponent* owner) : TCustomControl(owner) {
@@ -250,9 +257,11 @@ bool TDrawGrid::FocusCell(int col, int row) {
         FCol = col;
         FRow = row;
         InvalidateCell(FCol, FRow);
+        CellMoved();
     }
+    // Before the window exists the client size is unknown: nothing is scrolled away yet.
     const int left = FGeo.leftCol, top = FGeo.topRow;
-    FGeo.ScrollInView(col, row);
+    if (HandleAllocated()) FGeo.ScrollInView(col, row);
     if (left != FGeo.leftCol || top != FGeo.topRow) Scrolled();
     if (FOptions.Contains(goAlwaysShowEditor) && FOptions.Contains(goEditing) && !FEditor) ShowEditor(false);
     return true;
@@ -279,6 +288,26 @@ TEditStyle TDrawGrid::StyleOf(int col, int row) {
     return st;
 }
 
+void TDrawGrid::GetEditText(int col, int row, std::wstring& text) {
+    if (OnGetEditText) OnGetEditText(this, col, row, text);
+}
+
+void TDrawGrid::SetEditText(int col, int row, const std::wstring& value) {
+    if (OnSetEditText) OnSetEditText(this, col, row, value);
+}
+
+void TDrawGrid::GetPickList(int col, int row, std::vector<std::wstring>& items) {
+    if (OnGetPickList) OnGetPickList(this, col, row, items);
+}
+
+void TDrawGrid::EditButtonClick() {
+    if (OnEditButtonClick) OnEditButtonClick(this);
+}
+
+void TDrawGrid::FixedCellClick(int col, int row) {
+    if (OnFixedCellClick) OnFixedCellClick(this, col, row);
+}
+
 std::wstring TDrawGrid::EditorText() const {
     if (FEditor == FEdit && FEdit) return FEdit->GetText();
     if (FEditor == FPick && FPick) return FPick->GetText();
@@ -298,7 +327,7 @@ void TDrawGrid::ShowEditor(bool focus) {
     const TEditStyle st = StyleOf(FCol, FRow);
     if (st == esNone) return;
     std::wstring text;
-    if (OnGetEditText) OnGetEditText(this, FCol, FRow, text);
+    GetEditText(FCol, FRow, text);
     FEditorOrigin = text;
     FEditorStyle = st;
     switch (st) {
@@ -322,7 +351,7 @@ void TDrawGrid::ShowEditor(bool focus) {
                     // A choice of a fixed list is the value at once.
                     const std::wstring v = EditorText();
                     FEditorOrigin = v;
-                    if (OnSetEditText) OnSetEditText(this, FCol, FRow, v);
+                    SetEditText(FCol, FRow, v);
                     if (OnPickListSelect) OnPickListSelect(this);
                 };
                 if (!ro) {
@@ -341,7 +370,7 @@ void TDrawGrid::ShowEditor(bool focus) {
                 }
             }
             std::vector<std::wstring> items;
-            if (OnGetPickList) OnGetPickList(this, FCol, FRow, items);
+            GetPickList(FCol, FRow, items);
             combo->Items()->Clear();
             int sel = -1;
             for (size_t i = 0; i < items.size(); ++i) {
@@ -372,9 +401,7 @@ void TDrawGrid::ShowEditor(bool focus) {
                     FButton->FShowHint = true;
                 }
                 FButton->SetTabStop(false);
-                FButton->OnClick = [this](TObject*) {
-                    if (OnEditButtonClick) OnEditButtonClick(this);
-                };
+                FButton->OnClick = [this](TObject*) { EditButtonClick(); };
             }
             break;
         }
@@ -439,8 +466,7 @@ void TDrawGrid::HideEditor(bool commit) {
     const TEditStyle st = FEditorStyle;
     FEditor = nullptr;
     FEditorStyle = esNone;
-    if (commit && st != esCustom && st != esPickListReadOnly && text != FEditorOrigin && OnSetEditText)
-        OnSetEditText(this, FCol, FRow, text);
+    if (commit && st != esCustom && st != esPickListReadOnly && text != FEditorOrigin) SetEditText(FCol, FRow, text);
     if (ed->HandleAllocated()) ed->Hide();
     if (FButton) FButton->Hide();
     if (hadFocus && HandleAllocated()) ::SetFocus(FHandle);
@@ -459,7 +485,7 @@ void TDrawGrid::EditorKey(WORD& key, TShiftState shift) {
             const std::wstring text = EditorText();
             if (FEditorStyle != esCustom && FEditorStyle != esPickListReadOnly && text != FEditorOrigin) {
                 FEditorOrigin = text;
-                if (OnSetEditText) OnSetEditText(this, FCol, FRow, text);
+                SetEditText(FCol, FRow, text);
             }
             ::SetFocus(Handle());
             if (!FOptions.Contains(goAlwaysShowEditor)) HideEditor(false);
@@ -490,7 +516,7 @@ void TDrawGrid::EditorLostFocus() {
     const std::wstring text = EditorText();
     if (FEditorStyle != esCustom && FEditorStyle != esPickListReadOnly && text != FEditorOrigin) {
         FEditorOrigin = text;
-        if (OnSetEditText) OnSetEditText(this, FCol, FRow, text);
+        SetEditText(FCol, FRow, text);
     }
     if (!FOptions.Contains(goAlwaysShowEditor) && f != (HandleAllocated() ? FHandle : nullptr)) HideEditor(false);
 }
@@ -740,6 +766,8 @@ void TDrawGrid::WndProc(TMessage& m) {
                 } else if (row >= FGeo.fixedRows && col >= FGeo.fixedCols) {
                     FocusCell(col, row);
                     if (m.Msg == WM_LBUTTONDBLCLK) ShowEditor(true);
+                } else if (m.Msg == WM_LBUTTONDOWN) {
+                    FixedCellClick(col, row);
                 }
             }
             TCustomControl::WndProc(m);

@@ -50,6 +50,7 @@ QV_EVENT_TYPE(TDrawCellEvent, void(TObject* Sender, int ACol, int ARow, HDC DC, 
               L"Sender", L"ACol", L"ARow", L"DC", L"Rect", L"State");
 QV_EVENT_TYPE(TSelectCellEvent, void(TObject* Sender, int ACol, int ARow, bool& CanSelect), L"Sender", L"ACol", L"ARow",
               L"CanSelect");
+QV_EVENT_TYPE(TFixedCellClickEvent, void(TObject* Sender, int ACol, int ARow), L"Sender", L"ACol", L"ARow");
 QV_EVENT_TYPE(TMovedEvent, void(TObject* Sender, int FromIndex, int ToIndex), L"Sender", L"FromIndex", L"ToIndex");
 QV_EVENT_TYPE(TGetEditEvent, void(TObject* Sender, int ACol, int ARow, std::wstring& Value), L"Sender", L"ACol",
               L"ARow", L"Value");
@@ -127,6 +128,8 @@ public:
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
     TMovedEvent OnColumnMoved;
+    // A press on a fixed cell (not a title drag).
+    TFixedCellClickEvent OnFixedCellClick;
     TNotifyEvent OnColWidthsChanged;
     TNotifyEvent OnTopLeftChanged;
     TGetEditEvent OnGetEditText;
@@ -150,15 +153,24 @@ protected:
     void Paint(HDC dc, const RECT& client) override;
     void BoundsChanged() override;
 
+    // What a grid holding its own cells answers; the defaults ask the events.
+    virtual TEditStyle StyleOf(int col, int row);
+    virtual void GetEditText(int col, int row, std::wstring& text);
+    virtual void SetEditText(int col, int row, const std::wstring& value);
+    virtual void GetPickList(int col, int row, std::vector<std::wstring>& items);
+    virtual void EditButtonClick();
+    virtual void FixedCellClick(int col, int row);
+    // The current cell moved (after FCol and FRow changed).
+    virtual void CellMoved() {}
+    virtual void DefaultDrawCell(HDC dc, int col, int row, const RECT& r, TGridDrawState st);
+    int FCol = 1, FRow = 1;
+
 private:
     void UpdateScrollBars();
     void Scrolled();
     void Move(TGridMove m);
-    void DefaultDrawCell(HDC dc, int col, int row, const RECT& r, TGridDrawState st);
-    TEditStyle StyleOf(int col, int row);
     void PlaceEditor();
     TGridGeometry FGeo;
-    int FCol = 1, FRow = 1;
     // Mouse: sizing a column, dragging a title, or none.
     enum { mdNone, mdSizing, mdMoving } FMouse = mdNone;
     int FMouseCol = -1, FDownX = 0, FDownWidth = 0, FMoveTarget = -1;

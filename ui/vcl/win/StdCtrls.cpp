@@ -191,7 +191,9 @@ void TRadioButton::SetChecked(bool v) {
 }
 
 void TRadioButton::CommandNotify(WORD code) {
-    if (code == BN_CLICKED) SetChecked(true);
+    if (code != BN_CLICKED) return;
+    SetChecked(true);
+    Click();
 }
 
 // ---- edit boxes
@@ -230,6 +232,130 @@ void TCustomEdit::CommandNotify(WORD code) {
         FCaption = WindowText(FHandle);
         if (OnChange) OnChange(this);
     }
+}
+
+QV_IMPLEMENT_CLASS(TMaskEdit);
+void TMaskEdit::DefineProps(TClassBuilder<TMaskEdit>& b) {
+    b.Prop(L"EditMask", &TMaskEdit::EditMask, &TMaskEdit::SetEditMask);
+    b.Prop(L"Text", &TMaskEdit::MaskText, &TMaskEdit::SetMaskText);
+}
+
+TMaskEdit::TMaskEdit(TComponent* owner) : TCustomEdit(owner) {}
+
+void TMaskEdit::SetEditMask(const std::wstring& mask) {
+    const std::wstring value = MaskText();
+    FMaskText = mask;
+    FMask = TEditMask(mask);
+    SetMaskText(value);
+}
+
+std::wstring TMaskEdit::MaskText() const { return FMask.Empty() ? Caption() : FMask.Value(); }
+
+void TMaskEdit::SetMaskText(const std::wstring& s) {
+    if (FMask.Empty()) {
+        SetCaption(s);
+        return;
+    }
+    FMask.SetValue(s);
+    Show(-1);
+}
+
+std::wstring TMaskEdit::EditText() const { return FMask.Empty() ? Caption() : FMask.EditText(); }
+
+void TMaskEdit::Show(int caret) {
+    FShowing = true;
+    SetCaption(FMask.EditText());
+    FShowing = false;
+    if (FHandle && caret >= 0) ::SendMessageW(FHandle, EM_SETSEL, WPARAM(caret), LPARAM(caret));
+}
+
+void TMaskEdit::CreateWnd() {
+    TCustomEdit::CreateWnd();
+    if (!FMask.Empty()) Show(-1);
+}
+
+void TMaskEdit::CommandNotify(WORD code) {
+    if (code == EN_CHANGE && FShowing) {
+        FCaption = WindowText(FHandle);
+        if (OnChange) OnChange(this);
+        return;
+    }
+    TCustomEdit::CommandNotify(code);
+}
+
+void TMaskEdit::WndProc(TMessage& m) {
+    if (!FMask.Empty() && FHandle && !FReadOnly) {
+        DWORD from = 0, to = 0;
+        ::SendMessageW(FHandle, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        switch (m.Msg) {
+            case WM_CHAR: {
+                const wchar_t ch = wchar_t(m.WParam);
+                if (ch < L' ') {
+                    if (ch == L'\b') {
+                        // Backspace blanks the place before the caret (or the selection)
+                        const int at = to > from ? int(from) : FMask.PriorEditable(int(from) - 1);
+                        if (at >= 0) {
+                            FMask.Clear(at, to > from ? int(to) : at + 1);
+                            Show(at);
+                        }
+                        m.Result = 0;
+                        return;
+                    }
+                    break; // Enter, Esc, Tab: the form's
+                }
+                if (OnKeyPress) {
+                    wchar_t k = ch;
+                    OnKeyPress(this, k);
+                    if (!k) return;
+                    m.WParam = k;
+                }
+                int pos = int(from);
+                if (to > from) FMask.Clear(int(from), int(to));
+                if (FMask.Type(pos, wchar_t(m.WParam)))
+                    Show(pos);
+                else
+                    ::MessageBeep(MB_OK);
+                m.Result = 0;
+                return;
+            }
+            case WM_KEYDOWN:
+                if (m.WParam == VK_DELETE) {
+                    FMask.Clear(int(from), to > from ? int(to) : int(from) + 1);
+                    Show(int(from));
+                    m.Result = 0;
+                    return;
+                }
+                break;
+            case WM_PASTE:
+            case WM_CUT:
+            case WM_CLEAR:
+                if (m.Msg != WM_PASTE) {
+                    if (m.Msg == WM_CUT) TCustomEdit::WndProc(m); // copies; the text is restored below
+                    FMask.Clear(int(from), int(to));
+                    Show(int(from));
+                    return;
+                }
+                {
+                    // pasted text is typed place by place
+                    std::wstring clip;
+                    if (::OpenClipboard(FHandle)) {
+                        if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT))
+                            if (auto* p = static_cast<const wchar_t*>(::GlobalLock(h))) {
+                                clip = p;
+                                ::GlobalUnlock(h);
+                            }
+                        ::CloseClipboard();
+                    }
+                    int pos = int(from);
+                    for (wchar_t ch : clip) FMask.Type(pos, ch);
+                    Show(pos);
+                    return;
+                }
+            default:
+                break;
+        }
+    }
+    TCustomEdit::WndProc(m);
 }
 
 void TCustomEdit::SetReadOnly(bool v) {

@@ -2,6 +2,7 @@
 // buttons, check and radio boxes, edit and memo boxes, combo and list boxes, group boxes and
 // panels.
 #pragma once
+#include "ui/vcl/EditMask.h"
 #include "ui/vcl/win/Controls.h"
 
 namespace qv {
@@ -114,6 +115,35 @@ class TEdit : public TCustomEdit {
     QV_CLASS(TEdit, TCustomEdit)
 public:
     explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
+};
+
+// An edit box that takes only what its EditMask allows (ui/vcl/EditMask.h): literals shown and
+// skipped, blanks where nothing was typed yet, typing over a place rather than inserting;
+// Delete and Backspace blank places. Text is the mask's value; without a mask it is a plain
+// edit box.
+class TMaskEdit : public TCustomEdit {
+    QV_CLASS(TMaskEdit, TCustomEdit)
+public:
+    explicit TMaskEdit(TComponent* owner);
+    const std::wstring& EditMask() const { return FMaskText; }
+    void SetEditMask(const std::wstring& mask);
+    // The value (as the mask saves it).
+    std::wstring MaskText() const;
+    void SetMaskText(const std::wstring& s);
+    // What the box shows, blanks included.
+    std::wstring EditText() const;
+    bool Complete() const { return FMask.Empty() || FMask.Complete(); }
+    void WndProc(TMessage& m) override;
+
+protected:
+    void CreateWnd() override;
+    void CommandNotify(WORD code) override;
+
+private:
+    void Show(int caret);
+    std::wstring FMaskText;
+    TEditMask FMask;
+    bool FShowing = false;
 };
 
 class TMemo : public TCustomEdit {

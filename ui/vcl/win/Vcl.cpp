@@ -16,7 +16,11 @@ void RegisterVclClasses() {
           &TStatusBar::StaticClass(),      &TProgressBar::StaticClass(),   &TUpDown::StaticClass(),
           &TDateTimePicker::StaticClass(), &TRichEdit::StaticClass(),      &TMenuItem::StaticClass(),
           &TMainMenu::StaticClass(),       &TPopupMenu::StaticClass(),     &THintWindow::StaticClass(),
-          &TImage::StaticClass(),          &TSplitter::StaticClass(),      &TDrawGrid::StaticClass()})
+          &TImage::StaticClass(),          &TSplitter::StaticClass(),      &TDrawGrid::StaticClass(),
+          &TrStringGridEd::StaticClass(),  &TCheckListBox::StaticClass(),  &TRadioGroup::StaticClass(),
+          &TBevel::StaticClass(),          &TScrollBox::StaticClass(),     &TTrackBar::StaticClass(),
+          &TImageList::StaticClass(),      &TToolBar::StaticClass(),       &TToolButton::StaticClass(),
+          &TMaskEdit::StaticClass()})
         TRegistry::Register(*c);
 }
 

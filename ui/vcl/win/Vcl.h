@@ -1,6 +1,7 @@
 // The whole forms layer in one include, and the registration of its classes for creation by
 // class name (form text): a static library's classes are only linked when referenced.
 #pragma once
+#include "ui/vcl/win/CheckLst.h"
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/vcl/win/Controls.h"
 #include "ui/vcl/win/Forms.h"
@@ -10,6 +11,7 @@
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/vcl/win/ExtCtrls.h"
 #include "ui/vcl/win/StdCtrls.h"
+#include "ui/vcl/win/StrGridEd.h"
 
 namespace qv {
 

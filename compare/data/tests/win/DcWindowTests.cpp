@@ -22,6 +22,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "exec/results/win/GridReportWin.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TablePanCopy.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
@@ -29,6 +30,7 @@
 #include "foundation/TextCodec.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/report/win/ReportPreview.h"
+#include "ui/vcl/win/Menus.h"
 
 namespace qv {
 namespace {
@@ -207,6 +209,62 @@ TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesWhatIsChecked) {
     PumpQueued();
     ASSERT_EQ(f->tvColumns->Model().ChildCount(nullptr), 3u);
     EXPECT_EQ(f->tvColumns->Model().GetText(f->tvColumns->Model().Child(nullptr, 0), 0), L"id");
+    // The table tree's menu: the pair's destination is the one checked under Map To; Unmap parts
+    // the pair and Map To pairs it again. The column tree's menu for the key column.
+    auto item = [](TMenuItem* parent, const std::wstring& caption) -> TMenuItem* {
+        for (int i = 0; parent && i < parent->Count(); ++i)
+            if (parent->Items(i)->FCaption == caption) return parent->Items(i);
+        return nullptr;
+    };
+    RECT tr{};
+    ::GetWindowRect(f->tvTables->Handle(), &tr);
+    std::wstring pairedWith;
+    {
+        TPopupMenu menu(nullptr);
+        ASSERT_TRUE(f->BuildTablePopup(menu, tr.left + 20, tr.bottom - 8));
+        TMenuItem* mapTo = item(menu.Items(), L"Map To");
+        ASSERT_NE(mapTo, nullptr);
+        int checked = 0;
+        for (int i = 0; i < mapTo->Count(); ++i)
+            if (mapTo->Items(i)->FChecked) {
+                ++checked;
+                pairedWith = mapTo->Items(i)->FCaption;
+            }
+        EXPECT_EQ(checked, 1);
+        EXPECT_NE(pairedWith.find(L"qv_dcw_dst"), std::wstring::npos) << EncodeUtf8(pairedWith);
+        ASSERT_NE(item(menu.Items(), L"Unmap"), nullptr);
+        ASSERT_TRUE(item(menu.Items(), L"Unmap")->FEnabled);
+        item(menu.Items(), L"Unmap")->Click();
+    }
+    EXPECT_FALSE(TfmDataCompare::DataOf(PairNode(f->tvTables, L"t"))->IsMap) << "parted";
+    f->tvTables->SetFocusedNode(PairNode(f->tvTables, L"t"));
+    {
+        TPopupMenu menu(nullptr);
+        ASSERT_TRUE(f->BuildTablePopup(menu, tr.left + 20, tr.bottom - 8));
+        EXPECT_FALSE(item(menu.Items(), L"Unmap")->FEnabled) << "nothing to part";
+        TMenuItem* again = item(item(menu.Items(), L"Map To"), pairedWith);
+        ASSERT_NE(again, nullptr);
+        again->Click();
+    }
+    t = PairNode(f->tvTables, L"t");
+    ASSERT_TRUE(TfmDataCompare::DataOf(t)->IsMap) << "paired again";
+    f->tvTables->SetFocusedNode(t);
+    f->tvTables->Model().Select(t);
+    PumpQueued();
+    ASSERT_EQ(f->tvColumns->Model().ChildCount(nullptr), 3u);
+    f->tvColumns->SetFocusedNode(f->tvColumns->Model().Child(nullptr, 0));
+    {
+        TPopupMenu menu(nullptr);
+        ::GetWindowRect(f->tvColumns->Handle(), &tr);
+        ASSERT_TRUE(f->BuildColumnPopup(menu, tr.left + 20, tr.bottom - 8));
+        ASSERT_NE(item(menu.Items(), L"Key Columns"), nullptr);
+        EXPECT_TRUE(item(menu.Items(), L"Key Columns")->FChecked) << "id is the key";
+        EXPECT_FALSE(item(menu.Items(), L"Move Up\tCtrl+Up")->FEnabled) << "the first key column";
+        TMenuItem* mapTo = item(menu.Items(), L"Map To");
+        ASSERT_NE(mapTo, nullptr);
+        ASSERT_EQ(mapTo->Count(), 1) << "a key maps to keys only";
+        EXPECT_TRUE(mapTo->Items(0)->FChecked);
+    }
     // A drag of the source-only table onto the destination-only one pairs them; a drop on an
     // existing pairing of the same two tables is refused.
     EXPECT_FALSE(f->DropTable(t, 0, PairNode(f->tvTables, L"only_s"), 2)) << "onto an empty destination cell";
@@ -339,6 +397,38 @@ TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesWhatIsChecked) {
     ASSERT_TRUE(LoadFileBytes(pdf.wstring(), pdfBytes));
     EXPECT_EQ(pdfBytes.rfind("%PDF-", 0), 0u);
     EXPECT_EQ(opened, pdf.wstring());
+    // "Print..." asks for the printer (cancelled here), "Preview..." shows the report's preview
+    // (closed when it shows), "Save as XLS..." asks for an Excel workbook named after the compare.
+    bool askedPrinter = false;
+    auto oldPrinter = ReportWinSeams().askPrinter;
+    ReportWinSeams().askPrinter = [&](HWND) -> HDC {
+        askedPrinter = true;
+        return nullptr;
+    };
+    f->btnRep[0]->Click();
+    ReportWinSeams().askPrinter = oldPrinter;
+    EXPECT_TRUE(askedPrinter);
+    static HWND preview = nullptr;
+    preview = nullptr;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND w = ::FindWindowW(nullptr, L"Preview");
+        if (!w || !::IsWindowVisible(w) || preview) return;
+        preview = w;
+        ::PostMessageW(w, WM_CLOSE, 0, 0);
+    });
+    f->btnRep[1]->Click();
+    ::KillTimer(nullptr, timer);
+    EXPECT_NE(preview, nullptr) << "the preview showed";
+    std::wstring xlsFilter, xlsProposal;
+    SetSaveFileChooser([&](const std::wstring& filter, const std::wstring&, const std::wstring& proposal) {
+        xlsFilter = filter;
+        xlsProposal = proposal;
+        return std::wstring();
+    });
+    f->btnRep[3]->Click();
+    SetSaveFileChooser(nullptr);
+    EXPECT_NE(xlsFilter.find(L"*.xls"), std::wstring::npos) << EncodeUtf8(xlsFilter);
+    EXPECT_EQ(xlsProposal, L"DataCompare");
     f->btnBack->Click();
     ASSERT_EQ(f->wiz.page, 3);
 

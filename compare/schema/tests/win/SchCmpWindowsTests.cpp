@@ -94,6 +94,10 @@ protected:
             return true;
         };
         host.editorProgram = L"Scrivlet64.exe";
+        host.attachEditor = [this](HWND w) {
+            attachedEditor = w;
+            return true;
+        };
     }
     void TearDown() override {
         for (const std::wstring& b : Boxes()) ADD_FAILURE() << "message box: " << EncodeUtf8(b);
@@ -164,6 +168,7 @@ protected:
     TSchCmpHost host;
     int (*oldBox)(const std::wstring&, const std::wstring&, unsigned) = nullptr;
     std::wstring started;
+    HWND attachedEditor = nullptr;
 };
 
 // Two schemas of one database: a table only in the source, one only in the target, one that
@@ -279,6 +284,7 @@ TEST_F(SchCmpWindows, ComparesTwoSchemasAndExecutesTheScriptUntilNothingDiffers)
     EXPECT_EQ(f->lblProgress->Caption(), L"Generating script...");
     EXPECT_FALSE(f->pnlProgress->Visible());
     EXPECT_TRUE(f->btnCancel->Visible()) << "for the next compare";
+    EXPECT_EQ(attachedEditor, f->memoScript) << "the script editor is an editor of the caller's target";
     const std::wstring script = f->ScriptText();
     EXPECT_NE(script.find(L"CREATE TABLE"), std::wstring::npos) << EncodeUtf8(script);
     EXPECT_NE(script.find(L"only_t"), std::wstring::npos);

@@ -37,15 +37,22 @@ fks AS (
                 THEN pg_catalog.pg_get_constraintdef(k.oid) END AS def
       FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_class f ON f.oid = k.conrelid
       JOIN pg_catalog.pg_namespace fn ON fn.oid = f.relnamespace
-     WHERE k.contype = 'f' AND k.conrelid <> k.confrelid AND k.confrelid IN (SELECT oid FROM tbl))
+     WHERE k.contype = 'f' AND k.conrelid <> k.confrelid AND k.confrelid IN (SELECT oid FROM tbl)),
+-- Each table's foreign keys and views aggregated once, not searched again for every table.
+fkagg AS (
+    SELECT f.tbl,
+           pg_catalog.string_agg('ALTER TABLE IF EXISTS ' || f.qname || ' DROP CONSTRAINT IF EXISTS ' || f.cname || ';', E'\n' ORDER BY f.qname, f.cname) AS drops,
+           pg_catalog.string_agg('ALTER TABLE IF EXISTS ' || f.qname || ' ADD CONSTRAINT ' || f.cname || ' ' || f.def || ';', E'\n' ORDER BY f.qname, f.cname) AS creates
+      FROM fks f GROUP BY f.tbl),
+vagg AS (
+    SELECT v.tbl,
+           pg_catalog.string_agg('DROP VIEW IF EXISTS ' || v.qname || ';', E'\n' ORDER BY v.depth DESC, v.qname) AS drops,
+           pg_catalog.string_agg('CREATE VIEW ' || v.qname || ' AS' || E'\n' || v.body, E'\n' ORDER BY v.depth, v.qname) AS creates
+      FROM vtext v GROUP BY v.tbl)
 SELECT t.nspname, t.relname,
-       COALESCE((SELECT pg_catalog.string_agg('ALTER TABLE IF EXISTS ' || f.qname || ' DROP CONSTRAINT IF EXISTS ' || f.cname || ';', E'\n')
-                   FROM fks f WHERE f.tbl = t.oid) || E'\n', '')
-       || COALESCE((SELECT pg_catalog.string_agg('DROP VIEW IF EXISTS ' || v.qname || ';', E'\n' ORDER BY v.depth DESC, v.qname)
-                      FROM vtext v WHERE v.tbl = t.oid), '') AS "Rebuild drops__HIDDEN__DC",
-       COALESCE((SELECT pg_catalog.string_agg('CREATE VIEW ' || v.qname || ' AS' || E'\n' || v.body, E'\n' ORDER BY v.depth, v.qname)
-                   FROM vtext v WHERE v.tbl = t.oid) || E'\n', '')
-       || COALESCE((SELECT pg_catalog.string_agg('ALTER TABLE IF EXISTS ' || f.qname || ' ADD CONSTRAINT ' || f.cname || ' ' || f.def || ';', E'\n')
-                      FROM fks f WHERE f.tbl = t.oid), '') AS "Rebuild creates__HIDDEN__DC"
+       COALESCE(fa.drops || E'\n', '') || COALESCE(va.drops, '') AS "Rebuild drops__HIDDEN__DC",
+       COALESCE(va.creates || E'\n', '') || COALESCE(fa.creates, '') AS "Rebuild creates__HIDDEN__DC"
   FROM tbl t
+  LEFT JOIN fkagg fa ON fa.tbl = t.oid
+  LEFT JOIN vagg va ON va.tbl = t.oid
  ORDER BY 1, 2
