@@ -245,6 +245,9 @@ public:
     std::wstring GetQueryText();
     std::wstring GetAsString(bool splitRows);
     std::wstring GetAsTable(bool addGrid, bool addHeader);
+    // CREATE TABLE of the result's columns in dstDb's dialect: the types as they are for the same
+    // kind, else through the installed data-type map (SetDataTypeConverter); a type the map does
+    // not know, or no map, gets the portable type of its storage kind.
     std::wstring MakeSQLCreate(TDbType dstDb);
     // The parts of tblName as IsStmtSimple read them, each without its quotes ("s", "a.b" of
     // select * from s."a.b"): the DML quotes every part itself, never the joined text.
@@ -325,5 +328,13 @@ public:
     std::wstring srvName; // server name of dbm's connection, empty without one
     std::wstring tblName; // the single source table when known; the target of DML
 };
+
+// The data-type map MakeSQLCreate asks (the compare layer installs it): true with result the
+// type text of dstDb for dataType of srcDb. nullptr removes it.
+using TDataTypeConverter = bool (*)(TDbType srcDb, TDbType dstDb, const std::wstring& dataType, std::wstring& result);
+void SetDataTypeConverter(TDataTypeConverter convert);
+// A result column's type as its kind writes it: the name with the length of a character type,
+// the precision and scale of a decimal.
+std::wstring ColumnTypeText(const TDescRec& c);
 
 } // namespace qv

@@ -718,12 +718,38 @@ std::wstring TTableData::GetAsTable(bool addGrid, bool addHeader) {
     return s;
 }
 
+namespace {
+TDataTypeConverter& Converter() {
+    static TDataTypeConverter c = nullptr;
+    return c;
+}
+} // namespace
+
+void SetDataTypeConverter(TDataTypeConverter convert) { Converter() = convert; }
+
+std::wstring ColumnTypeText(const TDescRec& c) {
+    if (c.typeName.empty() || c.typeName.find(L'(') != std::wstring::npos) return c.typeName;
+    const int len = c.colLen > 0 ? c.colLen : c.colSize;
+    if ((c.rawStorage == rsCHAR || c.rawStorage == rsWCHAR) && len > 0)
+        return c.typeName + L"(" + std::to_wstring(len) + L")";
+    if (c.rawStorage == rsDECIMALSTR && c.precision > 0)
+        return c.typeName + L"(" + std::to_wstring(c.precision) + L"," + std::to_wstring(std::max(0, c.decimals)) +
+               L")";
+    return c.typeName;
+}
+
 std::wstring TTableData::MakeSQLCreate(TDbType dstDb) {
     std::wstring s = L"CREATE TABLE " + DelimQualName(tblName, dstDb, false) + L" (\r\n\t";
     for (size_t k = 0; k < cols.size(); ++k) {
         const TDescRec& c = cols[k];
         if (k) s += L",\r\n\t";
-        s += DelimName(c.colName, dstDb) + L" " + (dstDb == dbType ? c.typeName : StorageTypeName(c, dstDb));
+        std::wstring type;
+        if (dstDb == dbType)
+            type = c.typeName;
+        else if (!Converter() || !Converter()(dbType, dstDb, ColumnTypeText(c), type) || type.empty())
+            // Unknown to the map: the kind's own type for this storage, never a narrower text.
+            type = StorageTypeName(c, dstDb);
+        s += DelimName(c.colName, dstDb) + L" " + type;
         if (!c.isNull) s += L" NOT NULL";
     }
     return s + L"\r\n)";

@@ -4,6 +4,7 @@
 
 #include "foundation/CommandTable.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/TextRules.h"
 
 namespace qv {
@@ -295,6 +296,13 @@ std::string EditorWordExtras(int dbType) {
     if (t == dbSqlServer || t == dbSybASE || t == dbSybASA) extra += "[]";
     if (t == dbMySql) extra += '`';
     return extra;
+}
+
+std::wstring EngineHintText(const std::wstring& caption, int key) {
+    std::wstring hint = caption;
+    if (const std::size_t at = hint.find(L"&&"); at != std::wstring::npos) hint.erase(at, 1);
+    if (key > 0) hint += L" (" + HotKeyToText(static_cast<std::uint16_t>(key)) + L")";
+    return hint;
 }
 
 } // namespace qv

@@ -123,4 +123,8 @@ std::wstring ExecStateCaption(TExecState state);
 // the backquote for MySQL, so that a double click takes a quoted name whole.
 std::string EditorWordExtras(int dbType);
 
+// A tool button's hint from the engine's caption of its command: its first "&&" written "&",
+// then " (" + the command's key + ")" when it has one (key 0: none).
+std::wstring EngineHintText(const std::wstring& caption, int key);
+
 } // namespace qv

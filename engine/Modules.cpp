@@ -1,5 +1,6 @@
 #include "engine/Modules.h"
 
+#include "attach/win/PreviewTarget.h"
 #include "attach/win/SavedConnsOffer.h"
 
 namespace qv {
@@ -63,6 +64,6 @@ const TModule* const kModules[] = {
 
 TModuleTable EngineModules() { return kModules; }
 
-TModuleEnv EngineModuleEnv() { return {.savedConns = &ProcessSavedConns()}; }
+TModuleEnv EngineModuleEnv() { return {.savedConns = &ProcessSavedConns(), .previewTarget = &MakePreviewTarget}; }
 
 } // namespace qv

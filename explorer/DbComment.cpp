@@ -185,7 +185,8 @@ std::wstring SubObjectStatement(const TCommentTarget& t, const std::wstring& com
 bool CanCommentKind(TDbType dbType, TObjType kind, bool column) {
     const bool tableLike = kind == otTable || kind == otView || kind == otMView;
     if (column)
-        return (tableLike &&
+        return (dbType == dbSqlServer && (kind == otProc || kind == otFunc || kind == otTblFunc)) ||
+               (tableLike &&
                 (Pg(dbType) || dbType == dbOracle || dbType == dbDB2 || dbType == dbSqlServer || dbType == dbSybASA)) ||
                (dbType == dbMySql && kind == otTable);
     switch (dbType) {
@@ -196,12 +197,13 @@ bool CanCommentKind(TDbType dbType, TObjType kind, bool column) {
         case dbOracle:
             return tableLike;
         case dbDB2:
-            return kind == otSchema || tableLike || kind == otSequence || kind == otObjType || kind == otPackage;
+            return kind == otSchema || tableLike || kind == otSequence || kind == otObjType || kind == otPackage ||
+                   kind == otProc || kind == otFunc || kind == otTblFunc || kind == otSynonym;
         case dbMySql:
             return kind == otTable || kind == otProc || kind == otFunc;
         case dbSqlServer:
-            return kind == otSchema || tableLike || kind == otProc || kind == otFunc || kind == otTblFunc ||
-                   kind == otSynonym;
+            return kind == otDatabase || kind == otSchema || tableLike || kind == otProc || kind == otFunc ||
+                   kind == otTblFunc || kind == otSynonym || kind == otObjType;
         case dbSybASA:
             return kind == otSchema || tableLike || kind == otProc || kind == otFunc || kind == otSequence;
         default:
@@ -212,6 +214,10 @@ bool CanCommentKind(TDbType dbType, TObjType kind, bool column) {
 std::wstring CommentStatement(const TCommentTarget& t, const std::wstring& comment) {
     if (t.subKind != totUnknown) return SubObjectStatement(t, comment);
     if (!CanCommentKind(t.dbType, t.kind, !t.column.empty())) return {};
+    // A node standing in a schema's place (a role, a login, a DDL trigger) is no schema: only
+    // SQL Server names such nodes at level 0.
+    const bool standsIn = t.nodeKind != otNone && t.nodeKind != t.kind;
+    if (standsIn && t.dbType != dbSqlServer) return {};
     auto q = [&t](const std::wstring& n) { return DelimName(n, t.dbType); };
     const std::wstring so = q(t.schema) + L"." + q(t.object);
     const std::wstring m = Literal(comment, t.dbType);
@@ -228,15 +234,27 @@ std::wstring CommentStatement(const TCommentTarget& t, const std::wstring& comme
                          : t.hasComment
                              ? L"EXECUTE sys.sp_updateextendedproperty @name = N'MS_Description', @value = " + m
                              : L"EXECUTE sys.sp_addextendedproperty @name = N'MS_Description', @value = " + m;
+        if (t.kind == otDatabase) return s; // the database's own property
+        if (t.kind == otSchema) {
+            const wchar_t* l0 = !standsIn || t.nodeKind == otSchema ? L"SCHEMA"
+                                : t.nodeKind == otLogin             ? L"USER"
+                                : t.nodeKind == otTrigger           ? L"TRIGGER"
+                                                                    : nullptr;
+            if (!l0) return {};
+            return s + L", @level0type = N'" + l0 + L"', @level0name = " + Literal(t.schema, t.dbType);
+        }
         s += L", @level0type = N'SCHEMA', @level0name = " + Literal(t.schema, t.dbType);
-        if (t.kind == otSchema) return s;
+        const bool tableLike = t.kind == otTable || t.kind == otView || t.kind == otMView;
         const wchar_t* l1 = t.kind == otTable                       ? L"TABLE"
                             : t.kind == otView || t.kind == otMView ? L"VIEW"
                             : t.kind == otProc                      ? L"PROCEDURE"
                             : t.kind == otSynonym                   ? L"SYNONYM"
+                            : t.kind == otObjType                   ? (t.typeCode == L"TT" ? L"TABLE_TYPE" : L"TYPE")
                                                                     : L"FUNCTION";
         s += std::wstring(L", @level1type = N'") + l1 + L"', @level1name = " + Literal(t.object, t.dbType);
-        if (!t.column.empty()) s += L", @level2type = N'COLUMN', @level2name = " + Literal(t.column, t.dbType);
+        if (!t.column.empty())
+            s += std::wstring(L", @level2type = N'") + (tableLike ? L"COLUMN" : L"PARAMETER") + L"', @level2name = " +
+                 Literal(t.column, t.dbType);
         return s;
     }
     std::wstring target;
@@ -266,7 +284,20 @@ std::wstring CommentStatement(const TCommentTarget& t, const std::wstring& comme
             case otPackage:
                 target = L"MODULE " + so;
                 break;
+            case otSynonym: // a DB2 alias
+                target = L"ALIAS " + so +
+                         (t.aliasOf == otSequence  ? L" FOR SEQUENCE"
+                          : t.aliasOf == otPackage ? L" FOR MODULE"
+                                                   : L"");
+                break;
             default: { // routines
+                if (t.dbType == dbDB2) {
+                    // DB2 names a routine by its specific name, which overloads do not share.
+                    if (t.specificName.empty()) return {};
+                    target = (t.kind == otProc ? L"SPECIFIC PROCEDURE " : L"SPECIFIC FUNCTION ") + q(t.schema) + L"." +
+                             q(t.specificName);
+                    break;
+                }
                 if (t.dbType == dbSybASA) {
                     target = L"PROCEDURE " + so;
                     break;

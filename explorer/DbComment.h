@@ -27,6 +27,13 @@ struct TCommentTarget {
     // without a bracketed suffix; totUnknown for the object itself.
     TTblObjType subKind = totUnknown;
     std::wstring subName;
+    // The commented node's own kind where it differs from kind: a login or a database-level
+    // (DDL) trigger stands where a schema would (SQL Server's USER and TRIGGER level 0); otNone:
+    // kind's object itself.
+    TObjType nodeKind = otNone;
+    std::wstring specificName; // DB2: a routine's specific name (SPECIFIC PROCEDURE/FUNCTION)
+    TObjType aliasOf = otNone; // DB2: what an alias refers to (FOR SEQUENCE, FOR MODULE)
+    std::wstring typeCode;     // SQL Server: an object type's code ("TT" a table type)
 };
 
 // The statement; empty when the kind has no comment statement for the target.

@@ -406,6 +406,7 @@ bool TDbTreeModel::Fill(bool restore) {
         }
     }
     if (!FFilter.empty()) SetFilter(FFilter);
+    if (onRestoreState) onRestoreState();
     return true;
 }
 
@@ -426,9 +427,28 @@ bool TDbTreeModel::CheckCache() {
         Init(FAm, FKind);
         return false;
     }
-    if (FAm->cache->initCnt == FCacheID && FTree.RootNodeCount() > 0) return true;
-    // A disconnected connection whose cache did not change leaves an empty tree alone.
+    // A disconnected connection whose cache did not change leaves its tree alone.
     if (FAm->cache->initCnt == FCacheID && (!FAm->dbm || !FAm->dbm->connected)) return true;
+    if (FAm->cache->initCnt == FCacheID && FTree.RootNodeCount() > 0) {
+        if (FCheckingCache || FAm->isLocked()) return true;
+        FCheckingCache = true;
+        struct TDone {
+            bool& b;
+            ~TDone() { b = false; }
+        } done{FCheckingCache};
+        TAssistData ad;
+        if (FAm->InitAssistData(ad) && ad.ctxSrv && ad.ctxSrv == FCtxSrv) {
+            const std::wstring db = ad.ctxSrv->database(), schema = ad.GetCtxSchema();
+            if (EqualIdentText(db, FCurDb) && EqualIdentText(schema, FCurSchema)) return true;
+            const bool sameLevel = FKind != dtkDBObjects || FIsNoDB || EqualIdentText(db, FCurDb);
+            if (sameLevel) {
+                FCurDb = db;
+                FCurSchema = schema;
+                FTree.Touch(); // the bold names move
+                return true;
+            }
+        }
+    }
     Rebuild();
     return false;
 }
@@ -788,9 +808,25 @@ bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
         return t.subKind != totUnknown;
     }
     const TObjType dt = d->obj->DType();
-    if (ad.pobj[4] && dt >= odtStr && dt <= odtLast) {
+    const bool sub = ad.pobj[4] && dt >= odtStr && dt <= odtLast;
+    if (sub) {
         t.column = ad.pobj[4]->name();
-        if (t.kind != otTable && t.kind != otView && t.kind != otMView) return false; // an argument
+        if (t.kind != otTable && t.kind != otView && t.kind != otMView) {
+            // An argument: only SQL Server comments a routine's parameters.
+            if (t.dbType != dbSqlServer || d->obj->name().empty()) return false;
+        }
+    } else if (ad.pobj[3] ? d->obj != ad.pobj[3] : ad.pobj[2] && d->obj != ad.pobj[2] && d->obj != ad.pobj[1]) {
+        return false; // a member of a package, or a node that is not the level it stands at
+    }
+    const TObjType own = d->obj->OType();
+    if (!sub && !ad.pobj[3] && own != t.kind) t.nodeKind = own; // a login, a role, a DDL trigger
+    if (!sub && ad.pobj[3]) {
+        if (t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc)
+            t.specificName = d->obj->raw ? d->obj->raw->SpecificName() : std::wstring();
+        if (t.kind == otSynonym) t.aliasOf = d->obj->SynType();
+        if (t.kind == otObjType && d->obj->raw)
+            for (char c : d->obj->raw->typ)
+                if (c && c != ' ') t.typeCode += static_cast<wchar_t>(c);
     }
     t.hasComment = d->obj->exProps && !d->obj->exProps->comment.empty();
     return true;
@@ -860,7 +896,7 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
     if (switched) FAm->pgRestoreDb(false);
     if (!ran) {
         // DB2 refuses comments on some indexes; the user is told which.
-        lastError = sub && t.subKind == totIndex && t.dbType == dbDB2
+        lastError = sub && t.subKind == totIndex && (t.dbType == dbDB2 || t.dbType == dbOracle)
                         ? L"Index " + DelimName(t.subName, t.dbType) + L" cannot be commented"
                         : error;
         return false;

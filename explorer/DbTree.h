@@ -272,7 +272,10 @@ public:
     bool Rebuild();
     bool Busy() const { return FBusy; }
     // True while the tree matches its manager, its options and its cache's load counter;
-    // otherwise refills (keeping the state) and returns false.
+    // otherwise refills (keeping the state) and returns false. With the same cache the
+    // connection's current database and schema are asked again: another one (a USE or a
+    // search path set in the editor) only moves the bold names of an explorer, while a picker,
+    // which lists the current database's schemas, refills for another database.
     bool CheckCache();
     // True when the tree's single connection is idle and its cache was cleared or reloaded
     // since the tree was filled: its items point at rows that are gone.
@@ -392,11 +395,16 @@ public:
     // connections and to one whose kind names objects in three parts; setting it applies it.
     void SetSingleDatabase(bool on);
     bool SingleDatabase() const;
+    // Whether the rule was asked for (it holds only where it applies, as SingleDatabase says).
+    bool SingleDatabaseAsked() const { return FSingleDatabase; }
     // Applies the rule to the loaded nodes (levels loaded later follow their parent).
     void ApplySingleDatabase();
     // Told after a box changed by the user's or a caller's check (once per change, not for
     // the nodes it reached below or above).
     std::function<void(PVirtualNode node)> onNodeChecked;
+    // Told at the end of every fill, once the checks came back (a check whose object left the
+    // catalogue is gone by then), with or without check boxes.
+    std::function<void()> onRestoreState;
     // In check-box mode databases, schemas and folders carry three-state boxes: checking one
     // loads the levels below it and checks every object there; a container whose objects
     // differ shows as partly checked.
@@ -433,6 +441,7 @@ private:
     void LoadLevelComments(TAssistData& ad);
     void AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out);
     void AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out);
+    void AddReturnColumns(TAssistData& ad, std::vector<TDbTreeItem>& out, std::size_t first);
     // The extended objects the cache keeps beside a database's or schema's level (with
     // dtoAdvObjects): leaves, in a group folder per type with dtoFolders.
     void AddExObjects(PCacheObject owner, std::vector<TDbTreeItem>& out);
@@ -474,6 +483,8 @@ private:
     int FFilterStyle = dfsContains;
     int FFilterHighlight = 0; // the colour the filter's matched characters are drawn in (0 none)
     std::wstring FCurDb, FCurSchema;
+    PCacheObject FCtxSrv = nullptr; // the connection's context row the tree was filled for
+    bool FCheckingCache = false;
     PCacheObject FDatabase = nullptr; // a picker's database
     std::vector<TDbTreeItem> FRootItems;
     std::vector<std::pair<std::wstring, TObjType>> FErrorObjects;

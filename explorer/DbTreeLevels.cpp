@@ -220,6 +220,7 @@ bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
         return false;
     }
     FCacheID = FAm->cache->initCnt;
+    FCtxSrv = ad.ctxSrv;
     const std::wstring curDb = ad.ctxSrv ? ad.ctxSrv->database() : std::wstring();
     FCurDb = curDb;
     FCurSchema = ad.GetCtxSchema();
@@ -310,6 +311,43 @@ void TDbTreeModel::AddTableObjects(TAssistData& ad, PCacheObject table, std::vec
     }
 }
 
+// A table function's "return" node holds the table it returns: the result columns the catalogue
+// nests below it, else the arguments it marks as result columns (they leave the argument list),
+// else the function's columns as the catalogue lists a table's.
+void TDbTreeModel::AddReturnColumns(TAssistData& ad, std::vector<TDbTreeItem>& out, std::size_t first) {
+    if (first >= out.size()) return;
+    TDbTreeItem& ret = out[first];
+    if (ret.nodeType != dbeObject || !ret.obj || !ret.obj->raw || ret.obj->raw->arg_inout != 'R') return;
+    auto cols = std::make_shared<std::vector<TDbTreeItem>>();
+    const int sub = ret.obj->subId;
+    if (sub > 1 && std::size_t(sub) < FAm->cache->obj.size()) {
+        for (TCacheObject& c : FAm->cache->obj[std::size_t(sub)]) {
+            TDbTreeItem it;
+            it.obj = &c;
+            cols->push_back(std::move(it));
+        }
+    } else {
+        for (std::size_t i = first + 1; i < out.size();) {
+            const TDbTreeItem& a = out[i];
+            if (a.nodeType == dbeObject && a.obj && a.obj->raw && a.obj->raw->arg_inout == 'Y') {
+                cols->push_back(a);
+                out.erase(out.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+        if (cols->empty()) {
+            std::vector<TDbTreeItem> rows;
+            AddRows(Rows(ad, qtColumns), rows, -1, 0, nullptr);
+            for (TDbTreeItem& r : rows) cols->push_back(std::move(r));
+        }
+    }
+    if (cols->empty()) return;
+    TDbTreeItem& r = out[first]; // the erases above left it in place
+    r.members = std::move(cols);
+    r.hasChildren = true;
+}
+
 bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
     if (d.nodeType != dbeObject || !d.obj || !FAm) return true;
     PCacheObject obj = d.obj;
@@ -385,9 +423,14 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
             break;
         case otProc:
         case otFunc:
-        case otTblFunc:
             AddRows(Rows(ad, qtArgs), out, -1, 0, obj);
             break;
+        case otTblFunc: {
+            const std::size_t first = out.size();
+            AddRows(Rows(ad, qtArgs), out, -1, 0, obj);
+            AddReturnColumns(ad, out, first);
+            break;
+        }
         case otSynonym:
         case otSynPublic:
             AddRows(Rows(ad, qtSynonym), out, -1, 0, obj);

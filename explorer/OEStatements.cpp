@@ -1,7 +1,9 @@
 #include "explorer/OEStatements.h"
 
+#include "assist/cache/AssistTemplates.h"
 #include "assist/cache/AssistUnit.h"
 #include "db/DbHelpers.h"
+#include "db/sql/SqlLineTokens.h"
 #include "db/sql/dbUtils.h"
 #include "exec/worker/ScriptRun.h"
 #include "explorer/DbTree.h"
@@ -263,12 +265,140 @@ bool OEDropTargetOf(const TDbTreeModel& model, PVirtualNode node, TOEDropTarget&
     return true;
 }
 
-TOEDropStatement OEBuildDrop(const TDbTreeModel& model, PVirtualNode node) {
+const wchar_t* OEDropTemplateName(const TOEDropTarget& t) {
+    if (t.tableObject) return nullptr;
+    switch (t.kind) {
+        case otDatabase:
+            return L"database drop";
+        case otSchema:
+            return L"schema drop";
+        case otSynPublic:
+            return L"public synonym drop";
+        case otTrigger:
+            return L"ddl trigger drop";
+        case otSynonym:
+            return L"synonym drop";
+        case otSequence:
+            return L"sequence drop";
+        case otObjType:
+            return L"type drop";
+        case otPackage:
+            return L"package drop";
+        default:
+            return nullptr;
+    }
+}
+
+namespace {
+
+const TrfRulePref* DropTemplate(const TOEDropTarget& t, const TrfRulesPref* rules) {
+    const wchar_t* name = OEDropTemplateName(t);
+    if (!rules || !name || !t.am || !t.am->dbm) return nullptr;
+    const uint32_t vsn = t.am->dbm->connected ? t.am->dbm->GetServerVsn() : 0;
+    const TrfRulePref* r = rules->FindTemplate(name, vsn);
+    // The template runs before the user is asked: only one that reads (a query writing the
+    // statement) is run; one that would change the database itself is left alone.
+    if (!r) return nullptr;
+    const std::wstring first = FirstSqlWord(r->body);
+    return EqualAsciiText(first, L"SELECT") || EqualAsciiText(first, L"WITH") ? r : nullptr;
+}
+
+// The question of a kind that has a template but no built-in statement here.
+std::wstring DropQuestion(const TOEDropTarget& t) {
+    const wchar_t* what = t.kind == otDatabase    ? L"database"
+                          : t.kind == otSchema    ? L"schema"
+                          : t.kind == otSynPublic ? L"public synonym"
+                          : t.kind == otTrigger   ? L"DDL trigger"
+                          : t.kind == otSynonym   ? L"synonym"
+                          : t.kind == otSequence  ? L"sequence"
+                          : t.kind == otObjType   ? L"type"
+                                                  : L"package";
+    return std::wstring(L"Are you sure you want to drop ") + what + L" " + DelimName(t.name, t.dbType) + L"?";
+}
+
+} // namespace
+
+std::wstring OEDropFromTemplate(const TOEDropTarget& t, const TrfRulesPref* rules, std::wstring& error) {
+    error.clear();
+    const TrfRulePref* r = DropTemplate(t, rules);
+    if (!r) return {};
+    TAssistManager& am = *t.am;
+    // The names a template asks for: database, schema, then the object itself for the rest.
+    auto value = [&t](int id) -> std::wstring {
+        switch (id) {
+            case 41:
+                return t.database;
+            case 42:
+                return t.kind == otSchema ? t.name : t.schema;
+            case 43:
+            case 44:
+            case 45:
+                return t.name;
+            default:
+                return {};
+        }
+    };
+    // "$NAME$" forms go into the text quoted for the server, so a name cannot change the SQL.
+    std::wstring sql;
+    for (size_t i = 0; i < r->body.size();) {
+        bool done = false;
+        for (int m = 0; m < 8 && !done && r->body[i] == L'$'; ++m) {
+            const std::wstring name = BindableMacros[m];
+            if (r->body.compare(i, name.size(), name) != 0) continue;
+            const int id = kFirstBindableMacro + m;
+            if (id <= 45) sql += DelimName(value(id), t.dbType);
+            i += name.size();
+            done = true;
+        }
+        if (!done) sql += r->body[i++];
+    }
+    std::wstring res;
+    bool ok = false;
+    {
+        TDbSwitch sw(am, t.database);
+        am.dbm->lastError.clear();
+        ok = ExecuteTemplate(
+            am, sql, &res,
+            [&value](int id, std::wstring& v) {
+                if (id >= 41 && id <= 45) v = value(id);
+            },
+            true);
+    }
+    if (!ok) {
+        error = am.dbm->lastError.empty() ? L"The \"" + r->Caption() + L"\" template failed." : am.dbm->lastError;
+        return {};
+    }
+    return TrimStr(res);
+}
+
+TOEDropStatement OEBuildDrop(const TDbTreeModel& model, PVirtualNode node, const TrfRulesPref* rules) {
     TAssistManager* am = model.NodeManager(node);
     if (!am || !am->dbm || am->isLocked() || am->dbm->IsLocked()) return {};
     TOEDropTarget t;
     if (!OEDropTargetOf(model, node, t)) return {};
-    return OEDropStatement(t);
+    TOEDropStatement built = OEDropStatement(t);
+    if (!DropTemplate(t, rules)) return built;
+    std::wstring error;
+    const std::wstring text = OEDropFromTemplate(t, rules, error);
+    if (text.empty()) return built;
+    TOEDropStatement s = built;
+    if (s.question.empty()) {
+        // No built-in statement here: the template's flags are those of the kind's row.
+        s.question = DropQuestion(t);
+        s.notifyTarget = t.kind == otDatabase || t.kind == otSchema;
+        s.switchDb = t.kind == otSchema || t.kind == otTrigger || t.kind == otSynonym || t.kind == otObjType ||
+                     (t.kind == otSequence && Pg(t.dbType));
+    }
+    s.sql = text;
+    return s;
+}
+
+bool OECanDropNode(const TDbTreeModel& model, PVirtualNode node, const TrfRulesPref* rules) {
+    TAssistManager* am = model.NodeManager(node);
+    if (!am || !am->dbm || am->isLocked() || am->dbm->IsLocked()) return false;
+    TOEDropTarget t;
+    if (!OEDropTargetOf(model, node, t)) return false;
+    return !OEDropStatement(t).sql.empty() || DropTemplate(t, rules);
 }
 
 bool OERunDrop(TDbTreeModel& model, const TOEDropTarget& t, const TOEDropStatement& s, std::wstring& error) {

@@ -30,6 +30,7 @@ namespace qv {
 
 class TAssistManager;
 class TDbTreeModel;
+class TrfRulesPref;
 
 // ---- DROP ----
 
@@ -59,9 +60,23 @@ TOEDropStatement OEDropStatement(const TOEDropTarget& t);
 // The target of a tree node: an object node or a table's sub-object (its table two levels up).
 // False for folders, files and the rest, and when the object's request cannot be found.
 bool OEDropTargetOf(const TDbTreeModel& model, PVirtualNode node, TOEDropTarget& t);
+// The refactoring template a DROP of the target's kind asks first ("database drop", "schema
+// drop", "public synonym drop", "ddl trigger drop", "synonym drop", "sequence drop", "type drop",
+// "package drop"); nullptr for the other kinds and for a table's sub-objects.
+const wchar_t* OEDropTemplateName(const TOEDropTarget& t);
+// The statement the rules' template of that name for the server version gives: the template is
+// run on the object's connection (switched to the object's database around it) with the object's
+// names as its macros (the ":NAME" forms bound, the "$NAME$" forms written quoted) and its result
+// rows are the statement. Empty when the rules hold no such template or it yields no text; error
+// says why a run failed.
+std::wstring OEDropFromTemplate(const TOEDropTarget& t, const TrfRulesPref* rules, std::wstring& error);
 // The node's statement; empty while the connection is busy (the manager's worker holds it) and
-// for nodes that cannot be dropped here. What enables the explorer's "Drop" entry.
-TOEDropStatement OEBuildDrop(const TDbTreeModel& model, PVirtualNode node);
+// for nodes that cannot be dropped here. With rules, the kind's refactoring template is run
+// first and the built-in statement is used only when it yields no text.
+TOEDropStatement OEBuildDrop(const TDbTreeModel& model, PVirtualNode node, const TrfRulesPref* rules = nullptr);
+// Whether the node can be dropped here: a built-in statement or a template of the rules for its
+// kind, found without running anything. What enables the explorer's "Drop" entry.
+bool OECanDropNode(const TDbTreeModel& model, PVirtualNode node, const TrfRulesPref* rules);
 // Runs a built statement on the model's connection (switching the database around it when the
 // statement says so) and reloads the tree from a refreshed cache. False with error set to the
 // server's message when it failed; the cache is refreshed either way.

@@ -28,6 +28,7 @@ void RegisterModules(TModuleTable table, TCmdRegistry& reg) {
 void StartModules(TModuleTable table, const TModuleEnv& env) {
     RegisterModules(table, ProcessCommands());
     Started() = table;
+    SetPreviewTargetMaker(env.previewTarget);
     for (const TModule* m : table)
         if (m->start)
             GuardBoundary([m] { return L"start of the " + std::wstring(m->name) + L" module"; },
@@ -39,6 +40,20 @@ void StopModules(TModuleTable table) {
         if (const TModule* m = table[i]; m->stop)
             GuardBoundary([m] { return L"stop of the " + std::wstring(m->name) + L" module"; }, m->stop);
     Started() = {};
+    SetPreviewTargetMaker(nullptr);
+}
+
+namespace {
+TPreviewTargetMaker& PreviewMaker() {
+    static TPreviewTargetMaker m = nullptr;
+    return m;
+}
+} // namespace
+
+void SetPreviewTargetMaker(TPreviewTargetMaker maker) { PreviewMaker() = maker; }
+
+std::unique_ptr<IPreviewTarget> MakeFormPreviewTarget(std::uintptr_t editorWnd) {
+    return PreviewMaker() ? PreviewMaker()(editorWnd) : nullptr;
 }
 
 int ModulePaneStates(TCmdHost& host) {

@@ -37,6 +37,7 @@
 
 #include "module/CmdHost.h"
 #include "module/CmdRegistry.h"
+#include "module/PreviewTarget.h"
 #include "module/SavedConns.h"
 
 namespace qv {
@@ -44,6 +45,8 @@ namespace qv {
 // What the process offers every module at its start.
 struct TModuleEnv {
     ISavedConns* savedConns = nullptr; // nullptr: the process has none (a test, a tool)
+    // The private target of a preview editor (module/PreviewTarget.h); nullptr: none.
+    TPreviewTargetMaker previewTarget = nullptr;
 };
 
 struct TModule {

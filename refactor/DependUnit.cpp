@@ -1699,4 +1699,32 @@ TScanObjType ScanKindOfCommand(int cmd, TObjType t, bool subObject) {
     }
 }
 
+std::wstring TDependencies::ChangeMessageText(const TdbObjectRec& rec, size_t i, int line) const {
+    std::wstring s = L"Line " + std::to_wstring(line + 1);
+    if (i >= rec.foundPos.size()) return s;
+    const TTokenInfo& t = rec.foundPos[i];
+    const std::wstring number = std::to_wstring(i + 1), count = std::to_wstring(rec.foundPos.size());
+    if (t.typ == 2) {
+        if (ScanObjType == soCode) return s + L": Match " + number + L" of " + count + L".";
+        return s + L": alter " + DelimName(oldName, dbType) + L" usage.";
+    }
+    switch (ScanObjType) {
+        case soProc:
+        case soArg:
+        case soTable:
+        case soColumn:
+            if (AllowRename) return s + L": rename " + oldName + L" to " + newName + L".";
+            return s + L": item " + number + L" of " + count + L".";
+        case soColumnDel:
+            return s + L": column " + DelimName(oldName, dbType) + L" deleted.";
+        case soArgAdd:
+            return s + (t.flag < 0xFF00 ? L": add parameter value, use default NULL value." : L": added parameter.");
+        case soArgDel:
+            return s + (t.flag == 1 ? L": delete parameter specification." : L": delete parameter value.");
+        default:
+            if (IsDropKind(ScanObjType)) return s + L": object " + oldName + L" deleted.";
+            return s;
+    }
+}
+
 } // namespace qv

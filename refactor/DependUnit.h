@@ -209,6 +209,9 @@ public:
     // whose text depends on where it goes (its own list, a call after "(", after an argument,
     // after a bare name; passed by name; after DEFAULT fillers).
     std::wstring ReplacementAt(const TdbObjectRec& rec, const TTokenInfo& t) const;
+    // The preview's message of found position i of rec, found on the 0-based line: "Line " and
+    // the line's number, then what changes there by the position's kind and the operation.
+    std::wstring ChangeMessageText(const TdbObjectRec& rec, size_t i, int line) const;
     // The new parameter's name from its definition.
     std::wstring NewParamName() const;
     std::wstring MakeNewDDL(TdbObjectRec& rec, bool headerChange);

@@ -62,7 +62,12 @@ bool SCSDoCmd(TAssistManager* am, TPrefsRoot* root, TTargetPref* trm, const TScs
     if (!SCSProject.load() && (!root || !Hooks().selectProject || !Hooks().selectProject(am, *root, trm))) return false;
     SwitchSCSProjectAssist(am);
     TSCSProject* prj = SCSProject.load();
-    if (!prj || (cmd & 0xFFFF) == cmdRepositoryBrowser) return false;
+    if (!prj) return false;
+    if ((cmd & 0xFFFF) == cmdRepositoryBrowser) {
+        if (!Hooks().openBrowser) return false;
+        Hooks().openBrowser();
+        return true;
+    }
     TSCSCommandExecutor::Run(*prj, cmd, ctx, lPar, nullptr);
     return true;
 }

@@ -56,14 +56,16 @@ bool IsScsNotFoundError(const std::wstring& msg);
 // hook's connection dialog when there is none), switches it to the caller's connection and acts
 // on the object at hand: from the editor the catalogue object at the caret, else the
 // connection's current database with the name selected or at the caret; from the explorer its
-// node's request, through the object-tool openers InstallScsOpeners puts in. The repository
-// browser (61015) is not built: its command opens the project and names what is missing.
+// node's request, through the object-tool openers InstallScsOpeners puts in. "Repository
+// Browser..." (61015) opens the project, then the browser through the hook of the windows.
 std::span<const TCmdRow> ScsRows();
 struct TScsCommandHooks {
     // The connection dialog, then the project of its choice; false: none.
     bool (*selectProject)(TAssistManager* am, TPrefsRoot& root, TTargetPref* trm) = nullptr;
     // The text compare on an editor window with the compare tool of the settings.
     void (*compareCode)(uintptr_t wnd, const std::wstring& tool) = nullptr;
+    // The repository browser of the project: brought to the front, else made and shown.
+    void (*openBrowser)() = nullptr;
 };
 void SetScsCommandHooks(const TScsCommandHooks& hooks);
 // The window of the editor that ran the last source-control command (0: none yet): where a

@@ -7,6 +7,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
+#include "foundation/TextCodec.h"
+#include "scs/ScsEngine.h"
 #include "scs/ScsUtils.h"
 
 namespace qv {
@@ -87,6 +89,33 @@ bool SaveSCSProjects(TPrefsRoot& root, TTargetPref* trm) {
                                 ? dynamic_cast<TSCSProjectPref*>(fresh->scsPrj->FindKid(trm->lastSCSPrj->Caption()))
                                 : nullptr;
     return fresh->SaveChange();
+}
+
+std::wstring ScsP4ClientRoot(const std::wstring& tool, const std::wstring& port, const std::wstring& login,
+                             const std::wstring& password, int timeoutMs) {
+    auto cmd = [&](std::initializer_list<std::wstring> tail) {
+        TScsCmd c;
+        c.args = {tool};
+        if (!port.empty()) c.args.insert(c.args.end(), {L"-p", port});
+        if (!login.empty()) c.args.insert(c.args.end(), {L"-u", login});
+        c.args.insert(c.args.end(), tail);
+        return c;
+    };
+    int code = 0;
+    std::wstring out = ExecSCSTool(cmd({L"clients"}), code, timeoutMs, L"", 1);
+    if (code != 0 && !password.empty()) {
+        TScsCmd in = cmd({L"login", L"-a"});
+        in.hasInput = true;
+        in.input = EncodeUtf8(password) + "\n";
+        ExecSCSTool(in, code, timeoutMs, L"", 1);
+        if (code != 0) return L"";
+        out = ExecSCSTool(cmd({L"clients"}), code, timeoutMs, L"", 1);
+    }
+    if (code != 0) return L"";
+    const size_t at = out.find(L" root ");
+    if (at == std::wstring::npos) return L"";
+    const size_t end = out.find(L'\'', at + 6);
+    return TrimStr(out.substr(at + 6, end == std::wstring::npos ? std::wstring::npos : end - at - 6));
 }
 
 } // namespace qv

@@ -50,4 +50,10 @@ constexpr const wchar_t* kScsBadWorkspace =
 // nothing else: a fresh copy of the file takes them and is saved.
 bool SaveSCSProjects(TPrefsRoot& root, TTargetPref* trm);
 
+// The root of the first Perforce client the server at port lists for login ("" when none or the
+// server cannot be asked). The password never stands on the command line: when the server wants a
+// login, the client logs in with the password on its standard input and asks again.
+std::wstring ScsP4ClientRoot(const std::wstring& tool, const std::wstring& port, const std::wstring& login,
+                             const std::wstring& password, int timeoutMs = 3000);
+
 } // namespace qv

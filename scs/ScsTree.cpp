@@ -80,6 +80,15 @@ void TMultiReadExclusiveWrite::BeginRead() {
     ++FReadsOf[me];
 }
 
+bool TMultiReadExclusiveWrite::TryBeginRead() {
+    std::lock_guard<std::mutex> g(FLock);
+    const auto me = std::this_thread::get_id();
+    if (FWriteDepth > 0 && FWriter != me) return false;
+    ++FReaders;
+    ++FReadsOf[me];
+    return true;
+}
+
 void TMultiReadExclusiveWrite::EndRead() {
     std::lock_guard<std::mutex> g(FLock);
     auto it = FReadsOf.find(std::this_thread::get_id());
@@ -560,6 +569,12 @@ void TSCSRepObjectManager::Init(bool sync) {
 void TSCSRepObjectManager::Lock() {
     FLockCnt.fetch_add(1);
     BeginRead();
+}
+
+bool TSCSRepObjectManager::TryLock() {
+    if (!TryBeginRead()) return false;
+    FLockCnt.fetch_add(1);
+    return true;
 }
 
 void TSCSRepObjectManager::Unlock() {

@@ -73,6 +73,9 @@ using PScsEvent = std::shared_ptr<TScsEvent>;
 class TMultiReadExclusiveWrite {
 public:
     void BeginRead();
+    // The read lock when no other thread writes; false at once otherwise (the windows' thread
+    // never waits for a writer that may be waiting for it).
+    bool TryBeginRead();
     void EndRead();
     void BeginWrite();
     void EndWrite();
@@ -295,6 +298,7 @@ public:
     void Init(bool sync);
     // Read locks through the manager: IsLocked answers from any thread.
     void Lock();
+    bool TryLock(); // Lock without waiting; false while another thread writes
     void Unlock();
     bool IsLocked() const { return FLockCnt.load() > 0; }
     // The item at a "/"-separated path below par (the root when nullptr), without expanding.

@@ -14,7 +14,16 @@ enum TTabIcon : int { tiTabWarn = 0, tiTabError = 1, tiTabTable = 2, tiTabView =
 extern TBmpRsrc resultTabIcons[4];
 inline TBmpRsrc& ResultTabIcon(TTabIcon i) { return resultTabIcons[i]; }
 
-// Adds the four pictures, and the plan pane's two ("bmpTabExecPlan"), to a name table (ui/PanPictures.cpp's).
+// The DDL and object-information panes' tabs by the kind they show, in the order of the panes'
+// icon numbers: error, procedure, function, package, synonym, view, table, sequence, object
+// information, plan ("bmpTabError", "bmpTabProc", "bmpTabFunc", "bmpTabPack", "bmpTabSyn",
+// "bmpTabViewDDL", "bmpTabTableDDL", "bmpTabSequence", "bmpTabInfo", "bmpTabExecPlan").
+extern TBmpRsrc ddlTabIcons[10];
+// The entry of an icon number; the error picture for a number outside the table.
+TBmpRsrc& DdlTabIcon(int icon);
+
+// Adds the four pictures, the plan pane's two ("bmpTabExecPlan") and the DDL kinds' to a name
+// table (ui/PanPictures.cpp's).
 void AddTabIconPictures(std::map<std::wstring, TPixmap>& m);
 
 } // namespace qv

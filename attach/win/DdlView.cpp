@@ -1,5 +1,7 @@
 #include "attach/win/DdlView.h"
 
+#include "ui/TabIcons.h"
+
 #include "module/TextCompare.h"
 
 #include <commctrl.h>
@@ -333,6 +335,7 @@ void TDdlView::ReplacePage(const std::wstring& caption, const std::wstring& text
         ::SendMessageW(memo, sciSetXOffset, 0, 0);
     }
     curIcon = icon;
+    SetIcon(GetRsrcBmp(DdlTabIcon(curIcon), clBlack));
     SetCaption(caption);
     SetHint(DdlHintOf(caption));
     if (memo) ::InvalidateRect(memo, nullptr, FALSE);
@@ -343,6 +346,7 @@ void TDdlView::ShowStored(const TDdlPage& p) {
     ::SendMessageW(memo, WM_SETREDRAW, FALSE, 0);
     if (TTargetManager* t = Redit()) t->DoCmd(cmdClearBookmarks, 0);
     curIcon = p.iconId;
+    SetIcon(GetRsrcBmp(DdlTabIcon(curIcon), clBlack));
     SetCaption(p.capt);
     SetHint(DdlHintOf(p.capt));
     SetPage(p.body, -1);
@@ -535,8 +539,8 @@ TDdlView* ShowDdlView(HWND editorWnd, const std::wstring& caption, const std::ws
         return v;
     }
     try {
-        TDdlView* v = TDockablePan::CreateNew<TDdlView>(caption, hint.empty() ? DdlHintOf(caption) : hint, nullptr,
-                                                        editorWnd, 1, 0, dcEdBottom);
+        TDdlView* v = TDockablePan::CreateNew<TDdlView>(caption, hint.empty() ? DdlHintOf(caption) : hint,
+                                                        &DdlTabIcon(DdlIconOf(kind)), editorWnd, 1, 0, dcEdBottom);
         v->curIcon = DdlIconOf(kind);
         v->SetPage(text, dbType);
         if (!v->memo) {

@@ -611,6 +611,10 @@ bool ExplorerTargetOf(TTargetManager& t, TExplorerTarget& x) {
         if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->SetPin(pinExplorer, on);
     };
     x.runCommand = [wnd](int id) { ::PostMessageW(wnd, WM_COMMAND, WPARAM(id), 0); };
+    x.rfRules = [wnd]() -> TrfRulesPref* {
+        TTargetManager* tm = TTargetManager::Get(wnd);
+        return tm && tm->pref ? tm->pref->rfPrefs : nullptr;
+    };
     x.saveExplorerOptions = [](const TAssistPref& a) { SaveExplorerOptions(a); };
     x.countTyped = [wnd](int32_t chars) {
         if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->statist.typedQV += chars;

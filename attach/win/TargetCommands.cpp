@@ -354,7 +354,9 @@ public:
         return 0;
     }
     bool ShowDBExplorer() override { return TargetShowExplorer(t); }
-    bool OpenMultiServerSearch(uint32_t cmd) override { return TargetOpenSearch(t.AssistMng(), t.wnd, cmd); }
+    bool OpenMultiServerSearch(uint32_t cmd) override {
+        return TargetOpenSearch(t.AssistMng(), t.wnd, cmd, TargetAssistOf(t));
+    }
     bool ShowExecHistory() override { return t.ShowExecHistory(); }
     // The automatic syntax check running (16), and what the modules answer (the code structure, 1,
     // and the reference contents, 4, showing; the bird's view, 2; real-time spelling checking this

@@ -128,8 +128,9 @@ IUnknown* CreateTargetAssistant(TTargetManager& t, const std::wstring& objName) 
         const TDbType db = am && am->dbm ? am->dbm->dbType : am && am->pref ? am->pref->dbType : dbOracle;
         TStringArr parts = SplitQualName(objName, true);
         const int extra = IsTwoPartNaming(db) ? 1 : 0;
+        // The name names an object (level 2), whatever parts it is given with.
         if (am && at && am->DbConnect(at, false, true, false) && am->InitAssistData(ad) &&
-            am->FindObject(objName, ad, 0, int(parts.size()) - 1 + extra))
+            am->FindObject(objName, ad, 0, 2) && ad.pobj[3])
             ctx = TIntf<IqvContextInfo>(new ExtIntf::TCommandContext(ad, L""));
         if (!ctx) {
             // the name's parts from the last: it names the object, the one before it the schema,

@@ -367,7 +367,11 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
             TDbTreeModel::CheckDbTreeCaches();
             // The explorer names the connection in its caption while it floats or sits at the
             // main window.
-            if (TDBExplorerPan* p = GetDBExplorerPan(wnd)) p->UpdateCaption();
+            if (TDBExplorerPan* p = GetDBExplorerPan(wnd)) {
+                p->UpdateCaption();
+                // Another current database or schema: the bold names move.
+                if (p->Tree() && p->Tree()->HandleAllocated()) ::InvalidateRect(p->Tree()->Handle(), nullptr, FALSE);
+            }
             return false;
         case WM_APP_COMMANDSTATE:
             res = PopupGetState(static_cast<int>(wParam), true) + 1;

@@ -7,6 +7,8 @@
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/ConnectPref.h"
 
+#include <optional>
+
 namespace qv {
 
 namespace {
@@ -30,6 +32,26 @@ std::vector<TDbTreeConn> SearchConnections(TAssistManager* am, int64_t& ctxConn)
     }
     if (own >= 0) ctxConn = own;
     return conns;
+}
+
+// Where the editor is: the catalogue's object at the caret (its database and schema, and the
+// object unless it is a schema or database), else the connection's current database and schema.
+std::optional<TDbTreeContext> EditorContext(TAssistManager* am, TAssistTarget* at) {
+    if (!am || !am->dbm || !am->dbm->connected) return std::nullopt;
+    TAssistData ad;
+    if (at && am->CaretObject(*at, ad)) {
+        TDbTreeContext c;
+        c.dbName = ad.pobj[1] ? ad.pobj[1]->name() : ad.GetCtxDB();
+        c.schemaName = ad.pobj[2] ? ad.pobj[2]->name() : ad.GetCtxSchema();
+        if (ad.pobj[3]) {
+            c.objName = ad.pobj[3]->name();
+            c.fldType = ad.pobj[3]->OType();
+        }
+        return c;
+    }
+    TAssistData ctx;
+    if (!am->InitAssistData(ctx)) return std::nullopt;
+    return TDbTreeContext{ctx.GetCtxDB(), ctx.GetCtxSchema(), L"", otNone};
 }
 
 // The connection menu over the process's saved connections. The editor's manager is reached
@@ -72,13 +94,15 @@ TfrmDBTreeMC::TConnOps ConnectionOps(HWND editor) {
 
 } // namespace
 
-bool TargetOpenSearch(TAssistManager* am, HWND editor, uint32_t cmd) {
+bool TargetOpenSearch(TAssistManager* am, HWND editor, uint32_t cmd, TAssistTarget* at) {
     int64_t ctxConn = -1;
     std::vector<TDbTreeConn> conns = SearchConnections(am, ctxConn);
+    const std::optional<TDbTreeContext> ctx = EditorContext(am, at);
+    const TDbTreeContext* pctx = ctx ? &*ctx : nullptr;
     TfrmDBTreeMC* tree = nullptr;
     if (cmd == cmdCodeSearch) {
-        if (TfmCodeSearch* f = ShowCodeSearch(std::move(conns), ctxConn, nullptr)) tree = f->objTree;
-    } else if (TfmDataSearch* f = ShowDataSearch(std::move(conns), ctxConn, nullptr)) {
+        if (TfmCodeSearch* f = ShowCodeSearch(std::move(conns), ctxConn, pctx)) tree = f->objTree;
+    } else if (TfmDataSearch* f = ShowDataSearch(std::move(conns), ctxConn, pctx)) {
         tree = f->objTree;
     }
     if (!tree) return false;

@@ -7,10 +7,13 @@
 namespace qv {
 
 class TAssistManager;
+class TAssistTarget;
 
 // Opens (or brings back) the code search for cmdCodeSearch, else the data search, over the
 // editor's connection (am, may be null) and every saved connection, its connection menu
-// working on the saved ones; true when it is shown.
-bool TargetOpenSearch(TAssistManager* am, HWND editor, uint32_t cmd);
+// working on the saved ones; true when it is shown. With the editor's completion target (at)
+// the tree opens at the editor's context: the object at the caret, else its database and
+// schema.
+bool TargetOpenSearch(TAssistManager* am, HWND editor, uint32_t cmd, TAssistTarget* at = nullptr);
 
 } // namespace qv

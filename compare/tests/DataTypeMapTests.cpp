@@ -1,6 +1,7 @@
 // The data type map: the patterns of a rule, the choice among the rules of a name, the file and
 // the factory map shipped in data/.
 #include "compare/DataTypeMap.h"
+#include "db/TableData.h"
 
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -189,6 +190,47 @@ TEST(DataTypeMap, TheFactoryMapCoversEveryKind) {
         SCOPED_TRACE(EncodeUtf8(c.type));
         EXPECT_EQ(map->GetType(c.src, c.dst, c.type), c.out);
     }
+}
+
+} // namespace qv
+
+namespace qv {
+
+// A result's CREATE TABLE for another kind takes each column's type from the map, its length and
+// scale carried; a type the map does not know gets its storage kind's own type, never a cut one.
+TEST(DataTypeMap, AResultsCreateTableTakesItsTypesFromTheMap) {
+    auto m = std::make_unique<TDataTypeMap>();
+    TDataTypeMap* map = m.get();
+    ReadDataTypeMap(DecodeUtf8(QV_DTMAP_FILE), [&](TDbType s, TDbType d, const std::wstring& a, const std::wstring& b) {
+        map->AddEntry(s, d, a, b);
+    });
+    SetDataTypeMap(std::move(m));
+    SetDataTypeConverter(&ConvertDataType);
+    TTableData t(nullptr);
+    t.dbType = dbPostgre;
+    t.tblName = L"s.orders";
+    auto col = [](const wchar_t* name, const wchar_t* type, TRawStorage st, int len, int prec, int scale, bool null) {
+        TDescRec c;
+        c.colName = name;
+        c.typeName = type;
+        c.rawStorage = st;
+        c.colLen = len;
+        c.precision = prec;
+        c.decimals = scale;
+        c.isNull = null;
+        return c;
+    };
+    t.cols = {col(L"id", L"integer", rsINT32, 0, 0, 0, false),
+              col(L"name", L"character varying", rsCHAR, 40, 0, 0, true),
+              col(L"amount", L"numeric", rsDECIMALSTR, 0, 12, 3, true),
+              col(L"notes", L"no_such_type", rsCHAR, 0, 0, 0, true)};
+    EXPECT_EQ(t.MakeSQLCreate(dbMySql),
+              L"CREATE TABLE `s`.`orders` (\r\n\t`id` int(11) NOT NULL,\r\n\t`name` "
+              L"varchar(40),\r\n\t`amount` decimal(12,3),\r\n\t`notes` text\r\n)");
+    // the same kind: the types as they are
+    EXPECT_NE(t.MakeSQLCreate(dbPostgre).find(L"\"name\" character varying,"), std::wstring::npos);
+    SetDataTypeConverter(nullptr);
+    SetDataTypeMap(nullptr);
 }
 
 } // namespace qv

@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include "assist/cache/AssistUnit.h"
+#include "compare/DataTypeMap.h"
 #include "compare/data/win/DataCompareForm.h"
 #include "compare/schema/win/SchCmpTreePan.h"
 #include "compare/schema/win/SchemaCompareForm.h"
+#include "db/TableData.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/prefs/CmdFacts.h"
@@ -116,7 +118,17 @@ const TCmdRow kRows[] = {
 
 const TModule CompareModule{.name = L"compare",
                             .rows = kRows,
-                            .start = [](const TModuleEnv& env) { savedConns = env.savedConns; },
-                            .stop = [] { savedConns = nullptr; }};
+                            .start =
+                                [](const TModuleEnv& env) {
+                                    savedConns = env.savedConns;
+                                    // Result scripts for another kind take their column types
+                                    // from the data-type map.
+                                    SetDataTypeConverter(&ConvertDataType);
+                                },
+                            .stop =
+                                [] {
+                                    savedConns = nullptr;
+                                    SetDataTypeConverter(nullptr);
+                                }};
 
 } // namespace qv

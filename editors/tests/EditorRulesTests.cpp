@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/CommandTable.h"
+#include "foundation/MySysUtilsEx.h"
 
 #include <filesystem>
 #include <fstream>
@@ -539,4 +540,14 @@ TEST(EditorWords, QuotedNamesOfTheKindAreWords) {
         {dbMySql, "\"#$%@`"},      {dbPostgre, "\"#$%@"},  {dbOracle, "\"#$%@"},
     };
     for (const Case& c : cases) EXPECT_EQ(EditorWordExtras(c.t), c.extra) << int(c.t);
+}
+
+// An engine command's caption becomes its button's hint: the doubled ampersand shown once, the
+// key after it.
+TEST(EditorCommands, EngineHintsShowTheCaptionAndTheKey) {
+    EXPECT_EQ(EngineHintText(L"Code Search && Replace && More", 0), L"Code Search & Replace && More");
+    EXPECT_EQ(EngineHintText(L"Format Code", 0), L"Format Code");
+    const int ctrlF = 0x0200 | 'F'; // the control flag in the high byte
+    EXPECT_EQ(EngineHintText(L"Find", ctrlF), L"Find (" + HotKeyToText(std::uint16_t(ctrlF)) + L")");
+    EXPECT_NE(HotKeyToText(std::uint16_t(ctrlF)), L"");
 }

@@ -54,7 +54,8 @@ enum TTabMode : int { tmTabChar, tmSpaces, tmDialog, tmSmartTab };
 enum TLineNumbering : int { lnDefault, lnEach10, lnEach5, lnOnlyCurrent };
 
 struct TMemoSettings {
-    TMemoOptionSet options = Opt(soGroupUndo) | Opt(soAutoIndentMode) | Opt(soDragText);
+    TMemoOptionSet options =
+        Opt(soGroupUndo) | Opt(soAutoIndentMode) | Opt(soDragText) | Opt(soOverwriteBlocks) | Opt(soKeepTrailingBlanks);
     bool wordWrap = false;
     int tabMode = tmSpaces;
     int blockIndent = 4;

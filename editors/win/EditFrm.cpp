@@ -8,6 +8,7 @@
 #include "Scintilla.h"
 #include "attach/win/TargetIntf.h"
 #include "editors/EditorRules.h"
+#include "editors/win/EditorHooks.h"
 #include "editors/win/ScrivletMain.h"
 #include "editors/win/qvPrefIntf.h"
 #include "foundation/Errors.h"
@@ -252,6 +253,8 @@ bool TEditorFrame::SaveFile(const std::wstring& fileName) {
         return false;
     }
     ::SendMessageW(FMaster, SCI_SETSAVEPOINT, 0, 0);
+    // What was saved cannot be undone unless the options keep the undo steps past a save.
+    if (!(EditorTemplateSettings().options & Opt(soUndoAfterSave))) ForgetMemoUndo(FMaster);
     wchar_t full[MAX_PATH * 2];
     const DWORD n = ::GetFullPathNameW(fileName.c_str(), MAX_PATH * 2, full, nullptr);
     FFileName = n && n < MAX_PATH * 2 ? std::wstring(full, n) : fileName;

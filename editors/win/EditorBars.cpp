@@ -334,7 +334,8 @@ void TEditorBars::Create(TBar& bar) {
             tb.idCommand = static_cast<int>(b.id);
             tb.fsState = TBSTATE_ENABLED;
             tb.fsStyle = BTNS_BUTTON | (b.check ? BTNS_CHECK : 0);
-            tb.iString = reinterpret_cast<INT_PTR>(b.hint);
+            const auto given = FHints.find(b.id);
+            tb.iString = reinterpret_cast<INT_PTR>(given != FHints.end() ? given->second.c_str() : b.hint);
         }
         buttons.push_back(tb);
     }
@@ -454,6 +455,26 @@ void TEditorBars::Popup(POINT screen) {
         b.visible = !b.visible;
         ::SendMessageW(FOwner, WM_SIZE, 0, 0);
     }
+}
+
+void TEditorBars::SetHint(UINT id, const std::wstring& hint) {
+    std::wstring& kept = FHints[id];
+    kept = hint;
+    for (const TBar& b : FBars) {
+        if (!b.wnd) continue;
+        TBBUTTONINFOW bi{sizeof(bi)};
+        bi.dwMask = TBIF_TEXT;
+        bi.pszText = kept.data();
+        ::SendMessageW(b.wnd, TB_SETBUTTONINFOW, id, reinterpret_cast<LPARAM>(&bi));
+    }
+}
+
+std::wstring TEditorBars::Hint(UINT id) const {
+    if (auto it = FHints.find(id); it != FHints.end()) return it->second;
+    for (const TBar& b : FBars)
+        for (const TBarButton& btn : b.def.buttons)
+            if (btn.id == id && btn.hint) return btn.hint;
+    return {};
 }
 
 } // namespace qv

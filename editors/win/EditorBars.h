@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     void Store(TEditorSettings& s) const;
     // The band's popup: one checked item per visible bar; the choice switches it.
     void Popup(POINT screen);
+    // A button's hint given later (the engine's caption of its command) on every bar holding it.
+    void SetHint(UINT id, const std::wstring& hint);
+    // The hint a button of the command shows now (empty for none).
+    std::wstring Hint(UINT id) const;
 
 private:
     struct TBar {
@@ -69,7 +74,8 @@ private:
     HWND FOwner, FBand = nullptr, FZoom = nullptr, FDb = nullptr;
     HIMAGELIST FImages = nullptr;
     std::vector<TBar> FBars;
-    std::vector<int> FEngineSlots; // image index of each engine picture, by id - 60894 (-1 none)
+    std::vector<int> FEngineSlots;       // image index of each engine picture, by id - 60894 (-1 none)
+    std::map<UINT, std::wstring> FHints; // hints given later; the buttons point into them
     HFONT FFont = nullptr;
     void Create(TBar& bar);
     int PictureOf(const TBarButton& b);

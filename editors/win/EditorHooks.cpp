@@ -1,5 +1,9 @@
 #include "editors/win/EditorHooks.h"
 
+#include <filesystem>
+
+#include "editors/textproc/win/KeyMappingDlg.h"
+
 #include <exception>
 
 #include "editors/textproc/MemoOptions.h"
@@ -115,6 +119,18 @@ bool EditorHookSyntaxColours(HWND, HWND) {
         ShowError(L"The syntax colours could not be saved: " + ExceptionText(e));
     }
     return true;
+}
+
+void EditorHookKeyMapping() {
+    TKeyMap keys;
+    if (!ExecuteKeyMappingDialog(SharedRes().KeyMap(), keys)) return;
+    try {
+        keys.SaveFile(std::filesystem::path(SharedRes().Dir()) / L"scrivlet.km");
+    } catch (const std::exception& e) {
+        ShowError(L"The key mapping could not be saved: " + ExceptionText(e));
+        return;
+    }
+    SharedRes().LoadResources();
 }
 
 HWND EditorHookCreateSearchPanel(HWND parent) {

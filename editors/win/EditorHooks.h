@@ -62,5 +62,8 @@ struct TMemoSettings;
 TMemoSettings& EditorTemplateSettings();
 // Opens the syntax colours dialog; false when there is none.
 bool EditorHookSyntaxColours(HWND owner, HWND memo);
+// Opens the key mapping dialog; on OK the shared key map is written to "scrivlet.km" in the
+// resources' folder and every memo takes it.
+void EditorHookKeyMapping();
 
 } // namespace qv

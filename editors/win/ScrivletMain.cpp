@@ -1,4 +1,6 @@
 #include "editors/win/ScrivletMain.h"
+#include "ui/synedit/StyledExport.h"
+#include "foundation/UserFile.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -101,6 +103,11 @@ enum : UINT {
     cmReplaceTabs,       // Search: tabs to blanks
     cmGotoLine,          // Search: Alt+G
     cmMinimizeAll,       // Window: every document window minimized (MDI)
+    cmExportRtf,         // File: the document with its colours as rich text
+    cmExportHtml,        // File: ... as HTML
+    cmCopyRtf,           // Edit: the selection on the clipboard as rich text too
+    cmUsersGuide,        // Help: the manual beside the program
+    cmKeyMapping,        // Options: the memo's key strokes
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
@@ -133,7 +140,7 @@ std::vector<TBarDef> EditorBarDefs() {
          L"Main",
          {{cmNew, epNew, L"New (Ctrl+N)"},
           {cmOpen, epOpen, L"Open (Ctrl+O)"},
-          {cmdRecentDocuments, -1, L"Recent Documents"},
+          {cmdRecentDocuments, -1, L"Recent Documents..."},
           {0, 0, nullptr},
           {cmSave, epSave, L"Save (Ctrl+S)"},
           {cmSaveAll, epSaveAll, L"Save All"},
@@ -188,22 +195,58 @@ std::vector<TBarDef> EditorBarDefs() {
           {cmdTabManager, -1, L"Tab Manager"}}},
         {L"ToolBarDBTools",
          L"Database Tools",
-         {{cmdExecute, -1, L"Execute SQL Code (F5)"},
-          {cmdCancelExecution, -1, L"Cancel Code Execution"},
-          {cmdCheckSyntax, -1, L"Check SQL Syntax"},
-          {cmdSqlHistory, -1, L"Show SQL History"},
-          {0, 0, nullptr},
-          {cmdDatabaseExplorer, -1, L"Database Explorer"},
+         {{cmdShowAssistance, -1, L"Code Assistance"},
+          {cmdShowSqlReference, -1, L"SQL Reference"},
           {cmdShowCodeStructure, -1, L"Code Structure"},
-          {cmdShowSqlReference, -1, L"SQL Reference"}}},
+          {cmdShowBirdView, -1, L"Code Bird View"},
+          {0, 0, nullptr},
+          {cmdRepositoryBrowser, -1, L"Repository Browser..."},
+          {cmdScriptDdl, -1, L"Script Object DDL"},
+          {cmdScriptData, -1, L"Script Table/View Data"},
+          {0, 0, nullptr},
+          {cmdCheckSpelling, -1, L"Check spelling"},
+          {cmdCheckSyntax, -1, L"Parse code for syntax errors"},
+          {0, 0, nullptr},
+          {cmdExecute, -1, L"Execute SQL Code (F5)"},
+          {cmdCancelExecution, -1, L"Cancel Code Execution"},
+          {cmdExecuteMultiServer, -1, L"Execute SQL (Multi-Server)..."},
+          {cmdSqlHistory, -1, L"Show SQL History"},
+          {cmdScheduleSql, -1, L"Schedule SQL..."},
+          {cmdExecutionPlan, -1, L"Show Execution Plan"},
+          {0, 0, nullptr},
+          {cmdDatabaseExplorer, -1, L"Database Explorer"}}},
         {L"ToolBarScrivletTools",
          L"Database Code Tools",
          {{cmdFormat, -1, L"Format Code"},
           {cmdCommentLines, -1, L"Comment Lines"},
+          {cmdCommentBlock, -1, L"Comment Block"},
           {cmdUncomment, -1, L"Uncomment"},
           {0, 0, nullptr},
-          {cmdScriptDdl, -1, L"Script Object DDL"},
-          {cmdScriptData, -1, L"Script Table/View Data"}}},
+          {cmdJumpToBracket, -1, L"Jump to Matching Bracket"}}},
+        {L"ToolBarDBProTools",
+         L"Database Pro Tools",
+         {{cmdImportExcel, -1, L"Import from Excel (XLS, CSV, XML)..."},
+          {cmdImportXml, -1, L"Import Data from XML or JSON Schema..."},
+          {cmdExportXml, -1, L"Export Data to XML or JSON Schema..."},
+          {cmdTransferData, -1, L"Transfer Data..."},
+          {0, 0, nullptr},
+          {cmdDatabaseModel, -1, L"Database Modeling, Graphical Data access and Data Flow Diagrams"},
+          {0, 0, nullptr},
+          {cmdCodeGenerator, -1, L"SQL Code Generator..."},
+          {cmdTestDataGenerator, -1, L"Test Data Generator..."},
+          {cmdUnitTests, -1, L"Unit Tests..."},
+          {cmdLoadGenerator, -1, L"Database Load Generator..."}}},
+        {L"ToolBarDBSearchCompare",
+         L"Database Search && Compare",
+         {{cmdCompareCode, -1, L"Compare Code..."},
+          {cmdCompareData, -1, L"Compare Data..."},
+          {cmdCompareSchema, -1, L"Compare Schema"},
+          {cmdCompareJobs, -1, L"Compare Jobs..."},
+          {0, 0, nullptr},
+          {cmdQuickObjectSearch, -1, L"Quick Schema Object Search..."},
+          {cmdCodeSearch, -1, L"Code Search & Replace (Multi-Server)..."},
+          {cmdDataSearch, -1, L"Data Search & Replace (Multi-Server)..."},
+          {cmdContextSearch, -1, L"Context SQL Search"}}},
     };
 }
 
@@ -245,6 +288,15 @@ const TEngineItem kDatabaseMenu[] = {
     {cmdTaskManager, L"Task &Manager"},
     {cmdSessionMonitor, L"Session M&onitor"},
 };
+
+// The manual beside the program.
+std::wstring UsersGuidePath() {
+    wchar_t exe[MAX_PATH * 2] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, exe, MAX_PATH * 2);
+    std::wstring dir(exe, n);
+    dir.erase(dir.find_last_of(L"\\/") + 1);
+    return dir + L"Quorvane.pdf";
+}
 
 std::wstring FileDialog(HWND owner, bool save, const std::wstring& start) {
     wchar_t buf[MAX_PATH * 4] = {};
@@ -288,6 +340,39 @@ struct TSyntEditMain::TMainWnd final : TSmallWnd {
 
 void TSyntEditMain::SetAskHandler(TAskHandler h) { AskHandler() = std::move(h); }
 void TSyntEditMain::SetSaveNameHandler(TSaveNameHandler h) { SaveNameHandler() = std::move(h); }
+
+void TSyntEditMain::ExportDocument(TEditorFrame* f, HWND memo, bool html) {
+    if (!f || !memo) return;
+    // The document's own name with the format's extension, in the document's folder.
+    std::wstring name = f->IsNewFile() ? f->Title() : f->FileName();
+    const std::size_t dot = name.find_last_of(L'.'), slash = name.find_last_of(L"\\/");
+    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) name.erase(dot);
+    name += html ? L".html" : L".rtf";
+    bool ok = false;
+    if (SaveNameHandler()) {
+        ok = SaveNameHandler()(name);
+    } else {
+        wchar_t buf[MAX_PATH * 4] = {};
+        if (name.size() < MAX_PATH * 4) name.copy(buf, name.size());
+        OPENFILENAMEW of{sizeof(of)};
+        of.hwndOwner = FWnd;
+        of.lpstrFilter = html ? L"HTML files (*.htm, *.html)\0*.htm;*.html\0All files (*.*)\0*.*\0"
+                              : L"Rich text files (*.rtf)\0*.rtf\0All files (*.*)\0*.*\0";
+        of.lpstrFile = buf;
+        of.nMaxFile = MAX_PATH * 4;
+        of.lpstrDefExt = html ? L"HTML" : L"RTF";
+        of.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+        ok = ::GetSaveFileNameW(&of) != 0;
+        if (ok) name = buf;
+    }
+    if (!ok || name.empty()) return;
+    std::string utf8;
+    std::vector<uint8_t> styles;
+    TExportLook look;
+    MemoStyledText(memo, false, utf8, styles, look);
+    const std::string bytes = html ? StyledHtml(utf8, styles, look, f->Title()) : StyledRtf(utf8, styles, look);
+    if (const std::wstring error = WriteUserFile(name, bytes); !error.empty()) ReportError(error);
+}
 
 bool TSyntEditMain::RegisterClasses(HINSTANCE inst) {
     // The frame's own class is registered with its first window (TMainWnd).
@@ -392,6 +477,9 @@ void TSyntEditMain::BuildMenus() {
     AddPopup(file, FCodePageMenu, L"Code &Page");
     AddPopup(file, PopupOf({{cmToUtf8, L"Text to UTF8"}, {cmFromUtf8, L"UTF8 to Text"}}), L"Con&vert Text");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(file, MF_STRING, cmExportRtf, L"Export to &RTF...");
+    ::AppendMenuW(file, MF_STRING, cmExportHtml, L"Export to &HTML...");
+    ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(file, MF_STRING, cmPageSetup, L"Page Set&up...");
     ::AppendMenuW(file, MF_STRING, cmPrintSetup, L"Print Se&tup...");
     ::AppendMenuW(file, MF_STRING, cmPreview, L"Print Pre&view");
@@ -410,6 +498,7 @@ void TSyntEditMain::BuildMenus() {
                       {cmCopy, L"&Copy\tCtrl+C"},
                       {cmPaste, L"&Paste\tCtrl+V"},
                       {cmDelete, L"&Delete"},
+                      {cmCopyRtf, L"Copy as R&TF"},
                       {0, nullptr},
                       {cmSelectAll, L"Select &All\tCtrl+A"},
                       {0, nullptr},
@@ -474,6 +563,7 @@ void TSyntEditMain::BuildMenus() {
     AddPopup(FMenu,
              PopupOf({{cmEditorOptions, L"&Editor..."},
                       {cmSyntaxColours, L"&Syntax Highlighting..."},
+                      {cmKeyMapping, L"&Key Mapping..."},
                       {cmTextProcessorOptions, L"Advanced &Text Processor..."},
                       {0, nullptr},
                       {cmOptions, L"Quorvane &Options..."}}),
@@ -487,7 +577,7 @@ void TSyntEditMain::BuildMenus() {
                            {cmMinimizeAll, L"&Minimize All"},
                            {cmArrange, L"&Arrange"}});
     AddPopup(FMenu, FWindowMenu, L"&Window");
-    AddPopup(FMenu, PopupOf({{cmAbout, L"&About..."}}), L"&Help");
+    AddPopup(FMenu, PopupOf({{cmUsersGuide, L"&User's Guide"}, {0, nullptr}, {cmAbout, L"&About..."}}), L"&Help");
 }
 
 namespace {
@@ -922,6 +1012,21 @@ void TSyntEditMain::ApplyEngineCaptions() {
         }
         if (b) ::SysFreeString(b);
     }
+    // The tool bars' engine buttons take the engine's caption as their hint, with its key, unless
+    // a hint of their own was designed for them.
+    static const UINT kDesignedHints[] = {cmdCheckSpelling,   cmdCheckSyntax,    cmdCancelExecution, cmdDatabaseModel,
+                                          cmdRecentDocuments, cmdSessionMonitor, cmdTaskManager,     cmdTabManager};
+    if (FBars)
+        for (int i = 0; i < FBars->BarCount(); ++i)
+            for (const TBarButton& btn : FBars->Def(i).buttons) {
+                if (btn.picture >= 0 || btn.id < cmdBase || btn.id > cmdLast ||
+                    std::find(std::begin(kDesignedHints), std::end(kDesignedHints), btn.id) != std::end(kDesignedHints))
+                    continue;
+                int key = 0;
+                BSTR b = t->GetCommandInfo(int(btn.id), &key);
+                if (b && *b) FBars->SetHint(btn.id, EngineHintText(b, key));
+                if (b) ::SysFreeString(b);
+            }
     t->Release();
 }
 
@@ -1373,7 +1478,23 @@ void TSyntEditMain::OnCommand(UINT id) {
             memoMsg(SCI_CUT);
             break;
         case cmCopy:
-            memoMsg(SCI_COPY);
+            // The options may have a copy carry the colours as rich text too.
+            if (memo && (EditorTemplateSettings().options & Opt(soCopyAsRTF)))
+                CopyMemoAsRtf(memo);
+            else
+                memoMsg(SCI_COPY);
+            break;
+        case cmCopyRtf:
+            if (memo) CopyMemoAsRtf(memo);
+            break;
+        case cmExportRtf:
+        case cmExportHtml:
+            if (f) ExportDocument(f, memo, id == cmExportHtml);
+            break;
+        case cmUsersGuide:
+            if (const std::wstring guide = UsersGuidePath();
+                ::GetFileAttributesW(guide.c_str()) != INVALID_FILE_ATTRIBUTES)
+                ::ShellExecuteW(FWnd, L"open", guide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             break;
         case cmPaste:
             memoMsg(SCI_PASTE);
@@ -1510,6 +1631,9 @@ void TSyntEditMain::OnCommand(UINT id) {
         case cmEditorOptions:
             if (!EditorHookEditorOptions(FWnd, memo))
                 ReportError(L"The editor options dialog is not part of this build.");
+            break;
+        case cmKeyMapping:
+            EditorHookKeyMapping();
             break;
         case cmSyntaxColours:
             if (!EditorHookSyntaxColours(FWnd, memo))

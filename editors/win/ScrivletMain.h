@@ -98,6 +98,8 @@ public:
     void SetEditorCharset(int charset);
     void ChangeCodePage(int codePage);
     void ConvertText(bool toUtf8);
+    // Writes the document with its colours as RTF or HTML to a file the user names.
+    void ExportDocument(TEditorFrame* f, HWND memo, bool html);
     // The toggles that hold for every memo (control characters, folding).
     void SetControlChars(bool on);
     void SetFoldingDisabled(bool off);

@@ -52,6 +52,57 @@ TEST(DbComment, StatementsQuoteEveryNameAndTheComment) {
     EXPECT_EQ(CommentStatement(f, L"x"), L"COMMENT ON FUNCTION \"s\".\"f\"(integer, text) IS 'x'");
 }
 
+// The nodes that stand where a schema or an object would: SQL Server's level-0 kinds and
+// parameters, DB2's aliases and routines by their specific names, and what no other kind names.
+TEST(DbComment, LevelZeroNodesAliasesAndSpecificRoutines) {
+    const std::wstring add = L"EXECUTE sys.sp_addextendedproperty @name = N'MS_Description', @value = N'x'";
+    struct Case {
+        TDbType db;
+        TObjType kind, nodeKind;
+        const wchar_t *schema, *object, *column;
+        const wchar_t *specific, *typeCode;
+        TObjType aliasOf;
+        std::wstring want;
+    } cases[] = {
+        {dbSqlServer, otDatabase, otNone, L"", L"", L"", L"", L"", otNone, add},
+        {dbSqlServer, otSchema, otLogin, L"b'ob", L"", L"", L"", L"", otNone,
+         add + L", @level0type = N'USER', @level0name = N'b''ob'"},
+        {dbSqlServer, otSchema, otTrigger, L"audit", L"", L"", L"", L"", otNone,
+         add + L", @level0type = N'TRIGGER', @level0name = N'audit'"},
+        {dbSqlServer, otSchema, otRole, L"r", L"", L"", L"", L"", otNone, L""},
+        {dbSqlServer, otObjType, otNone, L"dbo", L"tt", L"", L"", L"TT", otNone,
+         add + L", @level0type = N'SCHEMA', @level0name = N'dbo', @level1type = N'TABLE_TYPE', @level1name = N'tt'"},
+        {dbSqlServer, otProc, otNone, L"dbo", L"p", L"@a", L"", L"", otNone,
+         add + L", @level0type = N'SCHEMA', @level0name = N'dbo', @level1type = N'PROCEDURE', @level1name = N'p', "
+               L"@level2type = N'PARAMETER', @level2name = N'@a'"},
+        {dbDB2, otSynonym, otNone, L"S", L"A", L"", L"", L"", otSequence,
+         L"COMMENT ON ALIAS \"S\".\"A\" FOR SEQUENCE IS 'x'"},
+        {dbDB2, otSynonym, otNone, L"S", L"M", L"", L"", L"", otPackage,
+         L"COMMENT ON ALIAS \"S\".\"M\" FOR MODULE IS 'x'"},
+        {dbDB2, otSynonym, otNone, L"S", L"T", L"", L"", L"", otTable, L"COMMENT ON ALIAS \"S\".\"T\" IS 'x'"},
+        {dbDB2, otFunc, otNone, L"S", L"F", L"", L"SQL2301\"1", L"", otNone,
+         L"COMMENT ON SPECIFIC FUNCTION \"S\".\"SQL2301\"\"1\" IS 'x'"},
+        {dbDB2, otProc, otNone, L"S", L"P", L"", L"P1", L"", otNone,
+         L"COMMENT ON SPECIFIC PROCEDURE \"S\".\"P1\" IS 'x'"},
+        {dbDB2, otProc, otNone, L"S", L"P", L"", L"", L"", otNone, L""},
+        // A role listed among the schemas is not commented as a schema of that name.
+        {dbPostgre, otSchema, otRole, L"admin", L"", L"", L"", L"", otNone, L""},
+    };
+    for (const Case& c : cases) {
+        TCommentTarget t;
+        t.dbType = c.db;
+        t.kind = c.kind;
+        t.nodeKind = c.nodeKind;
+        t.schema = c.schema;
+        t.object = c.object;
+        t.column = c.column;
+        t.specificName = c.specific;
+        t.typeCode = c.typeCode;
+        t.aliasOf = c.aliasOf;
+        EXPECT_EQ(EncodeUtf8(CommentStatement(t, L"x")), EncodeUtf8(c.want)) << int(c.db) << "/" << int(c.kind);
+    }
+}
+
 // A MySQL column is restated from the table's code: its whole definition, whatever commas,
 // parentheses and quotes it holds, without its old comment.
 TEST(DbComment, MySqlColumnsAreRestatedFromTheTablesCode) {

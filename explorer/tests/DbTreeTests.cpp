@@ -257,6 +257,30 @@ TEST_P(DbTree, ColumnsOfATableAndParametersOfAFunction) {
     EXPECT_EQ(rows[1].image, 0);
 }
 
+// A table function opens into its "return" node, which holds the table it returns; its
+// own arguments stay beside it.
+TEST_P(DbTree, ATableFunctionsReturnNodeHoldsItsResultColumns) {
+    if (srv_.dbType != dbPostgre) return; // the one kind here with table functions
+    ASSERT_TRUE(
+        am->dbm->ExecNonQuery(L"CREATE FUNCTION q7t_main.tf(n int) RETURNS TABLE (a int, \"b c\" text) "
+                              L"LANGUAGE sql AS 'select 1, ''x'''"))
+        << EncodeUtf8(am->dbm->lastError);
+    am->cache->Clear(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema, true);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode tf = model->FindChild(sch, L"tf", false);
+    ASSERT_NE(tf, nullptr);
+    EXPECT_EQ(model->NodeData(tf)->type, otTblFunc);
+    ASSERT_TRUE(tree.Expand(tf));
+    ASSERT_EQ(Kids(tf), (std::vector<std::wstring>{L"return", L"n"}));
+    PVirtualNode ret = tree.Child(tf, 0);
+    ASSERT_TRUE(tree.Expand(ret));
+    EXPECT_EQ(Kids(ret), (std::vector<std::wstring>{L"a", L"b c"}));
+    PVirtualNode col = tree.Child(ret, 1);
+    EXPECT_EQ(model->NodeFromPath(model->NodePath(col, false), false, true), col) << "found again by its path";
+}
+
 // The Type and Attributes columns of a table's sub-objects, by kind.
 TEST(DbTreeCells, TheCommentColumnJoinsTheCommentAndThePropertiesLines) {
     struct Case {
@@ -435,6 +459,30 @@ TEST_P(DbTree, NodesShowTheirKindsPictureTheirKeyMarksAndTheCurrentDatabaseInBol
     }
 }
 
+// A search path or USE run in the editor moves the connection to another schema: the next
+// check of the cache moves the bold name without a refill; an unchanged context changes nothing.
+TEST_P(DbTree, AnotherCurrentSchemaTurnsBoldWithoutARefill) {
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode main = ExplorerSchema(*model, srv_.schema, true), other = ExplorerSchema(*model, srv_.other, true);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto removals = tree.Generation();
+    EXPECT_TRUE(model->CheckCache());
+    EXPECT_EQ(tree.Generation(), removals) << "the same context refills nothing";
+    const wchar_t* move = srv_.dbType == dbPostgre ? L"SET search_path TO q7t_other"
+                          : srv_.dbType == dbMySql ? L"USE q7t_other"
+                                                   : nullptr;
+    if (!move) return; // a file database keeps its "main"
+    ASSERT_TRUE(am->dbm->ExecNonQuery(move)) << EncodeUtf8(am->dbm->lastError);
+    const auto stamp = tree.ChangeStamp();
+    EXPECT_TRUE(model->CheckCache());
+    EXPECT_EQ(tree.Generation(), removals) << "no refill";
+    EXPECT_GT(tree.ChangeStamp(), stamp) << "the view repaints";
+    EXPECT_TRUE(EqualIdentText(model->CurrentSchema(), L"q7t_other")) << EncodeUtf8(model->CurrentSchema());
+    EXPECT_TRUE(model->CellStyle(other, 0).bold);
+    EXPECT_FALSE(model->CellStyle(main, 0).bold);
+}
+
 // Check boxes on containers: a schema checks every object below it (loading them), one
 // unchecked object leaves the schema partly checked, and a refill brings the states back.
 // Objects a run reported as failed show as checked error nodes, a missing schema as a chain,
@@ -546,12 +594,31 @@ TEST_P(DbTree, AReloadedCacheRefillsAndRestoresExpansionSelectionAndChecks) {
     ASSERT_NE(emp, nullptr);
     for (PVirtualNode p = emp; p; p = p->Parent()) tree.Expand(p);
     tree.SetCheckState(model->FindChild(sch, L"dept", false), csCheckedNormal);
+    PVirtualNode view = model->FindChild(sch, L"v_q7t", false);
+    ASSERT_NE(view, nullptr);
+    tree.SetCheckState(view, csCheckedNormal);
+    const std::wstring deptPath = model->NodePath(model->FindChild(sch, L"dept", false), false),
+                       viewPath = model->NodePath(view, false);
     model->SelectNode(emp);
     const std::wstring empPath = model->NodePath(emp, true);
     EXPECT_TRUE(model->CheckCache());
 
+    // The owner hears of the fill once, when the checks are back and the vanished view's is gone.
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"DROP VIEW " + srv_.schema + L".v_q7t")) << EncodeUtf8(am->dbm->lastError);
+    int fills = 0;
+    bool deptBack = false, viewKept = true;
+    model->onRestoreState = [&] {
+        ++fills;
+        deptBack = model->CheckedPaths().count(deptPath) == 1 &&
+                   tree.CheckState(model->NodeFromPath(deptPath, false, true)) == csCheckedNormal;
+        viewKept = model->CheckedPaths().count(viewPath) == 1;
+    };
     am->cache->Clear(true); // what a refresh does: the load counter moves
     EXPECT_FALSE(model->CheckCache());
+    EXPECT_EQ(fills, 1);
+    EXPECT_TRUE(deptBack);
+    EXPECT_FALSE(viewKept);
+    model->onRestoreState = nullptr;
     PVirtualNode again = model->NodeFromPath(empPath, true, true);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(tree.Expanded(again));

@@ -340,6 +340,53 @@ TEST_P(OEServer, DropFromTheTreeRemovesTheObjectAndRefreshesTheTree) {
     EXPECT_NE(err, L"");
 }
 
+// A DROP asks the target's refactoring template of its kind first: its result rows are the
+// statement, the built-in one stands when the rules have none for the server's version, and a
+// template that would change the database itself is never run before the question.
+TEST_P(OEServer, ADropAsksTheRefactoringTemplateFirst) {
+    auto rulesWith = [this](const wchar_t* body, uint32_t minVer) {
+        auto g = std::make_unique<TrfRulesPref>(nullptr);
+        g->dbType = db_;
+        auto* t = static_cast<TrfRulePref*>(g->AddKid());
+        t->FCaption = L"schema drop";
+        t->body = body;
+        t->minVer = minVer;
+        return g;
+    };
+    if (db_ == dbSqlite) {
+        // No built-in statement: only a template makes the entry available.
+        PVirtualNode main = Schema(L"main");
+        ASSERT_NE(main, nullptr);
+        EXPECT_FALSE(OECanDropNode(*model, main, nullptr));
+        EXPECT_TRUE(OECanDropNode(*model, main, rulesWith(L"SELECT 'DETACH DATABASE x'", 0).get()));
+        return;
+    }
+    const std::wstring odd = db_ == dbPostgre ? L"q7o\"s" : L"q7o`s";
+    ASSERT_TRUE(Runs(L"CREATE TABLE " + DelimName(odd, db_) + L".kept (id int)"));
+    am->cache->Clear(true);
+    model->Rebuild();
+    PVirtualNode sch = Schema(odd);
+    ASSERT_NE(sch, nullptr);
+    const std::wstring builtIn = L"DROP SCHEMA " + DelimName(odd, db_);
+    // PostgreSQL binds the name; MariaDB's template writes it quoted into its text.
+    const wchar_t* query = db_ == dbPostgre ? L"-- the schema and what it holds\r\nSELECT 'DROP SCHEMA ' || "
+                                              L"quote_ident(:REFACTORING_SCHEMA) || ' CASCADE'"
+                                            : L"SELECT 'DROP DATABASE $REFACTORING_SCHEMA$'";
+    EXPECT_EQ(OEBuildDrop(*model, sch, rulesWith(query, 0xFFFFFFFFu).get()).sql, builtIn) << "too new a template";
+    EXPECT_EQ(OEBuildDrop(*model, sch, rulesWith(L"DROP SCHEMA $REFACTORING_SCHEMA$ CASCADE", 0).get()).sql, builtIn);
+    EXPECT_NE(Schema(odd), nullptr) << "a template that is not a query ran";
+    auto rules = rulesWith(query, 0);
+    const TOEDropStatement s = OEBuildDrop(*model, sch, rules.get());
+    EXPECT_EQ(s.sql, db_ == dbPostgre ? L"DROP SCHEMA \"q7o\"\"s\" CASCADE" : L"DROP DATABASE `q7o``s`");
+    EXPECT_EQ(s.question, L"Are you sure you want to drop schema " + DelimName(odd, db_) + L"?");
+    EXPECT_TRUE(s.notifyTarget);
+    TOEDropTarget target;
+    ASSERT_TRUE(OEDropTargetOf(*model, sch, target));
+    std::wstring err;
+    ASSERT_TRUE(OERunDrop(*model, target, s, err)) << EncodeUtf8(err);
+    EXPECT_EQ(Schema(odd), nullptr) << "dropped with the table it held";
+}
+
 TEST_P(OEServer, TableSubObjectDropsRunWithOddNames) {
     // Index, trigger and key statements as the builder writes them for a table node's children.
     TOEDropTarget t;

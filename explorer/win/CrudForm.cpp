@@ -227,6 +227,8 @@ void TfmCRUD::cbWorkChange() {
     fmSelObjs->SetObjTypes(g->objTypes);
     if (!g->objFilter.empty()) fmSelObjs->cbFilter->SetCaption(g->objFilter);
     fmSelObjs->pnlTop->SetVisible(g->changeFilter);
+    // A variable whose values come from a query runs in one database: the picks stay in one.
+    fmSelObjs->tree->DbModel().SetSingleDatabase(g->SingleDatabase());
     SetLogFile(g->logFile);
     cbFile->SetEnabled(chbSaveLog->Checked());
     btnBrowse->SetEnabled(chbSaveLog->Checked());

@@ -126,10 +126,56 @@ void TDBExplorerPan::Setup(const TExplorerTarget& target) {
         TAssistTarget* at = NodeTarget(am);
         am->ExecuteQVCommand(at, cmdShowDependencies, c.Request(), 0);
     };
+    // Two small buttons over the header's ends scroll the tree a fifth of its width at a time;
+    // their place and size follow the header (UpdateScrollButtons).
+    btnScrollL = NewControl<TButton>(host.get(), host.get(), L"btnScrollL", 0, kStripHeight, 16, 18, L"\x25C2");
+    btnScrollR = NewControl<TButton>(host.get(), host.get(), L"btnScrollR", 0, kStripHeight, 16, 18, L"\x25B8");
+    for (TButton* b : {btnScrollL, btnScrollR}) {
+        b->FTabStop = false;
+        b->OnClick = [this, b](TObject*) { ScrollClick(b == btnScrollL ? -1 : 1); };
+    }
+    tree->OnHorzScrolled = [this](TVirtualStringTree&) { UpdateScrollButtons(); };
     host->HandleNeeded();
     ::ShowWindow(host->Handle(), SW_SHOWNA);
     tree->Init(GetEditorWnd(), trm.am, dtkDBExplorer);
     OnResize();
+}
+
+void TDBExplorerPan::UpdateScrollButtons() {
+    if (!tree || !tree->HandleAllocated() || !btnScrollL || !btnScrollR) return;
+    SCROLLINFO si{sizeof(si)};
+    si.fMask = SIF_ALL;
+    ::GetScrollInfo(tree->Handle(), SB_HORZ, &si);
+    const bool header = tree->HeaderHeight() > 0;
+    // Each the header's height less 2, and 2 pixels narrower than high, at the header's two ends
+    // (the right one left of the vertical scroll bar).
+    const int h = std::max(8, tree->HeaderHeight() - 2), w = h - 2;
+    btnScrollL->SetBounds(1, kStripHeight + 1, w, h);
+    btnScrollR->SetBounds(std::max(w, tree->ClientWidth() - w - 1), kStripHeight + 1, w, h);
+    btnScrollL->SetVisible(header && si.nPos > 0);
+    btnScrollR->SetVisible(header && si.nPos < si.nMax - tree->ClientWidth());
+    for (TButton* b : {btnScrollL, btnScrollR})
+        if (b->HandleAllocated())
+            ::SetWindowPos(b->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TDBExplorerPan::ScrollClick(int direction) {
+    if (!tree || !tree->HandleAllocated()) return;
+    SCROLLINFO si{sizeof(si)};
+    si.fMask = SIF_ALL;
+    ::GetScrollInfo(tree->Handle(), SB_HORZ, &si);
+    const int pos = std::clamp(si.nPos + direction * tree->ClientWidth() / 5, 0, std::max(0, si.nMax));
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    ::SetScrollInfo(tree->Handle(), SB_HORZ, &si, TRUE);
+    ::SendMessageW(tree->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos), 0);
+    ::SetFocus(tree->Handle());
+    UpdateScrollButtons();
+}
+
+HWND TDBExplorerPan::ScrollButton(int side) const {
+    TButton* b = side ? btnScrollR : btnScrollL;
+    return b && b->HandleAllocated() ? b->Handle() : nullptr;
 }
 
 void TDBExplorerPan::BuildStrip() {
@@ -166,6 +212,7 @@ void TDBExplorerPan::OnResize() {
     if (host && host->HandleAllocated())
         ::SetWindowPos(host->Handle(), nullptr, 0, 0, PanelWidth(), PanelHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
     if (host) host->SetBounds(0, 0, PanelWidth(), PanelHeight());
+    UpdateScrollButtons();
 }
 
 void TDBExplorerPan::ShowAutoRefresh() {
@@ -270,7 +317,7 @@ std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
                 in.bulks.push_back({g->Caption(), i, g->GetObjectTypes()});
         }
     PVirtualNode sel = CheckedSelection();
-    in.canDrop = [&m, sel] { return sel && OECanDrop(m, sel); };
+    in.canDrop = [this, &m, sel] { return sel && OECanDrop(m, sel, trm.rfRules ? trm.rfRules() : nullptr); };
     in.canUpdateStats = [&m, sel] { return sel && OECanUpdateStatistics(m, sel); };
     extCommands.clear();
     extAlter.clear();
@@ -466,7 +513,9 @@ void TDBExplorerPan::PopupOnClick(int id) {
             return;
         case cmdExplDrop: {
             int32_t typed = 0;
-            if (sel && OEDropNode(trm.editor ? HWND(trm.editor->wnd) : nullptr, m, sel, &typed)) Refresh(tree);
+            if (sel && OEDropNode(trm.editor ? HWND(trm.editor->wnd) : nullptr, m, sel, &typed,
+                                  trm.rfRules ? trm.rfRules() : nullptr))
+                Refresh(tree);
             if (typed && trm.countTyped) trm.countTyped(typed);
             return;
         }

@@ -24,6 +24,7 @@ namespace qv {
 class TAssistManager;
 class TAssistTarget;
 class TEditCtrl;
+class TrfRulesPref;
 
 // What the pane needs of its target beyond the completion manager's interface.
 struct TExplorerTarget {
@@ -31,6 +32,8 @@ struct TExplorerTarget {
     TAssistManager* am = nullptr;
     TEditCtrl* editor = nullptr; // the editor adapter drops go to
     bool hasRefactorRules = false;
+    // The target's refactoring rules (a DROP asks their templates first); unset or null: none.
+    std::function<TrfRulesPref*()> rfRules;
     std::function<bool()> isPinned;
     std::function<void(bool)> setPinned;
     // Runs a command of the target (60901 refresh, 60932 language formats).
@@ -70,6 +73,8 @@ public:
     TqvDbTreeView* Tree() const { return tree; }
     HWND FilterBox() const;
     HWND Button(int id) const; // 250, 240 or 241; nullptr when absent
+    // The horizontal scroll buttons over the tree's header (0 left, 1 right).
+    HWND ScrollButton(int side) const;
     const TExplorerTarget& Target() const { return trm; }
 
     // The tree's option byte (the document manager keeps it per document).
@@ -113,6 +118,10 @@ private:
     TPanel* strip = nullptr;
     TEdit* fltEdit = nullptr;
     TButton *btnAuto = nullptr, *btnRefresh = nullptr, *btnPin = nullptr;
+    // Over the tree's header at its two ends, shown while the tree can scroll that way.
+    TButton *btnScrollL = nullptr, *btnScrollR = nullptr;
+    void UpdateScrollButtons();
+    void ScrollClick(int direction);
     TqvDbTreeView* tree = nullptr;
     // The script extensions of the menu last built: commands, the alter unit, create units.
     std::vector<TOEExtUnit> extCommands, extAlter, extCreate;

@@ -106,6 +106,8 @@ TqvDbTreeView::TqvDbTreeView(TComponent* owner) : TVirtualStringTree(owner) {
         UpdateDropTarget();
     };
     FDb->onNodeChecked = [this](PVirtualNode) { Changed(); };
+    // A refill may have dropped checks whose objects are gone: the owner weighs its buttons again.
+    FDb->onRestoreState = [this] { Changed(); };
     OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode) { Changed(); };
 }
 
@@ -113,6 +115,7 @@ TqvDbTreeView::~TqvDbTreeView() {
     if (FHintShown) ShowObjectHint(nullptr);
     FDb->onOptionsChanged = nullptr;
     FDb->onNodeChecked = nullptr;
+    FDb->onRestoreState = nullptr;
     FDb.reset();
 }
 

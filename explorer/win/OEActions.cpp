@@ -240,9 +240,11 @@ int OEChooseNewObject(const std::vector<std::wstring>& objectTypes) {
 
 // ---- Entry points
 
-bool OECanDrop(const TDbTreeModel& model, PVirtualNode node) { return !OEBuildDrop(model, node).sql.empty(); }
+bool OECanDrop(const TDbTreeModel& model, PVirtualNode node, const TrfRulesPref* rules) {
+    return OECanDropNode(model, node, rules);
+}
 
-bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* typedQV) {
+bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* typedQV, const TrfRulesPref* rules) {
     const TDbTreeNode* d = node ? model.NodeData(node) : nullptr;
     TOEDropStatement s;
     if (d && d->nodeType == dbeObject && d->type == otExObject) {
@@ -254,7 +256,7 @@ bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* ty
             return false;
         }
     } else {
-        s = OEBuildDrop(model, node);
+        s = OEBuildDrop(model, node, rules);
     }
     TOEDropTarget t;
     if (s.sql.empty() || !OEDropTargetOf(model, node, t)) return false;

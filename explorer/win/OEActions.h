@@ -85,13 +85,15 @@ TfrmNewDBObject* OpenNewDBObjectDialog();
 
 // ---- Entry points of the pane's commands ----
 
-// Whether the node can be dropped by the explorer itself (its statement exists and the
-// connection is free).
-bool OECanDrop(const TDbTreeModel& model, PVirtualNode node);
-// Asks the statement's question and on Yes runs it, shows the server's error when it failed,
+// Whether the node can be dropped by the explorer itself (its statement or its kind's template
+// in the target's refactoring rules exists, and the connection is free).
+bool OECanDrop(const TDbTreeModel& model, PVirtualNode node, const TrfRulesPref* rules = nullptr);
+// Builds the statement (the rules' template for the kind first, then the built-in one), asks
+// the statement's question and on Yes runs it, shows the server's error when it failed,
 // reloads the tree from a refreshed cache and, when the statement says so, posts WM_APP + 282
 // (the connection's catalogue changed) to target. True when the statement ran without error.
-bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* typedQV);
+bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* typedQV,
+                const TrfRulesPref* rules = nullptr);
 // The request of a table or schema node, and whether its kind has statistics statements.
 bool OECanUpdateStatistics(const TDbTreeModel& model, PVirtualNode node);
 bool OEUpdateStatistics(TDbTreeModel& model, PVirtualNode node);

@@ -948,3 +948,42 @@ TEST(DependScanner, ParameterChangesRewriteTheListAndTheCalls) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// The preview's message of each found position says what changes there, by the operation.
+TEST(DependMessages, EachKindSaysWhatChangesAtAPosition) {
+    auto rec = [](std::initializer_list<TTokenInfo> found) {
+        TdbObjectRec r;
+        r.foundPos = found;
+        return r;
+    };
+    const struct {
+        TScanObjType kind;
+        bool rename;
+        TTokenInfo tok;
+        const wchar_t* text;
+    } cases[] = {
+        {soColumn, true, {0, 3, 0, 0}, L"Line 4: rename qty to qty_total."},
+        {soProc, false, {0, 3, 0, 0}, L"Line 4: item 2 of 2."},
+        {soCode, false, {0, 3, 2, 0}, L"Line 4: Match 2 of 2."},
+        {soColumn, true, {0, 3, 2, 0}, L"Line 4: alter \"qty\" usage."},
+        {soColumnDel, true, {0, 3, 0, 0}, L"Line 4: column \"qty\" deleted."},
+        {soArgAdd, true, {0, 0, 0, 0x10}, L"Line 4: add parameter value, use default NULL value."},
+        {soArgAdd, true, {0, 0, 0, 0xFF00}, L"Line 4: added parameter."},
+        {soArgDel, true, {0, 3, 0, 1}, L"Line 4: delete parameter specification."},
+        {soArgDel, true, {0, 3, 0, 0}, L"Line 4: delete parameter value."},
+        {soDropTable, true, {0, 3, 0, 0}, L"Line 4: object qty deleted."},
+        {soSchema, true, {0, 3, 0, 0}, L"Line 4"},
+    };
+    for (const auto& c : cases) {
+        TDependencies d(nullptr, nullptr, c.kind, c.rename);
+        d.dbType = dbPostgre;
+        d.oldName = L"qty";
+        d.newName = L"qty_total";
+        const TdbObjectRec r = rec({{0, 1, 0, 0}, c.tok});
+        EXPECT_EQ(d.ChangeMessageText(r, 1, 3), c.text) << int(c.kind);
+    }
+}
+
+} // namespace qv

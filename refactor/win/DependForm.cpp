@@ -172,6 +172,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
                               100, pgTree->Handle(), nullptr, nullptr, nullptr);
     if (!rEdit) throw std::runtime_error("the preview's code editor could not be created");
     SharedRes().InitEditor(rEdit);
+    prv_trm = MakeFormPreviewTarget(uintptr_t(rEdit));
     ::SendMessageW(rEdit, SCI_USEPOPUP, SC_POPUP_NEVER, 0);
     RouteContextMenu(rEdit, [this](POINT p) { PreviewMenuAt(p); });
     pmPreview = new TPopupMenu(this);
@@ -300,6 +301,7 @@ TfmDependencies::~TfmDependencies() {
     if (HandleAllocated()) RemoveNotifyWnd(Handle());
     treeClicks_.reset();
     gStates.erase(this);
+    prv_trm.reset();
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
     if (statusImages_) ImageList_Destroy(statusImages_);
 }
@@ -701,12 +703,14 @@ void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
     TDependencies& d = *model;
     marks.clear();
     std::wstring text = rec.DDL;
+    std::vector<int> inserted(rec.foundPos.size(), 0); // the replacement's length after each position
     // From the last to the first: an insertion never moves the marks before it.
     for (size_t i = rec.foundPos.size(); i-- > 0;) {
         const TTokenInfo& t = rec.foundPos[i];
         if (d.AllowRename && rec.svDDL.empty() && t.typ == 0) {
             const std::wstring rep = d.ReplacementAt(rec, t);
             marks.push_back({1, t.pos, t.len, int(i)});
+            inserted[i] = int(rep.size());
             if (!rep.empty()) {
                 text.insert(static_cast<size_t>(t.pos + t.len), rep);
                 for (TMark& m : marks)
@@ -724,6 +728,28 @@ void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
         ::SendMessageW(rEdit, SCI_SETINDICATORCURRENT, kIndicBase + m.style - 1, 0);
         ::SendMessageW(rEdit, SCI_INDICATORFILLRANGE, a, b - a);
     }
+    if (!prv_trm) return;
+    // One message a found position, in their order, at its place in the text shown.
+    std::vector<TPreviewMsg> msgs;
+    int shift = 0;
+    for (size_t i = 0; i < rec.foundPos.size(); ++i) {
+        const TTokenInfo& t = rec.foundPos[i];
+        const size_t at = std::min(text.size(), size_t(std::max(0, t.pos + shift)));
+        const size_t bol = at == 0 ? 0 : text.rfind(L'\n', at - 1);
+        TPreviewMsg m;
+        m.line = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), L'\n'));
+        m.col = int(bol == std::wstring::npos || at == 0 ? at : at - bol - 1);
+        m.len = inserted[i] + t.len;
+        if (m.len == 0) {
+            m.col = std::max(0, m.col - 1);
+            m.len = 2;
+        }
+        m.type = t.typ == 1 ? 4 : t.typ == 2 ? 1 : 3;
+        m.text = d.ChangeMessageText(rec, i, m.line);
+        msgs.push_back(std::move(m));
+        shift += inserted[i];
+    }
+    prv_trm->SetMessages(msgs);
 }
 
 void TfmDependencies::TakeEditedCode() {
@@ -745,6 +771,10 @@ void TfmDependencies::TVChange() {
     auto* r = n ? static_cast<TdbObjectRec*>(n->Data) : nullptr;
     const bool readOnly = !r || r->Done() || (r->isRenamed && IsDropKind(d.ScanObjType)) || r->svDDL.empty();
     ::SendMessageW(rEdit, SCI_SETREADONLY, 0, 0); // a read-only memo takes no new text
+    if (prv_trm) {
+        prv_trm->NewText();
+        prv_trm->SetMessages({});
+    }
     if (r && !r->Done() && !(r->isRenamed && IsDropKind(d.ScanObjType))) {
         ShowChangeMarks(*r);
     } else if (r) {
@@ -805,6 +835,9 @@ int TfmDependencies::MarkAtPoint(POINT screen) {
     TdbObjectRec* r = SelectedRec();
     if (!r || !model || !r->svDDL.empty() || model->ScanObjType == soColumnAdd || model->ScanObjType == soColumnDel)
         return -1;
+    // A mark of the bar (or one the editor drew) is the found position of its message.
+    if (prv_trm && prv_trm->MessageCount() > 0)
+        if (const int k = prv_trm->MessageAt(screen.x, screen.y); k >= 0) return k;
     POINT p = screen;
     ::ScreenToClient(rEdit, &p);
     std::vector<RECT> rects;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "module/PreviewTarget.h"
 #include "refactor/DependUnit.h"
 #include "ui/win/BaseForm.h"
 #include "ui/win/CheckTreeClicks.h"
@@ -57,6 +58,8 @@ public:
     TTreeView* TV = nullptr;
     TLabel* lblScanProgress = nullptr;
     HWND rEdit = nullptr; // the preview memo
+    // The preview's private target: each found position a message on its indicator bar.
+    std::unique_ptr<IPreviewTarget> prv_trm;
     TLabel* lblLog = nullptr;
     TLabel* lblComplete = nullptr;
     TProgressBar* PB = nullptr;

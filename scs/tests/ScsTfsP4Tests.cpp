@@ -3,6 +3,7 @@
 #include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
+#include "scs/ScsConnect.h"
 #include "scs/ScsEngineP4.h"
 #include "scs/ScsEngineTfs.h"
 #include "scs/ScsPlatform.h"
@@ -328,6 +329,22 @@ TEST(P4Output, SpecificationsAndLogs) {
     ASSERT_EQ(st.GetCount(), 2);
     EXPECT_EQ(st.Get_Item(0)->status, os_mod); // an fstat action is kept
     EXPECT_EQ(st.Get_Item(1)->status, os_miss);
+}
+
+// The connection dialog's check of a Perforce server offers its client's root; the stand-in
+// refuses a password on the command line, so a root found behind a login proves it went on
+// standard input.
+TEST(P4Engine, TheConnectionCheckFindsTheClientRootWithoutAPasswordOnTheCommandLine) {
+    TTempDir dir;
+    TEnvGuard state("QV_P4_STATE", U(dir.Sub(L"p4.db")));
+    const std::wstring wsp = dir.Sub(L"clientws");
+    const std::string spec = "Client: c1\r\nRoot: " + U(wsp) + "\r\nView:\r\n  //depot/p/... //c1/...";
+    ASSERT_EQ(RunProgram({Built(QV_P4STANDIN), L"client", L"-i"}, nullptr, L"", &spec), 0);
+    TEnvGuard users("QV_P4_USERS", "qv:" + kPw);
+    EXPECT_EQ(ScsP4ClientRoot(Built(QV_P4STANDIN), L"127.0.0.1:1666", L"qv", L"wrong"), L"");
+    EXPECT_EQ(ScsP4ClientRoot(Built(QV_P4STANDIN), L"127.0.0.1:1666", L"qv", W(kPw)), wsp);
+    // Logged in now: the next check needs no password at all.
+    EXPECT_EQ(ScsP4ClientRoot(Built(QV_P4STANDIN), L"127.0.0.1:1666", L"qv", L""), wsp);
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "scs/win/ScsConnectForm.h"
 
+#include <algorithm>
+
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -7,6 +9,7 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
+#include "foundation/win/MyRegistry.h"
 #include "foundation/win/MyShellApi.h"
 #include "scs/ScsConnect.h"
 #include "scs/ScsProject.h"
@@ -43,7 +46,70 @@ std::wstring WorkingCopyUrl(const TSCSPrefs& prefs, const std::wstring& folder) 
     }
 }
 
+// The sub-keys of a key of the user's registry, in the registry's order.
+std::vector<std::wstring> UserSubKeys(const std::wstring& key) {
+    std::vector<std::wstring> r;
+    HKEY h = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return r;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD len = 256;
+        if (::RegEnumKeyExW(h, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        r.emplace_back(name, len);
+    }
+    ::RegCloseKey(h);
+    return r;
+}
+
 } // namespace
+
+std::vector<std::wstring> ScsRegistrySuggestions(TSCSEngineType e, const TSCSPrefs* prefs) {
+    std::vector<std::wstring> urls;
+    auto add = [&](const std::wstring& u) {
+        const std::wstring t = TrimStr(u);
+        if (!t.empty() && std::find(urls.begin(), urls.end(), t) == urls.end()) urls.push_back(t);
+    };
+    if (e == scsSVN) {
+        for (int i = 0;; ++i) {
+            const std::wstring u = RegGetString(HKEY_CURRENT_USER, L"Software\\TortoiseSVN\\History\\repoURLS",
+                                                L"url" + std::to_wstring(i));
+            if (u.empty()) break;
+            add(u);
+        }
+    } else if (e == scsTFS) {
+        const std::wstring vs = L"SOFTWARE\\Microsoft\\VisualStudio";
+        std::vector<std::wstring> keys;
+        const auto versions = UserSubKeys(vs);
+        for (auto v = versions.rbegin(); v != versions.rend(); ++v) {
+            const std::wstring inst = vs + L"\\" + *v + L"\\TeamFoundation\\Instances";
+            const auto servers = UserSubKeys(inst);
+            for (auto sv = servers.rbegin(); sv != servers.rend(); ++sv) {
+                const std::wstring server = inst + L"\\" + *sv;
+                keys.push_back(server);
+                const auto colls = UserSubKeys(server + L"\\Collections");
+                for (auto c = colls.rbegin(); c != colls.rend(); ++c) keys.push_back(server + L"\\Collections\\" + *c);
+            }
+        }
+        for (const std::wstring& k : keys) add(RegGetString(HKEY_CURRENT_USER, k, L"Uri"));
+    } else if (e == scsP4) {
+        add(RegGetString(HKEY_CURRENT_USER, L"SOFTWARE\\Perforce\\Environment", L"P4PORT"));
+        if (prefs) {
+            try {
+                TScsCmd cmd;
+                cmd.args = {FindSCSTool(scsP4, *prefs), L"info", L"-s"};
+                int code = 0;
+                const std::wstring out = ExecSCSTool(cmd, code, 60000, L"", 1);
+                if (const size_t at = out.find(L"Server address:"); at != std::wstring::npos) {
+                    const size_t end = out.find(L'\r', at);
+                    add(out.substr(at + 15, end == std::wstring::npos ? std::wstring::npos : end - at - 15));
+                }
+            } catch (const std::exception& ex) {
+                Trace(L"Perforce server address: " + ExceptionText(ex), 1);
+            }
+        }
+    }
+    return urls;
+}
 
 QV_IMPLEMENT_CLASS(TfmSCSConnect);
 void TfmSCSConnect::DefineProps(TClassBuilder<TfmSCSConnect>&) {}
@@ -101,7 +167,13 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
         UpdateConnectButton();
     };
     edURL->OnChange = [this](TObject*) { UpdateConnectButton(); };
-    edURL->OnSelect = [this](TObject*) { UpdateConnectButton(); };
+    edURL->OnSelect = [this](TObject*) {
+        UpdateConnectButton();
+        if (EngineOf(*cbEngine) == scsP4) CheckLastWSorURL();
+    };
+    edURL->OnExit = [this](TObject*) {
+        if (EngineOf(*cbEngine) == scsP4) CheckLastWSorURL();
+    };
     edWorkSpace->OnExit = [this](TObject*) { CheckLastWSorURL(); };
     edWorkSpace->OnSelect = [this](TObject*) { CheckLastWSorURL(); };
     btnBrowseWsp->OnClick = [this](TObject*) {
@@ -179,6 +251,9 @@ void TfmSCSConnect::cbEngineChange() {
     edWorkSpace->Items()->Clear();
     std::vector<std::wstring> urls, wss;
     if (root && root->scsPrj) ScsSuggestions(*root->scsPrj, e, urls, wss);
+    // Then what the machine's other tools remember.
+    for (const std::wstring& u : ScsRegistrySuggestions(e, root ? root->scsPrj.get() : nullptr))
+        if (std::find(urls.begin(), urls.end(), u) == urls.end()) urls.push_back(u);
     for (const std::wstring& u : urls) edURL->Items()->Add(u);
     for (const std::wstring& w : wss) edWorkSpace->Items()->Add(w);
     edURL->SetText(url);
@@ -193,7 +268,28 @@ void TfmSCSConnect::UpdateConnectButton() {
 }
 
 void TfmSCSConnect::CheckLastWSorURL() {
-    if (EngineOf(*cbEngine) != scsSVN || !root || !root->scsPrj) return;
+    if (!root || !root->scsPrj) return;
+    if (EngineOf(*cbEngine) == scsP4) {
+        // The server's client root offered as the workspace, asked without a password on the
+        // command line.
+        const std::wstring port = TrimStr(edURL->GetText());
+        if (port.empty() || EqualIdentText(port, lastWS)) return;
+        lastWS = port;
+        std::wstring clientRoot;
+        try {
+            clientRoot = ScsP4ClientRoot(FindSCSTool(scsP4, *root->scsPrj), port, TrimStr(edLogin->GetText()),
+                                         edPassword->GetText());
+        } catch (const std::exception& e) {
+            Trace(L"Perforce client check: " + ExceptionText(e), 1);
+        }
+        if (clientRoot.empty() || EqualIdentText(clientRoot, TrimStr(edWorkSpace->GetText()))) return;
+        if (ScsUi().Ask(L"Selected host " + lastWS + L" is associated with the workspace " + clientRoot + L".\r\n" +
+                            L"Do you want to use this workspace?",
+                        L"Information", scsmb::YesNo) == scsmb::IdYes)
+            edWorkSpace->SetText(clientRoot);
+        return;
+    }
+    if (EngineOf(*cbEngine) != scsSVN) return;
     const std::wstring ws = TrimStr(edWorkSpace->GetText());
     if (ws.empty() || EqualIdentText(ws, lastWS) || !IsDir(ws)) return;
     lastWS = ws;

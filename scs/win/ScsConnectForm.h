@@ -6,6 +6,9 @@
 // the dialog chose.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "foundation/prefs/PrefTypes.h"
 
 #include "ui/win/BaseForm.h"
 
@@ -14,6 +17,7 @@ namespace qv {
 class TAssistManager;
 class TPrefsRoot;
 class TSCSProjectPref;
+class TSCSPrefs;
 class TTargetPref;
 
 class TfmSCSConnect : public TBaseForm {
@@ -56,6 +60,11 @@ private:
 // Runs the modal dialog; true on "Connect" with pref the chosen setting (pref on entry: the one
 // to preselect). False at once while one is open.
 bool ShowSCSConnect(TPrefsRoot& root, TTargetPref* trm, TSCSProjectPref*& pref);
+// The repository URLs other tools of the machine remember for an engine, in the dialog's order:
+// TortoiseSVN's history, Visual Studio's Team Foundation servers and collections, Perforce's
+// P4PORT and the server address the Perforce client reports (prefs finds the client; none: not
+// asked).
+std::vector<std::wstring> ScsRegistrySuggestions(TSCSEngineType e, const TSCSPrefs* prefs);
 // The dialog while it is open (tests drive it), else nullptr.
 TfmSCSConnect* OpenScsConnectDialog();
 

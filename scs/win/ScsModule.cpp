@@ -8,6 +8,7 @@
 #include "module/Module.h"
 #include "scs/ScsCommand.h"
 #include "scs/ScsProject.h"
+#include "scs/win/ScsBrowserForm.h"
 #include "scs/win/ScsConnectForm.h"
 #include "scs/win/FileDiffForm.h"
 #include "scs/win/ScsWin.h"
@@ -16,23 +17,24 @@ namespace qv {
 
 extern const TModule ScsModule;
 
-const TModule ScsModule{.name = L"source control",
-                        .rows = ScsRows(),
-                        .start =
-                            [](const TModuleEnv&) {
-                                InstallScsWin();
-                                InstallScsOpeners(true);
-                                SetScsCommandHooks({.selectProject = SelectSCSProject,
-                                                    .compareCode = [](uintptr_t wnd, const std::wstring& tool) {
-                                                        ShowFileDiff(wnd, 0, tool);
-                                                    }});
-                            },
-                        .stop =
-                            [] {
-                                SetScsCommandHooks({});
-                                InstallScsOpeners(false);
-                                FreeSCSProject();
-                                FreeScsWin();
-                            }};
+const TModule ScsModule{
+    .name = L"source control",
+    .rows = ScsRows(),
+    .start =
+        [](const TModuleEnv&) {
+            InstallScsWin();
+            InstallScsOpeners(true);
+            SetScsCommandHooks(
+                {.selectProject = SelectSCSProject,
+                 .compareCode = [](uintptr_t wnd, const std::wstring& tool) { ShowFileDiff(wnd, 0, tool); },
+                 .openBrowser = ShowSCSBrowser});
+        },
+    .stop =
+        [] {
+            SetScsCommandHooks({});
+            InstallScsOpeners(false);
+            FreeSCSProject();
+            FreeScsWin();
+        }};
 
 } // namespace qv

@@ -21,6 +21,12 @@
 #include "scs/ScsPlatform.h"
 #include "scs/ScsUi.h"
 #include "scs/win/FileDiffForm.h"
+#include "scs/win/ScsBrowserForm.h"
+#include "scs/win/ScsDbCommitForm.h"
+#include "scs/win/ScsScheduleForm.h"
+#include "scs/win/ScsSmallForms.h"
+#include "scs/win/ScsProgressForm.h"
+#include "scs/win/ScsRepForms.h"
 #include "scs/win/P4ClientsForm.h"
 
 namespace qv {
@@ -241,6 +247,27 @@ public:
                          const std::wstring& out, const std::wstring& ltitle, const std::wstring& rtitle) override {
         RunExternalDiffTool(tool, left, right, out, ltitle, rtitle);
     }
+    bool BrowserExists() override { return BrowserWindowExists(); }
+    int BrowserRefresh(int flags) override { return RefreshBrowser(flags); }
+    void BrowserFatalError() override {
+        if (HWND w = BrowserWindow()) ::PostMessageW(w, WM_APP_SCSRECONNECT, 0, 0);
+    }
+    void BrowserStatus(const std::wstring* text, int percent) override { PostBrowserStatus(text, percent); }
+    PSCSEngineEvents NewProgressWindow(const std::wstring& heading) override {
+        return std::make_shared<TSCSProggressEvents>(heading);
+    }
+    void ShowHistoryList(const std::wstring& path, std::unique_ptr<TSCSHistoryItems> list) override {
+        qv::ShowHistoryList(path, std::move(list));
+    }
+    void ShowCompare(TSCSCompareKind kind, std::vector<TSCSCompareItem> rows) override {
+        ShowSCSCompare(std::move(rows), kind);
+    }
+    IScsWindow* NewCommitDialog() override { return NewRepCommitWindow(); }
+    IScsWindow* NewLockDialog() override { return NewRepLockWindow(); }
+    void ShowSCSSchedule(const IDBItemList& items) override { qv::ShowSCSSchedule(items, true); }
+    void ShowDBCommitList(std::vector<TFileInfoRecord> files, bool doSystem) override {
+        qv::ShowDBCommitList(std::move(files), doSystem);
+    }
 };
 TScsWinUi gWinUi;
 
@@ -286,6 +313,8 @@ void InstallScsWin() {
     SetTextCompare(&gTextCompare);
     MakeSyncWindow();
 }
+
+IScsUi& ScsWinUi() { return gWinUi; }
 
 void FreeScsWin() {
     SetScsUi(nullptr);

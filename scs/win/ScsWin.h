@@ -12,5 +12,8 @@ namespace qv {
 void InstallScsWin();
 // Frees the synchronisation window (the library's end).
 void FreeScsWin();
+// The windows layer InstallScsWin installs (the product's windows of source control).
+class IScsUi;
+IScsUi& ScsWinUi();
 
 } // namespace qv

@@ -205,6 +205,8 @@ public:
         if (FUpdateCount > 0) --FUpdateCount;
     }
     int UpdateCount() const { return FUpdateCount; }
+    // A change the view shows that the tree cannot see (how its owner draws a text).
+    void Touch() { ++FChangeStamp; }
 
     // ---- Paths ----
     // "\" + text of column 0 of each node from the top level down: \Tables\Orders.

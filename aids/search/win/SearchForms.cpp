@@ -324,6 +324,7 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
                               0, 0, 100, 100, pnlPage1->Handle(), nullptr, nullptr, nullptr);
     if (!rEdit) throw std::runtime_error("the preview's code editor could not be created");
     SharedRes().InitEditor(rEdit);
+    prv_trm = MakeFormPreviewTarget(uintptr_t(rEdit));
     ::SendMessageW(rEdit, SCI_SETMARGINWIDTHN, 0, 0);
     ::SendMessageW(rEdit, SCI_SETMARGINWIDTHN, 1, 0);
     ::SendMessageW(rEdit, SCI_INDICSETSTYLE, kIndStrike, INDIC_STRIKE);
@@ -409,6 +410,7 @@ TBaseForm::TToolInfo TfmCodeSearch::GetToolInfo() {
 TfmCodeSearch::~TfmCodeSearch() {
     StopWorkers();
     FChecks.reset();
+    prv_trm.reset();
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
 }
 
@@ -450,6 +452,11 @@ int TfmCodeSearch::FoundIndexAt(POINT screen) {
     TTreeNode* sel = tvRes->Selected();
     auto* obj = sel ? dynamic_cast<TCodeScanObject*>(static_cast<TResNode*>(sel->Data)->obj) : nullptr;
     if (!obj || obj->ddl.empty()) return -1;
+    if (prv_trm && prv_trm->MessageCount() > 0) {
+        // The messages are the occurrences in order: a mark of the bar or of the editor.
+        const int k = prv_trm->MessageAt(screen.x, screen.y);
+        if (k >= 0) return k < int(obj->foundPos.size()) ? k : -1;
+    }
     POINT p = screen;
     ::ScreenToClient(rEdit, &p);
     // Each occurrence's mark (struck out in replace mode, else the occurrence) as placed now.
@@ -618,6 +625,10 @@ void TfmCodeSearch::ShowPreview(TResNode* node) {
         FPreview.text = L"Click on an object name to see specific references.";
         ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
         ::SendMessageW(rEdit, SCI_SETREADONLY, 1, 0);
+        if (prv_trm) {
+            prv_trm->NewText();
+            prv_trm->SetMessages({}); // the bar goes
+        }
         return;
     }
     FPreview = BuildCodePreview(*obj, FAllowRename, FNewText);
@@ -635,6 +646,12 @@ void TfmCodeSearch::ShowPreview(TResNode* node) {
         ::SendMessageW(rEdit, SCI_INDICATORFILLRANGE, a, b - a);
     }
     ::SendMessageW(rEdit, SCI_SETREADONLY, 1, 0);
+    if (prv_trm) {
+        prv_trm->NewText();
+        std::vector<TPreviewMsg> msgs;
+        for (const TPreviewMessage& m : FPreview.messages) msgs.push_back({m.line, m.col, m.len, 3, m.msg});
+        prv_trm->SetMessages(msgs);
+    }
 }
 
 void TfmCodeSearch::SelectResult(TScanObject* obj) {

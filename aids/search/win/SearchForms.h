@@ -9,6 +9,7 @@
 #include "aids/search/DataSearch.h"
 #include "aids/search/SearchResults.h"
 #include "explorer/win/DbTreeFrame.h"
+#include "module/PreviewTarget.h"
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/win/BaseForm.h"
 #include "ui/win/CheckTreeClicks.h"
@@ -81,7 +82,9 @@ public:
     TProgressBar* ProgressBar;
     TTreeView* tvRes;
     HWND rEdit = nullptr; // the preview: a read-only syntax memo
-    TRichEdit* logMemo;   // each line in its kind's colour
+    // The preview's private target: its occurrences as messages on the indicator bar.
+    std::unique_ptr<IPreviewTarget> prv_trm;
+    TRichEdit* logMemo; // each line in its kind's colour
     // The preview's popup: in replace mode "Do Not Change" and a separator before the editor's
     // own items.
     TPopupMenu* pmPreview;

@@ -8,6 +8,7 @@
 #include "aids/tasklist/win/TaskListPan.h"
 #include "assist/cache/AssistUnit.h"
 #include "foundation/CommandTable.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/CmdFacts.h"
 #include "foundation/prefs/ConnectPref.h"
@@ -23,7 +24,8 @@ namespace {
 // The process's saved connections, from the module's start on.
 ISavedConns* savedConns = nullptr;
 
-// The object's DDL through am; found tells whether the object was there.
+// The object's DDL through am; found tells whether the object was there, srvName and db name
+// am's server and database.
 std::wstring ReadDdl(TAssistManager* am, const std::wstring& path, bool& prepared, bool& found, std::wstring& srvName,
                      std::wstring& db) {
     prepared = found = false;
@@ -31,6 +33,7 @@ std::wstring ReadDdl(TAssistManager* am, const std::wstring& path, bool& prepare
     if (!am || !am->dbm || !am->InitAssistData(ad)) return {};
     prepared = true;
     if (ad.ctxSrv) srvName = ad.ctxSrv->name();
+    db = ad.GetCtxDB();
     const std::wstring name = !path.empty() && path[0] == L'.' ? path.substr(1) : path;
     found = am->FindObject(name, ad, 0, 2) && ad.pobj[3];
     if (!found) return {};
@@ -39,18 +42,31 @@ std::wstring ReadDdl(TAssistManager* am, const std::wstring& path, bool& prepare
     return am->GetObjectDDL(ad, &err, false, false, 0);
 }
 
-// The code of a stored object opened as a new document of host; the error text, empty when opened.
-std::wstring OpenTaskObject(TCmdHost& host, const TtlObject& o) {
+// Whether the editor's connection is the one named server: its server's name, or the caption of
+// the saved connection that describes it.
+bool IsEditorConnection(TAssistManager* am, ISavedConns* conns, const std::wstring& srvName, const std::wstring& db,
+                        const std::wstring& server) {
+    if (EqualIdentText(srvName, server)) return true;
+    if (!conns || !am || !am->pref) return false;
+    const int i = conns->FindByContext(am->pref->dbType, srvName, db);
+    TConnectPref* p = i >= 0 ? conns->Pref(i) : nullptr;
+    return p && EqualText(p->Caption(), server);
+}
+
+} // namespace
+
+std::wstring OpenTaskObject(TCmdHost& host, const TtlObject& o, ISavedConns* conns) {
     bool prepared = false, found = false;
     std::wstring srvName, db, ddl;
-    if (const int i = savedConns ? savedConns->Find(o.server) : -1; i >= 0)
-        if (TAssistManager* am = TAssistManager::OfSession(savedConns->Session(i)))
+    if (const int i = conns ? conns->Find(o.server) : -1; i >= 0)
+        if (TAssistManager* am = TAssistManager::OfSession(conns->Session(i)))
             ddl = ReadDdl(am, o.path, prepared, found, srvName, db);
     if (!found) {
-        ddl = ReadDdl(TAssistManager::OfSession(host.Session()), o.path, prepared, found, srvName, db);
+        TAssistManager* own = TAssistManager::OfSession(host.Session());
+        ddl = ReadDdl(own, o.path, prepared, found, srvName, db);
         if (!prepared) return L"Editor is not connected to database.";
         if (!found) {
-            if (EqualIdentText(srvName, o.server))
+            if (IsEditorConnection(own, conns, srvName, db, o.server))
                 return L"The selected database object could not be found on the current server. It might have been "
                        L"deleted or the connection \"" +
                        o.server + L"\" could be changed.";
@@ -60,9 +76,12 @@ std::wstring OpenTaskObject(TCmdHost& host, const TtlObject& o) {
         }
     }
     if (ddl.empty()) return L"DDL for object " + o.path + L" is not available.";
-    host.OpenDocument({.text = ddl, .fileName = TaskObjectFileName(o.path), .db = db});
+    if (!host.OpenDocument({.text = ddl, .fileName = TaskObjectFileName(o.path), .db = db}))
+        return L"The code of " + o.path + L" cannot be opened in the editor.";
     return {};
 }
+
+namespace {
 
 // What the pane asks of its editor's target: made once a target, reaching the target again
 // through its window on each request (the pane may outlive a call, and the target).
@@ -76,7 +95,7 @@ struct TTaskListState : TModuleState {
         };
         pane.openObject = [wnd](const TtlObject& o) {
             TCmdHost* h = CmdHostOf(wnd);
-            return h ? OpenTaskObject(*h, o) : std::wstring(L"Editor is not connected to database.");
+            return h ? OpenTaskObject(*h, o, savedConns) : std::wstring(L"Editor is not connected to database.");
         };
         // Only a window with a live target is an attached editor.
         pane.isAttachedEditor = [](HWND w) { return CmdHostOf(uintptr_t(w)) != nullptr; };

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "aids/tasklist/TaskFiles.h"
+#include "assist/list/ObjTypeBitmaps.h"
 #include "aids/tasklist/win/TaskChannel.h"
 #include "aids/tasklist/win/TaskListOptForm.h"
 #include "aids/tasklist/win/TaskListScanner.h"
@@ -14,6 +15,8 @@
 #include "foundation/LogUnit.h"
 #include "foundation/TextRules.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "ui/PanSplit.h"
+#include "ui/win/DockPan.h"
 #include "ui/vtv/win/VirtualTreeView.h"
 
 namespace qv {
@@ -21,8 +24,8 @@ namespace qv {
 namespace {
 
 constexpr int kHeaderHeight = 21;
-constexpr int idFilter = 101, idUpdate = 102, idPin = 103;
 constexpr UINT kTimerGoto = 1, kTimerPoll = 2;
+constexpr TColor clrBlink = 0xE0B070; // the lit Update button's fill
 constexpr int kMaxGotoTries = 600;
 
 // What a tree node stands for: an object of the list, and one of its items (-1: the object).
@@ -64,10 +67,14 @@ void DrawTaskImage(HDC dc, const RECT& r, int image) {
         ::LineTo(dc, x + 7, y + 11);
         ::LineTo(dc, x + 12, y + 4);
     } else if (image >= tiDbFirst) {
-        ::SetDCPenColor(dc, RGB(0x80, 0x50, 0x10));
-        ::SetDCBrushColor(dc, RGB(0xF5, 0xD0, 0x80));
-        ::Rectangle(dc, x + 3, y + 4, x + 13, y + 14);
-        ::Ellipse(dc, x + 3, y + 1, x + 13, y + 7);
+        // The object kind's picture of the shared object-type table (image e + 7 is entry e).
+        if (const TPixmap* pm = ObjTypePicture(image - 7)) {
+            const TColor clear = pm->TransparentColor();
+            for (int j = 0; j < std::min(pm->height, 16); ++j)
+                for (int i = 0; i < std::min(pm->width, 16); ++i)
+                    if (const TColor c = pm->Pixel(i, j); !pm->transparent || c != clear)
+                        ::SetPixelV(dc, x + i, y + j, COLORREF(c & 0xFFFFFF));
+        }
     } else {
         ::SetDCPenColor(dc, RGB(0x20, 0x50, 0xB0));
         ::SetDCBrushColor(dc, RGB(0x40, 0x80, 0xE0));
@@ -99,7 +106,70 @@ public:
 
 std::wstring StoreDir(const TTaskListHost& h) { return h.storeDir.empty() ? TaskDir() : h.storeDir; }
 
+// The header row: the filter fills what the buttons at the right leave.
+class TTaskHeader : public TPNGroup {
+public:
+    using TPNGroup::TPNGroup;
+    void AdjustRect() override {
+        Width = std::max(0, pan->PanelWidth() - 2);
+        Height = kHeaderHeight - 2;
+        int right = left + Width;
+        TPanNode* fill = nullptr;
+        for (int i = KidCount() - 1; i >= 0; --i) {
+            TPanNode* k = Kid(i);
+            if (dynamic_cast<TFilterPanNode*>(k)) {
+                fill = k;
+                continue;
+            }
+            k->AdjustRect();
+            right -= k->Width;
+            k->Move(right, top);
+        }
+        if (fill) {
+            fill->AdjustRect();
+            fill->Move(left, top);
+            fill->Width = std::max(0, right - left - 2);
+            fill->Height = Height;
+        }
+    }
+};
+
+// The pin button: lit while the pane is pinned.
+class TPinButton : public TPNSimple {
+public:
+    using TPNSimple::TPNSimple;
+    void _Paint(TPaintData& pd) override {
+        TPNSimple::_Paint(pd);
+        if (!pan->isPinned()) return;
+        TPaintCanvas& cv = pan->Canvas();
+        cv.penColor = 0x808080;
+        cv.Line(left, top, Right() - 1, top);
+        cv.Line(left, top, left, Bottom() - 1);
+        cv.penColor = 0xFFFFFF;
+        cv.Line(left, Bottom() - 1, Right(), Bottom() - 1);
+        cv.Line(Right() - 1, top, Right() - 1, Bottom());
+    }
+};
+
 } // namespace
+
+void TbtnRefresh::_Paint(TPaintData& pd) {
+    if (!anym) {
+        TPNSimple::_Paint(pd);
+        return;
+    }
+    // Lit: the hovered look on the blink colour, framed.
+    const bool over = is_mOver;
+    const TColor pnl = pan->pnlColor;
+    pan->pnlColor = clrBlink;
+    is_mOver = false;
+    TPNSimple::_Paint(pd);
+    is_mOver = over;
+    pan->pnlColor = pnl;
+    TPaintCanvas& cv = pan->Canvas();
+    cv.penColor = 0x905010;
+    cv.Polyline({{left, top}, {Right() - 1, top}, {Right() - 1, Bottom() - 1}, {left, Bottom() - 1}, {left, top}});
+}
 
 bool SendToTaskListScanner(intptr_t command, intptr_t argument, bool start, HWND sender, const std::wstring& program,
                            DWORD waitMs) {
@@ -128,9 +198,11 @@ bool SendToTaskListScanner(intptr_t command, intptr_t argument, bool start, HWND
 
 TTaskListPan::~TTaskListPan() {
     if (Window()) {
-        if (srv_init_) SendToTaskListScanner(2, intptr_t(Window()), false, Window(), host_.scannerProgram);
+        if (srv_init) SendToTaskListScanner(2, intptr_t(Window()), false, Window(), host_.scannerProgram);
         ::RemovePropW(Window(), kTaskListPanProp);
     }
+    nOver = nSelect = nullptr;
+    mdown.node = nullptr;
 }
 
 void TTaskListPan::Setup(TTaskListHost host) {
@@ -138,19 +210,27 @@ void TTaskListPan::Setup(TTaskListHost host) {
     host_ = std::move(host);
     HWND w = Window();
     ::SetPropW(w, kTaskListPanProp, HANDLE(1));
-    HFONT font = HFONT(::GetStockObject(DEFAULT_GUI_FONT));
     HINSTANCE inst = HINSTANCE(::GetWindowLongPtrW(w, GWLP_HINSTANCE));
-    filter_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1, 180, 19,
-                                w, HMENU(intptr_t(idFilter)), inst, nullptr);
-    ::SendMessageW(filter_, EM_SETCUEBANNER, TRUE, LPARAM(L"Filter"));
-    update_ = ::CreateWindowExW(0, L"BUTTON", L"Update", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 184, 1, 64, 19, w,
-                                HMENU(intptr_t(idUpdate)), inst, nullptr);
-    pin_ = ::CreateWindowExW(0, L"BUTTON", L"Pin", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, 250, 1, 40,
-                             19, w, HMENU(intptr_t(idPin)), inst, nullptr);
+    pnlColor = frmColor = clWhite;
+    InitObjTypeBitmaps(clWhite);
+    hintsOn = true;
+    // The header in the pane's fixed group: the filter, the Update button and the pin.
+    grUp = scroll->AddKid<TTaskHeader>(pnRow, PNData(nullptr));
+    grUp->canScroll = false;
+    grUp->Move(1, 1);
+    fltNode = grUp->AddKid<TFilterPanNode>(0, PNData(nullptr));
+    fltNode->canScroll = false;
+    fltNode->OnChange = [this](TFilterPanNode*) { FillTree(); };
+    btnRefresh = grUp->AddKid<TbtnRefresh>(hbRefresh, PNData(nullptr));
+    btnRefresh->hint = L"Update";
+    btnRefresh->canSelect = false;
+    btnPin_ = grUp->AddKid<TPinButton>(hbPin, PNData(nullptr));
+    btnPin_->hint = L"Pin/Unpin";
+    btnPin_->canSelect = false;
+
     status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD, 0, 0, 0, 0, w, nullptr, inst, nullptr);
     ::SendMessageW(status_, SB_SIMPLE, TRUE, 0);
-    for (HWND c : {filter_, update_, pin_, status_}) ::SendMessageW(c, WM_SETFONT, WPARAM(font), TRUE);
-    ::SendMessageW(pin_, BM_SETCHECK, isPinned() ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageW(status_, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
 
     auto tree = std::make_unique<TTaskTree>(nullptr);
     TTaskTree& t = *tree;
@@ -193,15 +273,15 @@ void TTaskListPan::Setup(TTaskListHost host) {
             DrawTaskImage(dc, r, TaskItemImage(o.items[size_t(ref.item)]));
         }
     };
-    t.OnDblClick = [this](TObject*) { OpenSelected(); };
+    t.OnDblClick = [this](TObject*) { OpenTaskItem(); };
     t.OnContextPopup = [this](TVirtualStringTree&, int x, int y) { PopupAt(x, y); };
     t.PlaceIn(w, 0, kHeaderHeight, PanelWidth(), PanelHeight() - kHeaderHeight);
     Layout();
     FillTree(true);
     site->SetTimer(kTimerPoll, 500);
-    srv_init_ = SendToTaskListScanner(1, intptr_t(w), true, w, host_.scannerProgram,
-                                      host_.scannerProgram.empty() ? 60000 : 15000);
-    if (!srv_init_) ShowStatus(L"Task list scanner \"qvscan.exe\" not found.");
+    srv_init = SendToTaskListScanner(1, intptr_t(w), true, w, host_.scannerProgram,
+                                     host_.scannerProgram.empty() ? 60000 : 15000);
+    if (!srv_init) ShowStatus(L"Task list scanner \"qvscan.exe\" not found.");
 }
 
 void TTaskListPan::Layout() {
@@ -214,9 +294,7 @@ void TTaskListPan::Layout() {
         statusH = r.bottom - r.top;
     }
     const int w = PanelWidth(), h = PanelHeight();
-    ::SetWindowPos(filter_, nullptr, 1, 1, std::max(60, w - 112 - 2), 19, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(update_, nullptr, std::max(62, w - 110), 1, 64, 19, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(pin_, nullptr, std::max(128, w - 44), 1, 42, 19, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (grUp) grUp->AdjustRect();
     if (tree_->HandleAllocated())
         ::SetWindowPos(tree_->Handle(), nullptr, 0, kHeaderHeight, w, std::max(0, h - kHeaderHeight - statusH),
                        SWP_NOZORDER | SWP_NOACTIVATE);
@@ -225,20 +303,42 @@ void TTaskListPan::Layout() {
 void TTaskListPan::OnResize() {
     TDockablePan::OnResize();
     Layout();
+    Repaint();
 }
 
 void TTaskListPan::SetFilter(const std::wstring& text) {
-    if (filter_) ::SetWindowTextW(filter_, text.c_str()); // EN_CHANGE reloads
-    FillTree();
+    if (fltNode) fltNode->SetFilter(text); // its change reloads
+    Repaint();
+}
+
+void TTaskListPan::MouseUp(TMouseData& md) {
+    TPanNode* over = mdown.flag ? nOver : nullptr;
+    TDockablePan::MouseUp(md);
+    if (over && over == btnRefresh) DoCmd(cmdTaskListUpdate);
+    if (over && over == btnPin_) PopupOnClick(cmdTaskPin);
+}
+
+void TTaskListPan::PopupOnClick(int mId) {
+    if (mId != cmdTaskPin) {
+        DoCmd(mId);
+        return;
+    }
+    if (host_.setPinned) host_.setPinned(!isPinned());
+    Repaint();
+}
+
+std::wstring TTaskListPan::HintText() const {
+    if (const auto* b = dynamic_cast<const TPNSimple*>(nOver)) return b->hint;
+    return TDockablePan::HintText();
 }
 
 void TTaskListPan::FillTree(bool force) {
     if (!tree_) return;
-    const std::wstring filter = filter_ ? GetWndText(filter_) : std::wstring();
+    const std::wstring filter = fltNode ? fltNode->Filter() : std::wstring();
     const std::wstring file = StoreDir(host_) + kTaskStoreFile;
     FILETIME ft{};
     const bool exists = StoreFileTime(file, ft);
-    if (!force && loaded_ && exists && ::CompareFileTime(&ft, &fileTime_) == 0 && filter == prevFilter_) return;
+    if (!force && loaded_ && exists && ::CompareFileTime(&ft, &fileTime_) == 0 && filter == prevFilter) return;
     std::vector<TtlObject> fresh;
     try {
         TTaskStore store(TTaskStore::tmRead, StoreDir(host_));
@@ -248,7 +348,7 @@ void TTaskListPan::FillTree(bool force) {
         LogWrite(L"Tasks and Reminders: " + ExceptionText(e));
         return;
     }
-    prevFilter_ = filter;
+    prevFilter = filter;
     fileTime_ = exists ? ft : FILETIME{};
     loaded_ = exists;
     TVirtualTree& m = tree_->Model();
@@ -306,7 +406,7 @@ TTaskListPan::TMenuState TTaskListPan::MenuState() const {
     return {SelectedItem(nullptr) != nullptr, !busy, busy};
 }
 
-void TTaskListPan::OpenSelected() {
+void TTaskListPan::OpenTaskItem() {
     const TtlObject* o = nullptr;
     const TtlItem* item = SelectedItem(&o);
     if (!item) return;
@@ -336,8 +436,8 @@ void TTaskListPan::OnTimer(std::uint32_t id) {
         if (f && host_.isAttachedEditor && host_.isAttachedEditor(f)) {
             site->KillTimer(kTimerGoto);
             gotoTarget_ = f;
-            ::PostMessageW(f, WM_APP_GOTOTASK, WPARAM(scrollpos_.y), LPARAM(scrollpos_.x));
-        } else if (++fndTrgTry_ > kMaxGotoTries) {
+            ::PostMessageW(f, WM_APP_GOTOTASK, WPARAM(scrollpos.y), LPARAM(scrollpos.x));
+        } else if (++fndTrgTry > kMaxGotoTries) {
             // No editor took the focus in a minute: the position is dropped rather than posted
             // to whatever window of another program has the focus now.
             site->KillTimer(kTimerGoto);
@@ -347,12 +447,14 @@ void TTaskListPan::OnTimer(std::uint32_t id) {
     if (id == kTimerPoll) {
         FillTree();
         if (IsScannerBusy()) {
-            anym_ = !anym_;
-            ::SendMessageW(update_, BM_SETSTATE, anym_, 0);
+            btnRefresh->anym = !btnRefresh->anym;
+            Repaint();
         } else {
-            if (anym_) ::SendMessageW(update_, BM_SETSTATE, FALSE, 0);
-            anym_ = false;
-            if (srv_init_ && StatusShown()) {
+            if (btnRefresh->anym) {
+                btnRefresh->anym = false;
+                Repaint();
+            }
+            if (srv_init && StatusShown()) {
                 ::ShowWindow(status_, SW_HIDE);
                 Layout();
             }
@@ -374,35 +476,30 @@ std::intptr_t TTaskListPan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, st
             ShowStatus(text);
             return TRUE;
         }
-        case WM_DESTROY:
+        case WM_DESTROY: {
             // The window goes before the pane object: unregister while the scanner can still
             // tell which window leaves.
-            if (srv_init_) SendToTaskListScanner(2, intptr_t(Window()), false, Window(), host_.scannerProgram);
-            srv_init_ = false;
+            if (srv_init) SendToTaskListScanner(2, intptr_t(Window()), false, Window(), host_.scannerProgram);
+            srv_init = false;
             ::RemovePropW(Window(), kTaskListPanProp);
+            // A pinned pane stands for every editor's: closing it closes the others.
+            static bool closing = false;
+            if (!closing && isPinned()) {
+                closing = true;
+                while (TPan* other = FindPane(IsPaneOf<TTaskListPan>, nullptr, L"", nullptr,
+                                              [this](TPan* p, void*) { return p != this; }))
+                    DestroyPaneWindow(other);
+                closing = false;
+            }
             break;
+        }
         case WM_APP_GOTOTASK:
             handled = true;
-            scrollpos_ = {LONG(lPar), LONG(wPar)};
-            fndTrgTry_ = 0;
+            scrollpos = {LONG(lPar), LONG(wPar)};
+            fndTrgTry = 0;
             gotoTarget_ = nullptr;
             site->SetTimer(kTimerGoto, 100);
             return 0;
-        case WM_COMMAND: {
-            const int id = LOWORD(wPar), code = HIWORD(wPar);
-            if (id == idFilter && code == EN_CHANGE) {
-                handled = true;
-                FillTree();
-            } else if (id == idUpdate && code == BN_CLICKED) {
-                handled = true;
-                DoCmd(cmdTaskListUpdate);
-            } else if (id == idPin && code == BN_CLICKED) {
-                handled = true;
-                DoCmd(cmdTaskPin);
-            }
-            if (handled) return 0;
-            break;
-        }
         default:
             break;
     }
@@ -431,37 +528,38 @@ void TTaskListPan::PopupAt(int x, int y) {
 }
 
 void TTaskListPan::DoCmd(int id) {
-    HWND w = Window();
-    const std::wstring& prog = host_.scannerProgram;
+    if (id == cmdTaskOpen)
+        OpenTaskItem();
+    else if (id == cmdTaskPin)
+        PopupOnClick(id);
+    else
+        TaskListDoCmd(id, Window(), host_);
+}
+
+bool TaskListDoCmd(int id, HWND sender, const TTaskListHost& host) {
+    const std::wstring& prog = host.scannerProgram;
     switch (id) {
-        case cmdTaskOpen:
-            OpenSelected();
-            break;
-        case cmdTaskPin:
-            if (host_.setPinned) host_.setPinned(!isPinned());
-            ::SendMessageW(pin_, BM_SETCHECK, isPinned() ? BST_CHECKED : BST_UNCHECKED, 0);
-            break;
         case cmdTaskListOptions:
-            SendToTaskListScanner(-2, 0, false, w, prog);
-            if (host_.showOptions)
-                host_.showOptions();
+            SendToTaskListScanner(-2, 0, false, sender, prog);
+            if (host.showOptions)
+                host.showOptions();
             else
-                ShowTaskListOptions(StoreDir(host_), w);
-            break;
+                ShowTaskListOptions(StoreDir(host), sender);
+            return true;
         case cmdTaskListUpdate:
-            SendToTaskListScanner(0, 3, true, w, prog);
-            break;
+            SendToTaskListScanner(0, 3, true, sender, prog);
+            return true;
         case cmdTaskListStop:
-            SendToTaskListScanner(-2, 0, true, w, prog);
-            break;
+            SendToTaskListScanner(-2, 0, true, sender, prog);
+            return true;
         case cmdTaskListClear:
-            SendToTaskListScanner(3, 0, true, w, prog);
-            break;
+            SendToTaskListScanner(3, 0, true, sender, prog);
+            return true;
         case cmdTaskListRefresh:
-            SendToTaskListScanner(3, 3, true, w, prog);
-            break;
+            SendToTaskListScanner(3, 3, true, sender, prog);
+            return true;
         default:
-            break;
+            return false;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aids/SqlRefToc.h"
 #include "aids/tasklist/TaskListModel.h"
 #include "foundation/CommandTable.h"
 #include "ui/win/DockablePan.h"
@@ -18,6 +19,9 @@
 namespace qv {
 
 class TVirtualStringTree;
+class TFilterPanNode;
+class ISavedConns;
+class TCmdHost;
 
 // The pane's own popup commands beside the task-list commands of the command table.
 constexpr int cmdTaskOpen = 2, cmdTaskPin = 241;
@@ -29,6 +33,15 @@ constexpr const wchar_t* kTaskListPanProp = L"qv.TaskListPan";
 // tries again for up to waitMs. True when the window was found.
 bool SendToTaskListScanner(intptr_t command, intptr_t argument, bool start, HWND sender,
                            const std::wstring& program = {}, DWORD waitMs = 60000);
+
+// The header's Update button: the refresh glyph, lit while anym is set (it blinks while the
+// scanner runs).
+class TbtnRefresh : public TPNSimple {
+public:
+    using TPNSimple::TPNSimple;
+    void _Paint(TPaintData& pd) override;
+    bool anym = false;
+};
 
 // What the pane needs of its editor's target (the attachment layer fills it).
 struct TTaskListHost {
@@ -45,6 +58,17 @@ struct TTaskListHost {
     std::wstring storeDir;       // empty: the per-user folder
 };
 
+// The task-list commands 61056-61060 (options, update, stop, clear, refresh) for the target's
+// dispatcher and the pane's popup: delivered to the scanner program (started when needed) from
+// sender's window. False for another id.
+bool TaskListDoCmd(int id, HWND sender, const TTaskListHost& host);
+
+// Opens a stored database object's code as a new document of host: read through the saved
+// connection named by the object's server when it has the object, else through the editor's own
+// connection. The error text ("Editor is not connected to database." and the others), empty
+// when it opened.
+std::wstring OpenTaskObject(TCmdHost& host, const TtlObject& o, ISavedConns* savedConns);
+
 class TTaskListPan : public TDockablePan {
 public:
     using TDockablePan::TDockablePan;
@@ -52,24 +76,29 @@ public:
     std::wstring PaneClassName() const override { return L"TTaskListPan"; }
     void OnResize() override;
     void OnTimer(std::uint32_t id) override;
+    void MouseUp(TMouseData& md) override;
+    void PopupOnClick(int mId) override;
+    std::wstring HintText() const override;
     bool isPinned() override { return host_.isPinned && host_.isPinned(); }
     std::intptr_t OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar, bool& handled) override;
 
     // Makes the controls, loads the tree and registers with the scanner (once).
     void Setup(TTaskListHost host);
-    // The popup's and the target's task-list commands.
+    // The popup's commands: open, pin and the task-list commands (TaskListDoCmd).
     void DoCmd(int id);
     // Reloads when the store file or the filter changed (force: always).
     void FillTree(bool force = false);
     void SetFilter(const std::wstring& text);
     // Opens the selected item (exactly one item node selected).
-    void OpenSelected();
+    void OpenTaskItem();
 
     const std::vector<TtlObject>& Objects() const { return list_; }
     TVirtualStringTree* Tree() const { return tree_.get(); }
     const std::wstring& StatusText() const { return statusText_; }
     bool StatusShown() const { return status_ && ::IsWindowVisible(status_); }
-    bool Registered() const { return srv_init_; }
+    bool Registered() const { return srv_init; }
+    TbtnRefresh* UpdateButton() const { return btnRefresh; }
+    TFilterPanNode* FilterNode() const { return fltNode; }
     // What the popup enables now: "Open", "Update", "Stop Update".
     struct TMenuState {
         bool open, update, stop;
@@ -77,7 +106,7 @@ public:
     TMenuState MenuState() const;
     // The pending go-to: the window it was posted to (nullptr: none yet or given up).
     HWND GotoTarget() const { return gotoTarget_; }
-    POINT GotoPos() const { return scrollpos_; }
+    POINT GotoPos() const { return scrollpos; }
 
 private:
     void Layout();
@@ -87,14 +116,20 @@ private:
     void PopupAt(int x, int y);
 
     TTaskListHost host_;
-    std::unique_ptr<TVirtualStringTree> tree_;
-    HWND filter_ = nullptr, update_ = nullptr, pin_ = nullptr, status_ = nullptr;
-    std::vector<TtlObject> list_;
-    std::wstring prevFilter_, statusText_;
+    POINT scrollpos{}; // x the column, y the line of a pending go-to
+    TPNGroup* grUp = nullptr;
     FILETIME fileTime_{};
-    bool loaded_ = false, srv_init_ = false, anym_ = false;
-    POINT scrollpos_{};
-    int fndTrgTry_ = 0;
+    TbtnRefresh* btnRefresh = nullptr;
+    TPNSimple* btnPin_ = nullptr;
+    std::unique_ptr<TVirtualStringTree> tree_;
+    std::vector<TtlObject> list_;
+    std::wstring prevFilter;
+    bool srv_init = false;
+    HWND status_ = nullptr;
+    int fndTrgTry = 0;
+    TFilterPanNode* fltNode = nullptr;
+    std::wstring statusText_;
+    bool loaded_ = false;
     HWND gotoTarget_ = nullptr;
 };
 

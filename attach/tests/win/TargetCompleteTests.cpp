@@ -26,6 +26,7 @@
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/DdlView.h"
+#include "ui/TabIcons.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
@@ -560,6 +561,8 @@ TEST_P(TargetComplete, TheDdlViewIsATargetWithAHistoryAndCornerButtons) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Caption(), L"cust_view");
     EXPECT_EQ(view->curIcon, tiViewDDL);
+    EXPECT_EQ(view->FIcon, GetRsrcBmp(DdlTabIcon(tiViewDDL), clBlack)) << "the tab shows the kind's picture";
+    EXPECT_TRUE(RsrcBmpExists(DdlTabIcon(tiTableDDL)));
     const std::wstring viewDdl = view->Text();
     const size_t at = UpperStr(viewDdl).find(L"CUSTOMER");
     ASSERT_NE(at, std::wstring::npos) << EncodeUtf8(viewDdl);

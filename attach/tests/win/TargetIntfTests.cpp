@@ -13,6 +13,7 @@
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetIntf.h"
+#include "extensions/ExtInterfaces.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "ui/synedit/win/SharedRes.h"
@@ -127,6 +128,64 @@ TEST_F(TargetIntfCatalog, ListsSwitchesAndReportsThroughTheInterfaceAndGoesEmpty
     intf->ChangeDatabase(nullptr);
     EXPECT_EQ(boxes.size(), 1u);
     intf->Release();
+}
+
+// CreateAssistant hands a component outside the engine the extension object over a context: the
+// catalogue's object when the name is found, else the name's own parts, none for no name.
+TEST_F(TargetIntfCatalog, TheAssistantCarriesTheNamedObjectsContext) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->AssistMng() && t->AssistMng()->dbm && t->AssistMng()->dbm->connected);
+    TDBManager& dbm = *t->AssistMng()->dbm;
+    for (const wchar_t* sql :
+         {L"DROP SCHEMA IF EXISTS zq_asst CASCADE", L"CREATE SCHEMA zq_asst", L"CREATE TABLE zq_asst.orders(id int)"})
+        ASSERT_TRUE(dbm.ExecNonQuery(sql)) << EncodeUtf8(dbm.lastError);
+    t->AssistMng()->cache->Clear(true);
+    auto* intf = reinterpret_cast<ITargetIntf*>(::SendMessageW(edit, WM_APP_GETTARGETINTF, 0, 0));
+    ASSERT_NE(intf, nullptr);
+    struct TContext {
+        bool has = false;
+        std::u16string db, schema, object;
+        int type = 0, id = 0;
+    };
+    auto contextOf = [&](const wchar_t* name) {
+        TContext c;
+        auto* q = reinterpret_cast<IqvUnknown*>(intf->CreateAssistant(name));
+        EXPECT_NE(q, nullptr) << EncodeUtf8(name);
+        if (!q) return c;
+        IqvExtenstionInterface* ext = nullptr;
+        EXPECT_EQ(q->QueryInterface(IID_IqvExtenstionInterface, reinterpret_cast<void**>(&ext)), 0);
+        if (ext) {
+            IqvContextInfo* ctx = nullptr;
+            ext->GetContext(&ctx);
+            if (ctx) {
+                c = {true,
+                     ctx->GetDBName(),
+                     ctx->GetSchemaName(),
+                     ctx->GetObjectName(),
+                     ctx->GetObjType(),
+                     ctx->GetObjectID()};
+                ctx->Release();
+            }
+            ext->Release();
+        }
+        q->Release();
+        return c;
+    };
+    const TContext found = contextOf(L"zq_asst.orders");
+    ASSERT_TRUE(found.has);
+    EXPECT_EQ(found.schema, u"zq_asst");
+    EXPECT_EQ(found.object, u"orders");
+    EXPECT_EQ(found.type, int(otTable));
+    EXPECT_NE(found.id, 0) << "the catalogue's object";
+    const TContext named = contextOf(L"qvdb.zq_asst.gone");
+    ASSERT_TRUE(named.has);
+    EXPECT_EQ(named.db, u"qvdb");
+    EXPECT_EQ(named.schema, u"zq_asst");
+    EXPECT_EQ(named.object, u"gone");
+    EXPECT_EQ(named.id, 0);
+    EXPECT_FALSE(contextOf(L"").has);
+    (void)dbm.ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_asst CASCADE");
 }
 
 // ReloadResources reads the user's colour styles and key map again for every memo.

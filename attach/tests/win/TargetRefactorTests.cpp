@@ -430,9 +430,19 @@ TEST_P(TargetRefactor, EditObjectWritesTheCodeWithItsHeaderRewritten) {
 // editor's connection among the others.
 TEST_P(TargetRefactor, TheMultiServerSearchesOpenFromTheirCommands) {
     ASSERT_EQ(OpenCodeSearch(), nullptr);
+    // The tree opens at the editor's context: with no name at the caret, its database and
+    // schema.
+    const std::wstring text = L"SELECT qty FROM qr_orders ";
+    SetText(text, text.size(), text.size());
     Command(cmdCodeSearch);
     TfmCodeSearch* code = OpenCodeSearch();
     ASSERT_NE(code, nullptr);
+    {
+        const auto& sel = code->objTree->tree->Model().SelectedNodes();
+        ASSERT_EQ(sel.size(), 1u);
+        EXPECT_TRUE(EqualText(code->objTree->tree->DbModel().NodeName(sel[0]), Schema()))
+            << EncodeUtf8(code->objTree->tree->DbModel().NodeName(sel[0]));
+    }
     Command(cmdDataSearch);
     TfmDataSearch* data = OpenDataSearch();
     ASSERT_NE(data, nullptr);

@@ -16,6 +16,8 @@
 #include "Scintilla.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetMessages.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/TextCodec.h"
 #include "editors/EditorRules.h"
 #include "editors/textproc/MemoOptions.h"
 #include "editors/tests/win/DialogChildren.h"
@@ -511,6 +513,8 @@ struct TCaptionTarget : ITargetIntf {
     BSTR STDMETHODCALLTYPE GetCommandInfo(int cmd, int* key) override {
         *key = cmd == cmdExecute ? VK_F9 : 0;
         if (cmd == cmdExecute) return ::SysAllocString(L"&Run the Script");
+        if (cmd == cmdCheckSyntax) return ::SysAllocString(L"Syntax");
+        if (cmd == cmdCodeSearch) return ::SysAllocString(L"Code Search && Replace");
         return cmd == cmdConnect ? ::SysAllocString(L"") : nullptr;
     }
     void STDMETHODCALLTYPE ReloadResources() override {}
@@ -521,6 +525,63 @@ TCaptionTarget gCaptionTarget;
 LRESULT CALLBACK CaptionTargetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     if (msg == WM_APP_GETTARGETINTF) return reinterpret_cast<LRESULT>(static_cast<ITargetIntf*>(&gCaptionTarget));
     return ::DefSubclassProc(w, msg, wp, lp);
+}
+
+// The document with its colours: Export to RTF and HTML write what the memo shows to the file
+// the user names, and Copy as RTF puts rich text beside the plain text on the clipboard.
+TEST_F(TEditorFixture, ExportsAndCopyAsRtfCarryTheColours) {
+    constexpr UINT cmExportRtfId = 40057, cmExportHtmlId = 40058, cmCopyRtfId = 40059;
+    HWND memo = main->Frame(0)->Master();
+    SetMemoSqlLexer(memo, sdPostgreSQL);
+    ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"select '<\x0416>' -- {note}"));
+    const fs::path dir = fs::temp_directory_path() / "qv_editor_export";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::wstring offered;
+    for (const auto& [id, file] :
+         {std::pair{cmExportRtfId, dir / "doc.rtf"}, std::pair{cmExportHtmlId, dir / "doc.html"}}) {
+        TSyntEditMain::SetSaveNameHandler([&offered, file](std::wstring& name) {
+            offered = name;
+            name = file.wstring();
+            return true;
+        });
+        ::SendMessageW(main->Handle(), WM_COMMAND, id, 0);
+        TSyntEditMain::SetSaveNameHandler(nullptr);
+        EXPECT_EQ(fs::path(offered).extension(), file.extension()) << "the document's name with the format's ending";
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (id == cmExportRtfId) {
+            EXPECT_EQ(bytes.rfind("{\\rtf1", 0), 0u);
+            EXPECT_NE(bytes.find("\\u1046?"), std::string::npos) << bytes;
+            EXPECT_NE(bytes.find("\\{note\\}"), std::string::npos);
+            EXPECT_NE(bytes.find("\\b"), std::string::npos) << "the keyword's weight";
+        } else {
+            EXPECT_EQ(bytes.rfind("<!DOCTYPE html>", 0), 0u);
+            EXPECT_NE(bytes.find("'&lt;\xD0\x96&gt;'"), std::string::npos) << bytes;
+        }
+    }
+    fs::remove_all(dir);
+    ::SendMessageW(memo, SCI_SETSEL, 0, 6); // "select"
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmCopyRtfId, 0);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    const UINT rtf = ::RegisterClipboardFormatW(L"Rich Text Format");
+    std::string rich;
+    if (HANDLE h = ::GetClipboardData(rtf))
+        if (const char* p = static_cast<const char*>(::GlobalLock(h))) {
+            rich = p;
+            ::GlobalUnlock(h);
+        }
+    std::wstring plain;
+    if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT))
+        if (const wchar_t* p = static_cast<const wchar_t*>(::GlobalLock(h))) {
+            plain = p;
+            ::GlobalUnlock(h);
+        }
+    ::CloseClipboard();
+    EXPECT_EQ(rich.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(rich.find("select"), std::string::npos);
+    EXPECT_EQ(rich.find("note"), std::string::npos) << "the selection only";
+    EXPECT_EQ(plain, L"select");
 }
 
 TEST_F(TEditorFixture, TheDatabaseMenuTakesTheEnginesCaptionsAndKeys) {
@@ -539,6 +600,17 @@ TEST_F(TEditorFixture, TheDatabaseMenuTakesTheEnginesCaptionsAndKeys) {
     EXPECT_EQ(caption(cmdConnect), L"&Connect...\tCtrl+Alt+C");
     EXPECT_EQ(caption(cmdRefreshCache), L"&Refresh Cache");
     EXPECT_EQ(gCaptionTarget.refs, 1u) << "the target's reference is given back";
+    // The tool bars' engine buttons take the caption as their hint, with the key; a hint designed
+    // for its button stays; a button the engine names nothing for keeps its own.
+    TEditorBars& bars = *main->Bars();
+    EXPECT_EQ(bars.Hint(cmdExecute), L"&Run the Script (" + HotKeyToText(VK_F9) + L")");
+    EXPECT_EQ(bars.Hint(cmdCodeSearch), L"Code Search & Replace");
+    EXPECT_EQ(bars.Hint(cmdCheckSyntax), L"Parse code for syntax errors");
+    EXPECT_EQ(bars.Hint(cmdFormat), L"Format Code");
+    std::vector<std::wstring> captions;
+    for (int i = 0; i < bars.BarCount(); ++i) captions.push_back(bars.Def(i).caption);
+    for (const wchar_t* c : {L"Database Pro Tools", L"Database Search && Compare"})
+        EXPECT_NE(std::find(captions.begin(), captions.end(), c), captions.end()) << EncodeUtf8(c);
 }
 
 // Without the engine the Database Context bar's buttons still draw their commands' pictures

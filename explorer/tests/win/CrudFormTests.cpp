@@ -117,10 +117,26 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find(L"There are no code generation templates available"), std::wstring::npos);
 
+    // A generator whose variable draws its values from a query keeps the picks in one database.
+    auto* owned = static_cast<TBulksPref*>(bulks.AddKid());
+    owned->FCaption = L"Owned";
+    owned->dbType = dbPostgre;
+    auto* ov = static_cast<TBulkVarPref*>(owned->variables->AddKid());
+    ov->FCaption = L"OWNER";
+    ov->values = L"SELECT rolname FROM pg_roles";
+    static_cast<TBulkPref*>(owned->AddKid())->FCaption = L"noop";
+
     TfmCRUD* f = ShowCRUDForm(*am, &bulks, nullptr, L"crud_main.orders,crud_main.it's", -1);
     ASSERT_NE(f, nullptr);
     PumpMessages(300);
     EXPECT_EQ(f->cbWork->GetText(), L"Grants");
+    EXPECT_FALSE(f->fmSelObjs->tree->DbModel().SingleDatabaseAsked());
+    f->cbWork->SetItemIndex(1);
+    f->cbWorkChange();
+    EXPECT_TRUE(f->fmSelObjs->tree->DbModel().SingleDatabaseAsked());
+    f->cbWork->SetItemIndex(0);
+    f->cbWorkChange();
+    EXPECT_FALSE(f->fmSelObjs->tree->DbModel().SingleDatabaseAsked());
     ASSERT_EQ(f->lvObjs->ItemCount(), 3);
     HWND lv = f->lvObjs->Handle();
     EXPECT_TRUE(ListView_GetCheckState(lv, 0));

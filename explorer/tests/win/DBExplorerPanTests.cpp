@@ -374,6 +374,42 @@ TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) 
     EXPECT_EQ(GetDBExplorerPan(edit), nullptr);
 }
 
+// With more columns than the pane is wide, the buttons over the header's ends scroll the tree
+// a fifth of its width at a time, each shown only while the tree can scroll its way.
+TEST_F(DBExplorerPanWin, TheHeadersScrollButtonsShowWhereTheTreeCanScroll) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    p->Tree()->DbModel().SetOptions(DtoBit(dtoFolders) | DtoBit(dtoShowTypes) | DtoBit(dtoComments));
+    PumpMessages(200);
+    HWND tree = p->Tree()->Handle(), left = p->ScrollButton(0), right = p->ScrollButton(1);
+    ASSERT_TRUE(left && right);
+    SCROLLINFO si{sizeof(si)};
+    si.fMask = SIF_ALL;
+    ::GetScrollInfo(tree, SB_HORZ, &si);
+    ASSERT_GT(si.nMax, p->Tree()->ClientWidth()) << "the columns are wider than the pane";
+    EXPECT_FALSE(::IsWindowVisible(left));
+    EXPECT_TRUE(::IsWindowVisible(right));
+    RECT tr{}, rr{};
+    ::GetWindowRect(tree, &tr);
+    ::GetWindowRect(right, &rr);
+    EXPECT_LE(rr.right, tr.right + 1);
+    EXPECT_LE(rr.bottom, tr.top + p->Tree()->HeaderHeight()) << "over the header";
+    ::SendMessageW(right, BM_CLICK, 0, 0);
+    PumpMessages(50);
+    ::GetScrollInfo(tree, SB_HORZ, &si);
+    EXPECT_EQ(si.nPos, p->Tree()->ClientWidth() / 5);
+    EXPECT_TRUE(::IsWindowVisible(left));
+    ::RedrawWindow(p->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages(100);
+    EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv_explorer_scroll.png").wstring(), p->Window()));
+    EXPECT_EQ(::GetFocus(), tree);
+    ::SendMessageW(left, BM_CLICK, 0, 0);
+    PumpMessages(50);
+    ::GetScrollInfo(tree, SB_HORZ, &si);
+    EXPECT_EQ(si.nPos, 0);
+    EXPECT_FALSE(::IsWindowVisible(left));
+}
+
 TEST_F(DBExplorerPanWin, ADraggedTableGoesIntoTheTextByTheInsertionRules) {
     TDBExplorerPan* p = ShowDBExplorer(edit, x);
     ASSERT_NE(p, nullptr);

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "Scintilla.h"
@@ -16,6 +18,7 @@
 #include "foundation/Global.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "refactor/tests/DependDatabase.h"
+#include "module/tests/FakePreviewTarget.h"
 #include "refactor/win/DependForm.h"
 #include "assist/cache/AssistUnit.h"
 
@@ -371,6 +374,7 @@ TEST_F(DependWin, TheSchemaObjectSearchSearchesTheCheckedSchemas) {
 TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
     TFactoryManager m;
     TAssistData ad;
+    TFakePreviewTargets targets;
     TfmDependencies* f = nullptr;
     OpenColumnRename(m, ad, fs::path("Z:/tmp/qv_depend_wine/popup"),
                      L"CREATE VIEW qdw.order_qty AS SELECT o.id, o.qty, o.qty * 2 AS twice FROM qdw.orders o", f);
@@ -396,8 +400,29 @@ TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
         ::ClientToScreen(f->rEdit, &pt);
         return pt;
     };
+    // Each reference is a message of the preview's target saying what changes there.
+    TFakePreviewTarget* prv = TFakePreviewTargets::Last();
+    ASSERT_NE(prv, nullptr);
+    ASSERT_EQ(prv->msgs.size(), refs);
+    // Where a place of the text shown is: its 0-based line and column.
+    auto lineCol = [&](size_t at) {
+        const size_t bol = before.rfind(L'\n', at);
+        return std::make_pair(int(std::count(before.begin(), before.begin() + std::ptrdiff_t(at), L'\n')),
+                              int(bol == std::wstring::npos ? at : at - bol - 1));
+    };
+    const auto [line0, col0] = lineCol(first + 2);
+    EXPECT_EQ(prv->msgs[0].text, L"Line " + std::to_wstring(line0 + 1) + L": rename qty to qty_total.");
+    EXPECT_EQ(prv->msgs[0].line, line0);
+    EXPECT_EQ(prv->msgs[0].col, col0);
+    EXPECT_EQ(prv->msgs[0].len, 3 + 9); // the old name and the new one inserted after it
+    // placed in the text with the first insertion
+    EXPECT_EQ(std::make_pair(prv->msgs[1].line, prv->msgs[1].col), lineCol(second + 2));
+    EXPECT_EQ(prv->msgs[1].type, 3);
     POINT nowhere{2, 2};
     ::ClientToScreen(f->rEdit, &nowhere);
+    prv->at = 1; // a mark of the target's bar names its reference
+    EXPECT_EQ(f->MarkAtPoint(nowhere), 1);
+    prv->at = -1;
     EXPECT_EQ(f->MarkAtPoint(nowhere), -1);
     EXPECT_FALSE(f->DoNotChangeAt(nowhere));
     EXPECT_GE(f->MarkAtPoint(pointAt(second + 3)), 0);
@@ -408,6 +433,7 @@ TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
     EXPECT_TRUE(f->menuManual->FEnabled);
     ASSERT_TRUE(f->DoNotChangeAt(pointAt(second + 3)));
     EXPECT_EQ(rec->foundPos.size(), refs - 1);
+    EXPECT_EQ(prv->msgs.size(), refs - 1);
     const std::wstring after = f->PreviewText();
     // The first reference still gets the new name inserted after it; the second is left alone.
     EXPECT_EQ(after.compare(first + 5, 9, L"qty_total"), 0) << EncodeUtf8(after);

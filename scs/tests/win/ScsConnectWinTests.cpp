@@ -103,4 +103,31 @@ TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
     EXPECT_EQ(saved->URL, L"svn://127.0.0.1/Sales");
 }
 
+// What other tools of the machine remember, read from the user's registry in the dialog's order.
+TEST(ScsConnectWin, TheRegistryOfOtherToolsSuggestsRepositoryUrls) {
+    auto set = [](const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), REG_SZ, value.c_str(),
+                                    DWORD((value.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    };
+    const std::wstring svn = L"Software\\TortoiseSVN\\History\\repoURLS";
+    set(svn, L"url0", L"svn://host/sales");
+    set(svn, L"url1", L"https://host/svn/hr");
+    set(svn, L"url3", L"svn://after/a/gap"); // the list ends at the first missing value
+    const std::wstring vs = L"SOFTWARE\\Microsoft\\VisualStudio\\16.0\\TeamFoundation\\Instances\\tfs1";
+    set(vs, L"Uri", L"http://tfs1:8080/tfs");
+    set(vs + L"\\Collections\\DefaultCollection", L"Uri", L"http://tfs1:8080/tfs/DefaultCollection");
+    set(L"SOFTWARE\\Perforce\\Environment", L"P4PORT", L"ssl:p4:1666");
+    EXPECT_EQ(ScsRegistrySuggestions(scsSVN, nullptr),
+              (std::vector<std::wstring>{L"svn://host/sales", L"https://host/svn/hr"}));
+    EXPECT_EQ(ScsRegistrySuggestions(scsTFS, nullptr),
+              (std::vector<std::wstring>{L"http://tfs1:8080/tfs", L"http://tfs1:8080/tfs/DefaultCollection"}));
+    EXPECT_EQ(ScsRegistrySuggestions(scsP4, nullptr), (std::vector<std::wstring>{L"ssl:p4:1666"}));
+    EXPECT_TRUE(ScsRegistrySuggestions(scsGIT, nullptr).empty());
+    for (const wchar_t* k :
+         {L"Software\\TortoiseSVN", L"SOFTWARE\\Microsoft\\VisualStudio\\16.0", L"SOFTWARE\\Perforce"})
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, k);
+    EXPECT_TRUE(ScsRegistrySuggestions(scsSVN, nullptr).empty());
+}
+
 } // namespace qv

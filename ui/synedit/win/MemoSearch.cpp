@@ -179,18 +179,63 @@ std::vector<std::wstring>& MemoReplaceHistory() {
     return texts;
 }
 
+namespace {
+
+// Where the user's wrapping search began: the memo, the text searched for and its position; a
+// search of another text or in another memo, or one that does not wrap, begins anew.
+struct TWrapStart {
+    HWND memo = nullptr;
+    std::wstring text;
+    std::size_t at = 0;
+    bool wrapped = false;
+};
+TWrapStart gWrap;
+
+void NotifyNotFound(const std::wstring& msg) {
+    if (gPrompts.notFound)
+        gPrompts.notFound(msg);
+    else
+        MessageDlg(msg, mtInformation, TMsgDlgButtons{mbOK});
+}
+
+} // namespace
+
 bool FindInMemo(HWND w, const TSearchOptions& o, bool notify) {
     LastMemoSearch() = o;
     const std::wstring t = MemoText(w);
     DWORD s = 0, e = 0;
     Selection(w, s, e);
+    const std::size_t from = o.backward ? s : e;
     TSearchMatch m;
-    if (!FindText(t, o.backward ? s : e, o, m)) {
-        if (notify) NotFound(t, o);
-        return false;
+    if (!o.wrapAround) {
+        gWrap = {};
+        if (!FindText(t, from, o, m)) {
+            if (notify) NotFound(t, o);
+            return false;
+        }
+        SelectMatch(w, m);
+        return true;
     }
-    SelectMatch(w, m);
-    return true;
+    if (gWrap.memo != w || gWrap.text != o.text || gWrap.at > t.size()) gWrap = {w, o.text, from, false};
+    // Past the starting point once the search went round: the user has seen every match.
+    const auto pastStart = [&](const TSearchMatch& x) {
+        return gWrap.wrapped && (o.backward ? x.pos + x.len <= gWrap.at : x.pos >= gWrap.at);
+    };
+    bool found = FindText(t, from, o, m);
+    if (!found && !gWrap.wrapped) {
+        gWrap.wrapped = true;
+        found = FindText(t, o.backward ? t.size() : 0, o, m);
+    }
+    if (found && !pastStart(m)) {
+        SelectMatch(w, m);
+        return true;
+    }
+    const bool any = found || FindText(t, 0, TSearchOptions{o.text, o.matchCase, o.wholeWord, o.regex}, m);
+    gWrap = {};
+    if (notify)
+        NotifyNotFound(any ? std::wstring(L"Find reached the starting point.")
+                           : L"Search string '" + o.text + L"' not found.");
+    return false;
 }
 
 int ReplaceInMemo(HWND w, const TSearchOptions& o, const std::wstring& replacement, bool all, bool prompt) {
@@ -242,7 +287,8 @@ struct TSearchForm {
     std::unique_ptr<TForm> form;
     TComboBox* text = nullptr; // with the earlier texts to pick
     TComboBox* with = nullptr;
-    TCheckBox *matchCase = nullptr, *wholeWord = nullptr, *regex = nullptr, *backward = nullptr, *prompt = nullptr;
+    TCheckBox *matchCase = nullptr, *wholeWord = nullptr, *regex = nullptr, *backward = nullptr, *prompt = nullptr,
+              *wrap = nullptr;
     std::vector<std::pair<TButton*, int>> buttons; // with the result each one gives
 };
 
@@ -292,6 +338,7 @@ TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wst
     const int leftBottom = top;
     top = boxesTop;
     f.backward = addBox(L"Search &backward", o.backward, margin + 180);
+    f.wrap = addBox(L"Wrap ar&ound", o.wrapAround, margin + 180);
     if (replace) f.prompt = addBox(L"&Prompt on replace", true, margin + 180);
     top = std::max(top, leftBottom) + 10;
     struct TBtn {
@@ -335,6 +382,7 @@ TSearchOptions OptionsOf(const TSearchForm& f) {
     o.wholeWord = f.wholeWord->Checked();
     o.regex = f.regex->Checked();
     o.backward = f.backward->Checked();
+    o.wrapAround = f.wrap->Checked();
     return o;
 }
 

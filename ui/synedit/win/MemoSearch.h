@@ -23,6 +23,9 @@ struct TSearchOptions {
     bool wholeWord = false; // the match neither starts nor ends inside a word
     bool regex = false;     // text is a PCRE2 pattern (UTF mode); else literal text
     bool backward = false;
+    // Past the end (backward: the start) the search goes on from the other end, up to where the
+    // user's searching began: "Find reached the starting point." then.
+    bool wrapAround = false;
 };
 
 struct TSearchMatch {

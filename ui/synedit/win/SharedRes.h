@@ -41,6 +41,8 @@ public:
     void LoadResources();
     // The folder of the two files (GetUserVerDir until set; ending in a separator or not).
     void SetResourceDir(const std::wstring& dir);
+    // The folder the two files are read from and written to now.
+    std::wstring Dir() const;
 
     bool InitColors() const noexcept { return FInitColors; }
     const TStyleSet& CommonStyles() const noexcept { return FStyles; }
@@ -88,7 +90,6 @@ private:
     std::wstring FLoadProblem;
     std::vector<std::unique_ptr<TMemoKeys>> FMemos;
     void ApplyCommonStyles();
-    std::wstring Dir() const;
 };
 
 // The process's one instance, created on first use.

@@ -1,4 +1,6 @@
 #include "ui/synedit/win/SynMemo.h"
+
+#include "ui/synedit/StyledExport.h"
 #include "foundation/win/ModuleClasses.h"
 
 #include "foundation/Errors.h"
@@ -6,6 +8,7 @@
 #include "foundation/PtrRegistry.h"
 #include "foundation/RunParts.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <richedit.h>
 
@@ -420,6 +423,10 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     // has the words found again: two views of one document would otherwise answer each other.
     bool syncEdit = false, syncMarks = false;
     bool trimLoneQuotes = false; // a double click leaves out a quote on one side only
+    unsigned behaviour = 0;      // the kMb... bits
+    HWND tip = nullptr;          // the hint over the gutter's marks and the right margin; made on first need
+    std::wstring tipText;        // what it shows now (empty: hidden)
+    bool cursorHidden = false;   // kMbHideCursorOnType: hidden since the last key, until the mouse moves
     // Links: the addresses of the lines in view marked (UrlFinder); the lines and text they
     // were marked for, so that a paint marks again only after a change.
     bool urls = false;
@@ -467,6 +474,7 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
 
     ~TMemo() override {
         if (rulerFont) ::DeleteObject(rulerFont);
+        if (tip) ::DestroyWindow(tip);
     }
 
     void NotifyModifyAttempt(SciDoc*, void*) override {}
@@ -1164,6 +1172,163 @@ bool SyncEditKey(TMemo& m, TSyncKey key, const std::string& typed) {
     return true;
 }
 
+// The hint of a point of the memo: the sync-edit marks of the gutter say what a click does
+// there, the right margin's line names itself; empty elsewhere.
+std::wstring HintAt(TMemo& m, int x, int y) {
+    const int left = int(m.Sci(SCI_GETMARGINLEFT) + m.Sci(SCI_GETMARGINWIDTHN, kNumberMargin));
+    const int width = int(m.Sci(SCI_GETMARGINWIDTHN, kBookmarkMargin));
+    if (x >= left && x < left + width) {
+        const sptr_t pos = m.Sci(SCI_POSITIONFROMPOINT, uptr_t(left + width + 1), y);
+        const unsigned marks = unsigned(m.Sci(SCI_MARKERGET, uptr_t(m.Sci(SCI_LINEFROMPOSITION, uptr_t(pos)))));
+        if (marks & (1u << kSyncSelectMarker)) return L"Click to select sync edit range";
+        if (marks & (1u << kSyncRangeMarker)) return L"Click to remove sync edit range";
+        return {};
+    }
+    if (m.Sci(SCI_GETEDGEMODE) == EDGE_LINE) {
+        // The margin's x: its column's width in the default style from the text's left edge.
+        const int textLeft = int(m.Sci(SCI_GETMARGINLEFT)) + [&] {
+            int w = 0;
+            for (int i = 0; i < 5; ++i) w += int(m.Sci(SCI_GETMARGINWIDTHN, uptr_t(i)));
+            return w;
+        }();
+        const int cw = int(m.Sci(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<sptr_t>("x")));
+        const int edge = textLeft + int(m.Sci(SCI_GETEDGECOLUMN)) * cw - int(m.Sci(SCI_GETXOFFSET));
+        if (x >= edge - 2 && x <= edge + 2) return L"Main right margin";
+    }
+    return {};
+}
+
+// Shows the hint of the point the mouse rests on, or hides it.
+void TrackHint(TMemo& m, LPARAM lp) {
+    const int x = int(short(LOWORD(lp))), y = int(short(HIWORD(lp)));
+    const std::wstring text = HintAt(m, x, y);
+    if (text == m.tipText) return;
+    m.tipText = text;
+    if (!m.tip && text.empty()) return;
+    if (!m.tip) {
+        m.tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0,
+                                  0, 0, 0, m.wnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        if (!m.tip) return;
+        TTTOOLINFOW ti{sizeof(ti)};
+        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
+        ti.hwnd = m.wnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(m.wnd);
+        ti.lpszText = const_cast<wchar_t*>(L"");
+        ::SendMessageW(m.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    TTTOOLINFOW ti{sizeof(ti)};
+    ti.hwnd = m.wnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(m.wnd);
+    if (text.empty()) {
+        ::SendMessageW(m.tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+        return;
+    }
+    ti.lpszText = m.tipText.data();
+    ::SendMessageW(m.tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    POINT at{x + 12, y + 18};
+    ::ClientToScreen(m.wnd, &at);
+    ::SendMessageW(m.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(m.tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+}
+
+// The caret's whole line, its line end included (a double click with kMbDoubleClickLine).
+void SelectCaretLine(TMemo& m) {
+    const int line = int(m.Sci(SCI_LINEFROMPOSITION, uptr_t(m.Sci(SCI_GETCURRENTPOS))));
+    const sptr_t start = m.Sci(SCI_POSITIONFROMLINE, uptr_t(line));
+    const sptr_t end = line + 1 < int(m.Sci(SCI_GETLINECOUNT)) ? m.Sci(SCI_POSITIONFROMLINE, uptr_t(line + 1))
+                                                               : m.Sci(SCI_GETLINEENDPOSITION, uptr_t(line));
+    m.Sci(SCI_SETSEL, uptr_t(start), end);
+}
+
+// The editor options' typing and click rules (kMb... bits) around the control's own handling;
+// true when the message was answered here.
+bool BehaviourMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp, LRESULT& r) {
+    const unsigned b = m.behaviour;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
+    switch (msg) {
+        case WM_CHAR: {
+            if ((b & kMbHideCursorOnType) && !m.cursorHidden && wp >= 32) {
+                m.cursorHidden = true;
+                ::SetCursor(nullptr);
+            }
+            if (m.Sci(SCI_GETREADONLY) || (ctrl && !alt) || wp < 32) return false;
+            if ((b & kMbKeepBlocks) && !m.Sci(SCI_GETSELECTIONEMPTY) && m.Sci(SCI_GETSELECTIONS) == 1) {
+                // The typed text goes in at the caret; the selected text stays.
+                const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
+                m.Sci(SCI_SETEMPTYSELECTION, uptr_t(caret));
+            }
+            if (b & kMbSingleUndo) {
+                m.Sci(SCI_BEGINUNDOACTION);
+                r = ::CallWindowProcW(m.sciProc, m.wnd, msg, wp, lp);
+                m.Sci(SCI_ENDUNDOACTION);
+                return true;
+            }
+            return false;
+        }
+        case WM_KEYDOWN: {
+            // Enter makes the new line: its indentation and the blanks the left line loses.
+            if (wp != VK_RETURN || ctrl || alt || m.Sci(SCI_GETREADONLY)) return false;
+            if (b & (kMbAutoIndent | kMbTrimTrailing)) {
+                const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
+                const int line = int(m.Sci(SCI_LINEFROMPOSITION, uptr_t(caret)));
+                const sptr_t start = m.Sci(SCI_POSITIONFROMLINE, uptr_t(line));
+                const sptr_t indentEnd = m.Sci(SCI_GETLINEINDENTPOSITION, uptr_t(line));
+                std::string indent;
+                if (b & kMbAutoIndent)
+                    for (sptr_t p = start; p < std::min(indentEnd, caret); ++p)
+                        indent += char(m.Sci(SCI_GETCHARAT, uptr_t(p)));
+                m.Sci(SCI_BEGINUNDOACTION);
+                r = ::CallWindowProcW(m.sciProc, m.wnd, msg, wp, lp);
+                if (b & kMbTrimTrailing) {
+                    // The line left: its blanks before the new line go.
+                    const sptr_t end = m.Sci(SCI_GETLINEENDPOSITION, uptr_t(line));
+                    sptr_t from = end;
+                    while (from > start) {
+                        const int c = int(m.Sci(SCI_GETCHARAT, uptr_t(from - 1)));
+                        if (c != ' ' && c != '\t') break;
+                        --from;
+                    }
+                    if (from < end) m.Sci(SCI_DELETERANGE, uptr_t(from), end - from);
+                }
+                if (!indent.empty() && m.Sci(SCI_LINEFROMPOSITION, uptr_t(m.Sci(SCI_GETCURRENTPOS))) == line + 1) {
+                    m.Sci(SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>(indent.c_str()));
+                }
+                m.Sci(SCI_ENDUNDOACTION);
+                return true;
+            }
+            return false;
+        }
+        case WM_MOUSEMOVE:
+            if (m.cursorHidden) {
+                m.cursorHidden = false;
+                ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
+            }
+            return false;
+        case WM_SETCURSOR:
+            if (m.cursorHidden && LOWORD(lp) == HTCLIENT) {
+                ::SetCursor(nullptr);
+                r = TRUE;
+                return true;
+            }
+            return false;
+        case WM_LBUTTONDOWN: {
+            if (!(b & kMbNoDrag) || m.Sci(SCI_GETSELECTIONEMPTY)) return false;
+            const sptr_t pos = m.Sci(SCI_POSITIONFROMPOINTCLOSE, uptr_t(short(LOWORD(lp))), short(HIWORD(lp)));
+            if (pos >= m.Sci(SCI_GETSELECTIONSTART) && pos < m.Sci(SCI_GETSELECTIONEND) && pos >= 0)
+                m.Sci(SCI_SETEMPTYSELECTION, uptr_t(pos)); // the control then places the caret there
+            return false;
+        }
+        case WM_SETFOCUS:
+            if (b & kMbHideSelection) m.Sci(SCI_HIDESELECTION, 0);
+            return false;
+        case WM_KILLFOCUS:
+            if (b & kMbHideSelection) m.Sci(SCI_HIDESELECTION, 1);
+            return false;
+        default:
+            return false;
+    }
+}
+
 // The keys and clicks sync edit takes before the memo sees them; true when taken.
 bool SyncEditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
     const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
@@ -1418,8 +1583,23 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             WalkGaps(*m);
         } else if (msg == WM_QV_SYNCEDIT) {
             r = SyncEditCommand(*m, wp, lp);
+        } else if (msg == WM_QV_HINTAT) {
+            auto* out = reinterpret_cast<std::wstring*>(lp);
+            if (out) *out = HintAt(*m, int(short(LOWORD(wp))), int(short(HIWORD(wp))));
+            r = out && !out->empty();
+        } else if (msg == WM_QV_BEHAVIOUR) {
+            if (lp) {
+                m->behaviour = unsigned(wp);
+                if (!(m->behaviour & kMbHideSelection))
+                    m->Sci(SCI_HIDESELECTION, 0);
+                else if (::GetFocus() != wnd)
+                    m->Sci(SCI_HIDESELECTION, 1);
+            }
+            r = LRESULT(m->behaviour);
         } else if (m->syncEdit && SyncEditMessage(*m, msg, wp, lp)) {
             r = 0;
+        } else if (m->behaviour && BehaviourMessage(*m, msg, wp, lp, r)) {
+            // answered by the editor options' rules
         } else if (msg == WM_LBUTTONDOWN && m->urls && (wp & MK_CONTROL) && OpenUrlAt(*m, lp)) {
             r = 0;
         } else if (auto answer = EditMessage(*m, msg, wp, lp)) {
@@ -1430,8 +1610,16 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (msg == WM_PAINT && m->gutter && !(GutterKey(*m) == m->gutterKey)) LayOutGutter(*m);
             if (msg == WM_PAINT && m->styler) m->styler->BeforePaint(wnd);
             if (msg == WM_PAINT && m->urls) MarkUrls(*m);
+            if (msg == WM_MOUSEMOVE) TrackHint(*m, lp);
+            if ((msg == WM_MOUSELEAVE || msg == WM_KILLFOCUS || msg == WM_LBUTTONDOWN) && !m->tipText.empty())
+                TrackHint(*m, MAKELPARAM(-30000, -30000));
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
-            if (msg == WM_LBUTTONDOWN && CountClick(*m, lp) == 2 && m->trimLoneQuotes) TrimSelectedWord(*m);
+            if (msg == WM_LBUTTONDOWN && CountClick(*m, lp) == 2) {
+                if (m->behaviour & kMbDoubleClickLine)
+                    SelectCaretLine(*m);
+                else if (m->trimLoneQuotes)
+                    TrimSelectedWord(*m);
+            }
             if (m->ruler) {
                 if (msg == WM_NCCALCSIZE) {
                     // The ruler takes a band above the client area, which Scintilla then fills.
@@ -1659,9 +1847,85 @@ void ApplyMemoStyles(HWND memo, const TStyleSet& styles) {
     }
 }
 
+std::wstring MemoHintAt(HWND memo, POINT client) {
+    std::wstring text;
+    ::SendMessageW(memo, WM_QV_HINTAT, MAKEWPARAM(client.x, client.y), reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+void SetMemoCaretPastLineEnd(HWND memo, bool on) {
+    ::SendMessageW(memo, SCI_SETVIRTUALSPACEOPTIONS, on ? SCVS_USERACCESSIBLE : SCVS_NONE, 0);
+}
+void SetMemoFoldEmptyLines(HWND memo, bool on) {
+    ::SendMessageW(memo, SCI_SETPROPERTY, reinterpret_cast<WPARAM>("fold.compact"),
+                   reinterpret_cast<LPARAM>(on ? "1" : "0"));
+}
+void ForgetMemoUndo(HWND memo) { ::SendMessageW(memo, SCI_EMPTYUNDOBUFFER, 0, 0); }
+void SetMemoBehaviour(HWND memo, unsigned bits) { ::SendMessageW(memo, WM_QV_BEHAVIOUR, bits, 1); }
+unsigned MemoBehaviour(HWND memo) { return unsigned(::SendMessageW(memo, WM_QV_BEHAVIOUR, 0, 0)); }
 void EnableMemoSyncEdit(HWND memo, bool marks) { ::SendMessageW(memo, WM_QV_SYNCEDIT, 0, marks ? 2 : 1); }
 bool AddMemoSyncEditRange(HWND memo) { return ::SendMessageW(memo, WM_QV_SYNCEDIT, 1, 0) != 0; }
 bool RemoveMemoSyncEditRange(HWND memo) { return ::SendMessageW(memo, WM_QV_SYNCEDIT, 2, 0) != 0; }
 bool MemoInSyncEditRange(HWND memo) { return ::SendMessageW(memo, WM_QV_SYNCEDIT, 3, 0) != 0; }
+
+void MemoStyledText(HWND memo, bool selection, std::string& utf8, std::vector<uint8_t>& styles, TExportLook& look) {
+    const auto sci = [memo](UINT m, WPARAM w = 0, LPARAM l = 0) { return ::SendMessageW(memo, m, w, l); };
+    sptr_t from = 0, to = sptr_t(sci(SCI_GETLENGTH));
+    if (selection && !sci(SCI_GETSELECTIONEMPTY)) {
+        from = sptr_t(sci(SCI_GETSELECTIONSTART));
+        to = sptr_t(sci(SCI_GETSELECTIONEND));
+    }
+    sci(SCI_COLOURISE, 0, -1);
+    std::vector<char> cells(std::size_t(to - from) * 2 + 2, 0);
+    Sci_TextRangeFull tr{{from, to}, cells.data()};
+    sci(SCI_GETSTYLEDTEXTFULL, 0, reinterpret_cast<LPARAM>(&tr));
+    utf8.resize(std::size_t(to - from));
+    styles.resize(std::size_t(to - from));
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        utf8[i] = cells[2 * i];
+        styles[i] = static_cast<uint8_t>(cells[2 * i + 1]);
+    }
+    auto lookOf = [&](int st) {
+        TExportStyle e;
+        e.fore = uint32_t(sci(SCI_STYLEGETFORE, WPARAM(st)));
+        e.back = uint32_t(sci(SCI_STYLEGETBACK, WPARAM(st)));
+        e.bold = sci(SCI_STYLEGETBOLD, WPARAM(st)) != 0;
+        e.italic = sci(SCI_STYLEGETITALIC, WPARAM(st)) != 0;
+        e.underline = sci(SCI_STYLEGETUNDERLINE, WPARAM(st)) != 0;
+        return e;
+    };
+    look.defaults = lookOf(STYLE_DEFAULT);
+    look.styles.clear();
+    for (int st = 0; st < 256; ++st) look.styles.push_back(lookOf(st));
+    char font[128] = {};
+    sci(SCI_STYLEGETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>(font));
+    look.font = DecodeUtf8(font);
+    look.sizePoints = int(sci(SCI_STYLEGETSIZE, STYLE_DEFAULT));
+}
+
+bool CopyMemoAsRtf(HWND memo) {
+    std::string utf8;
+    std::vector<uint8_t> styles;
+    TExportLook look;
+    MemoStyledText(memo, true, utf8, styles, look);
+    const std::string rtf = StyledRtf(utf8, styles, look);
+    const std::wstring plain = DecodeUtf8(utf8);
+    if (!::OpenClipboard(memo)) return false;
+    ::EmptyClipboard();
+    auto put = [](UINT format, const void* data, std::size_t bytes) {
+        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+        if (!h) return;
+        if (void* p = ::GlobalLock(h)) {
+            std::memcpy(p, data, bytes);
+            ::GlobalUnlock(h);
+            if (::SetClipboardData(format, h)) return;
+        }
+        ::GlobalFree(h);
+    };
+    put(CF_UNICODETEXT, plain.c_str(), (plain.size() + 1) * sizeof(wchar_t));
+    static const UINT cfRtf = ::RegisterClipboardFormatW(L"Rich Text Format");
+    put(cfRtf, rtf.c_str(), rtf.size() + 1);
+    ::CloseClipboard();
+    return true;
+}
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 #include "ui/synedit/SqlLexer.h"
 
@@ -110,6 +111,43 @@ bool MemoUrlHighlight(HWND memo);
 void SetMemoUrlOpener(void (*open)(const std::wstring& target));
 // Marks the memo's incremental search as running or not (answered by 0x1979).
 void SetMemoIncrementalSearch(HWND memo, bool running);
+
+// How typing and clicks behave beyond what the control does itself (the editor options): wParam
+// the kMb... bits; the memo answers the bits it holds.
+constexpr UINT WM_QV_BEHAVIOUR = 0x197E; // wParam the bits to set, lParam 1 to set (0 asks)
+enum : unsigned {
+    kMbAutoIndent = 1u << 0,       // a new line starts at the indentation of the one before
+    kMbTrimTrailing = 1u << 1,     // a line left by Enter loses its trailing blanks
+    kMbDoubleClickLine = 1u << 2,  // a double click selects the whole line
+    kMbKeepBlocks = 1u << 3,       // typing with a selection keeps the selected text: the typing goes in at the caret
+    kMbHideCursorOnType = 1u << 4, // the mouse pointer hides while the user types, until it moves
+    kMbHideSelection = 1u << 5,    // the selection is not shown while the memo has no focus
+    kMbSingleUndo = 1u << 6,       // every typed character is its own undo step (no grouping)
+    kMbNoDrag = 1u << 7,           // a press inside the selection starts a new one, never a drag of the text
+};
+void SetMemoBehaviour(HWND memo, unsigned bits);
+// The caret may go past a line's end (into the blank space after it) or stays in the text.
+void SetMemoCaretPastLineEnd(HWND memo, bool on);
+// Folding takes the empty lines after a block into the block.
+void SetMemoFoldEmptyLines(HWND memo, bool on);
+// Forgets the undo steps: what was done up to now can no longer be undone.
+void ForgetMemoUndo(HWND memo);
+
+// The hint the memo shows where the mouse rests at a client point: over the gutter's sync-edit
+// marks "Click to select sync edit range" or "Click to remove sync edit range", over the right
+// margin's line "Main right margin"; empty elsewhere.
+constexpr UINT WM_QV_HINTAT = 0x197F; // wParam the point (x low, y high), lParam std::wstring* out
+std::wstring MemoHintAt(HWND memo, POINT client);
+unsigned MemoBehaviour(HWND memo);
+
+// The memo's text (the selection's with selection and a selection made; else the whole text) as
+// UTF-8 with each byte's style, styled to its end first, and the looks of its styles: what the
+// RTF and HTML exports write (ui/synedit/StyledExport.h).
+struct TExportLook;
+void MemoStyledText(HWND memo, bool selection, std::string& utf8, std::vector<uint8_t>& styles, TExportLook& look);
+// Puts the selection (or, without one, the whole text) on the clipboard as rich text beside the
+// plain text; false when the clipboard could not be opened.
+bool CopyMemoAsRtf(HWND memo);
 
 // A styler that takes the memo's styling over from its lexer (the large-text highlighter): it
 // hears of each paint before the memo paints, and is freed with the memo, when the memo shows

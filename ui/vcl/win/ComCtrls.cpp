@@ -843,6 +843,11 @@ void TDateTimePicker::SetDateTime(double v) {
     ::SendMessageW(FHandle, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
 }
 
+LRESULT TDateTimePicker::NotifyMessage(NMHDR* hdr) {
+    if (hdr->code == DTN_DATETIMECHANGE && OnChange) OnChange(this);
+    return TWinControl::NotifyMessage(hdr);
+}
+
 QV_IMPLEMENT_CLASS(TRichEdit);
 void TRichEdit::DefineProps(TClassBuilder<TRichEdit>&) {}
 

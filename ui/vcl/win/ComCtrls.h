@@ -347,10 +347,13 @@ public:
     // Days since 1899-12-30 with the time as the fraction.
     double DateTime() const;
     void SetDateTime(double v);
+    // The user changed the date or time in the control.
+    TNotifyEvent OnChange;
 
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
+    LRESULT NotifyMessage(NMHDR* hdr) override;
 
 private:
     double FDateTime = 0;

@@ -240,6 +240,7 @@ void TVirtualStringTree::UpdateScrollBar() {
     sh.nPage = static_cast<UINT>(std::max(0, ClientWidth()));
     sh.nPos = FModel.OffsetX();
     ::SetScrollInfo(FHandle, SB_HORZ, &sh, TRUE);
+    if (OnHorzScrolled) Safely([&] { OnHorzScrolled(*this); });
 }
 
 void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
@@ -462,14 +463,44 @@ LRESULT CALLBACK VtvEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     switch (msg) {
         case WM_GETDLGCODE:
             return DLGC_WANTALLKEYS | ::DefSubclassProc(wnd, msg, wp, lp);
-        case WM_KEYDOWN:
+        case WM_KEYDOWN: {
             if (wp == VK_RETURN || wp == VK_ESCAPE) {
                 GuardBoundary([] { return std::wstring(L"VtvEditProc"); }, [&] { tree->EndEditNode(wp == VK_RETURN); });
                 return 0;
             }
+            // A host whose message loop translates no keys for windows it does not know (or
+            // takes them as its own short-cuts) still leaves the editor its editing keys: the
+            // key's action is done here unless its character is already on its way.
+            const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0,
+                       alt = ::GetKeyState(VK_MENU) < 0;
+            auto charQueued = [wnd] {
+                MSG m;
+                return ::PeekMessageW(&m, wnd, WM_CHAR, WM_CHAR, PM_NOREMOVE) != 0;
+            };
+            if (wp == VK_BACK && !alt) {
+                if (!charQueued()) ::SendMessageW(wnd, WM_CHAR, 8, lp);
+                return 0;
+            }
+            if (wp == VK_INSERT && !alt && ctrl != shift) {
+                ::SendMessageW(wnd, ctrl ? WM_COPY : WM_PASTE, 0, 0);
+                return 0;
+            }
+            if (ctrl && !shift && !alt && (wp == 'A' || wp == 'C' || wp == 'V' || wp == 'X')) {
+                if (charQueued()) break; // the control character does it
+                if (wp == 'A')
+                    ::SendMessageW(wnd, EM_SETSEL, 0, -1);
+                else
+                    ::SendMessageW(wnd, wp == 'C' ? WM_COPY : wp == 'V' ? WM_PASTE : WM_CUT, 0, 0);
+                return 0;
+            }
             break;
+        }
         case WM_CHAR:
             if (wp == L'\r' || wp == 27) return 0;
+            if (wp == 1) { // Ctrl+A, which the edit control itself does not know
+                ::SendMessageW(wnd, EM_SETSEL, 0, -1);
+                return 0;
+            }
             break;
         case WM_KILLFOCUS:
             if (tree->FEdit == wnd) ::PostMessageW(::GetParent(wnd), WM_APP + 0x3A1, 0, reinterpret_cast<LPARAM>(wnd));
@@ -796,6 +827,7 @@ void TVirtualStringTree::WndProc(TMessage& m) {
             FModel.SetOffsetX(x);
             LayoutHeader();
             ModelChanged();
+            UpdateScrollBar();
             m.Result = 0;
             return;
         }

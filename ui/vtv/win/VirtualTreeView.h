@@ -112,6 +112,8 @@ public:
     int FHintHideMs = 5000;
     // A right click or the menu key, at screen coordinates.
     std::function<void(TVirtualStringTree&, int x, int y)> OnContextPopup;
+    // The horizontal scroll bar's range or position changed (a scroll, new column widths).
+    std::function<void(TVirtualStringTree&)> OnHorzScrolled;
     HWND TipWindow() const { return FTip; }
 
     void WndProc(TMessage& m) override;

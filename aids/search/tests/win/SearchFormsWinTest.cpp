@@ -23,6 +23,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "foundation/tests/SeamsGuard.h"
+#include "module/tests/FakePreviewTarget.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SharedRes.h"
 
@@ -439,8 +440,11 @@ TEST_F(SearchWin, DataSearchChoicesAndACutOffTableInSilver) {
 TEST_F(SearchWin, DoNotChangeDropsTheOccurrenceUnderThePoint) {
     MovePointerTo({0, 0});
     TJobsSpy spy;
+    TFakePreviewTargets targets;
     TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
     ASSERT_NE(f, nullptr);
+    TFakePreviewTarget* prv = TFakePreviewTargets::Last();
+    ASSERT_NE(prv, nullptr) << "the preview has its own target";
     CheckAll(*f->objTree);
     ::SetWindowTextW(f->edText->Handle(), L"needle");
     f->chbReplace->SetChecked(true);
@@ -469,8 +473,22 @@ TEST_F(SearchWin, DoNotChangeDropsTheOccurrenceUnderThePoint) {
     const TPreviewMark second = f->Preview().marks[2];
     ASSERT_EQ(second.style, 1);
     const TCodePoint kept0 = fn->foundPos[0], kept2 = fn->foundPos[2];
+    // Each occurrence is a message of the preview's target at its start in the text shown.
+    ASSERT_EQ(prv->msgs.size(), 3u);
+    const std::wstring& shown = f->Preview().text;
+    for (size_t i = 0; i < 3; ++i) {
+        const TPreviewMark& struck = f->Preview().marks[2 * i];
+        const int line = int(std::count(shown.begin(), shown.begin() + struck.pos, L'\n'));
+        EXPECT_EQ(prv->msgs[i].line, line) << i;
+        EXPECT_EQ(prv->msgs[i].text, L"Line " + std::to_wstring(line + 1)) << i;
+        EXPECT_EQ(prv->msgs[i].len, struck.len) << i;
+        EXPECT_EQ(prv->msgs[i].type, 3);
+    }
     POINT nowhere{2, 2};
     ::ClientToScreen(f->rEdit, &nowhere);
+    prv->at = 2; // a mark of the target's bar under the point names its occurrence
+    EXPECT_EQ(f->FoundIndexAt(nowhere), 2);
+    prv->at = -1;
     EXPECT_EQ(f->FoundIndexAt(nowhere), -1);
     EXPECT_FALSE(f->NotChangeAt(nowhere));
     EXPECT_EQ(f->FoundIndexAt(pointIn(second)), 1);
@@ -479,6 +497,7 @@ TEST_F(SearchWin, DoNotChangeDropsTheOccurrenceUnderThePoint) {
     EXPECT_EQ(fn->foundPos[0].pos, kept0.pos);
     EXPECT_EQ(fn->foundPos[1].pos, kept2.pos);
     EXPECT_EQ(f->Preview().marks.size(), 4u);
+    EXPECT_EQ(prv->msgs.size(), 2u);
     // The occurrence left in the preview is the one the replace skips.
     const std::wstring& text = f->Preview().text;
     EXPECT_NE(text.find(L"-- the needle is doubled"), std::wstring::npos) << EncodeUtf8(text);

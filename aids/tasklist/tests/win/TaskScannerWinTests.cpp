@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "../TaskFixture.h"
@@ -20,6 +21,10 @@
 #include "foundation/SysSeams.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/Win32Seams.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "module/CmdHost.h"
+#include "module/SavedConns.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vtv/win/VirtualTreeView.h"
 
@@ -312,7 +317,7 @@ TEST_F(TaskListRound, ThePaneStartsTheScannerAndShowsWhatItFound) {
     TVirtualTree& m = pan->Tree()->Model();
     m.ClearSelection();
     m.Select(m.Child(m.Child(nullptr, pan->Objects()[0].path == a ? 0 : 1), 1));
-    pan->OpenSelected();
+    pan->OpenTaskItem();
     EXPECT_EQ(opened, std::vector<std::wstring>{a});
     ::SetForegroundWindow(main);
     ::SetFocus(edit);
@@ -415,11 +420,284 @@ TEST_F(TaskListRound, ThePaneShowsTheTasksFoundInDatabaseObjects) {
     const int procIdx = &pan->Objects()[0] == proc ? 0 : 1;
     m.ClearSelection();
     m.Select(m.Child(m.Child(nullptr, unsigned(procIdx)), 0));
-    pan->OpenSelected();
+    pan->OpenTaskItem();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find(L"pg "), std::wstring::npos);
     EXPECT_NE(opened[0].find(L"\"zq_tlpane\".\"close_day\""), std::wstring::npos) << EncodeUtf8(opened[0]);
     (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_tlpane CASCADE");
+    pg.Close();
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// A scanner window of this process that records the commands it is sent.
+struct TRecordingScanner {
+    HWND wnd = nullptr;
+    static std::vector<std::pair<int64_t, int64_t>>& Got() {
+        static std::vector<std::pair<int64_t, int64_t>> g;
+        return g;
+    }
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_COPYDATA) {
+            const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+            if (cds->dwData == WM_APP_UPDATETASKLIST && cds->cbData == sizeof(TScanRequest)) {
+                const auto* r = static_cast<const TScanRequest*>(cds->lpData);
+                Got().emplace_back(r->command, r->argument);
+            }
+            return TRUE;
+        }
+        return ::DefWindowProcW(w, m, wp, lp);
+    }
+    TRecordingScanner() {
+        Got().clear();
+        EXPECT_TRUE(PublishScannerKey());
+        wnd = ::CreateWindowExW(0, kScannerClass, kScannerTitle, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                nullptr);
+        ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+    }
+    ~TRecordingScanner() { ::DestroyWindow(wnd); }
+};
+
+// Holds the scanner's pass mutex on a thread of its own, as a running pass does.
+struct TBusyScanner {
+    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr),
+           held = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread t{[this] {
+        HANDLE m = ::CreateMutexW(nullptr, TRUE, kScannerBusyMutex);
+        ::SetEvent(held);
+        ::WaitForSingleObject(release, INFINITE);
+        ::ReleaseMutex(m);
+        ::CloseHandle(m);
+    }};
+    TBusyScanner() { ::WaitForSingleObject(held, 5000); }
+    void End() {
+        if (!t.joinable()) return;
+        ::SetEvent(release);
+        t.join();
+    }
+    ~TBusyScanner() {
+        End();
+        ::CloseHandle(release);
+        ::CloseHandle(held);
+    }
+};
+
+void ClickAt(HWND w, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    ::SendMessageW(w, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(w, WM_LBUTTONUP, 0, at);
+}
+
+} // namespace
+
+TEST_F(TaskListRound, TheCommandsReachTheScannerAndUpdateBlinksWhileAPassRuns) {
+    TRecordingScanner scanner;
+    std::vector<std::pair<int64_t, int64_t>>& got = TRecordingScanner::Got();
+    int options = 0;
+    TTaskListHost host;
+    host.scannerProgram = L"Z:\\nowhere\\qvscan.exe";
+    host.storeDir = dir;
+    host.showOptions = [&] { ++options; };
+    TTaskListPan* pan = ShowTaskListPan(edit, host);
+    ASSERT_NE(pan, nullptr);
+    EXPECT_TRUE(pan->Registered());
+    EXPECT_FALSE(pan->StatusShown());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::make_pair(int64_t(1), int64_t(intptr_t(pan->Window()))));
+
+    const struct {
+        int cmd;
+        int64_t command, argument;
+    } cases[] = {{cmdTaskListUpdate, 0, 3},
+                 {cmdTaskListStop, -2, 0},
+                 {cmdTaskListClear, 3, 0},
+                 {cmdTaskListRefresh, 3, 3},
+                 {cmdTaskListOptions, -2, 0}};
+    for (const auto& c : cases) {
+        got.clear();
+        pan->DoCmd(c.cmd);
+        ASSERT_EQ(got.size(), 1u) << c.cmd;
+        EXPECT_EQ(got[0], std::make_pair(c.command, c.argument)) << c.cmd;
+    }
+    EXPECT_EQ(options, 1); // the options dialog after the scanner was stopped
+
+    // The header's painted Update button asks for a scan of both kinds.
+    ::SetWindowPos(main, nullptr, 0, 0, 760, 560, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages(200);
+    TbtnRefresh* b = pan->UpdateButton();
+    ASSERT_GT(b->Width, 0);
+    EXPECT_LT(b->Bottom(), 22); // in the header row above the tree
+    got.clear();
+    ClickAt(pan->Window(), b->left + b->Width / 2, b->top + b->Height / 2);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::make_pair(int64_t(0), int64_t(3)));
+    MovePointerTo({0, 0});
+
+    // While a pass runs the button blinks and only "Stop Update" is offered; after it, "Update".
+    auto lit = [&] {
+        HDC dc = ::GetDC(pan->Window());
+        const COLORREF c = ::GetPixel(dc, b->left + 2, b->top + 2);
+        ::ReleaseDC(pan->Window(), dc);
+        return c == RGB(0x70, 0xB0, 0xE0);
+    };
+    EXPECT_FALSE(lit());
+    {
+        TBusyScanner busy;
+        const auto st = pan->MenuState();
+        EXPECT_FALSE(st.update);
+        EXPECT_TRUE(st.stop);
+        EXPECT_FALSE(st.open); // no item selected
+        bool seenLit = false, seenDark = false;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                (b->anym ? seenLit : seenDark) = true;
+                if (b->anym && lit()) seenLit = true;
+                return seenLit && seenDark && !b->anym;
+            },
+            5000));
+        EXPECT_TRUE(PumpUntil([&] { return b->anym && lit(); }, 2000)) << "the lit button is painted";
+        EXPECT_TRUE(SaveWindowPng(L"tasklist-pane-busy.png", main));
+        busy.End();
+        EXPECT_TRUE(PumpUntil([&] { return !b->anym; }, 2000));
+    }
+    PumpMessages(100);
+    EXPECT_FALSE(lit());
+    const auto st = pan->MenuState();
+    EXPECT_TRUE(st.update);
+    EXPECT_FALSE(st.stop);
+    got.clear();
+    ClosePanes(IsPaneOf<TTaskListPan>, edit, L"");
+    ASSERT_EQ(got.size(), 1u); // the pane unregisters as it goes
+    EXPECT_EQ(got[0].first, 2);
+}
+
+TEST_F(TaskListRound, WithoutTheScannerProgramThePaneSaysSoAndCommandsDoNothing) {
+    TTaskListHost host;
+    host.scannerProgram = L"Z:\\nowhere\\qvscan.exe";
+    host.storeDir = dir;
+    TTaskListPan* pan = ShowTaskListPan(edit, host);
+    ASSERT_NE(pan, nullptr);
+    EXPECT_FALSE(pan->Registered());
+    EXPECT_TRUE(pan->StatusShown());
+    EXPECT_EQ(pan->StatusText(), L"Task list scanner \"qvscan.exe\" not found.");
+    EXPECT_FALSE(TaskListDoCmd(cmdTaskOpen, pan->Window(), host)); // not a scanner command
+    EXPECT_TRUE(TaskListDoCmd(cmdTaskListUpdate, pan->Window(), host));
+    PumpMessages(600); // the poll timer keeps the text while nothing is registered
+    EXPECT_TRUE(pan->StatusShown());
+}
+
+TEST_F(TaskListRound, ClosingAPinnedPaneClosesTheOtherEditorsPanes) {
+    HWND edit2 = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300, 200, main, nullptr,
+                                   nullptr, nullptr);
+    DockTargetWindows() = [&] { return std::vector<HWND>{edit, edit2}; };
+    bool pinned = false;
+    TTaskListHost host;
+    host.scannerProgram = L"Z:\\nowhere\\qvscan.exe";
+    host.storeDir = dir;
+    host.isPinned = [&] { return pinned; };
+    host.setPinned = [&](bool on) { pinned = on; };
+    TTaskListPan* a = ShowTaskListPan(edit, host);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(ShowTaskListPan(edit2, host), nullptr);
+    ClosePanes(IsPaneOf<TTaskListPan>, edit, L""); // unpinned: the other stays
+    EXPECT_EQ(GetTaskListPan(edit), nullptr);
+    EXPECT_NE(GetTaskListPan(edit2), nullptr);
+    a = ShowTaskListPan(edit, host);
+    ASSERT_NE(a, nullptr);
+    a->DoCmd(cmdTaskPin);
+    EXPECT_TRUE(pinned);
+    EXPECT_TRUE(a->isPinned());
+    ClosePanes(IsPaneOf<TTaskListPan>, edit, L"");
+    EXPECT_EQ(GetTaskListPan(edit2), nullptr);
+    ::DestroyWindow(edit2);
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+struct TOneSavedConn final : ISavedConns {
+    TConnectPref pref{nullptr};
+    TDbSession* session = nullptr;
+    int Count() override { return 1; }
+    TConnectPref* Pref(int i) override { return i == 0 ? &pref : nullptr; }
+    TDbSession* Session(int i) override { return i == 0 ? session : nullptr; }
+    int Find(const std::wstring& caption) override { return EqualText(caption, pref.Caption()) ? 0 : -1; }
+    int FindByContext(TDbType, const std::wstring&, const std::wstring&) override { return 0; }
+};
+
+struct TDocTarget final : TCmdHost {
+    TDbSession* session = nullptr;
+    bool canOpen = true;
+    std::vector<TOpenDoc> opened;
+    TDbSession* Session() override { return session; }
+    bool OpenDocument(const TOpenDoc& d) override {
+        opened.push_back(d);
+        return canOpen;
+    }
+};
+
+} // namespace
+
+// A stored object's code is read through its saved connection or the editor's own, and each way
+// it cannot be read says why.
+TEST(TaskListOpen, AnObjectsCodeOpensThroughItsConnectionOrSaysWhyNot) {
+    TTreeServer pg;
+    ASSERT_TRUE(pg.Open(dbPostgre, pg.ConnInfo(0, "qv_tlopen"),
+                        {L"DROP SCHEMA IF EXISTS zq_tlopen CASCADE", L"CREATE SCHEMA zq_tlopen",
+                         L"CREATE VIEW zq_tlopen.open_orders AS SELECT 1 AS order_id"}));
+    const std::wstring db = pg.am->dbm->dbConn.dbName;
+    auto object = [&](const std::wstring& server, const std::wstring& name) {
+        TtlObject o;
+        o.oType = int(otView);
+        o.path =
+            TaskObjectDisplayPath(L"\"" + server + L"\".\"" + db + L"\".\"zq_tlopen\".\"" + name + L"\"", o.server);
+        return o;
+    };
+    TOneSavedConn saved;
+    saved.pref.FCaption = L"pg";
+    saved.session = &pg.am->session;
+
+    // through the saved connection the object names, the editor unconnected
+    TDocTarget t;
+    EXPECT_EQ(OpenTaskObject(t, object(L"pg", L"open_orders"), &saved), L"");
+    ASSERT_EQ(t.opened.size(), 1u);
+    EXPECT_NE(t.opened[0].text.find(L"open_orders"), std::wstring::npos) << EncodeUtf8(t.opened[0].text);
+    EXPECT_NE(t.opened[0].text.find(L"order_id"), std::wstring::npos);
+    EXPECT_EQ(t.opened[0].fileName, TaskObjectFileName(object(L"pg", L"open_orders").path));
+    EXPECT_EQ(t.opened[0].fileName.find(L'"'), std::wstring::npos);
+    EXPECT_TRUE(EqualText(t.opened[0].db, db));
+
+    // no saved connection of that name: the editor's own connection has it
+    TDocTarget own;
+    own.session = &pg.am->session;
+    EXPECT_EQ(OpenTaskObject(own, object(L"elsewhere", L"open_orders"), nullptr), L"");
+    EXPECT_EQ(own.opened.size(), 1u);
+
+    const std::wstring missingHere =
+        L"The selected database object could not be found on the current server. It "
+        L"might have been deleted or the connection \"pg\" could be changed.";
+    const std::wstring otherServer =
+        L"The selected database object cannot be opened because it is located on a different server and requires a "
+        L"different connection. Please reconnect the editor to \"elsewhere\" and then try again.";
+    TDocTarget none;
+    EXPECT_EQ(OpenTaskObject(none, object(L"elsewhere", L"open_orders"), &saved),
+              L"Editor is not connected to database.");
+    // gone from the editor's server, which is the saved "pg"
+    EXPECT_EQ(OpenTaskObject(own, object(L"pg", L"gone_view"), &saved), missingHere);
+    EXPECT_EQ(OpenTaskObject(own, object(L"elsewhere", L"gone_view"), &saved), otherServer);
+    EXPECT_EQ(own.opened.size(), 1u);
+    // a host that cannot open the document is no success
+    own.canOpen = false;
+    EXPECT_NE(OpenTaskObject(own, object(L"pg", L"open_orders"), &saved), L"");
+    (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_tlopen CASCADE");
     pg.Close();
 }
 

@@ -9,6 +9,8 @@
 #include "Scintilla.h"
 #include "editors/textproc/win/EditorOptionsDlg.h"
 #include "ChildOfClass.h"
+#include "foundation/TextCodec.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/vcl/win/StdCtrls.h"
@@ -32,6 +34,27 @@ TEST(EditorOptionsDialog, PreviewFollowsTheControlsAndOkGivesTheSettings) {
     ASSERT_TRUE(wrap);
     wrap->Click(); // as the user's click: checked, and the preview told
     EXPECT_EQ(::SendMessageW(preview, SCI_GETWRAPMODE, 0, 0), SC_WRAP_WORD);
+    // The typing options reach the preview as the memo's rules.
+    EXPECT_EQ(MemoBehaviour(preview), unsigned(kMbAutoIndent)) << "the defaults: indent, group, keep blanks, overwrite";
+    EXPECT_EQ(::SendMessageW(preview, SCI_GETVIRTUALSPACEOPTIONS, 0, 0), SCVS_USERACCESSIBLE);
+    auto box = [&](const wchar_t* caption) {
+        for (int i = 0; i < f->ControlCount(); ++i)
+            if (auto* b = dynamic_cast<TCheckBox*>(f->Controls(i)); b && b->Caption() == caption) return b;
+        return static_cast<TCheckBox*>(nullptr);
+    };
+    for (const wchar_t* c :
+         {L"Group undo", L"Keep trailing blanks", L"Overwrite blocks", L"Auto indent mode", L"Double click line",
+          L"Hide selection (no focus)", L"Hide cursor on type", L"Enable text dragging", L"Keep caret in text"}) {
+        ASSERT_TRUE(box(c)) << EncodeUtf8(c);
+        box(c)->Click();
+    }
+    EXPECT_EQ(MemoBehaviour(preview), unsigned(kMbSingleUndo | kMbTrimTrailing | kMbKeepBlocks | kMbDoubleClickLine |
+                                               kMbHideSelection | kMbHideCursorOnType | kMbNoDrag));
+    EXPECT_EQ(::SendMessageW(preview, SCI_GETVIRTUALSPACEOPTIONS, 0, 0), SCVS_NONE);
+    for (const wchar_t* c :
+         {L"Group undo", L"Keep trailing blanks", L"Overwrite blocks", L"Auto indent mode", L"Double click line",
+          L"Hide selection (no focus)", L"Hide cursor on type", L"Enable text dragging", L"Keep caret in text"})
+        box(c)->Click();
     PumpQueued();
     EXPECT_TRUE(
         SaveWindowPng((std::filesystem::temp_directory_path() / "qv_editor_options.png").wstring(), f->Handle()));

@@ -288,6 +288,24 @@ TEST(MemoSearch, ReplaceInAMemoAsksEachTimeAndUndoesAsOneStep) {
     EXPECT_FALSE(FindInMemo(memo.h, o, true)); // nowhere
     EXPECT_EQ(missing,
               (std::vector<std::wstring>{L"Find reached the end of scope.", L"Search string 'zz' not found."}));
+    // Wrapping around from the middle: every match once, then the starting point; backward too.
+    missing.clear();
+    o.text = L"a";
+    o.wrapAround = true;
+    memo.Sel(6, 6); // inside "a2"
+    std::vector<int> seen;
+    while (FindInMemo(memo.h, o, true)) seen.push_back(memo.Sel().first);
+    EXPECT_EQ(seen, (std::vector<int>{8, 11, 0, 5}));
+    o.backward = true;
+    memo.Sel(6, 6);
+    seen.clear();
+    while (FindInMemo(memo.h, o, true)) seen.push_back(memo.Sel().first);
+    EXPECT_EQ(seen, (std::vector<int>{5, 0, 11, 8}));
+    o.text = L"zz";
+    EXPECT_FALSE(FindInMemo(memo.h, o, true));
+    EXPECT_EQ(missing,
+              (std::vector<std::wstring>{L"Find reached the starting point.", L"Find reached the starting point.",
+                                         L"Search string 'zz' not found."}));
     SetSearchPrompts({});
 }
 

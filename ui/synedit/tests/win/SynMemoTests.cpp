@@ -506,6 +506,89 @@ TEST(SynMemo, CursorKeysCrossLineEndsAndTabIndentsASelection) {
     EXPECT_EQ(Text(memo.h).substr(0, 12), L"\tab\r\n\tcd\r\nef");
 }
 
+// The editor options' typing rules: each bit changes what a key or a click does, and a memo
+// without them does what the control does.
+TEST(SynMemo, BehaviourBitsShapeTypingAndClicks) {
+    Window memo(L"TqvSyntaxMemo");
+    auto type = [&](const std::wstring& s) {
+        for (wchar_t c : s)
+            if (c == L'\r')
+                Send(memo.h, WM_KEYDOWN, VK_RETURN, 1); // Enter, as the control takes it
+            else
+                Send(memo.h, WM_CHAR, c, 1);
+    };
+    auto sel = [&] {
+        DWORD a = 0, b = 0;
+        Send(memo.h, EM_GETSEL, WPARAM(&a), LPARAM(&b));
+        return std::make_pair(int(a), int(b));
+    };
+    struct Case {
+        const char* what;
+        unsigned bits;
+        const wchar_t *text, *typed;
+        int selFrom, selTo;
+        const wchar_t* want;
+    } cases[] = {
+        {"auto indent", kMbAutoIndent, L"  select", L"\rx", 8, 8, L"  select\r\n  x"},
+        {"no auto indent", 0, L"  select", L"\rx", 8, 8, L"  select\r\nx"},
+        {"trailing blanks go", kMbTrimTrailing, L"ab  ", L"\r", 4, 4, L"ab\r\n"},
+        {"trailing blanks stay", 0, L"ab  ", L"\r", 4, 4, L"ab  \r\n"},
+        {"indent and trim", kMbAutoIndent | kMbTrimTrailing, L"\tif x  ", L"\ry", 7, 7, L"\tif x\r\n\ty"},
+        {"typing keeps the block", kMbKeepBlocks, L"hello", L"X", 0, 5, L"helloX"},
+        {"typing replaces the block", 0, L"hello", L"X", 0, 5, L"X"},
+    };
+    for (const Case& c : cases) {
+        SetMemoBehaviour(memo.h, c.bits);
+        EXPECT_EQ(MemoBehaviour(memo.h), c.bits);
+        Send(memo.h, WM_SETTEXT, 0, LPARAM(c.text));
+        Send(memo.h, EM_SETSEL, WPARAM(c.selFrom), LPARAM(c.selTo));
+        type(c.typed);
+        EXPECT_EQ(EncodeUtf8(Text(memo.h)), EncodeUtf8(c.want)) << c.what;
+    }
+    // One undo step a character, or the typing grouped.
+    for (unsigned bits : {unsigned(kMbSingleUndo), 0u}) {
+        SetMemoBehaviour(memo.h, bits);
+        Send(memo.h, WM_SETTEXT, 0, LPARAM(L""));
+        type(L"abc");
+        Send(memo.h, SCI_UNDO);
+        EXPECT_EQ(Text(memo.h), bits ? L"ab" : L"") << bits;
+    }
+    // A double click selects the line, or the word.
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"select a, b\r\nfrom t"));
+    ::ShowWindow(memo.h, SW_SHOW);
+    const int x = int(Send(memo.h, SCI_POINTXFROMPOSITION, 0, 8)),
+              y = int(Send(memo.h, SCI_POINTYFROMPOSITION, 0, 8)) + 4;
+    const DWORD apart = ::GetDoubleClickTime() + 60; // clicks no longer in a row
+    for (unsigned bits : {unsigned(kMbDoubleClickLine), 0u}) {
+        SetMemoBehaviour(memo.h, bits);
+        Send(memo.h, EM_SETSEL, 0, 0);
+        ::Sleep(apart);
+        for (int i = 0; i < 2; ++i) {
+            Send(memo.h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            Send(memo.h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        }
+        if (bits)
+            EXPECT_EQ(sel(), std::make_pair(0, 13));
+        else
+            EXPECT_NE(sel(), std::make_pair(0, 13));
+    }
+    // A press inside the selection starts a new one instead of dragging the text.
+    SetMemoBehaviour(memo.h, kMbNoDrag);
+    Send(memo.h, EM_SETSEL, 0, 11);
+    // Away from the clicks before, which the control would take for a double click.
+    const int x2 = int(Send(memo.h, SCI_POINTXFROMPOSITION, 0, 2));
+    Send(memo.h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x2, y));
+    Send(memo.h, WM_LBUTTONUP, 0, MAKELPARAM(x2, y));
+    EXPECT_EQ(sel(), std::make_pair(2, 2));
+    // The selection hides while the memo has no focus.
+    SetMemoBehaviour(memo.h, kMbHideSelection);
+    Send(memo.h, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONHIDDEN), 1);
+    Send(memo.h, WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONHIDDEN), 0);
+    SetMemoBehaviour(memo.h, 0);
+}
+
 TEST(SynMemo, FindsTextInUnits) {
     Window memo(L"TqvSyntaxMemo");
     Send(memo.h, WM_SETTEXT, 0, LPARAM(L"\x540d\xD83D\xDE00 select Sel\r\nSELECT"));

@@ -36,6 +36,13 @@ void ClickMark(HWND memo, int line) {
 
 bool Marked(HWND memo, int line, int marker) { return (Send(memo, SCI_MARKERGET, WPARAM(line)) >> marker) & 1; }
 
+// The hint where the mouse would rest on the line's mark.
+std::wstring MarkHint(HWND memo, int line) {
+    const int x = int(Send(memo, SCI_GETMARGINLEFT) + Send(memo, SCI_GETMARGINWIDTHN, 0) + 8);
+    const int y = int(Send(memo, SCI_POINTYFROMPOSITION, 0, Send(memo, SCI_POSITIONFROMLINE, WPARAM(line)))) + 6;
+    return MemoHintAt(memo, POINT{x, y});
+}
+
 struct TMemoWindow {
     HWND host = nullptr, memo = nullptr;
     TMemoWindow() {
@@ -109,10 +116,22 @@ TEST(SyncEdit, GutterMarksOfferTheSelectionAndEndTheRange) {
     Send(memo, SCI_SETSEL, 0, Send(memo, SCI_GETLENGTH)); // to the empty last line: marked on the line before
     EXPECT_TRUE(Marked(memo, 2, kSyncSelectMarker));
     EXPECT_FALSE(Marked(memo, 3, kSyncSelectMarker));
+    EXPECT_EQ(MarkHint(memo, 2), L"Click to select sync edit range");
+    EXPECT_EQ(MarkHint(memo, 1), L"");
     ClickMark(memo, 2);
     EXPECT_TRUE(MemoInSyncEditRange(memo));
     EXPECT_FALSE(Marked(memo, 2, kSyncSelectMarker)) << "no selection any more";
     EXPECT_TRUE(Marked(memo, 2, kSyncRangeMarker));
+    EXPECT_EQ(MarkHint(memo, 2), L"Click to remove sync edit range");
+    // The right margin's line names itself.
+    Send(memo, SCI_SETEDGEMODE, EDGE_LINE);
+    Send(memo, SCI_SETEDGECOLUMN, 20);
+    int textLeft = int(Send(memo, SCI_GETMARGINLEFT));
+    for (int i = 0; i < 5; ++i) textLeft += int(Send(memo, SCI_GETMARGINWIDTHN, WPARAM(i)));
+    const int edge = textLeft + 20 * int(Send(memo, SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<LPARAM>("x")));
+    EXPECT_EQ(MemoHintAt(memo, POINT{edge, 30}), L"Main right margin");
+    EXPECT_EQ(MemoHintAt(memo, POINT{edge + 40, 30}), L"");
+    Send(memo, SCI_SETEDGEMODE, EDGE_NONE);
 
     // An edit above the range moves it and its mark with the text.
     Send(memo, SCI_INSERTTEXT, 0, reinterpret_cast<LPARAM>("-- bump\n"));

@@ -300,6 +300,58 @@ TEST(TreeView, InPlaceEditAndDrag) {
     (void)m;
 }
 
+// The editor keeps its editing keys when the host's loop translates none of them (the keys
+// reach it as bare key-downs) and when it translates them (no key acts twice).
+TEST(TreeView, TheInPlaceEditorKeepsItsEditingKeys) {
+    TTreeForm f;
+    Click(f.wnd(), f.tree->FIndent + 20, f.RowY(1));
+    Key(f.wnd(), VK_F2);
+    ASSERT_TRUE(f.tree->IsEditing());
+    HWND edit = f.tree->EditorHandle();
+    auto text = [edit] {
+        wchar_t b[64] = {};
+        ::GetWindowTextW(edit, b, 64);
+        return std::wstring(b);
+    };
+    auto press = [edit](WORD vk, bool ctrl, bool shift, bool translated) {
+        BYTE ks[256] = {};
+        ks[VK_CONTROL] = ctrl ? 0x80 : 0;
+        ks[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(ks);
+        if (translated) {
+            ::PostMessageW(edit, WM_KEYDOWN, vk, 1);
+            PumpQueued(1);
+        } else {
+            ::SendMessageW(edit, WM_KEYDOWN, vk, 1);
+        }
+        BYTE none[256] = {};
+        ::SetKeyboardState(none);
+    };
+    ::SetWindowTextW(edit, L"Orders");
+    ::SendMessageW(edit, EM_SETSEL, 6, 6);
+    press(VK_BACK, false, false, false);
+    EXPECT_EQ(text(), L"Order");
+    press('A', true, false, false);
+    DWORD from = 0, to = 0;
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 5u);
+    press('C', true, false, false);
+    press('X', true, false, false);
+    EXPECT_EQ(text(), L"");
+    press(VK_INSERT, false, true, false); // Shift+Ins pastes
+    EXPECT_EQ(text(), L"Order");
+    // Through a translating loop the control characters do the work, once.
+    press('V', true, false, true);
+    EXPECT_EQ(text(), L"OrderOrder");
+    press(VK_BACK, false, false, true);
+    EXPECT_EQ(text(), L"OrderOrde");
+    press('A', true, false, true);
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    EXPECT_EQ(to - from, 9u);
+    Key(edit, VK_ESCAPE);
+}
+
 TEST(TreeView, ProductTreeCarriesThePaneRegistration) {
     TTreeForm f;
     EXPECT_EQ(GetSubclass(f.wnd(), PanPropName), f.tree->SubCls());

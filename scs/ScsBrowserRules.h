@@ -1,0 +1,121 @@
+// What the repository browser and its windows decide from what is selected, as values: which of
+// the browser's actions are enabled, the table warning before workspace files replace database
+// tables, the questions of the undo and cleanup commands, and the texts of the commit, history
+// and compare windows. The windows (scs/win/) read the selection into these records and act on
+// the answers.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "scs/ScsRows.h"
+#include "scs/ScsTypes.h"
+#include "scs/ScsUi.h"
+
+namespace qv {
+
+// One selected node of the repository tree, as the rules read it.
+struct TRepoSel {
+    bool hasItem = true;
+    bool isFile = false, isDbObject = false, isLocked = false, inProject = true;
+    TSCSObjectLCStatus state = olc_exists;
+    std::wstring path;
+    bool hasLocal = true;          // RepToLocalPath is not empty
+    bool localFolderExists = true; // for folders: the workspace folder is there
+};
+struct TRepoCtx {
+    TSCSEngineType engine = scsSVN;
+    std::wstring projectPath, url;
+    std::vector<TRepoSel> sel;
+};
+enum TRepoAction {
+    raGetLatest,
+    raCheckOut,
+    raCommit,
+    raLock,
+    raUnlock,
+    raCompareToDb,
+    raCompareToWs,
+    raHistory,
+    raShowDiff,
+    raEdit,
+    raDelete,
+    raSetRoot,
+    raCreateFolder,
+    raCleanup,
+    raUndo,
+    raSchedule,
+    raGitPush,
+    raGitPull,
+    raExport,
+    raRefreshSelected,
+    raRefresh
+};
+bool RepoActionEnabled(TRepoAction a, const TRepoCtx& c);
+// Check Out is shown for Team Foundation and Perforce, Cleanup for Subversion and Perforce.
+bool RepoActionVisible(TRepoAction a, TSCSEngineType engine);
+
+// One selected node of the database tree.
+struct TDbSel {
+    TSCSDBNodeType node = nt_Object;
+    TSCSObjectLCStatus state = olc_exists;
+};
+struct TDbCtx {
+    TSCSEngineType engine = scsSVN;
+    std::wstring projectPath;
+    bool hasConnection = true;
+    std::vector<TDbSel> sel;
+};
+enum TDbAction {
+    daUpdateWsFromDb,
+    daCommitToDb,
+    daUpdateDbFromRepo,
+    daUpdateRepoFromDb,
+    daCompareToRepo,
+    daCompareToWs,
+    daDelete,
+    daEdit,
+    daShowDiff,
+    daSchedule,
+    daRescan,
+    daUndo,
+    daRefresh
+};
+bool DbActionEnabled(TDbAction a, const TDbCtx& c);
+
+// The question before workspace files replace existing tables: the delimited names of the
+// checked records that are tables in the database (a list over 200 characters ends in "...");
+// empty when no such table is among them.
+std::wstring TableDropWarning(const std::vector<TFileInfoRecord>& files);
+
+// The database Undo's question for an object in its state (olc_modified: the workspace file is
+// overwritten from the database; olc_modifiedDB: the object from its file), with the table
+// warning added for a table the undo would drop and create again.
+std::wstring DbUndoQuestion(TSCSObjectLCStatus state, const std::wstring& lcPath, const std::wstring& name,
+                            bool existingTable, const std::wstring& delimName);
+// A history row's revision: a Git commit in upper-case hexadecimal of seven digits at least
+// (from its id's text, never a number), another system's number in decimal.
+std::wstring HistoryRevisionText(bool git, int32_t revision, const std::wstring& revId);
+// A Subversion history path made relative to the project URL (the leading folders the URL
+// ends with, and the separators after them, taken off).
+std::wstring RelativeToURL(const std::wstring& path, const std::wstring& url);
+// The status text of a compare window row of its kind.
+std::wstring CompareStatusText(TSCSCompareKind kind, const TSCSCompareItem& it);
+// Whether a compare window row offers "Show Differences" and "Show History".
+bool CompareCanShowDiff(TSCSCompareKind kind, const TSCSCompareItem& it);
+bool CompareCanShowHistory(const TSCSCompareItem& it);
+
+// The scheduled repository update's operations in the dialog's order: caption and the job line's
+// key (first letter the source, second the target: r repository, d database, w workspace).
+struct TScsScheduleOp {
+    const wchar_t* caption;
+    const wchar_t* code;
+};
+extern const TScsScheduleOp kScsScheduleOps[6];
+// The job text of a scheduled repository update: the project setting, the operation with the
+// database-tree paths joined by ";" (names hold no ";": it is encoded in them), the assistant
+// settings and, when one is chosen, the connection; lines joined by CR LF.
+std::wstring ScsScheduleJobText(const std::wstring& project, const std::wstring& code,
+                                const std::vector<std::wstring>& paths, const std::wstring& assist,
+                                const std::wstring& conn);
+
+} // namespace qv

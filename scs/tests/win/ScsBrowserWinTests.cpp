@@ -1,0 +1,683 @@
+// The repository browser and its windows as the user sees them, over a real Subversion
+// repository and a database the test describes: the progress window's lines and its end, both
+// trees with their pictures and filters, the commit window that commits the checked entries
+// only, the history and compare windows, the database Undo's table question, and the window
+// thread that never waits for the repository tree's lock. Each window leaves its picture.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "exec/worker/ProcessList.h"
+#include "foundation/Global.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/SysSeams.h"
+#include "scs/ScsProject.h"
+#include "scs/ScsTasks.h"
+#include "scs/tests/ScsFakeDb.h"
+#include "scs/tests/ScsTestKit.h"
+#include "scs/win/ScsBrowserForm.h"
+#include "scs/win/ScsDbCommitForm.h"
+#include "scs/win/ScsScheduleForm.h"
+#include "scs/win/ScsSmallForms.h"
+#include "scs/win/ScsProgressForm.h"
+#include "scs/win/ScsRepForms.h"
+#include "scs/win/ScsWin.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+using namespace scstest;
+
+namespace {
+
+constexpr double kSec = 1.0 / 86400.0;
+
+// The windows layer of the product with the questions answered by the test.
+class TAnsweringUi final : public IScsUi {
+public:
+    explicit TAnsweringUi(IScsUi& w) : win(w) {}
+    int Ask(const std::wstring& text, const std::wstring&, unsigned) override {
+        asked.push_back(text);
+        return answer;
+    }
+    void Info(const std::wstring& text) override { infos.push_back(text); }
+    void Error(const std::wstring& text) override { errors.push_back(text); }
+    void Warning(const std::wstring& text) override { infos.push_back(text); }
+    bool BrowserExists() override { return win.BrowserExists(); }
+    int BrowserRefresh(int flags) override { return win.BrowserRefresh(flags); }
+    void BrowserStatus(const std::wstring* text, int percent) override { win.BrowserStatus(text, percent); }
+    PSCSEngineEvents NewProgressWindow(const std::wstring& heading) override { return win.NewProgressWindow(heading); }
+    void ShowHistoryList(const std::wstring& path, std::unique_ptr<TSCSHistoryItems> list) override {
+        win.ShowHistoryList(path, std::move(list));
+    }
+    void ShowCompare(TSCSCompareKind kind, std::vector<TSCSCompareItem> rows) override {
+        win.ShowCompare(kind, std::move(rows));
+    }
+    IScsWindow* NewCommitDialog() override { return win.NewCommitDialog(); }
+    IScsWindow* NewLockDialog() override { return win.NewLockDialog(); }
+    void ShowDBCommitList(std::vector<TFileInfoRecord> files, bool doSystem) override {
+        win.ShowDBCommitList(std::move(files), doSystem);
+    }
+    IScsUi& win;
+    int answer = scsmb::IdNo;
+    std::vector<std::wstring> asked, infos, errors;
+};
+
+// Whether some pixel of the rectangle has the colour (what a row's text or a picture shows).
+bool HasColour(HWND w, const RECT& r, COLORREF c) {
+    TPrintedClient pc(w);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (pc.Pixel(x, y) == c) return true;
+    return false;
+}
+
+RECT RowRect(TVirtualStringTree* tv, int row, int left = 0, int right = 400) {
+    const int top = tv->HeaderHeight() + row * tv->FDefaultNodeHeight;
+    return RECT{left, top, right, top + tv->FDefaultNodeHeight};
+}
+
+void PumpWindowsClosed() {
+    PumpUntil([] { return OpenProgressWindows().empty(); }, 15000);
+    PumpQueued();
+}
+
+class ScsBrowserWin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui = std::make_unique<TAnsweringUi>(ScsWinUi());
+        SetScsUi(ui.get());
+        CmdLineMode = true;
+        url = MakeSvnRepo(dir.Sub(L"repo"));
+        ASSERT_EQ(RunProgram({Tool(L"svn"), L"mkdir", L"-q", L"-m", L"init", url + L"/trunk"}), 0);
+        pref = static_cast<TSCSProjectPref*>(prefs.AddKid());
+        pref->FCaption = L"browser project";
+        pref->engine = scsSVN;
+        pref->URL = url;
+        pref->rootPath = L"trunk";
+        pref->wspDir = dir.Sub(L"ws");
+        db = std::make_shared<TFakeDbState>();
+        d0 = SysSeams().nowLocal() - 1;
+        auto& pub = db->cat[L"appdb"][L"public"];
+        pub.push_back({L"T1", otTable, d0, d0});
+        pub.push_back({L"T2", otTable, d0, d0});
+        pub.push_back({L"V1", otView, d0, d0});
+        db->ddl[FakeKey(L"appdb", L"public", L"T1")] = L"CREATE TABLE public.\"T1\" (id int);\n";
+        db->ddl[FakeKey(L"appdb", L"public", L"T2")] = L"CREATE TABLE public.\"T2\" (id int);\n";
+        db->ddl[FakeKey(L"appdb", L"public", L"V1")] = L"CREATE VIEW public.\"V1\" AS SELECT 1;\n";
+        prj = std::make_unique<TSCSProject>(std::make_unique<TFakeDb>(db), pref);
+        // The workspace written and committed without windows, as a scheduled run would.
+        prj->DBtoWS(prj->CreateDBItems(L"appdb", true, true), false, false);
+        prj->WStoRP(L"appdb");
+        prj->RefreshTrees(rtRepo | rtDb | rtRebuild);
+        CmdLineMode = false;
+    }
+    void TearDown() override {
+        if (SCSBrowser) SCSBrowser->Close();
+        PumpQueued();
+        prj.reset();
+        PumpQueued();
+        CmdLineMode = false;
+        SetScsUi(&ui->win);
+    }
+    std::wstring File(const std::wstring& rel) { return prj->LocalDir() + ToLocalSeps(rel); }
+    TfmSCSBrowser* OpenBrowser() {
+        ShowSCSBrowser();
+        EXPECT_NE(SCSBrowser, nullptr);
+        EXPECT_TRUE(PumpUntil([] { return SCSBrowser && SCSBrowser->tvRepos->Model().RootNodeCount() > 0; }));
+        // The way to the project root opens as its folders load.
+        EXPECT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables") != nullptr; }, 20000));
+        return SCSBrowser;
+    }
+    PVirtualNode RepoNode(const std::wstring& path) {
+        if (!SCSBrowser) return nullptr;
+        TVirtualTree& m = SCSBrowser->tvRepos->Model();
+        for (PVirtualNode n = m.GetFirstCreated(); n; n = m.GetNextCreated(n))
+            if (TSCSRepTreeItem* it = SCSBrowser->RepItemOfNode(n); it && EqualIdentText(it->Path(), path)) return n;
+        return nullptr;
+    }
+    PVirtualNode DbNode(const std::wstring& path) {
+        TVirtualTree& m = SCSBrowser->tvDB->Model();
+        // Opens the nodes on the way, as the user would.
+        PVirtualNode found = nullptr;
+        std::wstring sofar;
+        size_t from = 0;
+        while (from <= path.size()) {
+            const size_t at = path.find(L'/', from);
+            sofar = path.substr(0, at);
+            found = SCSBrowser->FindDBNode(sofar);
+            if (!found) return nullptr;
+            if (at == std::wstring::npos) break;
+            m.Expand(found);
+            from = at + 1;
+        }
+        return found;
+    }
+    void Select(TVirtualStringTree* tv, PVirtualNode n) {
+        tv->Model().ClearSelection();
+        if (n) {
+            tv->Model().Select(n);
+            tv->SetFocusedNode(n);
+        }
+        SCSBrowser->UpdateActions();
+    }
+
+    std::unique_ptr<TAnsweringUi> ui;
+    TTempDir dir;
+    std::wstring url;
+    TSCSPrefs prefs{nullptr};
+    TSCSProjectPref* pref = nullptr;
+    std::shared_ptr<TFakeDbState> db;
+    std::unique_ptr<TSCSProject> prj;
+    TDateTime d0 = 0;
+};
+
+} // namespace
+
+TEST_F(ScsBrowserWin, TheProgressWindowColoursItsLinesAndClosesOnlyAfterACleanRun) {
+    TProcessList jobs;
+    TProcessList* const before = ProcessList;
+    ProcessList = &jobs;
+    AutoCloseProgress = true;
+    {
+        auto sink = std::make_shared<TSCSProggressEvents>(L"Committing to repository");
+        TfmSCSRepProgress* f = sink->Form();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(jobs.Count(), 1u); // listed among the running jobs while it works
+        sink->OnProgress(0, 0, msgInfo, L"Sending   files\t now");
+        sink->OnProgress(0, 0, msgOutput, L"abc");
+        sink->OnProgress(0, 0, msgOutput, L"def\r\n");
+        sink->OnProgress(0, 0, msgOutput, L"ghi");
+        sink->OnProgress(0, 0, msgOutput, std::wstring(250, L'x'));
+        sink->OnProgress(0, 4, 2, L"");
+        sink->OnProgress(0, 0, msgSuccess, L"Committed revision 2.");
+        ASSERT_EQ(f->Rows().size(), 6u);
+        EXPECT_EQ(f->Rows()[0].colour, COLORREF(0xFF0000));
+        EXPECT_EQ(f->Rows()[1].text, L"Sending files now");
+        EXPECT_EQ(f->Rows()[2].text, L"abcdef");              // pieces continue their line up to a line break
+        EXPECT_EQ(f->Rows()[3].text.size(), 200u);            // "ghi" filled up to 200 characters ...
+        EXPECT_EQ(f->Rows()[4].text, std::wstring(53, L'x')); // ... and the rest on a row of its own
+        EXPECT_EQ(f->Rows()[5].colour, COLORREF(0x008000));
+        EXPECT_EQ(f->pgBar->Position(), 200);
+        EXPECT_EQ(f->lblOper->Caption(), L"Committing to repository... Please wait, this may take a while.");
+        PumpQueued();
+        EXPECT_TRUE(SaveWindowPng(L"scs_progress.png", f->Handle()));
+        // The heading in blue, the success in green, as painted.
+        EXPECT_TRUE(HasColour(f->lvActions->Handle(), RowRect(f->lvActions, 0), RGB(0, 0, 255)));
+        EXPECT_TRUE(HasColour(f->lvActions->Handle(), RowRect(f->lvActions, 5), RGB(0, 128, 0)));
+        EXPECT_FALSE(HasColour(f->lvActions->Handle(), RowRect(f->lvActions, 1), RGB(0, 0, 255)));
+        sink->OnComplete();
+        EXPECT_TRUE(PumpUntil([] { return OpenProgressWindows().empty(); }));
+        EXPECT_EQ(jobs.Count(), 0u);
+    }
+    {
+        // A warning keeps the window open with "OK"; unchecking the box carries to the next one.
+        auto sink = std::make_shared<TSCSProggressEvents>(L"Locking in repository");
+        TfmSCSRepProgress* f = sink->Form();
+        sink->OnProgress(0, 0, msgWarning, L"W160035: already locked");
+        sink->OnComplete();
+        ASSERT_TRUE(PumpUntil([f] { return f->Finished(); }));
+        PumpQueued();
+        ASSERT_EQ(OpenProgressWindows().size(), 1u);
+        EXPECT_EQ(f->btnCancel->Caption(), L"OK");
+        EXPECT_TRUE(SaveWindowPng(L"scs_progress_warning.png", f->Handle()));
+        EXPECT_TRUE(HasColour(f->lvActions->Handle(), RowRect(f->lvActions, 1), RGB(128, 0, 0)));
+        f->chbAuto->SetChecked(false);
+        f->Close();
+        PumpWindowsClosed();
+    }
+    {
+        auto sink = std::make_shared<TSCSProggressEvents>(L"Next");
+        EXPECT_FALSE(sink->Form()->chbAuto->Checked());
+        // The running-jobs list's cancel closes the window, which stops its tasks.
+        ::PostMessageW(sink->Window(), WM_APP_CANCELJOB, 0, 0);
+        PumpWindowsClosed();
+        EXPECT_TRUE(OpenProgressWindows().empty());
+    }
+    AutoCloseProgress = true;
+    ProcessList = before;
+}
+
+TEST_F(ScsBrowserWin, TheBrowserShowsBothTreesWithStatesFiltersAndPictures) {
+    // T1 edited in the workspace, V1 changed in the database since it was written.
+    WriteText(File(L"appdb/Tables/public.T1.sql"),
+              "\xEF\xBB\xBF"
+              "CREATE TABLE public.\"T1\" (id int, x int);\n");
+    SetFileTimesLocal(File(L"appdb/Tables/public.T1.sql"), SysSeams().nowLocal() + 5 * kSec);
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        for (auto& r : db->cat[L"appdb"][L"public"])
+            if (r.name == L"V1") r.mdate = d0 + 10 * kSec;
+    }
+    prj->RefreshTrees(rtRepo | rtDb | rtRebuild | rtHere);
+    TfmSCSBrowser* b = OpenBrowser();
+    EXPECT_EQ(b->Caption(),
+              L"Repository Browser - browser project (" + ExcludeTrailingSlash(prj->WorkspaceDir()) + L")");
+    EXPECT_EQ(b->gbDatabase->Caption(), L"DB Connection (fakesrv)");
+    EXPECT_EQ(b->gbRepository->Caption(), L"Repository (" + url + L")");
+    // The database tree: its one database open, the objects of a type folder read as it opens.
+    TVirtualTree& dm = b->tvDB->Model();
+    ASSERT_EQ(dm.RootNodeCount(), 1u);
+    EXPECT_TRUE(dm.Expanded(dm.Child(nullptr, 0)));
+    PVirtualNode t1 = DbNode(L"appdb/Tables/public.T1");
+    ASSERT_NE(t1, nullptr);
+    EXPECT_EQ(dm.GetText(t1, 0), L"public.T1");
+    EXPECT_EQ(dm.GetText(t1, 2), L"Table");
+    EXPECT_EQ(dm.GetText(t1, 3), L"appdb");
+    EXPECT_EQ(dm.GetText(t1, 4), L"public");
+    EXPECT_EQ(b->DBItemOfNode(t1)->lc_status, olc_modified);
+    PVirtualNode v1 = DbNode(L"appdb/Views/public.V1");
+    ASSERT_NE(v1, nullptr);
+    EXPECT_EQ(b->DBItemOfNode(v1)->lc_status, olc_modifiedDB);
+    // The repository tree down to the project's files.
+    TVirtualTree& rm = b->tvRepos->Model();
+    PVirtualNode tables = RepoNode(L"trunk/appdb/Tables");
+    rm.Expand(tables);
+    ASSERT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables/public.T1.sql") != nullptr; }, 20000));
+    PVirtualNode rt1 = RepoNode(L"trunk/appdb/Tables/public.T1.sql");
+    EXPECT_EQ(rm.GetText(rt1, 0), L"public.T1");
+    EXPECT_EQ(rm.GetText(rt1, 2), L"Tables");
+    EXPECT_EQ(rm.GetText(rt1, 3), L"appdb");
+    EXPECT_EQ(rm.GetText(rt1, 6), L"2");
+    EXPECT_EQ(b->RepItemOfNode(rt1)->lc_status, olc_modified);
+    b->SetBounds(40, 40, 980, 560);
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_browser.png", b->Handle()));
+    // The table's picture and its modified mark, the view's name in maroon, as painted.
+    const int t1Row = int(dm.RowOf(t1)), v1Row = int(dm.RowOf(v1));
+    EXPECT_TRUE(HasColour(b->tvDB->Handle(), RowRect(b->tvDB, t1Row, 0, 80), RGB(30, 120, 200)));
+    EXPECT_TRUE(HasColour(b->tvDB->Handle(), RowRect(b->tvDB, t1Row, 0, 80), RGB(220, 30, 30)));
+    EXPECT_TRUE(HasColour(b->tvDB->Handle(), RowRect(b->tvDB, v1Row, 0, 120), RGB(128, 0, 0)));
+
+    // The text filter keeps the matching objects and their folders; a folder left empty goes.
+    b->edDBFilter->SetText(L"V1");
+    b->FilterDBTree();
+    EXPECT_TRUE(dm.IsVisible(v1));
+    EXPECT_FALSE(dm.IsVisible(t1));
+    EXPECT_FALSE(dm.IsVisible(t1->Parent()));
+    b->edDBFilter->SetText(L"");
+    b->FilterDBTree();
+    EXPECT_TRUE(dm.IsVisible(t1));
+    // A hidden state hides files, never folders.
+    b->ignoreRepoStates = 1u << olc_modified;
+    b->FilterRepoTree();
+    EXPECT_FALSE(rm.IsVisible(rt1));
+    EXPECT_TRUE(rm.IsVisible(RepoNode(L"trunk/appdb/Tables")));
+    EXPECT_TRUE(rm.IsVisible(RepoNode(L"trunk/appdb/Tables/public.T2.sql")));
+    b->ignoreRepoStates = 0;
+    b->FilterRepoTree();
+
+    // Opened again in the process, the trees come back as they were closed.
+    Select(b->tvDB, v1);
+    b->Close();
+    PumpQueued();
+    EXPECT_EQ(SCSBrowser, nullptr);
+    b = OpenBrowser();
+    ASSERT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables/public.T1.sql") != nullptr; }, 20000));
+    PVirtualNode again = b->FindDBNode(L"appdb/Views/public.V1");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(b->tvDB->Model().Selected(again));
+}
+
+TEST_F(ScsBrowserWin, TheWindowThreadNeverWaitsForTheRepositoryTreesLock) {
+    TfmSCSBrowser* b = OpenBrowser();
+    TSCSRepTreeItem* tables = b->RepItemOfNode(RepoNode(L"trunk/appdb/Tables"));
+    ASSERT_NE(tables, nullptr);
+    std::promise<void> held, release;
+    auto done = std::async(std::launch::async, [&] {
+        TRepWriteLock w(*prj->repo_obj_manager);
+        held.set_value();
+        // A task that removes items while it holds the tree tells the browser without waiting.
+        prj->NotifyItemsRemoved({tables}, false);
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    // The window's thread does not pump: the notice came back at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A fill while the writer holds the tree returns at once and comes back later.
+    const auto t0 = std::chrono::steady_clock::now();
+    b->FillRepoTree();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    release.set_value();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb") != nullptr; }));
+    // A refresh a task asks for runs there and rebuilds the window by a message.
+    std::async(std::launch::async, [&] { prj->RefreshTrees(rtRepo | rtDb); }).wait();
+    EXPECT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables") != nullptr; }, 20000));
+}
+
+TEST_F(ScsBrowserWin, TheCommitWindowCommitsTheCheckedEntriesOnly) {
+    WriteText(File(L"appdb/Tables/public.T1.sql"),
+              "\xEF\xBB\xBF"
+              "CREATE TABLE public.\"T1\" (id int, a int);\n");
+    WriteText(File(L"appdb/Tables/public.T2.sql"),
+              "\xEF\xBB\xBF"
+              "CREATE TABLE public.\"T2\" (id int, b int);\n");
+    TfmSCSBrowser* b = OpenBrowser();
+    Select(b->tvRepos, nullptr);
+    ASSERT_TRUE(b->RunAction(L"View/Commit Changes to Repository...", false));
+    ASSERT_TRUE(PumpUntil([] { return OpenRepCommit() && OpenRepCommit()->rows.size() >= 2; }, 30000));
+    TfmSCSRepCommit* c = OpenRepCommit();
+    TVirtualTree& m = c->lvChanges->Model();
+    // The modified files first, each with its folder's database; everything but T1 stays out.
+    PVirtualNode t1 = nullptr, t2 = nullptr;
+    for (unsigned i = 0; i < m.RootNodeCount(); ++i) {
+        PVirtualNode n = m.Child(nullptr, i);
+        if (m.GetText(n, 0) == L"public.T1") t1 = n;
+        if (m.GetText(n, 0) == L"public.T2") t2 = n;
+        EXPECT_EQ(m.CheckState(n), csCheckedNormal);
+    }
+    ASSERT_TRUE(t1 && t2);
+    EXPECT_EQ(m.GetText(t1, 1), L"appdb");
+    EXPECT_EQ(m.GetText(t1, 2), SCSStatusText(os_mod, false));
+    for (unsigned i = 0; i < m.RootNodeCount(); ++i)
+        if (m.Child(nullptr, i) != t1) m.SetCheckState(m.Child(nullptr, i), csUncheckedNormal);
+    c->mmMessage->SetText(L"only T1");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_repo_commit.png", c->Handle()));
+    // The green mark in the status cell of a changed row.
+    const int statusLeft = c->lvChanges->ColumnWidth(0) + c->lvChanges->ColumnWidth(1);
+    EXPECT_TRUE(HasColour(c->lvChanges->Handle(), RowRect(c->lvChanges, int(m.RowOf(t1)), statusLeft, statusLeft + 8),
+                          RGB(0, 255, 0)));
+    c->Ok();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::wstring out;
+            RunProgram({Tool(L"svn"), L"log", url + L"/trunk"}, &out);
+            return out.find(L"only T1") != std::wstring::npos;
+        },
+        30000));
+    PumpWindowsClosed();
+    std::wstring status;
+    RunProgram({Tool(L"svn"), L"status", prj->LocalDir()}, &status);
+    EXPECT_EQ(status.find(L"public.T1.sql"), std::wstring::npos) << U(status);
+    EXPECT_NE(status.find(L"public.T2.sql"), std::wstring::npos) << U(status);
+}
+
+TEST_F(ScsBrowserWin, HistoryAndCompareWindowsShowTheTasksResults) {
+    TfmSCSBrowser* b = OpenBrowser();
+    Select(b->tvRepos, nullptr);
+    ASSERT_TRUE(b->RunAction(L"View History...", false));
+    ASSERT_TRUE(PumpUntil([] { return OpenRepHistory() && !OpenRepHistory()->shown.empty(); }, 30000));
+    TfmSCSRepViewHistory* h = OpenRepHistory();
+    ASSERT_EQ(h->shown.size(), 2u);
+    TVirtualTree& hm = h->lvHistory->Model();
+    EXPECT_EQ(hm.GetText(hm.Child(nullptr, 0), 0), L"2"); // newest first
+    EXPECT_EQ(hm.GetText(hm.Child(nullptr, 1), 3), L"init");
+    h->FillHistoryFiles();
+    EXPECT_EQ(h->lvFiles->Model().RootNodeCount(), 6u);
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_history.png", h->Handle()));
+    // The date filter: a revision older than a year goes; one without a date always shows.
+    auto list = std::make_unique<TSCSHistoryItems>();
+    TSCSHistoryItem* old = list->AddItem();
+    old->revision = 7;
+    old->date = SysSeams().nowLocal() - 800;
+    TSCSHistoryItem* undated = list->AddItem();
+    undated->revision = 5;
+    ShowHistoryList(L"trunk/appdb", std::move(list));
+    EXPECT_EQ(h->Caption(), L"History - trunk/appdb");
+    ASSERT_EQ(h->shown.size(), 1u);
+    EXPECT_EQ(h->shown[0]->revision, 5);
+    // Moving "From" back three years takes the old revision in, as the user's change of the picker.
+    h->dtpFrom->SetDateTime(SysSeams().nowLocal() - 3 * 365);
+    NMHDR change{h->dtpFrom->Handle(), UINT_PTR(::GetDlgCtrlID(h->dtpFrom->Handle())), UINT(DTN_DATETIMECHANGE)};
+    ::SendMessageW(h->Handle(), WM_NOTIFY, change.idFrom, LPARAM(&change));
+    EXPECT_EQ(h->shown.size(), 2u);
+    h->dtpFrom->SetDateTime(SysSeams().nowLocal() - 365);
+    h->FillHistory();
+    ASSERT_EQ(h->shown.size(), 1u);
+    h->chbShowAll->SetChecked(true);
+    h->FillHistory();
+    EXPECT_EQ(h->shown.size(), 2u);
+    h->Close();
+    PumpWindowsClosed();
+
+    // Compare Database to Workspace after a change in the database: its window, six columns.
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        db->ddl[FakeKey(L"appdb", L"public", L"V1")] = L"CREATE VIEW public.\"V1\" AS SELECT 2;\n";
+        for (auto& r : db->cat[L"appdb"][L"public"])
+            if (r.name == L"V1") r.mdate = d0 + 10 * kSec;
+    }
+    // The browser's refresh synchronises off the window's thread and rebuilds the tree after.
+    ASSERT_TRUE(b->RunAction(L"Refresh Database Tree", true));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            PVirtualNode v = DbNode(L"appdb/Views/public.V1");
+            return v && b->DBItemOfNode(v)->lc_status == olc_modifiedDB;
+        },
+        20000));
+    Select(b->tvDB, DbNode(L"appdb"));
+    ASSERT_TRUE(b->RunAction(L"Compare Database to Workspace...", true));
+    const bool cmpShown = PumpUntil([] { return !OpenScsCompares().empty(); }, 30000);
+    ASSERT_TRUE(cmpShown);
+    TfmSCSCompare* cw = OpenScsCompares()[0];
+    EXPECT_EQ(cw->Caption(), L"Compare Database to Workspace");
+    EXPECT_EQ(cw->lvObjects->ColumnCount(), 6);
+    TVirtualTree& cm = cw->lvObjects->Model();
+    ASSERT_GE(cm.RootNodeCount(), 1u);
+    PVirtualNode row = nullptr;
+    for (unsigned i = 0; i < cm.RootNodeCount(); ++i)
+        if (cm.GetText(cm.Child(nullptr, i), 0) == L"V1") row = cm.Child(nullptr, i);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(cm.GetText(row, 3), L"public");
+    EXPECT_EQ(cm.GetText(row, 4), L"Modified in database");
+    cw->lvObjects->SetFocusedNode(row);
+    EXPECT_TRUE(cw->btnShowDiff->Enabled());
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_compare.png", cw->Handle()));
+    cw->Close();
+    PumpQueued();
+}
+
+TEST_F(ScsBrowserWin, TheDatabaseUndoOfATableAsksAndDropsNothingUnasked) {
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        for (auto& r : db->cat[L"appdb"][L"public"])
+            if (r.name == L"T1") r.mdate = d0 + 10 * kSec;
+    }
+    prj->RefreshTrees(rtDb | rtRebuild | rtHere);
+    TfmSCSBrowser* b = OpenBrowser();
+    PVirtualNode t1 = DbNode(L"appdb/Tables/public.T1");
+    ASSERT_NE(t1, nullptr);
+    ASSERT_EQ(b->DBItemOfNode(t1)->lc_status, olc_modifiedDB);
+    Select(b->tvDB, t1);
+    ui->answer = scsmb::IdNo;
+    ASSERT_TRUE(b->RunAction(L"Undo", true));
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_NE(ui->asked[0].find(L"your changes of database object public.T1?"), std::wstring::npos);
+    EXPECT_NE(ui->asked[0].find(L"drop and recreate one or more existing database tables: \"public\".\"T1\""),
+              std::wstring::npos)
+        << U(ui->asked[0]);
+    PumpQueued();
+    EXPECT_TRUE(OpenProgressWindows().empty());
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        EXPECT_TRUE(db->executed.empty());
+        EXPECT_TRUE(db->scripts.empty());
+    }
+    // Repository Undo asks as well; No leaves the file as it is.
+    WriteText(File(L"appdb/Tables/public.T2.sql"), "edited");
+    prj->RefreshTrees(rtRepo);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            PVirtualNode n = RepoNode(L"trunk/appdb/Tables");
+            if (!n) return false;
+            Select(b->tvRepos, n);
+            return b->ActionEnabled(L"Undo", false);
+        },
+        20000));
+    ASSERT_TRUE(b->RunAction(L"Undo", false));
+    EXPECT_EQ(ui->asked.size(), 2u);
+    PumpQueued();
+    EXPECT_EQ(ReadBytes(File(L"appdb/Tables/public.T2.sql")), "edited");
+}
+
+TEST_F(ScsBrowserWin, TheDatabaseCommitWarnsOfTablesAndAppliesTheCheckedRowsOnly) {
+    WriteText(File(L"appdb/Tables/public.T1.sql"),
+              "\xEF\xBB\xBF"
+              "CREATE TABLE public.\"T1\" (id int, c int);\n");
+    WriteText(File(L"appdb/Views/public.V1.sql"),
+              "\xEF\xBB\xBF"
+              "CREATE VIEW public.\"V1\" AS SELECT 3;\n");
+    SetFileTimesLocal(File(L"appdb/Tables/public.T1.sql"), SysSeams().nowLocal() + 5 * kSec);
+    SetFileTimesLocal(File(L"appdb/Views/public.V1.sql"), SysSeams().nowLocal() + 5 * kSec);
+    prj->RefreshTrees(rtDb | rtRebuild | rtHere);
+    TfmSCSBrowser* b = OpenBrowser();
+    Select(b->tvDB, DbNode(L"appdb"));
+    ASSERT_TRUE(b->RunAction(L"View/Commit Changes to Database...", true));
+    TfmSCSDBCommit* d = OpenDBCommit();
+    ASSERT_NE(d, nullptr);
+    TVirtualTree& m = d->lvObjects->Model();
+    ASSERT_EQ(m.RootNodeCount(), 2u);
+    PVirtualNode t1 = m.GetText(m.Child(nullptr, 0), 0) == L"public.T1" ? m.Child(nullptr, 0) : m.Child(nullptr, 1);
+    EXPECT_EQ(m.GetText(t1, 1), L"Table");
+    EXPECT_EQ(m.GetText(t1, 3), L"Modified");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_db_commit.png", d->Handle()));
+    // The existing table is named; No keeps the dialog and the choices, and runs nothing.
+    ui->answer = scsmb::IdNo;
+    EXPECT_FALSE(d->Ok());
+    ASSERT_EQ(ui->asked.size(), 1u);
+    EXPECT_NE(ui->asked[0].find(L"existing database tables: \"public\".\"T1\". This may lead to data loss."),
+              std::wstring::npos)
+        << U(ui->asked[0]);
+    EXPECT_EQ(m.RootNodeCount(), 2u);
+    EXPECT_EQ(m.CheckState(t1), csCheckedNormal);
+    // Without the table: no question, and only the view goes to the database.
+    m.SetCheckState(t1, csUncheckedNormal);
+    EXPECT_TRUE(d->Ok());
+    EXPECT_EQ(ui->asked.size(), 1u);
+    d->Close();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(db->lock);
+            return !db->scripts.empty();
+        },
+        20000));
+    PumpWindowsClosed();
+    std::lock_guard<std::mutex> g(db->lock);
+    for (const std::wstring& sc : db->scripts) EXPECT_EQ(sc.find(L"T1"), std::wstring::npos) << U(sc);
+    bool view = false;
+    for (const std::wstring& sc : db->scripts) view = view || sc.find(L"SELECT 3") != std::wstring::npos;
+    EXPECT_TRUE(view);
+}
+
+TEST_F(ScsBrowserWin, TheScheduleDialogWritesTheJobOfTheCheckedObjects) {
+    TfmSCSBrowser* b = OpenBrowser();
+    PVirtualNode t1 = DbNode(L"appdb/Tables/public.T1"), t2 = DbNode(L"appdb/Tables/public.T2");
+    ASSERT_TRUE(t1 && t2);
+    Select(b->tvDB, t1);
+    b->tvDB->Model().Select(t2);
+    ASSERT_TRUE(b->RunAction(L"Schedule...", true));
+    TfmSCSSchedule* d = OpenSCSSchedule();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->cbOperation->ItemIndex(), 0); // "Update Database from Repository"
+    TVirtualTree& m = d->itemList->Model();
+    ASSERT_EQ(m.RootNodeCount(), 2u);
+    EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 0), L"T1");
+    EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 1), L"Table");
+    EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 2), L"public");
+    // No task name, no OK; the user is the one who runs the task, with no password asked.
+    EXPECT_FALSE(d->btnOk->Enabled());
+    EXPECT_FALSE(d->edUser->GetText().empty());
+    d->edTaskName->SetText(L"nightly");
+    d->EnableOk();
+    EXPECT_TRUE(d->btnOk->Enabled());
+    d->cbOperation->SetItemIndex(1);
+    EXPECT_EQ(d->JobText(), L"scs=browser project\r\ndr=appdb/Tables/public.T1;appdb/Tables/public.T2\r\nam=");
+    m.SetCheckState(m.Child(nullptr, 1), csUncheckedNormal);
+    EXPECT_EQ(d->JobText(), L"scs=browser project\r\ndr=appdb/Tables/public.T1\r\nam=");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_schedule.png", d->Handle()));
+    d->Close();
+    PumpQueued();
+}
+
+TEST_F(ScsBrowserWin, TheLockCreateFolderAndDeleteDialogsRunTheirTasks) {
+    auto svnOut = [&](std::vector<std::wstring> args) {
+        args.insert(args.begin(), Tool(L"svn"));
+        std::wstring out;
+        RunProgram(args, &out);
+        return out;
+    };
+    TfmSCSBrowser* b = OpenBrowser();
+    b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
+    ASSERT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables/public.T1.sql") != nullptr; }, 20000));
+    // Lock: the prepare task finds the lockable files, the dialog lists them checked.
+    Select(b->tvRepos, RepoNode(L"trunk/appdb/Tables/public.T1.sql"));
+    ASSERT_TRUE(b->RunAction(L"Lock Items in Repository...", false));
+    ASSERT_TRUE(PumpUntil([] { return OpenRepLock() && !OpenRepLock()->rows.empty(); }, 30000));
+    TfmSCSRepLock* l = OpenRepLock();
+    TVirtualTree& lm = l->lvFiles->Model();
+    ASSERT_EQ(lm.RootNodeCount(), 1u);
+    EXPECT_EQ(lm.GetText(lm.Child(nullptr, 0), 0), L"T1");
+    EXPECT_EQ(lm.GetText(lm.Child(nullptr, 0), 1), L"Tables");
+    EXPECT_EQ(lm.GetText(lm.Child(nullptr, 0), 3), L"appdb");
+    EXPECT_TRUE(l->btnOk->Enabled());
+    l->mmMessage->SetText(L"editing T1");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_lock.png", l->Handle()));
+    l->Ok();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return svnOut({L"info", url + L"/trunk/appdb/Tables/public.T1.sql"}).find(L"Lock Owner") !=
+                   std::wstring::npos;
+        },
+        30000));
+    PumpWindowsClosed();
+
+    // Create Folder: below the selected folder, with its message.
+    ShowCreateFolder(L"trunk");
+    TfmSCSCreateFolder* c = OpenCreateFolder();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Caption(), L"Create Folder (trunk)");
+    EXPECT_FALSE(c->btnOk->Enabled());
+    c->edFldName->SetText(L"scripts");
+    EXPECT_TRUE(c->btnOk->Enabled());
+    c->memoMsg->SetText(L"a folder");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_create_folder.png", c->Handle()));
+    c->Ok();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return svnOut({L"list", url + L"/trunk"}).find(L"scripts/") != std::wstring::npos;
+        },
+        30000));
+    PumpWindowsClosed();
+
+    // Delete: the checked item goes from the repository.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            PVirtualNode n = RepoNode(L"trunk/appdb/Tables/public.T2.sql");
+            if (!n) b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
+            return n != nullptr;
+        },
+        20000));
+    Select(b->tvRepos, RepoNode(L"trunk/appdb/Tables/public.T2.sql"));
+    ASSERT_TRUE(b->RunAction(L"Delete...", false));
+    TfmSCSDeleteItems* d = OpenDeleteItems();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->rows.size(), 1u);
+    EXPECT_EQ(d->rows[0].repPath, L"trunk/appdb/Tables/public.T2.sql");
+    EXPECT_NE(d->rows[0].localPath.find(L"public.T2.sql"), std::wstring::npos);
+    d->memoMsg->SetText(L"T2 goes");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_delete_items.png", d->Handle()));
+    d->Ok();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return svnOut({L"list", L"-R", url + L"/trunk"}).find(L"public.T2.sql") == std::wstring::npos;
+        },
+        30000));
+    PumpWindowsClosed();
+}
+
+} // namespace qv
