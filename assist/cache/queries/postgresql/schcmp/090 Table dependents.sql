@@ -38,7 +38,6 @@ fks AS (
       FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_class f ON f.oid = k.conrelid
       JOIN pg_catalog.pg_namespace fn ON fn.oid = f.relnamespace
      WHERE k.contype = 'f' AND k.conrelid <> k.confrelid AND k.confrelid IN (SELECT oid FROM tbl)),
--- Each table's foreign keys and views aggregated once, not searched again for every table.
 fkagg AS (
     SELECT f.tbl,
            pg_catalog.string_agg('ALTER TABLE IF EXISTS ' || f.qname || ' DROP CONSTRAINT IF EXISTS ' || f.cname || ';', E'\n' ORDER BY f.qname, f.cname) AS drops,
