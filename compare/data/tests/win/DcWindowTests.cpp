@@ -410,7 +410,7 @@ TEST_F(DcWindow, ComparesTwoSchemasShowsTheRowsAndSynchronisesWhatIsChecked) {
     EXPECT_TRUE(askedPrinter);
     static HWND preview = nullptr;
     preview = nullptr;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
         HWND w = ::FindWindowW(nullptr, L"Preview");
         if (!w || !::IsWindowVisible(w) || preview) return;
         preview = w;
