@@ -11,6 +11,8 @@ namespace qv {
 // UTF-8 of a wide text; surrogate pairs (also when stored in 32-bit units) become one
 // character, a lone surrogate U+FFFD.
 std::string EncodeUtf8(std::wstring_view s);
+// Appends the UTF-8 bytes of one code point (the caller has checked it is one).
+void PutUtf8(std::string& out, std::uint32_t cp);
 // Wide text from UTF-8; each invalid byte (overlong forms and encoded surrogates included)
 // becomes U+FFFD.
 std::wstring DecodeUtf8(std::string_view s8);

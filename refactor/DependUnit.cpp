@@ -1720,7 +1720,7 @@ std::wstring TDependencies::ChangeMessageText(const TdbObjectRec& rec, size_t i,
         case soArgAdd:
             return s + (t.flag < 0xFF00 ? L": add parameter value, use default NULL value." : L": added parameter.");
         case soArgDel:
-            return s + (t.flag == 1 ? L": delete parameter specification." : L": delete parameter value.");
+            return s + (t.flag == 1 ? L": delete parameter definition." : L": delete parameter value.");
         default:
             if (IsDropKind(ScanObjType)) return s + L": object " + oldName + L" deleted.";
             return s;

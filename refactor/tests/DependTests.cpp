@@ -971,7 +971,7 @@ TEST(DependMessages, EachKindSaysWhatChangesAtAPosition) {
         {soColumnDel, true, {0, 3, 0, 0}, L"Line 4: column \"qty\" deleted."},
         {soArgAdd, true, {0, 0, 0, 0x10}, L"Line 4: add parameter value, use default NULL value."},
         {soArgAdd, true, {0, 0, 0, 0xFF00}, L"Line 4: added parameter."},
-        {soArgDel, true, {0, 3, 0, 1}, L"Line 4: delete parameter specification."},
+        {soArgDel, true, {0, 3, 0, 1}, L"Line 4: delete parameter definition."},
         {soArgDel, true, {0, 3, 0, 0}, L"Line 4: delete parameter value."},
         {soDropTable, true, {0, 3, 0, 0}, L"Line 4: object qty deleted."},
         {soSchema, true, {0, 3, 0, 0}, L"Line 4"},

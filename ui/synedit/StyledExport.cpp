@@ -55,26 +55,6 @@ std::string Hex(uint32_t bgr) {
     return b;
 }
 
-std::string Utf8Of(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 } // namespace
 
 std::string StyledRtf(std::string_view utf8, const std::vector<uint8_t>& styles, const TExportLook& look) {
@@ -166,7 +146,7 @@ std::string StyledHtml(std::string_view utf8, const std::vector<uint8_t>& styles
                     out += "\n";
                     break;
                 default:
-                    if (cp >= 32 || cp == U'\n' || cp == U'\t') out += Utf8Of(cp);
+                    if (cp >= 32 || cp == U'\n' || cp == U'\t') PutUtf8(out, cp);
             }
         }
         return out;
