@@ -54,8 +54,9 @@ enum TTabMode : int { tmTabChar, tmSpaces, tmDialog, tmSmartTab };
 enum TLineNumbering : int { lnDefault, lnEach10, lnEach5, lnOnlyCurrent };
 
 struct TMemoSettings {
-    TMemoOptionSet options =
-        Opt(soGroupUndo) | Opt(soAutoIndentMode) | Opt(soDragText) | Opt(soOverwriteBlocks) | Opt(soKeepTrailingBlanks);
+    TMemoOptionSet options = Opt(soGroupUndo) | Opt(soAutoIndentMode) | Opt(soDragText) | Opt(soOverwriteBlocks) |
+                             Opt(soKeepTrailingBlanks) | Opt(soSmartCaret) | Opt(soFixedColumnMove) |
+                             Opt(soFloatMarkers);
     bool wordWrap = false;
     int tabMode = tmSpaces;
     int blockIndent = 4;

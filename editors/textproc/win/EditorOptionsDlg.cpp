@@ -56,7 +56,16 @@ void ApplyMemoSettings(HWND memo, const TMemoSettings& s) {
     if (on(soHideSelection)) b |= kMbHideSelection;
     if (!on(soGroupUndo)) b |= kMbSingleUndo;
     if (!on(soDragText)) b |= kMbNoDrag;
+    if (on(soGroupRedo)) b |= kMbGroupRedo;
+    if (!on(soSmartCaret)) b |= kMbPlainHome;
+    if (!on(soFixedColumnMove)) b |= kMbFreeColumn;
+    if (on(soKeepSelMode)) b |= kMbKeepSelMode;
+    if (on(soGreedySelect)) b |= kMbGreedySelect;
+    if (on(soPersistentBlocks)) b |= kMbPersistentBlocks;
+    if (!on(soFloatMarkers)) b |= kMbFixedMarkers;
+    if (on(soBreakOnRightMargin)) b |= kMbWrapAtMargin;
     SetMemoBehaviour(memo, b);
+    SetMemoLineNumbering(memo, s.numbering);
     SetMemoGutter(memo, s.gutter);
     SetMemoLineNumbers(memo, s.lineNumbers);
     SetMemoRuler(memo, s.ruler);
@@ -207,9 +216,14 @@ private:
     }
     // The font buttons show their own font's name and size.
     void ShowFonts() {
-        if (FFontButton) FFontButton->SetHint(FSettings.font + L", " + std::to_wstring(FSettings.fontSize));
-        if (FNumbersButton)
-            FNumbersButton->SetHint(FSettings.lineNumberFont + L", " + std::to_wstring(FSettings.lineNumberFontSize));
+        const auto show = [](TButton* b, const std::wstring& face, int size) {
+            if (!b) return;
+            b->SetHint(face + L", " + std::to_wstring(size));
+            b->Font()->FName = face;
+            b->Font()->SetHeight(-size * 96 / 72);
+        };
+        show(FFontButton, FSettings.font, FSettings.fontSize);
+        show(FNumbersButton, FSettings.lineNumberFont, FSettings.lineNumberFontSize);
     }
 
     TCheckBox* Box(const wchar_t* caption, bool checked, int x, int y) {

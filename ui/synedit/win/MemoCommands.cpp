@@ -389,8 +389,9 @@ constexpr unsigned kAllBookmarks = ((1u << (kUnnumberedBookmark + 1)) - 1) & ~((
 int BookmarkLine(HWND w, int n) { return int(Sci(w, SCI_MARKERNEXT, 0, LPARAM(1u << (kBookmarkMarker + n)))); }
 
 struct TStackEntry {
-    LRESULT handle; // the marker's handle: its line follows the edits
+    LRESULT handle; // the marker's handle: its line follows the edits; -1: it stays at `line`
     LRESULT column;
+    LRESULT line = 0;
 };
 std::map<HWND, std::vector<TStackEntry>>& Stacks() {
     static std::map<HWND, std::vector<TStackEntry>> stacks;
@@ -403,10 +404,17 @@ std::vector<TStackEntry>& StackOf(HWND w) {
     return all[w];
 }
 
+// Without kMbFixedMarkers the position follows the text (a marker on its line).
 void PushPosition(HWND w) {
     const LRESULT pos = Caret(w);
-    const LRESULT h = Sci(w, SCI_MARKERADD, WPARAM(LineOf(w, pos)), kStackMarker);
-    if (h >= 0) StackOf(w).push_back({h, pos - LineStart(w, LineOf(w, pos))});
+    const int line = LineOf(w, pos);
+    const LRESULT column = pos - LineStart(w, line);
+    if (MemoBehaviour(w) & kMbFixedMarkers) {
+        StackOf(w).push_back({-1, column, line});
+        return;
+    }
+    const LRESULT h = Sci(w, SCI_MARKERADD, WPARAM(line), kStackMarker);
+    if (h >= 0) StackOf(w).push_back({h, column, line});
 }
 
 // The newest kept position (its marker removed); false when the stack is empty.
@@ -415,9 +423,12 @@ bool PopPosition(HWND w, LRESULT& pos) {
     while (!stack.empty()) {
         const TStackEntry e = stack.back();
         stack.pop_back();
-        const LRESULT line = Sci(w, SCI_MARKERLINEFROMHANDLE, WPARAM(e.handle));
-        if (line < 0) continue; // its line was deleted
-        Sci(w, SCI_MARKERDELETEHANDLE, WPARAM(e.handle));
+        LRESULT line = std::min<LRESULT>(e.line, Sci(w, SCI_GETLINECOUNT) - 1);
+        if (e.handle >= 0) {
+            line = Sci(w, SCI_MARKERLINEFROMHANDLE, WPARAM(e.handle));
+            if (line < 0) continue; // its line was deleted
+            Sci(w, SCI_MARKERDELETEHANDLE, WPARAM(e.handle));
+        }
         pos = std::min(LineStart(w, int(line)) + e.column, LineEnd(w, int(line)));
         return true;
     }

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <forward_list>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -427,6 +428,25 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     HWND tip = nullptr;          // the hint over the gutter's marks and the right margin; made on first need
     std::wstring tipText;        // what it shows now (empty: hidden)
     bool cursorHidden = false;   // kMbHideCursorOnType: hidden since the last key, until the mouse moves
+    // kMbPersistentBlocks: the block kept beside the caret (an additional selection) while it shows.
+    bool blockKept = false;
+    // kMbKeepSelMode: the selection mode last chosen by the column or line selection command.
+    int chosenSelMode = SC_SEL_STREAM;
+    // kMbWrapAtMargin: what the right-hand blank of the text area was last worked out from.
+    struct TWrapKey {
+        bool on = false;
+        int width = 0, left = 0, column = 0, zoom = 0;
+        uint64_t looks = 0;
+        bool operator==(const TWrapKey&) const = default;
+    };
+    TWrapKey wrapKey;
+    // The line numbering style (WM_QV_NUMBERING) and the lines whose numbers were last written.
+    int numbering = 0;
+    struct TNumberKey {
+        int first = -1, last = -1, caret = -1, lines = -1;
+        bool operator==(const TNumberKey&) const = default;
+    };
+    TNumberKey numberKey;
     // Links: the addresses of the lines in view marked (UrlFinder); the lines and text they
     // were marked for, so that a paint marks again only after a change.
     bool urls = false;
@@ -1240,12 +1260,134 @@ void SelectCaretLine(TMemo& m) {
     m.Sci(SCI_SETSEL, uptr_t(start), end);
 }
 
+// The caret keys: what Persistent blocks keeps the block over.
+bool IsCaretKey(WPARAM vk) {
+    switch (vk) {
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The control's commands that move the caret a line or a page up or down.
+bool MovesVertically(UINT msg) {
+    switch (msg) {
+        case SCI_LINEDOWN:
+        case SCI_LINEDOWNEXTEND:
+        case SCI_LINEDOWNRECTEXTEND:
+        case SCI_LINEUP:
+        case SCI_LINEUPEXTEND:
+        case SCI_LINEUPRECTEXTEND:
+        case SCI_PAGEDOWN:
+        case SCI_PAGEDOWNEXTEND:
+        case SCI_PAGEDOWNRECTEXTEND:
+        case SCI_PAGEUP:
+        case SCI_PAGEUPEXTEND:
+        case SCI_PAGEUPRECTEXTEND:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// kMbGroupRedo: one redo, then more while each next one types the character after the one
+// before on the same line (a run the typing made, one undo step a character). The first redo
+// that does something else is taken back at once, so it waits for the next redo.
+void RedoRun(TMemo& m) {
+    const auto single = [&](sptr_t lenBefore, sptr_t caretBefore) {
+        const sptr_t d = m.Sci(SCI_GETLENGTH) - lenBefore, caret = m.Sci(SCI_GETCURRENTPOS);
+        if (d <= 0 || d > 4 || caret - d != caretBefore) return false;
+        for (sptr_t p = caretBefore; p < caret; ++p) {
+            const int c = int(m.Sci(SCI_GETCHARAT, uptr_t(p)));
+            if (c == '\r' || c == '\n') return false;
+        }
+        return true;
+    };
+    sptr_t len = m.Sci(SCI_GETLENGTH), caret = m.Sci(SCI_GETCURRENTPOS);
+    // The caret before the first redo is not where its insertion starts: judge it by where it ends.
+    m.Sci(SCI_REDO);
+    sptr_t d = m.Sci(SCI_GETLENGTH) - len;
+    if (!single(len, m.Sci(SCI_GETCURRENTPOS) - d)) return;
+    while (m.Sci(SCI_CANREDO)) {
+        len = m.Sci(SCI_GETLENGTH);
+        caret = m.Sci(SCI_GETCURRENTPOS);
+        m.Sci(SCI_REDO);
+        if (!single(len, caret)) {
+            m.Sci(SCI_UNDO);
+            break;
+        }
+    }
+}
+
+// kMbPersistentBlocks: runs a caret key with the block (the selection, or the block kept
+// before) left marked as an additional selection beside the moved caret.
+bool MoveKeepingBlock(TMemo& m, const std::function<void()>& move) {
+    sptr_t anchor = m.Sci(SCI_GETANCHOR), caret = m.Sci(SCI_GETCURRENTPOS);
+    if (anchor == caret) {
+        if (!m.blockKept || m.Sci(SCI_GETSELECTIONS) != 2) return false;
+        anchor = m.Sci(SCI_GETSELECTIONNANCHOR, 0);
+        caret = m.Sci(SCI_GETSELECTIONNCARET, 0);
+    }
+    m.Sci(SCI_SETEMPTYSELECTION, uptr_t(m.Sci(SCI_GETCURRENTPOS)));
+    move();
+    const sptr_t to = m.Sci(SCI_GETCURRENTPOS);
+    m.Sci(SCI_SETADDITIONALSELECTIONTYPING, 0);
+    m.Sci(SCI_SETADDITIONALCARETSVISIBLE, 0);
+    m.Sci(SCI_SETSELECTION, uptr_t(caret), anchor);
+    m.Sci(SCI_ADDSELECTION, uptr_t(to), to); // the caret's own, the main selection
+    m.blockKept = true;
+    return true;
+}
+
+// After a message: the persistent block forgotten once something else replaced it, and the
+// chosen selection mode kept (kMbKeepSelMode) or given up once its selection was ended.
+void SelectionAfter(TMemo& m) {
+    if (m.blockKept && m.Sci(SCI_GETSELECTIONS) != 2) {
+        m.blockKept = false;
+        m.Sci(SCI_SETADDITIONALCARETSVISIBLE, 1);
+    }
+    if (m.chosenSelMode == SC_SEL_STREAM || m.Sci(SCI_GETMOVEEXTENDSSELECTION)) return;
+    // Esc or a click ended the selection the chosen mode made.
+    if (m.behaviour & kMbKeepSelMode) {
+        m.Sci(SCI_SETSELECTIONMODE, uptr_t(m.chosenSelMode));
+    } else {
+        m.chosenSelMode = SC_SEL_STREAM;
+        m.Sci(SCI_SETSELECTIONMODE, SC_SEL_STREAM);
+        m.Sci(SCI_CANCEL);
+    }
+}
+
 // The editor options' typing and click rules (kMb... bits) around the control's own handling;
 // true when the message was answered here.
 bool BehaviourMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp, LRESULT& r) {
     const unsigned b = m.behaviour;
     const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    if ((b & kMbFreeColumn) && MovesVertically(msg)) {
+        r = ::CallWindowProcW(m.sciProc, m.wnd, msg, wp, lp);
+        m.Sci(SCI_CHOOSECARETX);
+        return true;
+    }
     switch (msg) {
+        case SCI_REDO:
+        case EM_REDO:
+            if (!(b & kMbGroupRedo)) return false;
+            RedoRun(m);
+            r = 1;
+            return true;
+        case SCI_VCHOME:
+        case SCI_VCHOMEEXTEND:
+            if (!(b & kMbPlainHome)) return false;
+            m.Sci(msg == SCI_VCHOME ? SCI_HOME : SCI_HOMEEXTEND);
+            return true;
         case WM_CHAR: {
             if ((b & kMbHideCursorOnType) && !m.cursorHidden && wp >= 32) {
                 m.cursorHidden = true;
@@ -1266,6 +1408,24 @@ bool BehaviourMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp, LRESULT& r) {
             return false;
         }
         case WM_KEYDOWN: {
+            if ((b & kMbGroupRedo) && ctrl && !alt && (wp == 'Y' || (wp == 'Z' && shift))) {
+                if (!m.Sci(SCI_GETREADONLY)) RedoRun(m);
+                return true;
+            }
+            if (!ctrl && !alt && IsCaretKey(wp)) {
+                const auto move = [&] {
+                    if (wp == VK_HOME && (b & kMbPlainHome))
+                        m.Sci(shift ? SCI_HOMEEXTEND : SCI_HOME);
+                    else
+                        r = ::CallWindowProcW(m.sciProc, m.wnd, msg, wp, lp);
+                    if ((b & kMbFreeColumn) && (wp == VK_UP || wp == VK_DOWN || wp == VK_PRIOR || wp == VK_NEXT))
+                        m.Sci(SCI_CHOOSECARETX);
+                };
+                if ((b & kMbPersistentBlocks) && !shift && MoveKeepingBlock(m, move)) return true;
+                if (!(b & (kMbPlainHome | kMbFreeColumn))) return false;
+                move();
+                return true;
+            }
             // Enter makes the new line: its indentation and the blanks the left line loses.
             if (wp != VK_RETURN || ctrl || alt || m.Sci(SCI_GETREADONLY)) return false;
             if (b & (kMbAutoIndent | kMbTrimTrailing)) {
@@ -1535,6 +1695,73 @@ void TrimSelectedWord(TMemo& m) {
     if (s != was || e != wasEnd) m.Sci(SCI_SETSEL, uptr_t(s), sptr_t(e));
 }
 
+// kMbGreedySelect: the blanks after the word a double click selected join the selection.
+void TakeBlanksAfterWord(TMemo& m) {
+    const sptr_t start = m.Sci(SCI_GETSELECTIONSTART), len = m.Sci(SCI_GETLENGTH);
+    sptr_t end = m.Sci(SCI_GETSELECTIONEND);
+    if (start == end) return;
+    while (end < len) {
+        const int c = int(m.Sci(SCI_GETCHARAT, uptr_t(end)));
+        if (c != ' ' && c != '\t') break;
+        ++end;
+    }
+    m.Sci(SCI_SETSEL, uptr_t(start), end);
+}
+
+// The numbers of the lines in view as the numbering style has them, written into the number
+// column (a text column while the style is not the default) when what is in view has changed.
+void WriteLineNumbers(TMemo& m) {
+    const int first = int(m.Sci(SCI_DOCLINEFROMVISIBLE, uptr_t(m.Sci(SCI_GETFIRSTVISIBLELINE))));
+    const int last =
+        int(m.Sci(SCI_DOCLINEFROMVISIBLE, uptr_t(m.Sci(SCI_GETFIRSTVISIBLELINE) + m.Sci(SCI_LINESONSCREEN) + 1)));
+    const int caret = int(m.Sci(SCI_LINEFROMPOSITION, uptr_t(m.Sci(SCI_GETCURRENTPOS))));
+    const TMemo::TNumberKey key{first, last, caret, int(m.Sci(SCI_GETLINECOUNT))};
+    if (key == m.numberKey) return;
+    m.numberKey = key;
+    m.Sci(SCI_MARGINTEXTCLEARALL);
+    for (int line = first; line <= last && line < key.lines; ++line) {
+        const int n = line + 1;
+        std::string text;
+        if (m.numbering == 3) {
+            if (line == caret) text = std::to_string(n);
+        } else {
+            const int every = m.numbering == 1 ? 10 : 5;
+            text = n == 1 || n % every == 0 || line == caret ? std::to_string(n) : std::string("\xC2\xB7");
+        }
+        if (text.empty()) continue;
+        m.Sci(SCI_MARGINSETTEXT, uptr_t(line), reinterpret_cast<sptr_t>(text.c_str()));
+        m.Sci(SCI_MARGINSETSTYLE, uptr_t(line), STYLE_LINENUMBER);
+    }
+}
+
+// kMbWrapAtMargin with word wrap on: the blank at the text area's right grows so that the lines
+// break at the right margin's column; otherwise it is the control's own single pixel.
+void WrapAtMargin(TMemo& m) {
+    RECT rc{};
+    ::GetClientRect(m.wnd, &rc);
+    TMemo::TWrapKey key;
+    key.on = (m.behaviour & kMbWrapAtMargin) && m.Sci(SCI_GETWRAPMODE) != SC_WRAP_NONE && m.Sci(SCI_GETEDGECOLUMN) > 0;
+    if (key.on) {
+        key.width = int(rc.right - rc.left);
+        key.left = int(m.Sci(SCI_GETMARGINLEFT));
+        for (int margin = 0; margin < int(m.Sci(SCI_GETMARGINS)); ++margin)
+            key.left += int(m.Sci(SCI_GETMARGINWIDTHN, uptr_t(margin)));
+        key.column = int(m.Sci(SCI_GETEDGECOLUMN));
+        key.zoom = int(m.Sci(SCI_GETZOOM));
+        key.looks = m.looks;
+    }
+    if (key == m.wrapKey) return;
+    m.wrapKey = key;
+    int right = 1;
+    if (key.on) {
+        // The margin's line stands at its column times the width of a blank.
+        const int blanks = int(m.Sci(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<sptr_t>("          ")));
+        const int column = (blanks * key.column + 5) / 10;
+        right = std::max(1, key.width - key.left - column);
+    }
+    if (m.Sci(SCI_GETMARGINRIGHT) != right) m.Sci(SCI_SETMARGINRIGHT, 0, right);
+}
+
 LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     TMemo* m = MemoOf(wnd);
     if (!m) {
@@ -1566,6 +1793,8 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     ++gDepth;
     LRESULT r = 0;
     try {
+        if (msg == SCI_SETSELECTIONMODE)
+            m->chosenSelMode = wp == SC_SEL_RECTANGLE || wp == SC_SEL_LINES ? int(wp) : SC_SEL_STREAM;
         if (msg == WM_NCDESTROY) {
             m->styler.reset();
             m->Unwatch();
@@ -1596,6 +1825,19 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
                     m->Sci(SCI_HIDESELECTION, 1);
             }
             r = LRESULT(m->behaviour);
+        } else if (msg == WM_QV_NUMBERING) {
+            if (lp && m->numbering != int(wp)) {
+                m->numbering = int(wp);
+                m->numberKey = {};
+                if (!m->numbering) {
+                    m->Sci(SCI_MARGINTEXTCLEARALL);
+                    m->Sci(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_NUMBER);
+                } else {
+                    m->Sci(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_RTEXT);
+                }
+                ::InvalidateRect(wnd, nullptr, FALSE);
+            }
+            r = m->numbering;
         } else if (m->syncEdit && SyncEditMessage(*m, msg, wp, lp)) {
             r = 0;
         } else if (m->behaviour && BehaviourMessage(*m, msg, wp, lp, r)) {
@@ -1608,6 +1850,8 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (msg == WM_PAINT || msg == WM_NCPAINT || msg == WM_SIZE) ++m->paints;
             if (ChangesLooks(msg)) ++m->looks;
             if (msg == WM_PAINT && m->gutter && !(GutterKey(*m) == m->gutterKey)) LayOutGutter(*m);
+            if (msg == WM_PAINT && m->numbering) WriteLineNumbers(*m);
+            if (msg == WM_PAINT || msg == WM_SIZE) WrapAtMargin(*m);
             if (msg == WM_PAINT && m->styler) m->styler->BeforePaint(wnd);
             if (msg == WM_PAINT && m->urls) MarkUrls(*m);
             if (msg == WM_MOUSEMOVE) TrackHint(*m, lp);
@@ -1615,10 +1859,12 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
                 TrackHint(*m, MAKELPARAM(-30000, -30000));
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
             if (msg == WM_LBUTTONDOWN && CountClick(*m, lp) == 2) {
-                if (m->behaviour & kMbDoubleClickLine)
+                if (m->behaviour & kMbDoubleClickLine) {
                     SelectCaretLine(*m);
-                else if (m->trimLoneQuotes)
-                    TrimSelectedWord(*m);
+                } else {
+                    if (m->trimLoneQuotes) TrimSelectedWord(*m);
+                    if (m->behaviour & kMbGreedySelect) TakeBlanksAfterWord(*m);
+                }
             }
             if (m->ruler) {
                 if (msg == WM_NCCALCSIZE) {
@@ -1632,6 +1878,9 @@ LRESULT MemoMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (m && m->syncEdit && gDepth == 1 && !OnlyReads(msg) && msg != WM_QV_SYNCEDIT) SyncEditAfter(*m);
         if (m && m->ruler && gDepth == 1 && !OnlyReads(msg)) PaintRuler(*m);
+        if (m && (m->blockKept || m->chosenSelMode != SC_SEL_STREAM) && gDepth == 1 && !OnlyReads(msg))
+            SelectionAfter(*m);
+        if (m && msg == WM_QV_BEHAVIOUR && lp) WrapAtMargin(*m);
         if (m && gDepth == 1 && !OnlyReads(msg)) FollowCaretWithGaps(*m);
     } catch (...) {
         // Nothing leaves a window procedure: the failure is reported and answered with 0.
@@ -1728,6 +1977,11 @@ void SetMemoLineNumbers(HWND memo, bool visible) {
         LayOutGutter(*m);
     }
 }
+
+void SetMemoLineNumbering(HWND memo, int style) {
+    ::SendMessageW(memo, WM_QV_NUMBERING, WPARAM(std::clamp(style, 0, 3)), 1);
+}
+int MemoLineNumbering(HWND memo) { return int(::SendMessageW(memo, WM_QV_NUMBERING, 0, 0)); }
 
 bool MemoLineNumbersVisible(HWND memo) {
     const TMemo* m = CheckedMemo(memo);

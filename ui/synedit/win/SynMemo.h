@@ -56,6 +56,11 @@ void SetMemoGutter(HWND memo, bool visible);
 bool MemoGutterVisible(HWND memo);
 void SetMemoLineNumbers(HWND memo, bool visible);
 bool MemoLineNumbersVisible(HWND memo);
+// Which lines show their number: every line (0), the first and every tenth (1) or fifth (2),
+// the other lines a dot, or only the caret's line (3).
+constexpr UINT WM_QV_NUMBERING = 0x1980; // wParam the style, lParam 1 to set (0 asks)
+void SetMemoLineNumbering(HWND memo, int style);
+int MemoLineNumbering(HWND memo);
 // Folding (on by default). Off opens every fold and hides the fold column.
 void SetMemoFolding(HWND memo, bool on);
 bool MemoFoldingOn(HWND memo);
@@ -116,14 +121,22 @@ void SetMemoIncrementalSearch(HWND memo, bool running);
 // the kMb... bits; the memo answers the bits it holds.
 constexpr UINT WM_QV_BEHAVIOUR = 0x197E; // wParam the bits to set, lParam 1 to set (0 asks)
 enum : unsigned {
-    kMbAutoIndent = 1u << 0,       // a new line starts at the indentation of the one before
-    kMbTrimTrailing = 1u << 1,     // a line left by Enter loses its trailing blanks
-    kMbDoubleClickLine = 1u << 2,  // a double click selects the whole line
-    kMbKeepBlocks = 1u << 3,       // typing with a selection keeps the selected text: the typing goes in at the caret
-    kMbHideCursorOnType = 1u << 4, // the mouse pointer hides while the user types, until it moves
-    kMbHideSelection = 1u << 5,    // the selection is not shown while the memo has no focus
-    kMbSingleUndo = 1u << 6,       // every typed character is its own undo step (no grouping)
-    kMbNoDrag = 1u << 7,           // a press inside the selection starts a new one, never a drag of the text
+    kMbAutoIndent = 1u << 0,        // a new line starts at the indentation of the one before
+    kMbTrimTrailing = 1u << 1,      // a line left by Enter loses its trailing blanks
+    kMbDoubleClickLine = 1u << 2,   // a double click selects the whole line
+    kMbKeepBlocks = 1u << 3,        // typing with a selection keeps the selected text: the typing goes in at the caret
+    kMbHideCursorOnType = 1u << 4,  // the mouse pointer hides while the user types, until it moves
+    kMbHideSelection = 1u << 5,     // the selection is not shown while the memo has no focus
+    kMbSingleUndo = 1u << 6,        // every typed character is its own undo step (no grouping)
+    kMbNoDrag = 1u << 7,            // a press inside the selection starts a new one, never a drag of the text
+    kMbGroupRedo = 1u << 8,         // a redo takes a run of typed characters (each its own undo step) as one
+    kMbPlainHome = 1u << 9,         // Home goes to the line's start (without: its first non-blank, then its start)
+    kMbFreeColumn = 1u << 10,       // Up and Down take the column they land on (without: the column they left)
+    kMbKeepSelMode = 1u << 11,      // column or line selection, once chosen, stays for the next selections
+    kMbGreedySelect = 1u << 12,     // a double click takes the blanks after the word too
+    kMbPersistentBlocks = 1u << 13, // the block stays marked while the caret moves by the keys
+    kMbFixedMarkers = 1u << 14,     // the kept caret positions stay at their line and column as the text changes
+    kMbWrapAtMargin = 1u << 15,     // word wrap breaks lines at the right margin's column, not the window's edge
 };
 void SetMemoBehaviour(HWND memo, unsigned bits);
 // The caret may go past a line's end (into the blank space after it) or stays in the text.

@@ -79,4 +79,62 @@ TEST(EditorOptionsDialog, PreviewFollowsTheControlsAndOkGivesTheSettings) {
     EXPECT_FALSE(result.options & Opt(soAutoSelect));
 }
 
+// The option boxes that shape the caret, the selection, redo, kept positions and wrapping:
+// each one switches its own rule in the preview memo, and back; the numbering style too.
+TEST(EditorOptionsDialog, EachOptionBoxSwitchesItsRuleInThePreview) {
+    TMemoSettings s, result;
+    std::unique_ptr<TForm> f(CreateEditorOptionsDialog(s, &result));
+    f->Show();
+    PumpQueued();
+    HWND preview = ChildOfClass(f->Handle(), L"TqvSyntaxMemo");
+    ASSERT_TRUE(preview);
+    auto box = [&](const wchar_t* caption) {
+        for (int i = 0; i < f->ControlCount(); ++i)
+            if (auto* b = dynamic_cast<TCheckBox*>(f->Controls(i)); b && b->Caption() == caption) return b;
+        return static_cast<TCheckBox*>(nullptr);
+    };
+    const unsigned defaults = MemoBehaviour(preview);
+    const struct {
+        const wchar_t* caption;
+        unsigned bit;
+    } cases[] = {
+        {L"Group redo", kMbGroupRedo},          {L"Smart caret", kMbPlainHome},
+        {L"Fixed column move", kMbFreeColumn},  {L"Keep selection mode", kMbKeepSelMode},
+        {L"Greedy selection", kMbGreedySelect}, {L"Persistent blocks", kMbPersistentBlocks},
+        {L"Float markers", kMbFixedMarkers},    {L"Word wrap on right margin", kMbWrapAtMargin},
+    };
+    for (const auto& c : cases) {
+        TCheckBox* b = box(c.caption);
+        ASSERT_TRUE(b) << EncodeUtf8(c.caption);
+        b->Click();
+        EXPECT_EQ(MemoBehaviour(preview), defaults ^ c.bit) << EncodeUtf8(c.caption);
+        b->Click();
+        EXPECT_EQ(MemoBehaviour(preview), defaults) << EncodeUtf8(c.caption);
+    }
+    // The font buttons are written in the fonts they choose.
+    for (int i = 0; i < f->ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TButton*>(f->Controls(i)); b && b->Caption() == L"&Editor font") {
+            EXPECT_EQ(b->Font()->GetName(), s.font);
+            EXPECT_EQ(b->Font()->GetHeight(), -s.fontSize * 96 / 72);
+        }
+    // The numbering styles: the combo box beside "Line numeration".
+    TComboBox* numbering = nullptr;
+    for (int i = 0; i < f->ControlCount(); ++i)
+        if (auto* c = dynamic_cast<TComboBox*>(f->Controls(i));
+            c && c->Items()->Count() == 4 && c->Items()->Get(3) == L"Only curent")
+            numbering = c;
+    ASSERT_TRUE(numbering);
+    for (int style : {3, 1, 0}) {
+        numbering->SetItemIndex(style);
+        numbering->OnChange(numbering);
+        EXPECT_EQ(MemoLineNumbering(preview), style);
+    }
+    numbering->SetItemIndex(2);
+    numbering->OnChange(numbering);
+    for (int i = 0; i < f->ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TButton*>(f->Controls(i)); b && b->Caption() == L"&OK") b->Click();
+    EXPECT_EQ(result.numbering, 2);
+    EXPECT_EQ(result.options, s.options) << "every box clicked twice";
+}
+
 } // namespace qv

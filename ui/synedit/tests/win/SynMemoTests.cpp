@@ -14,7 +14,9 @@
 #include "GdiTally.h"
 #include "edit/win/StandardEC.h"
 #include "foundation/TextCodec.h"
+#include "ui/synedit/KeyMap.h"
 #include "ui/synedit/StyleFile.h"
+#include "ui/synedit/win/MemoCommands.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "tools/pngshot/PngShot.h"
 
@@ -587,6 +589,222 @@ TEST(SynMemo, BehaviourBitsShapeTypingAndClicks) {
     Send(memo.h, WM_SETFOCUS, 0, 0);
     EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONHIDDEN), 0);
     SetMemoBehaviour(memo.h, 0);
+}
+
+// The caret and selection rules of the editor options: each bit against a memo without it.
+TEST(SynMemo, BehaviourBitsShapeCaretKeysAndBlocks) {
+    Window memo(L"TqvSyntaxMemo");
+    auto key = [&](WPARAM vk) {
+        Send(memo.h, WM_KEYDOWN, vk, 1);
+        Send(memo.h, WM_KEYUP, vk, 1);
+    };
+    auto caret = [&] { return int(Send(memo.h, SCI_GETCURRENTPOS)); };
+    struct Case {
+        const char* what;
+        unsigned bits;
+        const wchar_t* text;
+        int selFrom, selTo;
+        std::vector<WPARAM> keys;
+        int caret;
+        int blockFrom = -1, blockTo = -1; // the block still marked (-1: none)
+    } cases[] = {
+        {"Home to the first non-blank", 0, L"    select", 8, 8, {VK_HOME}, 4},
+        {"Home to the line's start", kMbPlainHome, L"    select", 8, 8, {VK_HOME}, 0},
+        {"Down keeps the column it left", 0, L"abcdef\r\nab\r\nabcdef", 5, 5, {VK_DOWN, VK_DOWN}, 17},
+        {"Down takes the column it lands on", kMbFreeColumn, L"abcdef\r\nab\r\nabcdef", 5, 5, {VK_DOWN, VK_DOWN}, 14},
+        {"a key ends the block", 0, L"hello world", 0, 5, {VK_RIGHT}, 5},
+        {"the block stays", kMbPersistentBlocks, L"hello world", 0, 5, {VK_RIGHT, VK_RIGHT}, 7, 0, 5},
+        {"the block stays over Down", kMbPersistentBlocks, L"hello\r\nhello", 0, 3, {VK_DOWN}, 10, 0, 3},
+        {"the block stays, free column too",
+         kMbPersistentBlocks | kMbFreeColumn,
+         L"hello\r\nhello",
+         0,
+         3,
+         {VK_DOWN},
+         10,
+         0,
+         3},
+    };
+    for (const Case& c : cases) {
+        SetMemoBehaviour(memo.h, c.bits);
+        Send(memo.h, WM_SETTEXT, 0, LPARAM(c.text));
+        Send(memo.h, EM_SETSEL, WPARAM(c.selFrom), LPARAM(c.selTo));
+        Send(memo.h, SCI_CHOOSECARETX); // as a click there would
+        for (WPARAM k : c.keys) key(k);
+        EXPECT_EQ(caret(), c.caret) << c.what;
+        if (c.blockFrom < 0) {
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONS), 1) << c.what;
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONEMPTY), 1) << c.what;
+        } else {
+            ASSERT_EQ(Send(memo.h, SCI_GETSELECTIONS), 2) << c.what;
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONNSTART, 0), c.blockFrom) << c.what;
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONNEND, 0), c.blockTo) << c.what;
+            // Typing goes in at the caret and lets the block go.
+            Send(memo.h, WM_CHAR, L'X', 1);
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONS), 1) << c.what;
+        }
+    }
+    // The menu's Home runs through the same rule as the key.
+    SetMemoBehaviour(memo.h, kMbPlainHome);
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"  x"));
+    Send(memo.h, EM_SETSEL, 3, 3);
+    ExecMemoCommand(memo.h, ecLineStart);
+    EXPECT_EQ(caret(), 0);
+
+    // Column selection given up once Esc ends it, or kept for the next selection.
+    for (unsigned bits : {0u, unsigned(kMbKeepSelMode)}) {
+        SetMemoBehaviour(memo.h, bits);
+        Send(memo.h, WM_SETTEXT, 0, LPARAM(L"abcd\r\nefgh\r\nijkl"));
+        Send(memo.h, EM_SETSEL, 0, 0);
+        ASSERT_TRUE(ExecMemoCommand(memo.h, ecColumnSelect));
+        key(VK_RIGHT);
+        key(VK_DOWN);
+        EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONMODE), SC_SEL_RECTANGLE);
+        EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONS), 2);
+        key(VK_ESCAPE);
+        key(VK_DOWN);
+        key(VK_RIGHT);
+        if (bits) {
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONMODE), SC_SEL_RECTANGLE);
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONEMPTY), 0) << "the keys select a column again";
+        } else {
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONMODE), SC_SEL_STREAM);
+            EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONEMPTY), 1) << "the keys only move the caret";
+        }
+        ExecMemoCommand(memo.h, ecNormalSelect);
+        key(VK_ESCAPE);
+    }
+
+    // A kept caret position follows the text, or stays at its line and column.
+    for (unsigned bits : {0u, unsigned(kMbFixedMarkers)}) {
+        SetMemoBehaviour(memo.h, bits);
+        Send(memo.h, WM_SETTEXT, 0, LPARAM(L"one\r\ntwo\r\nthree\r\nfour"));
+        Send(memo.h, EM_SETSEL, 6, 6); // line 1, column 1
+        ASSERT_TRUE(ExecMemoCommand(memo.h, ecDropMarker));
+        Send(memo.h, EM_SETSEL, 0, 0);
+        Send(memo.h, EM_REPLACESEL, FALSE, LPARAM(L"new\r\n"));
+        Send(memo.h, EM_SETSEL, 0, 0);
+        ASSERT_TRUE(ExecMemoCommand(memo.h, ecCollectMarker));
+        EXPECT_EQ(caret(), bits ? 6 : 11) << bits;
+    }
+    SetMemoBehaviour(memo.h, 0);
+}
+
+// Redo in one step what the typing did a character a step, up to the first other change.
+TEST(SynMemo, GroupRedoRedoesARunOfTyping) {
+    Window memo(L"TqvSyntaxMemo");
+    for (unsigned bits : {unsigned(kMbSingleUndo), unsigned(kMbSingleUndo | kMbGroupRedo)}) {
+        SetMemoBehaviour(memo.h, bits);
+        Send(memo.h, WM_SETTEXT, 0, LPARAM(L""));
+        for (wchar_t ch : std::wstring(L"ab")) Send(memo.h, WM_CHAR, ch, 1);
+        Send(memo.h, WM_KEYDOWN, VK_RETURN, 1);
+        for (wchar_t ch : std::wstring(L"cd")) Send(memo.h, WM_CHAR, ch, 1);
+        while (Send(memo.h, SCI_CANUNDO)) Send(memo.h, SCI_UNDO);
+        ASSERT_EQ(Text(memo.h), L"");
+        Send(memo.h, SCI_REDO);
+        EXPECT_EQ(Text(memo.h), bits & kMbGroupRedo ? L"ab" : L"a");
+        if (bits & kMbGroupRedo) {
+            Send(memo.h, EM_REDO);
+            EXPECT_EQ(Text(memo.h), L"ab\r\n") << "the line break is a step of its own";
+            ExecMemoCommand(memo.h, ecRedo);
+            EXPECT_EQ(Text(memo.h), L"ab\r\ncd");
+            EXPECT_EQ(Send(memo.h, SCI_CANREDO), 0);
+        }
+    }
+    SetMemoBehaviour(memo.h, 0);
+}
+
+// A double click takes the blanks after the word; word wrap breaks at the right margin.
+TEST(SynMemo, GreedySelectionAndWrapAtTheRightMargin) {
+    Window memo(L"TqvSyntaxMemo");
+    ::ShowWindow(memo.h, SW_SHOW);
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"select   a"));
+    const int x = int(Send(memo.h, SCI_POINTXFROMPOSITION, 0, 2)),
+              y = int(Send(memo.h, SCI_POINTYFROMPOSITION, 0, 2)) + 4;
+    for (unsigned bits : {0u, unsigned(kMbGreedySelect)}) {
+        SetMemoBehaviour(memo.h, bits);
+        Send(memo.h, EM_SETSEL, 0, 0);
+        ::Sleep(::GetDoubleClickTime() + 60); // not in a row with the clicks before
+        // Posted, so that the clicks carry their own times as the user's do.
+        for (int i = 0; i < 2; ++i) {
+            ::PostMessageW(memo.h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            ::PostMessageW(memo.h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        }
+        MSG msg;
+        while (::PeekMessageW(&msg, memo.h, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONSTART), 0);
+        EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONEND), bits ? 9 : 6) << bits;
+    }
+    std::wstring line;
+    for (int i = 0; i < 20; ++i) line += L"abcd ";
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(line.c_str()));
+    Send(memo.h, SCI_SETWRAPMODE, SC_WRAP_WORD);
+    Send(memo.h, SCI_SETEDGECOLUMN, 20);
+    // The margin's line stands at twenty blanks' width from the text's left edge.
+    const int left = int(Send(memo.h, SCI_GETMARGINLEFT)) + int(Send(memo.h, SCI_GETMARGINWIDTHN, 0)) +
+                     int(Send(memo.h, SCI_GETMARGINWIDTHN, 1)) + int(Send(memo.h, SCI_GETMARGINWIDTHN, 2));
+    const int edge = left + int(Send(memo.h, SCI_TEXTWIDTH, STYLE_DEFAULT, LPARAM("                    ")));
+    const int lineH = int(Send(memo.h, SCI_TEXTHEIGHT, 0));
+    LRESULT plainRows = 0;
+    for (unsigned bits : {0u, unsigned(kMbWrapAtMargin), 0u}) {
+        SetMemoBehaviour(memo.h, bits);
+        ::UpdateWindow(memo.h);
+        const LRESULT rows = Send(memo.h, SCI_WRAPCOUNT, 0);
+        // The first row's last character, found from the start of the second row.
+        const LRESULT second = Send(memo.h, SCI_POSITIONFROMPOINT, WPARAM(left + 1), lineH + lineH / 2);
+        ASSERT_GT(second, 0);
+        const int rowEnd = int(Send(memo.h, SCI_POINTXFROMPOSITION, 0, second - 1));
+        if (bits) {
+            EXPECT_GT(rows, plainRows);
+            EXPECT_LT(rowEnd, edge) << "the rows end before the margin's line";
+            EXPECT_GT(rowEnd, edge - 8 * int(Send(memo.h, SCI_TEXTWIDTH, STYLE_DEFAULT, LPARAM("abcd "))) / 5)
+                << "and fill up to it";
+        } else {
+            plainRows = rows;
+            EXPECT_GT(rowEnd, edge) << "the window's width a row";
+        }
+    }
+}
+
+// Which lines the number column numbers, style by style, as the view paints.
+TEST(SynMemo, LineNumberingStyles) {
+    Window memo(L"TqvSyntaxMemo");
+    ::ShowWindow(memo.h, SW_SHOW);
+    std::wstring text;
+    for (int i = 1; i <= 40; ++i) text += L"line\r\n";
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(text.c_str()));
+    SetMemoGutter(memo.h, true);
+    Send(memo.h, EM_SETSEL, 5 * 6, 5 * 6); // line 5
+    auto number = [&](int line) {
+        char buf[32] = {};
+        const LRESULT n = Send(memo.h, SCI_MARGINGETTEXT, WPARAM(line), LPARAM(buf));
+        return std::string(buf, std::size_t(std::max<LRESULT>(n, 0)));
+    };
+    const std::string dot = "\xC2\xB7";
+    struct Case {
+        int style;
+        std::vector<std::pair<int, std::string>> want; // line, what its number column shows
+    } cases[] = {
+        {1, {{0, "1"}, {3, dot}, {5, "6"}, {9, "10"}, {10, dot}}},
+        {2, {{0, "1"}, {3, dot}, {4, "5"}, {5, "6"}, {9, "10"}}},
+        {3, {{0, ""}, {4, ""}, {5, "6"}, {9, ""}}},
+    };
+    for (const Case& c : cases) {
+        SetMemoLineNumbering(memo.h, c.style);
+        EXPECT_EQ(MemoLineNumbering(memo.h), c.style);
+        ::UpdateWindow(memo.h);
+        EXPECT_EQ(Send(memo.h, SCI_GETMARGINTYPEN, 0), SC_MARGIN_RTEXT);
+        for (const auto& [line, want] : c.want) EXPECT_EQ(number(line), want) << c.style << " line " << line;
+    }
+    // The caret's new line gets its number at the next paint.
+    Send(memo.h, EM_SETSEL, 7 * 6, 7 * 6);
+    ::InvalidateRect(memo.h, nullptr, FALSE);
+    ::UpdateWindow(memo.h);
+    EXPECT_EQ(number(7), "8");
+    EXPECT_EQ(number(5), "");
+    SetMemoLineNumbering(memo.h, 0);
+    EXPECT_EQ(Send(memo.h, SCI_GETMARGINTYPEN, 0), SC_MARGIN_NUMBER);
+    EXPECT_EQ(number(7), "");
 }
 
 TEST(SynMemo, FindsTextInUnits) {
