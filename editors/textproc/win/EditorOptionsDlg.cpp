@@ -98,7 +98,7 @@ public:
             auto* l = new TLabel(this);
             l->SetParent(this);
             l->SetCaption(caption);
-            l->SetBounds(x, yy + 3, 120, 15);
+            l->SetBounds(x, yy + 3, 145, 15);
         };
         label(L"&Tab mode:", 12, y);
         FTabMode = new TComboBox(this);
