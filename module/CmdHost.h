@@ -87,6 +87,9 @@ public:
     virtual void Invalidate() {}
     // The width the target's own bar takes at the editor's right edge while it shows; 0: none.
     virtual int SideBarWidth() { return 0; }
+    // The target's floating panes over the editor hidden (false) while a picture of the editor
+    // is taken, and shown again (true).
+    virtual void ShowFloatingPanes(bool show) {}
     virtual void Warning(const std::wstring& text);
     // A command did nothing because what it needs is not there (the default logs it).
     virtual void Missing(uint32_t cmd, const std::wstring& what);

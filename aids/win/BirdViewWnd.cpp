@@ -240,9 +240,16 @@ void TBirdViewWnd::Capture() {
             }
             FFrame = c.frame;
             const int w = c.area.right - c.area.left, h = c.area.bottom - c.area.top;
+            // The target's floating panes leave the picture: hidden, the text painted under
+            // them, copied, and the panes shown again.
+            if (host) {
+                host->ShowFloatingPanes(false);
+                ::UpdateWindow(FEdWnd);
+            }
             HDC src = ::GetDC(FEdWnd);
             ::BitBlt(FDibDC, 0, 0, w, h, src, c.area.left, c.area.top, SRCCOPY);
             ::ReleaseDC(FEdWnd, src);
+            if (host) host->ShowFloatingPanes(true);
             ::GdiFlush();
             // The DIB holds 0x00RRGGBB; the picture keeps 0x00BBGGRR.
             const auto* bits = static_cast<const std::uint32_t*>(FDibBits);
@@ -378,6 +385,12 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) { // WM_PAINT reaches Paint through the pane's base
         case WM_ERASEBKGND:
             return 1;
+        case WM_TIMER:
+            if (wp != kCaptureTimer) break;
+            // A text view that paints in layers: its picture is taken once its paint has settled.
+            ::KillTimer(FWnd, kCaptureTimer);
+            Capture();
+            return 0;
         case WM_SIZE:
             UpdateScrollBar();
             if (FTip) {
@@ -457,7 +470,8 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             FLastY = y;
             if (y < FFrame.y || y >= FFrame.y + FFrame.h) {
                 // Outside the frame: the pressed place comes to the editor's middle.
-                const int top = BirdPressLine(y, FLineCnt, FLinePer, FPic.Height(), y >= FFrame.y + FFrame.h, false);
+                const int top = BirdPressLine(y, FLineCnt, FLinePer, FPic.Height(), y >= FFrame.y + FFrame.h,
+                                              FEc->code == ecDimEdit);
                 FEc->ScrollTopLine(top);
                 FLineTop = top;
                 FFocusOffs = 0.5;
@@ -477,7 +491,8 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             if (FDragging && (wp & MK_LBUTTON)) {
                 const int y = PicY(lp);
-                const int top = BirdDragLine(y, FLineCnt, FLinePer, FPic.Height(), FFocusOffs, y > FLastY, false);
+                const int top =
+                    BirdDragLine(y, FLineCnt, FLinePer, FPic.Height(), FFocusOffs, y > FLastY, FEc->code == ecDimEdit);
                 FLastY = y;
                 if (top != FLineTop) {
                     FEc->ScrollTopLine(top);
@@ -504,9 +519,14 @@ LRESULT CALLBACK TBirdViewWnd::EditorProc(HWND wnd, UINT msg, WPARAM wp, LPARAM 
     // After the editor handled it: its paint is captured, its caret's line noted.
     GuardBoundary([] { return std::wstring(L"BirdView.EditorProc"); },
                   [&] {
-                      if (msg == WM_PAINT)
+                      if (msg == WM_PAINT && self->FEc->code == ecWpfEdit) {
+                          if (::IsWindowVisible(self->FWnd)) {
+                              ::SetTimer(self->FWnd, kCaptureTimer, 50, nullptr);
+                              ::InvalidateRect(self->FWnd, nullptr, FALSE);
+                          }
+                      } else if (msg == WM_PAINT) {
                           self->Capture();
-                      else if (msg == WM_LBUTTONUP || msg == WM_KEYUP)
+                      } else if (msg == WM_LBUTTONUP || msg == WM_KEYUP)
                           self->NoteCaret();
                       else if (msg == WM_VSCROLL || msg == WM_MOUSEWHEEL)
                           ::UpdateWindow(wnd);

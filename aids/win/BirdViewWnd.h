@@ -85,6 +85,8 @@ private:
     int FOffset = 0;
     int FPrevCnt = -1, FPrevLine = -1, FPrevTop = 0;
     bool FAutoScroll = true, FNoRefresh = false, FSaving = false;
+    // The capture after a paint of a WPF text view, 50 ms later.
+    static constexpr UINT_PTR kCaptureTimer = 1;
     // The mouse on the picture.
     bool FDragging = false;
     double FFocusOffs = 0.5;

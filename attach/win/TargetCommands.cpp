@@ -250,6 +250,7 @@ public:
         TSyntaxBar* bar = t.SynBar();
         return bar && bar->Visible() ? bar->Width() : 0;
     }
+    void ShowFloatingPanes(bool show) override { ShowPopupPans(t, show); }
     // The completion manager's requests, through what completion offers the target; nullopt
     // (or false) when there is no manager to ask.
     bool HideList() override {

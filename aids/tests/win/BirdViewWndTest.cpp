@@ -16,6 +16,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
 #include "foundation/win/Win32Seams.h"
+#include "module/CmdHost.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/SmallWnd.h"
 
@@ -99,6 +100,53 @@ protected:
 };
 
 } // namespace
+
+namespace {
+// A target whose one floating pane sits over the editor.
+class TFloatingPaneHost : public TCmdHost {
+public:
+    HWND pane = nullptr;
+    int hides = 0, shows = 0;
+    void ShowFloatingPanes(bool show) override {
+        ++(show ? shows : hides);
+        ::ShowWindow(pane, show ? SW_SHOWNA : SW_HIDE);
+    }
+};
+} // namespace
+
+TEST_F(BirdViewPane, FloatingPanesOverTheEditorStayOutOfThePicture) {
+    // A black pane over the text's first lines, which are empty.
+    HWND floating = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 40, 2 * lineH, 200,
+                                      4 * lineH, edit, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(floating);
+    const int scale = pane->Scale();
+    auto ink = [&] {
+        const TBirdPicture& p = pane->Picture();
+        int n = 0;
+        for (int y = 2 * lineH / scale + 2; y < 6 * lineH / scale - 2 && y < p.Height(); ++y)
+            for (int x = 40 / scale + 2; x < 240 / scale - 2 && x < p.Width(); ++x)
+                if ((p.Pixel(x, y) & 0xFF) < 0x80) ++n;
+        return n;
+    };
+    auto capture = [&] {
+        pane->Clear();
+        ::InvalidateRect(edit, nullptr, TRUE);
+        ::UpdateWindow(edit); // the editor, then the pane over it, paint
+        pane->Capture();      // what the editor's window shows now, the pane's pixels among it
+    };
+    capture();
+    EXPECT_GT(ink(), 0) << "with no target to ask, the pane is in the picture";
+    TFloatingPaneHost host;
+    host.pane = floating;
+    PublishCmdHost(uintptr_t(edit), &host);
+    capture();
+    EXPECT_EQ(ink(), 0) << "the target's panes are hidden while the picture is taken";
+    EXPECT_GE(host.hides, 1);
+    EXPECT_EQ(host.shows, host.hides);
+    EXPECT_TRUE(::IsWindowVisible(floating)) << "and shown again";
+    WithdrawCmdHost(&host);
+    ::DestroyWindow(floating);
+}
 
 TEST_F(BirdViewPane, TheRebuiltPictureHasTheShapeOfTheText) {
     ASSERT_GT(lineH, 0);
@@ -187,6 +235,38 @@ TEST_F(BirdViewPane, PressingAndDraggingScrollTheEditor) {
     const int linePer = 500 / lineH + 1;
     const int mid = TopLine() + linePer / 2;
     EXPECT_NEAR(mid, kLines / 2 + linePer / 2, linePer);
+}
+
+// A WPF text view paints in layers: its picture is taken 50 ms after its paint. In a dim
+// editor a press below the frame goes a page further down.
+TEST_F(BirdViewPane, TheEditorsKindTimesTheCaptureAndMovesAPress) {
+    ec->code = ecWpfEdit;
+    pane->Clear();
+    ::InvalidateRect(edit, nullptr, TRUE);
+    ::UpdateWindow(edit);
+    EXPECT_EQ(pane->Picture().Height(), 0) << "not at the paint";
+    PumpUntil([&] { return pane->Picture().Height() > 0; });
+    EXPECT_GT(pane->Picture().Height(), 0) << "but on the timer";
+
+    const TRect client = ec->ClientRect();
+    const int linePer = (client.bottom - client.top) / lineH + 1;
+    auto pressAtMiddle = [&](TEditCode code) {
+        ec->code = code;
+        ::SendMessageW(edit, EM_LINESCROLL, 0, -TopLine());
+        ::UpdateWindow(edit);
+        pane->Capture();
+        const int y = pane->Picture().Height() / 2;
+        const LPARAM at = MAKELPARAM(TBirdViewWnd::kPicX + 10, y - pane->Offset() + TBirdViewWnd::kPicY);
+        ::SendMessageW(pane->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(pane->Handle(), WM_LBUTTONUP, 0, at);
+        PumpQueued();
+        return TopLine();
+    };
+    ASSERT_TRUE(pane->Rebuild(true));
+    const int plain = pressAtMiddle(ecStandard);
+    EXPECT_GT(plain, 0);
+    EXPECT_EQ(pressAtMiddle(ecDimEdit), plain + linePer);
+    ec->code = ecStandard;
 }
 
 } // namespace qv
