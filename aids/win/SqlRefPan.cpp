@@ -207,9 +207,51 @@ void TRulePan::DropFrom(size_t at) {
     lastBnw = nCaret = nullptr; // they may be words of the diagrams that go
     // From the last: a diagram's link lives in an earlier one, which is still there.
     while (roots.size() > at) {
-        if (TPNRefGroup* from = DiagramRefFrom(*roots.back())) from->ref_root = nullptr;
+        if (!roots.back()) {
+            overview_.reset(); // the overview's place
+            overviewOf_.clear();
+            overviewKeyword_ = nullptr;
+        } else if (TPNRefGroup* from = DiagramRefFrom(*roots.back())) {
+            from->ref_root = nullptr;
+        }
         roots.pop_back();
     }
+}
+
+void TRulePan::ShowOverview(const TRNode& keyword, const std::vector<const TRule*>& statements) {
+    RootsClear();
+    overview_ = std::make_unique<TPNTocGroup>(tcRoot, nullptr, PNData(nullptr));
+    overview_->pan = this;
+    overview_->Kid(0)->pan = this;
+    overview_->Move(2, kHeaderHeight + 4);
+    overview_->SetExpanded(true);
+    for (const TRule* r : statements) {
+        const bool function = const_cast<TRule*>(r)->IsFunctionRule(false);
+        overview_->AddEntry(tcRule, RuleDisplayName(r->txt, !function, !function), r);
+    }
+    overview_->Order(false);
+    overview_->AddEntry(tcKeyword, keyword.txt, &keyword);
+    overviewOf_ = statements;
+    overviewKeyword_ = &keyword;
+    roots.emplace_back(nullptr);
+    rootMax = 0;
+    RootShow(0);
+}
+
+bool TRulePan::OverviewOf(const TRNode* keyword, const std::vector<const TRule*>& statements) const {
+    return overview_ && overviewKeyword_ == keyword && overviewOf_ == statements;
+}
+
+TRules* TRulePan::TocRules() {
+    TSqlRefManager* m = Manager();
+    return m ? m->Rules() : nullptr;
+}
+
+void TRulePan::RuleClicked(TPNTocGroup& e) {
+    const TRNode* n = e.Node();
+    if (!n || !n->IsRule()) return;
+    RootAdd(*static_cast<const TRule*>(n));
+    RootShow(-2);
 }
 
 TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
@@ -221,7 +263,7 @@ TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
     DropFrom(at);                                      // a new diagram replaces the forward part
     roots.emplace_back(BuildRuleDiagram(*this, rule)); // its top (30) clears the header
     rootMax = int(at);
-    if (rootId >= 0) root = roots[size_t(rootId)].get();
+    if (rootId >= 0) root = RootAt(size_t(rootId));
     UpdateHeader();
     return roots.back().get();
 }
@@ -234,7 +276,7 @@ bool TRulePan::RootShow(int index) {
     menuWord_ = nullptr;
     offs = {0, 0};
     rootId = index;
-    root = roots[size_t(index)].get();
+    root = RootAt(size_t(index));
     UpdateHeader();
     AdjustRect();
     Repaint();
@@ -256,6 +298,7 @@ void TRulePan::UpdateHeader() {
 }
 
 std::wstring TRulePan::Title() const {
+    if (OverviewShown() && overviewKeyword_) return overviewKeyword_->txt;
     const TPNWordGroup* g = Shown();
     if (!g) return {};
     auto* rule = static_cast<TRule*>(g->Data.pp.p);
@@ -361,7 +404,7 @@ void TRulePan::RootMoveAfterShown(TPNWordGroup& r) {
             if (i < to && rootId > 0) --rootId;
             roots.insert(roots.begin() + std::ptrdiff_t(std::min(size_t(rootId + 1), roots.size())), std::move(keep));
             rootMax = rootId + 1;
-            if (rootId >= 0) root = roots[size_t(rootId)].get();
+            if (rootId >= 0) root = RootAt(size_t(rootId));
             UpdateHeader();
             return;
         }

@@ -63,7 +63,7 @@ protected:
 
 class TTocPan;
 
-class TRulePan : public TSqlRefPan, public TDiagramHost {
+class TRulePan : public TSqlRefPan, public TDiagramHost, public TTocHost {
 public:
     TRulePan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
     ~TRulePan() override;
@@ -79,7 +79,18 @@ public:
     bool RootShow(int index);
     // Empties the history.
     void RootsClear();
+    // The diagram shown; null while nothing is, or while the overview is.
     TPNWordGroup* Shown() const { return rootId >= 0 ? roots[size_t(rootId)].get() : nullptr; }
+    // The context pane's overview of the statements that reach the caret through keyword: the
+    // history starts anew with a list of them (the first entry, a null diagram), the keyword's
+    // own entry last; a click on a statement opens its diagram after it.
+    void ShowOverview(const TRNode& keyword, const std::vector<const TRule*>& statements);
+    bool OverviewShown() const { return rootId >= 0 && !roots[size_t(rootId)] && overview_; }
+    // The overview lists exactly these statements through this keyword.
+    bool OverviewOf(const TRNode* keyword, const std::vector<const TRule*>& statements) const;
+    TPNTocGroup* Overview() const { return overview_.get(); }
+    TRules* TocRules() override;
+    void RuleClicked(TPNTocGroup& e) override;
     // The title: the shown rule's display name (function rules keep their spelling).
     std::wstring Title() const;
     // The web search for the rule shown, when the reference has an http(s) search address; the
@@ -115,6 +126,10 @@ private:
     void UpdateHeader();
     TPNGroup* ownRoot_ = nullptr; // the toolkit's root, put back when nothing is shown
     TPNWord* menuWord_ = nullptr; // the user-text word the menu was opened on
+    TPNGroup* RootAt(size_t i) const { return roots[i] ? static_cast<TPNGroup*>(roots[i].get()) : overview_.get(); }
+    std::unique_ptr<TPNTocGroup> overview_;
+    std::vector<const TRule*> overviewOf_;
+    const TRNode* overviewKeyword_ = nullptr;
 };
 
 class TTocPan : public TSqlRefPan, public TTocHost {

@@ -1,5 +1,7 @@
 #include "aids/win/SqlRefUnit.h"
 
+#include <algorithm>
+
 #include "aids/SqlRefList.h"
 #include "aids/SqlRefMatch.h"
 #include "aids/win/SqlRefPan.h"
@@ -123,6 +125,22 @@ bool TSqlRefManager::ShowStatement(const TRule& rule) {
     return true;
 }
 
+bool TSqlRefManager::ShowFound(const TCaretRules& found) {
+    if (found.statements.empty()) return false;
+    if (found.statements.size() == 1 || !found.keyword) return ShowStatement(*found.statements.front());
+    TRulePan* p = MakeCtxPan();
+    if (!p) return false;
+    // The overview stays, and so does a statement the user opened from it.
+    const bool listed = p->OverviewOf(found.keyword, found.statements);
+    const TPNWordGroup* shown = p->Shown();
+    const bool inOne =
+        listed && shown &&
+        std::find(found.statements.begin(), found.statements.end(), shown->Data.pp.p) != found.statements.end();
+    if (!listed || (!inOne && !p->OverviewShown())) p->ShowOverview(*found.keyword, found.statements);
+    if (!p->PnlVisible()) p->Show(true);
+    return true;
+}
+
 bool TSqlRefManager::ShowCtxPan(bool val) {
     if (!val) {
         Hide();
@@ -134,7 +152,7 @@ bool TSqlRefManager::ShowCtxPan(bool val) {
     const TCaretRules& found = caret_.Find(rd);
     if (found.statements.empty()) return false;
     following_ = true;
-    return ShowStatement(*found.statements.front());
+    return ShowFound(found);
 }
 
 bool TSqlRefManager::ShowCtxRulePan(bool atCaretOnly) {
@@ -175,7 +193,7 @@ LRESULT TSqlRefManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (TRules* rules = Rules()) {
             TEditRefReader rd(edit, rules);
             const TCaretRules& found = caret_.Find(rd);
-            if (!found.statements.empty()) ShowStatement(*found.statements.front());
+            ShowFound(found);
         }
     }
     return r;

@@ -68,6 +68,9 @@ public:
 private:
     TRulePan* MakeCtxPan();
     bool ShowStatement(const TRule& rule);
+    // What fits the caret: one statement's diagram, or the overview of several to pick from
+    // (kept while the user is in one of them).
+    bool ShowFound(const TCaretRules& found);
     bool following_ = false;
     TCaretRuleCache caret_; // the caret's statement, searched again only when it changes
 };

@@ -124,6 +124,53 @@ TEST_F(SqlRefPane, AwayFromAStatementTheCommandOpensTheContents) {
     EXPECT_FALSE(srm->IsPopVis()) << "no context pane";
 }
 
+// Where several statements fit the caret, the context pane lists them to pick from, the
+// keyword's own entry last; a statement picked opens its diagram, which the caret moving in the
+// statement keeps, and Back returns to the list.
+TEST_F(SqlRefPane, SeveralStatementsAtTheCaretAreListedToPickFrom) {
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"DROP "));
+    ::SendMessageW(editor, EM_SETSEL, 2, 2);
+    ASSERT_TRUE(srm->ShowCtxPan(true));
+    TRulePan* p = srm->ctxPan;
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->OverviewShown());
+    EXPECT_EQ(p->Shown(), nullptr);
+    TPNTocGroup* list = p->Overview();
+    ASSERT_GE(list->ChildCount(), 3) << "two statements or more, and the keyword";
+    const TPNTocGroup* kw = list->Child(list->ChildCount() - 1);
+    EXPECT_EQ(kw->code, tcKeyword);
+    EXPECT_EQ(kw->Text(), L"DROP");
+    EXPECT_EQ(p->grUp->Button(hbTitle)->txt, L"DROP");
+    for (int i = 0; i + 1 < list->ChildCount(); ++i) {
+        EXPECT_EQ(list->Child(i)->code, tcRule);
+        ASSERT_TRUE(list->Child(i)->Node() && list->Child(i)->Node()->IsRule());
+    }
+    PumpUntil([&] { return Painted(*p); });
+    Shot(*p, L"sqlref_statement_list.png");
+
+    TPNTocGroup* pick = list->Child(1);
+    const TRNode* chosen = pick->Node();
+    const TPNSimple* cap = pick->Caption();
+    Click(*p, cap->left + cap->Width / 2, cap->top + cap->Height / 2);
+    ASSERT_NE(p->Shown(), nullptr);
+    EXPECT_EQ(p->Shown()->Data.pp.p, chosen);
+    EXPECT_TRUE(p->grUp->Button(hbBack)->is_enable);
+    ::SendMessageW(editor, EM_SETSEL, 4, 4);
+    ::SendMessageW(editor, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    ASSERT_NE(p->Shown(), nullptr) << "the caret still in the statement: the picked diagram stays";
+    EXPECT_EQ(p->Shown()->Data.pp.p, chosen);
+    ClickFixed(*p, *p->grUp->Button(hbBack));
+    EXPECT_TRUE(p->OverviewShown());
+
+    // One statement alone opens its diagram at once.
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kScript));
+    CaretAt(L"WHERE");
+    ::SendMessageW(editor, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    ASSERT_NE(p->Shown(), nullptr);
+    EXPECT_EQ(p->Shown()->txt, L"SELECT");
+    EXPECT_FALSE(p->OverviewShown());
+}
+
 TEST_F(SqlRefPane, ShowsAndFollowsTheStatementAtTheCaret) {
     ASSERT_GE(SqlRefList.size(), 5u);
     CaretAt(L"WHERE");
