@@ -1,5 +1,8 @@
 #include "aids/win/SqlRefPan.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "aids/SqlRefList.h"
 #include "aids/win/SqlRefUnit.h"
 #include "edit/EditHighlight.h"
@@ -211,6 +214,8 @@ void TRulePan::DropFrom(size_t at) {
             overview_.reset(); // the overview's place
             overviewOf_.clear();
             overviewKeyword_ = nullptr;
+            overviewSel_ = nullptr;
+            overviewOffs_ = {0, 0};
         } else if (TPNRefGroup* from = DiagramRefFrom(*roots.back())) {
             from->ref_root = nullptr;
         }
@@ -250,11 +255,19 @@ TRules* TRulePan::TocRules() {
 void TRulePan::RuleClicked(TPNTocGroup& e) {
     const TRNode* n = e.Node();
     if (!n || !n->IsRule()) return;
+    SetNodeSelect(e.Caption());
     RootAdd(*static_cast<const TRule*>(n));
     RootShow(-2);
 }
 
+void TRulePan::KeepOverviewState() {
+    if (!OverviewShown() || root != overview_.get()) return;
+    overviewSel_ = nSelect;
+    overviewOffs_ = offs;
+}
+
 TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
+    TPanNode* const overviewSel = OverviewShown() ? nSelect : nullptr; // the overview stays shown
     const size_t at = size_t(rootId + 1);
     root = ownRoot_; // the shown diagram may be dropped below
     nOver = nSelect = nullptr;
@@ -264,6 +277,7 @@ TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
     roots.emplace_back(BuildRuleDiagram(*this, rule)); // its top (30) clears the header
     rootMax = int(at);
     if (rootId >= 0) root = RootAt(size_t(rootId));
+    if (overviewSel && root == overview_.get()) nSelect = overviewSel;
     UpdateHeader();
     return roots.back().get();
 }
@@ -271,12 +285,18 @@ TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
 bool TRulePan::RootShow(int index) {
     if (index == -2) index = rootMax;
     if (index < 0 || index > rootMax || index == rootId) return false;
+    KeepOverviewState();
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
     menuWord_ = nullptr;
     offs = {0, 0};
     rootId = index;
     root = RootAt(size_t(index));
+    if (OverviewShown()) {
+        // Back at the overview: where the user was in it.
+        if (overviewSel_) SetNodeSelect(overviewSel_);
+        offs = overviewOffs_;
+    }
     UpdateHeader();
     AdjustRect();
     Repaint();
@@ -427,7 +447,60 @@ void TRulePan::KeyChar(wchar_t key) {
     }
 }
 
+bool TRulePan::OverviewKey(std::uint16_t key) {
+    if (!OverviewShown() || !overview_) return false;
+    // The visible entries in their order, the keyword's expanded rules among them.
+    std::vector<TPNTocGroup*> rows;
+    const std::function<void(TPNTocGroup&)> walk = [&](TPNTocGroup& g) {
+        for (int i = 0; i < g.ChildCount(); ++i) {
+            TPNTocGroup* c = g.Child(i);
+            if (!c->is_visible) continue;
+            rows.push_back(c);
+            if (c->is_exp) walk(*c);
+        }
+    };
+    walk(*overview_);
+    if (rows.empty()) return false;
+    int at = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (nSelect == rows[i]->Caption()) at = int(i);
+    const int last = int(rows.size()) - 1;
+    int to = at;
+    switch (key) {
+        case VK_UP:
+            to = at < 0 ? last : std::max(0, at - 1);
+            break;
+        case VK_DOWN:
+            to = at < 0 ? 0 : std::min(last, at + 1);
+            break;
+        case VK_PRIOR:
+            to = 0;
+            break;
+        case VK_NEXT:
+            to = last;
+            break;
+        case VK_RETURN: {
+            if (at < 0) return true;
+            TPNTocGroup* row = rows[size_t(at)];
+            if (row->code == tcRule) {
+                RuleClicked(*row);
+            } else {
+                row->SetExpanded(!row->is_exp);
+                Refresh(false);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+    SetNodeSelect(rows[size_t(to)]->Caption());
+    rows[size_t(to)]->Caption()->ScrollToVisible();
+    Repaint();
+    return true;
+}
+
 void TRulePan::KeyDown(std::uint16_t key) {
+    if (OverviewKey(key)) return;
     if (nCaret && nCaret->is_select && nCaret->pan == this) {
         // The diagram's own caret takes the editing keys of its user-text word.
         const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;

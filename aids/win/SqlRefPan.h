@@ -128,6 +128,14 @@ private:
     TPNWord* menuWord_ = nullptr; // the user-text word the menu was opened on
     TPNGroup* RootAt(size_t i) const { return roots[i] ? static_cast<TPNGroup*>(roots[i].get()) : overview_.get(); }
     std::unique_ptr<TPNTocGroup> overview_;
+    // The overview's selection and scroll offset, kept while another entry is shown.
+    TPanNode* overviewSel_ = nullptr;
+    TPoint overviewOffs_{0, 0};
+    // The overview's keys: Up and Down, Page Up and Page Down move the selection over its visible
+    // entries, Enter opens the statement selected or expands the keyword. True when taken.
+    bool OverviewKey(std::uint16_t key);
+    // The overview's selection and offset noted while it is shown, before another entry is.
+    void KeepOverviewState();
     std::vector<const TRule*> overviewOf_;
     const TRNode* overviewKeyword_ = nullptr;
 };

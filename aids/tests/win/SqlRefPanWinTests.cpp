@@ -13,6 +13,7 @@
 #include "aids/SqlRefList.h"
 #include "aids/win/SqlRefPan.h"
 #include "aids/win/SqlRefUnit.h"
+#include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "foundation/win/MyShellApi.h"
 #include "ui/PanMenu.h"
@@ -161,6 +162,24 @@ TEST_F(SqlRefPane, SeveralStatementsAtTheCaretAreListedToPickFrom) {
     EXPECT_EQ(p->Shown()->Data.pp.p, chosen);
     ClickFixed(*p, *p->grUp->Button(hbBack));
     EXPECT_TRUE(p->OverviewShown());
+    EXPECT_EQ(p->NodeSelect(), cap) << "the list comes back as it was left";
+
+    // The keys: Down to the next statement and Enter opens it; Page Down selects the keyword,
+    // Enter expands it.
+    p->KeyDown(VK_DOWN);
+    EXPECT_EQ(p->NodeSelect(), list->Child(2)->Caption());
+    const TRNode* third = list->Child(2)->Node();
+    p->KeyDown(VK_RETURN);
+    ASSERT_NE(p->Shown(), nullptr);
+    EXPECT_EQ(p->Shown()->Data.pp.p, third)
+        << EncodeUtf8(p->Shown()->txt) << " / " << EncodeUtf8(list->Child(2)->Text());
+    p->KeyDown(VK_LEFT);
+    ASSERT_TRUE(p->OverviewShown());
+    p->KeyDown(VK_NEXT);
+    EXPECT_EQ(p->NodeSelect(), kw->Caption());
+    p->KeyDown(VK_RETURN);
+    EXPECT_TRUE(kw->is_exp);
+    EXPECT_GT(kw->ChildCount(), 0) << "the statements the keyword begins";
 
     // One statement alone opens its diagram at once.
     ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kScript));
