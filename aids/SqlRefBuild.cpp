@@ -273,6 +273,15 @@ TEditCtrl* TPNWord::Edit() const {
     return h ? h->DiagramEdit() : nullptr;
 }
 
+void TPNWord::SetMouseOver(bool val) {
+    TPanNode::SetMouseOver(val);
+    if (!pan || !pan->site) return;
+    TPanCursor c = pcArrow;
+    if (val && code == dnRefName) c = pcHandPoint;
+    if (val && code == dnUserText && is_select) c = pcIBeam;
+    pan->site->SetCursor(c);
+}
+
 void TPNWord::SetSelected(bool val) {
     if (is_select == val) return;
     TPNWordGroup* up = Up();

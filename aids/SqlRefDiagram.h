@@ -128,6 +128,9 @@ public:
 
     // The statement builder: the selected way is written into the editor at its caret.
     void SetSelected(bool val) override;
+    // The pointer over the word: the hand over a reference's name (it opens the rule), the
+    // I-beam over a selected user-text word (its text is edited), else the arrow.
+    void SetMouseOver(bool val) override;
     virtual void _SetSelected(bool val) {}
     virtual void _SetTexted(bool val);
     virtual void SetTexted(bool val);

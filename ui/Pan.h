@@ -18,7 +18,7 @@ class TPanMenu;
 enum TPanScrollType { stNone, stLeft, stRight, stUp, stDown, stPgUp, stPgDown, stWheel, stScrollH, stScrollV };
 
 // Cursors a pane asks for.
-enum TPanCursor { pcArrow, pcSizeNWSE, pcHSplit, pcDrag, pcNoDrop, pcVSplit };
+enum TPanCursor { pcArrow, pcSizeNWSE, pcHSplit, pcDrag, pcNoDrop, pcVSplit, pcHandPoint, pcIBeam };
 
 // Auto-repeat of a held scroll arrow: the timer id and its two delays (first, then every).
 struct TPanRepeat {

@@ -235,7 +235,8 @@ void TRulePan::ShowOverview(const TRNode& keyword, const std::vector<const TRule
         overview_->AddEntry(tcRule, RuleDisplayName(r->txt, !function, !function), r);
     }
     overview_->Order(false);
-    overview_->AddEntry(tcKeyword, keyword.txt, &keyword);
+    TPNTocGroup* kw = overview_->AddEntry(tcKeyword, keyword.txt, &keyword);
+    if (statements.empty()) kw->SetExpanded(true); // nothing matched: the keyword's statements
     overviewOf_ = statements;
     overviewKeyword_ = &keyword;
     roots.emplace_back(nullptr);

@@ -96,6 +96,17 @@ intptr_t TargetShowSqlReference(TCmdHost& host, intptr_t lPar) {
     }
 }
 
+bool TargetShowSqlRefKeyword(TCmdHost& host, const std::wstring& word) {
+    TSqlRefManager* m = Manager(host);
+    if (!m || word.empty()) return false;
+    try {
+        return m->ShowCtxKwRef(word);
+    } catch (...) {
+        ReportCaught(L"SQL reference keyword");
+        return false;
+    }
+}
+
 intptr_t TargetShowCodeStructure(TCmdHost& host) {
     TSqlRefManager* m = Manager(host);
     if (!m) return 0;

@@ -26,6 +26,9 @@ intptr_t TargetShowSqlReference(TCmdHost& host, intptr_t lPar);
 // The code structure pane over the target's editor: 1 shown, 0 without an editor or reference.
 intptr_t TargetShowCodeStructure(TCmdHost& host);
 void TargetHideSqlRefPanes(TCmdHost& host);
+// The syntax pane for a keyword of the target's reference (any case): the keyword and the
+// statements it begins, to pick from. False when the reference has no such keyword.
+bool TargetShowSqlRefKeyword(TCmdHost& host, const std::wstring& word);
 // The pane-state bits of the reference's panes showing beside the target's editor: the code
 // structure (1) and the table of contents (4).
 int TargetSqlRefPaneBits(TCmdHost& host);

@@ -8,6 +8,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/Errors.h"
 
@@ -158,6 +159,18 @@ bool TSqlRefManager::ShowCtxPan(bool val) {
 bool TSqlRefManager::ShowCtxRulePan(bool atCaretOnly) {
     if (ShowCtxPan(true)) return true;
     return !atCaretOnly && Rules() && ShowTocPan() != nullptr;
+}
+
+bool TSqlRefManager::ShowCtxKwRef(const std::wstring& txt) {
+    TRules* rules = Rules();
+    const TRNode* n = rules ? rules->list[1].FindNode(AsciiUpperStr(txt)) : nullptr;
+    if (!n || n->code != rcKeyword) return false;
+    TRulePan* p = MakeCtxPan();
+    if (!p) return false;
+    following_ = false; // the keyword asked for stays, wherever the caret goes
+    p->ShowOverview(*n, {});
+    if (!p->PnlVisible()) p->Show(true);
+    return true;
 }
 
 bool TSqlRefManager::ShowRule(const std::wstring& name) {

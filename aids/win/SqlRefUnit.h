@@ -39,6 +39,9 @@ public:
     // "Show SQL Reference": the context pane for the statement at the caret; when no statement
     // rule reaches the caret, the table of contents (unless atCaretOnly). False: nothing shown.
     bool ShowCtxRulePan(bool atCaretOnly);
+    // The context pane for a keyword of the reference (any case): its entry expanded into the
+    // statements it begins; the pane keeps its place. False when the reference lacks it.
+    bool ShowCtxKwRef(const std::wstring& txt);
     // The pane shows the diagram of this rule of the target's reference (false: no such rule).
     bool ShowRule(const std::wstring& name);
     void Hide();

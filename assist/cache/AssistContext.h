@@ -306,6 +306,12 @@ public:
         (void)am, (void)scope, (void)summary, (void)tables;
         return false;
     }
+    // The SQL reference shows what it has for a word the catalogue does not know (a Ctrl+click):
+    // its keyword and the statements it begins; false when the reference has no such keyword.
+    virtual bool ShowSqlRefKeyword(const std::wstring& word) {
+        (void)word;
+        return false;
+    }
     // The DDL pane shows text for a name (the "not recognized" comment of a Ctrl+click); false
     // when the target has no DDL pane.
     virtual bool ShowDdlView(const std::wstring& text, const std::wstring& name) {

@@ -365,6 +365,7 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
         } else if (found && (ad.pobj[2] || ad.pobj[1])) {
             cmd = cmdObjectInfo;
         }
+        if (!cmd && t->ShowSqlRefKeyword(name)) return 1; // a keyword of the SQL reference
         if (!cmd) {
             const std::wstring text =
                 L"/*\r\n'" + name + L"' is not recognized as a valid object name in the current database.\r\n*/";

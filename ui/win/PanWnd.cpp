@@ -64,6 +64,10 @@ HCURSOR CursorOf(TPanCursor c) {
             return ::LoadCursorW(nullptr, IDC_NO);
         case pcVSplit:
             return ::LoadCursorW(nullptr, IDC_SIZENS);
+        case pcHandPoint:
+            return ::LoadCursorW(nullptr, IDC_HAND);
+        case pcIBeam:
+            return ::LoadCursorW(nullptr, IDC_IBEAM);
         default:
             return ::LoadCursorW(nullptr, IDC_ARROW);
     }

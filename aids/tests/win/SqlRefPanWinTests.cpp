@@ -190,6 +190,48 @@ TEST_F(SqlRefPane, SeveralStatementsAtTheCaretAreListedToPickFrom) {
     EXPECT_FALSE(p->OverviewShown());
 }
 
+// A word asked for by itself (a Ctrl+click the catalogue has no object for): its keyword's
+// entry opened on the statements it begins; a word the reference lacks opens nothing.
+TEST_F(SqlRefPane, AKeywordAskedForOpensOnItsStatements) {
+    EXPECT_FALSE(srm->ShowCtxKwRef(L"nosuchword"));
+    EXPECT_EQ(srm->ctxPan, nullptr);
+    ASSERT_TRUE(srm->ShowCtxKwRef(L"drop"));
+    TRulePan* p = srm->ctxPan;
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->OverviewShown());
+    ASSERT_EQ(p->Overview()->ChildCount(), 1);
+    const TPNTocGroup* kw = p->Overview()->Child(0);
+    EXPECT_EQ(kw->Text(), L"DROP");
+    EXPECT_TRUE(kw->is_exp);
+    EXPECT_GT(kw->ChildCount(), 1);
+    EXPECT_TRUE(srm->IsPopVis());
+    // The caret moving on leaves the keyword shown.
+    CaretAt(L"WHERE");
+    ::SendMessageW(editor, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    EXPECT_TRUE(p->OverviewShown());
+}
+
+// The pointer over a diagram: the hand over a reference's name, which opens its rule, and the
+// arrow over a keyword.
+TEST_F(SqlRefPane, TheHandPointsAtAReference) {
+    CaretAt(L"TABLE");
+    ASSERT_TRUE(srm->ShowCtxPan(true));
+    TRulePan* p = srm->ctxPan;
+    ASSERT_NE(p, nullptr);
+    PumpUntil([&] { return Painted(*p); });
+    const TPNWord* ref = WordNamed(*p, dnRefName, L"table_element");
+    const TPNWord* kw = FirstWord(*p, dnKeyword);
+    ASSERT_TRUE(ref && kw);
+    auto pointer = [&](const TPNWord* w) {
+        const LPARAM at = MAKELPARAM(w->left + w->Width / 2 - p->offs.x, w->top + w->Height / 2 - p->offs.y);
+        ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, at);
+        ::SendMessageW(p->Window(), WM_SETCURSOR, WPARAM(p->Window()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    EXPECT_EQ(pointer(ref), ::LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(pointer(kw), ::LoadCursorW(nullptr, IDC_ARROW));
+}
+
 TEST_F(SqlRefPane, ShowsAndFollowsTheStatementAtTheCaret) {
     ASSERT_GE(SqlRefList.size(), 5u);
     CaretAt(L"WHERE");

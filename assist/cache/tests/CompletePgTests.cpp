@@ -513,6 +513,12 @@ public:
         ddlView.push_back(text);
         return true;
     }
+    std::vector<std::wstring> refWords; // the words the SQL reference was asked for
+    std::wstring refKeyword;            // the one word it knows
+    bool ShowSqlRefKeyword(const std::wstring& word) override {
+        refWords.push_back(word);
+        return word == refKeyword;
+    }
     // The mouse over column col of line 0 (Ctrl held), a move or a press.
     void Mouse(int col, unsigned msg = 512, int lastKey = 17) { mouse = {col * 8 + 3, 5, msg, lastKey}; }
 };
@@ -572,6 +578,13 @@ TEST_F(PgTyping, CtrlHoverUnderlinesANameWithItsHintAndCtrlClickRunsItsAction) {
     ASSERT_EQ(h.ddlView.size(), 1u);
     EXPECT_EQ(h.ddlView[0],
               L"/*\r\n'nosuchword' is not recognized as a valid object name in the current database.\r\n*/");
+    ASSERT_EQ(h.refWords.size(), 1u) << "the SQL reference was asked first";
+    EXPECT_EQ(h.refWords[0], L"nosuchword");
+    // A word the SQL reference knows opens it instead of the DDL pane.
+    h.refKeyword = L"nosuchword";
+    EXPECT_TRUE(am->HotTrack(&h));
+    EXPECT_EQ(h.refWords.size(), 2u);
+    EXPECT_EQ(h.ddlView.size(), 1u) << "no second comment";
 }
 
 } // namespace qv
