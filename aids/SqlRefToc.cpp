@@ -182,7 +182,11 @@ void TPNSimple::_Paint(TPaintData&) {
         TRect back{textLeft - 2, r.top, std::max(r.right, textLeft + 2), r.bottom};
         cv.brushColor = is_select ? clrRowSel : is_mOver ? clrRowHot : pan->pnlColor;
         cv.FillRect(back);
-        cv.fontColor = parent ? CaptionColor(parent->code) : clBlack;
+        cv.fontColor = clBlack;
+        if (auto* row = dynamic_cast<const TPNIdxGroup*>(parent))
+            cv.fontColor = IdxKindColor(row->entry.kw);
+        else if (parent)
+            cv.fontColor = CaptionColor(parent->code);
         cv.brushClear = true;
         cv.TextOut(textLeft, r.top + 1, txt, &back);
         cv.brushClear = false;
@@ -572,11 +576,37 @@ void TPNIdxGroup::_Paint(TPaintData& pd) {
     TPaintCanvas& cv = pan->Canvas();
     if (canExpand) PaintExpandBox(cv, left, top + 4, is_exp);
     // The statement kind's mark: a small block in the kind's colour.
-    if (entry.kw != TSqlKwType::kwNone) {
-        static const TColor kinds[] = {0x00A000, 0xC06000, 0x0080C0, 0x0000C0, 0x800080, 0x808000};
-        const TColor c = kinds[size_t(entry.kw) % 6];
-        cv.brushColor = c;
+    if (IdxKindMarked(entry.kw)) {
+        const TColor c = IdxKindColor(entry.kw);
+        cv.brushColor = c ? c : TColor(0x606060);
         cv.FillRect({left + 14, top + 4, left + 22, top + 12});
+    }
+}
+
+bool IdxKindMarked(TSqlKwType kw) { return kw >= TSqlKwType::kwSelect && kw <= TSqlKwType::kwWhile; }
+
+TColor IdxKindColor(TSqlKwType kw) {
+    switch (kw) {
+        case TSqlKwType::kwSelect:
+            return 0x36451D;
+        case TSqlKwType::kwInsert:
+            return 0x194C1F;
+        case TSqlKwType::kwUpdate:
+            return 0x1D4540;
+        case TSqlKwType::kwDelete:
+            return 0x192C4C;
+        case TSqlKwType::kwAlter:
+            return 0x401B3B;
+        case TSqlKwType::kwCreate:
+            return 0x40241B;
+        case TSqlKwType::kwDrop:
+            return 0x1B1B40;
+        case TSqlKwType::kwProc:
+        case TSqlKwType::kwFunc:
+        case TSqlKwType::kwPack:
+            return 0x401B2E;
+        default:
+            return clBlack;
     }
 }
 

@@ -51,9 +51,9 @@ enum : std::uint32_t {
     hbTitle = 42,
 };
 
-constexpr TColor clrTreeLine = 0x808080;
-constexpr TColor clrRowSel = 0xFFE8CC; // a selected caption's fill
-constexpr TColor clrRowHot = 0xF4F4F4; // a hovered caption's fill
+constexpr TColor clrTreeLine = 0xC0C0C0;
+constexpr TColor clrRowSel = 0xD0ECD0; // a selected caption's fill
+constexpr TColor clrRowHot = 0xE0FCE0; // a hovered caption's fill
 constexpr TColor clrHilite = 0xC0FFFF; // the editor's highlighted line
 
 // A caption row, a header button, the reference title or a version entry: a text or a small
@@ -162,6 +162,11 @@ struct TPNIdxInfo {
     bool is_exp = false;
     std::vector<TPNIdxInfo> subArr;
 };
+
+// The statement kinds of the code structure that carry a mark (SELECT to WHILE), and the text
+// colour of a row of a kind (black where the kind has none of its own); the mark takes it too.
+bool IdxKindMarked(TSqlKwType kw);
+TColor IdxKindColor(TSqlKwType kw);
 
 class TPNIdxGroup : public TPNTocGroup {
 public:

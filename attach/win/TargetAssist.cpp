@@ -410,10 +410,7 @@ public:
     bool ShowDdlView(const std::wstring& text, const std::wstring& name) override {
         return qv::ShowDdlView(t_.wnd, name, text, DdlKind()) != nullptr;
     }
-    bool ShowSqlRefKeyword(const std::wstring& word) override {
-        TCmdHost* host = t_.CmdHost();
-        return host && TargetShowSqlRefKeyword(*host, word);
-    }
+    bool ShowSqlRefKeyword(const std::wstring& word) override { return TargetShowSqlRefKeyword(t_.CmdHost(), word); }
 
     bool HotMouse(THotMouse& m) override {
         const THotMouseRec r = qv::HotMouse();

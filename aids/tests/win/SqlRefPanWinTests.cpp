@@ -572,7 +572,17 @@ TEST_F(SqlRefPane, TheCodeStructureFiltersHidesKindsAndRefreshesOnEdits) {
     EXPECT_EQ(ScreenPixel(x->Window(), 40, root->Child(1)->top + 3 - x->offs.y), COLORREF(clWhite)) << "white panel";
     const TPanNode* mark = root->Child(0);
     const COLORREF markColor = ScreenPixel(x->Window(), mark->left + 18 - x->offs.x, mark->top + 8 - x->offs.y);
-    EXPECT_NE(markColor, COLORREF(clWhite)) << "the kind's mark";
+    EXPECT_EQ(markColor, COLORREF(0x36451D)) << "the mark in the colour of SELECT";
+    const TPanNode* update = root->Child(1);
+    EXPECT_EQ(ScreenPixel(x->Window(), update->left + 18 - x->offs.x, update->top + 8 - x->offs.y), COLORREF(0x1D4540))
+        << "and of UPDATE";
+    // The caption's text is written in its kind's colour: some pixel of the row has it.
+    const TPNSimple* cap = root->Child(1)->Caption();
+    bool inked = false;
+    for (int xx = cap->left + 26; xx < cap->left + 90 && !inked; ++xx)
+        for (int yy = cap->top + 2; yy < cap->top + cap->Height - 1 && !inked; ++yy)
+            inked = ScreenPixel(x->Window(), xx - x->offs.x, yy - x->offs.y) == COLORREF(0x1D4540);
+    EXPECT_TRUE(inked) << "the UPDATE row's text in the kind's colour";
     Shot(*x, L"sqlref_structure.png");
     // The menu hides a kind, the filter names a table.
     x->PopupOnShow();

@@ -1412,6 +1412,12 @@ bool BehaviourMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp, LRESULT& r) {
                 if (!m.Sci(SCI_GETREADONLY)) RedoRun(m);
                 return true;
             }
+            if (wp == VK_DELETE && m.blockKept && m.Sci(SCI_GETSELECTIONS) == 2 &&
+                m.Sci(SCI_GETANCHOR) == m.Sci(SCI_GETCURRENTPOS)) {
+                // Delete takes the character at the caret, not the block kept beside it.
+                m.Sci(SCI_SETEMPTYSELECTION, uptr_t(m.Sci(SCI_GETCURRENTPOS)));
+                return false;
+            }
             if (!ctrl && !alt && IsCaretKey(wp)) {
                 const auto move = [&] {
                     if (wp == VK_HOME && (b & kMbPlainHome))

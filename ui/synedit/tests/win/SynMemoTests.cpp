@@ -644,6 +644,15 @@ TEST(SynMemo, BehaviourBitsShapeCaretKeysAndBlocks) {
             EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONS), 1) << c.what;
         }
     }
+    // Delete takes the character at the caret and lets the kept block go, its text untouched.
+    SetMemoBehaviour(memo.h, kMbPersistentBlocks);
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"hello world"));
+    Send(memo.h, EM_SETSEL, 0, 5);
+    key(VK_RIGHT);
+    ASSERT_EQ(Send(memo.h, SCI_GETSELECTIONS), 2);
+    key(VK_DELETE);
+    EXPECT_EQ(Text(memo.h), L"hello orld");
+    EXPECT_EQ(Send(memo.h, SCI_GETSELECTIONS), 1);
     // The menu's Home runs through the same rule as the key.
     SetMemoBehaviour(memo.h, kMbPlainHome);
     Send(memo.h, WM_SETTEXT, 0, LPARAM(L"  x"));
