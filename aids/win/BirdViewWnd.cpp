@@ -520,7 +520,8 @@ LRESULT CALLBACK TBirdViewWnd::EditorProc(HWND wnd, UINT msg, WPARAM wp, LPARAM 
     GuardBoundary([] { return std::wstring(L"BirdView.EditorProc"); },
                   [&] {
                       if (msg == WM_PAINT && self->FEc->code == ecWpfEdit) {
-                          if (::IsWindowVisible(self->FWnd)) {
+                          // Not for the paints a capture itself causes (its panes hidden and shown).
+                          if (!self->FSaving && ::IsWindowVisible(self->FWnd)) {
                               ::SetTimer(self->FWnd, kCaptureTimer, 50, nullptr);
                               ::InvalidateRect(self->FWnd, nullptr, FALSE);
                           }

@@ -144,6 +144,16 @@ TEST_F(BirdViewPane, FloatingPanesOverTheEditorStayOutOfThePicture) {
     EXPECT_GE(host.hides, 1);
     EXPECT_EQ(host.shows, host.hides);
     EXPECT_TRUE(::IsWindowVisible(floating)) << "and shown again";
+    // A WPF text view: the paints the hiding and showing cause start no capture of their own.
+    ec->code = ecWpfEdit;
+    const int before = host.hides;
+    pane->Clear();
+    ::InvalidateRect(edit, nullptr, TRUE);
+    ::UpdateWindow(edit);
+    PumpUntil([] { return false; }, 400);
+    EXPECT_EQ(host.hides, before + 1) << "one capture, 50 ms after the paint";
+    EXPECT_EQ(ink(), 0);
+    ec->code = ecStandard;
     WithdrawCmdHost(&host);
     ::DestroyWindow(floating);
 }
