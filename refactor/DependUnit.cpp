@@ -327,8 +327,34 @@ bool TDependencies::DatabasePasses(PCacheObject db, const std::wstring& ctxDb) c
         return false;
     }
     const bool own = db == levels[1] || EqualText(dn, ctxDb) || EqualText(dn, L"noDB");
-    // Another PostgreSQL database needs a session of its own; it is not walked here.
-    return own || ((ScanFlags & sfAllDb) && !PgFamily(dbType));
+    return own || (ScanFlags & sfAllDb);
+}
+
+bool TDependencies::UseDatabase(const std::wstring& db) {
+    if (!am || !am->dbm || !PgFamily(dbType) || db.empty()) return true;
+    if (pgSwitched_ && EqualIdentText(db, baseDb_)) {
+        LeaveDatabase();
+        return true;
+    }
+    if (!pgSwitched_) {
+        if (EqualIdentText(db, am->dbm->dbConn.dbName)) return true;
+        baseDb_ = am->dbm->dbConn.dbName;
+    }
+    PCacheObject dbo = nullptr;
+    for (PCacheObject d : CacheList(nullptr, qtDatabases))
+        if (d->OType() == otDatabase && EqualIdentText(d->name(), db)) dbo = d;
+    if (!dbo) return false;
+    TAssistData ad;
+    ad.pobj[1] = dbo;
+    bool failed = false;
+    if (am->pgChangeDb(ad, failed)) pgSwitched_ = true;
+    return !failed;
+}
+
+void TDependencies::LeaveDatabase() {
+    if (!pgSwitched_ || !am) return;
+    pgSwitched_ = false;
+    am->pgRestoreDb(true);
 }
 
 bool TDependencies::SchemaPasses(PCacheObject schema) const {
@@ -1039,8 +1065,24 @@ bool TDependencies::SearchDependencies() {
             return false;
         }
         const std::wstring ctxDb = ad.GetCtxDB();
+        // Every way out of the walk is back on the session's own database.
+        struct TBack {
+            TDependencies& d;
+            ~TBack() {
+                d.LeaveDatabase();
+                d.curDB.clear();
+            }
+        } back{*this};
         for (PCacheObject dbo : CacheList(nullptr, qtDatabases)) {
             if (!DatabasePasses(dbo, ctxDb)) continue;
+            curDB = LevelName(dbo);
+            // Another PostgreSQL database: its catalogue and code on a session of its own.
+            if (!UseDatabase(curDB)) {
+                if (ui.error)
+                    ui.error(L"The database " + curDB + L" cannot be opened" +
+                             (am->dbm && !am->dbm->lastError.empty() ? L": " + am->dbm->lastError : L"."));
+                continue;
+            }
             const bool ownDb = dbo == levels[1] || (!levels[1] && EqualText(LevelName(dbo), names[1]));
             if (AllowRename && CompletionStatus == 0 && ownDb && !selfListed && levels[3]) {
                 const bool tableKind = ScanObjType == soTable || ScanObjType == soColumn ||
@@ -1435,6 +1477,17 @@ bool TDependencies::UpdateRecord(TdbObjectRec& rec) {
     const std::wstring oldCode = rec.svDDL.empty() ? rec.DDL : rec.svDDL;
     bool ok;
     std::wstring newCode;
+    // An object of another PostgreSQL database is changed there, and the session comes back.
+    if (!UseDatabase(rec.db)) {
+        LogLine(1, L"Update object " + rec.FullName(), L"The database " + rec.db + L" cannot be opened.");
+        rec.compl_ |= 4;
+        return false;
+    }
+    struct TBack {
+        TDependencies& d;
+        ~TBack() { d.LeaveDatabase(); }
+    } back{*this};
+    if (pgSwitched_) BackupStatement(L"/* Database " + rec.db + L" */");
     SwitchDatabase(rec.schema);
     if (NeedsRecreate(rec)) {
         newCode = MakeNewDDL(rec, false);

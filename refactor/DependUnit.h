@@ -153,6 +153,7 @@ public:
         std::wstring db, schema, name;
         TObjType type = otNone;
     };
+    std::wstring curDB; // the database the search walks now (empty: none, or no database level)
     bool selfListed = false;
     TSelfEntry selfEntry;
     bool StopScan = false, InProcess = false;
@@ -272,6 +273,13 @@ private:
     std::wstring PgTriggerStateStatement(TdbObjectRec& rec, std::wstring& table);
     void SwitchDatabase(const std::wstring& schema);
     void RestoreDatabase();
+    // The PostgreSQL family reads and changes each database on a session of that database: the
+    // completion manager is switched to db (empty or the session's own: nothing); false when it
+    // cannot be opened. LeaveDatabase switches back to the session the wizard started on.
+    bool UseDatabase(const std::wstring& db);
+    void LeaveDatabase();
+    bool pgSwitched_ = false;
+    std::wstring baseDb_;
     bool dbChanged_ = false;
     std::wstring saveDB_, curDB_;
     std::FILE* logF_ = nullptr;

@@ -20,6 +20,7 @@
 #include "explorer/win/SelectDialogs.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/ToolPrefs.h"
+#include "ui/synedit/win/MemoMarkers.h"
 #include "ui/synedit/win/MemoMarks.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Menus.h"
@@ -175,6 +176,11 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     prv_trm = MakeFormPreviewTarget(uintptr_t(rEdit));
     ::SendMessageW(rEdit, SCI_USEPOPUP, SC_POPUP_NEVER, 0);
     RouteContextMenu(rEdit, [this](POINT p) { PreviewMenuAt(p); });
+    editWatch_ = std::make_unique<TSubProc>(rEdit, [this](TSubclass* sub, UINT msg, WPARAM wp, LPARAM lp) {
+        const LRESULT r = sub->TSubclass::WndProc(msg, wp, lp);
+        if (msg == WM_APP_TEXTCHANGED) rEditChange();
+        return r;
+    });
     pmPreview = new TPopupMenu(this);
     auto item = [this](const wchar_t* caption, std::function<void()> click) {
         return AddMenuItem(this, pmPreview->Items(), caption, std::move(click));
@@ -300,6 +306,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
 TfmDependencies::~TfmDependencies() {
     if (HandleAllocated()) RemoveNotifyWnd(Handle());
     treeClicks_.reset();
+    editWatch_.reset();
     gStates.erase(this);
     prv_trm.reset();
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
@@ -444,8 +451,9 @@ void TfmDependencies::Setup() {
     }
     lvDBs->SetVisible(d.DbListVisible);
     d.ui.error = [](const std::wstring& t) { SysSeams().msgBox(t, L"Database Error", MB_ICONERROR | MB_OK); };
-    // Other PostgreSQL databases would need sessions of their own: not offered there yet.
-    cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA);
+    // Other PostgreSQL databases are read and changed on a session of each (the wizard switches).
+    cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA ||
+                        d.dbType == dbPostgre || d.dbType == dbRedshift || d.dbType == dbGreenplum);
     const bool takesName = code || (d.AllowRename && !TakesNoNewName(d.ScanObjType));
     edNewName->SetVisible(takesName);
     lblNewName->SetVisible(takesName);
@@ -699,10 +707,11 @@ void TfmDependencies::ToggleNode(TTreeNode* n) {
 
 std::wstring TfmDependencies::PreviewText() const { return MemoText(rEdit); }
 
-void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
+void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec, bool editing) {
     TDependencies& d = *model;
     marks.clear();
     std::wstring text = rec.DDL;
+    editing = editing && !rec.svDDL.empty();           // a hand-edited record's text is shown as it is
     std::vector<int> inserted(rec.foundPos.size(), 0); // the replacement's length after each position
     // From the last to the first: an insertion never moves the marks before it.
     for (size_t i = rec.foundPos.size(); i-- > 0;) {
@@ -721,7 +730,11 @@ void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
             marks.push_back({3, t.pos, t.len, int(i)});
         }
     }
-    ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (editing) {
+        for (int i = 0; i < 3; ++i) ClearMemoIndicator(rEdit, kIndicBase + i, 0, MemoLength(rEdit));
+    } else {
+        ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
     for (const TMark& m : marks) {
         const LRESULT a = ::SendMessageW(rEdit, SCI_POSITIONRELATIVECODEUNITS, 0, m.pos);
         const LRESULT b = ::SendMessageW(rEdit, SCI_POSITIONRELATIVECODEUNITS, a, m.len);
@@ -763,9 +776,28 @@ void TfmDependencies::TakeEditedCode() {
     if (NodeState(n) == 1) ToggleNode(n);
 }
 
+void TfmDependencies::rEditChange() {
+    TTreeNode* n = shownNode_;
+    auto* r = n ? static_cast<TdbObjectRec*>(n->Data) : nullptr;
+    if (previewTag_ == 0 || !r || r->Done() || !model || MemoReadOnly(rEdit)) return;
+    const std::wstring text = PreviewText();
+    if (text == r->DDL) return;
+    if (r->svDDL.empty()) r->svDDL = r->DDL;
+    r->DDL = text;
+    model->ScanObjectCode(*r);
+    ShowChangeMarks(*r, true);
+    const int state = NodeState(n);
+    if (state != 0 && state != 2) ToggleNode(n);
+}
+
 void TfmDependencies::TVChange() {
     TDependencies& d = *model;
     TakeEditedCode();
+    previewTag_ = 0;
+    struct TLoaded {
+        int& tag;
+        ~TLoaded() { tag = 1; }
+    } loaded{previewTag_};
     TTreeNode* n = TV->Selected();
     shownNode_ = n;
     auto* r = n ? static_cast<TdbObjectRec*>(n->Data) : nullptr;

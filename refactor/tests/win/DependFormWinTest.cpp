@@ -450,18 +450,26 @@ TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
     EXPECT_EQ(f->PreviewText(), rec->DDL);
     EXPECT_FALSE(f->CanEditManually());
     EXPECT_EQ(f->MarkAtPoint(pointAt(first + 2)), -1);
-    // What is typed there is the object's code once another object is shown, and the object
-    // takes part in the refactoring again.
+    // What is typed there is the object's code as it is typed (the text and the caret stay
+    // where the user left them), and the object takes part in the refactoring again.
     f->ToggleNode(view);
     ASSERT_EQ(f->NodeState(view), 1);
     ::SendMessageW(f->rEdit, SCI_DOCUMENTEND, 0, 0);
     ::SendMessageW(f->rEdit, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(" -- by hand"));
+    PumpQueued();
+    EXPECT_NE(rec->DDL.find(L" -- by hand"), std::wstring::npos) << EncodeUtf8(rec->DDL);
+    EXPECT_EQ(f->PreviewText(), rec->DDL);
+    EXPECT_EQ(f->NodeState(view), 2);
+    EXPECT_EQ(::SendMessageW(f->rEdit, SCI_GETCURRENTPOS, 0, 0), ::SendMessageW(f->rEdit, SCI_GETLENGTH, 0, 0));
+    ::SendMessageW(f->rEdit, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(" again"));
+    f->ToggleNode(view);
+    ASSERT_EQ(f->NodeState(view), 1);
     TTreeNode* fn = FindNode(f->TV, L"total");
     ASSERT_NE(fn, nullptr);
     f->TV->SetSelected(fn);
     f->TVChange();
-    EXPECT_NE(rec->DDL.find(L" -- by hand"), std::wstring::npos) << EncodeUtf8(rec->DDL);
-    EXPECT_EQ(f->NodeState(view), 2);
+    EXPECT_NE(rec->DDL.find(L" -- by hand again"), std::wstring::npos) << EncodeUtf8(rec->DDL);
+    EXPECT_EQ(f->NodeState(view), 1) << "unchecked after the last change stays unchecked";
 }
 
 } // namespace qv
