@@ -1158,14 +1158,40 @@ std::vector<std::wstring> StatementLines(const std::wstring& res) {
 std::wstring LastErrorText() { return errno ? DecodeUtf8(std::strerror(errno)) : std::wstring(); }
 } // namespace
 
+std::wstring TDependencies::ObjectText() const {
+    // The wizard's two boxes: the path above the object, and the object's own name.
+    std::wstring path;
+    for (int i = 1; i < Info().level; ++i)
+        if (!names[i].empty()) path += (path.empty() ? L"" : L".") + names[i];
+    if (ScanObjType == soSchema) return oldName;
+    return path.empty() ? oldName : path + L"." + oldName;
+}
+
+std::wstring TDependencies::OperationText() const {
+    const std::wstring obj = ObjectText();
+    switch (ScanObjType) {
+        case soColumnAdd: {
+            const std::wstring spec = TrimStr(newName);
+            return L"add column " + obj + L"." + spec.substr(0, spec.find(L' '));
+        }
+        case soColumnDel:
+            return L"drop column " + obj;
+        case soArgAdd:
+            return L"add parameter to " + obj;
+        case soArgDel:
+            return L"drop parameter " + obj;
+        default:
+            if (IsDropKind(ScanObjType)) return L"drop " + obj;
+            return L"rename " + oldName + L" - " + newName;
+    }
+}
+
 std::wstring TDependencies::OpenFiles() {
     if (backupDir.empty()) return {};
     std::wstring dir = backupDir;
     if (dir.back() != L'/' && dir.back() != L'\\') dir += L'/';
-    std::wstring stamp = NowText();
-    for (wchar_t& c : stamp)
-        if (c == L':' || c == L' ') c = L'-';
-    const std::wstring base = dir + L"refactoring_" + stamp;
+    // Named after the operation and the time: "rename qty - qty_total 2024-05-01 10-20-30.log".
+    const std::wstring operation = OperationText();
     // A file asked for that cannot be made stops the run before it changes anything: the user
     // chose to keep the undo (or the record) of every statement.
     auto open = [](std::FILE*& f, std::wstring& name, const std::wstring& path, const wchar_t* what) {
@@ -1178,9 +1204,12 @@ std::wstring TDependencies::OpenFiles() {
                (why.empty() ? L"" : L": " + why) + L". Nothing was changed; choose another folder.";
     };
     if ((ScanFlags & sfLog) && !logF_)
-        if (std::wstring e = open(logF_, logFile, base + L".log", L"log"); !e.empty()) return e;
+        if (std::wstring e = open(logF_, logFile, dir + MakeStampedFileName(L"log", operation), L"log"); !e.empty())
+            return e;
     if ((ScanFlags & sfBackup) && !bakF_)
-        if (std::wstring e = open(bakF_, backupFile, base + L"_backup.sql", L"backup"); !e.empty()) return e;
+        if (std::wstring e = open(bakF_, backupFile, dir + MakeStampedFileName(L"backup", operation), L"backup");
+            !e.empty())
+            return e;
     return {};
 }
 

@@ -11,6 +11,9 @@
 // code is created again when the new code fails, and a DROP that fails skips the CREATE. Once the
 // main change is made, a later failure says so and names the statement that undoes it.
 //
+// Other databases: the PostgreSQL family reads each database's catalogue and code, and changes
+// its objects, on a session of that database (the completion manager switched to it, then back).
+//
 // Portable: the Win32 form (win/DependForm) shows what this model holds.
 #pragma once
 #include <cstdint>
@@ -153,6 +156,11 @@ public:
         std::wstring db, schema, name;
         TObjType type = otNone;
     };
+    // The object as the wizard's two boxes show it ("schema.table.column"), and the operation in
+    // words ("rename qty - qty_total", "add column qd.orders.note"): the log and backup files'
+    // name, stamped with the time.
+    std::wstring ObjectText() const;
+    std::wstring OperationText() const;
     std::wstring curDB; // the database the search walks now (empty: none, or no database level)
     bool selfListed = false;
     TSelfEntry selfEntry;

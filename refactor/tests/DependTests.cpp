@@ -243,6 +243,12 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
     ASSERT_FALSE(w->backupFile.empty());
     ASSERT_FALSE(w->logFile.empty());
     EXPECT_EQ(fs::path(w->backupFile).parent_path(), fs::path(w->backupDir));
+    // Both named after the operation and the time.
+    for (const auto& [file, ext] : {std::pair{w->backupFile, L".backup"}, std::pair{w->logFile, L".log"}}) {
+        const std::wstring name = fs::path(file).filename().wstring();
+        EXPECT_EQ(name.rfind(L"rename qty - qty2 ", 0), 0u) << EncodeUtf8(name);
+        EXPECT_EQ(fs::path(file).extension().wstring(), ext) << EncodeUtf8(name);
+    }
     const std::wstring bak = FileText(w->backupFile);
     EXPECT_NE(bak.find(L"RENAME COLUMN qty2 TO qty"), std::wstring::npos) << EncodeUtf8(bak);
     const size_t oldView = bak.find(db == dbMySql ? L"`o`.`qty` AS" : L"o.qty");

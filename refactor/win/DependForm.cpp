@@ -66,6 +66,22 @@ HIMAGELIST MakeStatusImages() {
     });
 }
 
+// The tree's pictures: the object pictures of the explorer's list, each object's kind, and over
+// them a refactored object's outcome once the user comes back from the result page: overlay 1
+// done (the green tick), 2 failed (the red cross).
+constexpr int kDoneOverlay = 1, kFailedOverlay = 2;
+HIMAGELIST MakeTreeImages(HIMAGELIST status) {
+    HIMAGELIST list = ImageList_Duplicate(DbTreeImageList());
+    if (!list) return nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (HICON icon = ImageList_GetIcon(status, i, ILD_NORMAL)) {
+            const int at = ImageList_ReplaceIcon(list, -1, icon);
+            ::DestroyIcon(icon);
+            if (at >= 0) ImageList_SetOverlayImage(list, at, i == 0 ? kDoneOverlay : kFailedOverlay);
+        }
+    return list;
+}
+
 void SetTreeState(TTreeView* tv, TTreeNode* n, int state) {
     TVITEMW it{};
     it.mask = TVIF_STATE;
@@ -300,6 +316,8 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     });
     ::SendMessageW(TV->Handle(), TVM_SETIMAGELIST, TVSIL_STATE,
                    reinterpret_cast<LPARAM>(SharedRes().imgChBoxes.Handle()));
+    treeImages_ = MakeTreeImages(statusImages_);
+    if (treeImages_) TV->SetImages(treeImages_);
     Layout();
 }
 
@@ -311,6 +329,7 @@ TfmDependencies::~TfmDependencies() {
     prv_trm.reset();
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
     if (statusImages_) ImageList_Destroy(statusImages_);
+    if (treeImages_) ImageList_Destroy(treeImages_);
 }
 
 void TfmDependencies::WndProc(TMessage& m) {
@@ -542,12 +561,17 @@ void TfmDependencies::SetPage(int newPage) {
         FillTree();
     }
     if (page == 1 && old == 2) {
-        // Done records lose their check box.
-        for (auto& [n, s] : States(this))
-            if (n->Data && static_cast<TdbObjectRec*>(n->Data)->Done()) {
+        // Done records lose their check box; each record shows how its change went.
+        for (auto& [n, s] : States(this)) {
+            auto* r = static_cast<TdbObjectRec*>(n->Data);
+            if (!r) continue;
+            TV->SetNodeImage(n, n->ImageIndex, r->Done() ? kDoneOverlay : (r->compl_ & 4) ? kFailedOverlay : 0);
+            if (r->Done()) {
                 s = 0;
                 SetTreeState(TV, n, 0);
             }
+        }
+        TVChange(); // a done object's code as it is now, read-only
     }
     if (page == 2) {
         edNewName->SetEnabled(false);
@@ -576,12 +600,15 @@ void TfmDependencies::FillTree() {
     d.SearchDependencies();
     btnCancel->SetEnabled(false);
     std::map<std::wstring, TTreeNode*> dbNodes, schNodes;
+    // Each node with the picture of its kind.
+    auto kind = [this](TTreeNode* n, TObjType t) { TV->SetNodeImage(n, DbTreeKindImage(t), 0); };
     auto schemaNode = [&](const std::wstring& db, const std::wstring& schema) {
         TTreeNode* parent = nullptr;
         if (!db.empty()) {
             TTreeNode*& dn = dbNodes[db];
             if (!dn) {
                 dn = TV->AddChild(nullptr, db);
+                kind(dn, otDatabase);
                 States(this)[dn] = 2;
             }
             parent = dn;
@@ -589,6 +616,7 @@ void TfmDependencies::FillTree() {
         TTreeNode*& sn = schNodes[db + L"\x1" + schema];
         if (!sn) {
             sn = TV->AddChild(parent, schema);
+            kind(sn, otSchema);
             States(this)[sn] = 2;
         }
         return sn;
@@ -597,6 +625,7 @@ void TfmDependencies::FillTree() {
         // The refactored object itself, without a record: its change is the main statement.
         TTreeNode* sn = schemaNode(d.selfEntry.db, d.selfEntry.schema);
         TTreeNode* n = TV->AddChild(sn, d.selfEntry.name);
+        kind(n, d.selfEntry.type);
         TV->SetNodeBold(n, true);
         if (d.AllowRename) SetNodeCheck(n, true);
         sn->Expand();
@@ -604,33 +633,22 @@ void TfmDependencies::FillTree() {
     }
     for (auto& up : d.DepObjs) {
         TdbObjectRec* r = up.get();
-        TTreeNode* parent = nullptr;
         if (r->name.empty()) {
             TTreeNode* n = TV->AddChild(nullptr, r->isRenamed ? L"Renamed Schema" : L"Editor text");
             n->Data = r;
+            if (r->isRenamed) kind(n, otSchema);
             SetNodeCheck(n, r->compl_ & 1);
             if (r->isRenamed) TV->SetSelected(n);
             continue;
         }
-        if (!r->db.empty()) {
-            TTreeNode*& dn = dbNodes[r->db];
-            if (!dn) {
-                dn = TV->AddChild(nullptr, r->db);
-                States(this)[dn] = 2;
-            }
-            parent = dn;
-        }
-        TTreeNode*& sn = schNodes[r->db + L"\x1" + r->schema];
-        if (!sn) {
-            sn = TV->AddChild(parent, r->schema);
-            States(this)[sn] = 2;
-        }
+        TTreeNode* sn = schemaNode(r->db, r->schema);
         TTreeNode* n = TV->AddChild(sn, r->name);
         n->Data = r;
+        kind(n, r->otype);
         if (r->isRenamed) TV->SetNodeBold(n, true); // the refactored object
         if (d.AllowRename) SetNodeCheck(n, r->compl_ & 1);
         sn->Expand();
-        if (parent) parent->Expand();
+        if (sn->Parent()) sn->Parent()->Expand();
     }
     if (d.AllowRename) {
         for (int i = 0; i < TV->TopCount(); ++i) UpdateParentState(TV->TopItem(i));
@@ -824,6 +842,12 @@ void TfmDependencies::TVChange() {
         ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t));
     }
     ::SendMessageW(rEdit, SCI_SETREADONLY, readOnly ? 1 : 0, 0);
+    // What cannot change here (done, dropped, no record) is drawn plain on the button face; the
+    // others in the colours of the server's SQL on the window's.
+    const bool grey = !r || r->Done() || (r->isRenamed && IsDropKind(d.ScanObjType));
+    SetMemoBackground(rEdit, ::GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW), false);
+    TSqlDialect dl;
+    if (!grey && SqlDialectFor(int(d.dbType), dl)) SetMemoSqlLexer(rEdit, dl);
 }
 
 void TfmDependencies::pmResTreePopup(POINT screen) {

@@ -142,6 +142,7 @@ private:
     POINT menuPoint_{};
     TTreeNode* shownNode_ = nullptr; // the node the preview shows
     HIMAGELIST statusImages_ = nullptr;
+    HIMAGELIST treeImages_ = nullptr;              // the objects' kinds, the done and failed overlays
     std::unique_ptr<TCheckTreeClicks> treeClicks_; // the tree's check boxes toggle their node
     std::unique_ptr<TSubclass> editWatch_;         // the preview's text changes
     int previewTag_ = 0;                           // 0 while the preview is being loaded

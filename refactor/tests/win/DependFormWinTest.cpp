@@ -19,6 +19,7 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "refactor/tests/DependDatabase.h"
 #include "module/tests/FakePreviewTarget.h"
+#include "explorer/win/DbTreeImages.h"
 #include "refactor/win/DependForm.h"
 #include "assist/cache/AssistUnit.h"
 
@@ -209,8 +210,11 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     f->TV->SetSelected(self);
     f->TVChange();
     EXPECT_NE(f->PreviewText().find(L"qty_total"), std::wstring::npos) << EncodeUtf8(f->PreviewText());
+    auto back = [&] { return COLORREF(::SendMessageW(f->rEdit, SCI_STYLEGETBACK, STYLE_DEFAULT, 0)); };
+    EXPECT_EQ(back(), ::GetSysColor(COLOR_BTNFACE)) << "a statement to read, not to edit";
     f->TV->SetSelected(view);
     f->TVChange();
+    EXPECT_NE(back(), ::GetSysColor(COLOR_BTNFACE)) << "a dependent's code in the SQL colours again";
     f->SetWidth(900);
     Repaint(f->Handle());
     // The tree's check boxes are the process's shared list; its checked state image is drawn: a
@@ -222,7 +226,8 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     *reinterpret_cast<HTREEITEM*>(&ir) = view->ItemId();
     ASSERT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&ir)));
     bool dark = false;
-    for (int x = ir.left - 18; x < ir.left - 2 && !dark; ++x)
+    // (the box stands left of the object's picture)
+    for (int x = ir.left - 34; x < ir.left - 18 && !dark; ++x)
         for (int y = ir.top; y < ir.bottom && !dark; ++y) {
             const COLORREF c = ScreenPixel(f->TV->Handle(), x, y);
             dark = GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80;
@@ -241,6 +246,27 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_TRUE(m.am->dbm->ExecNonQuery(L"SELECT qdw.total()"));
     Repaint(f->Handle());
     SaveWindowPng(L"depend_wizard_result.png", f->Handle());
+    // Back on the tree, each object has the picture of its kind and shows how its change went.
+    f->btnBackClick();
+    ASSERT_EQ(f->page, 1);
+    TVITEMW it{};
+    it.mask = TVIF_IMAGE | TVIF_STATE;
+    it.stateMask = TVIS_OVERLAYMASK;
+    it.hItem = view->ItemId();
+    ASSERT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+    EXPECT_EQ(it.iImage, DbTreeKindImage(otView));
+    EXPECT_EQ((it.state & TVIS_OVERLAYMASK) >> 8, 1u) << "done";
+    it.hItem = view->Parent()->ItemId();
+    ASSERT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+    EXPECT_EQ(it.iImage, DbTreeKindImage(otSchema));
+    EXPECT_EQ(it.state & TVIS_OVERLAYMASK, 0u);
+    // The done view's code as it is now, read-only on the button face, without marks.
+    EXPECT_NE(f->PreviewText().find(L"qty_total"), std::wstring::npos);
+    EXPECT_EQ(f->PreviewText().find(L"qtyqty_total"), std::wstring::npos) << EncodeUtf8(f->PreviewText());
+    EXPECT_EQ(::SendMessageW(f->rEdit, SCI_GETREADONLY, 0, 0), 1);
+    EXPECT_EQ(COLORREF(::SendMessageW(f->rEdit, SCI_STYLEGETBACK, STYLE_DEFAULT, 0)), ::GetSysColor(COLOR_BTNFACE));
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_tree_done.png", f->Handle());
 
     // The connection's manager going away closes the wizard, which no longer reaches it.
     ::SendMessageW(f->Handle(), WM_APP_TOOLNOTIFY, 3, reinterpret_cast<LPARAM>(m.am.get()));
