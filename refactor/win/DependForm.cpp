@@ -243,7 +243,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
                              ? L"Search is incomplete.\r\nDo you really want to cancel operation?"
                              : L"Dependencies search is incomplete.\r\nDo you really want to cancel operation?")
                       : L"Code refactoring is incomplete.\r\nDo you really want to cancel operation?";
-        if (MessageDlg(q, mtConfirmation, mbYesNo) != mrYes) return;
+        if (MsgBox(q, L"Cancel operation", mb::IconQuestion | mb::YesNo) != mb::IdYes) return;
         model->StopScan = true;
         btnCancel->SetEnabled(false);
     };
@@ -973,9 +973,8 @@ void ShowDependencies(TAssistManager* am, TAssistData* request, TScanObjType kin
     if (auto* open = static_cast<TfmDependencies*>(gDepend)) {
         open->Show();
         if (!open->IsCompleted() &&
-            MessageDlg(
-                L"Code Refactoring operation is not yet complete.\r\nDo you really want to cancel this operation?",
-                mtConfirmation, mbYesNo) != mrYes)
+            MsgBox(L"Code Refactoring operation is not yet complete.\r\nDo you really want to cancel this operation?",
+                   L"Confirm Cancelation", mb::IconQuestion | mb::YesNo) != mb::IdYes)
             return;
         open->model->StopScan = true;
         gDepend = nullptr;

@@ -21,6 +21,8 @@
 #include "module/tests/FakePreviewTarget.h"
 #include "explorer/win/DbTreeImages.h"
 #include "refactor/win/DependForm.h"
+#include "foundation/SysSeams.h"
+#include "foundation/LogUnit.h"
 #include "assist/cache/AssistUnit.h"
 
 #include <functional>
@@ -109,6 +111,33 @@ protected:
 };
 
 } // namespace
+
+// A second wizard while one is not complete asks first, in a box of its own caption: No keeps
+// the open one, Yes replaces it.
+TEST_F(DependWin, ASecondWizardAsksBeforeReplacingAnIncompleteOne) {
+    TFactoryManager m;
+    TAssistData ad;
+    TfmDependencies* f = nullptr;
+    OpenColumnRename(m, ad, fs::path("Z:/tmp/qv_depend_wine/second"),
+                     L"CREATE VIEW qdw.order_qty AS SELECT o.qty FROM qdw.orders o", f);
+    ASSERT_NE(f, nullptr);
+    static std::vector<std::wstring> captions;
+    static int answer = mb::IdNo;
+    captions.clear();
+    auto keep = SysSeams().msgBox;
+    SysSeams().msgBox = [](const std::wstring&, const std::wstring& caption, unsigned) {
+        captions.push_back(caption);
+        return answer;
+    };
+    ShowDependencies(m.am.get(), &ad, soColumn, true);
+    EXPECT_EQ(captions, std::vector<std::wstring>{L"Confirm Cancelation"});
+    EXPECT_EQ(OpenDependencies(), f) << "No keeps the open wizard";
+    answer = mb::IdYes;
+    ShowDependencies(m.am.get(), &ad, soColumn, true);
+    SysSeams().msgBox = keep;
+    EXPECT_EQ(captions.size(), 2u);
+    EXPECT_NE(OpenDependencies(), nullptr);
+}
 
 TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     TFactoryManager m;
