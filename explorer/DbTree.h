@@ -523,6 +523,10 @@ private:
 struct TDbTreeContext {
     std::wstring dbName, schemaName, objName;
     TObjType fldType = otNone; // without objName: every object of that kind in the schema is checked
+    // The server the context is on (empty: the caller's own connection's), for finding the saved
+    // connection it belongs to when the caller's own cannot serve.
+    TDbType dbType = dbPostgre;
+    std::wstring srvName;
 };
 // Expands the connection of that value down to the context and selects (or checks) what it
 // names; the levels found stay expanded when a later one is missing. The node selected, the

@@ -327,8 +327,34 @@ bool TDependencies::DatabasePasses(PCacheObject db, const std::wstring& ctxDb) c
         return false;
     }
     const bool own = db == levels[1] || EqualText(dn, ctxDb) || EqualText(dn, L"noDB");
-    // Another PostgreSQL database needs a session of its own; it is not walked here.
-    return own || ((ScanFlags & sfAllDb) && !PgFamily(dbType));
+    return own || (ScanFlags & sfAllDb);
+}
+
+bool TDependencies::UseDatabase(const std::wstring& db) {
+    if (!am || !am->dbm || !PgFamily(dbType) || db.empty()) return true;
+    if (pgSwitched_ && EqualIdentText(db, baseDb_)) {
+        LeaveDatabase();
+        return true;
+    }
+    if (!pgSwitched_) {
+        if (EqualIdentText(db, am->dbm->dbConn.dbName)) return true;
+        baseDb_ = am->dbm->dbConn.dbName;
+    }
+    PCacheObject dbo = nullptr;
+    for (PCacheObject d : CacheList(nullptr, qtDatabases))
+        if (d->OType() == otDatabase && EqualIdentText(d->name(), db)) dbo = d;
+    if (!dbo) return false;
+    TAssistData ad;
+    ad.pobj[1] = dbo;
+    bool failed = false;
+    if (am->pgChangeDb(ad, failed)) pgSwitched_ = true;
+    return !failed;
+}
+
+void TDependencies::LeaveDatabase() {
+    if (!pgSwitched_ || !am) return;
+    pgSwitched_ = false;
+    am->pgRestoreDb(true);
 }
 
 bool TDependencies::SchemaPasses(PCacheObject schema) const {
@@ -1039,8 +1065,24 @@ bool TDependencies::SearchDependencies() {
             return false;
         }
         const std::wstring ctxDb = ad.GetCtxDB();
+        // Every way out of the walk is back on the session's own database.
+        struct TBack {
+            TDependencies& d;
+            ~TBack() {
+                d.LeaveDatabase();
+                d.curDB.clear();
+            }
+        } back{*this};
         for (PCacheObject dbo : CacheList(nullptr, qtDatabases)) {
             if (!DatabasePasses(dbo, ctxDb)) continue;
+            curDB = LevelName(dbo);
+            // Another PostgreSQL database: its catalogue and code on a session of its own.
+            if (!UseDatabase(curDB)) {
+                if (ui.error)
+                    ui.error(L"The database " + curDB + L" cannot be opened" +
+                             (am->dbm && !am->dbm->lastError.empty() ? L": " + am->dbm->lastError : L"."));
+                continue;
+            }
             const bool ownDb = dbo == levels[1] || (!levels[1] && EqualText(LevelName(dbo), names[1]));
             if (AllowRename && CompletionStatus == 0 && ownDb && !selfListed && levels[3]) {
                 const bool tableKind = ScanObjType == soTable || ScanObjType == soColumn ||
@@ -1116,14 +1158,40 @@ std::vector<std::wstring> StatementLines(const std::wstring& res) {
 std::wstring LastErrorText() { return errno ? DecodeUtf8(std::strerror(errno)) : std::wstring(); }
 } // namespace
 
+std::wstring TDependencies::ObjectText() const {
+    // The wizard's two boxes: the path above the object, and the object's own name.
+    std::wstring path;
+    for (int i = 1; i < Info().level; ++i)
+        if (!names[i].empty()) path += (path.empty() ? L"" : L".") + names[i];
+    if (ScanObjType == soSchema) return oldName;
+    return path.empty() ? oldName : path + L"." + oldName;
+}
+
+std::wstring TDependencies::OperationText() const {
+    const std::wstring obj = ObjectText();
+    switch (ScanObjType) {
+        case soColumnAdd: {
+            const std::wstring spec = TrimStr(newName);
+            return L"add column " + obj + L"." + spec.substr(0, spec.find(L' '));
+        }
+        case soColumnDel:
+            return L"drop column " + obj;
+        case soArgAdd:
+            return L"add parameter to " + obj;
+        case soArgDel:
+            return L"drop parameter " + obj;
+        default:
+            if (IsDropKind(ScanObjType)) return L"drop " + obj;
+            return L"rename " + oldName + L" - " + newName;
+    }
+}
+
 std::wstring TDependencies::OpenFiles() {
     if (backupDir.empty()) return {};
     std::wstring dir = backupDir;
     if (dir.back() != L'/' && dir.back() != L'\\') dir += L'/';
-    std::wstring stamp = NowText();
-    for (wchar_t& c : stamp)
-        if (c == L':' || c == L' ') c = L'-';
-    const std::wstring base = dir + L"refactoring_" + stamp;
+    // Named after the operation and the time: "rename qty - qty_total 2024-05-01 10-20-30.log".
+    const std::wstring operation = OperationText();
     // A file asked for that cannot be made stops the run before it changes anything: the user
     // chose to keep the undo (or the record) of every statement.
     auto open = [](std::FILE*& f, std::wstring& name, const std::wstring& path, const wchar_t* what) {
@@ -1136,9 +1204,12 @@ std::wstring TDependencies::OpenFiles() {
                (why.empty() ? L"" : L": " + why) + L". Nothing was changed; choose another folder.";
     };
     if ((ScanFlags & sfLog) && !logF_)
-        if (std::wstring e = open(logF_, logFile, base + L".log", L"log"); !e.empty()) return e;
+        if (std::wstring e = open(logF_, logFile, dir + MakeStampedFileName(L"log", operation), L"log"); !e.empty())
+            return e;
     if ((ScanFlags & sfBackup) && !bakF_)
-        if (std::wstring e = open(bakF_, backupFile, base + L"_backup.sql", L"backup"); !e.empty()) return e;
+        if (std::wstring e = open(bakF_, backupFile, dir + MakeStampedFileName(L"backup", operation), L"backup");
+            !e.empty())
+            return e;
     return {};
 }
 
@@ -1435,6 +1506,17 @@ bool TDependencies::UpdateRecord(TdbObjectRec& rec) {
     const std::wstring oldCode = rec.svDDL.empty() ? rec.DDL : rec.svDDL;
     bool ok;
     std::wstring newCode;
+    // An object of another PostgreSQL database is changed there, and the session comes back.
+    if (!UseDatabase(rec.db)) {
+        LogLine(1, L"Update object " + rec.FullName(), L"The database " + rec.db + L" cannot be opened.");
+        rec.compl_ |= 4;
+        return false;
+    }
+    struct TBack {
+        TDependencies& d;
+        ~TBack() { d.LeaveDatabase(); }
+    } back{*this};
+    if (pgSwitched_) BackupStatement(L"/* Database " + rec.db + L" */");
     SwitchDatabase(rec.schema);
     if (NeedsRecreate(rec)) {
         newCode = MakeNewDDL(rec, false);

@@ -11,6 +11,9 @@
 // code is created again when the new code fails, and a DROP that fails skips the CREATE. Once the
 // main change is made, a later failure says so and names the statement that undoes it.
 //
+// Other databases: the PostgreSQL family reads each database's catalogue and code, and changes
+// its objects, on a session of that database (the completion manager switched to it, then back).
+//
 // Portable: the Win32 form (win/DependForm) shows what this model holds.
 #pragma once
 #include <cstdint>
@@ -153,6 +156,12 @@ public:
         std::wstring db, schema, name;
         TObjType type = otNone;
     };
+    // The object as the wizard's two boxes show it ("schema.table.column"), and the operation in
+    // words ("rename qty - qty_total", "add column qd.orders.note"): the log and backup files'
+    // name, stamped with the time.
+    std::wstring ObjectText() const;
+    std::wstring OperationText() const;
+    std::wstring curDB; // the database the search walks now (empty: none, or no database level)
     bool selfListed = false;
     TSelfEntry selfEntry;
     bool StopScan = false, InProcess = false;
@@ -272,6 +281,13 @@ private:
     std::wstring PgTriggerStateStatement(TdbObjectRec& rec, std::wstring& table);
     void SwitchDatabase(const std::wstring& schema);
     void RestoreDatabase();
+    // The PostgreSQL family reads and changes each database on a session of that database: the
+    // completion manager is switched to db (empty or the session's own: nothing); false when it
+    // cannot be opened. LeaveDatabase switches back to the session the wizard started on.
+    bool UseDatabase(const std::wstring& db);
+    void LeaveDatabase();
+    bool pgSwitched_ = false;
+    std::wstring baseDb_;
     bool dbChanged_ = false;
     std::wstring saveDB_, curDB_;
     std::FILE* logF_ = nullptr;

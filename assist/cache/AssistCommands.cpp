@@ -63,6 +63,11 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
                      L": the target has no dependencies wizard");
         return;
     }
+    if (cmd == cmdCodeSearch || cmd == cmdDataSearch) {
+        if (!trm || !trm->OpenMultiServerSearch(*this, ad, cmd))
+            LogWrite(L"Context command " + std::to_wstring(cmd) + L": the target has no multi-server search");
+        return;
+    }
     if (cmd == cmdEditObject) {
         EditDBObject(trm, ad);
         return;

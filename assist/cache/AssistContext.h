@@ -220,6 +220,14 @@ public:
         (void)cmd;
         return false;
     }
+    // Opens the multi-server code search (cmdCodeSearch) or data search (cmdDataSearch) at the
+    // request's object; false when the target has none (the caller then says so).
+    virtual bool OpenMultiServerSearch(TAssistManager& am, TAssistData& ad, int cmd) {
+        (void)am;
+        (void)ad;
+        (void)cmd;
+        return false;
+    }
     // Runs a refactoring command of the editor (Qualify Object Names, Rename Local Variable,
     // Extract View, Extract Procedure); false when the target has none (the caller then says so).
     virtual bool RunRefactoring(TAssistManager& am, int cmd) {

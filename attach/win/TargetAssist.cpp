@@ -29,6 +29,7 @@
 #include "attach/win/TargetExec.h"
 #include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetManager.h"
+#include "attach/win/TargetSearch.h"
 #include "ui/dbforms/win/ConnectForm.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -378,6 +379,10 @@ public:
             f->model->ui.setEditorText = [ec](const std::wstring& t) { ec->SetText(t); };
         }
         return true;
+    }
+
+    bool OpenMultiServerSearch(TAssistManager& am, TAssistData& ad, int cmd) override {
+        return TargetOpenSearchFor(am, t_.wnd, uint32_t(cmd), ad);
     }
 
     bool ShowReferences(TAssistManager& am, const std::wstring& objName) override {

@@ -5,6 +5,7 @@
 #include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/prefs/ConnectPref.h"
 
 #include <optional>
@@ -34,24 +35,44 @@ std::vector<TDbTreeConn> SearchConnections(TAssistManager* am, int64_t& ctxConn)
     return conns;
 }
 
-// Where the editor is: the catalogue's object at the caret (its database and schema, and the
-// object unless it is a schema or database), else the connection's current database and schema.
+// The context of a request: its database and schema, and its object unless it is a schema or a
+// database; on the request's own connection.
+TDbTreeContext RequestContext(TAssistManager& am, TAssistData& ad) {
+    TDbTreeContext c;
+    c.dbName = ad.pobj[1] ? ad.pobj[1]->name() : ad.GetCtxDB();
+    c.schemaName = ad.pobj[2] ? ad.pobj[2]->name() : ad.GetCtxSchema();
+    if (ad.pobj[3]) {
+        c.objName = ad.pobj[3]->name();
+        c.fldType = ad.pobj[3]->OType();
+    }
+    c.dbType = am.dbm ? am.dbm->dbType : am.connPref ? am.connPref->dbType : dbPostgre;
+    if (am.connPref) c.srvName = am.connPref->srvName;
+    return c;
+}
+
+// Where the editor is: the catalogue's object at the caret, else the connection's current
+// database and schema.
 std::optional<TDbTreeContext> EditorContext(TAssistManager* am, TAssistTarget* at) {
     if (!am || !am->dbm || !am->dbm->connected) return std::nullopt;
     TAssistData ad;
-    if (at && am->CaretObject(*at, ad)) {
-        TDbTreeContext c;
-        c.dbName = ad.pobj[1] ? ad.pobj[1]->name() : ad.GetCtxDB();
-        c.schemaName = ad.pobj[2] ? ad.pobj[2]->name() : ad.GetCtxSchema();
-        if (ad.pobj[3]) {
-            c.objName = ad.pobj[3]->name();
-            c.fldType = ad.pobj[3]->OType();
-        }
-        return c;
-    }
+    if (at && am->CaretObject(*at, ad)) return RequestContext(*am, ad);
     TAssistData ctx;
     if (!am->InitAssistData(ctx)) return std::nullopt;
-    return TDbTreeContext{ctx.GetCtxDB(), ctx.GetCtxSchema(), L"", otNone};
+    TDbTreeContext c = RequestContext(*am, ctx);
+    c.objName.clear();
+    c.fldType = otNone;
+    return c;
+}
+
+// The connection the context is on when the caller's own cannot serve it (another kind or
+// server than the caller's, or no stored settings): the saved one of that kind, server and
+// database; else ctxConn as it was.
+int64_t ContextConnection(TAssistManager* am, int64_t ctxConn, const TDbTreeContext& ctx) {
+    if (ctxConn >= 0) return ctxConn;
+    const TDbType kind = am && am->dbm ? am->dbm->dbType : am && am->connPref ? am->connPref->dbType : ctx.dbType;
+    const bool serves = am && kind == ctx.dbType && am->connPref && EqualText(am->connPref->srvName, ctx.srvName);
+    if (serves) return ctxConn;
+    return MultiConnManager()->FindConnectionByCtx(ctx.dbType, ctx.srvName, ctx.dbName);
 }
 
 // The connection menu over the process's saved connections. The editor's manager is reached
@@ -95,10 +116,19 @@ TfrmDBTreeMC::TConnOps ConnectionOps(HWND editor) {
 } // namespace
 
 bool TargetOpenSearch(TAssistManager* am, HWND editor, uint32_t cmd, TAssistTarget* at) {
+    const std::optional<TDbTreeContext> ctx = EditorContext(am, at);
+    return TargetOpenSearchAt(am, editor, cmd, ctx ? &*ctx : nullptr);
+}
+
+bool TargetOpenSearchFor(TAssistManager& am, HWND editor, uint32_t cmd, TAssistData& ad) {
+    const TDbTreeContext ctx = RequestContext(am, ad);
+    return TargetOpenSearchAt(&am, editor, cmd, &ctx);
+}
+
+bool TargetOpenSearchAt(TAssistManager* am, HWND editor, uint32_t cmd, const TDbTreeContext* pctx) {
     int64_t ctxConn = -1;
     std::vector<TDbTreeConn> conns = SearchConnections(am, ctxConn);
-    const std::optional<TDbTreeContext> ctx = EditorContext(am, at);
-    const TDbTreeContext* pctx = ctx ? &*ctx : nullptr;
+    if (pctx) ctxConn = ContextConnection(am, ctxConn, *pctx);
     TfrmDBTreeMC* tree = nullptr;
     if (cmd == cmdCodeSearch) {
         if (TfmCodeSearch* f = ShowCodeSearch(std::move(conns), ctxConn, pctx)) tree = f->objTree;

@@ -11,6 +11,8 @@
 #include "ui/IniFile.h"
 #include "ui/win/BaseForm.h"
 #include "ui/win/ContextMenuRoute.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/win/DrawnImages.h"
 #include "ui/win/HyperHintWnd.h"
 
 #include <commctrl.h>
@@ -387,13 +389,42 @@ TfrmDBTree::TfrmDBTree(TComponent* owner) : TPanel(owner) {
     };
 }
 
+namespace {
+
+// The connection groups, each after the picture of a group.
+class TConnGroupCombo : public TComboBox {
+public:
+    using TComboBox::TComboBox;
+    bool DrawItem(const DRAWITEMSTRUCT& dis) override {
+        if (int(dis.itemID) < 0 || int(dis.itemID) >= Items()->Count()) return true;
+        const bool selected = (dis.itemState & ODS_SELECTED) != 0;
+        RECT r = dis.rcItem;
+        ::FillRect(dis.hDC, &r, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        if (HIMAGELIST images = SharedRes().ilSchCmpObj.Handle())
+            ImageList_Draw(images, kConnGroupImage, dis.hDC, r.left + 2, r.top + (r.bottom - r.top - 16) / 2,
+                           ILD_TRANSPARENT);
+        const std::wstring text = Items()->Get(int(dis.itemID));
+        HGDIOBJ old = ::SelectObject(dis.hDC, Font()->Handle());
+        ::SetBkMode(dis.hDC, TRANSPARENT);
+        ::SetTextColor(dis.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        r.left += 23;
+        ::DrawTextW(dis.hDC, text.c_str(), int(text.size()), &r, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+        ::SelectObject(dis.hDC, old);
+        if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) ::DrawFocusRect(dis.hDC, &dis.rcItem);
+        return true;
+    }
+};
+
+} // namespace
+
 QV_IMPLEMENT_CLASS(TfrmDBTreeMC);
 void TfrmDBTreeMC::DefineProps(TClassBuilder<TfrmDBTreeMC>&) {}
 
 TfrmDBTreeMC::TfrmDBTreeMC(TComponent* owner) : TfrmDBTree(owner) {
     SetName(L"frmDBTreeMC");
-    cbConnGr = NewControl<TComboBox>(owner, pnlTop, L"cbConnGr", 2, 2, 110, 23);
-    cbConnGr->SetStyle(csDropDownList);
+    SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
+    cbConnGr = NewControl<TConnGroupCombo>(owner, pnlTop, L"cbConnGr", 2, 2, 110, 23);
+    cbConnGr->SetStyle(csOwnerDrawFixed);
     cbConnGr->Items()->Add(L"All Connections");
     cbConnGr->OnSelect = [this](TObject*) {
         const int i = int(::SendMessageW(cbConnGr->Handle(), CB_GETCURSEL, 0, 0));
@@ -534,11 +565,18 @@ void TfrmDBTreeMC::SelectContextObjs(std::vector<TDbTreeConn> conns, int64_t ctx
     if (::SendMessageW(cbConnGr->Handle(), CB_GETCURSEL, 0, 0) < 0)
         ::SendMessageW(cbConnGr->Handle(), CB_SETCURSEL, 0, 0);
     PVirtualNode node = ctx ? SelectContextObjects(m, ctxConn, *ctx) : nullptr;
-    if (node) ShowNode(node);
+    // A kind's objects checked: their schema is only scrolled to.
+    if (node && ctx->objName.empty() && ctx->fldType != otNone)
+        tree->ScrollIntoView(node, true);
+    else if (node)
+        ShowNode(node);
     Refresh(tree);
 }
 
-void TfrmDBTreeMC::ShowNode(PVirtualNode node) { tree->SelectNode(node); }
+void TfrmDBTreeMC::ShowNode(PVirtualNode node) {
+    tree->SelectNode(node);
+    if (node) tree->ScrollIntoView(node, true);
+}
 
 void TfrmDBTree::FilterChanged() {
     const std::wstring text = cbFilter->GetText();

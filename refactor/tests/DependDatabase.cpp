@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
@@ -21,8 +22,13 @@ namespace qv {
 namespace {
 
 std::wstring Name() { return L"qv_dep_" + std::to_wstring(QV_GETPID()); }
+std::wstring OtherName() { return L"qv_dep2_" + std::to_wstring(QV_GETPID()); }
 
 bool& Made() {
+    static bool made = false;
+    return made;
+}
+bool& OtherMade() {
     static bool made = false;
     return made;
 }
@@ -44,11 +50,13 @@ bool Admin(const std::wstring& sql) {
 class TDependDatabase : public ::testing::Environment {
 public:
     void TearDown() override {
-        if (!Made()) return;
-        Made() = false;
-        Admin(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + Name() +
-              L"' AND pid <> pg_backend_pid()");
-        Admin(L"DROP DATABASE IF EXISTS " + Name());
+        for (auto [made, name] : {std::pair{&Made(), Name()}, std::pair{&OtherMade(), OtherName()}}) {
+            if (!*made) continue;
+            *made = false;
+            Admin(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name +
+                  L"' AND pid <> pg_backend_pid()");
+            Admin(L"DROP DATABASE IF EXISTS " + name);
+        }
     }
 };
 
@@ -61,6 +69,14 @@ TDbConnInfo DependPgConnInfo() {
     if (!Made()) Made() = Admin(L"DROP DATABASE IF EXISTS " + Name()) && Admin(L"CREATE DATABASE " + Name());
     TDbConnInfo c = PgConnInfo();
     c.dbName = Name();
+    return c;
+}
+
+TDbConnInfo DependPgOtherConnInfo() {
+    if (!OtherMade())
+        OtherMade() = Admin(L"DROP DATABASE IF EXISTS " + OtherName()) && Admin(L"CREATE DATABASE " + OtherName());
+    TDbConnInfo c = PgConnInfo();
+    c.dbName = OtherName();
     return c;
 }
 

@@ -10,5 +10,7 @@
 namespace qv {
 
 TDbConnInfo DependPgConnInfo();
+// A second database of the program's own beside it (the scan of other databases), the same way.
+TDbConnInfo DependPgOtherConnInfo();
 
 } // namespace qv

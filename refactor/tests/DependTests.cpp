@@ -243,6 +243,12 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
     ASSERT_FALSE(w->backupFile.empty());
     ASSERT_FALSE(w->logFile.empty());
     EXPECT_EQ(fs::path(w->backupFile).parent_path(), fs::path(w->backupDir));
+    // Both named after the operation and the time.
+    for (const auto& [file, ext] : {std::pair{w->backupFile, L".backup"}, std::pair{w->logFile, L".log"}}) {
+        const std::wstring name = fs::path(file).filename().wstring();
+        EXPECT_EQ(name.rfind(L"rename qty - qty2 ", 0), 0u) << EncodeUtf8(name);
+        EXPECT_EQ(fs::path(file).extension().wstring(), ext) << EncodeUtf8(name);
+    }
     const std::wstring bak = FileText(w->backupFile);
     EXPECT_NE(bak.find(L"RENAME COLUMN qty2 TO qty"), std::wstring::npos) << EncodeUtf8(bak);
     const size_t oldView = bak.find(db == dbMySql ? L"`o`.`qty` AS" : L"o.qty");
@@ -539,6 +545,51 @@ TEST(DependPg, ARecreatedViewKeepsItsGrants) {
     EXPECT_NE(LogText(w).find(L"Grant: GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos)
         << EncodeUtf8(LogText(w));
     EXPECT_NE(FileText(w.backupFile).find(L"GRANT SELECT ON qd.qd_v TO qd_reader"), std::wstring::npos);
+}
+
+// "Scan other databases" on PostgreSQL: a view of another database that reads a column of the
+// same name is found there (its code read on a session of that database) and rewritten there;
+// nothing is made in the wizard's own database, and its session ends where it began.
+TEST(DependPg, AnotherDatabaseIsScannedAndChangedOnItsOwnSession) {
+    TDepSuite r;
+    r.Open(Servers()[0]);
+    const TDbConnInfo oc = DependPgOtherConnInfo();
+    std::unique_ptr<TDBManager> other = CreateDBManager(oc.dbType, oc.dcType);
+    ASSERT_TRUE(other && other->Connect(oc)) << EncodeUtf8(other ? other->lastError : L"");
+    for (const wchar_t* sql : {L"DROP SCHEMA IF EXISTS qd CASCADE", L"CREATE SCHEMA qd",
+                               L"CREATE TABLE qd.qd_orders(id int, qty int, qty2 int)",
+                               L"CREATE VIEW qd.qd_v2 AS SELECT o.id, o.qty FROM qd.qd_orders o"})
+        ASSERT_TRUE(other->ExecNonQuery(sql)) << EncodeUtf8(other->lastError);
+    r.am->cache->Clear(true);
+    const std::wstring own = r.am->dbm->dbConn.dbName;
+    r.Request(L"qd_orders", L"qty");
+    auto w = r.Wizard(soColumn, L"qty2", "otherdb");
+    std::vector<std::wstring> errors;
+    w->ui.error = [&](const std::wstring& t) { errors.push_back(t); };
+    // The own database alone first: the other one is not read.
+    ASSERT_TRUE(w->SearchDependencies());
+    EXPECT_EQ(r.Rec(*w, L"qd_v2"), nullptr);
+    w->ScanFlags |= sfCurDb | sfAllDb;
+    ASSERT_TRUE(w->SearchDependencies());
+    EXPECT_TRUE(errors.empty()) << EncodeUtf8(errors.front());
+    EXPECT_EQ(r.am->dbm->dbConn.dbName, own) << "the session is back on its own database";
+    TdbObjectRec* v2 = r.Rec(*w, L"qd_v2");
+    ASSERT_NE(v2, nullptr) << "the view of the other database";
+    EXPECT_EQ(v2->db, oc.dbName);
+    EXPECT_NE(v2->DDL.find(L"qd_v2"), std::wstring::npos) << EncodeUtf8(v2->DDL);
+    ASSERT_NE(r.Rec(*w, L"qd_v"), nullptr);
+    EXPECT_EQ(r.Rec(*w, L"qd_v")->db, own);
+    // What other programs left in the server's other databases stays out of the change.
+    for (auto& rec : w->DepObjs)
+        if (!EqualText(rec->db, own) && !EqualText(rec->db, oc.dbName)) rec->compl_ &= ~1;
+    ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+    EXPECT_EQ(r.am->dbm->dbConn.dbName, own);
+    EXPECT_NE(ExecQueryText(*other, L"SELECT pg_get_viewdef('qd.qd_v2'::regclass)").find(L"qty2"), std::wstring::npos)
+        << "rewritten in its own database";
+    EXPECT_EQ(ExecQueryText(*r.am->dbm, L"SELECT count(*) FROM pg_views WHERE viewname = 'qd_v2'"), L"0")
+        << "nothing made in the wizard's database";
+    EXPECT_NE(FileText(w->backupFile).find(L"/* Database " + oc.dbName + L" */"), std::wstring::npos);
+    other->Disconnect();
 }
 
 // A MariaDB routine is renamed by creating it under the new name and dropping the old one: the

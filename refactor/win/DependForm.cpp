@@ -20,6 +20,7 @@
 #include "explorer/win/SelectDialogs.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/ToolPrefs.h"
+#include "ui/synedit/win/MemoMarkers.h"
 #include "ui/synedit/win/MemoMarks.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Menus.h"
@@ -63,6 +64,22 @@ HIMAGELIST MakeStatusImages() {
         ::SelectObject(dc, op);
         ::DeleteObject(pen);
     });
+}
+
+// The tree's pictures: the object pictures of the explorer's list, each object's kind, and over
+// them a refactored object's outcome once the user comes back from the result page: overlay 1
+// done (the green tick), 2 failed (the red cross).
+constexpr int kDoneOverlay = 1, kFailedOverlay = 2;
+HIMAGELIST MakeTreeImages(HIMAGELIST status) {
+    HIMAGELIST list = ImageList_Duplicate(DbTreeImageList());
+    if (!list) return nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (HICON icon = ImageList_GetIcon(status, i, ILD_NORMAL)) {
+            const int at = ImageList_ReplaceIcon(list, -1, icon);
+            ::DestroyIcon(icon);
+            if (at >= 0) ImageList_SetOverlayImage(list, at, i == 0 ? kDoneOverlay : kFailedOverlay);
+        }
+    return list;
 }
 
 void SetTreeState(TTreeView* tv, TTreeNode* n, int state) {
@@ -175,6 +192,11 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     prv_trm = MakeFormPreviewTarget(uintptr_t(rEdit));
     ::SendMessageW(rEdit, SCI_USEPOPUP, SC_POPUP_NEVER, 0);
     RouteContextMenu(rEdit, [this](POINT p) { PreviewMenuAt(p); });
+    editWatch_ = std::make_unique<TSubProc>(rEdit, [this](TSubclass* sub, UINT msg, WPARAM wp, LPARAM lp) {
+        const LRESULT r = sub->TSubclass::WndProc(msg, wp, lp);
+        if (msg == WM_APP_TEXTCHANGED) rEditChange();
+        return r;
+    });
     pmPreview = new TPopupMenu(this);
     auto item = [this](const wchar_t* caption, std::function<void()> click) {
         return AddMenuItem(this, pmPreview->Items(), caption, std::move(click));
@@ -221,7 +243,7 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
                              ? L"Search is incomplete.\r\nDo you really want to cancel operation?"
                              : L"Dependencies search is incomplete.\r\nDo you really want to cancel operation?")
                       : L"Code refactoring is incomplete.\r\nDo you really want to cancel operation?";
-        if (MessageDlg(q, mtConfirmation, mbYesNo) != mrYes) return;
+        if (MsgBox(q, L"Cancel operation", mb::IconQuestion | mb::YesNo) != mb::IdYes) return;
         model->StopScan = true;
         btnCancel->SetEnabled(false);
     };
@@ -294,16 +316,20 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     });
     ::SendMessageW(TV->Handle(), TVM_SETIMAGELIST, TVSIL_STATE,
                    reinterpret_cast<LPARAM>(SharedRes().imgChBoxes.Handle()));
+    treeImages_ = MakeTreeImages(statusImages_);
+    if (treeImages_) TV->SetImages(treeImages_);
     Layout();
 }
 
 TfmDependencies::~TfmDependencies() {
     if (HandleAllocated()) RemoveNotifyWnd(Handle());
     treeClicks_.reset();
+    editWatch_.reset();
     gStates.erase(this);
     prv_trm.reset();
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
     if (statusImages_) ImageList_Destroy(statusImages_);
+    if (treeImages_) ImageList_Destroy(treeImages_);
 }
 
 void TfmDependencies::WndProc(TMessage& m) {
@@ -444,8 +470,9 @@ void TfmDependencies::Setup() {
     }
     lvDBs->SetVisible(d.DbListVisible);
     d.ui.error = [](const std::wstring& t) { SysSeams().msgBox(t, L"Database Error", MB_ICONERROR | MB_OK); };
-    // Other PostgreSQL databases would need sessions of their own: not offered there yet.
-    cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA);
+    // Other PostgreSQL databases are read and changed on a session of each (the wizard switches).
+    cbAllDB->SetEnabled(d.dbType == dbSqlServer || d.dbType == dbSybASE || d.dbType == dbSybASA ||
+                        d.dbType == dbPostgre || d.dbType == dbRedshift || d.dbType == dbGreenplum);
     const bool takesName = code || (d.AllowRename && !TakesNoNewName(d.ScanObjType));
     edNewName->SetVisible(takesName);
     lblNewName->SetVisible(takesName);
@@ -534,12 +561,17 @@ void TfmDependencies::SetPage(int newPage) {
         FillTree();
     }
     if (page == 1 && old == 2) {
-        // Done records lose their check box.
-        for (auto& [n, s] : States(this))
-            if (n->Data && static_cast<TdbObjectRec*>(n->Data)->Done()) {
+        // Done records lose their check box; each record shows how its change went.
+        for (auto& [n, s] : States(this)) {
+            auto* r = static_cast<TdbObjectRec*>(n->Data);
+            if (!r) continue;
+            TV->SetNodeImage(n, n->ImageIndex, r->Done() ? kDoneOverlay : (r->compl_ & 4) ? kFailedOverlay : 0);
+            if (r->Done()) {
                 s = 0;
                 SetTreeState(TV, n, 0);
             }
+        }
+        TVChange(); // a done object's code as it is now, read-only
     }
     if (page == 2) {
         edNewName->SetEnabled(false);
@@ -568,12 +600,15 @@ void TfmDependencies::FillTree() {
     d.SearchDependencies();
     btnCancel->SetEnabled(false);
     std::map<std::wstring, TTreeNode*> dbNodes, schNodes;
+    // Each node with the picture of its kind.
+    auto kind = [this](TTreeNode* n, TObjType t) { TV->SetNodeImage(n, DbTreeKindImage(t), 0); };
     auto schemaNode = [&](const std::wstring& db, const std::wstring& schema) {
         TTreeNode* parent = nullptr;
         if (!db.empty()) {
             TTreeNode*& dn = dbNodes[db];
             if (!dn) {
                 dn = TV->AddChild(nullptr, db);
+                kind(dn, otDatabase);
                 States(this)[dn] = 2;
             }
             parent = dn;
@@ -581,6 +616,7 @@ void TfmDependencies::FillTree() {
         TTreeNode*& sn = schNodes[db + L"\x1" + schema];
         if (!sn) {
             sn = TV->AddChild(parent, schema);
+            kind(sn, otSchema);
             States(this)[sn] = 2;
         }
         return sn;
@@ -589,6 +625,7 @@ void TfmDependencies::FillTree() {
         // The refactored object itself, without a record: its change is the main statement.
         TTreeNode* sn = schemaNode(d.selfEntry.db, d.selfEntry.schema);
         TTreeNode* n = TV->AddChild(sn, d.selfEntry.name);
+        kind(n, d.selfEntry.type);
         TV->SetNodeBold(n, true);
         if (d.AllowRename) SetNodeCheck(n, true);
         sn->Expand();
@@ -596,33 +633,22 @@ void TfmDependencies::FillTree() {
     }
     for (auto& up : d.DepObjs) {
         TdbObjectRec* r = up.get();
-        TTreeNode* parent = nullptr;
         if (r->name.empty()) {
             TTreeNode* n = TV->AddChild(nullptr, r->isRenamed ? L"Renamed Schema" : L"Editor text");
             n->Data = r;
+            if (r->isRenamed) kind(n, otSchema);
             SetNodeCheck(n, r->compl_ & 1);
             if (r->isRenamed) TV->SetSelected(n);
             continue;
         }
-        if (!r->db.empty()) {
-            TTreeNode*& dn = dbNodes[r->db];
-            if (!dn) {
-                dn = TV->AddChild(nullptr, r->db);
-                States(this)[dn] = 2;
-            }
-            parent = dn;
-        }
-        TTreeNode*& sn = schNodes[r->db + L"\x1" + r->schema];
-        if (!sn) {
-            sn = TV->AddChild(parent, r->schema);
-            States(this)[sn] = 2;
-        }
+        TTreeNode* sn = schemaNode(r->db, r->schema);
         TTreeNode* n = TV->AddChild(sn, r->name);
         n->Data = r;
+        kind(n, r->otype);
         if (r->isRenamed) TV->SetNodeBold(n, true); // the refactored object
         if (d.AllowRename) SetNodeCheck(n, r->compl_ & 1);
         sn->Expand();
-        if (parent) parent->Expand();
+        if (sn->Parent()) sn->Parent()->Expand();
     }
     if (d.AllowRename) {
         for (int i = 0; i < TV->TopCount(); ++i) UpdateParentState(TV->TopItem(i));
@@ -699,10 +725,11 @@ void TfmDependencies::ToggleNode(TTreeNode* n) {
 
 std::wstring TfmDependencies::PreviewText() const { return MemoText(rEdit); }
 
-void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
+void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec, bool editing) {
     TDependencies& d = *model;
     marks.clear();
     std::wstring text = rec.DDL;
+    editing = editing && !rec.svDDL.empty();           // a hand-edited record's text is shown as it is
     std::vector<int> inserted(rec.foundPos.size(), 0); // the replacement's length after each position
     // From the last to the first: an insertion never moves the marks before it.
     for (size_t i = rec.foundPos.size(); i-- > 0;) {
@@ -721,7 +748,11 @@ void TfmDependencies::ShowChangeMarks(TdbObjectRec& rec) {
             marks.push_back({3, t.pos, t.len, int(i)});
         }
     }
-    ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (editing) {
+        for (int i = 0; i < 3; ++i) ClearMemoIndicator(rEdit, kIndicBase + i, 0, MemoLength(rEdit));
+    } else {
+        ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
     for (const TMark& m : marks) {
         const LRESULT a = ::SendMessageW(rEdit, SCI_POSITIONRELATIVECODEUNITS, 0, m.pos);
         const LRESULT b = ::SendMessageW(rEdit, SCI_POSITIONRELATIVECODEUNITS, a, m.len);
@@ -763,9 +794,28 @@ void TfmDependencies::TakeEditedCode() {
     if (NodeState(n) == 1) ToggleNode(n);
 }
 
+void TfmDependencies::rEditChange() {
+    TTreeNode* n = shownNode_;
+    auto* r = n ? static_cast<TdbObjectRec*>(n->Data) : nullptr;
+    if (previewTag_ == 0 || !r || r->Done() || !model || MemoReadOnly(rEdit)) return;
+    const std::wstring text = PreviewText();
+    if (text == r->DDL) return;
+    if (r->svDDL.empty()) r->svDDL = r->DDL;
+    r->DDL = text;
+    model->ScanObjectCode(*r);
+    ShowChangeMarks(*r, true);
+    const int state = NodeState(n);
+    if (state != 0 && state != 2) ToggleNode(n);
+}
+
 void TfmDependencies::TVChange() {
     TDependencies& d = *model;
     TakeEditedCode();
+    previewTag_ = 0;
+    struct TLoaded {
+        int& tag;
+        ~TLoaded() { tag = 1; }
+    } loaded{previewTag_};
     TTreeNode* n = TV->Selected();
     shownNode_ = n;
     auto* r = n ? static_cast<TdbObjectRec*>(n->Data) : nullptr;
@@ -792,6 +842,12 @@ void TfmDependencies::TVChange() {
         ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t));
     }
     ::SendMessageW(rEdit, SCI_SETREADONLY, readOnly ? 1 : 0, 0);
+    // What cannot change here (done, dropped, no record) is drawn plain on the button face; the
+    // others in the colours of the server's SQL on the window's.
+    const bool grey = !r || r->Done() || (r->isRenamed && IsDropKind(d.ScanObjType));
+    SetMemoBackground(rEdit, ::GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW), false);
+    TSqlDialect dl;
+    if (!grey && SqlDialectFor(int(d.dbType), dl)) SetMemoSqlLexer(rEdit, dl);
 }
 
 void TfmDependencies::pmResTreePopup(POINT screen) {
@@ -917,9 +973,8 @@ void ShowDependencies(TAssistManager* am, TAssistData* request, TScanObjType kin
     if (auto* open = static_cast<TfmDependencies*>(gDepend)) {
         open->Show();
         if (!open->IsCompleted() &&
-            MessageDlg(
-                L"Code Refactoring operation is not yet complete.\r\nDo you really want to cancel this operation?",
-                mtConfirmation, mbYesNo) != mrYes)
+            MsgBox(L"Code Refactoring operation is not yet complete.\r\nDo you really want to cancel this operation?",
+                   L"Confirm Cancelation", mb::IconQuestion | mb::YesNo) != mb::IdYes)
             return;
         open->model->StopScan = true;
         gDepend = nullptr;

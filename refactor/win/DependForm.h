@@ -11,6 +11,7 @@
 #include "module/PreviewTarget.h"
 #include "refactor/DependUnit.h"
 #include "ui/win/BaseForm.h"
+#include "foundation/win/Subclass.h"
 #include "ui/win/CheckTreeClicks.h"
 
 namespace qv {
@@ -112,6 +113,9 @@ public:
     // The code typed in the writable preview goes back to its record (its references found
     // again, its node checked); before another object is shown and before the refactoring.
     void TakeEditedCode();
+    // The preview edited by hand: the record takes the text as it is typed, its references are
+    // found again and marked, and its node is checked.
+    void rEditChange();
     // The tree's popup: "Open in Editor" for an object the catalogue knows; the node under the
     // point is selected first.
     TPopupMenu* pmResTree = nullptr;
@@ -128,7 +132,9 @@ public:
 private:
     void Layout();
     void FillTree();
-    void ShowChangeMarks(TdbObjectRec& rec);
+    // The record's code with its marks; editing: the memo's text stays (the user types in it),
+    // only the marks and messages are drawn again.
+    void ShowChangeMarks(TdbObjectRec& rec, bool editing = false);
     void UpdateParentState(TTreeNode* n);
     void ReadFlags();
     void WriteFlags();
@@ -136,7 +142,10 @@ private:
     POINT menuPoint_{};
     TTreeNode* shownNode_ = nullptr; // the node the preview shows
     HIMAGELIST statusImages_ = nullptr;
+    HIMAGELIST treeImages_ = nullptr;              // the objects' kinds, the done and failed overlays
     std::unique_ptr<TCheckTreeClicks> treeClicks_; // the tree's check boxes toggle their node
+    std::unique_ptr<TSubclass> editWatch_;         // the preview's text changes
+    int previewTag_ = 0;                           // 0 while the preview is being loaded
 };
 
 // Opens the wizard for the request's object (null: the schema object search) on am's connection;

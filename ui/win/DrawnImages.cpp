@@ -99,14 +99,20 @@ void FillDbTypeImages(HIMAGELIST list) {
         TPixmap& p = kinds.emplace_back(16, 16, clWhite);
         pix::Drum(p, 2, 1, 12, 14, RGBColor(GetRValue(c), GetGValue(c), GetBValue(c)), RGBColor(40, 40, 40));
     }
-    // Then an empty picture at 13, a plain object for the types the compare table does not know
-    // at 14, and the compare's type pictures from 15 on, each at its type's entry + 15.
-    static const TPixmap blank(16, 16, clWhite);
+    // Then a connection group at 13 (a grey drum behind a blue one), a plain object for the
+    // types the compare table does not know at 14, and the compare's type pictures from 15 on,
+    // each at its type's entry + 15.
+    static const TPixmap group = [] {
+        TPixmap p(16, 16, clWhite);
+        pix::Drum(p, 1, 0, 9, 11, RGBColor(170, 170, 170), RGBColor(70, 70, 70));
+        pix::Drum(p, 6, 4, 9, 11, RGBColor(60, 120, 210), RGBColor(30, 50, 100));
+        return p;
+    }();
     AddPixmapImages(
         list, kSchCmpObjImageCount,
         [&](int t) -> const TPixmap* {
             if (t < kDbTypeCount) return &kinds[size_t(t)];
-            if (t == kSchCmpObjImageBase - 2) return &blank;
+            if (t == kConnGroupImage) return &group;
             if (t == kSchCmpObjImageBase - 1) return SchCmpOtherPicture();
             return SchCmpPicture(t - kSchCmpObjImageBase);
         },

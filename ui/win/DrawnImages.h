@@ -28,6 +28,8 @@ COLORREF DbTypeColour(int dbType);
 // order, a drum (ui/PixelArt) in the kind's colour, so the kinds stand at their ordinals; then
 // the schema compare's object pictures (ui/SchCmpPictures), type entry e at kSchCmpObjImageBase + e.
 constexpr int kSchCmpObjImageBase = 15;
+// At 13, between the kinds and the compare's pictures: a group of connections (two drums).
+constexpr int kConnGroupImage = 13;
 constexpr int kSchCmpObjImageCount = kSchCmpObjImageBase + 72;
 void FillDbTypeImages(HIMAGELIST list);
 

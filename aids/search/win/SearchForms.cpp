@@ -18,6 +18,10 @@
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/LogFileDialog.h"
 #include "ui/win/ContextMenuRoute.h"
+#include "ui/FormState.h"
+#include "ui/IniFile.h"
+#include "foundation/Errors.h"
+#include "foundation/LogUnit.h"
 #include "explorer/win/DbTreeImages.h"
 #include "ui/win/DrawnImages.h"
 #include "ui/win/PanWnd.h"
@@ -274,6 +278,10 @@ void TWndScanSink::ScanError(const std::wstring& text) { ::SendMessageW(FWnd, WM
 
 // ---- Code search ----
 
+namespace {
+constexpr const wchar_t* kCodeSearchSection = L"CodeSearch";
+}
+
 QV_IMPLEMENT_CLASS(TfmCodeSearch);
 void TfmCodeSearch::DefineProps(TClassBuilder<TfmCodeSearch>&) {}
 
@@ -292,7 +300,17 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     chbUseSQL = NewControl<TCheckBox>(this, pnlPage0, L"chbUseSQL", 260, 36, 160, 19, L"Query System Views");
     chbReplace = NewControl<TCheckBox>(this, pnlPage0, L"chbReplace", 100, 60, 200, 19, L"Search and Replace Mode");
     lblReplaceWith = NewControl<TLabel>(this, pnlPage0, L"lblReplaceWith", 120, 87, 80, 15, L"Replace with:");
-    cbReplaceText = NewControl<TEdit>(this, pnlPage0, L"cbReplaceText", 210, 84, 190, 21);
+    // The replacement history; the search box says what it takes while it is empty.
+    cbReplaceText = NewControl<TComboBox>(this, pnlPage0, L"cbReplaceText", 210, 84, 190, 23);
+    cbReplaceText->SetStyle(csDropDown);
+    try {
+        if (auto ini = OpenFormsIni()) LoadMRUList(*ini, FReplaceHistory, kCodeSearchSection);
+    } catch (const EIniFile& e) {
+        LogWrite(L"The replacement history cannot be read: " + ExceptionText(e));
+    }
+    for (const std::wstring& h : FReplaceHistory) cbReplaceText->Items()->Add(h);
+    cbReplaceText->OnExit = [this](TObject*) { SaveReplaceHistory(); };
+    ::SendMessageW(edText->Handle(), EM_SETCUEBANNER, FALSE, LPARAM(L"<Enter search text here>"));
     eProtectNames = NewControl<TCheckBox>(this, pnlPage0, L"eProtectNames", 210, 110, 190, 19, L"Protect object names");
     eProtectNames->SetChecked(true);
     // What a refused object does to the replace: the others are still changed, or none after it.
@@ -518,10 +536,27 @@ void TfmCodeSearch::UpdateButtons() {
     btnStop->SetEnabled(FPage == 2 && !FCompleted); // only while a replace runs
 }
 
+void TfmCodeSearch::SaveReplaceHistory() {
+    const std::wstring text = cbReplaceText->GetText();
+    try {
+        auto ini = OpenFormsIni();
+        if (!ini || !SaveMRUList(*ini, text, FReplaceHistory, kCodeSearchSection)) return;
+        ini->UpdateFile();
+    } catch (const EIniFile& e) {
+        LogWrite(L"The replacement history cannot be saved: " + ExceptionText(e));
+        return;
+    }
+    TStrings* items = cbReplaceText->Items();
+    items->Clear();
+    for (const std::wstring& h : FReplaceHistory) items->Add(h);
+    cbReplaceText->SetCaption(text);
+}
+
 void TfmCodeSearch::StartSearch() {
     StopWorkers();
     FAllowRename = chbReplace->Checked();
     FNewText = cbReplaceText->GetText();
+    if (FAllowRename) SaveReplaceHistory();
     eOldText->SetCaption(edText->GetText());
     eNewText->SetCaption(FNewText);
     eNewText->SetVisible(FAllowRename);

@@ -74,7 +74,8 @@ public:
     TPanel *pnlPage0, *pnlPage1, *pnlPage2, *pnlButtons;
     TButton *btnBack, *btnNext, *btnClose, *btnCancel, *btnStop;
     TLabel *Label1, *lblReplaceWith, *lblProgress, *Label4, *Label5, *lblAccess;
-    TEdit *edText, *cbReplaceText, *eOldText, *eNewText, *edSchema;
+    TEdit *edText, *eOldText, *eNewText, *edSchema;
+    TComboBox* cbReplaceText; // the replacement, with its history (the last ten, newest first)
     TCheckBox *chbRegExpr, *chbUseSQL, *chbReplace, *eProtectNames;
     TLabel* Label7;
     TComboBox* cbErrorAct; // "On error:": 0 "Ignore and continue", 1 "Stop"
@@ -114,6 +115,9 @@ public:
     void WndProc(TMessage& m) override;
 
 private:
+    // The replacement box's text to the top of its history, stored at once.
+    void SaveReplaceHistory();
+    std::vector<std::wstring> FReplaceHistory;
     void SetPage(int p);
     void Layout();
     void UpdateButtons();

@@ -29,6 +29,7 @@
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "attach/win/TargetSearch.h"
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
@@ -488,6 +489,84 @@ TEST_P(TargetRefactor, TheMultiServerSearchesOpenFromTheirCommands) {
         for (const TDbTreeConn& c : m->Connections()) EXPECT_NE(c.am, t->AssistMng());
     code->Release();
     data->Release();
+    PumpQueued();
+    FreeMultiConnManager();
+}
+
+// The searches opened at a request's object (the explorer's selection, a hint's object) select
+// that object on the editor's connection; a context on another server's connection opens at
+// the saved connection of that server, with the kind's objects of its schema checked and the
+// connection groups drawn each after its picture.
+TEST_P(TargetRefactor, TheSearchesOpenAtTheRequestsObjectOnItsConnection) {
+    TAssistManager& am = *t->AssistMng();
+    const std::wstring text = L"SELECT qty FROM qr_orders";
+    SetText(text, text.size() - 3, text.size() - 3);
+    TAssistData ad;
+    ASSERT_TRUE(am.CaretObject(*TargetAssistOf(*t), ad));
+    ASSERT_TRUE(ad.pobj[3] && EqualText(ad.pobj[3]->name(), L"qr_orders"));
+    am.ExecuteQVCommand(TargetAssistOf(*t), cmdDataSearch, ad, 0);
+    TfmDataSearch* data = OpenDataSearch();
+    ASSERT_NE(data, nullptr) << "the request's command opens the window";
+    TqvDbTreeView& dt = *data->objTree->tree;
+    auto topOf = [](PVirtualNode n) {
+        while (n && n->Parent()) n = n->Parent();
+        return n;
+    };
+    auto connValue = [&](TqvDbTreeView& tv, PVirtualNode n) -> int64_t {
+        const int c = tv.DbModel().NodeConnection(topOf(n));
+        return c < 0 ? int64_t(-2) : tv.DbModel().Connections()[size_t(c)].value;
+    };
+    {
+        const auto& sel = dt.Model().SelectedNodes();
+        ASSERT_EQ(sel.size(), 1u);
+        EXPECT_TRUE(EqualText(dt.DbModel().NodeName(sel[0]), L"qr_orders"));
+        const int c = dt.DbModel().NodeConnection(topOf(sel[0]));
+        ASSERT_GE(c, 0);
+        const TDbTreeConn& conn = dt.DbModel().Connections()[size_t(c)];
+        EXPECT_TRUE(conn.am == &am ||
+                    (conn.value >= 0 && MultiConnManager()->GetPref(int(conn.value))->IsEqv(*am.connPref)))
+            << "on the editor's own connection";
+        const int64_t row = dt.Model().RowOf(sel[0]);
+        EXPECT_GE(row, dt.Model().TopRow());
+        EXPECT_LT(row, dt.Model().TopRow() + dt.VisibleRowCapacity()) << "scrolled into view";
+    }
+    data->Release();
+    PumpQueued();
+    // No caller connection: the context's kind, server and database name the saved one.
+    TAssistData cur;
+    ASSERT_TRUE(am.InitAssistData(cur));
+    TDbTreeContext ctx{cur.GetCtxDB(), cur.GetCtxSchema(), L"", otTable};
+    ctx.dbType = GetParam().dbType;
+    ctx.srvName = am.connPref ? am.connPref->srvName : std::wstring();
+    ASSERT_TRUE(TargetOpenSearchAt(nullptr, nullptr, cmdDataSearch, &ctx));
+    TfmDataSearch* code = OpenDataSearch();
+    ASSERT_NE(code, nullptr);
+    TqvDbTreeView& ct = *code->objTree->tree;
+    ASSERT_FALSE(ct.DbModel().Connections().empty());
+    EXPECT_EQ(ct.DbModel().Connections()[0].value, 0) << "no node of a caller";
+    bool found = false;
+    for (PVirtualNode n = ct.Model().GetFirstChecked(); n; n = ct.Model().GetNextChecked(n))
+        if (EqualText(ct.DbModel().NodeName(n), L"qr_orders")) {
+            found = true;
+            EXPECT_EQ(connValue(ct, n), 0);
+        }
+    EXPECT_TRUE(found) << "the schema's tables are checked";
+    EXPECT_TRUE(ct.Model().SelectedNodes().empty()) << "checking selects nothing";
+    // The group combo draws the group picture (the blue drum) left of its text.
+    TComboBox& gr = *code->objTree->cbConnGr;
+    ::RedrawWindow(code->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpQueued();
+    SaveWindowPng(DecodeUtf8(std::string("search_open_at_context_") + GetParam().name + ".png"), code->Handle());
+    HDC dc = ::GetDC(gr.Handle());
+    int blue = 0;
+    for (int x = 2; x < 22; ++x)
+        for (int y = 2; y < 20; ++y) {
+            const COLORREF c = ::GetPixel(dc, x, y);
+            if (GetBValue(c) > 150 && GetRValue(c) < 100) ++blue;
+        }
+    ::ReleaseDC(gr.Handle(), dc);
+    EXPECT_GT(blue, 10) << "the group picture";
+    code->Release();
     PumpQueued();
     FreeMultiConnManager();
 }

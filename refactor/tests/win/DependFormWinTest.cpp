@@ -19,7 +19,10 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "refactor/tests/DependDatabase.h"
 #include "module/tests/FakePreviewTarget.h"
+#include "explorer/win/DbTreeImages.h"
 #include "refactor/win/DependForm.h"
+#include "foundation/SysSeams.h"
+#include "foundation/LogUnit.h"
 #include "assist/cache/AssistUnit.h"
 
 #include <functional>
@@ -108,6 +111,33 @@ protected:
 };
 
 } // namespace
+
+// A second wizard while one is not complete asks first, in a box of its own caption: No keeps
+// the open one, Yes replaces it.
+TEST_F(DependWin, ASecondWizardAsksBeforeReplacingAnIncompleteOne) {
+    TFactoryManager m;
+    TAssistData ad;
+    TfmDependencies* f = nullptr;
+    OpenColumnRename(m, ad, fs::path("Z:/tmp/qv_depend_wine/second"),
+                     L"CREATE VIEW qdw.order_qty AS SELECT o.qty FROM qdw.orders o", f);
+    ASSERT_NE(f, nullptr);
+    static std::vector<std::wstring> captions;
+    static int answer = mb::IdNo;
+    captions.clear();
+    auto keep = SysSeams().msgBox;
+    SysSeams().msgBox = [](const std::wstring&, const std::wstring& caption, unsigned) {
+        captions.push_back(caption);
+        return answer;
+    };
+    ShowDependencies(m.am.get(), &ad, soColumn, true);
+    EXPECT_EQ(captions, std::vector<std::wstring>{L"Confirm Cancelation"});
+    EXPECT_EQ(OpenDependencies(), f) << "No keeps the open wizard";
+    answer = mb::IdYes;
+    ShowDependencies(m.am.get(), &ad, soColumn, true);
+    SysSeams().msgBox = keep;
+    EXPECT_EQ(captions.size(), 2u);
+    EXPECT_NE(OpenDependencies(), nullptr);
+}
 
 TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     TFactoryManager m;
@@ -209,8 +239,11 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     f->TV->SetSelected(self);
     f->TVChange();
     EXPECT_NE(f->PreviewText().find(L"qty_total"), std::wstring::npos) << EncodeUtf8(f->PreviewText());
+    auto back = [&] { return COLORREF(::SendMessageW(f->rEdit, SCI_STYLEGETBACK, STYLE_DEFAULT, 0)); };
+    EXPECT_EQ(back(), ::GetSysColor(COLOR_BTNFACE)) << "a statement to read, not to edit";
     f->TV->SetSelected(view);
     f->TVChange();
+    EXPECT_NE(back(), ::GetSysColor(COLOR_BTNFACE)) << "a dependent's code in the SQL colours again";
     f->SetWidth(900);
     Repaint(f->Handle());
     // The tree's check boxes are the process's shared list; its checked state image is drawn: a
@@ -222,7 +255,8 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     *reinterpret_cast<HTREEITEM*>(&ir) = view->ItemId();
     ASSERT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&ir)));
     bool dark = false;
-    for (int x = ir.left - 18; x < ir.left - 2 && !dark; ++x)
+    // (the box stands left of the object's picture)
+    for (int x = ir.left - 34; x < ir.left - 18 && !dark; ++x)
         for (int y = ir.top; y < ir.bottom && !dark; ++y) {
             const COLORREF c = ScreenPixel(f->TV->Handle(), x, y);
             dark = GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80;
@@ -241,6 +275,27 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_TRUE(m.am->dbm->ExecNonQuery(L"SELECT qdw.total()"));
     Repaint(f->Handle());
     SaveWindowPng(L"depend_wizard_result.png", f->Handle());
+    // Back on the tree, each object has the picture of its kind and shows how its change went.
+    f->btnBackClick();
+    ASSERT_EQ(f->page, 1);
+    TVITEMW it{};
+    it.mask = TVIF_IMAGE | TVIF_STATE;
+    it.stateMask = TVIS_OVERLAYMASK;
+    it.hItem = view->ItemId();
+    ASSERT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+    EXPECT_EQ(it.iImage, DbTreeKindImage(otView));
+    EXPECT_EQ((it.state & TVIS_OVERLAYMASK) >> 8, 1u) << "done";
+    it.hItem = view->Parent()->ItemId();
+    ASSERT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+    EXPECT_EQ(it.iImage, DbTreeKindImage(otSchema));
+    EXPECT_EQ(it.state & TVIS_OVERLAYMASK, 0u);
+    // The done view's code as it is now, read-only on the button face, without marks.
+    EXPECT_NE(f->PreviewText().find(L"qty_total"), std::wstring::npos);
+    EXPECT_EQ(f->PreviewText().find(L"qtyqty_total"), std::wstring::npos) << EncodeUtf8(f->PreviewText());
+    EXPECT_EQ(::SendMessageW(f->rEdit, SCI_GETREADONLY, 0, 0), 1);
+    EXPECT_EQ(COLORREF(::SendMessageW(f->rEdit, SCI_STYLEGETBACK, STYLE_DEFAULT, 0)), ::GetSysColor(COLOR_BTNFACE));
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_tree_done.png", f->Handle());
 
     // The connection's manager going away closes the wizard, which no longer reaches it.
     ::SendMessageW(f->Handle(), WM_APP_TOOLNOTIFY, 3, reinterpret_cast<LPARAM>(m.am.get()));
@@ -450,18 +505,26 @@ TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
     EXPECT_EQ(f->PreviewText(), rec->DDL);
     EXPECT_FALSE(f->CanEditManually());
     EXPECT_EQ(f->MarkAtPoint(pointAt(first + 2)), -1);
-    // What is typed there is the object's code once another object is shown, and the object
-    // takes part in the refactoring again.
+    // What is typed there is the object's code as it is typed (the text and the caret stay
+    // where the user left them), and the object takes part in the refactoring again.
     f->ToggleNode(view);
     ASSERT_EQ(f->NodeState(view), 1);
     ::SendMessageW(f->rEdit, SCI_DOCUMENTEND, 0, 0);
     ::SendMessageW(f->rEdit, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(" -- by hand"));
+    PumpQueued();
+    EXPECT_NE(rec->DDL.find(L" -- by hand"), std::wstring::npos) << EncodeUtf8(rec->DDL);
+    EXPECT_EQ(f->PreviewText(), rec->DDL);
+    EXPECT_EQ(f->NodeState(view), 2);
+    EXPECT_EQ(::SendMessageW(f->rEdit, SCI_GETCURRENTPOS, 0, 0), ::SendMessageW(f->rEdit, SCI_GETLENGTH, 0, 0));
+    ::SendMessageW(f->rEdit, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(" again"));
+    f->ToggleNode(view);
+    ASSERT_EQ(f->NodeState(view), 1);
     TTreeNode* fn = FindNode(f->TV, L"total");
     ASSERT_NE(fn, nullptr);
     f->TV->SetSelected(fn);
     f->TVChange();
-    EXPECT_NE(rec->DDL.find(L" -- by hand"), std::wstring::npos) << EncodeUtf8(rec->DDL);
-    EXPECT_EQ(f->NodeState(view), 2);
+    EXPECT_NE(rec->DDL.find(L" -- by hand again"), std::wstring::npos) << EncodeUtf8(rec->DDL);
+    EXPECT_EQ(f->NodeState(view), 1) << "unchecked after the last change stays unchecked";
 }
 
 } // namespace qv

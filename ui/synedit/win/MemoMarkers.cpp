@@ -6,6 +6,10 @@ namespace qv {
 
 void SetMemoReadOnly(HWND memo, bool on) { ::SendMessageW(memo, SCI_SETREADONLY, on ? 1 : 0, 0); }
 
+bool MemoReadOnly(HWND memo) { return ::SendMessageW(memo, SCI_GETREADONLY, 0, 0) != 0; }
+
+std::intptr_t MemoLength(HWND memo) { return std::intptr_t(::SendMessageW(memo, SCI_GETLENGTH, 0, 0)); }
+
 void SetMemoOwnPopupOff(HWND memo) { ::SendMessageW(memo, SCI_USEPOPUP, SC_POPUP_NEVER, 0); }
 
 void DefineMemoLineMarker(HWND memo, int marker, COLORREF back) {

@@ -9,6 +9,9 @@
 namespace qv {
 
 void SetMemoReadOnly(HWND memo, bool on);
+bool MemoReadOnly(HWND memo);
+// The whole text's length, as the memo counts it.
+std::intptr_t MemoLength(HWND memo);
 // The memo shows no context menu of its own (its owner routes one).
 void SetMemoOwnPopupOff(HWND memo);
 // Marker number marker paints the whole line's background in back.

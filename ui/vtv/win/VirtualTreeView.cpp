@@ -428,14 +428,16 @@ void TVirtualStringTree::SetFocusedNode(PVirtualNode node) {
     Invalidate();
 }
 
-void TVirtualStringTree::ScrollIntoView(PVirtualNode node) {
+void TVirtualStringTree::ScrollIntoView(PVirtualNode node, bool center) {
     Safely([&] {
         for (PVirtualNode p = node ? node->Parent() : nullptr; p; p = p->Parent())
             if (!FModel.Expanded(p)) FModel.Expand(p);
         const std::int64_t row = FModel.RowOf(node);
         if (row < 0) return;
         const int cap = std::max(1, VisibleRowCapacity());
-        if (row < FModel.TopRow())
+        if (center)
+            FModel.SetTopRow(std::max<std::int64_t>(0, row - (cap - 1) / 2));
+        else if (row < FModel.TopRow())
             FModel.SetTopRow(row);
         else if (row >= FModel.TopRow() + cap)
             FModel.SetTopRow(row - cap + 1);

@@ -74,7 +74,9 @@ public:
     POINT ClickPos() const { return FClickPos; }
     PVirtualNode FocusedNode() const { return FFocused; }
     void SetFocusedNode(PVirtualNode node);
-    void ScrollIntoView(PVirtualNode node);
+    // Scrolls the rows so the node shows (its parents expanded): at the nearer edge, or centred
+    // in the view; never sideways.
+    void ScrollIntoView(PVirtualNode node, bool center = false);
 
     // The in-place editor over a node's cell; Enter takes the text (OnNewText), Esc drops it.
     bool EditNode(PVirtualNode node, int column);

@@ -26,6 +26,7 @@
 #include "module/tests/FakePreviewTarget.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/win/BaseForm.h"
 
 #include <filesystem>
 #include <set>
@@ -204,6 +205,49 @@ struct SearchWin : testing::Test {
         m.CheckObjectsBelow(l, true, otNone);
     }
 };
+
+// The search box says what it takes while empty; each replacement searched for goes to the top
+// of a history the next window lists, newest first.
+TEST_F(SearchWin, TheCodeSearchKeepsItsReplacementsAndNamesItsEmptyBox) {
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() / "qv_sw_forms.ini";
+    std::filesystem::remove(ini);
+    SetFormsIniFileName(ini.wstring());
+    struct TReset {
+        ~TReset() { SetFormsIniFileName(L""); }
+    } reset;
+    auto history = [](TfmCodeSearch* f) {
+        std::vector<std::wstring> v;
+        for (int i = 0; i < f->cbReplaceText->Items()->Count(); ++i) v.push_back(f->cbReplaceText->Items()->Get(i));
+        return v;
+    };
+    TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    wchar_t cue[64] = {};
+    ::SendMessageW(f->edText->Handle(), EM_GETCUEBANNER, WPARAM(cue), 64);
+    EXPECT_STREQ(cue, L"<Enter search text here>");
+    EXPECT_TRUE(history(f).empty());
+    CheckAll(*f->objTree);
+    ::SetWindowTextW(f->edText->Handle(), L"needle");
+    ::SetWindowTextW(f->cbReplaceText->Handle(), L"pin");
+    f->StartSearch(); // a search without replacing keeps no history
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    EXPECT_TRUE(history(f).empty());
+    f->chbReplace->SetChecked(true);
+    for (const wchar_t* text : {L"pin", L"nail", L"pin"}) {
+        ::SetWindowTextW(f->cbReplaceText->Handle(), text);
+        f->StartSearch();
+        ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    }
+    EXPECT_EQ(history(f), (std::vector<std::wstring>{L"pin", L"nail"}));
+    f->Release();
+    PumpQueued();
+    f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(history(f), (std::vector<std::wstring>{L"pin", L"nail"}));
+    f->Release();
+    PumpQueued();
+    std::filesystem::remove(ini);
+}
 
 TEST_F(SearchWin, CodeSearchMarksEveryOccurrence) {
     MovePointerTo({0, 0});

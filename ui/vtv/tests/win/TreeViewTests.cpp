@@ -201,6 +201,13 @@ TEST(TreeView, PaintsOnlyTheRowsInView) {
     ::GetScrollInfo(f.wnd(), SB_VERT, &si);
     EXPECT_EQ(si.nMax, 99999);
     EXPECT_EQ(si.nPos, m.TopRow());
+    // Brought into view: at the nearer edge, or in the middle of the rows in view.
+    f.tree->ScrollIntoView(f.Top(5000));
+    EXPECT_EQ(m.TopRow(), 5000 - rows + 1);
+    f.tree->ScrollIntoView(f.Top(600), true);
+    EXPECT_EQ(m.TopRow(), 600 - (rows - 1) / 2);
+    f.tree->ScrollIntoView(f.Top(2), true);
+    EXPECT_EQ(m.TopRow(), 0);
 }
 
 TEST(TreeView, SurvivesClearAndAbortsInsideItsCallbacks) {
