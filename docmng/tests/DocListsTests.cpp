@@ -2,6 +2,7 @@
 // prior revision, what the preview compares with, and the merged preview lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // A document record with revisions (newest first) numbered and written by the given processes.
+// A folder of the test's own.
+fs::path TempDir(const char* stem) {
+    return fs::temp_directory_path() /
+           (stem + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
 std::unique_ptr<TDocFileInfo> Doc(const std::wstring& file, uint8_t status,
                                   std::vector<std::pair<int, uint32_t>> revs = {}) {
     auto d = std::make_unique<TDocFileInfo>(file);
@@ -43,7 +50,7 @@ std::vector<std::wstring> Names(const std::vector<TDocTreeDoc>& tree) {
 constexpr uint8_t kSavedFile = TDocFileInfo::stExists | TDocFileInfo::stSaved;
 
 TEST(DocLists, TheRecentFilterMakesTheTreeByNameKindAndContent) {
-    fs::path dir = fs::temp_directory_path() / ("qvdoclists_" + std::to_string(::getpid()));
+    fs::path dir = TempDir("qvdoclists_");
     fs::create_directories(dir);
     auto write = [&](const char* name, const char* text) {
         std::ofstream(dir / name) << text;
@@ -110,7 +117,7 @@ TEST(DocLists, PriorRevisionSkipsNewerNumbersAndPrefersTheSameProcess) {
 }
 
 TEST(DocLists, ThePreviewComparesAsTheModeSaysAndOnlyWithFilesThatExist) {
-    fs::path dir = fs::temp_directory_path() / ("qvdoccmp_" + std::to_string(::getpid()));
+    fs::path dir = TempDir("qvdoccmp_");
     fs::create_directories(dir);
     auto file = [&](const std::string& n) {
         std::ofstream(dir / n) << "x";

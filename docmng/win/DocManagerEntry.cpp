@@ -220,7 +220,7 @@ std::wstring ExePath() {
 }
 
 struct TDocManagerBox {
-    std::unique_ptr<TComHost> host;
+    std::unique_ptr<IDocHost> host;
     std::unique_ptr<TDocumentManager> mng;
     UINT_PTR timer = 0;
 };
@@ -244,7 +244,7 @@ void SyncTimer() {
 void SyncSourceFiles() {
     if (!box) return;
     for (IDocTab* t : box->host->Tabs())
-        if (!t->srcFileName.empty()) static_cast<TTrmTab*>(t)->trm->srcFileName = t->srcFileName;
+        if (TTargetManager* trm = TargetOfTab(t); trm && !t->srcFileName.empty()) trm->srcFileName = t->srcFileName;
 }
 
 TTargetPref* GoverningPref() {
@@ -334,6 +334,20 @@ bool CreateDocumentManager(IUnknown* docsObj, TTargetPref* pref) {
         for (IDocTab* t : box->host->Tabs()) box->mng->TargetState(*t, {}, false);
     SyncSourceFiles();
     return true;
+}
+
+bool CreateDocumentManagerFor(std::unique_ptr<IDocHost> host, const TDocManagerOptions& options, TDocManagerEnv env) {
+    if (box || !host) return false;
+    auto b = std::make_unique<TDocManagerBox>();
+    b->mng = std::make_unique<TDocumentManager>(*host, options, std::move(env));
+    b->host = std::move(host);
+    box = b.release();
+    return true;
+}
+
+TTargetManager* TargetOfTab(IDocTab* tab) {
+    auto* t = dynamic_cast<TTrmTab*>(tab);
+    return t ? t->trm : nullptr;
 }
 
 void FreeDocumentManager() {
