@@ -357,6 +357,13 @@ void FreeDocumentManager() {
     box = nullptr;
 }
 
+void RestoreDocumentTabs() {
+    if (!box) return;
+    box->mng->DoRestore(CountProcesses(ExePath()));
+    SyncSourceFiles();
+    SyncTimer();
+}
+
 int DocManagerEntryRun(int kind, INT_PTR arg) {
     switch (kind) {
         case dmkCreateRestore:

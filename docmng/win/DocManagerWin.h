@@ -33,6 +33,9 @@ void FreeDocumentManager();
 bool CreateDocumentManagerFor(std::unique_ptr<IDocHost> host, const TDocManagerOptions& options, TDocManagerEnv env);
 // The attached editor behind one of the manager's tabs; nullptr when it is none of ours.
 TTargetManager* TargetOfTab(IDocTab* tab);
+// The start-up restore of tabs (another process of the same host: none), for adapters that
+// start it themselves once the host is ready.
+void RestoreDocumentTabs();
 // The compare of a document with its newest revisions ("Compare Script Revisions..."); an
 // information box when it has fewer than two texts to compare.
 void ShowFileHistory(const std::wstring& fileName);

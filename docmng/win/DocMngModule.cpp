@@ -5,7 +5,9 @@
 
 #include "attach/win/TargetManager.h"
 #include "docmng/Revisions.h"
+#include "attach/win/TargetList.h"
 #include "docmng/win/DocManagerWin.h"
+#include "docmng/win/PgaDocuments.h"
 #include "docmng/win/RecentDocsPane.h"
 #include "docmng/win/TabManagerPane.h"
 #include "foundation/CommandTable.h"
@@ -65,6 +67,13 @@ void ShowFileHistory(const std::wstring& fileName) {
     TextCompare()->ShowFiles(p.left, p.right, p.leftTitle, p.rightTitle);
 }
 
-const TModule DocManagerModule{.name = L"document manager", .rows = kRows, .stop = [] { FreeDocumentManager(); }};
+const TModule DocManagerModule{.name = L"document manager",
+                               .rows = kRows,
+                               .start = [](const TModuleEnv&) { FirstTargetHook = &AttachHostDocManager; },
+                               .stop =
+                                   [] {
+                                       FirstTargetHook = nullptr;
+                                       FreeDocumentManager();
+                                   }};
 
 } // namespace qv
