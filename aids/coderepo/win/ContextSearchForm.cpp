@@ -462,7 +462,7 @@ void TfrmContextSearch::ShowResult(int row) {
             ::SendMessageW(code, SCI_INDICATORFILLRANGE, a, b - a);
         }
         ranges_.emplace_back(o.offsets[i], o.offsets[i + 1]);
-        navig->Mark(int(::SendMessageW(code, SCI_LINEFROMPOSITION, a, 0)));
+        navig->Mark(int(::SendMessageW(code, SCI_LINEFROMPOSITION, a, 0)), kFound);
     }
     ::SendMessageW(code, SCI_SETREADONLY, 1, 0);
     if (!o.offsets.empty()) {
