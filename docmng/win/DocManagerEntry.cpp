@@ -357,6 +357,13 @@ void FreeDocumentManager() {
     box = nullptr;
 }
 
+void DocumentSavedCom(IqvDocument* doc) {
+    if (!box || !doc) return;
+    doc->AddRef();
+    box->mng->DocumentSaved(Wrap(doc), true);
+    SyncSourceFiles();
+}
+
 void RestoreDocumentTabs() {
     if (!box) return;
     box->mng->DoRestore(CountProcesses(ExePath()));

@@ -9,6 +9,7 @@
 
 #include "attach/win/TargetManager.h"
 #include "docmng/DocManager.h"
+#include "docmng/win/DocumentsIntf.h"
 
 namespace qv {
 
@@ -33,6 +34,9 @@ void FreeDocumentManager();
 bool CreateDocumentManagerFor(std::unique_ptr<IDocHost> host, const TDocManagerOptions& options, TDocManagerEnv env);
 // The attached editor behind one of the manager's tabs; nullptr when it is none of ours.
 TTargetManager* TargetOfTab(IDocTab* tab);
+// A host document's save reported by its adapter (a never-saved document's revisions and index
+// element follow it to its file).
+void DocumentSavedCom(IqvDocument* doc);
 // The start-up restore of tabs (another process of the same host: none), for adapters that
 // start it themselves once the host is ready.
 void RestoreDocumentTabs();

@@ -74,6 +74,7 @@ const TModule DocManagerModule{.name = L"document manager",
                                    [] {
                                        FirstTargetHook = nullptr;
                                        FreeDocumentManager();
+                                       FreeHostDocAdapters();
                                    }};
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include "docmng/HostCaptions.h"
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/FileDrop.h"
+#include "docmng/win/NppDocuments.h"
 #include "edit/EditCtrl.h"
 #include "foundation/Errors.h"
 #include "foundation/TextRules.h"
@@ -234,8 +235,17 @@ LRESULT TPGADocumentManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TPGADocumentManager* PgaDocumentManager() { return gPga; }
 
+void FreeHostDocAdapters() {
+    delete gPga;
+    FreeNppDocumentManager();
+}
+
 void AttachHostDocManager(TTargetPref* pref, HWND wnd) {
     if (DocManager() || !pref || !wnd) return;
+    if (PosIdentText(L"notepad++.exe", pref->exeName) > 0) {
+        if (!NppDocumentManager() && pref->docMngAct) new TNotepadPPDocumentManager(wnd);
+        return;
+    }
     if (PosIdentText(L"pgAdmin3.exe", pref->exeName) == 0) return;
     HWND main = ::GetAncestor(wnd, GA_ROOT);
     if (!gPga) gPga = new TPGADocumentManager(main);

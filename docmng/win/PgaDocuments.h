@@ -42,5 +42,7 @@ extern bool PgaDocumentClosed;
 void AttachHostDocManager(TTargetPref* pref, HWND wnd);
 // The adapter made by AttachHostDocManager, nullptr when none.
 TPGADocumentManager* PgaDocumentManager();
+// Ends the host adapters' subclasses (the engine unloads).
+void FreeHostDocAdapters();
 
 } // namespace qv

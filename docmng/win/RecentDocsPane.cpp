@@ -94,6 +94,18 @@ TfmDocRecent::TfmDocRecent(HWND parent) : TSmallWnd(L"TfmDocRecent") {
     for (const wchar_t* k : {L"Filter by Name", L"Filter by Content"})
         ::SendMessageW(cbType, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
     ::SendMessageW(cbType, CB_SETCURSEL, 0, 0);
+    // The hints of the filter row.
+    tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                             0, wnd, nullptr, nullptr, nullptr);
+    for (auto [ctl, hint] : {std::pair{cbKind, L"Document kind"}, {cbFilter, L"Filter"}, {cbType, L"Filter type"}}) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = wnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(ctl);
+        ti.lpszText = const_cast<wchar_t*>(hint);
+        ::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
     lblWarn = Child(wnd, L"STATIC", L"Displayed text was trimmed to first 64K", SS_CENTERIMAGE, 0);
     ::ShowWindow(lblWarn, SW_HIDE);
     memo_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,

@@ -104,7 +104,7 @@ private:
     TDocList list_;
     std::unique_ptr<TVirtualStringTree> tree_;
     HWND cbKind = nullptr, cbFilter = nullptr, cbType = nullptr, lblFilter = nullptr, memo_ = nullptr,
-         lblWarn = nullptr, btnOpen = nullptr, btnClose = nullptr;
+         lblWarn = nullptr, btnOpen = nullptr, btnClose = nullptr, tip_ = nullptr;
     HIMAGELIST images_ = nullptr;
     TCompareMode compareMode_ = cmpHead;
     bool showPreview_ = true;
