@@ -17,6 +17,7 @@
 #include "docmng/win/DocumentsIntf.h"
 #include "docmng/win/RestoreTabsForm.h"
 #include "docmng/win/SaveDocumentsForm.h"
+#include "docmng/win/TabManagerPane.h"
 #include "assist/EditUnit.h"
 #include "attach/Markers.h"
 #include "edit/EditCtrl.h"
@@ -352,6 +353,8 @@ TTargetManager* TargetOfTab(IDocTab* tab) {
 
 void FreeDocumentManager() {
     if (!box) return;
+    // The Tab Manager's rows are positions in this manager's host list: the pane goes with it.
+    if (TTabManagerPane* p = TabManagerPane()) DestroyPaneWindow(p);
     if (box->timer) ::KillTimer(nullptr, box->timer);
     delete box;
     box = nullptr;

@@ -198,6 +198,10 @@ TEST_F(DocPanes, TabManagerListsTheHostsDocumentsAndFollowsThem) {
     ::SendMessageW(f.List(), WM_KEYDOWN, VK_RETURN, 0);
     PumpQueued();
     EXPECT_EQ(host->docs[0]->activations, 1);
+    // The manager freed (the host's kind 3): the pane, whose rows are its host's, goes with it.
+    FreeDocumentManager();
+    EXPECT_EQ(TabManagerPane(), nullptr);
+    PumpMessages(1200); // no timer tick reaches a freed host
 }
 
 TEST_F(DocPanes, RecentDocumentsFilterPreviewAndHousekeeping) {
