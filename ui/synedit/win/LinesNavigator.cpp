@@ -17,6 +17,8 @@ TEditorLinesNavigator::TEditorLinesNavigator(HWND parent, HWND memo)
     cls.hbrBackground = nullptr; // the bitmap covers the strip: nothing to erase, nothing flickers
     cls.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
     CreateWnd(cls, 0, WS_CHILD | WS_VISIBLE, 0, 0, kWidth, 10, parent);
+    // The memo tells its parent, not the strip, when it scrolls: the strip looks for itself.
+    if (wnd) ::SetTimer(wnd, kScrollTimer, 150, nullptr);
 }
 
 TEditorLinesNavigator::~TEditorLinesNavigator() {
@@ -81,6 +83,13 @@ void TEditorLinesNavigator::Paint(HDC dc) {
     ::DeleteObject(pen);
 }
 
+void TEditorLinesNavigator::MemoScrolled() {
+    const int first = int(::SendMessageW(memo_, SCI_GETFIRSTVISIBLELINE, 0, 0));
+    if (first == lastFirst_) return;
+    lastFirst_ = first;
+    if (!hltLines.empty()) ::InvalidateRect(wnd, nullptr, FALSE); // the visible-part rectangle follows
+}
+
 void TEditorLinesNavigator::ScrollTo(int y) {
     const int line = NavLineAt(y, int(hltLines.size()), chHeight_);
     const LRESULT onScreen = ::SendMessageW(memo_, SCI_LINESONSCREEN, 0, 0);
@@ -111,6 +120,9 @@ LRESULT TEditorLinesNavigator::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;
+        case WM_TIMER:
+            if (wParam == kScrollTimer) MemoScrolled();
+            return 0;
         case WM_SIZE:
             if (::IsWindowVisible(wnd)) MakeChangesImg();
             return 0;

@@ -28,6 +28,8 @@ public:
     int ChHeight() const { return chHeight_; }
     // The scroll a press at y makes (what the mouse does).
     void ScrollTo(int y);
+    // The memo scrolled: the visible-part rectangle is drawn again where it now is.
+    void MemoScrolled();
 
     // The search hits' form: n lines, none marked; a line marked in the hit colour.
     void SetLineCount(int n);
@@ -43,6 +45,8 @@ private:
     HBITMAP bmp_ = nullptr;
     int bmpW_ = 0, bmpH_ = 0, chHeight_ = 0;
     bool dirty_ = false;
+    int lastFirst_ = -1;
+    static constexpr UINT_PTR kScrollTimer = 1;
 };
 
 } // namespace qv
