@@ -16,6 +16,7 @@
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/DocumentsIntf.h"
 #include "docmng/win/RestoreTabsForm.h"
+#include "docmng/win/RecentDocsPane.h"
 #include "docmng/win/SaveDocumentsForm.h"
 #include "docmng/win/TabManagerPane.h"
 #include "assist/EditUnit.h"
@@ -231,6 +232,7 @@ void CALLBACK HistTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     GuardBoundary([] { return std::wstring(L"HistTimerTick"); },
                   [] {
                       if (box && box->mng && box->mng->HistoryTimerEnabled()) box->mng->HistTimerTick();
+                      if (box && box->mng->Index().LastCloseWrote()) RefreshDocPanes(false);
                   });
 }
 
@@ -407,6 +409,8 @@ int DocManagerEntryRun(int kind, INT_PTR arg) {
     }
     SyncSourceFiles();
     SyncTimer();
+    // The lists that show the index follow what was written.
+    if (box && (kind == dmkSaved || kind == dmkLoaded) && box->mng->Index().LastCloseWrote()) RefreshDocPanes(false);
     return 0;
 }
 
