@@ -2,7 +2,9 @@
 //   1. a periodic save of 100 changed 100 KB tabs with 1,000 documents in the index, against
 //      `git commit -a` of the same 100 changed files;
 //   2. eight processes saving their tabs 100 times each at once, against the same 800 saves in
-//      one process (the index's lock is the only thing they share).
+//      one process (the index's lock is the only thing they share);
+//   3. the preview's compare of two 64 KB revisions (both read, merged line by line), against
+//      GNU diff of the same two texts.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "docmng/DocLists.h"
 #include "docmng/DocManager.h"
 #include "docmng/tests/DocFakes.h"
 #include "foundation/TextCodec.h"
@@ -118,6 +121,38 @@ int main() {
     const double eight = saves(8, 100, dir / "eight"), one = saves(1, 800, dir / "one");
     std::printf("800 saves by eight processes at once: %.3f s; by one process: %.3f s; ratio %.2f (goal <= 1.3)\n",
                 eight, one, eight / one);
+    // 3. Two 64 KB revisions compared, one line in ten changed.
+    {
+        std::wstring a, b;
+        for (int i = 0; a.size() < 32000; ++i) {
+            const std::wstring line = L"select col" + std::to_wstring(i) + L", total from orders where id = " +
+                                      std::to_wstring(i * 7) + L";\r\n";
+            a += line;
+            b += i % 10 == 3 ? L"update orders set total = 0 where id = " + std::to_wstring(i) + L";\r\n" : line;
+        }
+        const std::wstring ra = DecodeUtf8((dir / "a.sql").string()), rb = DecodeUtf8((dir / "b.sql").string());
+        WriteRevisionFile(ra, a);
+        WriteRevisionFile(rb, b);
+        std::ofstream(dir / "a.txt") << EncodeUtf8(a);
+        std::ofstream(dir / "b.txt") << EncodeUtf8(b);
+        constexpr int kRounds = 20;
+        size_t marked = 0;
+        const double t0 = Now();
+        for (int r = 0; r < kRounds; ++r) {
+            std::wstring x, y;
+            ReadRevisionFile(ra, x, 65536);
+            ReadRevisionFile(rb, y, 65536);
+            for (const TMergedLine& l : MergeLines(SplitDocLines(x), SplitDocLines(y))) marked += l.mark != 0;
+        }
+        const double ours = (Now() - t0) / kRounds;
+        const std::string cmd = "diff " + (dir / "a.txt").string() + " " + (dir / "b.txt").string() + " > /dev/null";
+        const double d0 = Now();
+        for (int r = 0; r < kRounds; ++r) Run(cmd.c_str());
+        const double peer = (Now() - d0) / kRounds;
+        std::printf(
+            "compare of two 64 KB revisions (%zu lines marked): %.4f s; GNU diff: %.4f s; ratio %.2f (goal <= 1)\n",
+            marked / kRounds, ours, peer, ours / peer);
+    }
     fs::remove_all(dir);
     return 0;
 }

@@ -254,6 +254,11 @@ void TDocumentManager::LockDocNode(const std::wstring& docFile, bool locked) {
     if (pugi::xml_node n = index_.FindDocNode(docFile)) SetAttr(n, "locked", locked ? L"1" : L"0");
 }
 
+void TDocumentManager::RemoveDocNode(const std::wstring& docFile) {
+    TIndexScope s(index_);
+    if (s.ok) index_.RemoveDocNode(docFile);
+}
+
 std::wstring TDocumentManager::CurrentRevisionOf(const std::wstring& docFile) const {
     TDocFileInfo info(docFile);
     info.FindRevisions(env_.historyDir);

@@ -158,6 +158,8 @@ public:
 
     pugi::xml_node AddDocNode(IDocItem& doc);
     void LockDocNode(const std::wstring& docFile, bool locked);
+    // Takes the document out of the index (under its lock; nothing when the lock is not had).
+    void RemoveDocNode(const std::wstring& docFile);
     // Writes (bSave) or applies the state of one tab; docNode may be empty.
     void TargetState(IDocTab& tab, pugi::xml_node docNode, bool bSave, bool closing = false);
     void GetDocumentInfos(std::vector<std::unique_ptr<TDocFileInfo>>& list, bool& bAbnormal, bool onlyOpened);

@@ -38,6 +38,7 @@
 namespace qv {
 
 TTargetList* TargetList = nullptr;
+TFirstTargetHook FirstTargetHook = nullptr;
 uint16_t WebSearchKey = vk::F12;
 bool AllSuspended = false, SuspendFrozen = false;
 int TypingMinutes = 0;
@@ -535,6 +536,7 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
         }
         trgList.push_back(trm);
         AttachDockingTarget(trm);
+        if (trgList.size() == 1 && FirstTargetHook) FirstTargetHook(trg, trgWnd);
         if (trm->edit && trm->edit->ec && trm->edit->ec->code == ecWpfEdit) WpfHostPresent = true;
         for (const TSavedTarget& s : SavedTargets)
             if (s.wnd == trgWnd) {

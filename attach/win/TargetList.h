@@ -109,6 +109,10 @@ void SetRootOf(TPref* node, TPrefRoot* root);
 
 // The list of the process (nullptr when none). Cleared by the list's destructor.
 extern TTargetList* TargetList;
+// Run once the process's first target is listed (the document manager attaches to its host
+// there; its module sets it). Null: nothing.
+using TFirstTargetHook = void (*)(TTargetPref* pref, HWND trgWnd);
+extern TFirstTargetHook FirstTargetHook;
 // The Task Manager reads the attached editors of TargetList from now on (the first list installs it).
 void InstallTargetTaskSources();
 

@@ -1,9 +1,11 @@
 // A host of tabs in memory, its attached editors, and the index lock of a file (POSIX flock:
 // released by the system when its owner dies, as a named mutex is abandoned).
 #pragma once
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <ctime>
@@ -19,6 +21,7 @@
 
 namespace qv::test {
 
+#ifndef _WIN32
 class TFlockLock : public IIndexLock {
 public:
     explicit TFlockLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0600)) {}
@@ -37,6 +40,7 @@ public:
 private:
     int fd_;
 };
+#endif
 
 class TNoLock : public IIndexLock {
 public:

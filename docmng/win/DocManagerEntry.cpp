@@ -16,7 +16,9 @@
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/DocumentsIntf.h"
 #include "docmng/win/RestoreTabsForm.h"
+#include "docmng/win/RecentDocsPane.h"
 #include "docmng/win/SaveDocumentsForm.h"
+#include "docmng/win/TabManagerPane.h"
 #include "assist/EditUnit.h"
 #include "attach/Markers.h"
 #include "edit/EditCtrl.h"
@@ -220,7 +222,7 @@ std::wstring ExePath() {
 }
 
 struct TDocManagerBox {
-    std::unique_ptr<TComHost> host;
+    std::unique_ptr<IDocHost> host;
     std::unique_ptr<TDocumentManager> mng;
     UINT_PTR timer = 0;
 };
@@ -230,6 +232,7 @@ void CALLBACK HistTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     GuardBoundary([] { return std::wstring(L"HistTimerTick"); },
                   [] {
                       if (box && box->mng && box->mng->HistoryTimerEnabled()) box->mng->HistTimerTick();
+                      if (box && box->mng->Index().LastCloseWrote()) RefreshDocPanes(false);
                   });
 }
 
@@ -244,7 +247,7 @@ void SyncTimer() {
 void SyncSourceFiles() {
     if (!box) return;
     for (IDocTab* t : box->host->Tabs())
-        if (!t->srcFileName.empty()) static_cast<TTrmTab*>(t)->trm->srcFileName = t->srcFileName;
+        if (TTargetManager* trm = TargetOfTab(t); trm && !t->srcFileName.empty()) trm->srcFileName = t->srcFileName;
 }
 
 TTargetPref* GoverningPref() {
@@ -336,11 +339,41 @@ bool CreateDocumentManager(IUnknown* docsObj, TTargetPref* pref) {
     return true;
 }
 
+bool CreateDocumentManagerFor(std::unique_ptr<IDocHost> host, const TDocManagerOptions& options, TDocManagerEnv env) {
+    if (box || !host) return false;
+    auto b = std::make_unique<TDocManagerBox>();
+    b->mng = std::make_unique<TDocumentManager>(*host, options, std::move(env));
+    b->host = std::move(host);
+    box = b.release();
+    return true;
+}
+
+TTargetManager* TargetOfTab(IDocTab* tab) {
+    auto* t = dynamic_cast<TTrmTab*>(tab);
+    return t ? t->trm : nullptr;
+}
+
 void FreeDocumentManager() {
     if (!box) return;
+    // The Tab Manager's rows are positions in this manager's host list: the pane goes with it.
+    if (TTabManagerPane* p = TabManagerPane()) DestroyPaneWindow(p);
     if (box->timer) ::KillTimer(nullptr, box->timer);
     delete box;
     box = nullptr;
+}
+
+void DocumentSavedCom(IqvDocument* doc) {
+    if (!box || !doc) return;
+    doc->AddRef();
+    box->mng->DocumentSaved(Wrap(doc), true);
+    SyncSourceFiles();
+}
+
+void RestoreDocumentTabs() {
+    if (!box) return;
+    box->mng->DoRestore(CountProcesses(ExePath()));
+    SyncSourceFiles();
+    SyncTimer();
 }
 
 int DocManagerEntryRun(int kind, INT_PTR arg) {
@@ -376,6 +409,8 @@ int DocManagerEntryRun(int kind, INT_PTR arg) {
     }
     SyncSourceFiles();
     SyncTimer();
+    // The lists that show the index follow what was written.
+    if (box && (kind == dmkSaved || kind == dmkLoaded) && box->mng->Index().LastCloseWrote()) RefreshDocPanes(false);
     return 0;
 }
 

@@ -4,9 +4,12 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <memory>
 #include <string>
 
+#include "attach/win/TargetManager.h"
 #include "docmng/DocManager.h"
+#include "docmng/win/DocumentsIntf.h"
 
 namespace qv {
 
@@ -26,6 +29,20 @@ bool HasFileArgument();
 // first target's, or the first matching host options) have it on.
 bool CreateDocumentManager(IUnknown* docsObj, TTargetPref* pref);
 void FreeDocumentManager();
+// Makes the process's manager over a host's document list of another kind (a host adapter's
+// own, or a test's); false when there is one already.
+bool CreateDocumentManagerFor(std::unique_ptr<IDocHost> host, const TDocManagerOptions& options, TDocManagerEnv env);
+// The attached editor behind one of the manager's tabs; nullptr when it is none of ours.
+TTargetManager* TargetOfTab(IDocTab* tab);
+// A host document's save reported by its adapter (a never-saved document's revisions and index
+// element follow it to its file).
+void DocumentSavedCom(IqvDocument* doc);
+// The start-up restore of tabs (another process of the same host: none), for adapters that
+// start it themselves once the host is ready.
+void RestoreDocumentTabs();
+// The compare of a document with its newest revisions ("Compare Script Revisions..."); an
+// information box when it has fewer than two texts to compare.
+void ShowFileHistory(const std::wstring& fileName);
 // The export's work: kind and arg as TDocManagerKind says; 1 only when a close was refused.
 int DocManagerEntryRun(int kind, INT_PTR arg);
 

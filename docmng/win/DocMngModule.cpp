@@ -1,11 +1,15 @@
 // The document manager's module: "Compare Script Revisions..." for the editor's document (its
-// newest revision beside the saved file, or its two newest revisions), and the start-up and
-// unload of the process's manager.
+// newest revision beside the saved file, or its two newest revisions), "Tab Manager..." and
+// "Recent Documents...", and the unload of the process's manager.
 #include <windows.h>
 
 #include "attach/win/TargetManager.h"
 #include "docmng/Revisions.h"
+#include "attach/win/TargetList.h"
 #include "docmng/win/DocManagerWin.h"
+#include "docmng/win/PgaDocuments.h"
+#include "docmng/win/RecentDocsPane.h"
+#include "docmng/win/TabManagerPane.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/CmdFacts.h"
@@ -19,8 +23,38 @@ extern const TModule DocManagerModule;
 namespace {
 
 int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
+int StateDocManager(const TCmdStateInput& in, uint32_t) {
+    return TCmdFacts::Dis(TCmdFacts(in).S || !in.docManagerActive);
+}
 
-// The compare of a document with its history; the information box when it has none.
+// The panes need the process's manager; without one the command is not available.
+intptr_t RunTabManager(const TCmdCall& c) {
+    if (!DocManager()) return c.NotAvailable(c.row.owner);
+    ShowTabManager(reinterpret_cast<HWND>(c.host.Window()));
+    return 1;
+}
+
+intptr_t RunRecentDocuments(const TCmdCall& c) {
+    if (!DocManager()) return c.NotAvailable(c.row.owner);
+    ShowRecentDocs(TTargetManager::Get(HWND(c.host.Window())));
+    return 1;
+}
+
+intptr_t RunCompareRevisions(const TCmdCall& c) {
+    TTargetManager* trm = TTargetManager::Get(HWND(c.host.Window()));
+    if (!trm || trm->srcFileName.empty()) return c.NotAvailable(c.row.owner);
+    ShowFileHistory(trm->srcFileName);
+    return 1;
+}
+
+const TCmdRow kRows[] = {
+    {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, RunCompareRevisions},
+    {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, RunTabManager},
+    {cmdRecentDocuments, cmdRecentDocuments, L"recent documents", 0, StateDocManager, nullptr, RunRecentDocuments},
+};
+
+} // namespace
+
 void ShowFileHistory(const std::wstring& fileName) {
     TDocFileInfo info(fileName);
     info.FindRevisions(GetHistoryDir());
@@ -33,19 +67,14 @@ void ShowFileHistory(const std::wstring& fileName) {
     TextCompare()->ShowFiles(p.left, p.right, p.leftTitle, p.rightTitle);
 }
 
-intptr_t RunCompareRevisions(const TCmdCall& c) {
-    TTargetManager* trm = TTargetManager::Get(HWND(c.host.Window()));
-    if (!trm || trm->srcFileName.empty()) return c.NotAvailable(c.row.owner);
-    ShowFileHistory(trm->srcFileName);
-    return 1;
-}
-
-const TCmdRow kRows[] = {
-    {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, RunCompareRevisions},
-};
-
-} // namespace
-
-const TModule DocManagerModule{.name = L"document manager", .rows = kRows, .stop = [] { FreeDocumentManager(); }};
+const TModule DocManagerModule{.name = L"document manager",
+                               .rows = kRows,
+                               .start = [](const TModuleEnv&) { FirstTargetHook = &AttachHostDocManager; },
+                               .stop =
+                                   [] {
+                                       FirstTargetHook = nullptr;
+                                       FreeDocumentManager();
+                                       FreeHostDocAdapters();
+                                   }};
 
 } // namespace qv

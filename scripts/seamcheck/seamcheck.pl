@@ -85,7 +85,7 @@ my %HOME = (
 my %OWED = (
     # The memo's own members (ui/synedit) cover these forms' calls once they are ported to them.
     'raw-scintilla' => {
-        'aids/coderepo/win/ContextSearchForm.cpp'      => 33,
+        'aids/coderepo/win/ContextSearchForm.cpp'      => 31,
         'aids/search/win/SearchForms.cpp'              => 23,
         'attach/frame/win/EditorFrm.cpp'               => 13,
         'editors/plain/win/formScrivlet.cpp'           => 49,

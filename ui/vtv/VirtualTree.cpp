@@ -639,6 +639,7 @@ void TVirtualTree::SortKids(TVirtualNode* node, int column, TSortDirection direc
     while (!pending.empty()) {
         TVirtualNode* p = pending.back();
         pending.pop_back();
+        if (!p->kidData) continue; // no children: nothing to order
         // Sorted on a copy: a compare that throws or clears the tree leaves the order alone.
         std::vector<TVirtualNode*> sorted = p->Kids();
         auto less = [&](TVirtualNode* a, TVirtualNode* b) {

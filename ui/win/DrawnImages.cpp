@@ -7,6 +7,7 @@
 #include "foundation/Kinds.h"
 #include "foundation/LogUnit.h"
 #include "ui/GridToolbarPictures.h"
+#include "ui/DocPictures.h"
 #include "ui/PixelArt.h"
 #include "ui/SchCmpPictures.h"
 #include "ui/ScsPictures.h"
@@ -117,6 +118,27 @@ void FillDbTypeImages(HIMAGELIST list) {
             return SchCmpPicture(t - kSchCmpObjImageBase);
         },
         clWhite);
+}
+
+void FillDocListImages(HIMAGELIST list) { AddPixmapImages(list, dpSaveButton + 1, DocPicture, clWhite); }
+
+void FillTabManagerImages(HIMAGELIST list) {
+    std::vector<TPixmap> kinds;
+    for (int t = 0; t < kDbTypeCount; ++t) {
+        const COLORREF c = DbTypeColour(t);
+        TPixmap& p = kinds.emplace_back(16, 16, clWhite);
+        pix::Drum(p, 2, 1, 12, 14, RGBColor(GetRValue(c), GetGValue(c), GetBValue(c)), RGBColor(40, 40, 40));
+    }
+    static const int docs[] = {dpSaved, dpUnsaved, dpRevision};
+    AddPixmapImages(
+        list, kDbTypeCount + 3,
+        [&](int i) { return i < kDbTypeCount ? &kinds[size_t(i)] : DocPicture(docs[i - kDbTypeCount]); }, clWhite);
+}
+
+void FillTabToolImages(HIMAGELIST list) {
+    static const int tools[] = {dpActivate, dpSave, dpRevisions, dpExecHistory, dpClose};
+    AddPixmapImages(
+        list, 5, [](int i) { return DocPicture(tools[i]); }, clWhite);
 }
 
 void FillScsImages(HIMAGELIST list) { AddPixmapImages(list, kScsImageCount, ScsPicture, clWhite); }

@@ -33,6 +33,14 @@ constexpr int kConnGroupImage = 13;
 constexpr int kSchCmpObjImageCount = kSchCmpObjImageBase + 72;
 void FillDbTypeImages(HIMAGELIST list);
 
+// The document lists' pictures (ui/DocPictures) in their order, dpSaved .. dpSaveButton.
+void FillDocListImages(HIMAGELIST list);
+// The Tab Manager's rows: the database kinds at their ordinals (0 .. 12), then a saved document
+// (13), an unsaved one (14) and a document without an attached editor (15).
+void FillTabManagerImages(HIMAGELIST list);
+// The Tab Manager's toolbar: Activate, Save, Revisions, Show SQL History, Close.
+void FillTabToolImages(HIMAGELIST list);
+
 // The source-control pictures (ui/ScsPictures) in their order: the filler of the shared ilScs.
 void FillScsImages(HIMAGELIST list);
 // The grid toolbar's six 28 x 14 images (ui/GridToolbarPictures), one image each, its enabled

@@ -125,59 +125,6 @@ LRESULT TRepoResultSink::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return TSmallWnd::Proc(msg, wParam, lParam);
 }
 
-// ---- The line navigator --------------------------------------------------------------------
-
-TEditorLinesNavigator::TEditorLinesNavigator(HWND parent, HWND memo)
-    : TSmallWnd(L"TEditorLinesNavigator"), memo_(memo) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpszClassName = L"TQvEditorLinesNavigator";
-    cls.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-    cls.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
-    CreateWnd(cls, 0, WS_CHILD | WS_VISIBLE, 0, 0, kNavW, 10, parent);
-}
-
-void TEditorLinesNavigator::SetLineCount(int n) {
-    marks_.assign(size_t(std::max(0, n)), false);
-    if (wnd) ::InvalidateRect(wnd, nullptr, TRUE);
-}
-
-void TEditorLinesNavigator::Mark(int line) {
-    if (line >= 0 && size_t(line) < marks_.size()) marks_[size_t(line)] = true;
-    if (wnd) ::InvalidateRect(wnd, nullptr, TRUE);
-}
-
-void TEditorLinesNavigator::Paint(HDC dc) {
-    RECT r{};
-    ::GetClientRect(wnd, &r);
-    ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-    if (marks_.empty()) return;
-    HBRUSH fill = ::CreateSolidBrush(kFound), edge = ::CreateSolidBrush(kFoundBorder);
-    const int n = int(marks_.size()), h = std::max(1, int(r.bottom - r.top));
-    const int markH = std::clamp(h / n, 3, 6);
-    for (int i = 0; i < n; ++i) {
-        if (!marks_[size_t(i)]) continue;
-        const int y = std::min(h - markH, int(int64_t(i) * h / n));
-        RECT m{2, y, r.right - 2, y + markH};
-        ::FillRect(dc, &m, fill);
-        ::FrameRect(dc, &m, edge);
-    }
-    ::DeleteObject(fill);
-    ::DeleteObject(edge);
-}
-
-LRESULT TEditorLinesNavigator::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_LBUTTONDOWN && !marks_.empty() && memo_) {
-        RECT r{};
-        ::GetClientRect(wnd, &r);
-        const int line = int(int64_t(short(HIWORD(lParam))) * int64_t(marks_.size()) / std::max(1L, r.bottom));
-        const LRESULT onScreen = ::SendMessageW(memo_, SCI_LINESONSCREEN, 0, 0);
-        ::SendMessageW(memo_, SCI_SETFIRSTVISIBLELINE, WPARAM(std::max<LRESULT>(0, line - onScreen / 2)), 0);
-        return 0;
-    }
-    return TSmallWnd::Proc(msg, wParam, lParam);
-}
-
 // ---- The form ------------------------------------------------------------------------------
 
 TfrmContextSearch::TfrmContextSearch(HWND parent, bool isPopup, TContextSearchSite site)
@@ -515,7 +462,7 @@ void TfrmContextSearch::ShowResult(int row) {
             ::SendMessageW(code, SCI_INDICATORFILLRANGE, a, b - a);
         }
         ranges_.emplace_back(o.offsets[i], o.offsets[i + 1]);
-        navig->Mark(int(::SendMessageW(code, SCI_LINEFROMPOSITION, a, 0)));
+        navig->Mark(int(::SendMessageW(code, SCI_LINEFROMPOSITION, a, 0)), kFound);
     }
     ::SendMessageW(code, SCI_SETREADONLY, 1, 0);
     if (!o.offsets.empty()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aids/coderepo/RepoSearch.h"
+#include "ui/synedit/win/LinesNavigator.h"
 #include "ui/win/DockablePan.h"
 #include "ui/win/SmallWnd.h"
 
@@ -28,24 +29,6 @@ constexpr UINT WM_APP_DROPSEARCH = 0x8204; // the form frees its search thread (
 
 // The ini section of the bulb's popup placement: "Width", "Height", "TreeWidth", "ColWidth0".."4".
 constexpr const wchar_t* kPopupIniSection = L"TfrmContextSearch_Popup";
-
-// The strip at the right of the code viewer that marks the lines holding a match; a click
-// scrolls the code to the line.
-class TEditorLinesNavigator final : public TSmallWnd {
-public:
-    TEditorLinesNavigator(HWND parent, HWND memo);
-    void SetLineCount(int n); // clears the marks
-    void Mark(int line);
-    const std::vector<bool>& Marks() const { return marks_; }
-
-protected:
-    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void Paint(HDC dc) override;
-
-private:
-    HWND memo_;
-    std::vector<bool> marks_;
-};
 
 // What the form needs of the target it serves (empty in a popup without one).
 struct TContextSearchSite {

@@ -261,6 +261,17 @@ TEST(VirtualTree, ChildrenCreatedAfterASortComeSorted) {
     EXPECT_EQ(f.tree.GetText(f.tree.Child(z, 2)), L"y");
 }
 
+TEST(VirtualTree, AnEmptyTreeSortsAndKeepsTheSortForNodesAddedLater) {
+    TVirtualTree tree;
+    tree.OnGetText = [](TVirtualTree&, PVirtualNode n, int) { return std::any_cast<std::wstring>(n->Data); };
+    tree.SortTree(0, sdDescending); // a list that starts empty, sorted newest first
+    EXPECT_EQ(tree.SortColumn(), 0);
+    tree.AddChild(nullptr, std::wstring(L"a"));
+    tree.AddChild(nullptr, std::wstring(L"b"));
+    tree.SortTree(tree.SortColumn(), tree.SortDirection());
+    EXPECT_EQ(tree.GetText(tree.GetFirst()), L"b");
+}
+
 TEST(VirtualTree, FilterKeepsTheAncestorsOfMatches) {
     TLazyFixture f(Schema());
     f.tree.FullExpand();

@@ -96,7 +96,10 @@ TEST_F(ContextSearchForm, ASearchFillsTheListUpToShowTopAndHighlightsTheMatchesO
     EXPECT_EQ(marks, (std::vector<bool>{false, true, false, true, false}));
     RECT nr{};
     ::GetWindowRect(form.navig->wnd, &nr);
-    POINT np{(nr.left + nr.right) / 2, nr.top + (nr.bottom - nr.top) / 5 + 3}; // inside line 1's mark
+    // Inside line 1's mark, where the strip's layout puts it.
+    const TNavLayout bars = NavBars(form.navig->hltLines, nr.right - nr.left, nr.bottom - nr.top);
+    ASSERT_EQ(bars.bars.size(), 2u);
+    POINT np{(nr.left + nr.right) / 2, nr.top + bars.bars[0].top + 2};
     ::ScreenToClient(host_, &np);
     EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(host_, np.x, np.y) == RGB(255, 221, 187); }, 3000))
         << "the mark of line 1 is drawn";
