@@ -285,8 +285,9 @@ void TDbTreeModel::SetCheckBoxes(bool on) {
 }
 
 void TDbTreeModel::SetOptions(TqvDBTreeOptions options) {
-    // The source-control status needs a project: asked for each time the option is asked for.
-    if ((options & DtoBit(dtoSyncSCS)) && !CanSyncSCS(true))
+    // The source-control status needs a project: the user is asked for one when the option is
+    // newly asked for; an option kept while others change stays only with the project open.
+    if ((options & DtoBit(dtoSyncSCS)) && !CanSyncSCS(!HasOption(dtoSyncSCS)))
         options &= static_cast<TqvDBTreeOptions>(~DtoBit(dtoSyncSCS));
     const TqvDBTreeOptions changed = FOptions ^ options;
     FOptions = options;

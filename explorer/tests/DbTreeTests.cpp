@@ -547,6 +547,10 @@ TEST_P(DbTree, TheSourceControlStateShowsOnlyWithAProject) {
     project = true;
     model->ToggleOption(dtoSyncSCS);
     ASSERT_TRUE(model->HasOption(dtoSyncSCS));
+    // Another option changing keeps the state without asking again.
+    model->ToggleOption(dtoShowHints);
+    EXPECT_TRUE(model->HasOption(dtoSyncSCS));
+    EXPECT_EQ(asks.back(), false);
     emp = model->FindChild(schema, L"emp", false);
     PVirtualNode dept = model->FindChild(schema, L"dept", false), view = model->FindChild(schema, L"v_q7t", false);
     ASSERT_NE(dept, nullptr);
