@@ -376,6 +376,9 @@ bool TPGNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExec
             d.typeId = d.rawTypeId = int(pq.PQftype(stmt->res, f));
             d.typeName = PgTypeName(unsigned(d.typeId), d.colSize, 0);
             d.rawStorage = RawIdToStorageId(unsigned(d.typeId));
+            // libpq does not tell whether a result column accepts NULL: it is taken to, so that
+            // neither a NULL cell nor a script of the rows is refused on a guess.
+            d.isNull = true;
             unsigned tbl = pq.PQftable(stmt->res, f);
             if (tbl > 0) d.dataSource = L"?" + IntToW(tbl) + L"." + IntToW(pq.PQftablecol(stmt->res, f));
             if (d.rawStorage == rsTIME || d.rawStorage == rsDATETIME || d.rawStorage == rsDATETIMETZ) d.decimals = 3;

@@ -258,11 +258,14 @@ void TDbTreeModel::Init(TAssistManager* am, TDbTreeKind kind) {
     FExpItems.clear();
     FCheckItems.clear();
     FSelNode.clear();
+    FExObjectTypes.clear();
     FSavedPref = am ? am->pref : nullptr;
     // The explorer shows what the completion options choose (set as they are, without the
     // setter's rebuild: the fill follows).
     if (kind == dtkDBExplorer && am && am->pref) {
-        FOptions = ExplorerOptionsOf(*am->pref) & TqvDBTreeOptions(~DtoBit(dtoSyncSCS));
+        FOptions = ExplorerOptionsOf(*am->pref);
+        // Binding never opens the connection dialog: the status shows once a project is open.
+        if (!CanSyncSCS(false)) FOptions &= TqvDBTreeOptions(~DtoBit(dtoSyncSCS));
         FFilterStyle = am->pref->dbeFltStyle;
         FFilterHighlight = am->pref->fltHlt;
     }
@@ -282,8 +285,10 @@ void TDbTreeModel::SetCheckBoxes(bool on) {
 }
 
 void TDbTreeModel::SetOptions(TqvDBTreeOptions options) {
-    // Source control needs a project this build cannot select.
-    options &= static_cast<TqvDBTreeOptions>(~DtoBit(dtoSyncSCS));
+    // The source-control status needs a project: the user is asked for one when the option is
+    // newly asked for; an option kept while others change stays only with the project open.
+    if ((options & DtoBit(dtoSyncSCS)) && !CanSyncSCS(!HasOption(dtoSyncSCS)))
+        options &= static_cast<TqvDBTreeOptions>(~DtoBit(dtoSyncSCS));
     const TqvDBTreeOptions changed = FOptions ^ options;
     FOptions = options;
     if (changed & kShapeOptions) Rebuild();
@@ -293,6 +298,63 @@ void TDbTreeModel::SetOptions(TqvDBTreeOptions options) {
 void TDbTreeModel::ToggleOption(TqvDBTreeOption o) {
     if (o > dtoAdvObjects) return;
     SetOptions(FOptions ^ DtoBit(o));
+}
+
+namespace {
+
+TDbTreeScsHooks& ScsHooks() {
+    static TDbTreeScsHooks h;
+    return h;
+}
+
+} // namespace
+
+void SetDbTreeScsHooks(TDbTreeScsHooks hooks) { ScsHooks() = std::move(hooks); }
+
+bool DbTreeScsKind(TObjType k) {
+    switch (k) {
+        case otTable:
+        case otView:
+        case otMView:
+        case otProc:
+        case otFunc:
+        case otTblFunc:
+        case otBuiltFunc:
+        case otSynonym:
+        case otSynPublic:
+        case otSequence:
+        case otObjType:
+        case otPackage:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TDbTreeModel::CanSyncSCS(bool ask) const {
+    if (FKind == dtkMutliServer || !FAm || !ScsHooks().selectProject) return false;
+    return ScsHooks().selectProject(FAm, ask);
+}
+
+bool TDbTreeModel::FindSCSItem(PVirtualNode node, TDbTreeScsKey& key) const {
+    const TDbTreeNode* d = NodeData(node);
+    if (!d || d->nodeType != dbeObject || !d->obj || !DbTreeScsKind(d->type)) return false;
+    PVirtualNode schema = ObjectAncestor(node->Parent(), otSchema);
+    if (!schema) return false;
+    PVirtualNode db = ObjectAncestor(schema->Parent(), otDatabase);
+    key.kind = d->type;
+    key.name = d->name;
+    key.schema = NodeData(schema)->name;
+    key.db = db ? NodeData(db)->name : std::wstring(L"Database");
+    return true;
+}
+
+TDbTreeScsStatus TDbTreeModel::ScsStatus(PVirtualNode node) const {
+    if (!HasOption(dtoSyncSCS) || !ScsHooks().status) return dssNone;
+    TDbTreeScsKey key;
+    if (!FindSCSItem(node, key)) return dssNone;
+    TAssistManager* am = NodeManager(node);
+    return am ? ScsHooks().status(am, key) : dssNone;
 }
 
 void TDbTreeModel::SetShowSystem(bool on) {
@@ -410,13 +472,42 @@ bool TDbTreeModel::Fill(bool restore) {
     return true;
 }
 
+int TDbTreeModel::CheckContext(TAssistManager& am, PCacheObject ctxSrv, std::wstring& curDb, std::wstring& curSchema,
+                               bool isNoDB) {
+    if (!am.dbm || !am.dbm->connected || am.isLocked()) return -1;
+    TAssistData ad;
+    if (!am.InitAssistData(ad) || !ad.ctxSrv || ad.ctxSrv != ctxSrv) return 0;
+    const std::wstring db = ad.ctxSrv->database(), schema = ad.GetCtxSchema();
+    if (EqualIdentText(db, curDb) && EqualIdentText(schema, curSchema)) return 1;
+    if (FKind == dtkDBObjects && !isNoDB && !EqualIdentText(db, curDb)) return 0;
+    curDb = db;
+    curSchema = schema;
+    FTree.Touch(); // the bold names move
+    return 1;
+}
+
 bool TDbTreeModel::CheckCache() {
     if (Multi()) {
-        // Each connection read so far against its own cache; a busy one waits for its worker.
+        // Each connection read so far against its own cache and context; a busy one waits for
+        // its worker.
+        if (FCheckingCache) return true;
+        FCheckingCache = true;
+        struct TDone {
+            bool& b;
+            ~TDone() { b = false; }
+        } done{FCheckingCache};
         for (size_t i = 0; i < FConns.size() && i < FConnStates.size(); ++i) {
             TAssistManager* am = FConns[i].am;
-            const int id = int(i) == FCurConn ? FCacheID : FConnStates[i].cacheID;
-            if (!am || id < 0 || am->isLocked() || am->cache->initCnt == id) continue;
+            const bool own = int(i) == FCurConn;
+            const int id = own ? FCacheID : FConnStates[i].cacheID;
+            if (!am || id < 0 || am->isLocked()) continue;
+            if (am->cache->initCnt == id) {
+                TConnState& s = FConnStates[i];
+                if (CheckContext(*am, own ? FCtxSrv : s.ctxSrv, own ? FCurDb : s.curDb, own ? FCurSchema : s.curSchema,
+                                 own ? FIsNoDB : s.isNoDB) != 0)
+                    continue;
+            }
+            FCheckingCache = false;
             Rebuild();
             return false;
         }
@@ -436,18 +527,7 @@ bool TDbTreeModel::CheckCache() {
             bool& b;
             ~TDone() { b = false; }
         } done{FCheckingCache};
-        TAssistData ad;
-        if (FAm->InitAssistData(ad) && ad.ctxSrv && ad.ctxSrv == FCtxSrv) {
-            const std::wstring db = ad.ctxSrv->database(), schema = ad.GetCtxSchema();
-            if (EqualIdentText(db, FCurDb) && EqualIdentText(schema, FCurSchema)) return true;
-            const bool sameLevel = FKind != dtkDBObjects || FIsNoDB || EqualIdentText(db, FCurDb);
-            if (sameLevel) {
-                FCurDb = db;
-                FCurSchema = schema;
-                FTree.Touch(); // the bold names move
-                return true;
-            }
-        }
+        if (CheckContext(*FAm, FCtxSrv, FCurDb, FCurSchema, FIsNoDB) > 0) return true;
     }
     Rebuild();
     return false;
@@ -1099,6 +1179,7 @@ void TDbTreeModel::SwapConnState(int conn) {
     std::swap(FCurSchema, s.curSchema);
     std::swap(FIsNoDB, s.isNoDB);
     std::swap(FDatabase, s.database);
+    std::swap(FCtxSrv, s.ctxSrv);
 }
 
 const TDbTreeModel::TConnState* TDbTreeModel::ConnStateOf(PVirtualNode node) const {

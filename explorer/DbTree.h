@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -162,12 +163,31 @@ enum TDbTreeGlyph : uint8_t {
     dgConnection,
     dgOther
 };
-enum TDbTreeMark : uint8_t { dmNone, dmPrimaryKey, dmForeignKey, dmUniqueKey, dmIndex, dmGroup, dmError };
+enum TDbTreeMark : uint8_t {
+    dmNone,
+    dmPrimaryKey,
+    dmForeignKey,
+    dmUniqueKey,
+    dmIndex,
+    dmGroup,
+    dmError,
+    dmScsModified, // source control: changed in the workspace
+    dmScsNew,      // a workspace file the database does not hold
+    dmScsDelDB     // gone from the database, its file kept
+};
 struct TDbTreeImage {
     TDbTreeGlyph glyph = dgNone;
     TDbTreeMark mark = dmNone;
     TObjType kind = otNone; // the object's kind (a column's data-type class)
+    // An extended object of a type the schema compare knows: its picture in the shared
+    // ilSchCmpObj list (the compare type's entry + 15), drawn in place of the glyph; 0 none.
+    int exImage = 0;
 };
+// The picture of an extended-object type in the shared compare list: a compare type's own
+// (entry + 15); else the type the rules' object-types text maps it to (its first line that
+// begins with the name and holds "|": the text after it; a line beginning with the name without
+// "|" ends the search); 0 when neither knows it.
+int ExObjectTypeImage(const std::wstring& type, const std::wstring* ruleTypes);
 // The picture of an object of the kind (a column's data-type class draws a column).
 TDbTreeGlyph DbTreeKindGlyph(TObjType kind);
 // How a cell's text is drawn: its colour (0x00BBGGRR) and weight.
@@ -175,6 +195,34 @@ struct TDbTreeCellStyle {
     uint32_t color = 0;
     bool bold = false;
 };
+
+// The source-control state of an object as the tree shows it (with dtoSyncSCS).
+enum TDbTreeScsStatus : uint8_t {
+    dssNone,       // not in the project, or nothing to show
+    dssModified,   // its workspace file was edited
+    dssNew,        // a workspace file of its own
+    dssModifiedDB, // changed in the database since it was written out
+    dssDelDB,      // gone from the database
+    dssDelWS,      // its workspace file was deleted
+    dssConflict    // changed on both sides
+};
+// Where an object lies in the source-control project: its database (the word "Database" for a
+// connection without databases), kind, schema and name, as the catalogue names them.
+struct TDbTreeScsKey {
+    std::wstring db, schema, name;
+    TObjType kind = otNone;
+};
+// What source control answers the trees (installed by its module; without it no tree shows a
+// status). selectProject: a project for the manager's connection exists, or with ask the user
+// picked one in the connection dialog. status: an object's state in the project of that
+// connection, asked while painting, so it never reads the catalogue.
+struct TDbTreeScsHooks {
+    std::function<bool(TAssistManager* am, bool ask)> selectProject;
+    std::function<TDbTreeScsStatus(TAssistManager* am, const TDbTreeScsKey& key)> status;
+};
+void SetDbTreeScsHooks(TDbTreeScsHooks hooks);
+// The kinds source control keeps a file of.
+bool DbTreeScsKind(TObjType kind);
 
 // The kinds a tree of objects lists when nothing restricts it.
 constexpr TObjSet kDbTreeObjectKinds =
@@ -227,13 +275,21 @@ public:
     void SetCheckBoxes(bool on);
     bool CheckBoxes() const { return FCheckBoxes; }
     // Options that shape the tree (system objects, folders, advanced objects, files, comments)
-    // rebuild it keeping its state; the others only change how it is drawn.
+    // rebuild it keeping its state; the others only change how it is drawn. dtoSyncSCS stays
+    // only where a source-control project can be had (CanSyncSCS asking the user).
     void SetOptions(TqvDBTreeOptions options);
     // Told after the options changed (the window lays its columns out again).
     std::function<void()> onOptionsChanged;
     TqvDBTreeOptions Options() const { return FOptions; }
     bool HasOption(TqvDBTreeOption o) const { return (FOptions & DtoBit(o)) != 0; }
     void ToggleOption(TqvDBTreeOption o);
+    // A source-control project for the tree's connection: never in a tree of several; else the
+    // open one, or with ask the one the user picks in the connection dialog.
+    bool CanSyncSCS(bool ask) const;
+    // The source-control state of an object node (with dtoSyncSCS, for the kinds source control
+    // keeps: tables to packages); dssNone otherwise. FindSCSItem: where it lies in the project.
+    TDbTreeScsStatus ScsStatus(PVirtualNode node) const;
+    bool FindSCSItem(PVirtualNode node, TDbTreeScsKey& key) const;
     void SetShowSystem(bool on);
     bool ShowSystem() const { return HasOption(dtoShowSystem); }
     // Schemas that get no children (after the kind and system filters) are left out.
@@ -488,23 +544,32 @@ private:
     PCacheObject FDatabase = nullptr; // a picker's database
     std::vector<TDbTreeItem> FRootItems;
     std::vector<std::pair<std::wstring, TObjType>> FErrorObjects;
+    // The extended-object types the tree met, each with its picture (ExObjectTypeImage).
+    std::map<std::wstring, int, TDbTreePathLess> FExObjectTypes;
     PVirtualNode AddErrorNode(const std::wstring& qualifiedName, TObjType type);
     void LoadBelow(PVirtualNode node);
     TDbTreePathSet FExpItems, FCheckItems;
     std::wstring FSelNode;
     std::vector<TDbTreeConn> FConns;
     // What each connection of a tree of several was read from: the fields a tree of one keeps
-    // for its single connection (FCacheID, FCurDb, FCurSchema, FIsNoDB, FDatabase).
+    // for its single connection (FCacheID, FCurDb, FCurSchema, FIsNoDB, FDatabase, FCtxSrv).
     struct TConnState {
         int cacheID = -1; // -1: the connection's level was not read since the last fill
         std::wstring curDb, curSchema;
         bool isNoDB = false;
         PCacheObject database = nullptr;
+        PCacheObject ctxSrv = nullptr; // the connection's context row the level was read for
     };
     std::vector<TConnState> FConnStates;
     int FCurConn = -1; // the connection whose state the model's fields hold now
     void SwapConnState(int conn);
     const TConnState* ConnStateOf(PVirtualNode node) const;
+    // The connection's current database and schema asked again with the same cache: 1 when
+    // they are unchanged or only moved (the bold names repaint), 0 when the level must be read
+    // again (another context row, a picker's other database), -1 when they cannot be asked
+    // (no connection, the worker holds it).
+    int CheckContext(TAssistManager& am, PCacheObject ctxSrv, std::wstring& curDb, std::wstring& curSchema,
+                     bool isNoDB);
     // Makes a saved connection's manager ready on its first expansion.
     void OpenConnection(int conn);
     bool Multi() const { return FKind == dtkMutliServer && !FConns.empty(); }

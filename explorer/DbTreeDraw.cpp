@@ -112,6 +112,23 @@ TDbTreeImage TDbTreeModel::NodeImage(PVirtualNode node) const {
     const bool dataKind = im.kind >= otLast && im.kind <= odtLast;
     if (!dataKind) {
         im.glyph = DbTreeKindGlyph(im.kind);
+        if (im.kind == otExObject && d->obj->raw) {
+            const auto t = FExObjectTypes.find(Str16(d->obj->raw->obj_type, 32));
+            if (t != FExObjectTypes.end()) im.exImage = t->second;
+        }
+        switch (ScsStatus(node)) {
+            case dssModified:
+                im.mark = dmScsModified;
+                break;
+            case dssNew:
+                im.mark = dmScsNew;
+                break;
+            case dssDelDB:
+                im.mark = dmScsDelDB;
+                break;
+            default:
+                break;
+        }
         return im;
     }
     // A column or an argument: the data-type class, and for a table's column its key or index.
@@ -134,7 +151,7 @@ TDbTreeImage TDbTreeModel::NodeImage(PVirtualNode node) const {
 }
 
 TDbTreeCellStyle TDbTreeModel::CellStyle(PVirtualNode node, int column) const {
-    constexpr uint32_t kDarkGrey = 0x404040, kSilver = 0xC0C0C0, kBlack = 0;
+    constexpr uint32_t kDarkGrey = 0x404040, kSilver = 0xC0C0C0, kBlack = 0, kMaroon = 0x000080, kRed = 0x0000FF;
     TDbTreeCellStyle st;
     const TDbTreeNode* d = NodeData(node);
     if (!d || (d->nodeType != dbeObject && d->nodeType != dbeErrorObj)) return st;
@@ -153,6 +170,20 @@ TDbTreeCellStyle TDbTreeModel::CellStyle(PVirtualNode node, int column) const {
     const TConnState* cs = ConnStateOf(node);
     const std::wstring& curDb = cs ? cs->curDb : FCurDb;
     const std::wstring& curSchema = cs ? cs->curSchema : FCurSchema;
+    switch (ScsStatus(node)) {
+        case dssModifiedDB:
+        case dssConflict:
+            st.color = kMaroon;
+            break;
+        case dssDelDB:
+            st.color = kSilver;
+            break;
+        case dssDelWS:
+            st.color = kRed;
+            break;
+        default:
+            break;
+    }
     if (d->type == otDatabase) {
         st.bold = !curDb.empty() && EqualIdentText(d->name, curDb);
     } else if (d->type == otSchema && !curSchema.empty() && EqualIdentText(d->name, curSchema)) {

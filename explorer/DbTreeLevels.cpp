@@ -4,6 +4,8 @@
 #include "explorer/DbTree.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/SchCmpTypes.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "foundation/Errors.h"
 #include "foundation/Kinds.h"
 #include "foundation/MySysUtils.h"
@@ -182,6 +184,26 @@ bool TDbTreeModel::SchemaHasObjects(PCacheObject schema) {
     return false;
 }
 
+int ExObjectTypeImage(const std::wstring& type, const std::wstring* ruleTypes) {
+    constexpr int kBase = 15;
+    if (type.empty()) return 0;
+    if (const int e = SchCmpTypeIndex(type); e >= 0) return e + kBase;
+    if (!ruleTypes) return 0;
+    const std::wstring& text = *ruleTypes;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find_first_of(L"\r\n", at);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() < type.size() || !EqualText(line.substr(0, type.size()), type)) continue;
+        const size_t bar = line.find(L'|');
+        if (bar == std::wstring::npos) return 0;
+        const int e = SchCmpTypeIndex(TrimStr(line.substr(bar + 1)));
+        return e >= 0 ? e + kBase : 0;
+    }
+    return 0;
+}
+
 void TDbTreeModel::AddExObjects(PCacheObject owner, std::vector<TDbTreeItem>& out) {
     if (!HasOption(dtoAdvObjects) || !owner || !owner->raw || !FAm) return;
     if (FTypes && !(FTypes & ObjBit(otExObject))) return;
@@ -193,6 +215,12 @@ void TDbTreeModel::AddExObjects(PCacheObject owner, std::vector<TDbTreeItem>& ou
         if (o.OType() != otExObject) continue;
         TDbTreeItem it;
         it.obj = &o;
+        // A type's picture is looked up the first time the tree meets it.
+        const std::wstring typeName = o.raw ? Str16(o.raw->obj_type, 32) : std::wstring();
+        if (!typeName.empty() && !FExObjectTypes.count(typeName)) {
+            const TSchemaComparePref* rules = FAm->GetSchemaRules();
+            FExObjectTypes.emplace(typeName, ExObjectTypeImage(typeName, rules ? &rules->objTypes : nullptr));
+        }
         if (!folders) {
             out.push_back(std::move(it));
             continue;

@@ -743,6 +743,20 @@ void TSCSProject::SwitchDatabase(std::unique_ptr<IScsDatabase> db) {
 
 // ---- entry functions --------------------------------------------------------------------
 
+TSCSObjectLCStatus ScsObjectStatus(TSCSProject& prj, const std::wstring& db, TObjType kind, const std::wstring& schema,
+                                   const std::wstring& name) {
+    const TSCSObjectType t = ObjTypeToSCSObjectType(kind);
+    if (t < ot_table || t > ot_package || name.empty()) return olc_miss;
+    const bool noDb = db.empty() || EqualIdentText(db, L"noDB") || EqualIdentText(db, L"Database");
+    const std::wstring path = (noDb ? std::wstring(L"database") : EncodeFileName(db)) + L"/" + SCSObjectTypeName(t) +
+                              L"/" + EncodeFileName(schema) + L"." + EncodeFileName(name);
+    std::lock_guard<TServedRecursiveMutex> g(prj.DbTreeLock());
+    PSCSDBObjectManager tree = prj.db_obj_manager;
+    if (!tree || !tree->GetRoot()) return olc_miss;
+    const auto* it = static_cast<const TSCSDBTreeItem*>(tree->GetRoot()->FindByPath(path, false, nullptr));
+    return it ? it->lc_status : olc_miss;
+}
+
 void SwitchSCSProjectAssist(TAssistManager* am) {
     if (TSCSProject* p = SCSProject.load()) p->SwitchAssist(am);
 }

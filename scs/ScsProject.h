@@ -190,6 +190,13 @@ std::wstring ToolNotFoundText(TSCSEngineType type);
 // A database item's workspace file and its folder.
 std::wstring DbItemLocalPath(TSCSProject& prj, const TSCSDBTreeItem& item);
 
+// An object's state in the project's database tree as far as it was read (nothing is loaded
+// for the question, so a painting tree may ask): db is the catalogue's database name ("noDB" or
+// "Database" for a connection without databases), the other parts as the catalogue names them.
+// olc_miss when the tree does not hold it or its kind has no files.
+TSCSObjectLCStatus ScsObjectStatus(TSCSProject& prj, const std::wstring& db, TObjType kind, const std::wstring& schema,
+                                   const std::wstring& name);
+
 // Switches the project to another connection (none allowed) before that connection goes.
 void SwitchSCSProjectAssist(TAssistManager* am);
 // Before am is freed: a project that uses it goes on without a connection (its database tree is

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "ui/ExplorerPictures.h"
 #include "ui/MenuIcons.h"
 #include "ui/PanBmp.h"
 #include "ui/TabIcons.h"
@@ -168,6 +169,7 @@ std::map<std::wstring, TPixmap> BuildPictures() {
     AddMdiTabPictures(m);
     AddMenuButtonPictures(m);
     AddTabIconPictures(m);
+    AddExplorerPictures(m);
     return m;
 }
 

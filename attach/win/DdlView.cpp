@@ -24,6 +24,7 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/win/Subclass.h"
+#include "ui/PanBmp.h"
 #include "ui/PanMenu.h"
 #include "ui/win/PanWnd.h"
 #include "ui/synedit/win/SynMemo.h"
@@ -63,7 +64,10 @@ std::map<HWND, TDdlView*>& Views() {
     return v;
 }
 
-// The six corner images in three looks (normal, hot, disabled), drawn once on cream.
+// The six corner images in three looks (normal, hot, disabled), from the resource pictures
+// "bmpBfB", "bmpBfF" (back and forward, each with its disabled look), "bmpSysCopy",
+// "bmpSysCopyEd", "bmpDiffE" and "bmpDiffF" (never disabled: their normal look stands in), put
+// once on cream.
 class TCornerImages {
 public:
     HDC dc = nullptr;
@@ -73,8 +77,18 @@ public:
         bmp = ::CreateCompatibleBitmap(screen, kDdlButtonsW, 14 * 3);
         ::ReleaseDC(nullptr, screen);
         old = ::SelectObject(dc, bmp);
+        RECT all{0, 0, kDdlButtonsW, 14 * 3};
+        HBRUSH bg = ::CreateSolidBrush(kCream);
+        ::FillRect(dc, &all, bg);
+        ::DeleteObject(bg);
+        static const wchar_t* const kNames[6] = {L"bmpBfB",       L"bmpBfF",   L"bmpSysCopy",
+                                                 L"bmpSysCopyEd", L"bmpDiffE", L"bmpDiffF"};
         for (int look = 0; look < 3; ++look)
-            for (int b = 1; b <= 6; ++b) Draw(b, look, (b - 1) * kDdlButtonW, look * 14);
+            for (int b = 1; b <= 6; ++b) {
+                const int state = look == 2 && b > dbForward ? 0 : look;
+                if (const TPixmap* p = FindBitmapResource(kNames[b - 1] + std::to_wstring(state)))
+                    Put(*p, (b - 1) * kDdlButtonW, look * 14);
+            }
     }
     ~TCornerImages() {
         ::SelectObject(dc, old);
@@ -85,60 +99,13 @@ public:
 private:
     HBITMAP bmp = nullptr;
     HGDIOBJ old = nullptr;
-    void Draw(int b, int look, int x, int y) {
-        RECT r{x, y, x + kDdlButtonW, y + 14};
-        HBRUSH bg = ::CreateSolidBrush(look == 1 ? RGB(0xCC, 0xE4, 0xF7) : kCream);
-        ::FillRect(dc, &r, bg);
-        ::DeleteObject(bg);
-        if (look == 1) {
-            HBRUSH frame = ::CreateSolidBrush(RGB(0x33, 0x99, 0xFF));
-            ::FrameRect(dc, &r, frame);
-            ::DeleteObject(frame);
-        }
-        const COLORREF ink = look == 2 ? RGB(0xB8, 0xB8, 0xB8) : RGB(0x20, 0x50, 0xA0);
-        HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
-        HBRUSH fill = ::CreateSolidBrush(ink);
-        HGDIOBJ op = ::SelectObject(dc, pen), ob = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-        auto rect = [&](int l, int t, int rr, int bb) { ::Rectangle(dc, x + l, y + t, x + rr, y + bb); };
-        switch (b) {
-            case dbBack:
-            case dbForward: {
-                const int d = b == dbBack ? -1 : 1, cx = x + 8;
-                ::SelectObject(dc, fill);
-                POINT tri[3] = {{cx + d * 4, y + 7}, {cx - d * 2, y + 2}, {cx - d * 2, y + 12}};
-                ::Polygon(dc, tri, 3);
-                break;
+    // The picture's white ground becomes cream.
+    void Put(const TPixmap& p, int x, int y) {
+        for (int py = 0; py < p.height && py < 14; ++py)
+            for (int px = 0; px < p.width && px < kDdlButtonW; ++px) {
+                const TColor c = p.Pixel(px, py);
+                ::SetPixel(dc, x + px, y + py, c == clWhite ? kCream : COLORREF(c));
             }
-            case dbCopyAll:
-                rect(2, 1, 10, 10);
-                rect(6, 4, 14, 13);
-                break;
-            case dbCopyToEditor:
-                rect(7, 1, 15, 13);
-                ::MoveToEx(dc, x + 1, y + 7, nullptr);
-                ::LineTo(dc, x + 6, y + 7);
-                ::MoveToEx(dc, x + 4, y + 5, nullptr);
-                ::LineTo(dc, x + 6, y + 7);
-                ::LineTo(dc, x + 3, y + 10);
-                break;
-            case dbCompareEditor:
-            case dbCompareFile:
-                rect(1, 1, 7, 13);
-                rect(9, 1, 15, 13);
-                for (int ly = 4; ly <= 10; ly += 3) {
-                    ::MoveToEx(dc, x + 3, y + ly, nullptr);
-                    ::LineTo(dc, x + 5, y + ly);
-                    ::MoveToEx(dc, x + 11, y + ly, nullptr);
-                    ::LineTo(dc, x + (b == dbCompareFile && ly == 7 ? 14 : 13), y + ly);
-                }
-                break;
-            default:
-                break;
-        }
-        ::SelectObject(dc, op);
-        ::SelectObject(dc, ob);
-        ::DeleteObject(pen);
-        ::DeleteObject(fill);
     }
 };
 

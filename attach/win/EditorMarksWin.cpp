@@ -10,6 +10,7 @@
 #include "edit/EditCtrl.h"
 #include "assist/EditUnit.h"
 #include "attach/win/SyntaxBarWin.h"
+#include "ui/win/PaneBounds.h"
 #include "attach/win/SyntaxWnd.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
@@ -374,8 +375,8 @@ void TBookmarksUi::ShowScreenShot(int id, bool show) {
         ScreenShotPane({ir.left, ir.top, ir.right, ir.bottom}, s->second.w, s->second.h,
                        (b->flags & TBookmarksList::bfStackBottom) != 0, {pc.left, pc.top, pc.right, pc.bottom});
     shotId = id;
-    ::SetWindowPos(ShotWnd(), HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FitPaneBounds(r.left, r.top, r.right - r.left, r.bottom - r.top, ShotWnd(), parent);
+    ::SetWindowPos(ShotWnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ::InvalidateRect(ShotWnd(), nullptr, FALSE);
 }
 

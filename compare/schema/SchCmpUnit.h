@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/cache/SchCmpTypes.h"
 #include "foundation/Kinds.h"
 
 namespace qv {
@@ -98,10 +99,6 @@ private:
     std::map<std::wstring, TSchCmpItem*> index_; // upper-case display name -> child; last one wins
 };
 
-// The entry of a type name in the compare type table (ignoring case); -1 when absent.
-int SchCmpTypeIndex(const std::wstring& name);
-// The name of an entry; empty outside the table.
-std::wstring SchCmpTypeName(int index);
 // The compare type of a catalogue object: an extended object's own kind text, else its kind's entry.
 std::wstring CacheObjTypeName(TCacheObject& object);
 // The object types the compare form offers when the rules list none, one a line (CR LF), in the

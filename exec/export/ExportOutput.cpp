@@ -12,6 +12,9 @@ void WriteExportRows(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt
     TTableSel sel;
     const bool any = tbl.RowsCnt() > 0;
     if (asScript) {
+        // A script for another kind of server makes its table there first, in that server's
+        // types (the data-type map's), so it runs on an empty database of that kind.
+        if (fmt.dstDBType != tbl.dbType) w.WriteWideStr(tbl.MakeSQLCreate(fmt.dstDBType) + L";\r\n\r\n");
         // Each statement ends its own line; the batch lines follow the settings.
         sel.SelToStr(w, tbl, &fmt, L',', true, true, false, false, true, int(fmt.dstDBType), 0);
         return;

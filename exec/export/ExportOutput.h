@@ -10,7 +10,8 @@ class IExportWriter;
 class TTableData;
 struct TExportFormat;
 
-// Every row of tbl: INSERT statements in the dialect of fmt.dstDBType (asScript), else
+// Every row of tbl: INSERT statements in the dialect of fmt.dstDBType (asScript; for another
+// kind of server than tbl's, after the CREATE TABLE of its columns in that kind's types), else
 // fmt.outputFmt: CSV (the settings' separator, delimiter and header), tab-separated TXT,
 // column-formatted TBL, XML or JSON (one document of all rows; inSet: the table's element or
 // value inside the document of several tables, without an XML declaration). Each text ends

@@ -153,6 +153,45 @@ TEST(DbTreeMulti, ConnectionsOpenOnExpansionAndKeepTheirOwnState) {
     lite.Close();
 }
 
+// A search path set on one connection of the tree moves that connection's bold schema at the
+// next check, without a refill, and leaves the other connection's as it was.
+TEST(DbTreeMulti, EachConnectionsCurrentSchemaFollowsItsContext) {
+    TTreeServer pg, lite;
+    ASSERT_TRUE(pg.Open(dbPostgre, pg.ConnInfo(0, "qv_mc101"),
+                        {L"DROP SCHEMA IF EXISTS mc101a CASCADE", L"DROP SCHEMA IF EXISTS mc101b CASCADE",
+                         L"CREATE SCHEMA mc101a", L"CREATE SCHEMA mc101b", L"CREATE TABLE mc101a.t (id int)",
+                         L"CREATE TABLE mc101b.t (id int)", L"SET search_path TO mc101a"}));
+    ASSERT_TRUE(lite.Open(dbSqlite, lite.ConnInfo(2, "qv_mc101"), {L"CREATE TABLE lt (id int)"}));
+    TVirtualTree tree;
+    TDbTreeModel m(tree);
+    m.InitConnections({{L"file", lite.am.get(), 3, {}}, {L"own", pg.am.get(), -1, {}}});
+    PVirtualNode a = SelectContextObjects(m, -1, {pg.am->dbm->dbConn.dbName, L"mc101a", L"t", otNone});
+    ASSERT_NE(a, nullptr) << EncodeUtf8(m.lastError);
+    a = a->Parent();
+    PVirtualNode db = a->Parent();
+    while (m.NodeData(db)->type != otDatabase) db = db->Parent();
+    PVirtualNode b = m.FindChild(db, L"mc101b", true);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(tree.Expand(tree.Child(nullptr, 0)));
+    PVirtualNode main = m.FindChild(tree.Child(nullptr, 0), L"main", false);
+    EXPECT_TRUE(m.CellStyle(a, 0).bold);
+    EXPECT_FALSE(m.CellStyle(b, 0).bold);
+    const auto removals = tree.Generation();
+    EXPECT_TRUE(m.CheckCache());
+    ASSERT_TRUE(pg.am->dbm->ExecNonQuery(L"SET search_path TO mc101b")) << EncodeUtf8(pg.am->dbm->lastError);
+    const auto stamp = tree.ChangeStamp();
+    EXPECT_TRUE(m.CheckCache());
+    EXPECT_EQ(tree.Generation(), removals) << "no refill";
+    EXPECT_GT(tree.ChangeStamp(), stamp) << "the view repaints";
+    EXPECT_FALSE(m.CellStyle(a, 0).bold);
+    EXPECT_TRUE(m.CellStyle(b, 0).bold);
+    if (main) EXPECT_EQ(m.CellStyle(main, 0).bold, true) << "the other connection keeps its own";
+    (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA mc101a CASCADE");
+    (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA mc101b CASCADE");
+    pg.Close();
+    lite.Close();
+}
+
 TEST(DbTreeMulti, GroupComboWidth) {
     EXPECT_EQ(ConnGroupComboWidth(300, 25, 40), 110);
     EXPECT_EQ(ConnGroupComboWidth(1000, 25, 40), 250);

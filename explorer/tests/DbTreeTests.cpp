@@ -2,6 +2,7 @@
 // (scripts/servers.sh; source build/servers/env.sh): PostgreSQL, MariaDB and SQLite through
 // ODBC. A missing server fails, nothing skips.
 #include "assist/cache/AssistCacheEx.h"
+#include "assist/cache/SchCmpTypes.h"
 #include "explorer/DbTree.h"
 #include "explorer/DbTreeMenu.h"
 #include "explorer/ExplorerCmds.h"
@@ -45,6 +46,30 @@ TEST(DbTreeNameMatches, Masks) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DbTreeNameMatches(c.mask, c.name), c.match) << EncodeUtf8(c.mask) << " ~ " << EncodeUtf8(c.name);
+}
+
+// An extended-object type's picture: the compare table's own type (ignoring case), else the
+// rules' mapping line (lines end at CR or LF); a line naming the type without "|" ends the search.
+TEST(DbTreeExObjects, ATypesPictureComesFromTheCompareTableOrTheRules) {
+    const std::wstring rules =
+        L"Schema\r\nOwned Sequence|Sequence\nEvent Trigger\r\nEvent Trigger|DDL Trigger\rFoo | Nothing\r\nBar|  Index ";
+    const int seq = SchCmpTypeIndex(L"Sequence") + 15, coll = SchCmpTypeIndex(L"Collation") + 15;
+    ASSERT_GT(seq, 15);
+    struct Case {
+        const wchar_t* type;
+        const std::wstring* rules;
+        int image;
+    } cases[] = {
+        {L"COLLATION", nullptr, coll},
+        {L"Collation", &rules, coll},
+        {L"owned sequence", &rules, seq},
+        {L"Event Trigger", &rules, 0},
+        {L"Foo", &rules, 0},
+        {L"Bar", &rules, SchCmpTypeIndex(L"Index") + 15},
+        {L"Owned Sequence", nullptr, 0},
+        {L"", &rules, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExObjectTypeImage(c.type, c.rules), c.image) << EncodeUtf8(c.type);
 }
 
 namespace {
@@ -481,6 +506,82 @@ TEST_P(DbTree, AnotherCurrentSchemaTurnsBoldWithoutARefill) {
     EXPECT_TRUE(EqualIdentText(model->CurrentSchema(), L"q7t_other")) << EncodeUtf8(model->CurrentSchema());
     EXPECT_TRUE(model->CellStyle(other, 0).bold);
     EXPECT_FALSE(model->CellStyle(main, 0).bold);
+}
+
+// The source-control state: binding never opens the connection dialog, asking for the option
+// does and keeps it only with a project; then edited and new objects carry a mark, objects
+// changed in the database or gone are coloured, asked by database, schema, kind and name.
+TEST_P(DbTree, TheSourceControlStateShowsOnlyWithAProject) {
+    bool project = false;
+    std::vector<bool> asks;
+    std::vector<TDbTreeScsKey> keys;
+    SetDbTreeScsHooks({[&](TAssistManager* a, bool ask) {
+                           EXPECT_EQ(a, am.get());
+                           asks.push_back(ask);
+                           return project;
+                       },
+                       [&](TAssistManager*, const TDbTreeScsKey& k) {
+                           keys.push_back(k);
+                           return k.name == L"emp"     ? dssModified
+                                  : k.name == L"dept"  ? dssDelDB
+                                  : k.name == L"v_q7t" ? dssConflict
+                                                       : dssNone;
+                       }});
+    struct TUnhook {
+        ~TUnhook() { SetDbTreeScsHooks({}); }
+    } unhook;
+    pref_.dbeSyncSCS = poYes;
+    model->Init(am.get(), dtkDBExplorer);
+    EXPECT_FALSE(model->HasOption(dtoSyncSCS));
+    EXPECT_EQ(asks, std::vector<bool>{false}) << "binding asks without the dialog";
+    PVirtualNode schema = ExplorerSchema(*model, srv_.schema, true);
+    ASSERT_NE(schema, nullptr);
+    PVirtualNode emp = model->FindChild(schema, L"emp", false);
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(model->NodeImage(emp).mark, dmNone);
+    model->ToggleOption(dtoSyncSCS); // the dialog cancelled
+    EXPECT_FALSE(model->HasOption(dtoSyncSCS));
+    EXPECT_EQ(asks, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(keys.empty());
+
+    project = true;
+    model->ToggleOption(dtoSyncSCS);
+    ASSERT_TRUE(model->HasOption(dtoSyncSCS));
+    // Another option changing keeps the state without asking again.
+    model->ToggleOption(dtoShowHints);
+    EXPECT_TRUE(model->HasOption(dtoSyncSCS));
+    EXPECT_EQ(asks.back(), false);
+    emp = model->FindChild(schema, L"emp", false);
+    PVirtualNode dept = model->FindChild(schema, L"dept", false), view = model->FindChild(schema, L"v_q7t", false);
+    ASSERT_NE(dept, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(model->NodeImage(emp).mark, dmScsModified);
+    EXPECT_EQ(model->NodeImage(dept).mark, dmScsDelDB);
+    EXPECT_EQ(model->CellStyle(dept, 0).color, 0xC0C0C0u);
+    EXPECT_EQ(model->CellStyle(view, 0).color, 0x000080u) << "maroon";
+    EXPECT_EQ(model->NodeImage(view).mark, dmNone);
+    ASSERT_FALSE(keys.empty());
+    const TDbTreeScsKey& k = keys.front();
+    PVirtualNode dbNode = schema->Parent();
+    const std::wstring db =
+        dbNode && model->NodeData(dbNode)->type == otDatabase ? model->NodeName(dbNode) : L"Database";
+    EXPECT_EQ(k.db, db);
+    EXPECT_TRUE(EqualIdentText(k.schema, srv_.schema)) << EncodeUtf8(k.schema);
+    EXPECT_EQ(k.kind, otTable);
+    // A column has no file of its own: it is not asked for.
+    ASSERT_TRUE(tree.Expand(emp));
+    keys.clear();
+    PVirtualNode col = model->FindChild(emp, L"salary", false);
+    ASSERT_NE(col, nullptr);
+    EXPECT_EQ(model->NodeImage(col).mark, dmNone);
+    EXPECT_TRUE(keys.empty());
+    // A tree of several connections never shows states.
+    TVirtualTree t2;
+    TDbTreeModel multi(t2);
+    multi.InitConnections({{L"own", am.get(), -1, {}}});
+    EXPECT_FALSE(multi.CanSyncSCS(true));
+    multi.SetOptions(DtoBit(dtoSyncSCS));
+    EXPECT_FALSE(multi.HasOption(dtoSyncSCS));
 }
 
 // Check boxes on containers: a schema checks every object below it (loading them), one

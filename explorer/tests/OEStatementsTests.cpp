@@ -1,6 +1,7 @@
 // The explorer's DROP, generated and statistics statements: their text per database kind with
 // names that try to break out of their quotes, and the statements run on the test servers
 // (scripts/servers.sh): PostgreSQL, MariaDB and SQLite through ODBC. A missing server fails.
+#include "assist/cache/SchCmpTypes.h"
 #include "compare/schema/SchCmpTemplateLoader.h"
 #include "explorer/OEStatements.h"
 
@@ -634,6 +635,14 @@ TEST_P(OEServer, TheShippedOptionsDropEveryExtendedObjectTypeTheTreeShows) {
         }
     };
     walk(nullptr);
+    // An extended object of a type the schema compare knows shows that type's picture.
+    for (const TExCase& c : cases) {
+        if (c.db != db_) continue;
+        PVirtualNode n = find(c);
+        ASSERT_NE(n, nullptr) << EncodeUtf8(c.name);
+        const int e = SchCmpTypeIndex(c.type);
+        EXPECT_EQ(model->NodeImage(n).exImage, e >= 0 ? e + 15 : 0) << EncodeUtf8(c.type);
+    }
     std::vector<std::wstring> dropped;
     for (const TExCase& c : cases)
         if (c.db == db_) dropped.push_back(c.type);

@@ -1,6 +1,7 @@
 #include "explorer/win/DBExplorerPan.h"
 
 #include <commdlg.h>
+#include <map>
 #include <windowsx.h>
 
 #include "assist/cache/AssistUnit.h"
@@ -15,10 +16,12 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/ToolPrefs.h"
+#include "ui/PanBmp.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/ImgList.h"
 #include "ui/vcl/win/Menus.h"
 #include "ui/win/DrawnImages.h"
+#include "ui/win/GdiCanvas.h"
 #include "ui/win/MenuIconsWin.h"
 
 namespace qv {
@@ -26,6 +29,47 @@ namespace qv {
 namespace {
 
 constexpr int kStripHeight = 21, kButton = 21;
+
+// The buttons' pictures by resource name, on the button face; made once, freed at unload.
+class TButtonPictures {
+public:
+    ~TButtonPictures() {
+        for (auto& [name, bmp] : bmps_) ::DeleteObject(bmp);
+    }
+    HBITMAP Get(const std::wstring& name) {
+        if (auto it = bmps_.find(name); it != bmps_.end()) return it->second;
+        const TPixmap* p = FindBitmapResource(name);
+        HBITMAP bmp = nullptr;
+        if (p) {
+            TPixmap face = *p;
+            const COLORREF c = ::GetSysColor(COLOR_BTNFACE);
+            for (TColor& px : face.px)
+                if (px == clWhite) px = RGBColor(GetRValue(c), GetGValue(c), GetBValue(c));
+            bmp = PixmapToBitmap(face);
+        }
+        return bmps_[name] = bmp;
+    }
+
+private:
+    std::map<std::wstring, HBITMAP> bmps_;
+};
+
+TButtonPictures& ButtonPictures() {
+    static TButtonPictures p;
+    return p;
+}
+
+// A button shows the picture instead of its caption (kept as its accessible name) when the
+// picture exists.
+void SetButtonPicture(TButton* b, const std::wstring& name) {
+    if (!b) return;
+    HBITMAP bmp = ButtonPictures().Get(name);
+    if (!bmp) return;
+    b->HandleNeeded();
+    const LONG_PTR style = ::GetWindowLongPtrW(b->Handle(), GWL_STYLE);
+    if (!(style & BS_BITMAP)) ::SetWindowLongPtrW(b->Handle(), GWL_STYLE, style | BS_BITMAP);
+    ::SendMessageW(b->Handle(), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bmp));
+}
 
 // The pane's own panel inside the pane window, holding strip and tree.
 class TExplorerHost : public TPanel {
@@ -134,6 +178,8 @@ void TDBExplorerPan::Setup(const TExplorerTarget& target) {
         b->FTabStop = false;
         b->OnClick = [this, b](TObject*) { ScrollClick(b == btnScrollL ? -1 : 1); };
     }
+    SetButtonPicture(btnScrollL, L"bmpScrollLeft0");
+    SetButtonPicture(btnScrollR, L"bmpScrollRight0");
     tree->OnHorzScrolled = [this](TVirtualStringTree&) { UpdateScrollButtons(); };
     host->HandleNeeded();
     ::ShowWindow(host->Handle(), SW_SHOWNA);
@@ -200,9 +246,11 @@ void TDBExplorerPan::BuildStrip() {
         b->OnClick = [this, id](TObject*) { PopupOnClick(id); };
         return b;
     };
-    if (autoSwitch)
+    if (autoSwitch) {
         btnAuto =
             button(L"btnAutoRefresh", 3, L"A", L"Enable automatic refresh after DDL operations", cmdExplAutoRefresh);
+        ShowAutoRefresh();
+    }
     btnRefresh = button(L"btnRefresh", 2, L"\x21BB", L"Refresh", cmdExplRefresh);
     btnPin = button(L"btnPin", 1, L"\x2022", nullptr, cmdExplPin);
 }
@@ -216,7 +264,11 @@ void TDBExplorerPan::OnResize() {
 }
 
 void TDBExplorerPan::ShowAutoRefresh() {
-    if (btnAuto) btnAuto->SetCaption(trm.am && trm.am->cache && !trm.am->cache->autoUpdCache ? L"a" : L"A");
+    if (!btnAuto) return;
+    // The switched-on picture, or the switched-off one while the cache does not refresh.
+    const bool off = trm.am && trm.am->cache && !trm.am->cache->autoUpdCache;
+    btnAuto->SetCaption(off ? L"a" : L"A");
+    SetButtonPicture(btnAuto, off ? L"bmpAutoRefresh2" : L"bmpAutoRefresh0");
 }
 
 HWND TDBExplorerPan::FilterBox() const { return fltEdit ? fltEdit->Handle() : nullptr; }

@@ -2,6 +2,7 @@
 
 #include "assist/list/AssistPan.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/win/DrawnImages.h"
 
 #include <algorithm>
 
@@ -210,6 +211,28 @@ void Mark(HDC dc, int x, int y, TDbTreeMark m) {
             ::DeleteObject(pen);
             return;
         }
+        case dmScsModified:
+        case dmScsNew:
+        case dmScsDelDB: {
+            // Source control: an orange dot with a stroke (edited), a green one with a plus (a
+            // file of its own), a grey one with a minus (gone from the database).
+            const COLORREF c = m == dmScsModified ? RGB(230, 120, 0)
+                               : m == dmScsNew    ? RGB(30, 150, 50)
+                                                  : RGB(120, 120, 120);
+            TShape s(dc, RGB(255, 255, 255), c);
+            ::Ellipse(dc, x + 7, y + 7, x + 16, y + 16);
+            HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+            HGDIOBJ old = ::SelectObject(dc, pen);
+            if (m == dmScsModified) {
+                Line(dc, x + 11, y + 9, x + 11, y + 14);
+            } else {
+                Line(dc, x + 9, y + 11, x + 14, y + 11);
+                if (m == dmScsNew) Line(dc, x + 11, y + 9, x + 11, y + 14);
+            }
+            ::SelectObject(dc, old);
+            ::DeleteObject(pen);
+            return;
+        }
         case dmNone:
             return;
     }
@@ -220,6 +243,15 @@ void Mark(HDC dc, int x, int y, TDbTreeMark m) {
 void DrawDbTreeImage(HDC dc, const RECT& r, const TDbTreeImage& im) {
     const int x = r.left + std::max<int>(0, (r.right - r.left - 16) / 2);
     const int y = r.top + std::max<int>(0, (r.bottom - r.top - 16) / 2);
+    // An extended object shows its schema-compare type's picture.
+    if (im.exImage > 0) {
+        SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
+        if (HIMAGELIST l = SharedRes().ilSchCmpObj.Handle(); l && im.exImage < ImageList_GetImageCount(l)) {
+            ImageList_Draw(l, im.exImage, dc, x, y, ILD_TRANSPARENT);
+            Mark(dc, x, y, im.mark);
+            return;
+        }
+    }
     const COLORREF c = KindColor(im.kind);
     switch (im.glyph) {
         case dgNone:

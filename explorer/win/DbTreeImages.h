@@ -1,6 +1,7 @@
 // The object tree's pictures, 16 x 16, drawn with GDI in code: one per kind of node (folder,
 // database, schema, table, view, routine, column, key, file ...) in its kind's colour, and the
-// marks over them (primary, foreign and unique keys, an index, a same-name group, an error).
+// marks over them (primary, foreign and unique keys, an index, a same-name group, an error, the
+// source-control states).
 #pragma once
 #include <windows.h>
 

@@ -1,11 +1,14 @@
 #include "explorer/win/OEActions.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/SchCmpTypes.h"
 #include "exec/worker/ProcessList.h"
 #include "explorer/DbTree.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/prefs/SnipFormatPref.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/win/DrawnImages.h"
 #include "ui/win/PanWnd.h"
 
 namespace qv {
@@ -227,7 +230,11 @@ int OEChooseNewObject(const std::vector<std::wstring>& objectTypes) {
     if (objectTypes.empty() || gNewObject) return -1;
     auto* f = new TfrmNewDBObject(nullptr);
     f->InitForm(&gNewObject, L"New DB Object", bfSaveState);
-    for (const auto& t : objectTypes) f->ListView->AddItem(t);
+    // Each type in its schema-compare picture; a type the compare does not know gets the plain
+    // object page just before the table's pictures.
+    SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
+    f->ListView->SetSmallImages(SharedRes().ilSchCmpObj.Handle());
+    for (const auto& t : objectTypes) f->ListView->AddItem(t)->ImageIndex = SchCmpTypeIndex(t) + kSchCmpObjImageBase;
     f->ListView->SetItemIndex(0);
     f->ListViewChange();
     f->SetActiveControl(f->ListView);

@@ -165,6 +165,13 @@ TEST_F(ScsProjectTest, ARefreshTellsWhatChangedWhere) {
     EXPECT_EQ(Item(L"appdb/Tables/public.Extra")->lc_status, olc_new);
     EXPECT_EQ(Item(L"appdb/Tables/public.Extra")->NeedUpdateDBfromLC(), uscUpdate);
     EXPECT_EQ(Item(L"appdb/Functions/s%3Fx.F1")->NeedUpdateDBfromLC(), uscDelete);
+    // The object tree asks by the catalogue's names: parts encoded, nothing read for it.
+    EXPECT_EQ(ScsObjectStatus(*prj, L"appdb", otTable, L"public", L"T1"), olc_modified);
+    EXPECT_EQ(ScsObjectStatus(*prj, L"appdb", otFunc, L"s?x", L"F1"), olc_delWS);
+    EXPECT_EQ(ScsObjectStatus(*prj, L"appdb", otTable, L"public", L"T:2"), olc_exists);
+    EXPECT_EQ(ScsObjectStatus(*prj, L"appdb", otView, L"public", L"T1"), olc_miss) << "another kind's folder";
+    EXPECT_EQ(ScsObjectStatus(*prj, L"appdb", otSchema, L"public", L"public"), olc_miss) << "no file of its own";
+    EXPECT_EQ(ScsObjectStatus(*prj, L"otherdb", otTable, L"public", L"T1"), olc_miss);
     // The view's digest differs from the recorded one: edited.
     Rebuild();
     ASSERT_NE(Item(L"appdb/Views/public.V1"), nullptr);

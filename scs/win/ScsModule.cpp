@@ -4,7 +4,10 @@
 // text compare every feature reaches), with the connection dialog and the text compare as the
 // hooks of its command rows (scs/ScsCommand.h); at its unload the project of the process ends
 // (its watcher and tasks joined) before those services go. The command-line "scs=" job is the
-// engine's (engine/EngineMain.cpp).
+// engine's (engine/EngineMain.cpp). The object trees ask it for their objects' states.
+#include "assist/cache/AssistUnit.h"
+#include "explorer/DbTree.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "module/Module.h"
 #include "scs/ScsCommand.h"
 #include "scs/ScsProject.h"
@@ -17,6 +20,44 @@ namespace qv {
 
 extern const TModule ScsModule;
 
+namespace {
+
+// A tree's project: the one open (switched to the tree's connection when the user asks), else
+// with ask the one the connection dialog makes.
+bool TreeProject(TAssistManager* am, bool ask) {
+    if (TSCSProject* p = SCSProject.load()) {
+        if (p->am == am) return true;
+        if (!ask) return false;
+        SwitchSCSProjectAssist(am);
+        return true;
+    }
+    auto* root = ask && am && am->pref ? dynamic_cast<TPrefsRoot*>(am->pref->root) : nullptr;
+    return root && SelectSCSProject(am, *root, nullptr);
+}
+
+TDbTreeScsStatus TreeStatus(TAssistManager* am, const TDbTreeScsKey& k) {
+    TSCSProject* p = SCSProject.load();
+    if (!p || p->am != am) return dssNone;
+    switch (ScsObjectStatus(*p, k.db, k.kind, k.schema, k.name)) {
+        case olc_modified:
+            return dssModified;
+        case olc_new:
+            return dssNew;
+        case olc_modifiedDB:
+            return dssModifiedDB;
+        case olc_delDB:
+            return dssDelDB;
+        case olc_delWS:
+            return dssDelWS;
+        case olc_conflict:
+            return dssConflict;
+        default:
+            return dssNone;
+    }
+}
+
+} // namespace
+
 const TModule ScsModule{
     .name = L"source control",
     .rows = ScsRows(),
@@ -28,9 +69,11 @@ const TModule ScsModule{
                 {.selectProject = SelectSCSProject,
                  .compareCode = [](uintptr_t wnd, const std::wstring& tool) { ShowFileDiff(wnd, 0, tool); },
                  .openBrowser = ShowSCSBrowser});
+            SetDbTreeScsHooks({.selectProject = TreeProject, .status = TreeStatus});
         },
     .stop =
         [] {
+            SetDbTreeScsHooks({});
             SetScsCommandHooks({});
             InstallScsOpeners(false);
             FreeSCSProject();

@@ -4,12 +4,15 @@
 // name, in the order the captions name them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ui/GridToolbarPictures.h"
+#include "ui/PanBmp.h"
 #include "ui/MenuPictures.h"
 #include "ui/SchCmpPictures.h"
 #include "ui/ScsPictures.h"
@@ -140,6 +143,37 @@ TEST(DrawnPictures, SourceControlPicturesShowTheirCaptionsThingsInTheirOrder) {
         return n;
     };
     EXPECT_GT(width(13), width(5)) << "Get Latest's arrow points down";
+}
+
+// The explorer's and the DDL pane's pictures are found by their resource names at their sizes,
+// on white at the corners their users read the ground from, and each state looks different.
+TEST(DrawnPictures, TheExplorerAndDdlPanePicturesHaveEveryState) {
+    struct Case {
+        const wchar_t* stem;
+        int states, width, height;
+    } cases[] = {
+        {L"bmpObjExplorer", 2, 16, 16}, {L"bmpAutoRefresh", 4, 16, 16}, {L"bmpScrollLeft", 1, 8, 8},
+        {L"bmpScrollRight", 1, 8, 8},   {L"bmpBfB", 3, 16, 14},         {L"bmpBfF", 3, 16, 14},
+        {L"bmpSysCopy", 2, 16, 14},     {L"bmpSysCopyEd", 2, 16, 14},   {L"bmpDiffE", 2, 16, 14},
+        {L"bmpDiffF", 2, 16, 14},
+    };
+    std::vector<std::vector<TColor>> seen;
+    for (const Case& c : cases) {
+        for (int st = 0; st < c.states; ++st) {
+            const std::wstring name = c.stem + std::to_wstring(st);
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
+            const TPixmap* p = FindBitmapResource(name);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->width, c.width);
+            EXPECT_EQ(p->height, c.height);
+            EXPECT_EQ(p->Pixel(0, 0), clWhite);
+            EXPECT_EQ(p->Pixel(0, p->height - 1), clWhite);
+            EXPECT_GT(Inked(*p), 6);
+            EXPECT_EQ(std::find(seen.begin(), seen.end(), p->px), seen.end()) << "the same as another";
+            seen.push_back(p->px);
+        }
+        EXPECT_EQ(FindBitmapResource(c.stem + std::to_wstring(c.states)), nullptr);
+    }
 }
 
 } // namespace qv

@@ -169,6 +169,41 @@ TEST_F(Export, InsertScriptOneFileWithHeaderAndSummary) {
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM ex_cat.t1 WHERE note IS NULL", &ok)), L"5");
 }
 
+// A data script for another kind of server makes each table first, in that server's types, so
+// it runs on an empty database there (MariaDB); for the connection's own kind it holds rows only.
+TEST_F(Export, AScriptForAnotherServerCreatesItsTablesThere) {
+    const fs::path out = dir_ / "my.sql";
+    TExportFormat fmt;
+    fmt.dstDBType = dbMySql;
+    TAssistExportThread t(*am, kCmdScriptData, {L"ex_cat.t1"}, out.wstring(), false, fmt, Events());
+    Run(t);
+    const std::wstring text = Read(out);
+    const size_t create = text.find(L"/* Inserting ex_cat.t1 data... */\r\nCREATE TABLE `ex_cat`.`t1` (\r\n\t`id` ");
+    const size_t insert = text.find(L"\r\n);\r\n\r\nINSERT INTO `ex_cat`.`t1`(`id`,`name`,`note`)");
+    ASSERT_NE(create, std::wstring::npos) << EncodeUtf8(text);
+    ASSERT_NE(insert, std::wstring::npos) << EncodeUtf8(text);
+    EXPECT_LT(create, insert);
+    EXPECT_EQ(text.find(L"CREATE TABLE", insert), std::wstring::npos) << "one table, one CREATE";
+    EXPECT_EQ(text.find(L"`note` text NOT NULL"), std::wstring::npos) << "a nullable column takes NULL there too";
+
+    TFactoryManager my;
+    ASSERT_TRUE(my.Connect(dbMySql, MyConnInfo()));
+    ASSERT_TRUE(
+        Executed(*my.am, std::vector<std::wstring>{L"DROP DATABASE IF EXISTS ex_cat", L"CREATE DATABASE ex_cat"}));
+    EXPECT_TRUE(ExecScript(*my.am->dbm, text, L"", {})) << EncodeUtf8(my.am->dbm->lastError) << "\n"
+                                                        << EncodeUtf8(text);
+    bool ok = false;
+    EXPECT_EQ(TrimStr(ExecQueryText(*my.am->dbm, L"SELECT count(*) FROM ex_cat.t1 WHERE note IS NULL", &ok)), L"5");
+    EXPECT_EQ(TrimStr(ExecQueryText(*my.am->dbm, L"SELECT name FROM ex_cat.t1 WHERE id = 3", &ok)), L"Z\u00fcrich");
+    (void)my.am->dbm->ExecNonQuery(L"DROP DATABASE ex_cat");
+
+    // The connection's own kind: no CREATE TABLE.
+    fmt.dstDBType = dbPostgre;
+    TAssistExportThread same(*am, kCmdScriptData, {L"ex_cat.t1"}, out.wstring(), false, fmt, Events());
+    Run(same);
+    EXPECT_EQ(Read(out).find(L"CREATE TABLE"), std::wstring::npos);
+}
+
 TEST_F(Export, CsvPerObjectWithLogAndAFailedTable) {
     TExportFormat fmt;
     fmt.singleFile = false;

@@ -383,6 +383,7 @@ TEST_F(DBExplorerPanWin, TheHeadersScrollButtonsShowWhereTheTreeCanScroll) {
     PumpMessages(200);
     HWND tree = p->Tree()->Handle(), left = p->ScrollButton(0), right = p->ScrollButton(1);
     ASSERT_TRUE(left && right);
+    for (HWND b : {left, right}) EXPECT_NE(::SendMessageW(b, BM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "its arrow picture";
     SCROLLINFO si{sizeof(si)};
     si.fMask = SIF_ALL;
     ::GetScrollInfo(tree, SB_HORZ, &si);
@@ -1174,10 +1175,18 @@ TEST_F(DBExplorerPanWin, TheAutomaticRefreshSwitchShowsInEveryPaneOnTheConnectio
         ::GetWindowTextW(pane->Button(cmdExplAutoRefresh), text, 8);
         return std::wstring(text);
     };
+    // The switch shows its switched-on or switched-off picture.
+    auto picture = [](TDBExplorerPan* pane) {
+        return ::SendMessageW(pane->Button(cmdExplAutoRefresh), BM_GETIMAGE, IMAGE_BITMAP, 0);
+    };
     ASSERT_TRUE(am->cache->autoUpdCache);
     EXPECT_EQ(caption(q), L"A");
+    const LRESULT onPicture = picture(q);
+    EXPECT_NE(onPicture, 0);
     p->PopupOnClick(cmdExplAutoRefresh);
     EXPECT_FALSE(am->cache->autoUpdCache);
+    EXPECT_NE(picture(q), 0);
+    EXPECT_NE(picture(q), onPicture);
     EXPECT_EQ(caption(p), L"a");
     EXPECT_EQ(caption(q), L"a") << "the other pane on the connection shows the switch too";
     q->PopupOnClick(cmdExplAutoRefresh);

@@ -13,6 +13,7 @@
 #include "explorer/win/DbTreeImages.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/win/DrawnImages.h"
 
 namespace qv {
 
@@ -57,6 +58,59 @@ TEST(DbTreeImages, TheMarksComeFirstAndEachKindSitsAtTheBasePlusOnePlusItsKind) 
     // The overlay's rim is left to the list's own masking (Wine leaves a few edge pixels out).
     EXPECT_GE(shown * 10, red * 8) << shown << " of " << red;
     EXPECT_NE(marked, table);
+}
+
+// The source-control marks sit over an object's picture in their own colours, each different;
+// an extended object of a compare type shows that type's picture from the shared compare list.
+TEST(DbTreeImages, SourceControlMarksAndCompareTypePictures) {
+    auto count = [](const std::vector<COLORREF>& px, COLORREF c) {
+        int n = 0;
+        for (COLORREF p : px) n += p == c;
+        return n;
+    };
+    const std::vector<COLORREF> plain = Drawn({dgTable, dmNone, otTable});
+    const struct {
+        TDbTreeMark mark;
+        COLORREF colour;
+    } marks[] = {{dmScsModified, RGB(230, 120, 0)}, {dmScsNew, RGB(30, 150, 50)}, {dmScsDelDB, RGB(120, 120, 120)}};
+    std::vector<std::vector<COLORREF>> seen;
+    for (const auto& m : marks) {
+        SCOPED_TRACE(int(m.mark));
+        const std::vector<COLORREF> px = Drawn({dgTable, m.mark, otTable});
+        EXPECT_GT(count(px, m.colour), 20);
+        EXPECT_NE(px, plain);
+        for (const auto& other : seen) EXPECT_NE(px, other);
+        seen.push_back(px);
+    }
+    // entry 33 of the compare types ("Collation") at 33 + 15 of the shared compare list
+    SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
+    const std::vector<COLORREF> listed = PaintedPixels(
+        [](HDC dc, const RECT&) { ImageList_Draw(SharedRes().ilSchCmpObj.Handle(), 48, dc, 0, 0, ILD_TRANSPARENT); });
+    TDbTreeImage ex{dgOther, dmNone, otExObject};
+    ex.exImage = 48;
+    EXPECT_EQ(Drawn(ex), listed);
+    EXPECT_NE(Drawn(ex), Drawn({dgOther, dmNone, otExObject}));
+    // All of them side by side, to be looked at.
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 5 * 20, 20);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT all{0, 0, 100, 20};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    const TDbTreeImage row[] = {{dgTable, dmNone, otTable},
+                                {dgTable, dmScsModified, otTable},
+                                {dgTable, dmScsNew, otTable},
+                                {dgView, dmScsDelDB, otView},
+                                ex};
+    for (int i = 0; i < 5; ++i) {
+        RECT r{i * 20 + 2, 2, i * 20 + 18, 18};
+        DrawDbTreeImage(dc, r, row[i]);
+    }
+    EXPECT_TRUE(SavePng(WinPath("/tmp/qv-dbtree-scs-marks.png"), dc, 100, 20));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
 }
 
 TEST(DbTreeImages, TheListIsTheSharedResourcesOneAndRegisteringAgainChangesNothing) {

@@ -1,6 +1,7 @@
 // The explorer's "Update Statistics" and "New DB Object" dialogs under Wine, driven from a timer
 // inside their modal loops; statistics run on the PostgreSQL test server over a table whose name
 // carries a double quote. Each dialog leaves a picture in the temporary folder.
+#include "assist/cache/SchCmpTypes.h"
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,11 @@ TEST_F(OEDialogs, NewDbObjectEnablesOkOnlyWithAChoice) {
                  {[&](TCustomForm* f) {
                       auto* d = static_cast<TfrmNewDBObject*>(f);
                       okFirst = d->btnOk->Enabled();
+                      // Each type in its compare picture, an unknown one in the plain object's.
+                      EXPECT_NE(d->ListView->SmallImages(), nullptr);
+                      EXPECT_EQ(d->ListView->Items(0)->ImageIndex, SchCmpTypeIndex(L"Table") + 15);
+                      EXPECT_EQ(d->ListView->Items(3)->ImageIndex, SchCmpTypeIndex(L"Sequence") + 15);
+                      EXPECT_EQ(d->ListView->Items(4)->ImageIndex, 14);
                       d->ListView->SetItemIndex(-1);
                       d->ListViewChange();
                       okNone = d->btnOk->Enabled();
@@ -193,7 +199,7 @@ TEST_F(OEDialogs, NewDbObjectEnablesOkOnlyWithAChoice) {
                       static_cast<TfrmNewDBObject*>(f)->btnOk->Click();
                       return true;
                   }});
-    EXPECT_EQ(OEChooseNewObject({L"Table", L"View", L"Procedure", L"Sequence"}), 2);
+    EXPECT_EQ(OEChooseNewObject({L"Table", L"View", L"Procedure", L"Sequence", L"Gizmo"}), 2);
     EXPECT_TRUE(drive.Finished());
     EXPECT_TRUE(okFirst);
     EXPECT_FALSE(okNone);

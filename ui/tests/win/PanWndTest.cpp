@@ -2,6 +2,8 @@
 // by code, tabs with real child windows, the hint against another program's active window,
 // the grip splitter and the owner-drawn menu items.
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <windows.h>
 
 #include <string>
@@ -16,6 +18,7 @@
 #include "ui/win/MenuIconsWin.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
+#include "ui/win/PaneBounds.h"
 #include "ui/win/BaseForm.h"
 #include "ui/win/SplitterEx.h"
 
@@ -405,6 +408,27 @@ TEST(PaneWindowRoutines, ClipStylesGoToTheChildrenOfTheNearestCaptionOrDialogCon
     EXPECT_NE(::GetWindowLongPtrW(top, GWL_STYLE) & WS_CLIPCHILDREN, 0);
     ::DestroyWindow(top);
     EXPECT_EQ(SetClipStyles(nullptr), nullptr);
+}
+
+// The control-placing form: a point of another window is converted to the parent's; near the
+// lower right of a small parent the control flips up and left (3), near the upper left it is cut
+// to the parent's edges (0).
+TEST(PanWnd, FitPaneBoundsPlacesTheControlInsideItsParent) {
+    HWND top = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND from = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 50, 40, 100, 100, top, nullptr, nullptr, nullptr);
+    HWND ctl = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    auto bounds = [&] {
+        RECT r{};
+        ::GetWindowRect(ctl, &r);
+        ::MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+        return std::vector<long>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    };
+    EXPECT_EQ(FitPaneBounds(100, 120, 60, 50, ctl, from), 3);
+    EXPECT_EQ(bounds(), (std::vector<long>{90, 92, 60, 50}));
+    EXPECT_EQ(FitPaneBounds(10, 5, 300, 300, ctl, nullptr), 0);
+    EXPECT_EQ(bounds(), (std::vector<long>{10, 5, 188, 193}));
+    EXPECT_EQ(FitPaneBounds(10, 5, 30, 30, top, nullptr), 0) << "a window without parent stays";
+    ::DestroyWindow(top);
 }
 
 // A table's pictures into an image list, white masked, one image per entry.
