@@ -229,6 +229,21 @@ std::vector<std::wstring> MasterItems(const TdgProject& p, const TdgTable& t) {
     return v;
 }
 
+TObjType BindTypeImage(TBindType bt) {
+    switch (bt) {
+        case btString:
+        case btStringW:
+            return odtStr;
+        case btInteger:
+        case btFloat:
+            return odtNum;
+        case btTimestamp:
+            return odtDate;
+        default:
+            return odtRaw;
+    }
+}
+
 // ---- nodes ---------------------------------------------------------------------------------
 
 TDataNode* TDataNode::Add(TDataNodeKind k, const std::wstring& t) {

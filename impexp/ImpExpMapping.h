@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "datatools/BindTypes.h"
 #include "foundation/Kinds.h"
 
 namespace qv {
@@ -52,6 +53,10 @@ std::vector<std::wstring> KeyItems();
 std::wstring ActionText(const TdgTable& t);
 // The "Master Table" list: every other table whose path is a prefix of the table's path.
 std::vector<std::wstring> MasterItems(const TdgProject& p, const TdgTable& t);
+
+// The catalogue's data-type class of a bind type: odtStr for texts, odtNum for numbers, odtDate
+// for timestamps, odtRaw for anything else (it picks the column's picture).
+TObjType BindTypeImage(TBindType bt);
 
 // ---- the data structure of a loaded file -----------------------------------------------------
 enum TDataNodeKind : uint8_t { dnElement, dnAttribute, dnValue };

@@ -55,6 +55,10 @@ TEST(ImpExpLayouts, TenRunsOfFortySixWithTheirEditors) {
     existing.reCreate = true;
     EXPECT_EQ(ColumnLayoutOf(ieTransferData, false, &existing), 9);
     EXPECT_EQ(TableLayoutOf(ieExport, true), 2);
+    EXPECT_EQ(BindTypeImage(btStringW), odtStr);
+    EXPECT_EQ(BindTypeImage(btFloat), odtNum);
+    EXPECT_EQ(BindTypeImage(btTimestamp), odtDate);
+    EXPECT_EQ(BindTypeImage(btUndefined), odtRaw);
 }
 
 TEST(ImpExpStructure, XmlNodesCountOccurrencesValueFirstMetadataLeftOut) {
@@ -263,6 +267,52 @@ TEST(ImpExpRun, ScopeServerFilledColumnsAndJobs) {
     EXPECT_EQ(ImpExpJobText(ieTransferData, L"C:\\p.transdata", L"", L"Dst", L"Src"),
               L"td=C:\\p.transdata\r\nsrcconn=Src\r\ndstconn=Dst");
     EXPECT_EQ(ImpExpTitle(ieExport), L"Export Data to XML or JSON  Schema");
+}
+
+} // namespace qv
+
+#include "datatools/tests/DgServers.h"
+#include "impexp/XmlImport.h"
+
+namespace qv {
+
+// Tables made from a file's nodes go into new tables on the server: the master is created
+// before the detail that references it, and each detail row carries its master's key.
+TEST(ImpExpImportTables, NestedNodesFillNewTablesOnPostgreSql) {
+    auto dbm = DgConnect(dbPostgre);
+    ASSERT_TRUE(dbm);
+    ASSERT_TRUE(dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS qvnest CASCADE"));
+    ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE SCHEMA qvnest"));
+    const std::string xml =
+        "<shop><order no=\"1\"><item sku=\"a\"/><item sku=\"b\"/></order><order no=\"2\">"
+        "<item sku=\"c\"/></order></shop>";
+    const TDataStructure s = LoadDataStructure(xml, false);
+    TdgProject p;
+    p.SetDefOptions(dbPostgre);
+    TdgTable* order = AddTableFromNode(p, *FindNodeByPath(s.root.get(), L"shop/order"));
+    TdgTable* item = AddTableFromNode(p, *FindNodeByPath(s.root.get(), L"shop/order/item"));
+    ASSERT_TRUE(order && item);
+    order->objPath = L"qvnest.orders";
+    item->objPath = L"qvnest.items";
+    ImportDataNodes(dbm.get(), p, xml, false, nullptr, true, nullptr);
+    for (auto& t : p.Tables)
+        for (auto& c : t->Columns)
+            if (c->datatype.empty()) c->datatype = c->GetColType(dbPostgre);
+    ImportDataNodes(dbm.get(), p, xml, false, nullptr, false, nullptr);
+    EXPECT_EQ(item->Data.size(), 3u);
+    EXPECT_TRUE(p.CheckTablesExist(*dbm, true));
+    std::wstring log;
+    TdgProject::TRunArgs a;
+    a.logProc = [&](const std::wstring& m, int) { log += m + L"\n"; };
+    ASSERT_TRUE(p.Import(*dbm, a));
+    bool ok = false;
+    EXPECT_EQ(TrimStr(ExecQueryText(*dbm,
+                                    L"SELECT string_agg(o.no || i.sku, ',' ORDER BY i.sku) FROM qvnest.items i "
+                                    L"JOIN qvnest.orders o ON o.\"orderID\" = i.\"orderID\"",
+                                    &ok)),
+              L"1a,1b,2c")
+        << EncodeUtf8(log);
+    (void)dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS qvnest CASCADE");
 }
 
 } // namespace qv
