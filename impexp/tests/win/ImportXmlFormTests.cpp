@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
+#include "api/Schedule.h"
+#include "api/win/ScheduleWin.h"
 #include "assist/cache/AssistExport.h"
 #include "assist/cache/AssistUnit.h"
 #include "datatools/win/DgOptFrame.h"
 #include "db/DbHelpers.h"
 #include "explorer/tests/TreeServers.h"
 #include "foundation/CommandTable.h"
+#include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
@@ -282,6 +286,68 @@ TEST_F(ImportXmlWin, NullableBoxesToggleOnlyWhereEditable) {
     ::SendMessageW(f->grdColumns->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, aside);
     ::SendMessageW(f->grdColumns->Handle(), WM_LBUTTONUP, 0, aside);
     EXPECT_NE(a->not_null, before);
+}
+
+// The project is saved and opened again with its mapping; Save Script writes the import's
+// statements; Schedule writes the "xmlimp=" job of the project and its data file; closing asks
+// about unsaved changes only for a saved project.
+TEST_F(ImportXmlWin, AProjectIsSavedOpenedScriptedAndScheduled) {
+    const std::wstring data = TempName("qv_iewin_rows.xml");
+    ASSERT_TRUE(SaveFileBytes(data, "<r><row a=\"1\" b=\"x\"/><row a=\"2\" b=\"y\"/></r>"));
+    TfmImportXML* f = ShowImportXML(*pg.am, ieImport, L"", data);
+    ASSERT_TRUE(f);
+    f->tvXML->SetSelected(FindTreeNode(f->tvXML, L"r/row"));
+    f->AddTable();
+    ASSERT_EQ(f->prj->Last(), 0);
+    f->GridSetEditText(false, Col(*f, false, 2), 1, L"qvimp.rows");
+    EXPECT_TRUE(f->Modified());
+    // Never saved: closing asks nothing.
+    auto& boxes = CaptureBoxes(IDCANCEL);
+    bool can = false;
+    f->OnCloseQuery(f, can);
+    EXPECT_TRUE(can);
+    EXPECT_TRUE(boxes.empty());
+
+    const std::wstring project = TempName("qv_iewin.xmlimp");
+    ASSERT_TRUE(f->SaveProject(project));
+    EXPECT_FALSE(f->Modified());
+    EXPECT_NE(f->Caption().find(L"qv_iewin.xmlimp"), std::wstring::npos);
+    TfmImportXML* g = ShowImportXML(*pg.am, ieImport, project, data);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->prj->Last(), 0);
+    EXPECT_EQ(g->prj->Items(0)->objPath, L"qvimp.rows");
+    EXPECT_EQ(g->prj->Items(0)->name, L"r/row");
+    ASSERT_EQ(g->prj->Items(0)->Columns.size(), 2u);
+
+    const std::wstring script = TempName("qv_iewin.sql");
+    g->SaveScript(script);
+    std::wstring text;
+    ASSERT_TRUE(LoadFileText(script, text));
+    EXPECT_NE(text.find(L"\"qvimp\".\"rows\""), std::wstring::npos) << EncodeUtf8(text);
+
+    // A saved project with changes asks; Cancel keeps the window.
+    g->SetModified(true);
+    CaptureBoxes(IDCANCEL);
+    g->OnCloseQuery(g, can);
+    EXPECT_FALSE(can);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"Project settings have been modified."), std::wstring::npos);
+    g->SetModified(false);
+
+    std::thread user([&] {
+        HWND dlg = nullptr;
+        for (int i = 0; i < 200 && !((dlg = ::FindWindowW(kScheduleDlgClass, nullptr)) && ::IsWindowVisible(dlg)); ++i)
+            ::Sleep(50);
+        if (dlg) ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    g->Schedule();
+    user.join();
+    std::string job;
+    ASSERT_TRUE(LoadFileBytes(ScheduleJobFileName(GetScheduleDir(), L"qv_iewin"), job));
+    EXPECT_NE(job.find("xmlimp=" + EncodeUtf8(project) + ";" + EncodeUtf8(data)), std::string::npos) << job;
+    EXPECT_NE(job.find("conn="), std::string::npos);
+    DeleteRegisteredTask(L"qv_iewin");
+    for (auto& n : {project, script, data}) std::filesystem::remove(std::filesystem::path(n));
 }
 
 } // namespace qv
