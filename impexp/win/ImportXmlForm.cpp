@@ -8,6 +8,7 @@
 #include "datatools/win/DataGenForm.h"
 #include "datatools/win/DgOptFrame.h"
 #include "datatools/win/LogMemoWin.h"
+#include "compare/DataTypeMap.h"
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
@@ -417,6 +418,79 @@ TfmImportXML::TfmImportXML(TComponent* owner, TImpExpKind kind) : TBaseForm(owne
     tvXML->OnDragDrop = [this](TObject*, TObject*, int x, int y) {
         DropExportNode(tvXML->Selected(), tvXML->NodeAt(POINT{x, y}));
     };
+
+    // The grids' and the tree's menus.
+    auto item = [this](TMenuItem* parent, const wchar_t* caption, std::function<void()> run,
+                       std::function<bool()> enabled = nullptr) {
+        auto* it = new TMenuItem(this);
+        it->FCaption = caption;
+        if (run) it->OnClick = [run](TObject*) { run(); };
+        parent->Add(it);
+        return std::pair<TMenuItem*, std::function<bool()>>{it, enabled};
+    };
+    auto popup = [this](TWinControl* on, TPopupMenu* menu,
+                        std::vector<std::pair<TMenuItem*, std::function<bool()>>> states, std::function<bool()> shown) {
+        on->OnContextPopup = [this, on, menu, states, shown](TObject*, TPoint, bool& handled) {
+            handled = true;
+            if (shown && !shown()) return;
+            for (const auto& [it, enabled] : states) it->FEnabled = !enabled || enabled();
+            POINT pt{};
+            ::GetCursorPos(&pt);
+            menu->Popup(pt.x, pt.y, Handle());
+        };
+    };
+    auto* mnuTables = new TPopupMenu(this);
+    {
+        TMenuItem* r = mnuTables->Items();
+        popup(grdTables, mnuTables,
+              {item(
+                   r, L"Move Up", [this] { MoveTable(-1); }, [this] { return grdTables->Row() > 1; }),
+               item(
+                   r, L"Move Down", [this] { MoveTable(1); }, [this] { return grdTables->Row() - 1 < prj->Last(); }),
+               item(r, L"-", nullptr), item(r, L"Add", [this] { AddTable(); }),
+               item(
+                   r, L"Delete", [this] { DeleteTable(); }, [this] { return FcurTbl != nullptr; })},
+              nullptr);
+    }
+    auto* mnuColumns = new TPopupMenu(this);
+    {
+        TMenuItem* r = mnuColumns->Items();
+        auto hasTable = [this] { return FcurTbl != nullptr; };
+        std::vector<std::pair<TMenuItem*, std::function<bool()>>> states = {
+            item(
+                r, L"Move Up", [this] { MoveColumn(-1); }, [this] { return grdColumns->Row() > 1; }),
+            item(
+                r, L"Move Down", [this] { MoveColumn(1); },
+                [this] { return FcurTbl && grdColumns->Row() - 1 < FcurTbl->Last(); }),
+            item(r, L"-", nullptr),
+            item(
+                r, L"Add", [this] { AddColumn(); }, hasTable),
+            item(
+                r, L"Delete", [this] { DeleteColumn(); }, [this] { return RowColumn(grdColumns->Row()) != nullptr; }),
+            item(
+                r, L"Recreate", [this] { RecreateColumns(); }, hasTable)};
+        if (kind == ieExport) {
+            states.push_back(item(r, L"-", nullptr));
+            auto attrs = item(r, L"Attributes", nullptr, [this] { return FcurTbl && !chbFlat->Checked(); });
+            states.push_back(attrs);
+            states.push_back(item(
+                attrs.first, L"Select All Columns", [this] { SetAllAttributes(true); }, hasTable));
+            states.push_back(item(
+                attrs.first, L"Unselect All Columns", [this] { SetAllAttributes(false); }, hasTable));
+        }
+        popup(grdColumns, mnuColumns, states, nullptr);
+    }
+    auto* mnuTree = new TPopupMenu(this);
+    {
+        TMenuItem* r = mnuTree->Items();
+        popup(tvXML, mnuTree,
+              {item(
+                   r, L"Add Table", [this] { AddTable(); },
+                   [this] { return SelectedDataNode() && SelectedDataNode()->kind == dnElement; }),
+               item(
+                   r, L"Add Column", [this] { AddColumn(); }, [this] { return FcurTbl && SelectedDataNode(); })},
+              [this] { return isExport == ieImport; });
+    }
 
     OnResize = [this](TObject*) { Layout(); };
     OnCloseQuery = [this](TObject*, bool& can) {
@@ -993,7 +1067,10 @@ void TfmImportXML::GridSetEditText(bool columnGrid, int col, int row, const std:
             break;
         case 4:
             if (isExport == ieTransferData && wasRecreate != t->reCreate) {
-                if (!t->reCreate) MapTransferDestination(*t, t->name);
+                if (!t->reCreate)
+                    MapTransferDestination(*t, t->name);
+                else
+                    ProposeDestinationTypes(*t);
                 UpdateGridLayouts(false);
                 RefreshColumnGrid();
             }
@@ -1307,6 +1384,14 @@ void TfmImportXML::RecreateColumns() {
     SetModified(true);
 }
 
+void TfmImportXML::SetAllAttributes(bool on) {
+    if (!FcurTbl) return;
+    for (auto& c : FcurTbl->Columns) c->attribute = on;
+    grdColumns->Invalidate();
+    RebuildExportTree();
+    SetModified(true);
+}
+
 void TfmImportXML::SetFlatExport(bool on) {
     if (on)
         for (auto& t : prj->Tables) {
@@ -1447,45 +1532,66 @@ bool TfmImportXML::BuildExportCondition(TdgTable& t) {
     return ok;
 }
 
+QV_IMPLEMENT_CLASS(TfmXMLExpCond);
+void TfmXMLExpCond::DefineProps(TClassBuilder<TfmXMLExpCond>&) {}
+
+TfmXMLExpCond::TfmXMLExpCond(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"fmXMLExpCond");
+    SetBorderStyle(bsSizeable);
+    SetPosition(poScreenCenter);
+    HandleNeeded();
+    SetClientWidth(659);
+    SetClientHeight(411);
+    tvCols = NewControl<TTreeView>(this, this, L"tvCols", 8, 8, 218, 360);
+    tvCols->SetAlign(alLeft);
+    auto* split = NewControl<TSplitter>(this, this, L"splCond", 226, 0, 4, 100);
+    split->SetAlign(alLeft);
+    auto* bottom = NewControl<TPanel>(this, this, L"pnlButtons", 0, 0, 100, 40);
+    bottom->FBevelOuter = bvNone;
+    bottom->FShowCaption = false;
+    bottom->SetAlign(alBottom);
+    btnOK = NewControl<TButton>(this, bottom, L"btnOK", 490, 8, 75, 25, L"OK");
+    btnCancel = NewControl<TButton>(this, bottom, L"btnCancel", 576, 8, 75, 25, L"Cancel");
+    btnOK->SetDefault(true);
+    btnOK->FModalResult = mrOk;
+    btnCancel->FModalResult = mrCancel;
+    btnCancel->FCancel = true;
+    edCode = NewControl<TMemo>(this, this, L"edCode", 232, 8, 419, 360);
+    edCode->FScrollBars = TMemo::ssBoth;
+    edCode->SetAlign(alClient);
+    tvCols->OnDblClick = [this](TObject*) {
+        TTreeNode* n = tvCols->Selected();
+        if (!n || !n->Parent()) return;
+        // A column of another table than the first is written with its table.
+        std::wstring ins = DelimName(n->Text, dbType);
+        if (n->Parent() != tvCols->TopItem(0)) ins = DelimName(n->Parent()->Text, dbType) + L"." + ins;
+        ::SendMessageW(edCode->Handle(), EM_REPLACESEL, TRUE, LPARAM(ins.c_str()));
+    };
+    OnResize = [this, bottom](TObject*) {
+        btnCancel->SetBounds(bottom->ClientWidth() - 83, 8, 75, 25);
+        btnOK->SetBounds(bottom->ClientWidth() - 166, 8, 75, 25);
+    };
+    InitForm(nullptr, L"Select Condition", bfSaveState);
+}
+
 void TfmImportXML::EditCondition() {
     if (!FcurTbl) return;
     grdTables->HideEditorSilently();
-    TForm dlg(nullptr);
-    dlg.SetBorderStyle(bsSizeable);
-    dlg.SetPosition(poScreenCenter);
-    dlg.HandleNeeded();
-    dlg.SetClientWidth(659);
-    dlg.SetClientHeight(411);
+    TfmXMLExpCond dlg(nullptr);
+    dlg.dbType = KindOf(am);
     dlg.SetCaption(L"Select Condition (" + FcurTbl->objPath + L")");
-    auto* tv = NewControl<TTreeView>(&dlg, &dlg, L"tvCols", 8, 8, 218, 360);
-    auto* ed = NewControl<TMemo>(&dlg, &dlg, L"edCode", 232, 8, 419, 360);
-    ed->FScrollBars = TMemo::ssBoth;
-    auto* ok = NewControl<TButton>(&dlg, &dlg, L"btnOK", 490, 376, 75, 25, L"OK");
-    auto* cancel = NewControl<TButton>(&dlg, &dlg, L"btnCancel", 576, 376, 75, 25, L"Cancel");
-    ok->SetDefault(true);
-    ok->FModalResult = mrOk;
-    cancel->FModalResult = mrCancel;
-    cancel->FCancel = true;
-    const TDbType db = KindOf(am);
     auto addTable = [&](TdgTable& t, bool first) {
-        TTreeNode* n = tv->AddChild(nullptr, t.GetTableName());
+        TTreeNode* n = dlg.tvCols->AddChild(nullptr, t.GetTableName());
         n->Bold = first;
-        for (auto& c : t.Columns) tv->AddChild(n, c->name)->Data = &t;
+        for (auto& c : t.Columns) dlg.tvCols->AddChild(n, c->name);
         n->Expand(false);
     };
     addTable(*FcurTbl, true);
     for (auto& o : prj->Tables)
         if (o.get() != FcurTbl && IsPathPrefix(o->name, FcurTbl->name)) addTable(*o, false);
-    tv->OnDblClick = [&](TObject*) {
-        TTreeNode* n = tv->Selected();
-        if (!n || !n->Parent()) return;
-        std::wstring ins = DelimName(n->Text, db);
-        if (n->Parent() != tv->TopItem(0)) ins = DelimName(n->Parent()->Text, db) + L"." + ins;
-        ::SendMessageW(ed->Handle(), EM_REPLACESEL, TRUE, LPARAM(ins.c_str()));
-    };
-    ed->SetText(ConditionFromLine(FcurTbl->condition));
+    dlg.edCode->SetText(ConditionFromLine(FcurTbl->condition));
     if (dlg.ShowModal() == mrOk) {
-        FcurTbl->condition = ConditionToLine(ed->GetText());
+        FcurTbl->condition = ConditionToLine(dlg.edCode->GetText());
         grdTables->Invalidate();
         SetModified(true);
     }
@@ -1522,6 +1628,29 @@ void TfmImportXML::MapTransferDestination(TdgTable& t, const std::wstring& desti
     }
     UpdateRunButtons();
     UpdateWarning();
+}
+
+void TfmImportXML::ProposeDestinationTypes(TdgTable& t) {
+    const TDbType src = KindOf(am), dst = KindOf(dstAm);
+    struct TProposal {
+        TdgColumn* c;
+        std::wstring type;
+        bool direct;
+    };
+    std::vector<TProposal> v;
+    bool differs = false;
+    for (auto& c : t.Columns) {
+        if (c->userChanged == 2) continue;
+        std::wstring type;
+        const bool direct = ConvertDataType(src, dst, c->datatype, type);
+        differs = differs || !EqualAsciiText(type, c->dst_type);
+        v.push_back({c.get(), type, direct});
+    }
+    if (!differs || AskQuestion(L"Would you like to update table definition?") != IDYES) return;
+    for (const TProposal& p : v) {
+        p.c->SetDstType(p.type);
+        p.c->userChanged = p.direct ? 0 : 1;
+    }
 }
 
 // ---- run -----------------------------------------------------------------------------------

@@ -51,6 +51,18 @@ protected:
 };
 } // namespace impexpgrid
 
+// The record condition's editor: the tables above the current one with their columns (a double
+// click writes a quoted column at the caret), the condition's text.
+class TfmXMLExpCond : public TBaseForm {
+    QV_CLASS(TfmXMLExpCond, TBaseForm)
+public:
+    explicit TfmXMLExpCond(TComponent* owner);
+    TTreeView* tvCols = nullptr;
+    TMemo* edCode = nullptr;
+    TButton *btnOK = nullptr, *btnCancel = nullptr;
+    TDbType dbType = dbPostgre;
+};
+
 class TfmImportXML : public TBaseForm {
     QV_CLASS(TfmImportXML, TBaseForm)
 public:
@@ -152,6 +164,7 @@ public:
     void MoveColumn(int delta);
     void RecreateColumns();
     void SetFlatExport(bool on);
+    void SetAllAttributes(bool on); // "Select All Columns", "Unselect All Columns"
 
     // Export layout and conditions.
     void RebuildExportTree();
@@ -161,6 +174,8 @@ public:
 
     // Transfer.
     void MapTransferDestination(TdgTable& t, const std::wstring& destination);
+    // "Drop and Create" chosen: the columns' converted types, when any differs and the user agrees.
+    void ProposeDestinationTypes(TdgTable& t);
     void SourceChanged();
     void DestinationChanged();
 

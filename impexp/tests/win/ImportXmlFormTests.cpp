@@ -259,6 +259,17 @@ TEST_F(ImportXmlWin, ATransferMapsColumnsByNameAndCopiesTheRows) {
     f->Run();
     EXPECT_EQ(Query(L"SELECT count(*) FROM qvimp.target"), L"2");
     EXPECT_EQ(Query(L"SELECT count(*) FROM qvimp.target WHERE extra IS NULL AND id IN (1, 2, 3)"), L"2");
+    // "Drop and Create" proposes the converted types of the columns the user left alone.
+    f->btnBack->Click();
+    auto& boxes = CaptureBoxes(IDYES);
+    f->SetCurTable(&t);
+    f->GridSetEditText(false, Col(*f, false, 4), 1, L"Drop and Create");
+    EXPECT_TRUE(t.reCreate);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"Would you like to update table definition?"), std::wstring::npos);
+    EXPECT_EQ(t.FindColumn(L"name")->dst_type, L"varchar(40)");
+    EXPECT_EQ(t.FindColumn(L"customer_id")->dst_type, L"int4") << "the user's choice stays";
+    EXPECT_EQ(f->grdColumns->layout, 9);
 }
 
 // A click on the check-box square of an editable Nullable cell toggles it; a read-only one keeps.
