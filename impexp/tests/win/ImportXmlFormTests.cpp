@@ -225,6 +225,22 @@ TEST_F(ImportXmlWin, TheExportEntryWritesTheTablesAtOnceAndReportsUnknownObjects
     f->GridSetEditText(false, Col(*f, false, 0), 2, f->prj->Items(0)->name + L"/orders");
     EXPECT_EQ(orders.condition, L"customer_id=customers.customer_id");
     EXPECT_TRUE(FindTreeNode(f->tvXML, orders.name));
+    // Dragged back beside the customers, then onto them again in the layout tree.
+    const std::wstring flat = L"root/database/qvimp/orders";
+    f->GridSetEditText(false, Col(*f, false, 0), 2, flat);
+    orders.condition.clear();
+    TTreeNode* from = FindTreeNode(f->tvXML, flat);
+    TTreeNode* onto = FindTreeNode(f->tvXML, f->prj->Items(0)->name);
+    ASSERT_TRUE(from && onto);
+    f->DropExportNode(from, onto);
+    EXPECT_EQ(orders.name, f->prj->Items(0)->name + L"/orders");
+    EXPECT_EQ(orders.condition, L"customer_id=customers.customer_id");
+    // A column node dropped on another of its table moves it there.
+    TTreeNode* status = FindTreeNode(f->tvXML, orders.name + L"/status");
+    TTreeNode* first = FindTreeNode(f->tvXML, orders.name + L"/order_id");
+    ASSERT_TRUE(status && first);
+    f->DropExportNode(status, first);
+    EXPECT_EQ(orders.Items(0)->name, L"status");
     Picture(*f, "impexp_export.png");
     CaptureBoxes();
     EXPECT_FALSE(ExecXMLExport(*pg.am, {L"qvimp.nowhere"}, out, false, L"", L""));
