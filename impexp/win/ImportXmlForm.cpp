@@ -13,6 +13,7 @@
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
 #include "explorer/win/SelectDialogs.h"
+#include "exec/results/win/TablePan.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -27,6 +28,7 @@
 #include "impexp/XmlImport.h"
 #include "impexp/XmlNames.h"
 #include "module/SavedConns.h"
+#include "ui/win/DockPan.h"
 
 namespace qv {
 
@@ -254,7 +256,17 @@ TfmImportXML::TfmImportXML(TComponent* owner, TImpExpKind kind) : TBaseForm(owne
     NewControl<TLabel>(this, tsProject, L"lblTables", 270, 28, 100, 15, L"Tables:");
     grdTables = NewControl<impexpgrid::TDrawGrid_>(this, tsProject, L"grdTables", 270, 46, 500, 180);
     lblColumns = NewControl<TLabel>(this, tsProject, L"lblColumns", 270, 236, 100, 15, L"Columns:");
-    grdColumns = NewControl<impexpgrid::TDrawGrid_>(this, tsProject, L"grdColumns", 270, 254, 500, 220);
+    pcCols = NewControl<TPageControl>(this, tsProject, L"pcCols", 270, 254, 500, 220);
+    tsCols = new TTabSheet(this);
+    tsCols->SetName(L"tsCols");
+    tsCols->SetPageControl(pcCols);
+    tsCols->SetCaption(L"Columns");
+    tsPreview = new TTabSheet(this);
+    tsPreview->SetName(L"tsPreview");
+    tsPreview->SetPageControl(pcCols);
+    tsPreview->SetCaption(L"Data Preview");
+    grdColumns = NewControl<impexpgrid::TDrawGrid_>(this, tsCols, L"grdColumns", 0, 0, 500, 200);
+    grdColumns->SetAlign(alClient);
     grdColumns->columnGrid = true;
     for (impexpgrid::TDrawGrid_* g : {grdTables, grdColumns}) {
         g->form = this;
@@ -350,6 +362,11 @@ TfmImportXML::TfmImportXML(TComponent* owner, TImpExpKind kind) : TBaseForm(owne
     btnColUp->OnClick = [this](TObject*) { MoveColumn(-1); };
     btnColDown->OnClick = [this](TObject*) { MoveColumn(1); };
     btnRecreate->OnClick = [this](TObject*) { RecreateColumns(); };
+    pcCols->OnChange = [this](TObject*) {
+        TTabSheet* at = pcCols->ActivePage();
+        lblColumns->SetCaption((at ? at->Caption() : std::wstring(L"Columns")) + L":");
+        ShowDataPreview(at == tsPreview);
+    };
     btnOpenPrj->OnClick = [this](TObject*) {
         const TImpExpFiles& f = ImpExpFilesOf(isExport);
         TOpenDialog dlg(nullptr);
@@ -523,6 +540,8 @@ TfmImportXML::TfmImportXML(TComponent* owner, TImpExpKind kind) : TBaseForm(owne
 
 TfmImportXML::~TfmImportXML() {
     *FAlive = false;
+    if (tabPan) DestroyPaneWindow(tabPan);
+    tabPan = nullptr;
     if (FGaveUpProject) (void)prj.release();
     prj.reset();
     initAm.reset();
@@ -598,8 +617,12 @@ void TfmImportXML::Layout() {
     if (auto* l = dynamic_cast<TLabel*>(FindComponent(L"lblTables"))) l->SetBounds(left, top, 100, 15);
     grdTables->SetBounds(left, top + 18, gridW, tablesH);
     const int colTop = top + 18 + tablesH + 8;
-    lblColumns->SetBounds(left, colTop, 100, 15);
-    grdColumns->SetBounds(left, colTop + 18, gridW, std::max(60, ph - colTop - 18 - kMargin));
+    lblColumns->SetBounds(left, colTop, 200, 15);
+    pcCols->SetBounds(left, colTop + 18, gridW, std::max(60, ph - colTop - 18 - kMargin));
+    if (tabPan) {
+        tabPan->site->SetBounds(0, 0, tsPreview->ClientWidth(), tsPreview->ClientHeight());
+        tabPan->OnResize();
+    }
     const int bx = left + gridW + 8;
     int y = top + 18;
     for (TButton* b : {btnAddTable, btnDelTable, btnTblUp, btnTblDown}) {
@@ -821,6 +844,10 @@ void AddTreeNodes(TTreeView* tv, TTreeNode* parent, TDataNode& n) {
 } // namespace
 
 bool TfmImportXML::LoadDataFile(const std::wstring& fileName) {
+    if (pcCols->ActivePage() != tsCols) {
+        pcCols->SetActivePage(tsCols);
+        pcCols->OnChange(pcCols);
+    }
     edFile->SetText(fileName);
     FDataFile = fileName;
     const size_t dot = fileName.rfind(L'.');
@@ -1002,6 +1029,28 @@ void TfmImportXML::SetCurTable(TdgTable* t) {
     FcurTbl = t;
     UpdateGridLayouts(false);
     RefreshColumnGrid();
+    if (pcCols->ActivePage() == tsPreview) ShowDataPreview(true);
+}
+
+void TfmImportXML::ShowDataPreview(bool on) {
+    if (tabPan) {
+        DestroyPaneWindow(tabPan);
+        tabPan = nullptr;
+    }
+    CollectOptions();
+    if (!on || !FcurTbl || !am || !am->dbm) return;
+    if (isExport == ieImport) {
+        ReadDataIntoTables(FcurTbl, false);
+        for (size_t i = 0; i < FcurTbl->selCols.size(); ++i) FcurTbl->selCols[i]->data_index = int(i);
+        // The read rows hold one value per column of the table.
+        for (int k = 0; k <= FcurTbl->Last(); ++k) FcurTbl->Items(k)->data_index = k;
+        tabPan = CreateTablePan(FcurTbl->MakeDataTable(am->dbm.get()), tsPreview->Handle());
+    } else {
+        const std::wstring name = DelimQualName(FcurTbl->objPath, am->dbm->dbType, false);
+        TNoLog quiet(*am->dbm);
+        tabPan = ShowTopRows(*am->dbm, name, tsPreview->Handle());
+    }
+    Layout();
 }
 
 void TfmImportXML::RefreshColumnGrid() {

@@ -21,6 +21,7 @@
 namespace qv {
 
 class TAssistManager;
+class TTablePan;
 class TfrmDGOptions;
 class TRichEditLogMemo;
 class ISavedConns;
@@ -106,6 +107,10 @@ public:
     impexpgrid::TDrawGrid_* grdTables = nullptr;
     impexpgrid::TDrawGrid_* grdColumns = nullptr;
     TLabel* lblColumns = nullptr;
+    TPageControl* pcCols = nullptr; // "Columns" (the column grid) and "Data Preview"
+    TTabSheet* tsCols = nullptr;
+    TTabSheet* tsPreview = nullptr;
+    TTablePan* tabPan = nullptr; // the data preview (owned)
     TButton *btnAddTable = nullptr, *btnDelTable = nullptr, *btnTblUp = nullptr, *btnTblDown = nullptr;
     TButton *btnAddCol = nullptr, *btnDelCol = nullptr, *btnColUp = nullptr, *btnColDown = nullptr;
     TButton* btnRecreate = nullptr;
@@ -154,6 +159,8 @@ public:
     void GridDrawCell(impexpgrid::TDrawGrid_* g, int col, int row, HDC dc, const RECT& r, TGridDrawState st);
     std::vector<std::wstring> PickList(bool columnGrid, int col);
     void EllipsisClick(bool columnGrid);
+    // The current table's rows: the loaded file's (import) or the source object's first ones.
+    void ShowDataPreview(bool on);
 
     // Actions.
     void AddTable();

@@ -175,6 +175,16 @@ TEST_F(ImportXmlWin, AnXmlFilesNodesBecomeNestedTablesThatTheRunCreatesAndFills)
     f->grdTables->FocusCell(0, 2);
     EXPECT_EQ(f->grdColumns->layout, 3);
     Picture(*f, "impexp_import.png");
+    // The preview shows the rows the file holds for the table.
+    f->pcCols->SetActivePage(f->tsPreview);
+    f->pcCols->OnChange(f->pcCols);
+    ASSERT_TRUE(f->tabPan);
+    EXPECT_EQ(f->lblColumns->Caption(), L"Data Preview:");
+    EXPECT_EQ(items.Data.size(), 3u);
+    Picture(*f, "impexp_import_preview.png");
+    f->pcCols->SetActivePage(f->tsCols);
+    f->pcCols->OnChange(f->pcCols);
+    EXPECT_FALSE(f->tabPan);
     CaptureBoxes();
     f->Run();
     EXPECT_TRUE(f->pnlLog->Visible());
