@@ -4,6 +4,7 @@
 
 #include "api/win/ScheduleWin.h"
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/CacheRows.h"
 #include "datatools/DataGenRules.h"
 #include "datatools/win/DataGenForm.h"
 #include "datatools/win/DgOptFrame.h"
@@ -56,6 +57,25 @@ const TDescRec* FindDesc(const TDescArr& d, const std::wstring& name) {
     for (const TDescRec& r : d)
         if (EqualIdentText(r.colName, name)) return &r;
     return nullptr;
+}
+
+// The foreign keys of an object as the catalogue knows them: own column, referenced table and
+// column (the names as the catalogue gives them).
+std::vector<TJoinSuggestion> JoinSuggestions(TAssistManager* am, const std::wstring& objPath) {
+    std::vector<TJoinSuggestion> v;
+    TAssistData ad;
+    if (!am || !am->InitAssistData(ad) || !am->FindObject(objPath, ad, 0, 2) || !ad.pobj[3]) return v;
+    TAssistData jd = ad;
+    jd.qType = qtJoins;
+    jd.pobj[4] = nullptr;
+    const int joins = am->CacheGetData(jd);
+    if (joins < 2 || size_t(joins) >= am->cache->obj.size()) return v;
+    for (const TCacheObject& grp : am->cache->obj[size_t(joins)]) {
+        if (grp.subId < 2 || size_t(grp.subId) >= am->cache->obj.size()) continue;
+        for (const TCacheObject& item : am->cache->obj[size_t(grp.subId)])
+            if (item.GetJoinDir() != L'P') v.push_back({item.join_col(), grp.join_reftbl(), item.join_refcol()});
+    }
+    return v;
 }
 
 // The object's rows, as the table grid shows them and a transfer limits them.
@@ -1564,7 +1584,7 @@ void TfmImportXML::DropExportNode(TTreeNode* dragged, TTreeNode* target) {
 
 bool TfmImportXML::BuildExportCondition(TdgTable& t) {
     auto one = [this](TdgTable& x) {
-        const std::wstring built = BuildConditionText(*prj, x, {});
+        const std::wstring built = BuildConditionText(*prj, x, JoinSuggestions(am, x.objPath));
         if (built.empty() || built == x.condition) return true;
         if (x.condition.empty() || AskQuestion(L"Do you want to modify condition for new table location?") == IDYES) {
             x.condition = built;

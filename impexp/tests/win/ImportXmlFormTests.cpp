@@ -38,10 +38,10 @@ const std::vector<std::wstring> kShop = {
     L"CREATE SCHEMA qvimp",
     L"CREATE TABLE qvimp.customers (customer_id integer PRIMARY KEY, name varchar(40) NOT NULL, city varchar(40))",
     L"CREATE TABLE qvimp.orders (order_id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES "
-    L"qvimp.customers(customer_id), status varchar(10))",
+    L"qvimp.customers(customer_id), status varchar(10), city varchar(40))",
     L"CREATE TABLE qvimp.target (id integer, \"NAME\" varchar(40), extra text)",
     L"INSERT INTO qvimp.customers VALUES (1, 'Ann', 'Oslo'), (2, 'Bob', NULL), (3, 'Цена', '')",
-    L"INSERT INTO qvimp.orders VALUES (10, 1, 'new'), (11, 1, 'sent'), (12, 3, 'new')",
+    L"INSERT INTO qvimp.orders VALUES (10, 1, 'new', 'Oslo'), (11, 1, 'sent', NULL), (12, 3, 'new', '')",
 };
 
 std::wstring TempName(const char* name) { return DecodeUtf8(testing::TempDir()) + DecodeUtf8(name); }
@@ -227,7 +227,8 @@ TEST_F(ImportXmlWin, TheExportEntryWritesTheTablesAtOnceAndReportsUnknownObjects
         if (auto* w = dynamic_cast<TfmImportXML*>(b)) f = w;
     ASSERT_TRUE(f);
     f->btnBack->Click();
-    // Nest the orders below the customers: the path moves and the condition comes from the names.
+    // Nest the orders below the customers: the path moves and the condition comes from the
+    // foreign key (the shared "city" would add a term of its own).
     ASSERT_EQ(f->prj->Last(), 1);
     EXPECT_EQ(f->prj->Items(0)->rowCount, 3) << "the table grid's rows";
     TdgTable& orders = *f->prj->Items(1);
