@@ -388,4 +388,43 @@ TEST_F(ImportXmlWin, AProjectIsSavedOpenedScriptedAndScheduled) {
     for (auto& n : {project, script, data}) std::filesystem::remove(std::filesystem::path(n));
 }
 
+// A flat export is the system's own file: loaded into the import window it maps its tables by
+// itself, and imported into a new table it gives the same rows back.
+TEST_F(ImportXmlWin, AnOwnFlatExportMapsItselfAndComesBackTheSame) {
+    for (const char* ext : {"xml", "json"}) {
+        SCOPED_TRACE(ext);
+        const std::wstring out = TempName((std::string("qv_iewin_own.") + ext).c_str());
+        TfmImportXML* e = ShowImportXML(*pg.am, ieExport, L"", out);
+        ASSERT_TRUE(e);
+        ASSERT_TRUE(AddDescribedTable(*e->prj, *e->am->dbm, L"qvimp.customers"));
+        e->RefreshGrids();
+        e->chbFlat->SetChecked(true);
+        e->SetFlatExport(true);
+        EXPECT_EQ(e->grdTables->layout, 2);
+        CaptureBoxes();
+        e->Run();
+        std::string text;
+        ASSERT_TRUE(LoadFileBytes(out, text));
+        EXPECT_NE(text.find("Quorvane"), std::string::npos);
+
+        TfmImportXML* f = ShowImportXML(*pg.am, ieImport, L"", out);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->FData.own);
+        ASSERT_EQ(f->prj->Last(), 0);
+        TdgTable& t = *f->prj->Items(0);
+        EXPECT_EQ(t.Columns.size(), 3u);
+        f->GridSetEditText(false, Col(*f, false, 2), 1, L"qvimp.customers_copy");
+        EXPECT_TRUE(t.invalid);
+        f->Run();
+        EXPECT_EQ(Query(L"SELECT count(*) FROM (SELECT * FROM qvimp.customers EXCEPT SELECT * FROM "
+                        L"qvimp.customers_copy) a"),
+                  L"0");
+        EXPECT_EQ(Query(L"SELECT count(*) FROM (SELECT * FROM qvimp.customers_copy EXCEPT SELECT * FROM "
+                        L"qvimp.customers) a"),
+                  L"0");
+        EXPECT_EQ(Query(L"SELECT count(*) FROM qvimp.customers_copy"), L"3");
+        (void)pg.am->dbm->ExecNonQuery(L"DROP TABLE qvimp.customers_copy");
+    }
+}
+
 } // namespace qv
