@@ -297,6 +297,20 @@ TEST_F(ImportXmlWin, ATransferMapsColumnsByNameAndCopiesTheRows) {
     EXPECT_EQ(t.FindColumn(L"name")->dst_type, L"varchar(40)");
     EXPECT_EQ(t.FindColumn(L"customer_id")->dst_type, L"int4") << "the user's choice stays";
     EXPECT_EQ(f->grdColumns->layout, 9);
+    // The scope goes into the project and comes back as the list's text; the tool names no
+    // connection of its own.
+    f->cbScope->SetText(L"Sample 2,500 rows");
+    f->cbScope->OnChange(f->cbScope);
+    const std::wstring project = TempName("qv_iewin.transdata");
+    ASSERT_TRUE(f->SaveProject(project));
+    TfmImportXML* g = ShowImportXML(*pg.am, ieTransferData, project, L"");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->prj->dtScope, 2500);
+    EXPECT_EQ(g->cbScope->GetText(), L"Sample 2,500 rows");
+    EXPECT_EQ(g->prj->Items(0)->name, L"qvimp.target");
+    EXPECT_EQ(g->GetToolInfo().cmd, cmdTransferData);
+    EXPECT_EQ(g->GetToolInfo().connInfo, L"");
+    std::filesystem::remove(std::filesystem::path(project));
 }
 
 // A click on the check-box square of an editable Nullable cell toggles it; a read-only one keeps.
@@ -350,6 +364,9 @@ TEST_F(ImportXmlWin, AProjectIsSavedOpenedScriptedAndScheduled) {
     ASSERT_TRUE(f->SaveProject(project));
     EXPECT_FALSE(f->Modified());
     EXPECT_NE(f->Caption().find(L"qv_iewin.xmlimp"), std::wstring::npos);
+    EXPECT_EQ(f->GetToolInfo().cmd, cmdImportXml);
+    EXPECT_FALSE(f->GetToolInfo().connInfo.empty());
+    EXPECT_EQ(f->GetToolInfo().fileName, project);
     TfmImportXML* g = ShowImportXML(*pg.am, ieImport, project, data);
     ASSERT_TRUE(g);
     ASSERT_EQ(g->prj->Last(), 0);
