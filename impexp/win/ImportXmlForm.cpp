@@ -150,10 +150,9 @@ void TDrawGrid_::GetEditText(int col, int row, std::wstring& text) {
 }
 
 void TDrawGrid_::SetEditText(int col, int row, const std::wstring& value) {
+    // The grid hands an editor's text over when it closes (Enter, leaving it, a click elsewhere),
+    // so a path is applied whole, never one keystroke at a time.
     if (FSilent || !form) return;
-    const int code = form->CodeOf(columnGrid, col);
-    // A path is applied when its editor closes (the grid hides it on a click elsewhere).
-    if ((code == 0 || code == 10) && EditorShowing() && !form->HiddingEditor && !FClosing) return;
     form->GridSetEditText(columnGrid, col, row, value);
 }
 

@@ -333,6 +333,15 @@ TEST_F(ImportXmlWin, NullableBoxesToggleOnlyWhereEditable) {
     ::SendMessageW(f->grdColumns->Handle(), WM_LBUTTONUP, 0, at);
     EXPECT_NE(a->not_null, before);
     EXPECT_EQ(a->userChanged, 2);
+    // A path typed into its cell applies when the editor closes, not while it is typed.
+    f->grdColumns->FocusCell(Col(*f, true, 10), 1);
+    f->grdColumns->ShowEditor(true);
+    ASSERT_TRUE(f->grdColumns->EditorShowing());
+    ::SetWindowTextW(f->grdColumns->Editor()->Handle(), L"renamed");
+    EXPECT_EQ(a->lookupCol, L"a");
+    WORD enter = VK_RETURN;
+    f->grdColumns->EditorKey(enter, TShiftState{});
+    EXPECT_EQ(a->lookupCol, L"renamed");
     // Beside the box the click does nothing.
     const LPARAM aside = MAKELPARAM(r.left + 2, r.top + 8);
     ::SendMessageW(f->grdColumns->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, aside);
