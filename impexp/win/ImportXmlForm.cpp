@@ -78,6 +78,22 @@ std::vector<TJoinSuggestion> JoinSuggestions(TAssistManager* am, const std::wstr
     return v;
 }
 
+// The catalogue's column codes of an object ("Y" nullable, "A" identity, "D"/"L" generated), by
+// column name.
+std::vector<std::pair<std::wstring, wchar_t>> ColumnProperties(TAssistManager* am, const std::wstring& objPath) {
+    std::vector<std::pair<std::wstring, wchar_t>> v;
+    TAssistData ad;
+    if (!am || objPath.empty() || !am->InitAssistData(ad) || !am->FindObject(objPath, ad, 0, 2) || !ad.pobj[3])
+        return v;
+    ad.qType = qtColumns;
+    ad.pobj[4] = nullptr;
+    const int cols = am->CacheGetData(ad);
+    if (cols < 2 || size_t(cols) >= am->cache->obj.size()) return v;
+    for (const TCacheObject& co : am->cache->obj[size_t(cols)])
+        if (co.raw) v.push_back({co.name(), co.raw->col_isnull > ' ' ? wchar_t(co.raw->col_isnull) : wchar_t(0)});
+    return v;
+}
+
 // The object's rows, as the table grid shows them and a transfer limits them.
 void TakeRowCount(TDBManager& dbm, TdgTable& t) {
     bool ok = false;
@@ -1121,11 +1137,16 @@ void TfmImportXML::GridSetEditText(bool columnGrid, int col, int row, const std:
     TdgColumn* c = columnGrid ? RowColumn(row) : nullptr;
     if (!t || (columnGrid && !c) || text == GridCellText(columnGrid, col, row)) return;
     const bool wasRecreate = t->reCreate;
+    const std::wstring oldName = t->name;
     if (!ApplyCellText(isExport, *prj, *t, c, code, text)) return;
     switch (code) {
         case 0:
             if (isExport == ieExport) BuildExportCondition(*t);
-            if (isExport == ieTransferData) MapTransferDestination(*t, text);
+            if (isExport == ieTransferData) {
+                // The mapping compares the new destination with the old one.
+                t->name = oldName;
+                MapTransferDestination(*t, text);
+            }
             break;
         case 2:
             if (isExport == ieImport) MatchTableObject(*t);
@@ -1748,11 +1769,22 @@ bool TfmImportXML::CheckBeforeRun() {
         if (TrimStr(edFile->GetText()).empty()) return false;
     }
     if (isExport != ieExport) {
-        const TDbType dst = KindOf(isExport == ieTransferData ? dstAm : am);
-        for (auto& t : prj->Tables)
-            for (auto& c : t->Columns)
-                if (ServerFilledColumn(dst, isExport == ieTransferData ? c->dst_type : c->datatype, c->properties))
-                    c->genType = gtSkip;
+        // The columns the receiving server fills itself stay out: by the catalogue's codes of
+        // the receiving table, else by their type.
+        const bool transfer = isExport == ieTransferData;
+        TAssistManager* receiving = transfer ? dstAm : am;
+        const TDbType dst = KindOf(receiving);
+        for (auto& t : prj->Tables) {
+            const auto props = t->invalid ? decltype(ColumnProperties(nullptr, {})){}
+                                          : ColumnProperties(receiving, transfer ? t->name : t->objPath);
+            for (auto& c : t->Columns) {
+                const std::wstring& name = transfer ? c->dst_column : c->name;
+                wchar_t code = 0;
+                for (const auto& [n, p] : props)
+                    if (EqualIdentText(n, name)) code = p;
+                if (ServerFilledColumn(dst, transfer ? c->dst_type : c->datatype, code)) c->genType = gtSkip;
+            }
+        }
     }
     return true;
 }

@@ -40,6 +40,7 @@ const std::vector<std::wstring> kShop = {
     L"CREATE TABLE qvimp.orders (order_id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES "
     L"qvimp.customers(customer_id), status varchar(10), city varchar(40))",
     L"CREATE TABLE qvimp.target (id integer, \"NAME\" varchar(40), extra text)",
+    L"CREATE TABLE qvimp.numbered (id bigint GENERATED ALWAYS AS IDENTITY, name varchar(40))",
     L"INSERT INTO qvimp.customers VALUES (1, 'Ann', 'Oslo'), (2, 'Bob', NULL), (3, 'Цена', '')",
     L"INSERT INTO qvimp.orders VALUES (10, 1, 'new', 'Oslo'), (11, 1, 'sent', NULL), (12, 3, 'new', '')",
 };
@@ -286,6 +287,14 @@ TEST_F(ImportXmlWin, ATransferMapsColumnsByNameAndCopiesTheRows) {
     f->Run();
     EXPECT_EQ(Query(L"SELECT count(*) FROM qvimp.target"), L"2");
     EXPECT_EQ(Query(L"SELECT count(*) FROM qvimp.target WHERE extra IS NULL AND id IN (1, 2, 3)"), L"2");
+    // A destination column the server numbers itself stays out of the run, whatever its type.
+    f->btnBack->Click();
+    f->GridSetEditText(false, Col(*f, false, 0), 1, L"qvimp.numbered");
+    f->GridSetEditText(true, Col(*f, true, 17), 1, L"id");
+    EXPECT_EQ(t.FindColumn(L"customer_id")->dst_column, L"id");
+    f->Run();
+    EXPECT_EQ(t.FindColumn(L"customer_id")->genType, gtSkip);
+    EXPECT_EQ(Query(L"SELECT string_agg(id || name, ',' ORDER BY id) FROM qvimp.numbered"), L"1Ann,2Bob");
     // "Drop and Create" proposes the converted types of the columns the user left alone.
     f->btnBack->Click();
     auto& boxes = CaptureBoxes(IDYES);
@@ -295,7 +304,7 @@ TEST_F(ImportXmlWin, ATransferMapsColumnsByNameAndCopiesTheRows) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(L"Would you like to update table definition?"), std::wstring::npos);
     EXPECT_EQ(t.FindColumn(L"name")->dst_type, L"varchar(40)");
-    EXPECT_EQ(t.FindColumn(L"customer_id")->dst_type, L"int4") << "the user's choice stays";
+    EXPECT_EQ(t.FindColumn(L"customer_id")->dst_type, L"int8") << "the user's choice stays";
     EXPECT_EQ(f->grdColumns->layout, 9);
     // The scope goes into the project and comes back as the list's text; the tool names no
     // connection of its own.
@@ -307,7 +316,7 @@ TEST_F(ImportXmlWin, ATransferMapsColumnsByNameAndCopiesTheRows) {
     ASSERT_TRUE(g);
     EXPECT_EQ(g->prj->dtScope, 2500);
     EXPECT_EQ(g->cbScope->GetText(), L"Sample 2,500 rows");
-    EXPECT_EQ(g->prj->Items(0)->name, L"qvimp.target");
+    EXPECT_EQ(g->prj->Items(0)->name, L"qvimp.numbered");
     EXPECT_EQ(g->GetToolInfo().cmd, cmdTransferData);
     EXPECT_EQ(g->GetToolInfo().connInfo, L"");
     std::filesystem::remove(std::filesystem::path(project));
