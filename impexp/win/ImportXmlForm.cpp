@@ -1395,13 +1395,14 @@ void TfmImportXML::AddColumn() {
         if (!am->dbm) return;
         TdgTable* fresh = AddDescribedTable(tmp, *am->dbm, FcurTbl->objPath);
         if (!fresh) return;
-        std::vector<std::wstring> names;
-        for (auto& c : fresh->Columns)
-            if (!FcurTbl->FindColumn(c->name)) names.push_back(c->name);
-        if (names.empty()) return;
-        // The first column the table lacks (the column chooser lists all of them).
+        // The column chooser over the object's columns.
+        TAssistData ad;
+        if (!am->InitAssistData(ad) || !am->FindObject(FcurTbl->objPath, ad, 0, 2) || !ad.pobj[3]) return;
+        if (!SelectColumnOrParam(am, ad) || !ad.pobj[4]) return;
+        const std::wstring chosen = ad.pobj[4]->name();
         auto it = std::find_if(fresh->Columns.begin(), fresh->Columns.end(),
-                               [&](const auto& c) { return c->name == names.front(); });
+                               [&](const auto& c) { return EqualIdentText(c->name, chosen); });
+        if (it == fresh->Columns.end()) return;
         FcurTbl->Columns.push_back(std::move(*it));
         if (isExport == ieTransferData) {
             TdgColumn* c = FcurTbl->Columns.back().get();

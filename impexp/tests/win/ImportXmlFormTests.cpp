@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "api/Schedule.h"
@@ -17,6 +19,7 @@
 #include "datatools/win/DgOptFrame.h"
 #include "db/DbHelpers.h"
 #include "explorer/tests/TreeServers.h"
+#include "explorer/win/SelectDialogs.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
@@ -112,6 +115,16 @@ TTreeNode* FindTreeNode(TTreeView* tv, const std::wstring& path) {
         pos = slash + 1;
     }
     return at;
+}
+
+// Runs step on the column chooser once while it shows.
+std::function<void(TfmSelColPar*)> gChooserStep;
+void CALLBACK ChooserTick(HWND, UINT, UINT_PTR, DWORD) {
+    TfmSelColPar* f = OpenSelColParDialog();
+    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle()) || !gChooserStep) return;
+    auto step = gChooserStep;
+    gChooserStep = nullptr;
+    step(f);
 }
 
 int Wizards() {
@@ -247,6 +260,20 @@ TEST_F(ImportXmlWin, TheExportEntryWritesTheTablesAtOnceAndReportsUnknownObjects
     f->DropExportNode(from, onto);
     EXPECT_EQ(orders.name, f->prj->Items(0)->name + L"/orders");
     EXPECT_EQ(orders.condition, L"customer_id=customers.customer_id");
+    // "Add Column" takes the column chosen from the object's columns.
+    auto* city = orders.FindColumn(L"city");
+    ASSERT_TRUE(city);
+    orders.Columns.erase(
+        std::find_if(orders.Columns.begin(), orders.Columns.end(), [&](const auto& c) { return c.get() == city; }));
+    gChooserStep = [](TfmSelColPar* c) {
+        for (int i = 0; i < c->LV->ItemCount(); ++i)
+            if (c->LV->Items(i)->Caption == L"city") c->LV->SetItemIndex(i);
+        c->SetModalResult(mrOk);
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 60, ChooserTick);
+    f->AddColumn();
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(orders.Items(orders.Last())->name, L"city");
     // A column node dropped on another of its table moves it there.
     TTreeNode* status = FindTreeNode(f->tvXML, orders.name + L"/status");
     TTreeNode* first = FindTreeNode(f->tvXML, orders.name + L"/order_id");
