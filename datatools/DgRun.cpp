@@ -382,9 +382,18 @@ bool TdgProject::Import(TDBManager& dbm, const TRunArgs& a) {
             Log(L"Error connecting to the target database. " + (FDbm ? FDbm->lastError : std::wstring()), 2);
         } else {
             bool go = true;
+            // Existing tables are emptied details first; new ones are created masters first, so
+            // a detail's reference finds its master's table.
+            const auto created = [](const TdgTable& t) { return t.invalid || t.reCreate; };
             for (int i = Last(); i >= 0 && go; --i) {
                 TdgTable& t = *Items(i);
-                if (!t.active) continue;
+                if (!t.active || created(t)) continue;
+                if (Process->NeedBreak()) go = false;
+                if (go) PrepareTarget(t, nullptr);
+            }
+            for (int i = 0; i <= Last() && go; ++i) {
+                TdgTable& t = *Items(i);
+                if (!t.active || !created(t)) continue;
                 if (Process->NeedBreak()) go = false;
                 if (go) PrepareTarget(t, nullptr);
             }

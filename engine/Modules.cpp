@@ -29,6 +29,7 @@ extern const TModule ModelerModule;
 extern const TModule ScsModule;
 extern const TModule ExtensionsModule;
 extern const TModule DataToolsModule;
+extern const TModule ImpExpModule;
 extern const TModule DocManagerModule;
 extern const TModule PendingCommandsModule;
 
@@ -56,6 +57,7 @@ const TModule* const kModules[] = {
     &ScsModule,             // scs
     &ExtensionsModule,      // extensions
     &DataToolsModule,       // datatools
+    &ImpExpModule,          // impexp
     &DocManagerModule,      // docmng
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };

@@ -73,6 +73,8 @@ public:
             }
             if (detect)
                 for (TdgColumn* c : t->selCols) {
+                    // The keys the reader numbers itself stay integers.
+                    if ((c->keys == L'P' || c->keys == L'F') && c->lookupCol.empty()) continue;
                     c->bindtype = btUndefined;
                     c->col_Size = 0;
                 }

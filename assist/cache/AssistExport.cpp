@@ -523,6 +523,11 @@ TExportDialog& ExportDialog() {
     return d;
 }
 
+TXmlExportEntry& XmlExportEntry() {
+    static TXmlExportEntry e;
+    return e;
+}
+
 namespace {
 // The dialog, then the worker; chosen tells whether the dialog chose objects (its settings in fmt).
 std::unique_ptr<TAssistExportThread> RunExport(TAssistManager& am, int cmd, const std::wstring& tblName,
@@ -543,6 +548,10 @@ std::unique_ptr<TAssistExportThread> RunExport(TAssistManager& am, int cmd, cons
     fmt.dstDBType = am.dbm ? am.dbm->dbType : am.pref->dbType;
     if (!ExportDialog()(am, cmd, tblName, defObjs, objects, path, fmt) || objects.empty()) return nullptr;
     chosen = true;
+    if (fmt.singleFile && (fmt.outputFmt == efXML || fmt.outputFmt == efJSON) && XmlExportEntry()) {
+        XmlExportEntry()(am, objects, path, fmt);
+        return nullptr;
+    }
     if (!fmt.singleFile) {
         std::error_code ec;
         std::filesystem::create_directories(path, ec);

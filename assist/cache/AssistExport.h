@@ -97,8 +97,15 @@ using TExportDialog = std::function<bool(TAssistManager& am, int cmd, const std:
                                          std::vector<std::wstring>& objects, std::wstring& path, TExportFormat& fmt)>;
 TExportDialog& ExportDialog();
 
+// The XML and JSON tools' export of several objects into one file (impexp/win, set by its module):
+// the dialog hands its XML and JSON outputs to it; false when it started nothing.
+using TXmlExportEntry = std::function<bool(TAssistManager& am, const std::vector<std::wstring>& objects,
+                                           const std::wstring& fileName, const TExportFormat& fmt)>;
+TXmlExportEntry& XmlExportEntry();
+
 // Runs the dialog and starts the export; null when nothing starts (no dialog, cancelled, no
 // objects, the XML export wanted, or the output folder cannot be made: events.message tells).
+// An XML or JSON output into one file goes to the XML and JSON tools when they are loaded.
 std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, const std::wstring& tblName,
                                                   TObjType defObjs, bool hasCommand, TExportFormat fmt,
                                                   TExportEvents events);

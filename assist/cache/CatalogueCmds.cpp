@@ -161,7 +161,7 @@ const TCmdRow kRows[] = {
     {cmdScriptDdl, cmdScriptDdl, kOwner, 0, StateCatalogue, nullptr, RunCtxCommand},
     {cmdCodeGenerator, cmdCodeGenerator, kOwner, prPointerArg, StateCodeGenerator, nullptr, RunCommandWithArg},
     {cmdImportExcel, cmdImportXml, kOwner, 0, StateAssist, nullptr, RunCommand},
-    {cmdExportXml, cmdExportXml, kOwner, 0, StateCatalogue, nullptr, RunCommand},
+    {cmdExportXml, cmdTransferData, kOwner, 0, StateCatalogue, nullptr, RunCommand},
 };
 
 } // namespace

@@ -44,12 +44,11 @@ void CloseDataGenWindows() {
         }
 }
 
-// The Generators submenu's head: it runs nothing. The Transfer Data window is not built: its
-// command names it as not available (the "td=" job runs transfers, DataToolsJobs).
+// The Generators submenu's head: it runs nothing. "Transfer Data..." is the completion's row
+// (it connects first) and opens the XML and JSON tools' transfer window (impexp/win).
 intptr_t RunNothing(const TCmdCall&) { return 0; }
 const TCmdRow kRows[] = {
     {cmdGeneratorsMenu, cmdGeneratorsMenu, L"data tools", 0, StateCatalogue, nullptr, RunNothing},
-    {cmdTransferData, cmdTransferData, L"data transfer", 0, StateActive, nullptr, nullptr},
 };
 
 void StartDataTools(const TModuleEnv&) { SetObjectToolOpener(cmdTestDataGenerator, OpenDataGen); }
