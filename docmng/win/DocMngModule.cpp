@@ -1,5 +1,5 @@
-// The document manager's module: "Compare Script Revisions..." for the editor's document (its
-// newest revision beside the saved file, or its two newest revisions), and the start-up and
+// The document manager's module: "Compare Script Revisions..." for the editor's document (the
+// editor beside its saved file and revisions, each side picked from them), and the start-up and
 // unload of the process's manager.
 #include <windows.h>
 
@@ -20,23 +20,23 @@ namespace {
 
 int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
 
-// The compare of a document with its history; the information box when it has none.
-void ShowFileHistory(const std::wstring& fileName) {
+// The editor beside the document's saved file and revisions, each side picked from them; the
+// information box when it has none.
+void ShowFileHistory(HWND editorWnd, const std::wstring& fileName) {
     TDocFileInfo info(fileName);
     info.FindRevisions(GetHistoryDir());
-    const TRevisionPair p = PickRevisionPair(info);
-    if (p.left.empty() || !TextCompare()) {
-        ShowInfo(p.right.empty() ? L"File " + DocNamePart(fileName) + L" does not have history."
-                                 : L"File " + DocNamePart(fileName) + L" has only one revision.");
+    std::vector<std::wstring> lines = ScriptRevisionLines(info);
+    if (lines.empty() || !TextCompare()) {
+        ShowInfo(L"File " + DocNamePart(fileName) + L" does not have history.");
         return;
     }
-    TextCompare()->ShowFiles(p.left, p.right, p.leftTitle, p.rightTitle);
+    TextCompare()->ShowScriptRevisions(reinterpret_cast<uintptr_t>(editorWnd), std::move(lines));
 }
 
 intptr_t RunCompareRevisions(const TCmdCall& c) {
     TTargetManager* trm = TTargetManager::Get(HWND(c.host.Window()));
     if (!trm || trm->srcFileName.empty()) return c.NotAvailable(c.row.owner);
-    ShowFileHistory(trm->srcFileName);
+    ShowFileHistory(HWND(c.host.Window()), trm->srcFileName);
     return 1;
 }
 
