@@ -1235,7 +1235,9 @@ void TToolBar::ArrangeButtons() {
             ::GetTextExtentPoint32W(dc, b->Caption().c_str(), int(b->Caption().size()), &ext);
             w = std::max<int>(w, ext.cx + 12);
         }
-        b->SetLayoutBounds(x, 2, w, height);
+        // Placed by the bar as the program would place it: a later layout of the bar (its
+        // resizing) keeps the buttons where they are instead of taking them back to the start.
+        b->SetBounds(x, 2, w, height);
         x += w;
     }
     ::SelectObject(dc, old);
