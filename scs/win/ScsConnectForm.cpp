@@ -14,6 +14,7 @@
 #include "scs/ScsConnect.h"
 #include "scs/ScsProject.h"
 #include "scs/ScsUi.h"
+#include "scs/win/ScsIconCombo.h"
 
 namespace qv {
 
@@ -125,9 +126,21 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
         return NewControl<TLabel>(this, this, name, lx, y + 3, 96, 15, text);
     };
     lbProject = label(L"lbProject", 12, L"Project Name:");
-    cbProject = NewControl<TComboBox>(this, this, L"cbProject", cx, 12, cw, 23);
+    // Both lists show each engine's picture: a project's that of its system, a system's its own.
+    auto* projects = NewControl<TIconComboBox>(this, this, L"cbProject", cx, 12, cw, 23);
+    projects->images = ScsEngineImages();
+    projects->ImageOf = [this](int item) {
+        TSCSPrefs* prefs = root ? root->scsPrj.get() : nullptr;
+        auto* pref =
+            prefs && item >= 0 && item < prefs->Count() ? dynamic_cast<TSCSProjectPref*>(prefs->Kid(item)) : nullptr;
+        return pref ? int(pref->engine) : -1;
+    };
+    cbProject = projects;
     lbEngine = label(L"lbEngine", 42, L"System Type:");
-    cbEngine = NewControl<TComboBox>(this, this, L"cbEngine", cx, 42, cw, 23);
+    auto* engines = NewControl<TIconComboBox>(this, this, L"cbEngine", cx, 42, cw, 23);
+    engines->images = ScsEngineImages();
+    engines->ImageOf = [](int item) { return item; };
+    cbEngine = engines;
     cbEngine->SetStyle(csDropDownList);
     for (const wchar_t* e : kEngines) cbEngine->Items()->Add(e);
     lblURL = label(L"lblURL", 72, L"Repository URL:");

@@ -705,8 +705,13 @@ TEST_F(ScsBrowserWin, TheScheduleDialogWritesTheJobOfTheCheckedObjects) {
     EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 0), L"T1");
     EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 1), L"Table");
     EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 2), L"public");
-    // No task name, no OK; the user is the one who runs the task, with no password asked.
+    // No task name, no OK; the user is the one who runs the task, with no password asked. The
+    // empty name shows what it is for, and that text is never the name.
     EXPECT_FALSE(d->btnOk->Enabled());
+    wchar_t cue[64] = {};
+    ::SendMessageW(d->edTaskName->Handle(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+    EXPECT_STREQ(cue, L"<Enter Windows Task Name Here>");
+    EXPECT_EQ(d->edTaskName->GetText(), L"");
     EXPECT_FALSE(d->edUser->GetText().empty());
     d->edTaskName->SetText(L"nightly");
     d->EnableOk();
