@@ -1,6 +1,9 @@
 #include "scs/win/ScsConnectForm.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -167,6 +170,8 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
     lbPrjNote->SetBounds(cx, 238, cw, 30);
     chbPrjOnly = NewControl<TCheckBox>(this, this, L"chbPrjOnly", cx, 274, cw, 20,
                                        L"Limit Repository View to Project Path Only");
+    lblSearchWS = NewControl<TLabel>(this, this, L"lblSearchWS", lx, 323, 280, 15, L"Searching for workspaces...");
+    lblSearchWS->SetVisible(false);
     btnOk = NewControl<TButton>(this, this, L"btnOk", 302, 318, 75, 25, L"Connect");
     btnOk->SetDefault(true);
     btnCancel = NewControl<TButton>(this, this, L"btnCancel", 383, 318, 75, 25, L"Cancel");
@@ -188,6 +193,7 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
         if (EngineOf(*cbEngine) == scsP4) CheckLastWSorURL();
     };
     edWorkSpace->OnExit = [this](TObject*) { CheckLastWSorURL(); };
+    edWorkSpace->OnDropDown = [this](TObject*) { edWorkSpaceDropDown(); };
     edWorkSpace->OnSelect = [this](TObject*) { CheckLastWSorURL(); };
     btnBrowseWsp->OnClick = [this](TObject*) {
         std::wstring folder = edWorkSpace->GetText();
@@ -200,8 +206,126 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
     InitForm(nullptr, L"Source Code Repository Connection", 0);
 }
 
+namespace {
+
+// The one search of a process. Its thread may outlive the dialog (and the module's end), so the
+// state is never freed; the dialog that started it is told when it ends, if still open.
+struct TWorkspaceSearch {
+    std::mutex lock;
+    bool running = false, done = false;
+    int started = 0;
+    std::vector<TFoundWorkingCopy> found;
+    std::atomic<HWND> wnd{nullptr};
+    std::atomic<bool> stop{false};
+};
+TWorkspaceSearch& Search() {
+    static auto* s = new TWorkspaceSearch;
+    return *s;
+}
+
+bool UnderWine() {
+    HMODULE nt = ::GetModuleHandleW(L"ntdll.dll");
+    return nt && ::GetProcAddress(nt, "wine_get_version");
+}
+
+void SearchDrives() {
+    TWorkspaceSearch& s = Search();
+    TWorkingCopyScan how;
+    how.stop = [&s] { return s.stop.load(); };
+    // Junctions and links are never entered, so the walk ends.
+    how.isLink = [](const std::wstring& path) {
+        const DWORD a = ::GetFileAttributesW(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    std::vector<TFoundWorkingCopy> all;
+    const DWORD drives = ::GetLogicalDrives();
+    const bool wine = UnderWine();
+    for (int d = 0; d < 26 && !s.stop; ++d) {
+        if (!(drives >> d & 1)) continue;
+        const wchar_t letter = wchar_t(L'A' + d);
+        // Under Wine Z: is the whole host file system: not a drive of this machine's own.
+        if (wine && letter == L'Z') continue;
+        const std::wstring root = std::wstring(1, letter) + L":\\";
+        if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED) continue;
+        for (TFoundWorkingCopy& w : ScanForWorkingCopies(root, how)) all.push_back(std::move(w));
+    }
+    std::lock_guard<std::mutex> g(s.lock);
+    s.running = false;
+    if (s.stop) return; // ended with its dialog: a later one searches again
+    s.found = std::move(all);
+    s.done = true;
+    if (HWND w = s.wnd.exchange(nullptr)) ::PostMessageW(w, WM_SCSWORKSPACESFOUND, 0, 0);
+}
+
+} // namespace
+
+std::vector<TFoundWorkingCopy> FoundWorkingCopies() {
+    std::lock_guard<std::mutex> g(Search().lock);
+    return Search().found;
+}
+
+int WorkspaceSearchesStarted() {
+    std::lock_guard<std::mutex> g(Search().lock);
+    return Search().started;
+}
+
 TfmSCSConnect::~TfmSCSConnect() {
     if (gForm == this) gForm = nullptr;
+    TWorkspaceSearch& s = Search();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.wnd.load() == (HandleAllocated() ? Handle() : nullptr) && s.running) {
+        s.wnd = nullptr;
+        s.stop = true;
+    }
+}
+
+void TfmSCSConnect::edWorkSpaceDropDown() {
+    const TSCSEngineType e = EngineOf(*cbEngine);
+    if (e != scsSVN && e != scsGIT) return;
+    TWorkspaceSearch& s = Search();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.done) {
+            ::PostMessageW(Handle(), WM_SCSWORKSPACESFOUND, 0, 0);
+            return;
+        }
+        if (s.running) return;
+        s.running = true;
+        s.stop = false;
+        ++s.started;
+        s.wnd = Handle();
+    }
+    lblSearchWS->SetCaption(L"Searching for workspaces...");
+    lblSearchWS->SetVisible(true);
+    std::thread(SearchDrives).detach();
+}
+
+void TfmSCSConnect::ShowFoundWorkspaces() {
+    const TSCSEngineType e = EngineOf(*cbEngine);
+    if (e != scsSVN && e != scsGIT) {
+        lblSearchWS->SetVisible(false);
+        return;
+    }
+    const int kind = e == scsSVN ? 1 : 2;
+    std::size_t n = 0;
+    const std::wstring text = edWorkSpace->GetText();
+    for (const TFoundWorkingCopy& w : FoundWorkingCopies()) {
+        if (w.kind != kind) continue;
+        ++n;
+        if (edWorkSpace->Items()->IndexOf(w.folder) < 0) edWorkSpace->Items()->Add(w.folder);
+    }
+    edWorkSpace->SetText(text);
+    lblSearchWS->SetCaption(FoundWorkspacesText(n));
+    lblSearchWS->SetVisible(n >= 1);
+}
+
+void TfmSCSConnect::WndProc(TMessage& m) {
+    if (m.Msg == WM_SCSWORKSPACESFOUND) {
+        ShowFoundWorkspaces();
+        m.Result = 0;
+        return;
+    }
+    TBaseForm::WndProc(m);
 }
 
 void TfmSCSConnect::Init(TPrefsRoot& r, TTargetPref* t, TSCSProjectPref* pref) {

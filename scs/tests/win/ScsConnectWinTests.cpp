@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "scs/tests/ScsTestKit.h"
@@ -112,6 +113,50 @@ TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
     auto* saved = dynamic_cast<TSCSProjectPref*>(back.scsPrj->FindKid(L"Sales database"));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->URL, L"svn://127.0.0.1/Sales");
+}
+
+// The workspace list opened for Subversion searches the fixed drives once, off the window
+// thread, and offers the working copies it found; a second opening searches no more.
+TEST(ScsConnectWin, TheWorkspaceListOffersTheWorkingCopiesOfTheDrives) {
+    TTempDir dir;
+    const std::wstring wc = dir.Sub(L"checkout");
+    ASSERT_TRUE(::CreateDirectoryW(wc.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((wc + L"\\.svn").c_str(), nullptr));
+    TPrefsRoot root(dir.Sub(L"options.xml"));
+    ASSERT_TRUE(root.Save());
+    TSCSProjectPref* pref = nullptr;
+    std::wstring during, after;
+    bool listed = false;
+    int starts = 0;
+    auto dialog = [] {
+        TfmSCSConnect* f = OpenScsConnectDialog();
+        return f ? f->Handle() : HWND(nullptr);
+    };
+    const int shot = ModalShot(
+        L"scs_connect_search.png", dialog,
+        [&](HWND) {
+            TfmSCSConnect* f = OpenScsConnectDialog();
+            f->edWorkSpaceDropDown();
+            during = f->lblSearchWS->Caption();
+            EXPECT_TRUE(PumpUntil([&] { return f->lblSearchWS->Caption() != during; }, 120000));
+            after = f->lblSearchWS->Caption();
+            for (int i = 0; i < f->edWorkSpace->Items()->Count(); ++i)
+                listed = listed || EqualIdentText(f->edWorkSpace->Items()->Get(i), wc);
+            f->edWorkSpaceDropDown(); // again: no second search
+            PumpQueued();
+            starts = WorkspaceSearchesStarted();
+        },
+        [](HWND) { ::PostMessageW(OpenScsConnectDialog()->btnCancel->Handle(), BM_CLICK, 0, 0); },
+        [&] { ShowSCSConnect(root, nullptr, pref); });
+    EXPECT_EQ(shot, 0);
+    EXPECT_EQ(during, L"Searching for workspaces...");
+    EXPECT_EQ(after.substr(after.size() - 6), L"found.");
+    EXPECT_TRUE(listed) << "the working copy in the temporary folder";
+    EXPECT_EQ(starts, 1);
+    bool svnOnly = true;
+    for (const TFoundWorkingCopy& w : FoundWorkingCopies())
+        if (EqualIdentText(w.folder, wc)) svnOnly = w.kind == 1;
+    EXPECT_TRUE(svnOnly);
 }
 
 // An item of a picture list: the picture two pixels in, the text 23 pixels in, the selected
