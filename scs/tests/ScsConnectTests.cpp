@@ -140,16 +140,20 @@ TEST(ScsConnect, TheWorkingCopySearchIsBoundedAndEndsWhenTold) {
         fs::create_directories(root / d);
     std::error_code ec;
     fs::create_directory_symlink(root, root / "b" / "loop", ec); // back up to the root
-    ASSERT_FALSE(ec) << ec.message();
     TWorkingCopyScan how;
     how.maxDepth = 3;
+    if (ec) {
+        // No symbolic links here (Windows without the right): a folder the link test names one.
+        fs::create_directories(root / "b" / "loop" / "x" / ".svn");
+        how.isLink = [](const std::wstring& p) { return p.size() >= 4 && p.compare(p.size() - 4, 4, L"loop") == 0; };
+    }
     std::size_t visited = 0;
     std::vector<std::wstring> found;
     for (const TFoundWorkingCopy& w : ScanForWorkingCopies(dir.path, how, &visited))
         found.push_back(w.folder.substr(dir.path.size()) + L":" + std::to_wstring(w.kind));
+    for (std::wstring& f : found) std::replace(f.begin(), f.end(), L'\\', L'/');
     std::sort(found.begin(), found.end());
-    const std::wstring sep(1, kPathDelim);
-    EXPECT_EQ(found, (std::vector<std::wstring>{sep + L"a" + sep + L"sub:2", sep + L"a:1", sep + L"b" + sep + L"c:2"}));
+    EXPECT_EQ(found, (std::vector<std::wstring>{L"/a/sub:2", L"/a:1", L"/b/c:2"}));
     // deep/1/2/3 lies four levels down: left out; the link was not followed.
     EXPECT_LT(visited, 20u);
     how.maxDepth = 4;
