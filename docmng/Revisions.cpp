@@ -288,18 +288,12 @@ void TDocFileInfo::LoadData() {
 
 namespace qv {
 
-TRevisionPair PickRevisionPair(const TDocFileInfo& doc) {
-    TRevisionPair p;
-    const auto& revs = doc.revisions;
-    if (doc.status & TDocFileInfo::stExists) {
-        p.right = doc.fileName, p.rightTitle = L"Saved File: " + DocNamePart(doc.fileName);
-        if (!revs.empty()) p.left = revs[0]->fileName, p.leftTitle = revs[0]->dispName;
-        return p;
-    }
-    if (revs.empty()) return p;
-    p.right = revs[0]->fileName, p.rightTitle = revs[0]->dispName;
-    if (revs.size() >= 2) p.left = revs[1]->fileName, p.leftTitle = revs[1]->dispName;
-    return p;
+std::vector<std::wstring> ScriptRevisionLines(const TDocFileInfo& doc) {
+    std::vector<std::wstring> lines;
+    if (doc.status & TDocFileInfo::stExists)
+        lines.push_back(L"Saved File: " + DocNamePart(doc.fileName) + L"=" + doc.fileName);
+    for (const auto& r : doc.revisions) lines.push_back(r->dispName + L"=" + r->fileName);
+    return lines;
 }
 
 } // namespace qv

@@ -93,13 +93,9 @@ struct TDocFileInfo {
 
 namespace qv {
 
-// What "Compare Script Revisions" sets side by side for a document with its revisions listed:
-// the newest revision on the left and the saved file on the right, or, without the file, the two
-// newest revisions. Empty left when there is nothing to compare (right then names the one
-// revision, or is empty too when the document has no history).
-struct TRevisionPair {
-    std::wstring left, right, leftTitle, rightTitle;
-};
-TRevisionPair PickRevisionPair(const TDocFileInfo& doc);
+// What "Compare Script Revisions" offers to pick on both sides, as "caption=file" lines: the
+// saved file first ("Saved File: " and its name part) when it exists, then the revisions, newest
+// first. Empty when the document has neither: it has no history.
+std::vector<std::wstring> ScriptRevisionLines(const TDocFileInfo& doc);
 
 } // namespace qv

@@ -271,4 +271,14 @@ std::wstring ScsScheduleJobText(const std::wstring& project, const std::wstring&
     return r;
 }
 
+bool GroupBySchemasEnabled(bool hasConnection, TDbType kind) {
+    return hasConnection && kind != dbMySql && kind != dbAccess && kind != dbSqlite;
+}
+
+bool GroupBySchemasAtStart(TDbType kind) { return kind == dbOracle || kind == dbDB2; }
+
+bool MergeEnabled(bool hasMergeTool, TMergeFocus focus, std::size_t selected, bool selectedIsObject) {
+    return hasMergeTool && focus != mfNone && selected == 1 && selectedIsObject;
+}
+
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Kinds.h"
 #include "scs/ScsRows.h"
 #include "scs/ScsTypes.h"
 #include "scs/ScsUi.h"
@@ -81,6 +82,18 @@ enum TDbAction {
     daRefresh
 };
 bool DbActionEnabled(TDbAction a, const TDbCtx& c);
+
+// "Group By Schemas": offered for a connection whose kind keeps objects in schemas (none of
+// MySQL, Access, SQLite); on from the start for Oracle and DB2, whose objects mostly live in
+// many schemas.
+bool GroupBySchemasEnabled(bool hasConnection, TDbType kind);
+bool GroupBySchemasAtStart(TDbType kind);
+
+// "3-way Merge...": a merge tool must be set; then the tree with the keyboard focus decides:
+// one node selected there, an object in the database tree or a database object in the
+// repository tree. Anything else (no focus, other counts) is disabled.
+enum TMergeFocus { mfNone, mfDb, mfRepo };
+bool MergeEnabled(bool hasMergeTool, TMergeFocus focus, std::size_t selected, bool selectedIsObject);
 
 // The question before workspace files replace existing tables: the delimited names of the
 // checked records that are tables in the database (a list over 200 characters ends in "...");

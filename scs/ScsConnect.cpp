@@ -1,6 +1,7 @@
 #include "scs/ScsConnect.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
@@ -117,5 +118,50 @@ std::wstring ScsP4ClientRoot(const std::wstring& tool, const std::wstring& port,
     const size_t end = out.find(L'\'', at + 6);
     return TrimStr(out.substr(at + 6, end == std::wstring::npos ? std::wstring::npos : end - at - 6));
 }
+
+std::vector<TFoundWorkingCopy> ScanForWorkingCopies(const std::wstring& root, const TWorkingCopyScan& how,
+                                                    std::size_t* visited) {
+    namespace fs = std::filesystem;
+    std::vector<TFoundWorkingCopy> found;
+    std::size_t count = 0;
+    auto isLink = [&](const fs::path& p) {
+        if (how.isLink) return how.isLink(p.wstring());
+        std::error_code ec;
+        return fs::is_symlink(fs::symlink_status(p, ec));
+    };
+    // Depth first, in the order the folders list their entries; a stack, never recursion.
+    std::vector<std::pair<fs::path, int>> todo{{fs::path(root), 0}};
+    while (!todo.empty() && count < how.maxFolders) {
+        if (how.stop && how.stop()) break;
+        auto [dir, depth] = std::move(todo.back());
+        todo.pop_back();
+        ++count;
+        std::error_code ec;
+        fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+        if (ec) continue;
+        std::vector<fs::path> subs;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) break;
+            const fs::path p = it->path();
+            const std::wstring name = p.filename().wstring();
+            const int kind = EqualIdentText(name, L".svn") ? 1 : EqualIdentText(name, L".git") ? 2 : 0;
+            if (kind) {
+                std::wstring folder = dir.wstring();
+                while (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\') &&
+                       !(folder.size() == 3 && folder[1] == L':'))
+                    folder.pop_back();
+                found.push_back({folder, kind});
+                continue;
+            }
+            std::error_code e2;
+            if (depth < how.maxDepth && !isLink(p) && it->is_directory(e2)) subs.push_back(p);
+        }
+        for (auto s = subs.rbegin(); s != subs.rend(); ++s) todo.push_back({*s, depth + 1});
+    }
+    if (visited) *visited = count;
+    return found;
+}
+
+std::wstring FoundWorkspacesText(std::size_t n) { return CountNoun(std::int64_t(n), L"local workspace") + L" found."; }
 
 } // namespace qv

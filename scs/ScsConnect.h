@@ -7,6 +7,7 @@
 // a Windows path, is compared ignoring case. So a corrected password or a case-sensitive URL or
 // project path is written to the options file.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,28 @@ bool SaveSCSProjects(TPrefsRoot& root, TTargetPref* trm);
 // login, the client logs in with the password on its standard input and asks again.
 std::wstring ScsP4ClientRoot(const std::wstring& tool, const std::wstring& port, const std::wstring& login,
                              const std::wstring& password, int timeoutMs = 3000);
+
+// ---- The search of the drives for working copies ----
+// A folder that holds ".svn" (kind 1, Subversion) or ".git" (kind 2, Git), ignoring case.
+struct TFoundWorkingCopy {
+    std::wstring folder; // without a trailing separator
+    int kind = 0;
+};
+// How far one search goes: folders at most maxDepth levels below the root, at most maxFolders
+// folders in all, links (junctions, symbolic links: isLink) never entered, so the walk always
+// ends; stop, asked before each folder, ends it at once. A folder that cannot be listed is
+// passed over.
+struct TWorkingCopyScan {
+    int maxDepth = 6;
+    std::size_t maxFolders = 200000;
+    std::function<bool()> stop;
+    std::function<bool(const std::wstring& path)> isLink; // empty: the file system's symbolic links
+};
+// The working copies under root, in the order the walk meets them; visited counts the folders
+// listed.
+std::vector<TFoundWorkingCopy> ScanForWorkingCopies(const std::wstring& root, const TWorkingCopyScan& how,
+                                                    std::size_t* visited = nullptr);
+// "Searching for workspaces..." once done: "3 local workspaces found." ("1 local workspace").
+std::wstring FoundWorkspacesText(std::size_t n);
 
 } // namespace qv

@@ -208,6 +208,59 @@ int ExpandedColumn(const std::wstring& line, int i, int tabWidth) {
     return col;
 }
 
+const std::wstring* DiffRowLine(const std::vector<std::wstring>& lines, const TTextDiff* d, int side, int row) {
+    if (row < 0) return nullptr;
+    if (!d || d->rows.empty()) return std::size_t(row) < lines.size() ? &lines[std::size_t(row)] : nullptr;
+    if (std::size_t(row) >= d->rows.size()) return nullptr;
+    const int line = side ? d->rows[std::size_t(row)].lineR : d->rows[std::size_t(row)].lineL;
+    return line > 0 && std::size_t(line) <= lines.size() ? &lines[std::size_t(line) - 1] : nullptr;
+}
+
+std::wstring DiffSelectedText(const std::vector<std::wstring>& lines, const TTextDiff* d, int side, TDiffPos a,
+                              TDiffPos b) {
+    if (b < a) std::swap(a, b);
+    std::wstring out;
+    bool first = true;
+    for (int r = std::max(0, a.row); r <= b.row; ++r) {
+        const std::wstring* line = DiffRowLine(lines, d, side, r);
+        if (!line) continue;
+        const std::size_t from = r == a.row ? std::min(line->size(), std::size_t(std::max(0, a.col))) : 0;
+        const std::size_t to = r == b.row ? std::min(line->size(), std::size_t(std::max(0, b.col))) : line->size();
+        if (!first) out += L"\r\n";
+        first = false;
+        if (to > from) out.append(*line, from, to - from);
+    }
+    return out;
+}
+
+int CharAtColumn(const std::wstring& line, int column, int tabWidth) {
+    int col = 0;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        const int next = line[k] == L'\t' ? (col / tabWidth + 1) * tabWidth : col + 1;
+        // Nearer the character's right edge than its left: the place after it.
+        if (column < next) return int(k) + (column * 2 >= col + next ? 1 : 0);
+        col = next;
+    }
+    return int(line.size());
+}
+
+std::wstring RevisionFile(const std::vector<std::wstring>& revisions, const std::wstring& name) {
+    for (const std::wstring& r : revisions) {
+        const std::size_t eq = r.find(L'=');
+        if (eq != std::wstring::npos && r.compare(0, eq, name) == 0 && eq == name.size()) return r.substr(eq + 1);
+    }
+    return name;
+}
+
+std::vector<std::wstring> RevisionCaptions(const std::vector<std::wstring>& revisions) {
+    std::vector<std::wstring> out;
+    for (const std::wstring& r : revisions) {
+        const std::size_t eq = r.find(L'=');
+        if (eq != std::wstring::npos && eq > 0) out.push_back(r.substr(0, eq));
+    }
+    return out;
+}
+
 std::vector<TBarBand> ChangeBarBands(const TTextDiff& d, int barHeight) {
     std::vector<TBarBand> bands;
     const long long n = (long long)d.rows.size(), h = barHeight - 2;

@@ -67,6 +67,32 @@ std::wstring DiffCountText(std::size_t changes);
 // The column at which character i of a line starts, tabs expanded to stops of tabWidth.
 int ExpandedColumn(const std::wstring& line, int i, int tabWidth = 4);
 
+// ---- Selecting and copying text in a side ----
+// A place in a side: an aligned row (a line index while no result is shown) and a character of
+// that row's line.
+struct TDiffPos {
+    int row = 0, col = 0;
+    bool operator==(const TDiffPos&) const = default;
+    bool operator<(const TDiffPos& o) const { return row != o.row ? row < o.row : col < o.col; }
+};
+// The line a side shows on a row: with a result, the row's own line (nullptr on a filler row);
+// without one, line row of lines.
+const std::wstring* DiffRowLine(const std::vector<std::wstring>& lines, const TTextDiff* d, int side, int row);
+// The text between two places of a side (either order): from a's character to b's, filler rows
+// left out, lines joined by CR LF. Columns past a line's end stop at its end.
+std::wstring DiffSelectedText(const std::vector<std::wstring>& lines, const TTextDiff* d, int side, TDiffPos a,
+                              TDiffPos b);
+// The character of a line nearest to a drawn column (tabs expanded to stops of tabWidth); the
+// line's length past its end.
+int CharAtColumn(const std::wstring& line, int column, int tabWidth = 4);
+
+// ---- Script revisions: "caption=file" lines ----
+// The file a side's name stands for: the revision's file when the name is a revision caption,
+// else the name itself.
+std::wstring RevisionFile(const std::vector<std::wstring>& revisions, const std::wstring& name);
+// The captions of the revisions, in their order.
+std::vector<std::wstring> RevisionCaptions(const std::vector<std::wstring>& revisions);
+
 // ---- The change bar: every row of the whole text on a bar of barHeight pixels ----
 struct TBarBand {
     int top = 0, height = 0;

@@ -172,6 +172,18 @@ void TSCSTreeItem::ForgetInSchemas(const TSCSTreeItem* item) {
     for (auto& [k, list] : FSchemas) list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
+std::vector<TSCSTreeItem::TSchemaGroup> TSCSTreeItem::SchemaGroups() const {
+    std::vector<TSchemaGroup> groups;
+    if (!FHasSchemas) return groups;
+    for (const auto& [key, list] : FSchemas) {
+        if (list.empty()) continue;
+        const std::wstring& first = list.front()->name;
+        const size_t dot = first.find(L'.');
+        groups.push_back({dot == std::wstring::npos ? key : first.substr(0, dot), &list});
+    }
+    return groups;
+}
+
 // ---- the database side ------------------------------------------------------------------
 
 TSCSDBTreeItem* TSCSDBTreeItem::AddItem() {

@@ -118,6 +118,14 @@ public:
     bool HasSchemas() const { return FHasSchemas; }
     // Takes item out of every schema list.
     void ForgetInSchemas(const TSCSTreeItem* item);
+    // The schemas that hold items, in the order of their folded names: each one's name as its
+    // first item spells it (the part of the name before the first ".") and its items. What the
+    // trees show under a type folder grouped by schemas.
+    struct TSchemaGroup {
+        std::wstring name;
+        const std::vector<TSCSTreeItem*>* items = nullptr;
+    };
+    std::vector<TSchemaGroup> SchemaGroups() const;
 
     std::wstring name;
 

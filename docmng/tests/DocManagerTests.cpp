@@ -132,6 +132,36 @@ TEST_F(DocMng, RevisionsAreListedNewestFirstWithProcessLabelsAndOlderNames) {
     EXPECT_EQ(info.revisions.size(), 4u + o);
 }
 
+// What the revision compare offers: the saved file first when it exists, then the revisions
+// newest first, each as "caption=file"; nothing at all for a document without either.
+TEST_F(DocMng, TheRevisionCompareOffersTheSavedFileThenTheRevisions) {
+    fs::create_directories(dir / "History");
+    const std::wstring doc = DocPath("orders.sql", "select 1");
+    const std::wstring p = RevisionPrefix(doc);
+    const auto now = fs::file_time_type::clock::now();
+    for (int n : {1, 2}) {
+        const std::wstring name = p + L"20240131_14250" + std::to_wstring(n) + L"_P10_" + std::to_wstring(n) + L".sql";
+        ASSERT_TRUE(WriteRevisionFile(hist + name, L"x"));
+        fs::last_write_time(dir / "History" / EncodeUtf8(name), now - std::chrono::hours(10 - n));
+    }
+    TDocFileInfo info(doc);
+    info.FindRevisions(hist);
+    ASSERT_EQ(info.revisions.size(), 2u);
+    const std::vector<std::wstring> lines = ScriptRevisionLines(info);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], L"Saved File: orders.sql=" + doc);
+    EXPECT_EQ(lines[1], L"Revision 2=" + info.revisions[0]->fileName);
+    EXPECT_EQ(lines[2], L"Revision 1=" + info.revisions[1]->fileName);
+    // A document that was never saved offers its revisions only; one with neither, nothing.
+    fs::remove(dir / "docs" / "orders.sql");
+    TDocFileInfo gone(doc);
+    gone.FindRevisions(hist);
+    EXPECT_EQ(ScriptRevisionLines(gone).size(), 2u);
+    TDocFileInfo none(W(dir / "docs" / "never.sql"));
+    none.FindRevisions(hist);
+    EXPECT_TRUE(ScriptRevisionLines(none).empty());
+}
+
 TEST_F(DocMng, ReadRevisionFileTakesEveryMarkAndALimit) {
     struct {
         std::string bytes;

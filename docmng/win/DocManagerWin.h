@@ -40,9 +40,9 @@ void DocumentSavedCom(IqvDocument* doc);
 // The start-up restore of tabs (another process of the same host: none), for adapters that
 // start it themselves once the host is ready.
 void RestoreDocumentTabs();
-// The compare of a document with its newest revisions ("Compare Script Revisions..."); an
-// information box when it has fewer than two texts to compare.
-void ShowFileHistory(const std::wstring& fileName);
+// "Compare Script Revisions...": the editor (none: 0) beside the document's saved file and
+// revisions, each side picked from them; an information box when it has none.
+void ShowFileHistory(HWND editorWnd, const std::wstring& fileName);
 // The export's work: kind and arg as TDocManagerKind says; 1 only when a close was refused.
 int DocManagerEntryRun(int kind, INT_PTR arg);
 

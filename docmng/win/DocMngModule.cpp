@@ -1,6 +1,6 @@
-// The document manager's module: "Compare Script Revisions..." for the editor's document (its
-// newest revision beside the saved file, or its two newest revisions), "Tab Manager..." and
-// "Recent Documents...", and the unload of the process's manager.
+// The document manager's module: "Compare Script Revisions..." for the editor's document (the
+// editor beside its saved file and revisions, each side picked from them), "Tab Manager..." and
+// "Recent Documents...", and the start-up and unload of the process's manager.
 #include <windows.h>
 
 #include "attach/win/TargetManager.h"
@@ -43,7 +43,7 @@ intptr_t RunRecentDocuments(const TCmdCall& c) {
 intptr_t RunCompareRevisions(const TCmdCall& c) {
     TTargetManager* trm = TTargetManager::Get(HWND(c.host.Window()));
     if (!trm || trm->srcFileName.empty()) return c.NotAvailable(c.row.owner);
-    ShowFileHistory(trm->srcFileName);
+    ShowFileHistory(HWND(c.host.Window()), trm->srcFileName);
     return 1;
 }
 
@@ -55,16 +55,15 @@ const TCmdRow kRows[] = {
 
 } // namespace
 
-void ShowFileHistory(const std::wstring& fileName) {
+void ShowFileHistory(HWND editorWnd, const std::wstring& fileName) {
     TDocFileInfo info(fileName);
     info.FindRevisions(GetHistoryDir());
-    const TRevisionPair p = PickRevisionPair(info);
-    if (p.left.empty() || !TextCompare()) {
-        ShowInfo(p.right.empty() ? L"File " + DocNamePart(fileName) + L" does not have history."
-                                 : L"File " + DocNamePart(fileName) + L" has only one revision.");
+    std::vector<std::wstring> lines = ScriptRevisionLines(info);
+    if (lines.empty() || !TextCompare()) {
+        ShowInfo(L"File " + DocNamePart(fileName) + L" does not have history.");
         return;
     }
-    TextCompare()->ShowFiles(p.left, p.right, p.leftTitle, p.rightTitle);
+    TextCompare()->ShowScriptRevisions(reinterpret_cast<uintptr_t>(editorWnd), std::move(lines));
 }
 
 const TModule DocManagerModule{.name = L"document manager",

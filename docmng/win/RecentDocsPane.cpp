@@ -592,7 +592,7 @@ void TfmDocRecent::Run(UINT id) {
                               SetCompareMode(TCompareMode(id - idCmpNone));
                               break;
                           case idCmpCustom:
-                              if (TDocFileInfo* r = Selected()) ShowFileHistory(r->fileName);
+                              if (TDocFileInfo* r = Selected()) ShowFileHistory(nullptr, r->fileName);
                               break;
                           case idRefresh:
                               ReloadDocuments();

@@ -126,6 +126,37 @@ TEST(ScsBrowserRules, DatabaseActionsFollowTheSelection) {
     EXPECT_FALSE(DbActionEnabled(daRefresh, none));
 }
 
+// Grouping by schemas is offered only where objects live in schemas, and on at the start where
+// they live in many; the 3-way merge needs a tool and one object in the focused tree.
+TEST(ScsBrowserRules, GroupingAndMergeFollowTheConnectionAndTheFocus) {
+    const struct {
+        TDbType kind;
+        bool enabled, atStart;
+    } kinds[] = {{dbOracle, true, true},     {dbDB2, true, true},     {dbPostgre, true, false},
+                 {dbSqlServer, true, false}, {dbMySql, false, false}, {dbSqlite, false, false},
+                 {dbAccess, false, false}};
+    for (const auto& k : kinds) {
+        EXPECT_EQ(GroupBySchemasEnabled(true, k.kind), k.enabled) << int(k.kind);
+        EXPECT_EQ(GroupBySchemasAtStart(k.kind), k.atStart) << int(k.kind);
+    }
+    EXPECT_FALSE(GroupBySchemasEnabled(false, dbOracle)); // no connection
+    const struct {
+        const char* what;
+        bool tool;
+        TMergeFocus focus;
+        std::size_t selected;
+        bool object, enabled;
+    } merges[] = {
+        {"an object in the focused database tree", true, mfDb, 1, true, true},
+        {"a database object in the focused repository tree", true, mfRepo, 1, true, true},
+        {"no merge tool", false, mfDb, 1, true, false},
+        {"a folder", true, mfDb, 1, false, false},
+        {"two nodes", true, mfRepo, 2, true, false},
+        {"no tree focused", true, mfNone, 1, true, false},
+    };
+    for (const auto& m : merges) EXPECT_EQ(MergeEnabled(m.tool, m.focus, m.selected, m.object), m.enabled) << m.what;
+}
+
 // Putting files back into the database drops and makes tables anew: the user is told which
 // ones, and a database Undo of a table says so in its question.
 TEST(ScsBrowserRules, ReplacingTablesIsNeverUnasked) {

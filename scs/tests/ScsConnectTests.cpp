@@ -2,6 +2,9 @@
 // changed (exactly, but for the workspace folder's case), when "Connect" is enabled, what earlier
 // projects suggest, the workspace check, and the save that writes the source-control settings
 // and nothing else.
+#include <algorithm>
+#include <filesystem>
+
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "scs/ScsConnect.h"
@@ -125,6 +128,47 @@ TEST(ScsConnect, AWorkspaceExistsOrIsMadeOneLevelDeep) {
     EXPECT_FALSE(ScsWorkspaceUsable(dir.Sub(L"no") + kPathDelim + L"such"));
     EXPECT_FALSE(IsDir(dir.Sub(L"no")));
     EXPECT_FALSE(ScsWorkspaceUsable(L"  "));
+}
+
+// The working-copy search: ".svn" and ".git" folders (any case) name their folders; it goes no
+// deeper than asked, never through a link (a loop would never end), and stops when told.
+TEST(ScsConnect, TheWorkingCopySearchIsBoundedAndEndsWhenTold) {
+    namespace fs = std::filesystem;
+    TTempDir dir;
+    const fs::path root(dir.path);
+    for (const char* d : {"a/.svn", "a/sub/.GIT", "b/c/.git", "deep/1/2/3/.svn", "plain/x"})
+        fs::create_directories(root / d);
+    std::error_code ec;
+    fs::create_directory_symlink(root, root / "b" / "loop", ec); // back up to the root
+    TWorkingCopyScan how;
+    how.maxDepth = 3;
+    if (ec) {
+        // No symbolic links here (Windows without the right): a folder the link test names one.
+        fs::create_directories(root / "b" / "loop" / "x" / ".svn");
+        how.isLink = [](const std::wstring& p) { return p.size() >= 4 && p.compare(p.size() - 4, 4, L"loop") == 0; };
+    }
+    std::size_t visited = 0;
+    std::vector<std::wstring> found;
+    for (const TFoundWorkingCopy& w : ScanForWorkingCopies(dir.path, how, &visited))
+        found.push_back(w.folder.substr(dir.path.size()) + L":" + std::to_wstring(w.kind));
+    for (std::wstring& f : found) std::replace(f.begin(), f.end(), L'\\', L'/');
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::wstring>{L"/a/sub:2", L"/a:1", L"/b/c:2"}));
+    // deep/1/2/3 lies four levels down: left out; the link was not followed.
+    EXPECT_LT(visited, 20u);
+    how.maxDepth = 4;
+    EXPECT_EQ(ScanForWorkingCopies(dir.path, how).size(), 4u);
+    // At most so many folders, and a stop ends the walk at once.
+    how.maxFolders = 1;
+    EXPECT_TRUE(ScanForWorkingCopies(dir.path, how).empty()); // the root holds no working copy itself
+    how.maxFolders = 200000;
+    how.stop = [] { return true; };
+    EXPECT_TRUE(ScanForWorkingCopies(dir.path, how, &visited).empty());
+    EXPECT_EQ(visited, 0u);
+    // A folder that cannot be listed is passed over.
+    EXPECT_TRUE(ScanForWorkingCopies(dir.Sub(L"none"), TWorkingCopyScan{}).empty());
+    EXPECT_EQ(FoundWorkspacesText(1), L"1 local workspace found.");
+    EXPECT_EQ(FoundWorkspacesText(3), L"3 local workspaces found.");
 }
 
 TEST(ScsConnect, TheSaveWritesTheProjectsAndNothingElse) {

@@ -148,6 +148,31 @@ TEST(ScsMeta, LinesDatesAndTheFolderOfOldFiles) {
     EXPECT_EQ(MetaDateValue(MetaDateText(45123.123456789)), 45123.123456789);
 }
 
+// A type folder's schema groups: one per schema that holds items, in the order of the folded
+// names, each named as its items spell it; a schema whose items are gone is no group.
+TEST_F(ScsTaskTest, ATypeFolderGroupsItsObjectsBySchema) {
+    TSCSRepObjectManager m;
+    m.projectPath = L"trunk/app/";
+    m.Init(true);
+    TSCSRepTreeItem* root = m.Root();
+    TSCSRepTreeItem* a = root->AddItemRecursive(L"trunk/app/db1/Tables/Sales.Orders.sql", true);
+    root->AddItemRecursive(L"trunk/app/db1/Tables/dbo.T1.sql", true);
+    root->AddItemRecursive(L"trunk/app/db1/Tables/SALES.Items.sql", true);
+    root->AddItemRecursive(L"trunk/app/db1/Tables/readme.txt", true);
+    TSCSTreeItem* tables = a->ParentItem();
+    const auto groups = tables->SchemaGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].name, L"dbo");
+    EXPECT_EQ(groups[0].items->size(), 1u);
+    EXPECT_EQ(groups[1].name, L"Sales"); // one group whatever the case, named by its first item
+    EXPECT_EQ(groups[1].items->size(), 2u);
+    tables->ForgetInSchemas(groups[0].items->front());
+    ASSERT_EQ(tables->SchemaGroups().size(), 1u);
+    EXPECT_EQ(tables->SchemaGroups()[0].name, L"Sales");
+    // A folder without a schema index has no groups.
+    EXPECT_TRUE(tables->Parent()->SchemaGroups().empty());
+}
+
 TEST_F(ScsTaskTest, RepositoryItemsAreClassifiedByTheirLevelBelowTheProjectRoot) {
     TSCSRepObjectManager m;
     m.projectPath = L"trunk/app/";

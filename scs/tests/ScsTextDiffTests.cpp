@@ -216,3 +216,58 @@ TEST(TextDiff, ExternalToolCommandLine) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// What a side copies: its own lines between the two places, filler rows left out, whatever the
+// order the places were picked in.
+TEST(TextDiff, SelectedTextOfASide) {
+    const TTextDiff d = CompareTextLines({L"select a", L"from t"}, {L"select a", L"  , b", L"from t"}, {});
+    ASSERT_EQ(d.rows.size(), 3u); // the left has a filler at row 1
+    struct Case {
+        const char* name;
+        int side;
+        TDiffPos a, b;
+        const wchar_t* text;
+    } cases[] = {
+        {"within one row", 0, {0, 7}, {0, 8}, L"a"},
+        {"across a filler row", 0, {0, 7}, {2, 4}, L"a\r\nfrom"},
+        {"backwards", 0, {2, 4}, {0, 7}, L"a\r\nfrom"},
+        {"the other side keeps its row", 1, {0, 7}, {2, 4}, L"a\r\n  , b\r\nfrom"},
+        {"columns past the end stop there", 1, {1, 3}, {1, 99}, L" b"},
+        {"rows past the end", 0, {2, 0}, {9, 0}, L"from t"},
+        {"empty", 0, {0, 3}, {0, 3}, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiffSelectedText(c.side ? d.right : d.left, &d, c.side, c.a, c.b), c.text);
+    }
+    // Without a result a row is a line of the side.
+    const Lines plain{L"one", L"two"};
+    EXPECT_EQ(DiffSelectedText(plain, nullptr, 0, {0, 1}, {1, 2}), L"ne\r\ntw");
+    EXPECT_EQ(DiffRowLine(plain, nullptr, 0, 2), nullptr);
+}
+
+TEST(TextDiff, ColumnsPickTheNearestCharacterAcrossTabs) {
+    struct Case {
+        const wchar_t* line;
+        int column, index;
+    } cases[] = {
+        {L"abc", 0, 0},  {L"abc", 2, 2}, {L"abc", 3, 3},
+        {L"abc", 40, 3}, {L"\tx", 1, 0}, // inside the tab, its left half
+        {L"\tx", 2, 1},                  // its right half
+        {L"\tx", 4, 1},  {L"\tx", 5, 2}, {L"", 3, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CharAtColumn(c.line, c.column), c.index) << c.line << " " << c.column;
+}
+
+TEST(TextDiff, RevisionNamesStandForTheirFiles) {
+    const Lines revs{L"Revision 3=C:\\h\\a.3.sql", L"Revision 2=C:\\h\\a.2.sql", L"broken"};
+    EXPECT_EQ(RevisionCaptions(revs), (Lines{L"Revision 3", L"Revision 2"}));
+    EXPECT_EQ(RevisionFile(revs, L"Revision 2"), L"C:\\h\\a.2.sql");
+    // Neither a caption's prefix nor an unknown name is a revision: the name is a file itself.
+    EXPECT_EQ(RevisionFile(revs, L"Revision"), L"Revision");
+    EXPECT_EQ(RevisionFile(revs, L"C:\\x.sql"), L"C:\\x.sql");
+}
+
+} // namespace qv

@@ -15,6 +15,9 @@
 #include "module/CmdHost.h"
 #include "edit/EditCtrl.h"
 #include "ui/vcl/win/Dialogs.h"
+#include "ui/win/PanWnd.h"
+#include "ui/win/RichMenuWin.h"
+#include "ui/win/SplitterEx.h"
 #include "scs/ScsProject.h"
 
 namespace qv {
@@ -61,8 +64,88 @@ void TDiffMemo::DefineProps(TClassBuilder<TDiffMemo>&) {}
 
 void TDiffMemo::CreateParams(TCreateParams& p) {
     TCustomControl::CreateParams(p);
-    p.Style |= WS_VSCROLL | WS_HSCROLL;
+    // Read-only, as the shared edit menu reads it: it offers Copy and Select All only.
+    p.Style |= WS_VSCROLL | WS_HSCROLL | ES_READONLY;
     p.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TDiffMemo::CreateWnd() {
+    TCustomControl::CreateWnd();
+    AttachRichMenu(Handle(), true);
+}
+
+const std::vector<std::wstring>& TDiffMemo::Lines() const { return side ? form->src2 : form->src1; }
+
+int TDiffMemo::RowCount() const {
+    if (!form) return 0;
+    return form->gutterW ? int(form->diff.rows.size()) : int(Lines().size());
+}
+
+int TDiffMemo::TextX() const { return (form && form->gutterW ? form->gutterW + 5 : 0) + kTextMargin; }
+
+std::wstring TDiffMemo::SelectedText() const {
+    if (!form) return {};
+    return DiffSelectedText(Lines(), form->gutterW ? &form->diff : nullptr, side, selAnchor, selCaret);
+}
+
+void TDiffMemo::SelectAll() {
+    const int rows = RowCount();
+    selAnchor = {};
+    selCaret = {std::max(0, rows - 1), 1 << 30};
+    if (rows == 0) selCaret = {};
+    Invalidate();
+}
+
+void TDiffMemo::ClearSelection() {
+    selAnchor = selCaret = {};
+    selecting = false;
+    if (HandleAllocated()) Invalidate();
+}
+
+bool TDiffMemo::CopySelection() const {
+    if (!HasSelection()) return false;
+    return CopyTextToClipboard(SelectedText());
+}
+
+TDiffPos TDiffMemo::PosAt(int x, int y) {
+    TDiffPos p;
+    const int rows = RowCount();
+    p.row = std::clamp(topRow + (y < 0 ? -1 : y / TfmFileDiffBase::lineH), 0, std::max(0, rows - 1));
+    const std::wstring* line =
+        form ? DiffRowLine(Lines(), form->gutterW ? &form->diff : nullptr, side, p.row) : nullptr;
+    if (!line) return p;
+    HDC dc = ::GetDC(Handle());
+    HGDIOBJ old = ::SelectObject(dc, Font()->Handle());
+    const int cw = CharWidth(dc);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Handle(), dc);
+    const int column = std::max(0, x - TextX() + scrollX) / cw;
+    p.col = CharAtColumn(*line, column);
+    return p;
+}
+
+void TDiffMemo::PaintSelection(HDC dc, const RECT& client, int row, int y, const std::wstring& line, int textX) {
+    TDiffPos a = selAnchor, b = selCaret;
+    if (b < a) std::swap(a, b);
+    if (row < a.row || row > b.row || !HasSelection()) return;
+    const int from = row == a.row ? std::min(int(line.size()), a.col) : 0;
+    const int to = row == b.row ? std::min(int(line.size()), b.col) : int(line.size());
+    const int cw = CharWidth(dc);
+    int x1 = textX - scrollX + ExpandedColumn(line, from) * cw;
+    int x2 = textX - scrollX + ExpandedColumn(line, to) * cw;
+    if (row != b.row) x2 += cw; // the line's end is part of the selection
+    x1 = std::max(x1, textX - kTextMargin);
+    x2 = std::min(x2, int(client.right));
+    if (x2 <= x1) return;
+    const RECT r{x1, y, x2, y + TfmFileDiffBase::lineH};
+    Fill(dc, r, ::GetSysColor(COLOR_HIGHLIGHT));
+    HRGN clip = ::CreateRectRgnIndirect(&r);
+    ::SelectClipRgn(dc, clip);
+    const std::wstring text = Expanded(line);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
+    ::TextOutW(dc, textX - scrollX, y + 1, text.c_str(), int(text.size()));
+    ::SelectClipRgn(dc, nullptr);
+    ::DeleteObject(clip);
 }
 
 int TDiffMemo::CharWidth(HDC dc) {
@@ -165,6 +248,8 @@ void TDiffMemo::Paint(HDC dc, const RECT& client) {
             const std::wstring text = Expanded(lines[std::size_t(line) - 1]);
             ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
             ::TextOutW(dc, textX - scrollX, y + 1, text.c_str(), int(text.size()));
+            ::SelectClipRgn(dc, nullptr);
+            PaintSelection(dc, client, r, y, lines[std::size_t(line) - 1], textX);
         }
         ::SelectClipRgn(dc, nullptr);
     }
@@ -249,9 +334,64 @@ void TDiffMemo::WndProc(TMessage& m) {
             SetTopRow(topRow - GET_WHEEL_DELTA_WPARAM(m.WParam) / WHEEL_DELTA * 3, true);
             m.Result = 0;
             return;
-        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDOWN: {
             ::SetFocus(Handle());
+            const TDiffPos p = PosAt(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
+            if (!(m.WParam & MK_SHIFT)) selAnchor = p;
+            selCaret = p;
+            selecting = true;
+            ::SetCapture(Handle());
+            Invalidate();
+            m.Result = 0;
+            return;
+        }
+        case WM_MOUSEMOVE:
+            if (selecting && (m.WParam & MK_LBUTTON)) {
+                const int y = GET_Y_LPARAM(m.LParam);
+                // Past the top or bottom edge the side scrolls along.
+                if (y < 0) SetTopRow(topRow - 1, true);
+                if (y >= VisibleRows() * TfmFileDiffBase::lineH) SetTopRow(topRow + 1, true);
+                const TDiffPos p = PosAt(GET_X_LPARAM(m.LParam), y);
+                if (!(p == selCaret)) {
+                    selCaret = p;
+                    Invalidate();
+                }
+                m.Result = 0;
+                return;
+            }
             break;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (selecting) {
+                selecting = false;
+                if (m.Msg == WM_LBUTTONUP) ::ReleaseCapture();
+            }
+            break;
+        // What the shared edit menu asks and does.
+        case EM_GETSEL: {
+            const DWORD end = HasSelection() ? 1 : 0;
+            if (m.WParam) *reinterpret_cast<DWORD*>(m.WParam) = 0;
+            if (m.LParam) *reinterpret_cast<DWORD*>(m.LParam) = end;
+            m.Result = MAKELONG(0, end);
+            return;
+        }
+        case EM_SETSEL:
+            if (m.WParam == 0 && static_cast<int>(m.LParam) == -1)
+                SelectAll();
+            else
+                ClearSelection();
+            m.Result = 0;
+            return;
+        case EM_CANUNDO:
+            m.Result = 0;
+            return;
+        case WM_GETTEXTLENGTH:
+            m.Result = form ? LRESULT(RowCount()) : 0; // read as "has lines"
+            return;
+        case WM_COPY:
+            CopySelection();
+            m.Result = 0;
+            return;
         case WM_DROPFILES: {
             auto drop = reinterpret_cast<HDROP>(m.WParam);
             wchar_t name[MAX_PATH + 1] = {};
@@ -266,6 +406,15 @@ void TDiffMemo::WndProc(TMessage& m) {
             return;
         case WM_KEYDOWN: {
             const int page = VisibleRows();
+            const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+            if (ctrl && (m.WParam == 'C' || m.WParam == VK_INSERT)) {
+                CopySelection();
+                return;
+            }
+            if (ctrl && m.WParam == 'A') {
+                SelectAll();
+                return;
+            }
             switch (m.WParam) {
                 case VK_UP:
                     SetTopRow(topRow - 1, true);
@@ -367,6 +516,7 @@ TfmFileDiffBase::TfmFileDiffBase(TComponent* owner) : TBaseForm(owner) {
     Constraints().MinWidth = 640;
     Constraints().MinHeight = 200;
     stBar = NewControl<TStatusBar>(this, this, L"stBar", 0, 0, 0, 0);
+    stBar->SetPanelWidths({500, 50});
     pnlBottom = NewControl<TPanel>(this, this, L"pnlBottom", 0, 0, 820, 34);
     pnlBottom->SetAlign(alBottom);
     pnlBottom->FBevelOuter = bvNone;
@@ -376,12 +526,24 @@ TfmFileDiffBase::TfmFileDiffBase(TComponent* owner) : TBaseForm(owner) {
     pnlTop->SetVisible(false);
     // The two sides and the change bar are placed by LayoutControls: the left side keeps half
     // of the width whatever the form's size.
-    pbChanges = NewControl<TDiffBar>(this, this, L"pbChanges", 0, 0, 12, 400);
+    pbChanges = NewControl<TDiffBar>(this, this, L"pbChanges", 808, 0, kBarWidth, 400);
     pbChanges->form = this;
+    pbChanges->SetAlign(alRight);
     pnlLeft = NewControl<TPanel>(this, this, L"pnlLeft", 0, 0, 400, 400);
     pnlLeft->FBevelOuter = bvNone;
+    pnlLeft->SetAlign(alLeft);
+    // The product's splitter with its grip, made as such so the base set-up keeps this object.
+    Splitter = NewControl<TSplitterEx>(this, this, L"Splitter", 400, 0, kGap, 400);
+    Splitter->SetAlign(alLeft);
+    Splitter->FMinSize = 60;
     pnlRight = NewControl<TPanel>(this, this, L"pnlRight", 404, 0, 400, 400);
     pnlRight->FBevelOuter = bvNone;
+    pnlRight->SetAlign(alClient);
+    Splitter->OnMoved = [this](TObject*) {
+        const int w = std::max(1, ClientWidth() - kBarWidth - kGap);
+        leftShare = std::clamp(double(pnlLeft->Width()) / w, 0.05, 0.95);
+        LayoutControls();
+    };
     memoLeft = NewControl<TDiffMemo>(this, pnlLeft, L"memoLeft", 0, 0, 0, 0);
     memoRight = NewControl<TDiffMemo>(this, pnlRight, L"memoRight", 0, 0, 0, 0);
     for (TDiffMemo* m : {memoLeft, memoRight}) {
@@ -421,12 +583,11 @@ TfmFileDiffBase::TfmFileDiffBase(TComponent* owner) : TBaseForm(owner) {
 }
 
 void TfmFileDiffBase::LayoutControls() {
-    const int top = pnlTop->Visible() ? pnlTop->Height() : 0;
-    const int bottom = ClientHeight() - pnlBottom->Height() - stBar->Height();
-    const int h = std::max(0, bottom - top), w = std::max(0, ClientWidth() - kBarWidth - kGap);
-    pnlLeft->SetBounds(0, top, w / 2, h);
-    pnlRight->SetBounds(w / 2 + kGap, top, w - w / 2, h);
-    pbChanges->SetBounds(ClientWidth() - kBarWidth, top, kBarWidth, h);
+    // The left side keeps its share of the width whatever the form's size.
+    const int w = std::max(0, ClientWidth() - kBarWidth - kGap);
+    const int left = std::clamp(int(w * leftShare + 0.5), std::min(w, 60), std::max(0, w - 60));
+    if (pnlLeft->Width() != left) pnlLeft->SetWidth(left);
+    Realign();
 }
 
 void TfmFileDiffBase::WndProc(TMessage& m) { TBaseForm::WndProc(m); }
@@ -435,7 +596,9 @@ void TfmFileDiffBase::ClearResult() {
     gutterW = 0;
     curDiff = -1;
     diff = TTextDiff{};
-    stBar->SetSimpleText(L"");
+    stBar->SetPanelText(0, L"");
+    stBar->SetPanelText(1, L"");
+    for (TDiffMemo* m : {memoLeft, memoRight}) m->ClearSelection();
     btnPrev->SetEnabled(false);
     btnNext->SetEnabled(false);
     for (TDiffMemo* m : {memoLeft, memoRight}) {
@@ -490,8 +653,10 @@ void TfmFileDiffBase::DoCompare(const std::wstring& f1, const std::wstring& f2, 
     gutterW = DiffGutterWidth(diff.rows.size());
     if (!diff.cancelled) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        stBar->SetSimpleText(DiffCountText(diff.changes.size()) + L"    " + MsToDurStr(ms));
+        stBar->SetPanelText(0, DiffCountText(diff.changes.size()));
+        stBar->SetPanelText(1, MsToDurStr(ms));
     }
+    for (TDiffMemo* m : {memoLeft, memoRight}) m->ClearSelection();
     for (TDiffMemo* m : {memoLeft, memoRight}) m->SetTopRow(0, false);
     if (!diff.changes.empty()) {
         StepChange(+1);
@@ -568,6 +733,7 @@ void TfmTextDiff::LayoutControls() {
     const int w = ClientWidth();
     btnCancel->SetLeft(w - 81);
     btnOk->SetLeft(w - 162);
+    stBar->SetPanelWidth(0, btnOk->Left() + 2);
     Label2->SetLeft(pnlRight->Left() + 6);
 }
 
@@ -705,7 +871,7 @@ TfmFileDiff::TfmFileDiff(TComponent* owner) : TfmFileDiffBase(owner) {
     memoLeft->onDropFile = [this](const std::wstring& f) { SideDropped(0, f); };
     memoRight->onDropFile = [this](const std::wstring& f) { SideDropped(1, f); };
     OnClose = [this](TObject*, TCloseAction& a) {
-        MruSave();
+        if (!revisions) MruSave();
         CloseForm(a);
     };
     InitForm(nullptr, L" Quorvane - Text Compare", bfSaveState);
@@ -732,6 +898,7 @@ void TfmFileDiff::LayoutControls() {
     sbTargetRight->SetBounds(pnlRight->Left() + wr + 30, 4, 24, 22);
     btnClose->SetLeft(ClientWidth() - 81);
     btnCompare->SetLeft(ClientWidth() - 162);
+    stBar->SetPanelWidth(0, btnCompare->Left() + 2);
 }
 
 std::wstring TfmFileDiff::MruFile() { return GetUserVerDir() + L"FileDiff.mru"; }
@@ -759,6 +926,15 @@ void TfmFileDiff::MruSave() {
     if (const std::wstring error = WriteUserText(MruFile(), text); !error.empty()) Trace(error, 1);
 }
 
+void TfmFileDiff::SetRevisions(std::vector<std::wstring> items) {
+    revisions = true;
+    histItems = std::move(items);
+}
+
+std::wstring TfmFileDiff::GetFile(const std::wstring& name) const {
+    return revisions ? RevisionFile(histItems, name) : name;
+}
+
 void TfmFileDiff::SideDropped(int side, const std::wstring& file) {
     (side ? cbRight : cbLeft)->SetCaption(file);
     LoadSide(side);
@@ -779,9 +955,9 @@ void TfmFileDiff::LoadSide(int side) {
     src.clear();
     if (const uintptr_t w = WindowRefHandle(name)) {
         if (::IsWindow(reinterpret_cast<HWND>(w))) src = ReadTargetText(w);
-    } else if (!name.empty() && IsFile(name)) {
+    } else if (const std::wstring file = GetFile(name); !file.empty() && IsFile(file)) {
         std::wstring text;
-        if (LoadFileText(name, text)) src = SplitTextLines(text);
+        if (LoadFileText(file, text)) src = SplitTextLines(text);
     }
     for (TDiffMemo* m : {memoLeft, memoRight}) m->SetTopRow(0, false);
     ::SetCursor(old);
@@ -800,25 +976,27 @@ bool TfmFileDiff::Refresh(bool byUser) {
         const uintptr_t w = WindowRefHandle(names[i]);
         const int fault = names[i].empty()                              ? 0
                           : w && !::IsWindow(reinterpret_cast<HWND>(w)) ? 1
-                          : !w && !IsFile(names[i])                     ? 2
+                          : !w && !IsFile(GetFile(names[i]))            ? 2
                                                                         : -1;
         if (fault >= 0) {
             ShowError(faults[i][fault]);
             return false;
         }
     }
-    PutComboTextFirst(cbLeft, names[1], false);
-    PutComboTextFirst(cbLeft, names[0], true);
-    PutComboTextFirst(cbRight, names[0], false);
-    PutComboTextFirst(cbRight, names[1], true);
-    cbLeft->SetCaption(names[0]);
-    cbRight->SetCaption(names[1]);
+    if (!revisions) {
+        PutComboTextFirst(cbLeft, names[1], false);
+        PutComboTextFirst(cbLeft, names[0], true);
+        PutComboTextFirst(cbRight, names[0], false);
+        PutComboTextFirst(cbRight, names[1], true);
+        cbLeft->SetCaption(names[0]);
+        cbRight->SetCaption(names[1]);
+    }
     std::wstring files[2];
     for (int i = 0; i < 2; ++i) {
         if (const uintptr_t w = WindowRefHandle(names[i]))
             (i ? list2 : list1) = ReadTargetText(w);
         else
-            files[i] = names[i];
+            files[i] = GetFile(names[i]);
     }
     DoCompare(files[0], files[1], byUser, false);
     if (byUser && diff.changes.empty() && !diff.cancelled) ShowInfo(L"Files are equal.");
@@ -883,6 +1061,27 @@ void ShowFileDiff(uintptr_t trgWnd, uintptr_t other, const std::wstring& tool) {
     f->LoadSide(0);
     if (other > 1) f->LoadSide(1);
     if (other == 1) f->sbOpenRight->Click();
+}
+
+void ShowScriptRevisions(uintptr_t wnd, std::vector<std::wstring> revisions) {
+    if (gFileDiff) gFileDiff->Close();
+    auto* f = new TfmFileDiff(nullptr);
+    gFileDiff = f;
+    f->SetCaption(L" Quorvane - Compare Script Revisions");
+    f->SetRevisions(std::move(revisions));
+    // Only the editor and the revisions to pick from, on both sides.
+    for (TComboBox* c : {f->cbLeft, f->cbRight}) {
+        c->Items()->Clear();
+        if (wnd) c->Items()->Add(GetWndTitle(wnd));
+        for (const std::wstring& caption : RevisionCaptions(f->histItems)) c->Items()->Add(caption);
+    }
+    f->cbLeft->SetItemIndex(f->cbLeft->Items()->Count() > 0 ? 0 : -1);
+    f->cbRight->SetItemIndex(-1);
+    f->cbRight->SetCaption(L"");
+    f->Show();
+    f->LayoutControls();
+    f->LoadSide(0);
+    if (f->cbRight->HandleAllocated()) ::SendMessageW(f->cbRight->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
 }
 
 // ---- TDiffTarget

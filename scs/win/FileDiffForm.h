@@ -35,15 +35,32 @@ public:
     // Scrolls so row is the first visible one (clamped); the partner follows when sync is set.
     void SetTopRow(int row, bool sync);
     void UpdateScrollBars();
+    // The selection: from anchor to caret, in rows and characters of this side's lines. Picked
+    // with the mouse (Shift extends it), Ctrl+A selects everything; Ctrl+C, Ctrl+Insert and the
+    // context menu's Copy put the side's own lines of it on the clipboard.
+    TDiffPos selAnchor, selCaret;
+    bool HasSelection() const { return !(selAnchor == selCaret); }
+    std::wstring SelectedText() const;
+    void SelectAll();
+    void ClearSelection();
+    bool CopySelection() const;
+    // The place under a point of the client area.
+    TDiffPos PosAt(int x, int y);
 
 protected:
     void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
     void Paint(HDC dc, const RECT& client) override;
     void WndProc(TMessage& m) override;
 
 private:
     int topRow = 0, scrollX = 0;
+    bool selecting = false;
     int CharWidth(HDC dc);
+    int RowCount() const;
+    int TextX() const;
+    const std::vector<std::wstring>& Lines() const;
+    void PaintSelection(HDC dc, const RECT& client, int row, int y, const std::wstring& line, int textX);
 };
 
 // The change bar: every row of the whole compare on its height.
@@ -70,6 +87,7 @@ public:
     TPanel* pnlBottom; // the buttons and option boxes
     TPanel* pnlLeft;
     TPanel* pnlRight;
+    TSplitter* Splitter; // between the sides: dragged, the left side takes that share of the width
     TDiffMemo* memoLeft;
     TDiffMemo* memoRight;
     TDiffBar* pbChanges;
@@ -97,8 +115,9 @@ public:
     int curDiff = -1;
     static constexpr int lineH = 14;
     bool Comparing() const { return comparing; }
-    // The status text (" 2 differences found") and the elapsed time.
-    std::wstring StatusText() const { return stBar->SimpleText(); }
+    // The status bar's two panels: the count (" 2 differences found") and the elapsed time.
+    std::wstring StatusText() const { return stBar->PanelText(0); }
+    std::wstring ElapsedText() const { return stBar->PanelText(1); }
 
     // Places the panels and buttons; forms with more buttons place theirs after it.
     virtual void LayoutControls();
@@ -108,6 +127,7 @@ protected:
 
 private:
     bool comparing = false, cancel = false, closeRefused = false;
+    double leftShare = 0.5; // the left side's part of the sides' width
     void Recompare();
 };
 
@@ -202,11 +222,24 @@ public:
     void MruSave();
     // The recent-names file ("FileDiff.mru" in the per-user folder).
     static std::wstring MruFile();
+    // Revisions mode: "caption=file" lines; a side named by a caption compares that file, and
+    // the recent names play no part.
+    std::vector<std::wstring> histItems;
+    bool RevisionsMode() const { return revisions; }
+    void SetRevisions(std::vector<std::wstring> items);
+    // The file a side's name stands for.
+    std::wstring GetFile(const std::wstring& name) const;
+
+private:
+    bool revisions = false;
 };
 
 // The compare of the editor window trgWnd with nothing yet (other 0), a file the user chooses
 // (other 1) or a second window; with a compare tool in the settings that tool instead.
 void ShowFileDiff(uintptr_t trgWnd, uintptr_t other, const std::wstring& tool = {});
+// "Compare Script Revisions": the editor window wnd (none when 0) on the left, and to pick on
+// either side the revisions, "caption=file" lines.
+void ShowScriptRevisions(uintptr_t wnd, std::vector<std::wstring> revisions);
 // The window while it is open, else nullptr.
 TfmFileDiff* OpenFileDiff();
 // The whole text of a window as lines: an attached editor's through its editor, another

@@ -20,6 +20,10 @@
 #include "scs/win/ScsDbCommitForm.h"
 #include "scs/win/ScsScheduleForm.h"
 #include "scs/win/ScsSmallForms.h"
+#include "foundation/prefs/ToolPrefs.h"
+#include "ui/ScsPictures.h"
+#include "ui/vcl/win/ImgList.h"
+#include "ui/win/DrawnImages.h"
 
 namespace qv {
 
@@ -55,7 +59,8 @@ private:
 
 TfmSCSBrowser::TAction* TfmSCSBrowser::Act(const std::wstring& caption, bool db, std::function<bool()> enabled,
                                            std::function<void()> run) {
-    actions.push_back(std::make_unique<TAction>(TAction{caption, db, std::move(enabled), std::move(run), {}}));
+    actions.push_back(
+        std::make_unique<TAction>(TAction{caption, db, std::move(enabled), std::move(run), {}, {}, -1, {}}));
     return actions.back().get();
 }
 
@@ -300,12 +305,86 @@ void TfmSCSBrowser::BuildMenus() {
         FilterDBTree();
     });
 
+    TAction* dGroup = Act(
+        L"Group By Schemas", true,
+        [] {
+            TSCSProject* p = Prj();
+            return p && p->Db() && GroupBySchemasEnabled(true, p->Db()->DbType());
+        },
+        [this] {
+            groupBySchemas = !groupBySchemas;
+            for (TMenuItem* mi : FindAct(L"Group By Schemas", true)->items) mi->FChecked = groupBySchemas;
+            Prj()->RefreshTrees(rtRepo | rtDb | rtViews);
+        });
+    // The merge of the focused tree's one object: its database text, its workspace file and the
+    // repository's, in the settings' merge tool.
+    TAction* dMerge = Act(
+        L"3-way Merge...", true,
+        [this] {
+            TSCSProject* p = Prj();
+            auto* group = p ? dynamic_cast<TSCSPrefs*>(p->pref->parent) : nullptr;
+            const bool tool = group && !group->GetMergeTool().empty();
+            HWND focus = ::GetFocus();
+            const bool dbFocus = focus == tvDB->Handle(), repoFocus = focus == tvRepos->Handle();
+            const auto& sel = (repoFocus ? tvRepos : tvDB)->Model().SelectedNodes();
+            bool object = false;
+            if (dbFocus && sel.size() == 1)
+                object = DBItemOfNode(sel[0]) && DBItemOfNode(sel[0])->FNodeType == nt_Object;
+            if (repoFocus && sel.size() == 1)
+                object = RepoAlive() && RepItemOfNode(sel[0]) && RepItemOfNode(sel[0])->is_db_object &&
+                         RepItemOfNode(sel[0])->is_file;
+            return MergeEnabled(tool, dbFocus ? mfDb : repoFocus ? mfRepo : mfNone, sel.size(), object);
+        },
+        [this] {
+            HWND focus = ::GetFocus();
+            const auto& dsel = tvDB->Model().SelectedNodes();
+            const auto& rsel = tvRepos->Model().SelectedNodes();
+            if (focus == tvDB->Handle() && dsel.size() == 1)
+                Prj()->ShowDiff(DBItemOfNode(dsel[0]), nullptr);
+            else if (focus == tvRepos->Handle() && rsel.size() == 1)
+                Prj()->ShowDiff(nullptr, RepItemOfNode(rsel[0]));
+            else
+                Prj()->ShowDiff(nullptr, nullptr);
+        });
+    // The hints that differ from the captions.
+    rCommit->hint = L"Commit Changes to Repository...";
+    rDelete->hint = L"Delete";
+    rExport->hint = L"Export Repository to Directory";
+    dToWs->hint = L"Update  Workspace from Database...";
+    dCommit->hint = L"Commit Changes to Database...";
+    // The tool bars' pictures: the source-control pictures, then refresh, lock, unlock, delete.
+    const int refresh = kScsImageCount, lock = refresh + 1, unlock = refresh + 2, del = refresh + 3;
+    for (auto [a, image] : std::initializer_list<std::pair<TAction*, int>>{{rGet, spGetLatest},
+                                                                           {rCommit, spCheckIn},
+                                                                           {rLock, lock},
+                                                                           {rUnlock, unlock},
+                                                                           {rCmpDb, spCompareDbToRepository},
+                                                                           {rCmpWs, spCompareWorkspaceToRepository},
+                                                                           {rHist, spChangeHistory},
+                                                                           {rDelete, del},
+                                                                           {rRefresh, refresh},
+                                                                           {rPush, spCheckIn},
+                                                                           {rPull, spGetLatest},
+                                                                           {rSchedule, spSchedule},
+                                                                           {rCheckOut, spCheckOut},
+                                                                           {dToWs, spUpdateWorkspaceFromDb},
+                                                                           {dCommit, spCommitToDb},
+                                                                           {dFromRepo, spUpdateDbFromRepository},
+                                                                           {dToRepo, spUpdateRepositoryFromDb},
+                                                                           {dCmpRepo, spCompareDbToRepository},
+                                                                           {dCmpWs, spCompareDbToWorkspace},
+                                                                           {dDelete, del},
+                                                                           {dRefresh, refresh},
+                                                                           {dSchedule, spSchedule}})
+        a->image = image;
+
     mmMain = new TMainMenu(this);
     TMenuItem* mConn = NewItem(mmMain->Items(), L"Connections", nullptr);
     AddItems(mConn, {aConnect, nullptr, aClose});
     TMenuItem* mDb = NewItem(mmMain->Items(), L"Database", nullptr);
-    AddItems(mDb, {dEdit, dDiff, nullptr, dDelete, nullptr, dToWs, dCommit, nullptr, dFromRepo, dToRepo, dSchedule,
-                   nullptr, dCmpRepo, dCmpWs, nullptr, dSystem, nullptr, dRescan, dRefresh});
+    AddItems(mDb, {dEdit,     dDiff,   nullptr,  dDelete, nullptr, dToWs,   dCommit, nullptr, dFromRepo, dToRepo,
+                   dSchedule, nullptr, dCmpRepo, dCmpWs,  nullptr, dSystem, dGroup,  nullptr, dRescan,   dRefresh});
+    for (TMenuItem* mi : dGroup->items) mi->FChecked = groupBySchemas;
     TMenuItem* mRepo = NewItem(mmMain->Items(), L"Repository", nullptr);
     AddItems(mRepo,
              {rRoot, rFolder, nullptr, rEdit,   rDelete, rDiff,  nullptr, rCommit,   rGet,  rCheckOut, rCleanup,
@@ -313,12 +392,12 @@ void TfmSCSBrowser::BuildMenus() {
     SetMenu(mmMain);
 
     pmDBMenu = new TPopupMenu(this);
-    AddItems(pmDBMenu->Items(), {dEdit, dDiff});
+    AddItems(pmDBMenu->Items(), {dEdit, dDiff, dMerge});
     AddStates(pmDBMenu->Items(), true);
     AddItems(pmDBMenu->Items(), {nullptr, dDelete, nullptr, dToWs, dCommit, dUndo, nullptr, dFromRepo, dToRepo,
                                  dSchedule, nullptr, dCmpRepo, dCmpWs, nullptr, dRescan, dRefresh});
     pmReposMenu = new TPopupMenu(this);
-    AddItems(pmReposMenu->Items(), {rRoot, rFolder, nullptr, rEdit, rDelete, rDiff});
+    AddItems(pmReposMenu->Items(), {rRoot, rFolder, dMerge, nullptr, rEdit, rDelete, rDiff});
     AddStates(pmReposMenu->Items(), false);
     const bool git = Prj() && Prj()->SCSType() == scsGIT;
     AddItems(pmReposMenu->Items(), {nullptr, rCommit, rGet, rCheckOut, rCleanup, rUndo, nullptr});
@@ -390,6 +469,154 @@ void TfmSCSBrowser::UpdateActions() {
     for (auto& a : actions) {
         const bool on = a->enabled();
         for (TMenuItem* mi : a->items) mi->FEnabled = on;
+        for (TToolButton* b : a->buttons) b->SetEnabled(on);
+    }
+}
+
+void TfmSCSBrowser::UpdateToolbar(TToolBar* tb) {
+    for (auto& a : actions) {
+        bool bound = false;
+        for (TToolButton* b : a->buttons) bound = bound || b->Parent() == tb;
+        if (!bound) continue;
+        const bool on = a->enabled();
+        for (TToolButton* b : a->buttons)
+            if (b->Parent() == tb) b->SetEnabled(on);
+    }
+}
+
+void TfmSCSBrowser::UpdateDBToolbar() { UpdateToolbar(tbDB); }
+void TfmSCSBrowser::UpdateRepoToolbar() { UpdateToolbar(tbRepo); }
+
+std::wstring TfmSCSBrowser::ActionHint(const std::wstring& caption, bool dbSide) {
+    TAction* a = FindAct(caption, dbSide);
+    return !a ? std::wstring() : a->hint.empty() ? a->caption : a->hint;
+}
+
+TToolButton* TfmSCSBrowser::ActionButton(const std::wstring& caption, bool dbSide) {
+    TAction* a = FindAct(caption, dbSide);
+    return a && !a->buttons.empty() ? a->buttons.front() : nullptr;
+}
+
+namespace {
+
+// The tool bars' own pictures past the shared ones: refresh (two arrows round), a closed and an
+// open padlock, and a red cross.
+void DrawBrowserButton(HDC dc, int index) {
+    auto fill = [dc](int x, int y, int w, int h, COLORREF c) {
+        HBRUSH b = ::CreateSolidBrush(c);
+        RECT r{x, y, x + w, y + h};
+        ::FillRect(dc, &r, b);
+        ::DeleteObject(b);
+    };
+    auto pen = [dc](COLORREF c, int width) { return ::SelectObject(dc, ::CreatePen(PS_SOLID, width, c)); };
+    switch (index) {
+        case 0: { // refresh
+            HGDIOBJ old = pen(RGB(30, 120, 40), 2);
+            ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+            ::Arc(dc, 2, 2, 14, 14, 14, 6, 6, 2);
+            ::Arc(dc, 2, 2, 14, 14, 2, 10, 10, 14);
+            ::DeleteObject(::SelectObject(dc, old));
+            fill(11, 2, 4, 2, RGB(30, 120, 40));
+            fill(13, 2, 2, 5, RGB(30, 120, 40));
+            fill(1, 12, 4, 2, RGB(30, 120, 40));
+            fill(1, 9, 2, 5, RGB(30, 120, 40));
+            break;
+        }
+        case 1:   // lock: a closed shackle
+        case 2: { // unlock: the shackle open to the left
+            fill(3, 8, 10, 7, RGB(200, 150, 30));
+            fill(3, 8, 10, 1, RGB(120, 80, 10));
+            fill(7, 10, 2, 3, RGB(60, 40, 0));
+            HGDIOBJ old = pen(RGB(90, 90, 90), 2);
+            const int dx = index == 1 ? 0 : -4;
+            ::MoveToEx(dc, 5 + dx, 8, nullptr);
+            ::LineTo(dc, 5 + dx, 4);
+            ::LineTo(dc, 7 + dx, 2);
+            ::LineTo(dc, 9 + dx, 2);
+            ::LineTo(dc, 11 + dx, 4);
+            ::LineTo(dc, 11 + dx, index == 1 ? 8 : 6);
+            ::DeleteObject(::SelectObject(dc, old));
+            break;
+        }
+        default: { // delete
+            HGDIOBJ old = pen(RGB(210, 30, 30), 3);
+            ::MoveToEx(dc, 3, 3, nullptr);
+            ::LineTo(dc, 13, 13);
+            ::MoveToEx(dc, 13, 3, nullptr);
+            ::LineTo(dc, 3, 13);
+            ::DeleteObject(::SelectObject(dc, old));
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void TfmSCSBrowser::BuildToolbars() {
+    ilBtnIcons = new TImageList(this);
+    FillScsImages(ilBtnIcons->Handle());
+    AddDrawnImages(ilBtnIcons->Handle(), 4, DrawBrowserButton);
+    const bool git = Prj() && Prj()->SCSType() == scsGIT;
+    // Captions of each bar's actions in order; "" a separator.
+    const std::vector<std::wstring> db = {L"Refresh Database Tree",
+                                          L"Update Workspace from Database...",
+                                          L"",
+                                          L"View/Commit Changes to Database...",
+                                          L"",
+                                          L"Update Database from Repository...",
+                                          L"Update Repository from Database...",
+                                          L"",
+                                          L"Compare Database to Repository...",
+                                          L"Compare Database to Workspace...",
+                                          L"",
+                                          L"Delete Object..."};
+    const std::vector<std::wstring> repo = {L"Refresh Repository Tree",
+                                            L"",
+                                            L"Get Latest from Repository...",
+                                            L"View/Commit Changes to Repository...",
+                                            L"",
+                                            git ? L"Push Repository to Server" : L"Lock Items in Repository...",
+                                            git ? L"Pull Repository from Server" : L"Unlock Items in Repository",
+                                            L"",
+                                            L"Compare Repository to Database...",
+                                            L"Compare Repository to Workspace...",
+                                            L"View History...",
+                                            L"",
+                                            L"Delete..."};
+    auto fill = [this](TToolBar* tb, const std::vector<std::wstring>& captions, bool dbSide) {
+        tb->FImages = ilBtnIcons;
+        int n = 0;
+        for (const std::wstring& caption : captions) {
+            auto* b =
+                NewControl<TToolButton>(this, tb, (tb->Name() + L"Button" + std::to_wstring(n++)).c_str(), 0, 0, 0, 0);
+            if (caption.empty()) {
+                b->FStyle = tbsSeparator;
+                continue;
+            }
+            TAction* a = FindAct(caption, dbSide);
+            if (!a) continue;
+            b->FImageIndex = a->image;
+            b->SetHint(a->hint.empty() ? a->caption : a->hint);
+            b->OnClick = [this, a](TObject*) {
+                if (a->enabled()) a->run();
+            };
+            a->buttons.push_back(b);
+        }
+        tb->ArrangeButtons();
+    };
+    fill(tbDB, db, true);
+    fill(tbRepo, repo, false);
+    // "Filter:" and its edit follow each bar.
+    for (TToolBar* tb : {tbDB, tbRepo}) {
+        int right = 0;
+        for (int i = 0; i < tb->ButtonCount(); ++i)
+            right = std::max(right, tb->Buttons(i)->Left() + tb->Buttons(i)->Width());
+        tb->SetWidth(right + 2);
+        TWinControl* row = tb->Parent();
+        const std::wstring stem = tb == tbDB ? L"tvDB" : L"tvRepos";
+        if (auto* label = dynamic_cast<TLabel*>(FindComponent(stem + L"FilterLabel"))) label->SetLeft(right + 8);
+        TEdit* edit = tb == tbDB ? edDBFilter : edRepoFilter;
+        edit->SetBounds(right + 46, 3, std::max(60, row->Width() - right - 50), 22);
     }
 }
 
@@ -423,6 +650,13 @@ IDBItemList TfmSCSBrowser::GetSelectedDBItems(bool expandObjects, bool includeNe
     for (PVirtualNode n : tvDB->Model().SelectedNodes()) {
         TSCSDBTreeItem* it = DBItemOfNode(n);
         if (!it) continue;
+        if (std::any_cast<TNodeRef>(n->Data).group > 0) {
+            // A schema group: the objects of its nodes.
+            TVirtualTree& m = tvDB->Model();
+            for (unsigned i = 0; i < m.ChildCount(n); ++i)
+                if (TSCSDBTreeItem* c = DBItemOfNode(m.Child(n, i))) objects(c);
+            continue;
+        }
         if (expandObjects) {
             objects(it);
             continue;
@@ -447,7 +681,17 @@ ISCSEngineItems TfmSCSBrowser::GetSelectedRepoItems(bool withParents, bool inclu
     ISCSEngineItems items = NewEngineItems();
     if (!p || !p->repo_obj_manager || !RepoAlive() || !p->repo_obj_manager->TryLock()) return items;
     std::vector<TSCSRepTreeItem*> added;
-    for (PVirtualNode n : tvRepos->Model().SelectedNodes()) {
+    // A schema-group node stands for its nodes.
+    std::vector<PVirtualNode> nodes;
+    TVirtualTree& m = tvRepos->Model();
+    for (PVirtualNode n : m.SelectedNodes()) {
+        if (n->Data.has_value() && std::any_cast<TNodeRef>(n->Data).group > 0) {
+            for (unsigned i = 0; i < m.ChildCount(n); ++i) nodes.push_back(m.Child(n, i));
+        } else {
+            nodes.push_back(n);
+        }
+    }
+    for (PVirtualNode n : nodes) {
         TSCSRepTreeItem* it = RepItemOfNode(n);
         if (!it) continue;
         const std::wstring path = it->Path();

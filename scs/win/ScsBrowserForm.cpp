@@ -16,6 +16,7 @@
 #include "scs/ScsProject.h"
 #include "scs/ScsTasks.h"
 #include "scs/win/ScsProgressForm.h"
+#include "ui/win/SplitterEx.h"
 
 namespace qv {
 
@@ -166,7 +167,9 @@ TfmSCSBrowser::TfmSCSBrowser(TComponent* owner) : TBaseForm(owner) {
     pnMain->SetAlign(alClient);
     gbDatabase = NewControl<TGroupBox>(this, pnMain, L"gbDatabase", 0, 0, 420, 696, L"Database objects");
     gbDatabase->SetAlign(alLeft);
-    SplitterPanes = NewControl<TSplitter>(this, pnMain, L"SplitterPanes", 420, 0, 5, 696);
+    // The product's splitter made as such: the base set-up replaces plain ones, which would
+    // leave this pointer to a freed control.
+    SplitterPanes = NewControl<TSplitterEx>(this, pnMain, L"SplitterPanes", 420, 0, 5, 696);
     SplitterPanes->SetAlign(alLeft);
     gbRepository = NewControl<TGroupBox>(this, pnMain, L"gbRepository", 425, 0, 426, 696, L"Repository");
     gbRepository->SetAlign(alClient);
@@ -189,6 +192,10 @@ TfmSCSBrowser::TfmSCSBrowser(TComponent* owner) : TBaseForm(owner) {
     tvRepos->OnDrawImage = [this](TVirtualStringTree&, HDC dc, PVirtualNode n, const RECT& r) {
         TSCSRepTreeItem* it = RepItemOfNode(n);
         if (!it || !RepoAlive()) return;
+        if (std::any_cast<TNodeRef>(n->Data).group > 0) {
+            DrawScsTreeImage(dc, r, 14, -1, false);
+            return;
+        }
         int image = it->is_db_object ? (it->obj_type == ot_db ? 4 : int(it->obj_type) + 3) : it->is_file ? 12 : 13;
         const int overlay = it->is_locked ? 2 : OverlayOf(it->lc_status);
         DrawScsTreeImage(dc, r, image, overlay, !it->is_db_object && !it->is_prj_root);
@@ -275,7 +282,9 @@ TfmSCSBrowser::TfmSCSBrowser(TComponent* owner) : TBaseForm(owner) {
         if (retryRepo) FillRepoTree();
     };
 
+    if (TSCSProject* p = Prj(); p && p->Db()) groupBySchemas = GroupBySchemasAtStart(p->Db()->DbType());
     BuildMenus();
+    BuildToolbars();
     OnResize = [this](TObject*) {
         const int w = (ClientWidth() - SplitterPanes->Width()) / 2;
         if (w > 50) gbDatabase->SetWidth(w);
@@ -317,6 +326,9 @@ void TfmSCSBrowser::MakeTree(TVirtualStringTree*& tv, TGroupBox* gb, TEdit*& fil
     row->FBevelOuter = bvNone;
     row->FShowCaption = false;
     row->SetAnchors(TAnchorSet{akLeft, akTop, akRight});
+    TToolBar*& tb = name == std::wstring(L"tvDB") ? tbDB : tbRepo;
+    tb = NewControl<TToolBar>(this, row, name == std::wstring(L"tvDB") ? L"tbDB" : L"tbRepo", 0, 2, 10, 24);
+    tb->SetAlign(alNone);
     NewControl<TLabel>(this, row, (std::wstring(name) + L"FilterLabel").c_str(), 8, 7, 34, 15, L"Filter:");
     filter =
         NewControl<TEdit>(this, row, name == std::wstring(L"tvDB") ? L"edDBFilter" : L"edRepoFilter", 46, 3, 200, 22);
@@ -347,13 +359,30 @@ bool TfmSCSBrowser::RepoAlive() const {
 
 // ---- the database tree ----
 
-void TfmSCSBrowser::AddDBChildren(PVirtualNode node, TSCSDBTreeItem* item) {
+std::vector<TSCSTreeItem::TSchemaGroup> TfmSCSBrowser::GroupsOf(const TSCSTreeItem* item) const {
+    if (!groupBySchemas || !item || !item->HasSchemas()) return {};
+    return item->SchemaGroups();
+}
+
+void TfmSCSBrowser::AddDBChildren(PVirtualNode node, TSCSDBTreeItem* item, int group) {
     TVirtualTree& m = tvDB->Model();
-    for (int i = 0; i < item->Count(); ++i) {
-        TSCSDBTreeItem* c = item->Child(i);
+    auto add = [&](TSCSDBTreeItem* c) {
         PVirtualNode n = m.AddChild(node, TNodeRef{c, 0});
         if (c->FNodeType != nt_Object && (!c->is_expanded || c->Count() > 0)) m.AddChild(n, TNodeRef{});
+    };
+    const auto groups = item->FNodeType == nt_Type ? GroupsOf(item) : std::vector<TSCSTreeItem::TSchemaGroup>{};
+    if (group > 0) {
+        // A schema-group node: the objects of its schema.
+        if (std::size_t(group) <= groups.size())
+            for (TSCSTreeItem* c : *groups[std::size_t(group) - 1].items) add(static_cast<TSCSDBTreeItem*>(c));
+        return;
     }
+    if (!groups.empty() && item->is_expanded) {
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            AddDBChildren(m.AddChild(node, TNodeRef{item, int(i) + 1}), item, int(i) + 1);
+        return;
+    }
+    for (int i = 0; i < item->Count(); ++i) add(item->Child(i));
 }
 
 void TfmSCSBrowser::FillDBTree() {
@@ -369,11 +398,17 @@ void TfmSCSBrowser::FillDBTree() {
     FilterDBTree();
     if (m.RootNodeCount() == 1) m.Expand(m.Child(nullptr, 0));
     tvDB->Invalidate();
+    UpdateDBToolbar();
 }
 
 std::wstring TfmSCSBrowser::DBText(PVirtualNode n, int column) {
     TSCSDBTreeItem* it = DBItemOfNode(n);
     if (!it) return column == 0 && n->Data.has_value() ? L"..." : L"";
+    if (const int group = std::any_cast<TNodeRef>(n->Data).group; group > 0) {
+        const auto groups = GroupsOf(it);
+        return column == 0 && std::size_t(group) <= groups.size() ? DecodeFileName(groups[std::size_t(group) - 1].name)
+                                                                  : L"";
+    }
     if (column == 0) return it->DisplayName();
     if (it->FNodeType != nt_Object) return L"";
     switch (column) {
@@ -392,17 +427,34 @@ std::wstring TfmSCSBrowser::DBText(PVirtualNode n, int column) {
 
 // ---- the repository tree ----
 
-void TfmSCSBrowser::FillRepoNode(PVirtualNode node, TSCSRepTreeItem* item) {
+void TfmSCSBrowser::FillRepoNode(PVirtualNode node, TSCSRepTreeItem* item, int group) {
     TVirtualTree& m = tvRepos->Model();
     if (!item->is_file && item->LoadState.load() != lsLoaded) {
         m.AddChild(node, TNodeRef{});
         return;
     }
-    for (int i = 0; i < item->Count(); ++i) {
-        TSCSRepTreeItem* c = item->Child(i);
+    auto add = [&](TSCSRepTreeItem* c) {
         PVirtualNode n = m.AddChild(node, TNodeRef{c, 0});
         if (!c->is_file) FillRepoNode(n, c);
+    };
+    const auto groups = GroupsOf(item);
+    if (group > 0) {
+        if (std::size_t(group) <= groups.size())
+            for (TSCSTreeItem* c : *groups[std::size_t(group) - 1].items) add(static_cast<TSCSRepTreeItem*>(c));
+        return;
     }
+    if (!groups.empty()) {
+        // One node per schema, then the items that belong to none (a readme beside the tables).
+        std::vector<const TSCSTreeItem*> grouped;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            FillRepoNode(m.AddChild(node, TNodeRef{item, int(i) + 1}), item, int(i) + 1);
+            grouped.insert(grouped.end(), groups[i].items->begin(), groups[i].items->end());
+        }
+        for (int i = 0; i < item->Count(); ++i)
+            if (std::find(grouped.begin(), grouped.end(), item->Child(i)) == grouped.end()) add(item->Child(i));
+        return;
+    }
+    for (int i = 0; i < item->Count(); ++i) add(item->Child(i));
 }
 
 void TfmSCSBrowser::FillRepoTree() {
@@ -439,6 +491,7 @@ void TfmSCSBrowser::FillRepoTree() {
     // The way down to the project's root opens by itself.
     for (unsigned i = 0; i < m.RootNodeCount(); ++i) ExpandTowardsProject(m.Child(nullptr, i), nullptr);
     tvRepos->Invalidate();
+    UpdateRepoToolbar();
 }
 
 void TfmSCSBrowser::ExpandTowardsProject(PVirtualNode node, TSCSRepTreeItem* item) {
@@ -505,6 +558,12 @@ std::wstring TfmSCSBrowser::RepoText(PVirtualNode n, int column) {
     TSCSProject* p = Prj();
     if (!RepoAlive() || !p->repo_obj_manager->TryLock()) return L"";
     std::wstring r;
+    if (const int group = std::any_cast<TNodeRef>(n->Data).group; group > 0) {
+        const auto groups = GroupsOf(it);
+        if (column == 0 && std::size_t(group) <= groups.size()) r = DecodeFileName(groups[std::size_t(group) - 1].name);
+        p->repo_obj_manager->Unlock();
+        return r;
+    }
     switch (column) {
         case 0:
             r = DecodeFileName(it->Caption());

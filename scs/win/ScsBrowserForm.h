@@ -42,6 +42,10 @@ public:
     TPanel* pnMain;
     TGroupBox *gbDatabase, *gbRepository;
     TSplitter* SplitterPanes;
+    // Each tree's tool row: its tool bar of the side's commands (pictures of ilBtnIcons, each
+    // button's hint the action's), then "Filter:" and the filter edit.
+    TToolBar *tbDB, *tbRepo;
+    TImageList* ilBtnIcons;
     TEdit *edDBFilter, *edRepoFilter;
     TVirtualStringTree *tvDB, *tvRepos;
     TStatusBar* StatusBar;
@@ -50,6 +54,8 @@ public:
     // Hidden workspace states of each tree (bit n hides state n).
     unsigned ignoreRepoStates = 0, ignoreDBStates = 0;
     bool showSystem = false;
+    // "Group By Schemas": type folders show one node per schema (image 14), the objects below.
+    bool groupBySchemas = false;
 
     struct TNodeRef {
         TSCSTreeItem* item = nullptr;
@@ -68,6 +74,12 @@ public:
     TRepoCtx RepoContext();
     TDbCtx DbContext();
     void UpdateActions();
+    // The enabled state of the buttons of one tool bar, by their actions' rules.
+    void UpdateDBToolbar();
+    void UpdateRepoToolbar();
+    // The hint of an action (its caption unless it has its own) and its tool bar button, if any.
+    std::wstring ActionHint(const std::wstring& caption, bool dbSide);
+    TToolButton* ActionButton(const std::wstring& caption, bool dbSide);
     // An action of either side by its caption, as its menu item runs it (tests click through it).
     bool RunAction(const std::wstring& caption, bool dbSide);
     bool ActionEnabled(const std::wstring& caption, bool dbSide);
@@ -93,6 +105,9 @@ private:
         std::function<bool()> enabled;
         std::function<void()> run;
         std::vector<TMenuItem*> items;
+        std::wstring hint; // empty: the caption
+        int image = -1;    // in ilBtnIcons
+        std::vector<TToolButton*> buttons;
     };
     TAction* Act(const std::wstring& caption, bool db, std::function<bool()> enabled, std::function<void()> run);
     TAction* FindAct(const std::wstring& caption, bool db);
@@ -100,9 +115,13 @@ private:
     TMenuItem* AddStates(TMenuItem* parent, bool db);
     TMenuItem* NewItem(TMenuItem* parent, const std::wstring& caption, TNotifyEvent click);
     void BuildMenus();
+    void BuildToolbars();
+    void UpdateToolbar(TToolBar* tb);
+    // The schema groups of a grouped type folder (none when grouping is off or it has no index).
+    std::vector<TSCSTreeItem::TSchemaGroup> GroupsOf(const TSCSTreeItem* item) const;
     void MakeTree(TVirtualStringTree*& tv, TGroupBox* gb, TEdit*& filter, const wchar_t* name, int columns);
-    void AddDBChildren(PVirtualNode node, TSCSDBTreeItem* item);
-    void FillRepoNode(PVirtualNode node, TSCSRepTreeItem* item);
+    void AddDBChildren(PVirtualNode node, TSCSDBTreeItem* item, int group = 0);
+    void FillRepoNode(PVirtualNode node, TSCSRepTreeItem* item, int group = 0);
     void RebuildRepoNode(PVirtualNode node, TSCSRepTreeItem* item, bool expand);
     int FilterNodes(TVirtualStringTree* tv, PVirtualNode node, const std::wstring& filter, bool db);
     bool RepoAlive() const;

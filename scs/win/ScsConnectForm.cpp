@@ -1,6 +1,9 @@
 #include "scs/win/ScsConnectForm.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -14,6 +17,7 @@
 #include "scs/ScsConnect.h"
 #include "scs/ScsProject.h"
 #include "scs/ScsUi.h"
+#include "scs/win/ScsIconCombo.h"
 
 namespace qv {
 
@@ -125,9 +129,21 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
         return NewControl<TLabel>(this, this, name, lx, y + 3, 96, 15, text);
     };
     lbProject = label(L"lbProject", 12, L"Project Name:");
-    cbProject = NewControl<TComboBox>(this, this, L"cbProject", cx, 12, cw, 23);
+    // Both lists show each engine's picture: a project's that of its system, a system's its own.
+    auto* projects = NewControl<TIconComboBox>(this, this, L"cbProject", cx, 12, cw, 23);
+    projects->images = ScsEngineImages();
+    projects->ImageOf = [this](int item) {
+        TSCSPrefs* prefs = root ? root->scsPrj.get() : nullptr;
+        auto* pref =
+            prefs && item >= 0 && item < prefs->Count() ? dynamic_cast<TSCSProjectPref*>(prefs->Kid(item)) : nullptr;
+        return pref ? int(pref->engine) : -1;
+    };
+    cbProject = projects;
     lbEngine = label(L"lbEngine", 42, L"System Type:");
-    cbEngine = NewControl<TComboBox>(this, this, L"cbEngine", cx, 42, cw, 23);
+    auto* engines = NewControl<TIconComboBox>(this, this, L"cbEngine", cx, 42, cw, 23);
+    engines->images = ScsEngineImages();
+    engines->ImageOf = [](int item) { return item; };
+    cbEngine = engines;
     cbEngine->SetStyle(csDropDownList);
     for (const wchar_t* e : kEngines) cbEngine->Items()->Add(e);
     lblURL = label(L"lblURL", 72, L"Repository URL:");
@@ -154,6 +170,8 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
     lbPrjNote->SetBounds(cx, 238, cw, 30);
     chbPrjOnly = NewControl<TCheckBox>(this, this, L"chbPrjOnly", cx, 274, cw, 20,
                                        L"Limit Repository View to Project Path Only");
+    lblSearchWS = NewControl<TLabel>(this, this, L"lblSearchWS", lx, 323, 280, 15, L"Searching for workspaces...");
+    lblSearchWS->SetVisible(false);
     btnOk = NewControl<TButton>(this, this, L"btnOk", 302, 318, 75, 25, L"Connect");
     btnOk->SetDefault(true);
     btnCancel = NewControl<TButton>(this, this, L"btnCancel", 383, 318, 75, 25, L"Cancel");
@@ -175,6 +193,7 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
         if (EngineOf(*cbEngine) == scsP4) CheckLastWSorURL();
     };
     edWorkSpace->OnExit = [this](TObject*) { CheckLastWSorURL(); };
+    edWorkSpace->OnDropDown = [this](TObject*) { edWorkSpaceDropDown(); };
     edWorkSpace->OnSelect = [this](TObject*) { CheckLastWSorURL(); };
     btnBrowseWsp->OnClick = [this](TObject*) {
         std::wstring folder = edWorkSpace->GetText();
@@ -187,8 +206,126 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
     InitForm(nullptr, L"Source Code Repository Connection", 0);
 }
 
+namespace {
+
+// The one search of a process. Its thread may outlive the dialog (and the module's end), so the
+// state is never freed; the dialog that started it is told when it ends, if still open.
+struct TWorkspaceSearch {
+    std::mutex lock;
+    bool running = false, done = false;
+    int started = 0;
+    std::vector<TFoundWorkingCopy> found;
+    std::atomic<HWND> wnd{nullptr};
+    std::atomic<bool> stop{false};
+};
+TWorkspaceSearch& Search() {
+    static auto* s = new TWorkspaceSearch;
+    return *s;
+}
+
+bool UnderWine() {
+    HMODULE nt = ::GetModuleHandleW(L"ntdll.dll");
+    return nt && ::GetProcAddress(nt, "wine_get_version");
+}
+
+void SearchDrives() {
+    TWorkspaceSearch& s = Search();
+    TWorkingCopyScan how;
+    how.stop = [&s] { return s.stop.load(); };
+    // Junctions and links are never entered, so the walk ends.
+    how.isLink = [](const std::wstring& path) {
+        const DWORD a = ::GetFileAttributesW(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    std::vector<TFoundWorkingCopy> all;
+    const DWORD drives = ::GetLogicalDrives();
+    const bool wine = UnderWine();
+    for (int d = 0; d < 26 && !s.stop; ++d) {
+        if (!(drives >> d & 1)) continue;
+        const wchar_t letter = wchar_t(L'A' + d);
+        // Under Wine Z: is the whole host file system: not a drive of this machine's own.
+        if (wine && letter == L'Z') continue;
+        const std::wstring root = std::wstring(1, letter) + L":\\";
+        if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED) continue;
+        for (TFoundWorkingCopy& w : ScanForWorkingCopies(root, how)) all.push_back(std::move(w));
+    }
+    std::lock_guard<std::mutex> g(s.lock);
+    s.running = false;
+    if (s.stop) return; // ended with its dialog: a later one searches again
+    s.found = std::move(all);
+    s.done = true;
+    if (HWND w = s.wnd.exchange(nullptr)) ::PostMessageW(w, WM_SCSWORKSPACESFOUND, 0, 0);
+}
+
+} // namespace
+
+std::vector<TFoundWorkingCopy> FoundWorkingCopies() {
+    std::lock_guard<std::mutex> g(Search().lock);
+    return Search().found;
+}
+
+int WorkspaceSearchesStarted() {
+    std::lock_guard<std::mutex> g(Search().lock);
+    return Search().started;
+}
+
 TfmSCSConnect::~TfmSCSConnect() {
     if (gForm == this) gForm = nullptr;
+    TWorkspaceSearch& s = Search();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.wnd.load() == (HandleAllocated() ? Handle() : nullptr) && s.running) {
+        s.wnd = nullptr;
+        s.stop = true;
+    }
+}
+
+void TfmSCSConnect::edWorkSpaceDropDown() {
+    const TSCSEngineType e = EngineOf(*cbEngine);
+    if (e != scsSVN && e != scsGIT) return;
+    TWorkspaceSearch& s = Search();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.done) {
+            ::PostMessageW(Handle(), WM_SCSWORKSPACESFOUND, 0, 0);
+            return;
+        }
+        if (s.running) return;
+        s.running = true;
+        s.stop = false;
+        ++s.started;
+        s.wnd = Handle();
+    }
+    lblSearchWS->SetCaption(L"Searching for workspaces...");
+    lblSearchWS->SetVisible(true);
+    std::thread(SearchDrives).detach();
+}
+
+void TfmSCSConnect::ShowFoundWorkspaces() {
+    const TSCSEngineType e = EngineOf(*cbEngine);
+    if (e != scsSVN && e != scsGIT) {
+        lblSearchWS->SetVisible(false);
+        return;
+    }
+    const int kind = e == scsSVN ? 1 : 2;
+    std::size_t n = 0;
+    const std::wstring text = edWorkSpace->GetText();
+    for (const TFoundWorkingCopy& w : FoundWorkingCopies()) {
+        if (w.kind != kind) continue;
+        ++n;
+        if (edWorkSpace->Items()->IndexOf(w.folder) < 0) edWorkSpace->Items()->Add(w.folder);
+    }
+    edWorkSpace->SetText(text);
+    lblSearchWS->SetCaption(FoundWorkspacesText(n));
+    lblSearchWS->SetVisible(n >= 1);
+}
+
+void TfmSCSConnect::WndProc(TMessage& m) {
+    if (m.Msg == WM_SCSWORKSPACESFOUND) {
+        ShowFoundWorkspaces();
+        m.Result = 0;
+        return;
+    }
+    TBaseForm::WndProc(m);
 }
 
 void TfmSCSConnect::Init(TPrefsRoot& r, TTargetPref* t, TSCSProjectPref* pref) {

@@ -10,6 +10,7 @@
 
 #include "foundation/prefs/PrefTypes.h"
 
+#include "scs/ScsConnect.h"
 #include "ui/win/BaseForm.h"
 
 namespace qv {
@@ -36,6 +37,7 @@ public:
     TButton* btnBrowseWsp;
     TEdit* edPrjRoot;
     TCheckBox* chbPrjOnly;
+    TLabel* lblSearchWS; // "Searching for workspaces...", then how many were found
     TButton* btnOk;
     TButton* btnCancel;
 
@@ -49,6 +51,11 @@ public:
     void CheckLastWSorURL();
     // "Connect": false (the dialog stays) when the workspace folder cannot be used.
     bool Connect();
+    // The workspace list opens: for Subversion and Git the search of the fixed drives for working
+    // copies starts, once a process, off the window thread; its end shows what it found.
+    void edWorkSpaceDropDown();
+    void ShowFoundWorkspaces();
+    void WndProc(TMessage& m) override;
     TSCSProjectPref* chosen = nullptr;
 
 private:
@@ -67,6 +74,12 @@ bool ShowSCSConnect(TPrefsRoot& root, TTargetPref* trm, TSCSProjectPref*& pref);
 std::vector<std::wstring> ScsRegistrySuggestions(TSCSEngineType e, const TSCSPrefs* prefs);
 // The dialog while it is open (tests drive it), else nullptr.
 TfmSCSConnect* OpenScsConnectDialog();
+// The search of the drives: its end is posted to the dialog that started it.
+constexpr UINT WM_SCSWORKSPACESFOUND = 0x8220;
+// The working copies found (empty until a search ended), and how many searches were started in
+// this process (one, unless a dialog closed before its search ended).
+std::vector<TFoundWorkingCopy> FoundWorkingCopies();
+int WorkspaceSearchesStarted();
 
 // The dialog, then the project of the chosen setting over am (the current one freed first);
 // false when cancelled or when the project could not be made (shown then; none exists).

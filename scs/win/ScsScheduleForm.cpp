@@ -1,5 +1,7 @@
 #include "scs/win/ScsScheduleForm.h"
 
+#include <commctrl.h>
+
 #include "api/win/ScheduleWin.h"
 #include "assist/cache/AssistUnit.h"
 #include "foundation/MySysUtils.h"
@@ -9,6 +11,7 @@
 #include "scs/ScsBrowserRules.h"
 #include "scs/ScsProject.h"
 #include "scs/win/ScsBrowserForm.h"
+#include "scs/win/ScsIconCombo.h"
 
 namespace qv {
 
@@ -75,7 +78,16 @@ TfmSCSSchedule::TfmSCSSchedule(TComponent* owner) : TBaseForm(owner) {
     field(edUser, L"edUser", 306, 440);
     edUser->FReadOnly = true;
     label(L"lbConn", 336, L"Connection:");
-    cbConn = NewControl<TComboBox>(this, this, L"cbConn", 112, 336, 440, 23);
+    // Each connection with its database kind's picture.
+    auto* conns = NewControl<TIconComboBox>(this, this, L"cbConn", 112, 336, 440, 23);
+    conns->images = DbKindImages();
+    conns->ImageOf = [](int item) {
+        TPrefsRoot* root = RootOf(Prj());
+        if (!root || !root->conns || item < 0 || item >= root->conns->Count()) return -1;
+        auto* c = dynamic_cast<TConnectPref*>(root->conns->Kid(item));
+        return c ? int(c->dbType) : -1;
+    };
+    cbConn = conns;
     cbConn->SetStyle(csDropDownList);
     cbConn->SetAnchors(TAnchorSet{akLeft, akRight, akBottom});
     btnOk = NewControl<TButton>(this, this, L"btnOk", 396, 362, 75, 25, L"OK");
@@ -117,6 +129,10 @@ TfmSCSSchedule::TfmSCSSchedule(TComponent* owner) : TBaseForm(owner) {
     };
     itemList->Model().OnChecked = [this](TVirtualTree&, PVirtualNode) { EnableOk(); };
     edTaskName->OnChange = [this](TObject*) { EnableOk(); };
+    // While empty and not being typed in, the name says what it is for in grey; the text itself
+    // stays empty, so no placeholder ever becomes a task's name.
+    ::SendMessageW(edTaskName->Handle(), EM_SETCUEBANNER, FALSE,
+                   reinterpret_cast<LPARAM>(L"<Enter Windows Task Name Here>"));
     cbOperation->OnSelect = [this](TObject*) { EnableOk(); };
     btnSchedule->OnClick = [this](TObject*) {
         TSchedulePars& p = SCSSchedulePars();

@@ -281,6 +281,9 @@ public:
                    const std::wstring& rtitle) override {
         ShowRepFileDiff(leftFile, rightFile, ltitle, rtitle, nullptr);
     }
+    void ShowScriptRevisions(uintptr_t editorWnd, std::vector<std::wstring> revisions) override {
+        qv::ShowScriptRevisions(editorWnd, std::move(revisions));
+    }
 };
 TScsTextCompare gTextCompare;
 

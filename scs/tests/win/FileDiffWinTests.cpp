@@ -7,12 +7,14 @@
 
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/SysSeams.h"
 #include "foundation/UserFile.h"
 #include "foundation/tests/SeamsGuard.h"
 #include "module/TextCompare.h"
 #include "scs/ScsUi.h"
 #include "scs/win/FileDiffForm.h"
+#include "ui/win/RichMenuWin.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -298,6 +300,157 @@ TEST(FileDiffWin, TheDragTargetPicksAWindow) {
     EXPECT_TRUE(PumpUntil([] { return OpenFileDiff() == nullptr; }));
     ::DestroyWindow(one);
     ::DestroyWindow(two);
+}
+
+// A side's text is picked with the mouse and copied through the shared edit menu, which offers
+// Copy and Select All only (read-only, no Undo): the side's own lines, filler rows left out.
+TEST(FileDiffWin, ThePanesSelectAndCopyTheirOwnLines) {
+    auto* f = new TfmSCSRepFileDiff(nullptr);
+    f->Show();
+    f->LayoutControls();
+    f->DoCompareText(L"select a\r\n  from t\r\n", L"select a\r\n     , b\r\n  from t\r\n", false);
+    ASSERT_EQ(f->diff.rows.size(), 3u); // a filler on the left at row 1
+    PumpQueued();
+    HWND left = f->memoLeft->Handle();
+    const int lh = TfmFileDiffBase::lineH;
+    // From the start of row 0 to the middle of row 2 ("  fr").
+    const TDiffPos start = f->memoLeft->PosAt(f->gutterW + 7, lh / 2);
+    EXPECT_EQ(start, (TDiffPos{0, 0}));
+    ::SendMessageW(left, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(f->gutterW + 7, lh / 2));
+    const TDiffPos end = f->memoLeft->PosAt(f->gutterW + 7 + 4 * 7, 2 * lh + lh / 2);
+    EXPECT_EQ(end.row, 2);
+    EXPECT_GT(end.col, 0);
+    POINT at{0, 2 * lh + lh / 2};
+    // The x of end's character, as the memo measures it.
+    for (int x = f->gutterW + 7; x < 200; ++x)
+        if (f->memoLeft->PosAt(x, at.y).col == 4) {
+            at.x = x;
+            break;
+        }
+    ::SendMessageW(left, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(left, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(f->memoLeft->SelectedText(), L"select a\r\n  fr");
+    PumpQueued();
+    // The selection is painted in the highlight colour, the line's end included ("select a" and
+    // one cell after it; Courier New at 8 points is 7 pixels a cell).
+    EXPECT_EQ(TPrintedClient(left).Pixel(f->gutterW + 7 + 8 * 7 + 3, lh / 2), ::GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(TPrintedClient(left).Pixel(f->gutterW + 7 + 12 * 7, lh / 2), RGB(255, 255, 255));
+    EXPECT_TRUE(SaveWindowPng(L"scs_text_diff_select.png", f->Handle()));
+    TRichMenu menu(left, true);
+    HMENU m = menu.Build();
+    std::vector<std::wstring> items;
+    bool copyEnabled = false;
+    for (int i = 0; i < ::GetMenuItemCount(m); ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(m, UINT(i), text, 64, MF_BYPOSITION);
+        items.push_back(text);
+        if (::GetMenuItemID(m, i) == 3) copyEnabled = !(::GetMenuState(m, UINT(i), MF_BYPOSITION) & MF_GRAYED);
+    }
+    ::DestroyMenu(m);
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Copy\tCtrl+C", L"Select All\tCtrl+A"}));
+    EXPECT_TRUE(copyEnabled);
+    menu.Act(3);
+    std::wstring copied;
+    if (::OpenClipboard(nullptr)) {
+        if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
+            copied = static_cast<const wchar_t*>(::GlobalLock(h));
+            ::GlobalUnlock(h);
+        }
+        ::CloseClipboard();
+    }
+    EXPECT_EQ(copied, L"select a\r\n  fr");
+    // Select All on the right takes its three lines; a new compare drops the selection.
+    TRichMenu(f->memoRight->Handle(), true).Act(6);
+    EXPECT_EQ(f->memoRight->SelectedText(), L"select a\r\n     , b\r\n  from t");
+    f->DoCompareText(L"a\r\n", L"b\r\n", false);
+    EXPECT_FALSE(f->memoRight->HasSelection());
+    f->Close();
+    EXPECT_TRUE(PumpUntil([] { return OpenRepFileDiffs().empty(); }));
+}
+
+// The splitter gives the left side a share of the width that resizing keeps; the status bar's
+// two panels hold the count and the time it took.
+TEST(FileDiffWin, TheSplitterSharesTheWidthAndTheStatusHasTwoPanels) {
+    auto* f = new TfmSCSRepFileDiff(nullptr);
+    f->Show();
+    f->SetClientWidth(820);
+    f->LayoutControls();
+    f->DoCompareText(L"a\r\nb\r\n", L"a\r\nc\r\n", false);
+    PumpQueued();
+    const int before = f->pnlLeft->Width();
+    EXPECT_NEAR(before, (820 - 16) / 2, 2);
+    HWND sp = f->Splitter->Handle();
+    ASSERT_EQ(f->Splitter, f->FindComponent(L"Splitter")); // the form's own, with its grip
+    ::SendMessageW(sp, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 50));
+    ::SendMessageW(sp, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(WORD(short(-199)), 50));
+    ::SendMessageW(sp, WM_LBUTTONUP, 0, MAKELPARAM(WORD(short(-199)), 50));
+    EXPECT_NEAR(f->pnlLeft->Width(), before - 200, 2);
+    EXPECT_EQ(f->pnlRight->Left(), f->pnlLeft->Width() + 4);
+    f->SetClientWidth(1100);
+    f->LayoutControls();
+    PumpQueued();
+    // The same share of the new width.
+    EXPECT_NEAR(f->pnlLeft->Width(), (before - 200) * (f->ClientWidth() - 16) / (820 - 16), 3);
+    EXPECT_EQ(f->pbChanges->Left() + f->pbChanges->Width(), f->ClientWidth());
+    HWND bar = f->stBar->Handle();
+    EXPECT_EQ(::SendMessageW(bar, SB_GETPARTS, 0, 0), 2);
+    wchar_t text[64] = {};
+    ::SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L" 1 difference found");
+    ::SendMessageW(bar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_NE(text[0], L'\0'); // the time it took
+    EXPECT_EQ(f->ElapsedText(), text);
+    EXPECT_TRUE(SaveWindowPng(L"scs_text_diff_split.png", f->Handle()));
+    f->Close();
+    EXPECT_TRUE(PumpUntil([] { return OpenRepFileDiffs().empty(); }));
+}
+
+// "Compare Script Revisions": the editor and the revisions on both sides, a revision picked on
+// the right compares its file; the recent names are neither shown nor written.
+TEST(FileDiffWin, ScriptRevisionsCompareTheEditorWithAPickedRevision) {
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | ES_MULTILINE, 0, 0, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ::SetWindowTextW(edit, L"select a\r\n  from t\r\n where b = 2\r\n");
+    const std::wstring r1 = TempFile(L"qv_rev_1.sql", L"select a\r\n  from t\r\n");
+    const std::wstring r2 = TempFile(L"qv_rev_2.sql", L"select a\r\n  from t\r\n where b = 1\r\n");
+    ::DeleteFileW(TfmFileDiff::MruFile().c_str());
+    ASSERT_NE(TextCompare(), nullptr);
+    TextCompare()->ShowScriptRevisions(reinterpret_cast<uintptr_t>(edit), {L"Revision 2=" + r2, L"Revision 1=" + r1});
+    TfmFileDiff* f = OpenFileDiff();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->RevisionsMode());
+    EXPECT_EQ(f->Caption(), L" Quorvane - Compare Script Revisions");
+    for (TComboBox* c : {f->cbLeft, f->cbRight}) {
+        ASSERT_EQ(c->Items()->Count(), 3);
+        EXPECT_EQ(WindowRefHandle(c->Items()->Get(0)), reinterpret_cast<uintptr_t>(edit));
+        EXPECT_EQ(c->Items()->Get(1), L"Revision 2");
+        EXPECT_EQ(c->Items()->Get(2), L"Revision 1");
+    }
+    EXPECT_EQ(f->cbLeft->ItemIndex(), 0);
+    EXPECT_EQ(f->cbRight->ItemIndex(), -1);
+    EXPECT_EQ(f->src1.size(), 3u); // the editor's text at once
+    PumpQueued();
+    ::SendMessageW(f->cbRight->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    f->cbRight->SetItemIndex(1);
+    f->LoadSide(1);
+    EXPECT_EQ(f->src2.size(), 3u);
+    ASSERT_EQ(f->diff.changes.size(), 1u);
+    EXPECT_EQ(f->diff.rows[2].kind, dkModified);
+    // A name that is no revision is a file of its own; a revision's caption is no file.
+    EXPECT_EQ(f->GetFile(L"Revision 1"), r1);
+    EXPECT_EQ(f->GetFile(L"C:\\x.sql"), L"C:\\x.sql");
+    f->cbRight->SetItemIndex(2);
+    EXPECT_TRUE(f->Refresh(false));
+    EXPECT_EQ(f->diff.rows.size(), 3u);
+    EXPECT_EQ(f->diff.rows[2].kind, dkDeleted);            // only in the editor
+    EXPECT_EQ(f->cbRight->Items()->Get(1), L"Revision 2"); // the lists keep their order
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"scs_script_revisions.png", f->Handle()));
+    f->Close();
+    EXPECT_TRUE(PumpUntil([] { return OpenFileDiff() == nullptr; }));
+    EXPECT_FALSE(IsFile(TfmFileDiff::MruFile()));
+    ::DestroyWindow(edit);
+    for (const std::wstring& r : {r1, r2}) ::DeleteFileW(r.c_str());
 }
 
 } // namespace qv

@@ -325,6 +325,126 @@ TEST_F(ScsBrowserWin, TheBrowserShowsBothTreesWithStatesFiltersAndPictures) {
     EXPECT_TRUE(b->tvDB->Model().Selected(again));
 }
 
+// Each tree's tool bar carries its side's commands in their order, with the actions' hints and
+// enabled states; "Group By Schemas" shows a type folder's objects under one node per schema in
+// both trees, and a selected schema node stands for its objects; the 3-way merge needs a tool.
+TEST_F(ScsBrowserWin, TheToolBarsAndTheSchemaGroupsFollowTheActions) {
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        db->cat[L"appdb"][L"sales"].push_back({L"Orders", otTable, d0, d0});
+        db->ddl[FakeKey(L"appdb", L"sales", L"Orders")] = L"CREATE TABLE sales.\"Orders\" (id int);\n";
+    }
+    CmdLineMode = true;
+    prj->DBtoWS(prj->CreateDBItems(L"appdb", true, true), false, false);
+    prj->WStoRP(L"appdb");
+    prj->RefreshTrees(rtRepo | rtDb | rtRebuild | rtHere);
+    CmdLineMode = false;
+    TfmSCSBrowser* b = OpenBrowser();
+    // The bars: 8 buttons and 4 separators on the left, 9 and 4 on the right, hints as the actions'.
+    auto buttons = [](TToolBar* tb) {
+        std::vector<std::wstring> v;
+        for (int i = 0; i < tb->ButtonCount(); ++i)
+            v.push_back(tb->Buttons(i)->FStyle == tbsSeparator ? L"-" : tb->Buttons(i)->Hint());
+        return v;
+    };
+    EXPECT_EQ(buttons(b->tbDB), (std::vector<std::wstring>{
+                                    L"Refresh Database Tree", L"Update  Workspace from Database...", L"-",
+                                    L"Commit Changes to Database...", L"-", L"Update Database from Repository...",
+                                    L"Update Repository from Database...", L"-", L"Compare Database to Repository...",
+                                    L"Compare Database to Workspace...", L"-", L"Delete Object..."}));
+    EXPECT_EQ(buttons(b->tbRepo),
+              (std::vector<std::wstring>{L"Refresh Repository Tree", L"-", L"Get Latest from Repository...",
+                                         L"Commit Changes to Repository...", L"-", L"Lock Items in Repository...",
+                                         L"Unlock Items in Repository", L"-", L"Compare Repository to Database...",
+                                         L"Compare Repository to Workspace...", L"View History...", L"-", L"Delete"}));
+    EXPECT_EQ(b->ActionHint(L"Export...", false), L"Export Repository to Directory");
+    // The splitter between the sides is the form's own (the base set-up swaps plain ones).
+    EXPECT_EQ(b->SplitterPanes, b->FindComponent(L"SplitterPanes"));
+    // The buttons stand side by side, the filter edits right of the bars.
+    for (int i = 1; i < b->tbDB->ButtonCount(); ++i)
+        EXPECT_EQ(b->tbDB->Buttons(i)->Left(), b->tbDB->Buttons(i - 1)->Left() + b->tbDB->Buttons(i - 1)->Width());
+    EXPECT_GT(b->edDBFilter->Left(), b->tbDB->Left() + b->tbDB->Width());
+    EXPECT_GT(b->edRepoFilter->Left(), b->tbRepo->Left() + b->tbRepo->Width());
+    // A button is enabled by its action's rule on the selection.
+    TToolButton* del = b->ActionButton(L"Delete Object...", true);
+    ASSERT_NE(del, nullptr);
+    Select(b->tvDB, nullptr);
+    EXPECT_FALSE(del->Enabled());
+    Select(b->tvDB, DbNode(L"appdb/Tables/public.T1"));
+    EXPECT_TRUE(del->Enabled());
+    Select(b->tvDB, nullptr);
+    b->UpdateDBToolbar();
+    EXPECT_FALSE(del->Enabled());
+
+    // Grouping: offered for this kind, off at the start, then on.
+    EXPECT_TRUE(b->ActionEnabled(L"Group By Schemas", true));
+    EXPECT_FALSE(b->groupBySchemas);
+    ASSERT_TRUE(b->RunAction(L"Group By Schemas", true));
+    EXPECT_TRUE(b->groupBySchemas);
+    TVirtualTree& dm = b->tvDB->Model();
+    auto childTexts = [](TVirtualTree& m, PVirtualNode n) {
+        std::vector<std::wstring> v;
+        for (unsigned i = 0; i < m.ChildCount(n); ++i) v.push_back(m.GetText(m.Child(n, i), 0));
+        return v;
+    };
+    PVirtualNode tables = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            tables = SCSBrowser->FindDBNode(L"appdb/Tables");
+            if (!tables) return false;
+            dm.Expand(tables);
+            return childTexts(dm, tables) == std::vector<std::wstring>{L"public", L"sales"};
+        },
+        20000));
+    PVirtualNode pub = dm.Child(tables, 0);
+    EXPECT_EQ(childTexts(dm, pub), (std::vector<std::wstring>{L"public.T1", L"public.T2"}));
+    Select(b->tvDB, pub);
+    IDBItemList items = b->GetSelectedDBItems(false, true);
+    ASSERT_EQ(items->GetCount(), 2);
+    EXPECT_EQ(items->GetItem(0)->FNodeType, nt_Object);
+    // The repository's Tables folder the same way.
+    TVirtualTree& rm = b->tvRepos->Model();
+    PVirtualNode rtables = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            rtables = RepoNode(L"trunk/appdb/Tables");
+            if (!rtables) return false;
+            rm.Expand(rtables);
+            return childTexts(rm, rtables) == std::vector<std::wstring>{L"public", L"sales"};
+        },
+        20000));
+    PVirtualNode rpub = rm.Child(rtables, 0);
+    rm.Expand(rpub);
+    EXPECT_EQ(childTexts(rm, rpub), (std::vector<std::wstring>{L"public.T1", L"public.T2"}));
+    Select(b->tvRepos, rpub);
+    ISCSEngineItems repoItems = b->GetSelectedRepoItems(false, true);
+    ASSERT_EQ(repoItems->GetCount(), 2);
+    EXPECT_EQ(repoItems->GetItem(0)->path, L"trunk/appdb/Tables/public.T1.sql");
+    b->SetBounds(40, 40, 980, 560);
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"scs_browser_groups.png", b->Handle()));
+    // Off again: the objects straight under their folder.
+    ASSERT_TRUE(b->RunAction(L"Group By Schemas", true));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            tables = SCSBrowser->FindDBNode(L"appdb/Tables");
+            if (!tables) return false;
+            dm.Expand(tables);
+            return childTexts(dm, tables) == std::vector<std::wstring>{L"public.T1", L"public.T2", L"sales.Orders"};
+        },
+        20000));
+
+    // The 3-way merge: no tool, no merge; with one, the focused tree's one object.
+    Select(b->tvDB, DbNode(L"appdb/Tables/public.T1"));
+    ::SetFocus(b->tvDB->Handle());
+    EXPECT_FALSE(b->ActionEnabled(L"3-way Merge...", true));
+    prefs.mergePath = L"merge.exe %left %right %out";
+    EXPECT_TRUE(b->ActionEnabled(L"3-way Merge...", true));
+    Select(b->tvDB, DbNode(L"appdb/Tables"));
+    EXPECT_FALSE(b->ActionEnabled(L"3-way Merge...", true)); // a folder
+    prefs.mergePath.clear();
+}
+
 TEST_F(ScsBrowserWin, TheWindowThreadNeverWaitsForTheRepositoryTreesLock) {
     TfmSCSBrowser* b = OpenBrowser();
     TSCSRepTreeItem* tables = b->RepItemOfNode(RepoNode(L"trunk/appdb/Tables"));
@@ -585,8 +705,13 @@ TEST_F(ScsBrowserWin, TheScheduleDialogWritesTheJobOfTheCheckedObjects) {
     EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 0), L"T1");
     EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 1), L"Table");
     EXPECT_EQ(m.GetText(m.Child(nullptr, 0), 2), L"public");
-    // No task name, no OK; the user is the one who runs the task, with no password asked.
+    // No task name, no OK; the user is the one who runs the task, with no password asked. The
+    // empty name shows what it is for, and that text is never the name.
     EXPECT_FALSE(d->btnOk->Enabled());
+    wchar_t cue[64] = {};
+    ::SendMessageW(d->edTaskName->Handle(), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+    EXPECT_STREQ(cue, L"<Enter Windows Task Name Here>");
+    EXPECT_EQ(d->edTaskName->GetText(), L"");
     EXPECT_FALSE(d->edUser->GetText().empty());
     d->edTaskName->SetText(L"nightly");
     d->EnableOk();

@@ -3,10 +3,14 @@
 // back and saved; its picture is saved and sampled.
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "scs/tests/ScsTestKit.h"
 #include "scs/win/ScsConnectForm.h"
+#include "scs/win/ScsIconCombo.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -40,6 +44,7 @@ TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
     wchar_t maskSvn = 0, maskGit = L'x';
     bool connectBlank = true, connectGitBlank = false;
     COLORREF face = 0, edit = 0;
+    int projectImage[2] = {-1, -1}, engineImage = -1;
     const int shot = ModalShot(
         L"scs_connect.png",
         [] {
@@ -49,6 +54,10 @@ TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
         [&](HWND w) {
             TfmSCSConnect* f = OpenScsConnectDialog();
             url = f->edURL->GetText();
+            // Each project with its system's picture, each system with its own.
+            if (auto* c = dynamic_cast<TIconComboBox*>(f->cbProject))
+                projectImage[0] = c->ImageOf(0), projectImage[1] = c->ImageOf(1);
+            if (auto* c = dynamic_cast<TIconComboBox*>(f->cbEngine)) engineImage = c->ImageOf(scsP4);
             pwLabel = f->lbPassword->Caption();
             maskSvn = wchar_t(::SendMessageW(f->edPassword->Handle(), EM_GETPASSWORDCHAR, 0, 0));
             for (int i = 0; i < f->edURL->Items()->Count(); ++i) urlList += f->edURL->Items()->Get(i) + L";";
@@ -80,6 +89,9 @@ TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
         },
         [&] { ok = ShowSCSConnect(root, &trm, pref); });
     EXPECT_EQ(shot, 0);
+    EXPECT_EQ(projectImage[0], int(scsSVN));
+    EXPECT_EQ(projectImage[1], int(scsGIT));
+    EXPECT_EQ(engineImage, int(scsP4));
     EXPECT_EQ(url, L"svn://127.0.0.1/sales");
     EXPECT_EQ(urlList, L"svn://127.0.0.1/sales;");
     EXPECT_EQ(pwLabel, L"Password:");
@@ -101,6 +113,89 @@ TEST(ScsConnectWin, TheDialogShowsTheProjectAndHandsBackTheChoice) {
     auto* saved = dynamic_cast<TSCSProjectPref*>(back.scsPrj->FindKid(L"Sales database"));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->URL, L"svn://127.0.0.1/Sales");
+}
+
+// The workspace list opened for Subversion searches the fixed drives once, off the window
+// thread, and offers the working copies it found; a second opening searches no more.
+TEST(ScsConnectWin, TheWorkspaceListOffersTheWorkingCopiesOfTheDrives) {
+    TTempDir dir;
+    const std::wstring wc = dir.Sub(L"checkout");
+    ASSERT_TRUE(::CreateDirectoryW(wc.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((wc + L"\\.svn").c_str(), nullptr));
+    TPrefsRoot root(dir.Sub(L"options.xml"));
+    ASSERT_TRUE(root.Save());
+    TSCSProjectPref* pref = nullptr;
+    std::wstring during, after;
+    bool listed = false;
+    int starts = 0;
+    auto dialog = [] {
+        TfmSCSConnect* f = OpenScsConnectDialog();
+        return f ? f->Handle() : HWND(nullptr);
+    };
+    const int shot = ModalShot(
+        L"scs_connect_search.png", dialog,
+        [&](HWND) {
+            TfmSCSConnect* f = OpenScsConnectDialog();
+            f->edWorkSpaceDropDown();
+            during = f->lblSearchWS->Caption();
+            EXPECT_TRUE(PumpUntil([&] { return f->lblSearchWS->Caption() != during; }, 120000));
+            after = f->lblSearchWS->Caption();
+            for (int i = 0; i < f->edWorkSpace->Items()->Count(); ++i)
+                listed = listed || EqualIdentText(f->edWorkSpace->Items()->Get(i), wc);
+            f->edWorkSpaceDropDown(); // again: no second search
+            PumpQueued();
+            starts = WorkspaceSearchesStarted();
+        },
+        [](HWND) { ::PostMessageW(OpenScsConnectDialog()->btnCancel->Handle(), BM_CLICK, 0, 0); },
+        [&] { ShowSCSConnect(root, nullptr, pref); });
+    EXPECT_EQ(shot, 0);
+    EXPECT_EQ(during, L"Searching for workspaces...");
+    EXPECT_EQ(after.substr(after.size() - 6), L"found.");
+    EXPECT_TRUE(listed) << "the working copy in the temporary folder";
+    EXPECT_EQ(starts, 1);
+    bool svnOnly = true;
+    for (const TFoundWorkingCopy& w : FoundWorkingCopies())
+        if (EqualIdentText(w.folder, wc)) svnOnly = w.kind == 1;
+    EXPECT_TRUE(svnOnly);
+}
+
+// An item of a picture list: the picture two pixels in, the text 23 pixels in, the selected
+// item on the highlight colour.
+TEST(ScsConnectWin, PictureListsDrawEachItemsPictureBeforeItsText) {
+    TForm form(nullptr);
+    auto* c = NewControl<TIconComboBox>(&form, &form, L"cb", 0, 0, 200, 23);
+    c->SetStyle(csDropDownList);
+    c->images = ScsEngineImages();
+    c->ImageOf = [](int item) { return item; };
+    for (const wchar_t* e : {L"Subversion", L"Team Foundation Server", L"Git", L"Perforce"}) c->Items()->Add(e);
+    ASSERT_EQ(ImageList_GetImageCount(ScsEngineImages()), 4);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 200, 17);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    auto draw = [&](int item, UINT state) {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_COMBOBOX;
+        dis.itemID = UINT(item);
+        dis.itemState = state;
+        dis.hDC = dc;
+        dis.rcItem = RECT{0, 0, 200, 17};
+        EXPECT_TRUE(c->DrawItem(dis));
+    };
+    draw(2, 0);
+    EXPECT_EQ(::GetPixel(dc, 4, 8), RGB(220, 80, 40)); // Git's tile
+    EXPECT_EQ(::GetPixel(dc, 20, 8), RGB(255, 255, 255));
+    bool text = false;
+    for (int x = 23; x < 40 && !text; ++x)
+        for (int y = 2; y < 15 && !text; ++y) text = ::GetPixel(dc, x, y) == RGB(0, 0, 0);
+    EXPECT_TRUE(text);
+    draw(3, ODS_SELECTED);
+    EXPECT_EQ(::GetPixel(dc, 4, 8), RGB(20, 140, 130)); // Perforce's tile
+    EXPECT_EQ(::GetPixel(dc, 190, 8), ::GetSysColor(COLOR_HIGHLIGHT));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
 }
 
 // What other tools of the machine remember, read from the user's registry in the dialog's order.

@@ -703,6 +703,48 @@ void TStatusBar::CreateWnd() {
     TWinControl::CreateWnd();
     ::SendMessageW(FHandle, SB_SIMPLE, TRUE, 0);
     ::SendMessageW(FHandle, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(FSimpleText.c_str()));
+    if (!FPanelWidths.empty()) SendPanels();
+}
+
+void TStatusBar::SendPanels() {
+    if (!FHandle) return;
+    ::SendMessageW(FHandle, SB_SIMPLE, FPanelWidths.empty() ? TRUE : FALSE, 0);
+    if (FPanelWidths.empty()) return;
+    // The control takes each panel's right edge.
+    std::vector<int> edges;
+    int x = 0;
+    for (int w : FPanelWidths) {
+        x += std::max(0, w);
+        edges.push_back(w < 0 ? -1 : x);
+    }
+    ::SendMessageW(FHandle, SB_SETPARTS, WPARAM(edges.size()), reinterpret_cast<LPARAM>(edges.data()));
+    for (std::size_t i = 0; i < FPanelTexts.size(); ++i)
+        ::SendMessageW(FHandle, SB_SETTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(FPanelTexts[i].c_str()));
+}
+
+void TStatusBar::SetPanelWidths(const std::vector<int>& widths) {
+    FPanelWidths = widths;
+    FPanelTexts.resize(widths.size());
+    SendPanels();
+}
+
+int TStatusBar::PanelWidth(int i) const { return i >= 0 && i < PanelCount() ? FPanelWidths[std::size_t(i)] : 0; }
+
+void TStatusBar::SetPanelWidth(int i, int width) {
+    if (i < 0 || i >= PanelCount() || FPanelWidths[std::size_t(i)] == width) return;
+    FPanelWidths[std::size_t(i)] = width;
+    SendPanels();
+}
+
+const std::wstring& TStatusBar::PanelText(int i) const {
+    static const std::wstring none;
+    return i >= 0 && i < PanelCount() ? FPanelTexts[std::size_t(i)] : none;
+}
+
+void TStatusBar::SetPanelText(int i, const std::wstring& s) {
+    if (i < 0 || i >= PanelCount()) return;
+    FPanelTexts[std::size_t(i)] = s;
+    if (FHandle) ::SendMessageW(FHandle, SB_SETTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(s.c_str()));
 }
 
 void TStatusBar::SetSimpleText(const std::wstring& s) {
@@ -1193,7 +1235,9 @@ void TToolBar::ArrangeButtons() {
             ::GetTextExtentPoint32W(dc, b->Caption().c_str(), int(b->Caption().size()), &ext);
             w = std::max<int>(w, ext.cx + 12);
         }
-        b->SetLayoutBounds(x, 2, w, height);
+        // Placed by the bar as the program would place it: a later layout of the bar (its
+        // resizing) keeps the buttons where they are instead of taking them back to the start.
+        b->SetBounds(x, 2, w, height);
         x += w;
     }
     ::SelectObject(dc, old);

@@ -298,11 +298,24 @@ public:
     std::wstring FSimpleText;
     const std::wstring& SimpleText() const { return FSimpleText; }
     void SetSimpleText(const std::wstring& s);
+    // Panels of these widths (the last one fills what is left when it is -1) instead of the one
+    // simple text; no widths goes back to the simple text.
+    void SetPanelWidths(const std::vector<int>& widths);
+    int PanelCount() const { return int(FPanelWidths.size()); }
+    int PanelWidth(int i) const;
+    void SetPanelWidth(int i, int width);
+    const std::wstring& PanelText(int i) const;
+    void SetPanelText(int i, const std::wstring& s);
 
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
     void WndProc(TMessage& m) override;
+
+private:
+    std::vector<int> FPanelWidths;
+    std::vector<std::wstring> FPanelTexts;
+    void SendPanels();
 };
 
 class TProgressBar : public TWinControl {

@@ -563,6 +563,8 @@ void TComboBox::CommandNotify(WORD code) {
     } else if (code == CBN_EDITCHANGE) {
         FCaption = WindowText(FHandle);
         if (OnChange) OnChange(this);
+    } else if (code == CBN_DROPDOWN) {
+        if (OnDropDown) OnDropDown(this);
     }
 }
 

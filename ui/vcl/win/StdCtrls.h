@@ -219,6 +219,7 @@ public:
     // The edit box inside a drop-down combo box; nullptr for a list-only one.
     HWND EditHandle();
     TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown; // the list is about to drop down
     // Owner-drawn styles: the item's text on the selection colours (the edit field too).
     bool DrawItem(const DRAWITEMSTRUCT& dis) override;
 
