@@ -94,7 +94,7 @@ bool IsClauseWord(std::wstring_view w) {
 // 16 bytes: a 10 MB script has about two million of them.
 struct TTok {
     uint32_t s = 0, e = 0;
-    int32_t nlBefore = 0; // line breaks in the source gap before the token
+    int32_t nlBefore = 0; // line breaks in the source gap before the token (LF, CR LF or CR)
     TTokenType tt = ttEof;
     bool gapBefore = false;
     bool lineComment = false;
@@ -240,7 +240,7 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from = 0)
             }
         }
         for (const wchar_t* g = prevEnd; g < tk.p; ++g)
-            if (*g == L'\n') ++t.nlBefore;
+            if (*g == L'\n' || (*g == L'\r' && g[1] != L'\n')) ++t.nlBefore; // a CR alone ends a line too
         t.gapBefore = tk.p > prevEnd;
         t.lineComment = tt == ttComment && !(tk.p[0] == L'/' && tk.p[1] == L'*');
         // Symbols that stand together in the source are one operator as far as spacing goes
@@ -533,7 +533,12 @@ private:
         nl = std::max(nl, pendingNl_);
         pendingNl_ = 0;
         if (out_.empty() && !started_) return; // nothing written yet: no breaks before the first token
-        if (nl == 0) return;
+        if (nl == 0) {
+            // A token the layout puts at a line start is indented as the next run indents it,
+            // by what is open now (rules may have closed since the line began).
+            if (keepSourceBreaks && lineStart_ > 0 && AtLineStart()) TrimToStack();
+            return;
+        }
         if (!AtLineStart() && LineIsClientCommand()) return;
         if (AtLineStart()) {
             // Already at a line start: count the breaks that are there.
@@ -691,6 +696,8 @@ private:
         const TTok* pv = Prev();
         if (pv && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L"::"sv || Text(*pv) == L":"sv)) return;
         if (!out_.empty() && (out_.back() == L'.')) return;
+        // nor before a backslash: at a line start it begins one of psql's commands
+        if (opt_.dbType == dbPostgre && txt == L"\\"sv) return;
         // nor inside a cursor or type attribute: "sql%" and "rowcount" apart are a modulo
         if (IsAttributePercent(i_) || (i_ > 0 && Text(i_ - 1) == L"%"sv && IsAttributePercent(i_ - 1))) return;
         // A DELIMITER word with one word after it on its line is neither moved to a line start
@@ -1430,9 +1437,11 @@ private:
         if (!AtLineStart() && LastIsWordChar() && !w.empty() && !SqlIsSepStd(w[0])) out_ += L' ';
     }
     // A word right after "." or "@" is a name, never a keyword.
+    // (Blanks after the "." go, so "t. select" is a name as "t.select" is.)
     bool IsPrefixed() const {
         const TTok* pv = Prev();
-        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
+        if (pv && Text(*pv) == L"."sv && toks_[i_].nlBefore == 0 && pv == &toks_[i_ - 1]) return true;
+        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
     }
 
     // Finds the item of an open rule that the token is; rules above the match close.

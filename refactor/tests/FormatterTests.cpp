@@ -1313,6 +1313,11 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a number's point and a blank", dbOracle, L"select al5*1. 0 from t", 40},
         {"two minus signs before a rule's line break", dbMySql, L"a--loop", 40},
         {"a line comment that ends in a blank", dbMySql, L"LOOP-- \nEND", 40},
+        // A CR alone ends a line as CR LF does: the psql command before it ends there.
+        {"a psql command ending in a CR alone", dbPostgre, L"\\s\r?\nupdate", 40},
+        {"a backslash at the wrap column", dbPostgre, L"ddddddddddddddddddddddddddddddddddddd.C\\T;;", 40},
+        {"a keyword after a dot and a blank", dbRedshift, L"(. begin n", 40},
+        {"a word at a line start after its rule ended", dbSybASA, L"''SELECT,else", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
