@@ -351,7 +351,8 @@ private:
     bool joinLead_ = false;                 // INNER, LEFT ... wrote the JOIN item's lead; JOIN writes its word only
     std::wstring delim_;                    // the terminator a DELIMITER line named
     size_t cmdLine_ = std::wstring::npos;   // output line start of the last DELIMITER command
-    size_t noWrapUntil_ = 0;                // source position: the line of a DELIMITER word that is none
+    size_t noWrapUntil_ = 0;                // source position: the end of the line of a DELIMITER word
+    size_t noWrapLine_ = 0;                 // ... and the output line it stands on
     size_t minusEnd_ = std::wstring::npos;  // output position after the last minus sign
     size_t declMark_ = std::wstring::npos;  // declarations from here wait for their types to be aligned
     size_t blockMark_ = std::wstring::npos; // block family: the declarations of a routine begin here
@@ -700,9 +701,10 @@ private:
         if (opt_.dbType == dbPostgre && txt == L"\\"sv) return;
         // nor inside a cursor or type attribute: "sql%" and "rowcount" apart are a modulo
         if (IsAttributePercent(i_) || (i_ > 0 && Text(i_ - 1) == L"%"sv && IsAttributePercent(i_ - 1))) return;
-        // A DELIMITER word with one word after it on its line is neither moved to a line start
-        // nor parted from that word: either would make it the client's command in the next run.
-        if (t.s < noWrapUntil_ || (t.tt == ttIdent && IsClientCommandWord(txt) && IsClientCommandLine(t))) return;
+        // A DELIMITER word that is not the command is neither moved to a line start nor parted
+        // from the rest of its line: either could make it the command in the next run (whose
+        // count of the words after it the spacing changes: "$%b" is "$ % b").
+        if ((t.s < noWrapUntil_ && lineStart_ == noWrapLine_) || (t.tt == ttIdent && IsClientCommandWord(txt))) return;
         // MySQL reads "--" before a line end as a comment: two minus signs end no line.
         if (opt_.dbType == dbMySql && out_.size() >= 2 && out_.back() == L'-' && out_[out_.size() - 2] == L'-') return;
         if (Col() + 1 + WrapLen(i_) > size_t(opt_.maxLineLen)) NewLine();
@@ -736,10 +738,11 @@ private:
 
     void WritePlain(const TTok& t) {
         Wrap(t);
-        if (t.tt == ttIdent && IsClientCommandWord(Text(t)) && IsClientCommandLine(t)) {
+        if (t.tt == ttIdent && IsClientCommandWord(Text(t))) {
             size_t e = t.e;
             while (e < src_.size() && src_[e] != L'\r' && src_[e] != L'\n') ++e;
             noWrapUntil_ = e;
+            noWrapLine_ = lineStart_;
         }
         Space(t);
         std::wstring_view txt = Text(t);
@@ -1307,6 +1310,8 @@ private:
         }
         mv(commentEnd_);
         mv(minusEnd_);
+        mv(cmdLine_);
+        mv(noWrapLine_);
         mv(stmtOut_);
         mv(declMark_);
         mv(blockMark_);

@@ -1298,6 +1298,7 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a word after $$$", dbMySql, L"select 1 $$$abc", 80, false},
         {"a line ending in a word and DELIMITER x", dbMySql, L"dure countdown(in p_from int)=delimiter $", 40},
         {"a wrap before DELIMITER x", dbMySql, L"begin AND e.sal up by s.id having delimiter/", 40},
+        {"a DELIMITER word and a word the spacing parts", dbMySql, L"ATdurewn(in p_from int)=delimiter $%b", 40},
         {"a statement end after DELIMITER x on its line", dbMySql, L"$\ndelimiter; i", 40},
         {"a rule's line break before DELIMITER x", dbMySql, L"LOOP\rdelimiter a", 40},
         {"a rule starting after DELIMITER x on its line", dbMySql, L"1\ndelimiter! begin\"", 40},
@@ -1327,7 +1328,9 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         const std::wstring once = Fmt(c.sql, o);
         EXPECT_EQ(EncodeUtf8(Ink(once)), EncodeUtf8(Ink(c.sql))) << "nothing lost: " << EncodeUtf8(once);
         EXPECT_EQ(EncodeUtf8(Fmt(once, o)), EncodeUtf8(once)) << "a second run changes nothing";
-        if (c.sameTokens) EXPECT_EQ(Tokens(once, c.db), Tokens(c.sql, c.db)) << EncodeUtf8(once);
+        if (c.sameTokens) {
+            EXPECT_EQ(Tokens(once, c.db), Tokens(c.sql, c.db)) << EncodeUtf8(once);
+        }
     }
     TFormatOptions ora;
     const std::wstring nul = L"select 1\0 from  t"s;
