@@ -242,7 +242,8 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from = 0)
         for (const wchar_t* g = prevEnd; g < tk.p; ++g)
             if (*g == L'\n' || (*g == L'\r' && g[1] != L'\n')) ++t.nlBefore; // a CR alone ends a line too
         t.gapBefore = tk.p > prevEnd;
-        t.lineComment = tt == ttComment && !(tk.p[0] == L'/' && tk.p[1] == L'*');
+        // (A psql command read above is one already.)
+        t.lineComment = t.lineComment || (tt == ttComment && !(tk.p[0] == L'/' && tk.p[1] == L'*'));
         // Symbols that stand together in the source are one operator as far as spacing goes
         // ("::", ":=", "=>", "->>", "@>"): they are never split.
         // The rows of "COPY ... FROM STDIN;" follow it up to its "\\." line: data, kept as it stands.
