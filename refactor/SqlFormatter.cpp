@@ -583,6 +583,8 @@ private:
         const TTok* pv = Prev();
         const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
         const bool adjacent = !t.gapBefore;
+        // psql reads a backslash after a blank as its command: one that stands glued stays so.
+        if (opt_.dbType == dbPostgre && adjacent && txt == L"\\"sv) return;
         // MySQL reads "--" before a blank as a comment: two minus signs are followed by no blank.
         if (opt_.dbType == dbMySql && adjacent && i_ > 0 && toks_[i_ - 1].tt == ttSymbol && Text(i_ - 1) == L"-"sv &&
             out_.size() >= 2 && out_.back() == L'-' && out_[out_.size() - 2] == L'-')
@@ -848,6 +850,11 @@ private:
         WriteBlanks(pre, true);
         const std::wstring_view txt = Text(t);
         if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !SqlIsSepStd(txt[0])) out_ += L' ';
+        // "@ when" is no "@when" (a variable): the source's blank after "@", "#" or "$" stays.
+        if (t.gapBefore && !AtLineStart() && !out_.empty() &&
+            std::wstring_view(L"@#$").find(out_.back()) != std::wstring_view::npos && !txt.empty() &&
+            !SqlIsSepStd(txt[0]))
+            out_ += L' ';
         if (txt == L","sv || txt == L")"sv || txt == L";"sv) {
             TrimTrailing();
             // "a. ," is no "a.," (which the scanner reads as one name): the source's blank stays.
