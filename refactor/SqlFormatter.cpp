@@ -728,8 +728,15 @@ private:
         while (k < line.size() && line[k] <= L' ') ++k;
         const size_t b = k;
         while (k < line.size() && line[k] > L' ' && !SqlIsSepStd(line[k])) ++k;
-        if (!IsClientCommandWord(line.substr(b, k - b))) return false;
         int words = 0;
+        if (!IsClientCommandWord(line.substr(b, k - b))) {
+            // "delimitern" under the terminator "n" is the word and the terminator (SplitTerminator)
+            const size_t n = delim_.size();
+            if (n == 0 || k - b <= n || !IsClientCommandWord(line.substr(b, k - b - n)) ||
+                !FmtEqWord(line.substr(k - n, n), delim_))
+                return false;
+            words = 1;
+        }
         while (k < line.size()) {
             while (k < line.size() && line[k] <= L' ') ++k;
             if (k >= line.size()) break;
