@@ -685,8 +685,9 @@ private:
         if (lf != std::wstring_view::npos) return lf;
         size_t e = toks_[k].e;
         // (A blank after the "." goes, a line break stays and ends the name's first line.)
-        for (size_t j = k + 1;
-             j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore && toks_[j + 1].nlBefore == 0; j += 2)
+        for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore &&
+                               toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv;
+             j += 2)
             e = toks_[j + 1].e;
         return e - toks_[k].s;
     }

@@ -1320,6 +1320,8 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a backslash glued to a comma", dbPostgre, L"insert into stock(id,name,\\.1,ehrs t-", 40},
         {"a keyword after an at sign and a blank", dbMySql, L"ATE TABLE t (a INTEGER PRIMAR CASE x@ WHEN", 40},
         {"a DELIMITER word glued to the terminator", dbMySql, L"delimiter N\np\ndelimitern i", 40},
+        {"a run of dots after a name", dbMySql,
+         L"..........\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD......\x0e...............\uFFFD", 40},
         {"a backslash at the wrap column", dbPostgre, L"ddddddddddddddddddddddddddddddddddddd.C\\T;;", 40},
         {"a keyword after a dot and a blank", dbRedshift, L"(. begin n", 40},
         {"a word at a line start after its rule ended", dbSybASA, L"''SELECT,else", 40},
