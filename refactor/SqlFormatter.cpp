@@ -1675,7 +1675,9 @@ private:
             } else {
                 pendingNl_ = 0;
                 Breaks(t, false);
-                if (t.gapBefore)
+                if (lineStart_ > 0 && AtLineStart())
+                    TrimToStack(); // the layout's line start, indented as the next run indents it
+                else if (t.gapBefore)
                     Space(t);
                 else
                     TrimTrailing();
@@ -1693,7 +1695,9 @@ private:
             !(w == delim_ && t.tt == ttSymbol && w == L";"sv)) {
             if (!t.gapBefore) pendingNl_ = 0; // "END$$" stays as written
             Breaks(t, false);
-            if (t.gapBefore)
+            if (lineStart_ > 0 && AtLineStart() && t.nlBefore > 0)
+                TrimToStack();
+            else if (t.gapBefore)
                 Space(t);
             else
                 TrimTrailing();

@@ -1322,6 +1322,7 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a DELIMITER word glued to the terminator", dbMySql, L"delimiter N\np\ndelimitern i", 40},
         {"a run of dots after a name", dbMySql,
          L"..........\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD......\x0e...............\uFFFD", 40},
+        {"$$$ after a rule's line break", dbMySql, L"(SELECT,$$$", 40},
         {"a backslash at the wrap column", dbPostgre, L"ddddddddddddddddddddddddddddddddddddd.C\\T;;", 40},
         {"a keyword after a dot and a blank", dbRedshift, L"(. begin n", 40},
         {"a word at a line start after its rule ended", dbSybASA, L"''SELECT,else", 40},
