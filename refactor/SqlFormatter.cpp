@@ -684,6 +684,7 @@ private:
         const size_t lf = own.find(L'\n');
         if (lf != std::wstring_view::npos) return lf;
         size_t e = toks_[k].e;
+        if (toks_[k].tt != ttIdent && toks_[k].tt != ttDelimIdent) return e - toks_[k].s; // "(" begins no name
         // (A blank after the "." goes, a line break stays and ends the name's first line.)
         for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore &&
                                toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv;

@@ -1323,6 +1323,10 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a run of dots after a name", dbMySql,
          L"..........\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD......\x0e...............\uFFFD", 40},
         {"$$$ after a rule's line break", dbMySql, L"(SELECT,$$$", 40},
+        {"a bracket, a blank and a dot at the wrap column", dbRedshift,
+         L"er( .stoc_d\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"
+         L"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD",
+         40},
         {"a backslash at the wrap column", dbPostgre, L"ddddddddddddddddddddddddddddddddddddd.C\\T;;", 40},
         {"a keyword after a dot and a blank", dbRedshift, L"(. begin n", 40},
         {"a word at a line start after its rule ended", dbSybASA, L"''SELECT,else", 40},
