@@ -1,14 +1,28 @@
 // The formatter and the script splitter over any text and kind: neither fails, the splitter's
-// statements lie inside the text in order, and the formatter keeps to its size bounds; a second
-// run over the formatter's own text changes nothing.
+// statements lie inside the text in order, the formatter changes only blanks and the case of
+// letters (nothing of the text is lost or added), and a second run over its own text changes
+// nothing.
 #include <cstdlib>
 
 #include "db/sql/ScriptSplit.h"
+#include "foundation/TextRules.h"
 #include "fuzz/FuzzInput.h"
 #include "refactor/FormatRules.h"
 #include "refactor/SqlFormatter.h"
 
 namespace qv {
+
+namespace {
+
+// The text without its blanks, its letters upper-cased.
+std::wstring Ink(const std::wstring& s) {
+    std::wstring r;
+    for (wchar_t c : s)
+        if (!IsBlank(c)) r += TextUpper(c);
+    return r;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFuzzInput in(data, size);
@@ -30,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFormatRun run;
     run.plBody = choice & 4;
     const std::wstring once = FormatSqlText(text, *rules[db], o, nullptr, run);
+    if (Ink(once) != Ink(text)) std::abort();
     if (FormatSqlText(once, *rules[db], o, nullptr, run) != once) std::abort();
     return 0;
 }

@@ -94,7 +94,7 @@ bool IsClauseWord(std::wstring_view w) {
 // 16 bytes: a 10 MB script has about two million of them.
 struct TTok {
     uint32_t s = 0, e = 0;
-    int32_t nlBefore = 0; // line breaks in the source gap before the token
+    int32_t nlBefore = 0; // line breaks in the source gap before the token (LF, CR LF or CR)
     TTokenType tt = ttEof;
     bool gapBefore = false;
     bool lineComment = false;
@@ -152,15 +152,16 @@ bool IsOperatorText(std::wstring_view t) {
            t == L"+"sv || t == L"-"sv || t == L"*"sv || t == L"/"sv || t == L"||"sv || t == L"%"sv;
 }
 
-std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
+// The tokens of src from position from on.
+std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from = 0) {
     std::vector<TTok> toks;
-    toks.reserve(src.size() / 6 + 4);
+    toks.reserve((src.size() - from) / 6 + 4);
     TToken tk;
     tk.flags = SqlDialectFlags(db);
     const wchar_t delim = GetDelimChar(db);
     const wchar_t* base = src.c_str();
-    const wchar_t* p = base;
-    const wchar_t* prevEnd = base;
+    const wchar_t* p = base + from;
+    const wchar_t* prevEnd = p;
     // The data lines of each COPY ... FROM STDIN, as the script splitter reads them (the client
     // sends them as they stand).
     // Each statement's literals are read as the session reads them then: the script's own
@@ -239,9 +240,10 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
             }
         }
         for (const wchar_t* g = prevEnd; g < tk.p; ++g)
-            if (*g == L'\n') ++t.nlBefore;
+            if (*g == L'\n' || (*g == L'\r' && g[1] != L'\n')) ++t.nlBefore; // a CR alone ends a line too
         t.gapBefore = tk.p > prevEnd;
-        t.lineComment = tt == ttComment && !(tk.p[0] == L'/' && tk.p[1] == L'*');
+        // (A psql command read above is one already.)
+        t.lineComment = t.lineComment || (tt == ttComment && !(tk.p[0] == L'/' && tk.p[1] == L'*'));
         // Symbols that stand together in the source are one operator as far as spacing goes
         // ("::", ":=", "=>", "->>", "@>"): they are never split.
         // The rows of "COPY ... FROM STDIN;" follow it up to its "\\." line: data, kept as it stands.
@@ -349,6 +351,10 @@ private:
     bool stmtWith_ = false;                 // the statement began with WITH: its main statement follows the CTEs
     bool joinLead_ = false;                 // INNER, LEFT ... wrote the JOIN item's lead; JOIN writes its word only
     std::wstring delim_;                    // the terminator a DELIMITER line named
+    size_t cmdLine_ = std::wstring::npos;   // output line start of the last DELIMITER command
+    size_t noWrapUntil_ = 0;                // source position: the end of the line of a DELIMITER word
+    size_t noWrapLine_ = 0;                 // ... and the output line it stands on
+    size_t minusEnd_ = std::wstring::npos;  // output position after the last minus sign
     size_t declMark_ = std::wstring::npos;  // declarations from here wait for their types to be aligned
     size_t blockMark_ = std::wstring::npos; // block family: the declarations of a routine begin here
     bool createStmt_ = false;               // the statement began with CREATE
@@ -382,6 +388,15 @@ private:
         while (out_.size() > lineStart_ && (out_.back() == L' ' || out_.back() == L'\t')) out_.pop_back();
     }
     void NewLine() {
+        // A line that would read as the client's DELIMITER command in the next run goes on.
+        if (LineIsClientCommand()) {
+            if (!LastIsBlank()) out_ += L' ';
+            return;
+        }
+        // MySQL reads "--" before a line end or a blank as a comment: two minus signs are
+        // followed by what follows them.
+        if (opt_.dbType == dbMySql && out_.size() == minusEnd_ && out_.size() >= 2 && out_[out_.size() - 2] == L'-')
+            return;
         TrimTrailing();
         out_ += L"\r\n";
         lineStart_ = out_.size();
@@ -520,7 +535,13 @@ private:
         nl = std::max(nl, pendingNl_);
         pendingNl_ = 0;
         if (out_.empty() && !started_) return; // nothing written yet: no breaks before the first token
-        if (nl == 0) return;
+        if (nl == 0) {
+            // A token the layout puts at a line start is indented as the next run indents it,
+            // by what is open now (rules may have closed since the line began).
+            if (keepSourceBreaks && lineStart_ > 0 && AtLineStart()) TrimToStack();
+            return;
+        }
+        if (!AtLineStart() && LineIsClientCommand()) return;
         if (AtLineStart()) {
             // Already at a line start: count the breaks that are there.
             int have = 0;
@@ -562,6 +583,8 @@ private:
         const TTok* pv = Prev();
         const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
         const bool adjacent = !t.gapBefore;
+        // psql reads a backslash after a blank as its command: one that stands glued stays so.
+        if (opt_.dbType == dbPostgre && adjacent && txt == L"\\"sv) return;
         // MySQL reads "--" before a blank as a comment: two minus signs are followed by no blank.
         if (opt_.dbType == dbMySql && adjacent && i_ > 0 && toks_[i_ - 1].tt == ttSymbol && Text(i_ - 1) == L"-"sv &&
             out_.size() >= 2 && out_.back() == L'-' && out_[out_.size() - 2] == L'-')
@@ -589,6 +612,11 @@ private:
         // "a. 5" is no "a.5" (which reads as a name and the number .5): a blank the source has
         // between a "." and a number stays.
         if (!adjacent && ptxt == L"."sv && t.tt == ttNumber) {
+            if (!LastIsBlank()) out_ += L' ';
+            return;
+        }
+        // Nor is "1. 0" a "1.0", or "1. e5" a "1.e5": a blank after a number's point stays.
+        if (!adjacent && pv && pv->tt == ttNumber && !ptxt.empty() && ptxt.back() == L'.') {
             if (!LastIsBlank()) out_ += L' ';
             return;
         }
@@ -656,7 +684,11 @@ private:
         const size_t lf = own.find(L'\n');
         if (lf != std::wstring_view::npos) return lf;
         size_t e = toks_[k].e;
-        for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore; j += 2)
+        if (toks_[k].tt != ttIdent && toks_[k].tt != ttDelimIdent) return e - toks_[k].s; // "(" begins no name
+        // (A blank after the "." goes, a line break stays and ends the name's first line.)
+        for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore &&
+                               toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv;
+             j += 2)
             e = toks_[j + 1].e;
         return e - toks_[k].s;
     }
@@ -670,31 +702,60 @@ private:
         const TTok* pv = Prev();
         if (pv && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L"::"sv || Text(*pv) == L":"sv)) return;
         if (!out_.empty() && (out_.back() == L'.')) return;
-        if (LineIsClientCommand()) return;
+        // nor before a backslash: at a line start it begins one of psql's commands
+        if (opt_.dbType == dbPostgre && txt == L"\\"sv) return;
+        // nor inside a cursor or type attribute: "sql%" and "rowcount" apart are a modulo
+        if (IsAttributePercent(i_) || (i_ > 0 && Text(i_ - 1) == L"%"sv && IsAttributePercent(i_ - 1))) return;
+        // A DELIMITER word that is not the command is neither moved to a line start nor parted
+        // from the rest of its line: either could make it the command in the next run (whose
+        // count of the words after it the spacing changes: "$%b" is "$ % b").
+        if ((t.s < noWrapUntil_ && lineStart_ == noWrapLine_) || (t.tt == ttIdent && IsClientCommandWord(txt))) return;
         // MySQL reads "--" before a line end as a comment: two minus signs end no line.
         if (opt_.dbType == dbMySql && out_.size() >= 2 && out_.back() == L'-' && out_[out_.size() - 2] == L'-') return;
         if (Col() + 1 + WrapLen(i_) > size_t(opt_.maxLineLen)) NewLine();
     }
-    // The output line so far is "DELIMITER x" (DB2's "TERMINATOR x"): a break after it would
-    // make it the client's command in the next run.
+    // MySQL's DELIMITER, DB2's TERMINATOR: the client's command word.
+    bool IsClientCommandWord(std::wstring_view w) const {
+        return (opt_.dbType == dbMySql && FmtEqWord(w, L"delimiter")) ||
+               (opt_.dbType == dbDB2 && FmtEqWord(w, L"terminator"));
+    }
+    // The output line so far reads as the client's command in the next run: the command word
+    // first, then one word ("DELIMITER x", "delimiter;"). A break after it would make it one,
+    // unless it is the command (cmdLine_).
     bool LineIsClientCommand() const {
         if (opt_.dbType != dbMySql && opt_.dbType != dbDB2) return false;
+        if (lineStart_ == cmdLine_) return false;
         const std::wstring_view line = std::wstring_view(out_).substr(std::min(lineStart_, out_.size()));
         size_t k = 0;
-        std::wstring_view words[3];
-        int n = 0;
-        while (n < 3) {
+        while (k < line.size() && line[k] <= L' ') ++k;
+        const size_t b = k;
+        while (k < line.size() && line[k] > L' ' && !SqlIsSepStd(line[k])) ++k;
+        int words = 0;
+        if (!IsClientCommandWord(line.substr(b, k - b))) {
+            // "delimitern" under the terminator "n" is the word and the terminator (SplitTerminator)
+            const size_t n = delim_.size();
+            if (n == 0 || k - b <= n || !IsClientCommandWord(line.substr(b, k - b - n)) ||
+                !FmtEqWord(line.substr(k - n, n), delim_))
+                return false;
+            words = 1;
+        }
+        while (k < line.size()) {
             while (k < line.size() && line[k] <= L' ') ++k;
             if (k >= line.size()) break;
-            const size_t b = k;
+            ++words;
             while (k < line.size() && line[k] > L' ') ++k;
-            words[n++] = line.substr(b, k - b);
         }
-        return n == 2 && FmtEqWord(words[0], opt_.dbType == dbMySql ? L"delimiter" : L"terminator");
+        return words == 1;
     }
 
     void WritePlain(const TTok& t) {
         Wrap(t);
+        if (t.tt == ttIdent && IsClientCommandWord(Text(t))) {
+            size_t e = t.e;
+            while (e < src_.size() && src_[e] != L'\r' && src_[e] != L'\n') ++e;
+            noWrapUntil_ = e;
+            noWrapLine_ = lineStart_;
+        }
         Space(t);
         std::wstring_view txt = Text(t);
         // a word after AS is the name given there ("count(*) AS count"), spelled as the user did
@@ -717,7 +778,11 @@ private:
         }
         std::wstring body;
         if (t.tt == ttString && PlpgsqlBody(txt, body)) txt = body;
+        // The blanks that end a line comment's line go now, not after its end is taken.
+        if (t.lineComment)
+            while (!txt.empty() && (txt.back() == L' ' || txt.back() == L'\t')) txt.remove_suffix(1);
         PutRaw(txt);
+        if (t.tt == ttSymbol && txt == L"-"sv) minusEnd_ = out_.size();
         if (t.lineComment) {
             commentEnd_ = out_.size();
             pendingNl_ = std::max(pendingNl_, 1);
@@ -794,6 +859,11 @@ private:
         WriteBlanks(pre, true);
         const std::wstring_view txt = Text(t);
         if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !SqlIsSepStd(txt[0])) out_ += L' ';
+        // "@ when" is no "@when" (a variable): the source's blank after "@", "#" or "$" stays.
+        if (t.gapBefore && !AtLineStart() && !out_.empty() &&
+            std::wstring_view(L"@#$").find(out_.back()) != std::wstring_view::npos && !txt.empty() &&
+            !SqlIsSepStd(txt[0]))
+            out_ += L' ';
         if (txt == L","sv || txt == L")"sv || txt == L";"sv) {
             TrimTrailing();
             // "a. ," is no "a.," (which the scanner reads as one name): the source's blank stays.
@@ -1137,6 +1207,9 @@ private:
             size_t k = pos;
             while (k < out_.size() && (out_[k] == L' ' || out_[k] == L'\t')) ++k;
             if (k >= out_.size() || out_[k] == L'\r' || out_[k] == L'\n' || out_[k] == L',') return;
+            // Only a blank widens: one put between tokens that stand together ("v:x") would
+            // be kept by the next run and the line read one longer.
+            if (k == pos && mode != amAssign) return;
             const size_t col = OutCol(pos);
             if (opt_.maxAlignLen > 0 && col > size_t(opt_.maxAlignLen)) return;
             if (!ents.empty() && out_.find(L'\n', ents.back().pos) >= pos) ents.pop_back();
@@ -1253,6 +1326,9 @@ private:
             for (size_t& b : r.brStack) mv(b);
         }
         mv(commentEnd_);
+        mv(minusEnd_);
+        mv(cmdLine_);
+        mv(noWrapLine_);
         mv(stmtOut_);
         mv(declMark_);
         mv(blockMark_);
@@ -1349,6 +1425,7 @@ private:
         } else if (stack_.empty()) {
             Breaks(t, true);
             Space(t);
+            SpaceBeforeWord(w);
             const size_t base = run_.baseIndent.size() + ctlIndent_.size();
             ri.indentExt.assign(Col() > base ? Col() - base : 0, L' ');
         } else if (stack_.back().CurCompound() || (FmtEqWord(w, L"select") && stack_.back().IsAnchored(L"INSERT"))) {
@@ -1358,6 +1435,7 @@ private:
         } else {
             Breaks(t, true);
             Space(t);
+            SpaceBeforeWord(w);
             const size_t below = Indent().size();
             const size_t col = Col();
             ri.indentExt.assign(col > below ? col - below : 0, L' ');
@@ -1375,10 +1453,17 @@ private:
         afterUnion_ = false;
         return true;
     }
+    // The blank the rule's word gets after a word character ("0begin"), written before the
+    // rule's indentation is taken from the column, as the next run finds it there.
+    void SpaceBeforeWord(std::wstring_view w) {
+        if (!AtLineStart() && LastIsWordChar() && !w.empty() && !SqlIsSepStd(w[0])) out_ += L' ';
+    }
     // A word right after "." or "@" is a name, never a keyword.
+    // (Blanks after the "." go, so "t. select" is a name as "t.select" is.)
     bool IsPrefixed() const {
         const TTok* pv = Prev();
-        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"."sv || Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
+        if (pv && Text(*pv) == L"."sv && toks_[i_].nlBefore == 0 && pv == &toks_[i_ - 1]) return true;
+        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
     }
 
     // Finds the item of an open rule that the token is; rules above the match close.
@@ -1493,6 +1578,16 @@ private:
     void CloseToCompound() {
         while (!stack_.empty() && !stack_.back().CurCompound()) CloseRule();
     }
+    // The client's own text (a DELIMITER line, a terminator) was written up to pos: the tokens
+    // it covers are passed over, and one that runs on beyond it (a quote the line leaves open,
+    // "$$abc" after the terminator "$$") is read again from pos, so nothing after it is lost.
+    void PassClientText(size_t pos) {
+        while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < pos) ++i_;
+        if (toks_[i_].e <= pos) return;
+        toks_.resize(i_ + 1);
+        std::vector<TTok> rest = Tokenize(src_, opt_.dbType, pos);
+        toks_.insert(toks_.end(), rest.begin(), rest.end());
+    }
     // A word that a DELIMITER terminator ends without a blank ("END$$", "END//" is two
     // tokens already) is the word and the terminator.
     void SplitTerminator() {
@@ -1543,10 +1638,10 @@ private:
         // MySQL's DELIMITER line (DB2's TERMINATOR) names the terminator of what follows; the
         // line is kept as it stands.
         // It is the client's command, at the start of its line, whatever went before ("END$$" is one word).
-        if (t.tt == ttIdent &&
-            ((opt_.dbType == dbMySql && FmtEqWord(w, L"delimiter")) ||
-             (opt_.dbType == dbDB2 && FmtEqWord(w, L"terminator"))) &&
-            ((stmtStart_ && stack_.empty()) || ((t.nlBefore > 0 || i_ == 0) && IsClientCommandLine(t)))) {
+        // (A word the layout put at a line start counts as standing there: so it does in the next run.)
+        if (t.tt == ttIdent && IsClientCommandWord(w) &&
+            ((stmtStart_ && stack_.empty()) ||
+             ((t.nlBefore > 0 || i_ == 0 || AtLineStart()) && IsClientCommandLine(t)))) {
             if (!stmtStart_) EndStatement(true);
             CloseAll();
             size_t e = t.e;
@@ -1558,13 +1653,14 @@ private:
             d = d.substr(b);
             Breaks(t, true);
             EnsureLineStart();
+            cmdLine_ = lineStart_;
             WritePlain(t);
             if (!d.empty()) {
                 out_ += L' ';
                 PutRaw(d);
                 delim_ = d;
             }
-            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < e) ++i_;
+            PassClientText(e);
             pendingNl_ = std::max(pendingNl_, 1);
             started_ = true;
             return;
@@ -1580,13 +1676,15 @@ private:
             } else {
                 pendingNl_ = 0;
                 Breaks(t, false);
-                if (t.gapBefore)
+                if (lineStart_ > 0 && AtLineStart())
+                    TrimToStack(); // the layout's line start, indented as the next run indents it
+                else if (t.gapBefore)
                     Space(t);
                 else
                     TrimTrailing();
             }
             PutRaw(std::wstring_view(src_).substr(t.s, 3));
-            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + 3) ++i_;
+            PassClientText(t.s + 3);
             EndStatement(true);
             afterUnion_ = false;
             started_ = true;
@@ -1598,12 +1696,14 @@ private:
             !(w == delim_ && t.tt == ttSymbol && w == L";"sv)) {
             if (!t.gapBefore) pendingNl_ = 0; // "END$$" stays as written
             Breaks(t, false);
-            if (t.gapBefore)
+            if (lineStart_ > 0 && AtLineStart() && t.nlBefore > 0)
+                TrimToStack();
+            else if (t.gapBefore)
                 Space(t);
             else
                 TrimTrailing();
             PutRaw(std::wstring_view(src_).substr(t.s, delim_.size()));
-            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + delim_.size()) ++i_;
+            PassClientText(t.s + delim_.size());
             EndStatement(true);
             afterUnion_ = false;
             started_ = true;
@@ -1657,7 +1757,10 @@ private:
             if (!stack_.empty() && stack_.back().brace == stack_.back().itemBr && stack_.back().itemBr > 0 &&
                 MatchOpen(t))
                 return;
+            const size_t open = stack_.size();
             while (!stack_.empty() && stack_.back().brace == 0 && !stack_.back().CurCompound()) CloseRule();
+            // A line the closed rules began is indented as what stays open.
+            if (stack_.size() < open && AtLineStart() && !out_.empty()) TrimToStack();
             if (!stack_.empty() && stack_.back().brace > 0)
                 --stack_.back().brace;
             else if (stack_.empty() && plainBr_ > 0)
@@ -1718,6 +1821,14 @@ private:
 std::wstring FormatSqlText(const std::wstring& src, const TFormatRules& rules, const TFormatOptions& opt,
                            const TKwSnips* kw, const TFormatRun& run) {
     if (src.size() >= UINT32_MAX) return src; // token positions are 32-bit
+    // The scanner reads a NUL character as the end of the text: what stands before it is laid
+    // out, the NUL and everything after it are kept as they stand.
+    const size_t nul = src.find(L'\0');
+    if (nul != std::wstring::npos) {
+        const std::wstring head = src.substr(0, nul);
+        TFormatRunner r(head, rules, opt, kw, run);
+        return r.Run() + src.substr(nul);
+    }
     TFormatRunner r(src, rules, opt, kw, run);
     return r.Run();
 }

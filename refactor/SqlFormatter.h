@@ -45,8 +45,8 @@ struct TFormatRun {
 };
 
 // Formats src. Line breaks of the result are CR LF. Never throws on bad input: unclosed strings
-// and comments end the text as they do for the scanner; a text of 4 G characters or more is
-// given back as it is.
+// and comments end the text as they do for the scanner; from a NUL character on the text is
+// kept as it stands; a text of 4 G characters or more is given back as it is.
 std::wstring FormatSqlText(const std::wstring& src, const TFormatRules& rules, const TFormatOptions& opt,
                            const TKwSnips* kw, const TFormatRun& run);
 

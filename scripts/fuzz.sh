@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzzing harness (the native-fuzz preset) for the given time each, one after the
 # other, starting from its corpus, and prints one line per harness: runs, coverage, crashes.
-#   scripts/fuzz.sh [seconds]        default 60; QV_FUZZ_JOBS=N runs N harnesses at once
+#   scripts/fuzz.sh [seconds]        default 60; QV_FUZZ_JOBS=N runs N harnesses at once,
+#                                    QV_BUILD_JOBS=N builds with N jobs (default 4)
 # New inputs go into build/native-fuzz/fuzz/found/<harness>; a crash leaves its input in
 # build/native-fuzz/fuzz/crashes/<harness>. Exit 1 when any harness crashed.
 set -uo pipefail
@@ -11,7 +12,7 @@ secs=${1:-60}
 jobs=${QV_FUZZ_JOBS:-1}
 bash scripts/setup.sh build || { echo "fuzz: setup failed"; exit 1; }
 cmake --preset native-fuzz >build/configure-native-fuzz.log 2>&1 || { cat build/configure-native-fuzz.log; exit 1; }
-cmake --build --preset native-fuzz || { echo "fuzz: build failed"; exit 1; }
+cmake --build --preset native-fuzz -j "${QV_BUILD_JOBS:-4}" || { echo "fuzz: build failed"; exit 1; }
 bin=build/native-fuzz/fuzz
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

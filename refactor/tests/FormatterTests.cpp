@@ -14,6 +14,7 @@
 #include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 #include "assist/EditUnit.h"
 #include "aids/Snips.h"
 #include "edit/MemEditCtrl.h"
@@ -1259,6 +1260,92 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
     }
     TFormatOptions ora;
     EXPECT_NE(Fmt(L"select a. 5 from t", ora).find(L"a. 5"), std::wstring::npos);
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// The text without its blanks, its letters upper-cased: what no layout may change.
+std::wstring Ink(const std::wstring& s) {
+    std::wstring r;
+    for (wchar_t c : s)
+        if (!IsBlank(c)) r += TextUpper(c);
+    return r;
+}
+
+} // namespace
+
+// Texts the formatter once laid out so that a second run changed them again, or lost part of
+// them (most found by fuzzing): each is formatted once for good and keeps every character.
+TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        TDbType db;
+        std::wstring sql;
+        int maxLineLen = 80;
+        bool sameTokens = true; // the scanner reads the result as the same tokens
+    };
+    const Case cases[] = {
+        // The scanner ends the text at a NUL: what follows it was dropped.
+        {"a NUL character inside the text", dbOracle, L"select 1\0 from t where a = 1\r\n"s},
+        // A quote the DELIMITER line leaves open ran on into the next line, which was dropped.
+        {"a DELIMITER line whose quote runs on", dbMySql, L"delimiter`\n`(", 40, false},
+        {"a word after the terminator", dbMySql, L"delimiter $$\nselect 1 $$abc", 80, false},
+        {"a word after $$$", dbMySql, L"select 1 $$$abc", 80, false},
+        {"a line ending in a word and DELIMITER x", dbMySql, L"dure countdown(in p_from int)=delimiter $", 40},
+        {"a wrap before DELIMITER x", dbMySql, L"begin AND e.sal up by s.id having delimiter/", 40},
+        {"a DELIMITER word and a word the spacing parts", dbMySql, L"ATdurewn(in p_from int)=delimiter $%b", 40},
+        {"a statement end after DELIMITER x on its line", dbMySql, L"$\ndelimiter; i", 40},
+        {"a rule's line break before DELIMITER x", dbMySql, L"LOOP\rdelimiter a", 40},
+        {"a rule starting after DELIMITER x on its line", dbMySql, L"1\ndelimiter! begin\"", 40},
+        {"a cursor attribute at the wrap column", dbSybASA, L"e.deptno=d.deptv_count := sql%rowcount", 40},
+        {"a name whose dot ends its line", dbMySql, L"BEGIN\neitn tt) TRY and CATCH.\nCREATEle", 40},
+        {"a dot and a blank before the wrap column", dbSqlite, L"rt into stock(id,name,qty)=. dishaviegi", 40},
+        {"a declaration whose name and type stand together", dbMySql,
+         L"begin\ndeclare e;declare v_na:me_of_item varchgea=1", 40},
+        {"a rule's word glued to a number", dbMySql, L"(1begin E", 40},
+        {"a CASE glued to a number", dbDB2, L"SELECT 7case w"},
+        {"a bracket closing a rule on the rule's own line", dbSqlite, L"case)", 40},
+        {"a bracket after a comma of SELECT", dbDB2, L"select,)", 40},
+        {"a number's point and a blank", dbOracle, L"select al5*1. 0 from t", 40},
+        {"two minus signs before a rule's line break", dbMySql, L"a--loop", 40},
+        {"a line comment that ends in a blank", dbMySql, L"LOOP-- \nEND", 40},
+        // A CR alone ends a line as CR LF does: the psql command before it ends there.
+        {"a psql command ending in a CR alone", dbPostgre, L"\\s\r?\nupdate", 40},
+        {"a terminator on the line after a psql command", dbPostgre, L"loop\n\\.\n;x", 40},
+        {"a backslash glued to a comma", dbPostgre, L"insert into stock(id,name,\\.1,ehrs t-", 40},
+        {"a keyword after an at sign and a blank", dbMySql, L"ATE TABLE t (a INTEGER PRIMAR CASE x@ WHEN", 40},
+        {"a DELIMITER word glued to the terminator", dbMySql, L"delimiter N\np\ndelimitern i", 40},
+        {"a run of dots after a name", dbMySql,
+         L"..........\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD......\x0e...............\uFFFD", 40},
+        {"$$$ after a rule's line break", dbMySql, L"(SELECT,$$$", 40},
+        {"a bracket, a blank and a dot at the wrap column", dbRedshift,
+         L"er( .stoc_d\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"
+         L"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD",
+         40},
+        {"a backslash at the wrap column", dbPostgre, L"ddddddddddddddddddddddddddddddddddddd.C\\T;;", 40},
+        {"a keyword after a dot and a blank", dbRedshift, L"(. begin n", 40},
+        {"a word at a line start after its rule ended", dbSybASA, L"''SELECT,else", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormatOptions o;
+        o.dbType = c.db;
+        o.maxLineLen = c.maxLineLen;
+        const std::wstring once = Fmt(c.sql, o);
+        EXPECT_EQ(EncodeUtf8(Ink(once)), EncodeUtf8(Ink(c.sql))) << "nothing lost: " << EncodeUtf8(once);
+        EXPECT_EQ(EncodeUtf8(Fmt(once, o)), EncodeUtf8(once)) << "a second run changes nothing";
+        if (c.sameTokens) {
+            EXPECT_EQ(Tokens(once, c.db), Tokens(c.sql, c.db)) << EncodeUtf8(once);
+        }
+    }
+    TFormatOptions ora;
+    const std::wstring nul = L"select 1\0 from  t"s;
+    EXPECT_EQ(EncodeUtf8(Fmt(nul, ora)), EncodeUtf8(L"SELECT 1\0 from  t"s)) << "kept from the NUL on as it stands";
 }
 
 } // namespace qv
