@@ -1,6 +1,6 @@
 #include "scs/win/ScsScheduleForm.h"
 
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "assist/cache/AssistUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/ConnectPref.h"

@@ -1,4 +1,4 @@
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 
 #include <oleauto.h>
 #include <taskschd.h>
