@@ -280,4 +280,139 @@ const wchar_t* CommandIconStem(uint32_t cmd) {
     return row >= 0 ? MenuCmdItems[row].imageName : nullptr;
 }
 
+namespace {
+
+constexpr size_t kMaxWireItems = 4096;
+constexpr int kMaxWireDepth = 8;
+
+void PutField(std::wstring& out, const std::wstring& v) {
+    for (wchar_t c : v) {
+        if (c == L'\\')
+            out += L"\\\\";
+        else if (c == L'\t')
+            out += L"\\t";
+        else if (c == L'\n')
+            out += L"\\n";
+        else if (c == L'\r')
+            out += L"\\r";
+        else
+            out += c;
+    }
+}
+
+void EncodeLevel(std::wstring& out, const TProductMenu& m, int depth) {
+    for (const TProductMenuItem& it : m) {
+        out += std::to_wstring(depth) + L'\t' + std::to_wstring(it.id) + L'\t' + std::to_wstring(it.state) + L'\t' +
+               std::to_wstring(it.iconState) + L'\t' + std::to_wstring((it.separator ? 1 : 0) | (it.hasSub ? 2 : 0)) +
+               L'\t' + std::to_wstring(it.subNo) + L'\t';
+        PutField(out, it.caption);
+        out += L'\t';
+        PutField(out, it.shortcut);
+        out += L'\n';
+        if (it.hasSub) EncodeLevel(out, it.sub, depth + 1);
+    }
+}
+
+// Splits one line at its tabs, undoing the escapes; false for an escape no encoding writes.
+bool SplitLine(std::wstring_view line, std::vector<std::wstring>& fields) {
+    fields.assign(1, std::wstring());
+    for (size_t i = 0; i < line.size(); ++i) {
+        wchar_t c = line[i];
+        if (c == L'\t') {
+            fields.emplace_back();
+            continue;
+        }
+        if (c == L'\\') {
+            if (++i == line.size()) return false;
+            switch (line[i]) {
+                case L'\\':
+                    c = L'\\';
+                    break;
+                case L't':
+                    c = L'\t';
+                    break;
+                case L'n':
+                    c = L'\n';
+                    break;
+                case L'r':
+                    c = L'\r';
+                    break;
+                default:
+                    return false;
+            }
+        }
+        fields.back() += c;
+    }
+    return true;
+}
+
+bool Number(const std::wstring& s, long long lo, long long hi, long long& v) {
+    if (s.empty() || s.size() > 12) return false;
+    size_t i = s[0] == L'-' ? 1 : 0;
+    if (i == s.size()) return false;
+    long long r = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < L'0' || s[i] > L'9') return false;
+        r = r * 10 + (s[i] - L'0');
+    }
+    v = s[0] == L'-' ? -r : r;
+    return v >= lo && v <= hi;
+}
+
+bool InProductRange(uint32_t id) {
+    const uint32_t low = id & 0xFFFF;
+    return id == 0 || (low >= cmdBase && low <= cmdLast);
+}
+
+void DropForeign(TProductMenu& m) {
+    m.erase(std::remove_if(m.begin(), m.end(), [](const TProductMenuItem& it) { return !InProductRange(it.id); }),
+            m.end());
+    for (TProductMenuItem& it : m) DropForeign(it.sub);
+}
+
+} // namespace
+
+std::wstring EncodeProductMenu(const TProductMenu& m) {
+    std::wstring out;
+    EncodeLevel(out, m, 0);
+    return out;
+}
+
+bool DecodeProductMenu(const std::wstring& text, TProductMenu& m) {
+    m.clear();
+    TProductMenu root;
+    std::vector<TProductMenu*> levels{&root}; // the list each depth appends to
+    std::vector<std::wstring> f;
+    size_t items = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(L'\n', at);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring_view line(text.data() + at, end - at);
+        at = end + 1;
+        if (line.empty()) continue;
+        long long depth = 0, id = 0, state = 0, icon = 0, flags = 0, subNo = 0;
+        if (++items > kMaxWireItems || !SplitLine(line, f) || f.size() != 8 || !Number(f[0], 0, kMaxWireDepth, depth) ||
+            !Number(f[1], 0, 0xFFFFFFFFLL, id) || !Number(f[2], 0, 0xFFFF, state) || !Number(f[3], 0, 2, icon) ||
+            !Number(f[4], 0, 3, flags) || !Number(f[5], 0, 0xFFFF, subNo) || size_t(depth) >= levels.size())
+            return false;
+        levels.resize(size_t(depth) + 1);
+        TProductMenuItem it;
+        it.id = uint32_t(id);
+        it.state = int(state) & (3 | 8); // disabled, checked: nothing else a menu row shows
+        it.iconState = int(icon);
+        it.separator = (flags & 1) != 0;
+        it.hasSub = (flags & 2) != 0 && !it.separator;
+        it.subNo = int(subNo);
+        it.caption = std::move(f[6]);
+        it.shortcut = std::move(f[7]);
+        it.image = CommandIconStem(it.id);
+        TProductMenu& list = *levels.back();
+        list.push_back(std::move(it));
+        if (list.back().hasSub) levels.push_back(&list.back().sub);
+    }
+    DropForeign(root);
+    m = std::move(root);
+    return true;
+}
+
 } // namespace qv

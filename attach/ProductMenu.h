@@ -63,4 +63,13 @@ TProductMenu BuildCustomMenu(const TMenuSource& src, const std::wstring& layout)
 // The icon stem of a command's table row (the menu drawing's lookup); nullptr without one.
 const wchar_t* CommandIconStem(uint32_t cmd);
 
+// The tree as text, for a program that builds the menu in its own process (a menu handle is
+// not shared between processes everywhere): an item a line in tree order, its depth first.
+std::wstring EncodeProductMenu(const TProductMenu& m);
+// The tree back from another process's text. False for text no encoding made (a depth that
+// jumps, a field that is no number, too deep, too many items): m is left empty then. Items whose
+// command is outside the product's range are dropped with their submenus (a choice of one would
+// reach the reading program's own commands); pictures are looked up again from the commands.
+bool DecodeProductMenu(const std::wstring& text, TProductMenu& m);
+
 } // namespace qv

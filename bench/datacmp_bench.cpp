@@ -10,6 +10,7 @@
 #include "db/DbUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/AssistPref.h"
+#include "bench/BenchEnv.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,26 +27,16 @@ namespace qv {
 namespace {
 namespace fs = std::filesystem;
 
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    if (!v) {
-        std::fprintf(stderr, "%s is not set: source build/servers/env.sh\n", n);
-        std::exit(2);
-    }
-    return v;
-}
-double Seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 // Seconds of a shell command; its output thrown away.
 double Timed(const std::string& cmd) {
     const auto t0 = std::chrono::steady_clock::now();
     if (std::system((cmd + " > /dev/null").c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
-    return Seconds(t0);
+    return SecondsSince(t0);
 }
 std::string Psql(const std::string& db) {
-    return "PGPASSWORD='" + Env("QV_PG_PSWD") + "' " + Env("QV_PG_BIN") + "/psql -X -q -v ON_ERROR_STOP=1 -h " +
-           Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER") + " -d " + db;
+    return "PGPASSWORD='" + BenchEnv("QV_PG_PSWD") + "' " + BenchEnv("QV_PG_BIN") +
+           "/psql -X -q -v ON_ERROR_STOP=1 -h " + BenchEnv("QV_PG_HOST") + " -p " + BenchEnv("QV_PG_PORT") + " -U " +
+           BenchEnv("QV_PG_USER") + " -d " + db;
 }
 long RssMb() {
     rusage u{};
@@ -99,7 +90,7 @@ double Compare(TSide& s, TSide& d, const std::wstring& ss, const std::wstring& d
         t.Init(cmp);
         t.Execute();
     }
-    const double sec = Seconds(t0);
+    const double sec = SecondsSince(t0);
     const TCmdDataMapHolder& h = cmp.items[0]->DataMapHolder;
     if (diffs) *diffs = h.DiffCount() + h.SrcCount() + h.DstCount();
     if (cmp.items[0]->IsCorrupted)
@@ -109,7 +100,7 @@ double Compare(TSide& s, TSide& d, const std::wstring& ss, const std::wstring& d
         TSyncDataThread y({}, &stop);
         y.Init(cmp, script);
         y.Execute();
-        if (syncSec) *syncSec = Seconds(t1);
+        if (syncSec) *syncSec = SecondsSince(t1);
     }
     return sec;
 }
@@ -160,8 +151,9 @@ int main() {
         "text); INSERT INTO bt SELECT i, 'name ' || i, i * 3, i % 1000, 'd' || (i % 77), lpad(i::text, 8, '0') FROM "
         "generate_series(1, 1000000) i;";
     for (const char* db : {"qv_bdc_a", "qv_bdc_b"})
-        std::system((Psql(Env("QV_PG_DB")) + " -c 'DROP DATABASE IF EXISTS " + db + "' -c 'CREATE DATABASE " + db + "'")
-                        .c_str());
+        std::system(
+            (Psql(BenchEnv("QV_PG_DB")) + " -c 'DROP DATABASE IF EXISTS " + db + "' -c 'CREATE DATABASE " + db + "'")
+                .c_str());
     std::system((Psql("qv_bdc_a") + " -c \"" + pgMake + "\"").c_str());
     std::system((Psql("qv_bdc_b") + " -c \"" + pgMake +
                  " UPDATE bt SET b = -b WHERE id % 100 = 7; DELETE FROM bt WHERE id % 200 = 3; INSERT INTO bt SELECT "
@@ -170,10 +162,10 @@ int main() {
     TDbConnInfo pa;
     pa.dbType = dbPostgre;
     pa.dcType = dcPgLib;
-    pa.srvName = DecodeUtf8(Env("QV_PG_HOST"));
-    pa.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
-    pa.userName = DecodeUtf8(Env("QV_PG_USER"));
-    pa.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
+    pa.srvName = DecodeUtf8(BenchEnv("QV_PG_HOST"));
+    pa.srvPort = std::atoi(BenchEnv("QV_PG_PORT").c_str());
+    pa.userName = DecodeUtf8(BenchEnv("QV_PG_USER"));
+    pa.userPswd = DecodeUtf8(BenchEnv("QV_PG_PSWD"));
     TDbConnInfo pb = pa;
     pa.dbName = L"qv_bdc_a";
     pb.dbName = L"qv_bdc_b";
@@ -215,7 +207,7 @@ int main() {
     ps.am.reset();
     pd.am.reset();
     for (const char* db : {"qv_bdc_a", "qv_bdc_b"})
-        std::system((Psql(Env("QV_PG_DB")) + " -c 'DROP DATABASE IF EXISTS " + db + "'").c_str());
+        std::system((Psql(BenchEnv("QV_PG_DB")) + " -c 'DROP DATABASE IF EXISTS " + db + "'").c_str());
     fs::remove_all(dir);
     return 0;
 }

@@ -31,23 +31,11 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
+#include "bench/BenchEnv.h"
 
 namespace qv {
 
 namespace {
-
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    if (!v) {
-        std::fprintf(stderr, "%s is not set: source build/servers/env.sh\n", n);
-        std::exit(2);
-    }
-    return v;
-}
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 double StatusMb(const char* key) {
     std::ifstream f("/proc/self/status");
@@ -67,11 +55,11 @@ TDbConnInfo Conn(TDbType db) {
     const std::string p = db == dbPostgre ? "QV_PG_" : "QV_MY_";
     c.dbType = db;
     c.dcType = db == dbPostgre ? dcPgLib : dcMySql;
-    c.srvName = DecodeUtf8(Env((p + "HOST").c_str()));
-    c.srvPort = std::atoi(Env((p + "PORT").c_str()).c_str());
-    c.userName = DecodeUtf8(Env((p + "USER").c_str()));
-    c.userPswd = DecodeUtf8(Env((p + "PSWD").c_str()));
-    c.dbName = DecodeUtf8(Env((p + "DB").c_str()));
+    c.srvName = DecodeUtf8(BenchEnv((p + "HOST").c_str()));
+    c.srvPort = std::atoi(BenchEnv((p + "PORT").c_str()).c_str());
+    c.userName = DecodeUtf8(BenchEnv((p + "USER").c_str()));
+    c.userPswd = DecodeUtf8(BenchEnv((p + "PSWD").c_str()));
+    c.dbName = DecodeUtf8(BenchEnv((p + "DB").c_str()));
     return c;
 }
 
@@ -163,7 +151,7 @@ void BenchGenerate(const std::string& fakerDir) {
         sink += t.Data.size();
     }
     t.EndGenerate();
-    const double ours = double(rows) * 4 / Seconds(t0);
+    const double ours = double(rows) * 4 / SecondsSince(t0);
     std::printf("generate: ours %.0f values/s (%zu rows of 4 kinds)\n", ours, sink);
     if (fakerDir.empty()) return;
     const std::string script = fakerDir + "/gen.mjs";
@@ -318,7 +306,7 @@ void BenchInsert(TDbType db) {
     TManager mg;
     if (!mg.Connect(db)) return;
     TDBManager& m = *mg.am->dbm;
-    const std::wstring schema = db == dbPostgre ? L"qvdg_bench" : DecodeUtf8(Env("QV_MY_DB"));
+    const std::wstring schema = db == dbPostgre ? L"qvdg_bench" : DecodeUtf8(BenchEnv("QV_MY_DB"));
     CreateSchema(m, schema);
     auto p = SchemaProject(*mg.am, schema);
     p->Validate(db);
@@ -329,7 +317,7 @@ void BenchInsert(TDbType db) {
     };
     const auto t0 = std::chrono::steady_clock::now();
     p->Generate(m, a);
-    const double sec = Seconds(t0);
+    const double sec = SecondsSince(t0);
     const int64_t rows = Total(m, schema);
     std::printf("insert %s: ours %.0f rows/s (%lld rows in %.1f s, refused %lld, errors %d)\n", kind,
                 double(rows) / sec, (long long)rows, sec, (long long)p->stats.failed, errors);
@@ -339,9 +327,10 @@ void BenchInsert(TDbType db) {
     const auto tables = Schema();
     std::string dump, load;
     if (db == dbPostgre) {
-        const std::string psql = Env("QV_PG_BIN") + "/psql -q -h " + Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") +
-                                 " -U " + Env("QV_PG_USER") + " -d " + Env("QV_PG_DB");
-        setenv("PGPASSWORD", Env("QV_PG_PSWD").c_str(), 1);
+        const std::string psql = BenchEnv("QV_PG_BIN") + "/psql -q -h " + BenchEnv("QV_PG_HOST") + " -p " +
+                                 BenchEnv("QV_PG_PORT") + " -U " + BenchEnv("QV_PG_USER") + " -d " +
+                                 BenchEnv("QV_PG_DB");
+        setenv("PGPASSWORD", BenchEnv("QV_PG_PSWD").c_str(), 1);
         for (auto& t : tables)
             dump += " -c \"\\copy qvdg_bench." + EncodeUtf8(t.name) + " to '" + dir + "/" + EncodeUtf8(t.name) +
                     ".csv' csv\"";
@@ -353,13 +342,13 @@ void BenchInsert(TDbType db) {
                     ".csv' csv\"";
         const auto t1 = std::chrono::steady_clock::now();
         Run(psql + " -1" + load);
-        const double copy = double(rows) / Seconds(t1);
+        const double copy = double(rows) / SecondsSince(t1);
         std::printf("insert %s: COPY %.0f rows/s; ours / COPY = %.2f (goal >= 0.5)\n", kind, copy,
                     double(rows) / sec / copy);
     } else {
-        const std::string my = "mariadb --protocol=tcp --local-infile=1 -h " + Env("QV_MY_HOST") + " -P " +
-                               Env("QV_MY_PORT") + " -u " + Env("QV_MY_USER") + " " + Env("QV_MY_DB");
-        setenv("MYSQL_PWD", Env("QV_MY_PSWD").c_str(), 1);
+        const std::string my = "mariadb --protocol=tcp --local-infile=1 -h " + BenchEnv("QV_MY_HOST") + " -P " +
+                               BenchEnv("QV_MY_PORT") + " -u " + BenchEnv("QV_MY_USER") + " " + BenchEnv("QV_MY_DB");
+        setenv("MYSQL_PWD", BenchEnv("QV_MY_PSWD").c_str(), 1);
         for (auto& t : tables) DumpTsv(m, Q(db, schema, t.name), dir + "/" + EncodeUtf8(t.name) + ".tsv");
         // A self-reference cannot be deleted row by row in one statement: emptied without the checks.
         Exec(m, L"SET FOREIGN_KEY_CHECKS=0");
@@ -373,7 +362,7 @@ void BenchInsert(TDbType db) {
         }
         const auto t1 = std::chrono::steady_clock::now();
         Run(my + " -e \"" + sql + "\"");
-        const double loadRate = double(rows) / Seconds(t1);
+        const double loadRate = double(rows) / SecondsSince(t1);
         std::printf("insert %s: LOAD DATA %.0f rows/s; ours / LOAD DATA = %.2f (goal >= 0.5)\n", kind, loadRate,
                     double(rows) / sec / loadRate);
     }
@@ -399,7 +388,7 @@ void BenchTransfer() {
     p.maxSQLSize = 1024;
     TdgTable& t = *p.AddTable();
     t.objPath = L"public.qvdg_tsrc";
-    t.name = DecodeUtf8(Env("QV_MY_DB")) + L".qvdg_tdst";
+    t.name = DecodeUtf8(BenchEnv("QV_MY_DB")) + L".qvdg_tdst";
     t.rowCount = kRows;
     for (auto [n, st, dt] :
          {std::tuple{L"n", L"integer", L"int"}, std::tuple{L"t", L"text", L"varchar(40)"},
@@ -415,23 +404,23 @@ void BenchTransfer() {
     ResetPeak();
     const auto t0 = std::chrono::steady_clock::now();
     p.MoveData(*pg.am->dbm, *my.am->dbm, {});
-    const double sec = Seconds(t0);
+    const double sec = SecondsSince(t0);
     const double peak = StatusMb("VmHWM:");
     bool ok = false;
     const std::wstring got = ExecQueryText(*my.am->dbm, L"SELECT COUNT(*) FROM qvdg_tdst", &ok);
     std::printf("transfer: ours %.0f rows/s (%ls rows), resident %.0f MB at the start, peak %.0f MB (goal <= 64)\n",
                 double(kRows) / sec, TrimStr(got).c_str(), before, peak);
     Exec(*my.am->dbm, L"TRUNCATE TABLE qvdg_tdst");
-    const std::string psql = Env("QV_PG_BIN") + "/psql -q -h " + Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") +
-                             " -U " + Env("QV_PG_USER") + " -d " + Env("QV_PG_DB");
-    const std::string mariadb = "mariadb --protocol=tcp --local-infile=1 -h " + Env("QV_MY_HOST") + " -P " +
-                                Env("QV_MY_PORT") + " -u " + Env("QV_MY_USER") + " " + Env("QV_MY_DB");
-    setenv("PGPASSWORD", Env("QV_PG_PSWD").c_str(), 1);
-    setenv("MYSQL_PWD", Env("QV_MY_PSWD").c_str(), 1);
+    const std::string psql = BenchEnv("QV_PG_BIN") + "/psql -q -h " + BenchEnv("QV_PG_HOST") + " -p " +
+                             BenchEnv("QV_PG_PORT") + " -U " + BenchEnv("QV_PG_USER") + " -d " + BenchEnv("QV_PG_DB");
+    const std::string mariadb = "mariadb --protocol=tcp --local-infile=1 -h " + BenchEnv("QV_MY_HOST") + " -P " +
+                                BenchEnv("QV_MY_PORT") + " -u " + BenchEnv("QV_MY_USER") + " " + BenchEnv("QV_MY_DB");
+    setenv("PGPASSWORD", BenchEnv("QV_PG_PSWD").c_str(), 1);
+    setenv("MYSQL_PWD", BenchEnv("QV_MY_PSWD").c_str(), 1);
     const auto t1 = std::chrono::steady_clock::now();
     Run(psql + " -c \"\\copy public.qvdg_tsrc to stdout\" | " + mariadb +
         " -e \"LOAD DATA LOCAL INFILE '/dev/stdin' INTO TABLE qvdg_tdst\"");
-    const double pipe = double(kRows) / Seconds(t1);
+    const double pipe = double(kRows) / SecondsSince(t1);
     std::printf("transfer: pipe %.0f rows/s; ours / pipe = %.2f (goal >= 0.4)\n", pipe, double(kRows) / sec / pipe);
     Exec(*my.am->dbm, L"DROP TABLE IF EXISTS qvdg_tdst");
     Exec(*pg.am->dbm, L"DROP TABLE IF EXISTS public.qvdg_tsrc");

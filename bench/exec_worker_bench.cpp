@@ -9,6 +9,7 @@
 #include "db/PgNative.h"
 #include "exec/worker/TableShow.h"
 #include "exec/worker/BgWorker.h"
+#include "bench/BenchEnv.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +25,6 @@ namespace qv {
 
 namespace {
 
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    if (!v) {
-        std::fprintf(stderr, "%s is not set: source build/servers/env.sh\n", n);
-        std::exit(2);
-    }
-    return v;
-}
 double Ms(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -60,22 +53,22 @@ TDbConnInfo PgConn() {
     TDbConnInfo c;
     c.dbType = dbPostgre;
     c.dcType = dcPgLib;
-    c.srvName = DecodeUtf8(Env("QV_PG_HOST"));
-    c.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
-    c.userName = DecodeUtf8(Env("QV_PG_USER"));
-    c.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
-    c.dbName = DecodeUtf8(Env("QV_PG_DB"));
+    c.srvName = DecodeUtf8(BenchEnv("QV_PG_HOST"));
+    c.srvPort = std::atoi(BenchEnv("QV_PG_PORT").c_str());
+    c.userName = DecodeUtf8(BenchEnv("QV_PG_USER"));
+    c.userPswd = DecodeUtf8(BenchEnv("QV_PG_PSWD"));
+    c.dbName = DecodeUtf8(BenchEnv("QV_PG_DB"));
     return c;
 }
 TDbConnInfo MyConn() {
     TDbConnInfo c;
     c.dbType = dbMySql;
     c.dcType = dcMySql;
-    c.srvName = DecodeUtf8(Env("QV_MY_HOST"));
-    c.srvPort = std::atoi(Env("QV_MY_PORT").c_str());
-    c.userName = DecodeUtf8(Env("QV_MY_USER"));
-    c.userPswd = DecodeUtf8(Env("QV_MY_PSWD"));
-    c.dbName = DecodeUtf8(Env("QV_MY_DB"));
+    c.srvName = DecodeUtf8(BenchEnv("QV_MY_HOST"));
+    c.srvPort = std::atoi(BenchEnv("QV_MY_PORT").c_str());
+    c.userName = DecodeUtf8(BenchEnv("QV_MY_USER"));
+    c.userPswd = DecodeUtf8(BenchEnv("QV_MY_PSWD"));
+    c.dbName = DecodeUtf8(BenchEnv("QV_MY_DB"));
     return c;
 }
 
@@ -150,9 +143,9 @@ int main() {
     const double workerMs = Ms(t0);
     const std::wstring rows = ExecQueryText(pg, L"SELECT count(*) FROM qv_bench_w");
 
-    const std::string cmd = "PGPASSWORD='" + Env("QV_PG_PSWD") + "' '" + Env("QV_PG_BIN") + "/psql' -X -q -h " +
-                            Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER") + " -d " +
-                            Env("QV_PG_DB") + " -f " + file + " > /dev/null";
+    const std::string cmd = "PGPASSWORD='" + BenchEnv("QV_PG_PSWD") + "' '" + BenchEnv("QV_PG_BIN") +
+                            "/psql' -X -q -h " + BenchEnv("QV_PG_HOST") + " -p " + BenchEnv("QV_PG_PORT") + " -U " +
+                            BenchEnv("QV_PG_USER") + " -d " + BenchEnv("QV_PG_DB") + " -f " + file + " > /dev/null";
     t0 = std::chrono::steady_clock::now();
     const int rc = std::system(cmd.c_str());
     const double psqlMs = Ms(t0);

@@ -10,6 +10,7 @@
 #include "db/TableData.h"
 #include "exec/export/ExportOutput.h"
 #include "foundation/MySysUtils.h"
+#include "bench/BenchEnv.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,18 +22,6 @@
 
 namespace qv {
 namespace {
-
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    if (!v) {
-        std::fprintf(stderr, "%s is not set: source build/servers/env.sh\n", n);
-        std::exit(2);
-    }
-    return v;
-}
-double Seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 const char* kQuery =
     "select g, 'name ' || g, 'text with \"quotes\", commas ' || (g % 97), g * 1.5::float8, "
@@ -49,11 +38,11 @@ int main() {
     TDbConnInfo c;
     c.dbType = dbPostgre;
     c.dcType = dcPgLib;
-    c.srvName = DecodeUtf8(Env("QV_PG_HOST"));
-    c.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
-    c.userName = DecodeUtf8(Env("QV_PG_USER"));
-    c.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
-    c.dbName = DecodeUtf8(Env("QV_PG_DB"));
+    c.srvName = DecodeUtf8(BenchEnv("QV_PG_HOST"));
+    c.srvPort = std::atoi(BenchEnv("QV_PG_PORT").c_str());
+    c.userName = DecodeUtf8(BenchEnv("QV_PG_USER"));
+    c.userPswd = DecodeUtf8(BenchEnv("QV_PG_PSWD"));
+    c.dbName = DecodeUtf8(BenchEnv("QV_PG_DB"));
     TPGNative m(dbPostgre);
     if (!m.Connect(c)) {
         std::fprintf(stderr, "connect: %s\n", EncodeUtf8(m.lastError).c_str());
@@ -68,7 +57,7 @@ int main() {
     if (!t.PrepareFetch()) return 1;
     t.fetchCnt = 10000;
     while (t.Fetch() > 0) {}
-    const double fetchSec = Seconds(t0);
+    const double fetchSec = SecondsSince(t0);
     if (t.fetchFailed || t.RowsCnt() != 1000000) {
         std::fprintf(stderr, "fetch failed (%d rows)\n", t.RowsCnt());
         return 1;
@@ -86,7 +75,7 @@ int main() {
             WriteExportRows(*w, t, fmt, false, false);
             w->Commit();
         }
-        const double sec = Seconds(t0);
+        const double sec = SecondsSince(t0);
         bytes = double(std::filesystem::file_size(out));
         mbs.push_back(bytes / 1e6 / sec);
         std::printf("run %d: %.2f s, %.1f MB/s\n", run + 1, sec, mbs.back());
@@ -97,7 +86,7 @@ int main() {
     size_t chars = 0;
     for (int r = 0; r < t.RowsCnt(); ++r)
         for (int col = 0; col < t.ColsCnt(); ++col) chars += t.CellIsNull(col, r) ? 0 : t.GetCell(col, r).size();
-    const double cellSec = Seconds(t0);
+    const double cellSec = SecondsSince(t0);
     std::printf("the cells as text alone (GetCell): %.2f s for %zu characters\n", cellSec, chars);
     std::sort(mbs.begin(), mbs.end());
     std::printf("rows 1000000 x 10 columns, file %.1f MB, fetch into the store %.2f s\n", bytes / 1e6, fetchSec);

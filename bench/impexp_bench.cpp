@@ -20,19 +20,12 @@
 #include "impexp/ImpExpTables.h"
 #include "impexp/XmlExport.h"
 #include "impexp/XmlImport.h"
+#include "bench/BenchEnv.h"
 
 using namespace qv;
 
 namespace {
 
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    if (!v) {
-        std::fprintf(stderr, "%s is not set: source build/servers/env.sh\n", n);
-        std::exit(2);
-    }
-    return v;
-}
 double Since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -61,19 +54,20 @@ int main(int argc, char** argv) {
     TDbConnInfo c;
     c.dbType = dbPostgre;
     c.dcType = dcPgLib;
-    c.srvName = DecodeUtf8(Env("QV_PG_HOST"));
-    c.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
-    c.userName = DecodeUtf8(Env("QV_PG_USER"));
-    c.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
-    c.dbName = DecodeUtf8(Env("QV_PG_DB"));
+    c.srvName = DecodeUtf8(BenchEnv("QV_PG_HOST"));
+    c.srvPort = std::atoi(BenchEnv("QV_PG_PORT").c_str());
+    c.userName = DecodeUtf8(BenchEnv("QV_PG_USER"));
+    c.userPswd = DecodeUtf8(BenchEnv("QV_PG_PSWD"));
+    c.dbName = DecodeUtf8(BenchEnv("QV_PG_DB"));
     TPGNative m(dbPostgre);
     if (!m.Connect(c)) {
         std::fprintf(stderr, "connect failed: %s\n", EncodeUtf8(m.lastError).c_str());
         return 1;
     }
-    const std::string psql = Env("QV_PG_BIN") + "/psql -q -h " + Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") +
-                             " -U " + Env("QV_PG_USER") + " " + Env("QV_PG_DB") + " -c ";
-    setenv("PGPASSWORD", Env("QV_PG_PSWD").c_str(), 1);
+    const std::string psql = BenchEnv("QV_PG_BIN") + "/psql -q -h " + BenchEnv("QV_PG_HOST") + " -p " +
+                             BenchEnv("QV_PG_PORT") + " -U " + BenchEnv("QV_PG_USER") + " " + BenchEnv("QV_PG_DB") +
+                             " -c ";
+    setenv("PGPASSWORD", BenchEnv("QV_PG_PSWD").c_str(), 1);
     const std::string dir = std::filesystem::temp_directory_path().string() + "/qv_impexp_bench";
     std::filesystem::create_directories(dir);
     const std::wstring n = std::to_wstring(rows);

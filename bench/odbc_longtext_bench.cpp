@@ -5,6 +5,7 @@
 #include "db/DbText.h"
 #include "db/OdbcDBM.h"
 #include "db/TableData.h"
+#include "bench/BenchEnv.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,11 +14,7 @@
 #include <string>
 
 namespace qv {
-namespace {
-double Seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-} // namespace
+namespace {} // namespace
 } // namespace qv
 
 using namespace qv;
@@ -54,7 +51,7 @@ int main() {
             }
             TTableData t(&m);
             t.FetchAll(0);
-            const double s = Seconds(t0);
+            const double s = SecondsSince(t0);
             m.StmtClose(false);
             if (t.RowsCnt() != 1 || int(t.GetCell(0, 0).size()) != chars) {
                 std::fprintf(stderr, "the value came back with %d characters\n",
@@ -68,7 +65,7 @@ int main() {
             const auto t0 = std::chrono::steady_clock::now();
             const std::string read = "sqlite3 '" + file.string() + "' 'select v from t' > /dev/null";
             if (std::system(read.c_str()) != 0) return 1;
-            shell = std::min(shell, Seconds(t0));
+            shell = std::min(shell, SecondsSince(t0));
         }
         std::printf("%-12d %14.4f %14.4f\n", chars, ours, shell);
     }

@@ -3,6 +3,7 @@
 // Reads the server from QV_PG_* (source build/servers/env.sh first).
 #include "db/DbText.h"
 #include "db/PgNative.h"
+#include "bench/BenchEnv.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,17 +14,6 @@
 namespace qv {
 
 namespace {
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    if (!v) {
-        std::fprintf(stderr, "%s is not set: source build/servers/env.sh\n", n);
-        std::exit(2);
-    }
-    return v;
-}
-double Seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 const char* const kQuery =
     "select g, 'name ' || g, g * 1.5::float8, (g % 1000)::numeric(10,2), "
     "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, null::text "
@@ -38,11 +28,11 @@ int main() {
     TDbConnInfo c;
     c.dbType = dbPostgre;
     c.dcType = dcPgLib;
-    c.srvName = DecodeUtf8(Env("QV_PG_HOST"));
-    c.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
-    c.userName = DecodeUtf8(Env("QV_PG_USER"));
-    c.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
-    c.dbName = DecodeUtf8(Env("QV_PG_DB"));
+    c.srvName = DecodeUtf8(BenchEnv("QV_PG_HOST"));
+    c.srvPort = std::atoi(BenchEnv("QV_PG_PORT").c_str());
+    c.userName = DecodeUtf8(BenchEnv("QV_PG_USER"));
+    c.userPswd = DecodeUtf8(BenchEnv("QV_PG_PSWD"));
+    c.dbName = DecodeUtf8(BenchEnv("QV_PG_DB"));
     TPGNative m(dbPostgre);
     if (!m.Connect(c)) {
         std::fprintf(stderr, "connect failed: %s\n", EncodeUtf8(m.lastError).c_str());
@@ -65,7 +55,7 @@ int main() {
         bytes += raw.size();
         ++rawRows;
     }
-    double rawSec = Seconds(t0);
+    double rawSec = SecondsSince(t0);
     m.StmtClose(true);
 
     // Blocks of 200 rows into wide-text buffers, as the catalogue loader reads them.
@@ -85,16 +75,16 @@ int main() {
         if (!m.Fetch(cnt)) break;
         blockRows += long(cnt);
     }
-    double blockSec = Seconds(t0);
+    double blockSec = SecondsSince(t0);
     m.StmtClose(true);
 
     // psql, unaligned, to /dev/null.
-    std::string cmd = "PGPASSWORD='" + Env("QV_PG_PSWD") + "' '" + Env("QV_PG_BIN") + "/psql' -X -q -At -h " +
-                      Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER") + " -d " +
-                      Env("QV_PG_DB") + " -c \"" + kQuery + "\" > /dev/null";
+    std::string cmd = "PGPASSWORD='" + BenchEnv("QV_PG_PSWD") + "' '" + BenchEnv("QV_PG_BIN") + "/psql' -X -q -At -h " +
+                      BenchEnv("QV_PG_HOST") + " -p " + BenchEnv("QV_PG_PORT") + " -U " + BenchEnv("QV_PG_USER") +
+                      " -d " + BenchEnv("QV_PG_DB") + " -c \"" + kQuery + "\" > /dev/null";
     t0 = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
-    double psqlSec = Seconds(t0);
+    double psqlSec = SecondsSince(t0);
     if (rc != 0) {
         std::fprintf(stderr, "psql failed (%d)\n", rc);
         return 1;

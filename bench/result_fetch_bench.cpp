@@ -9,6 +9,7 @@
 #include "db/PgNative.h"
 #include "db/TableData.h"
 #include "foundation/TempDataFile.h"
+#include "bench/BenchEnv.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,17 +25,6 @@ namespace qv {
 
 namespace {
 
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    if (!v) {
-        std::fprintf(stderr, "%s is not set: source build/servers/env.sh\n", n);
-        std::exit(2);
-    }
-    return v;
-}
-double Seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 // CPU seconds (user and system) this process spent so far: the client's own share of a fetch,
 // which the server's time and the machine's load do not blur.
 double CpuSeconds() {
@@ -92,7 +82,7 @@ TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes, 
     if (!t.PrepareFetch()) std::exit(1);
     t.fetchCnt = 10000;
     while (t.Fetch() > 0) {}
-    r.sec = Seconds(t0);
+    r.sec = SecondsSince(t0);
     r.cpu = CpuSeconds() - c0;
     if (t.fetchFailed) {
         std::fprintf(stderr, "fetch failed: %s\n", EncodeUtf8(t.fetchError).c_str());
@@ -160,7 +150,7 @@ double BareLibpq(TPGNative& m, const std::string& q, long& rows, size_t& sum, do
         pq.PQclear(r);
     }
     cpu = CpuSeconds() - c0;
-    return Seconds(t0);
+    return SecondsSince(t0);
 }
 
 } // namespace
@@ -173,11 +163,11 @@ int main(int argc, char** argv) {
     TDbConnInfo c;
     c.dbType = dbPostgre;
     c.dcType = dcPgLib;
-    c.srvName = DecodeUtf8(Env("QV_PG_HOST"));
-    c.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
-    c.userName = DecodeUtf8(Env("QV_PG_USER"));
-    c.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
-    c.dbName = DecodeUtf8(Env("QV_PG_DB"));
+    c.srvName = DecodeUtf8(BenchEnv("QV_PG_HOST"));
+    c.srvPort = std::atoi(BenchEnv("QV_PG_PORT").c_str());
+    c.userName = DecodeUtf8(BenchEnv("QV_PG_USER"));
+    c.userPswd = DecodeUtf8(BenchEnv("QV_PG_PSWD"));
+    c.dbName = DecodeUtf8(BenchEnv("QV_PG_DB"));
     TPGNative m(dbPostgre);
     if (!m.Connect(c)) {
         std::fprintf(stderr, "connect failed: %s\n", EncodeUtf8(m.lastError).c_str());
@@ -192,9 +182,10 @@ int main(int argc, char** argv) {
     }
     const long bigRows = argc > 1 ? std::atol(argv[1]) : 10000000;
     const std::string q = Query(1000000);
-    const std::string psql = "PGPASSWORD='" + Env("QV_PG_PSWD") + "' '" + Env("QV_PG_BIN") + "/psql' -X -q -At -h " +
-                             Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER") + " -d " +
-                             Env("QV_PG_DB") + " -c \"" + q + "\" > /dev/null";
+    const std::string psql = "PGPASSWORD='" + BenchEnv("QV_PG_PSWD") + "' '" + BenchEnv("QV_PG_BIN") +
+                             "/psql' -X -q -At -h " + BenchEnv("QV_PG_HOST") + " -p " + BenchEnv("QV_PG_PORT") +
+                             " -U " + BenchEnv("QV_PG_USER") + " -d " + BenchEnv("QV_PG_DB") + " -c \"" + q +
+                             "\" > /dev/null";
 
     // A round runs the store and the bare loop back to back, in turns first (the one that goes
     // second meets the server's caches warmer), then psql. The ratios are taken per round and
@@ -221,7 +212,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "psql failed\n");
             return 1;
         }
-        const double psqlSec = Seconds(t0);
+        const double psqlSec = SecondsSince(t0);
         if (run < 0) continue;
         if (run == 0) first = r;
         store.push_back(r.sec);

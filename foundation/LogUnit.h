@@ -21,6 +21,9 @@ constexpr int IdOk = 1, IdYes = 6, IdNo = 7;
 
 // Window messages and notice kinds of the resident server's window.
 constexpr unsigned WM_APP_SETTARGET = 0x810B;
+// The WM_COPYDATA kind a target answers the tray's Target item with: its product menu as text
+// (attach/ProductMenu.h), wParam the target's window.
+constexpr uintptr_t cdTargetMenu = 0x8120;
 constexpr int srvNoticeErrorReport = 10, srvNoticeWarning = 12;
 
 constexpr const wchar_t* TraceLogLevelKey = L"qv:traceloglevel:";

@@ -5,6 +5,7 @@
 #include "attach/CmdState.h"
 #include "attach/tests/MenuFixture.h"
 #include "foundation/CommandTable.h"
+#include "foundation/TextCodec.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/prefs/SnipFormatPref.h"
@@ -159,6 +160,84 @@ TEST(ProductMenu, HostKindsChangeTheMenu) {
     EXPECT_TRUE(m[m.size() - 3].separator);
     EXPECT_EQ(m[m.size() - 2].id, 61039u);
     EXPECT_EQ(m.back().id, 61040u);
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+void ExpectSameTree(const TProductMenu& a, const TProductMenu& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].id, b[i].id);
+        EXPECT_EQ(a[i].separator, b[i].separator);
+        EXPECT_EQ(a[i].caption, b[i].caption);
+        EXPECT_EQ(a[i].shortcut, b[i].shortcut);
+        EXPECT_EQ(a[i].state, b[i].state);
+        EXPECT_EQ(a[i].iconState, b[i].iconState);
+        EXPECT_EQ(a[i].image, b[i].image);
+        EXPECT_EQ(a[i].hasSub, b[i].hasSub);
+        EXPECT_EQ(a[i].subNo, b[i].subNo);
+        ExpectSameTree(a[i].sub, b[i].sub);
+    }
+}
+
+} // namespace
+
+// The tray builds a target's menu in its own process from the text the target sends.
+TEST(ProductMenuText, TheWholeMenuComesBackAsItWasBuilt) {
+    TMenuFixture f;
+    f.src.forTray = true;
+    f.src.snippets = {{L"sel\tx", L"SELECT \\ *"}, {L"line\nbreak", L""}};
+    f.src.bookmarks = {1, 3};
+    TProductMenu m = BuildMenu(f.src);
+    m.push_back({}); // an item without a command and a caption of every escaped kind
+    m.back().caption = L"a\\b\tc\nd\re";
+    TProductMenu back;
+    ASSERT_TRUE(DecodeProductMenu(EncodeProductMenu(m), back));
+    ExpectSameTree(m, back);
+    EXPECT_NE(Find(back, 60954), nullptr) << "a submenu head";
+    EXPECT_NE(Find(back, 60956), nullptr) << "and a submenu of it";
+}
+
+TEST(ProductMenuText, TextNoEncodingMadeIsRefusedAndForeignCommandsDropped) {
+    const std::wstring ok = L"0\t60899\t0\t1\t0\t0\tSuspend\t\n";
+    struct {
+        std::wstring text;
+        bool accepted;
+        size_t items;
+    } cases[] = {
+        {ok, true, 1},
+        {L"", true, 0},
+        {L"1\t60899\t0\t1\t0\t0\tDeeper first\t\n", false, 0},                  // a depth that jumps
+        {ok + L"1\t60900\t0\t1\t0\t0\tUnder no submenu\t\n", false, 0},         // only under a submenu head
+        {L"0\t60899\t0\t1\t0\t0\tSeven fields\n", false, 0},                    // a field missing
+        {L"0\t6x\t0\t1\t0\t0\tA\t\n", false, 0},                                // no number
+        {L"0\t60899\t0\t1\t0\t0\tBad \\q escape\t\n", false, 0},                // an escape none writes
+        {L"0\t60899\t0\t1\t0\t0\tTrailing \\", false, 0},                       // a lone backslash
+        {L"0\t60899\t0\t7\t0\t0\tIcon state\t\n", false, 0},                    // out of range
+        {L"0\t11\t0\t1\t0\t0\tThe tray's own Suspend All\t\n" + ok, true, 1},   // foreign: dropped
+        {L"0\t0\t0\t1\t2\t0\tHead\t\n1\t11\t0\t1\t0\t0\tForeign\t\n", true, 1}, // dropped in a submenu
+    };
+    for (const auto& c : cases) {
+        TProductMenu m{TProductMenuItem{}};
+        EXPECT_EQ(DecodeProductMenu(c.text, m), c.accepted) << EncodeUtf8(c.text);
+        EXPECT_EQ(m.size(), c.items) << EncodeUtf8(c.text);
+    }
+    // Nine levels deep, and more items than any menu has, are refused.
+    std::wstring deep;
+    for (int d = 0; d <= 9; ++d) deep += std::to_wstring(d) + L"\t0\t0\t1\t2\t0\tLevel\t\n";
+    TProductMenu m;
+    EXPECT_FALSE(DecodeProductMenu(deep, m));
+    std::wstring many;
+    for (int i = 0; i < 5000; ++i) many += ok;
+    EXPECT_FALSE(DecodeProductMenu(many, m));
+    EXPECT_TRUE(m.empty());
+    // A state keeps only what a menu row shows.
+    ASSERT_TRUE(DecodeProductMenu(L"0\t60899\t4107\t1\t0\t0\tS\t\n", m));
+    EXPECT_EQ(m[0].state, 11);
 }
 
 } // namespace qv

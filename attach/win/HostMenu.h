@@ -8,6 +8,7 @@
 
 #include "attach/HostBars.h"
 #include "attach/ProductMenu.h"
+#include "attach/win/ProductPopup.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/win/Subclass.h"
 #include "foundation/CommandTable.h"
@@ -31,9 +32,6 @@ public:
 
 constexpr UINT kProductCmdFirst = cmdBase, kProductCmdLast = cmdLast;
 
-// Fills an empty menu (owner-drawn items when asked and the icons mode says so).
-void FillWindowsMenu(HMENU menu, const TProductMenu& items, bool ownerDrawn);
-HMENU CreateProductPopup(const TProductMenu& items, bool ownerDrawn);
 // The product caption item (cmdProductCaption, holding the product popup) and, unless the target is the
 // line-mode editor, the separator cmdProductSeparator at the head of a host menu; forTray: item 10 gets it.
 HMENU InsertProductMenu(IMenuTarget& t, HMENU hostMenu, bool forTray);

@@ -28,6 +28,8 @@
 #include "ui/win/NonRectControl.h"
 #include <commctrl.h>
 #include "attach/win/HostMenu.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
@@ -297,9 +299,19 @@ public:
     void ToggleAllSuspended() override {
         if (t.list) t.list->SetSuspend(!AllSuspended, false);
     }
-    void InsertProductMenu(intptr_t menu) override {
-        HMENU m = reinterpret_cast<HMENU>(menu);
-        if (m && ::IsMenu(m)) qv::InsertProductMenu(Features(t), m, true); // a foreign handle is refused
+    // The tray asks with its own window and builds the menu in its own process from the text
+    // sent back: a menu handle is not shared between processes everywhere, and an owner-drawn
+    // row made here would be drawn there from this process's memory. Only the resident server's
+    // window is answered.
+    void InsertProductMenu(intptr_t to) override {
+        HWND tray = reinterpret_cast<HWND>(to);
+        if (!tray || tray != ::FindWindowW(SrvWndClass, SrvWndTitle)) return;
+        const std::wstring text = EncodeProductMenu(Features(t).BuildProductMenu(true));
+        COPYDATASTRUCT cds{cdTargetMenu, DWORD((text.size() + 1) * sizeof(wchar_t)),
+                           const_cast<wchar_t*>(text.c_str())};
+        DWORD_PTR r = 0;
+        ::SendMessageTimeoutW(tray, WM_COPYDATA, reinterpret_cast<WPARAM>(t.wnd), reinterpret_cast<LPARAM>(&cds),
+                              SMTO_NORMAL | SMTO_ABORTIFHUNG, 1000, &r);
     }
     bool SelectStmt() override {
         TAssistPref* opts = AssistOptionsOf(t);

@@ -9,6 +9,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "attach/win/ProductPopup.h"
 #include "server/TrayTexts.h"
 #include "ui/win/MenuIconsWin.h"
 
@@ -19,6 +20,9 @@ namespace {
 // The target submenu's commands, the product's whole range: cmdBase to cmdLast. Below it, the
 // target's switch that turns the slow-server warning off (the click on a warning balloon).
 constexpr WPARAM kSlowServerWarningOff = 30977;
+
+// More than any product menu's text: a bigger one is refused unread.
+constexpr DWORD kMaxTargetMenuBytes = 1 << 20;
 
 void SrvTrace(const std::wstring& text) { TraceTitled(L"Server", text); }
 
@@ -158,16 +162,47 @@ void TSrvManager::ShowPopup() {
     static bool popupOpen = false;
     if (popupOpen) return;
     SrvTrace(L"ShowPopup");
-    ::EnableMenuItem(tray->popup, 0, MF_BYPOSITION | MF_GRAYED);
+    SetTargetMenu(nullptr);
     ::EnableMenuItem(tray->popup, trEditor64, MF_BYCOMMAND | MF_ENABLED);
     if (IsHookedWindow(curTarget) && ::IsWindowVisible(curTarget)) {
+        // The target answers with its menu as text (WM_COPYDATA, cdTargetMenu) before this returns.
         DWORD_PTR r = 0;
-        ::SendMessageTimeoutW(curTarget, WM_COMMAND, cmdFillTargetMenu, reinterpret_cast<LPARAM>(tray->popup),
-                              SMTO_NORMAL, 1000, &r);
+        askingTarget = true;
+        ::SendMessageTimeoutW(curTarget, WM_COMMAND, cmdFillTargetMenu, reinterpret_cast<LPARAM>(wnd),
+                              SMTO_NORMAL | SMTO_ABORTIFHUNG, 2000, &r);
+        askingTarget = false;
     }
     popupOpen = true;
     tray->ShowPopup();
     popupOpen = false;
+}
+
+void TSrvManager::SetTargetMenu(HMENU sub) {
+    MENUITEMINFOW mi{};
+    mi.cbSize = sizeof(mi);
+    mi.fMask = MIIM_SUBMENU | MIIM_STATE;
+    mi.hSubMenu = sub;
+    mi.fState = sub ? MFS_ENABLED : MFS_GRAYED;
+    ::SetMenuItemInfoW(tray->popup, trTarget, FALSE, &mi);
+    if (targetMenu) ::DestroyMenu(targetMenu);
+    targetMenu = sub;
+}
+
+bool TSrvManager::TakeTargetMenu(HWND from, const COPYDATASTRUCT* cds) {
+    // Only the target the popup is asking, while it asks; the text is checked whole before any
+    // row is made (it comes from another program).
+    if (!askingTarget || from != curTarget || !cds->lpData || cds->cbData % sizeof(wchar_t) != 0 ||
+        cds->cbData > kMaxTargetMenuBytes)
+        return false;
+    std::wstring text(static_cast<const wchar_t*>(cds->lpData), cds->cbData / sizeof(wchar_t));
+    while (!text.empty() && text.back() == 0) text.pop_back();
+    TProductMenu items;
+    if (!DecodeProductMenu(text, items) || items.empty()) {
+        SrvTrace(L"the target's menu could not be read; the Target item stays greyed");
+        return false;
+    }
+    SetTargetMenu(CreateProductPopup(items, true));
+    return true;
 }
 
 void TSrvManager::ShowPrefsForm(int mode) {
@@ -278,6 +313,7 @@ void TSrvManager::BalloonClicked() {
 
 LRESULT TSrvManager::WndProc(UINT msg, WPARAM wPar, LPARAM lPar) {
     if (msg == TaskbarCreatedMsg() && msg) {
+        targetMenu = nullptr; // went with the old popup
         tray = std::make_unique<TTrayItem>(wnd, WM_APP_TRAYICON, installed);
         return 1;
     }
@@ -372,6 +408,11 @@ LRESULT TSrvManager::WndProc(UINT msg, WPARAM wPar, LPARAM lPar) {
                 std::wstring(title) == ClientWndTitle)
                 ::PostMessageW(client, WM_APP_ENABLED, 0, tray && tray->Suspended() ? 1 : 0);
             return 1;
+        }
+        case WM_COPYDATA: {
+            const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lPar);
+            if (!cds || cds->dwData != cdTargetMenu) return TSubclass::WndProc(msg, wPar, lPar);
+            return TakeTargetMenu(reinterpret_cast<HWND>(wPar), cds) ? 1 : 0;
         }
         case WM_APP_SETTARGET: {
             HWND target = reinterpret_cast<HWND>(wPar);

@@ -67,6 +67,11 @@ private:
     void Notify(int kind, const std::wstring& text);
     void BalloonClicked();
     void PostToTarget(WPARAM cmd);
+    // The Target item: the menu a target sent while the popup asked it (nullptr: none, greyed).
+    void SetTargetMenu(HMENU sub);
+    bool TakeTargetMenu(HWND from, const COPYDATASTRUCT* cds);
+    HMENU targetMenu = nullptr;
+    bool askingTarget = false;
 };
 
 // A 64-bit process, or a 32-bit one on 64-bit Windows.

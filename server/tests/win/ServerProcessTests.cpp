@@ -220,6 +220,27 @@ bool AnyPixel(const RECT& r, COLORREF c) {
     return false;
 }
 
+// The popup menus showing now (the tray's and its open submenus).
+std::vector<HWND> VisibleMenus() {
+    std::vector<HWND> v;
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = ::FindWindowExW(nullptr, w, L"#32768", nullptr))
+        if (::IsWindowVisible(w)) v.push_back(w);
+    return v;
+}
+
+// Keys pressed and released as the keyboard would, to whatever has the focus.
+void PressKeys(std::initializer_list<WORD> keys) {
+    for (WORD k : keys) {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = k;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, in, sizeof(INPUT));
+        PumpMessages(150);
+    }
+}
+
 fs::path PictureDir() {
     const fs::path d = fs::path(WinPath(QV_SERVER_EXE)).parent_path() / "pictures";
     fs::create_directories(d);
@@ -340,6 +361,28 @@ TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
     ::PostMessageW(srv.wnd, WM_COMMAND, cmdSuspend, 0);
     EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsEnabled; }));
     EXPECT_TRUE(fs::exists(oldOptions)) << "the left-over options went without a merge";
+
+    // The tray's Target item holds the reported target's product menu, built in the tray's own
+    // process from what the target sent: the first row, then Right, opens it.
+    ASSERT_TRUE(MovePointerTo({700, 500}));
+    ::PostMessageW(srv.wnd, WM_APP_TRAYICON, 1, WM_RBUTTONUP);
+    ASSERT_TRUE(Eventually([&] { return VisibleMenus().size() == 1; }));
+    PumpMessages(300);
+    PressKeys({VK_DOWN, VK_RIGHT});
+    EXPECT_TRUE(Eventually([&] { return VisibleMenus().size() == 2; }, 5000)) << "the Target item did not open";
+    if (const std::vector<HWND> menus = VisibleMenus(); menus.size() == 2) {
+        PumpMessages(300);
+        RECT a{}, b{};
+        ::GetWindowRect(menus[0], &a);
+        ::GetWindowRect(menus[1], &b);
+        const RECT& sub = a.top == b.top ? (a.left > b.left ? a : b) : (a.bottom - a.top > b.bottom - b.top ? a : b);
+        EXPECT_GT(sub.bottom - sub.top, 200) << "the product menu has its rows";
+        EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_tray_target.png").wstring(),
+                                  RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                                       std::max(a.bottom, b.bottom)}));
+    }
+    PressKeys({VK_ESCAPE, VK_ESCAPE});
+    EXPECT_TRUE(Eventually([&] { return VisibleMenus().empty(); }, 5000));
 
     // Exit: the server ends, its hosts hear it, and the hook is gone for programs started later.
     ::PostMessageW(srv.wnd, WM_COMMAND, 14, 0);
