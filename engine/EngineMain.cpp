@@ -7,6 +7,7 @@
 
 #include "aids/tasklist/win/TaskListScanner.h"
 #include "api/CmdLine.h"
+#include "api/win/ErrorForm.h"
 #include "attach/ProductMenu.h"
 #include "attach/frame/win/EditorFrm.h"
 #include "engine/Modules.h"
@@ -75,7 +76,7 @@ __declspec(dllexport) void WINAPI LogErrorW(const wchar_t* text, int kind) {
 // server's balloon): an open array of texts and the index of its last element.
 __declspec(dllexport) int WINAPI LogError(const wchar_t* const* items, int high) {
     return GuardBoundary<int>(
-        0, [] { return std::wstring(L"LogError"); }, [&] { return LogErrorReport(items, high); });
+        0, [] { return std::wstring(L"LogError"); }, [&] { return LogErrorRun(items, high); });
 }
 
 // The product's own editor frame as a child of parent; *result null when it cannot be made.

@@ -85,12 +85,12 @@ bool SendToServerWnd(const std::wstring& text, HWND wnd, int kind, std::uintptr_
 
 // The export LogErrorW: kind 1 box, kind 2 warning balloon of the server, else error report.
 void LogErrorWText(const wchar_t* text, int kind);
-// The export LogError, the error report: items[0..high] (high 4, or 6 with the host program) are
-// the text, the e-mail, a pointer to the TErrorHandling to use (null: ErrHandling), the proxy
-// server and port, the host program's file name and version. With ehSysTray and the resident
-// server present the fields go to its tray (kind 10, joined by the character 1); otherwise,
-// the report dialog not being built, the text is shown in the error box, never with ehIgnore or
-// ehSilent. 1 when shown or forwarded, else 0 (also for a missing or short array).
+// The error report's tray part (the export LogError, api/win/ErrorForm's LogErrorRun, shows the
+// dialog otherwise): items[0..high] (high 4, or 6 with the host program) are the text, the
+// e-mail, a pointer to the TErrorHandling to use (null: ErrHandling), the proxy server and port,
+// the host program's file name and version. With ehSysTray and the resident server present the
+// fields go to its tray (kind 10, joined by the character 1): 1; else 0 (also for a missing or
+// short array).
 int LogErrorReport(const wchar_t* const* items, int high);
 
 } // namespace qv

@@ -26,8 +26,9 @@ constexpr std::wstring_view kMask = L"********";
 // Masks the value that starts at i; returns the position after it. A value in braces (ODBC:
 // "}}" stands for "}") or quotes (a doubled quote stands for one; in single quotes a backslash
 // takes the next character, as MySQL reads it) is masked to its closing mark; otherwise to ';'
-// or a control character, and for a switch or a SQL word also to a blank.
-size_t MaskValueAt(std::wstring& s, size_t i, bool endsAtBlank) {
+// or a control character (toLineEnd: a command-language line, to a control character only), and
+// for a switch or a SQL word also to a blank.
+size_t MaskValueAt(std::wstring& s, size_t i, bool endsAtBlank, bool toLineEnd = false) {
     const size_t n = s.size();
     if (i >= n) return i;
     // N'x' and E'x' are SQL literals too.
@@ -57,7 +58,9 @@ size_t MaskValueAt(std::wstring& s, size_t i, bool endsAtBlank) {
         to = j;
     } else {
         size_t j = i;
-        while (j < n && s[j] != L';' && static_cast<unsigned>(s[j]) >= 32 && !(endsAtBlank && IsSpaceOrTab(s[j]))) ++j;
+        while (j < n && (toLineEnd || s[j] != L';') && static_cast<unsigned>(s[j]) >= 32 &&
+               !(endsAtBlank && IsSpaceOrTab(s[j])))
+            ++j;
         to = j;
     }
     if (to == from) return closed ? to + 1 : to; // nothing to hide
@@ -93,10 +96,15 @@ std::wstring MaskPasswords(const std::wstring& text) {
             continue;
         }
         size_t keyLen = 0;
+        bool lineKey = false;
         if (KeyAt(out, i, L"PASSWORD"))
             keyLen = 8;
         else if (KeyAt(out, i, L"PWD"))
             keyLen = 3;
+        else if (KeyAt(out, i, L"PSWD")) // userPswd=, the options' own field
+            keyLen = 4;
+        else if (KeyAt(out, i, L"PSW")) // smtppsw=, a job file's mail password: the rest of its line
+            keyLen = 3, lineKey = true;
         if (!keyLen) {
             ++i;
             continue;
@@ -125,7 +133,7 @@ std::wstring MaskPasswords(const std::wstring& text) {
             if (q < out.size() && IsQuote(out[q])) v = q;
         }
         if (v != std::wstring::npos) {
-            const size_t end = MaskValueAt(out, v, endsAtBlank);
+            const size_t end = MaskValueAt(out, v, endsAtBlank, lineKey);
             i = end > i + keyLen ? end : i + keyLen;
         } else {
             i += keyLen;

@@ -12,7 +12,8 @@ namespace qv {
 //   quoted keys          "password": "x", 'pwd': 'x'
 //   SQL                  IDENTIFIED BY x, IDENTIFIED WITH plugin BY 'x', PASSWORD 'x',
 //                        WITH PASSWORD = N'x', PASSWORD('x')
-// Keys are matched ignoring ASCII case. An unterminated quoted value is masked to the end.
+// The keys PASSWORD, PWD, PSWD and PSW (a key ending in one, as smtppsw= or userPswd=, too) are
+// matched ignoring ASCII case; a PSW value (a job file's line) runs to the end of its line. An unterminated quoted value is masked to the end.
 std::wstring MaskPasswords(const std::wstring& text);
 
 // The connection string ("key=value;...", a value 'quoted' with \\ escapes or {braced} with }}

@@ -2,7 +2,8 @@
 # Starts and stops the database servers the database-layer tests talk to: PostgreSQL (as its
 # own unprivileged user) and MariaDB, each in a data folder under the build tree, on loopback
 # ports of their own, plus unixODBC with the PostgreSQL, MariaDB and SQLite drivers, and the test
-# mail server (tools/mailserver over Debian's aiosmtpd) with a test certificate authority.
+# mail server (tools/mailserver over Debian's aiosmtpd) with a test certificate authority, and the
+# test web server (tools/webserver: HTTPS that files every POST) under the same authority.
 #   scripts/servers.sh start   installs what is missing, starts what is not running, writes env.sh
 #   scripts/servers.sh stop    stops exactly the processes that start recorded
 # start is idempotent and takes well under a second when both servers already answer.
@@ -15,6 +16,8 @@ my_port=${QV_MY_PORT:-53306}
 # The mail server's five ports (plain, STARTTLS, SMTPS, and two refused certificates) start at
 # QV_SMTP_PORT, by default a block of the PostgreSQL port's own, so work trees keep apart.
 smtp_port=${QV_SMTP_PORT:-$((20000 + (pg_port % 2000) * 5))}
+# The web server's two HTTPS ports (the test authority's certificate, a self-signed one).
+https_port=${QV_HTTPS_PORT:-$((12000 + (pg_port % 2000) * 2))}
 # The throw-away pairs of the dying-server suites (a build root of their own) start no mail
 # server: the work tree's own one keeps its ports, which they would inherit.
 with_mail=1
@@ -192,6 +195,23 @@ start_mail() {
   log "the mail server did not start:"; tail -n 20 "$root/mail.log"; return 1
 }
 
+start_web() {
+  local dir="$root/web"
+  if alive "$root/web.pid" && [ -f "$dir/ready" ]; then return 0; fi
+  make_mail_certs
+  mkdir -p "$dir"; rm -f "$dir/ready"
+  /usr/bin/python3 "$here/tools/webserver/qvwebserver.py" --base $https_port --dir "$dir" \
+    --cert "$root/mail-certs" >"$root/web.log" 2>&1 &
+  echo $! > "$root/web.pid"
+  local i
+  for i in $(seq 1 100); do
+    [ -f "$dir/ready" ] && return 0
+    alive "$root/web.pid" || break
+    sleep 0.1
+  done
+  log "the web server did not start:"; tail -n 20 "$root/web.log"; return 1
+}
+
 write_env() {
   local odbc="$root/odbc"
   mkdir -p "$odbc"
@@ -225,6 +245,7 @@ EOF
 # By name: Schannel's check of the host (curl 7.88) matches DNS names only, not IP addresses.
 export QV_SMTP_HOST=localhost QV_SMTP_PORT=$smtp_port QV_SMTP_USER=$smtp_user QV_SMTP_PSWD='$smtp_pswd'
 export QV_SMTP_DIR=$root/mail QV_SMTP_CA=$root/mail-certs/ca.pem
+export QV_HTTPS_HOST=localhost QV_HTTPS_PORT=$https_port QV_HTTPS_DIR=$root/web
 EOF
 }
 
@@ -240,7 +261,7 @@ stop_one() {
 }
 
 case "${1:-}" in
-  start) install_pkgs; unpack_maodbc32; start_pg; start_my; [ $with_mail = 0 ] || start_mail; write_env; log "running (env in $root/env.sh)" ;;
-  stop) stop_one "$root/pg.pid"; stop_one "$root/my.pid"; stop_one "$root/mail.pid"; log "stopped" ;;
+  start) install_pkgs; unpack_maodbc32; start_pg; start_my; [ $with_mail = 0 ] || { start_mail; start_web; }; write_env; log "running (env in $root/env.sh)" ;;
+  stop) stop_one "$root/pg.pid"; stop_one "$root/my.pid"; stop_one "$root/mail.pid"; stop_one "$root/web.pid"; log "stopped" ;;
   *) echo "usage: $0 start|stop" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/CmdLine.h"
+#include "schedule/Schedule.h"
 
 #include <cwctype>
 #include <string>
@@ -51,6 +52,16 @@ TEST(CmdText, EveryVerbNamesItsTask) {
         EXPECT_EQ(TCmdText(upper).Task(), task);
         EXPECT_EQ(TCmdText(std::wstring(verb) + L"x").Task(), 0) << "a longer word is no verb";
     }
+}
+
+TEST(ScheduleJob, TheJobFileReadsBackAsTheTaskWithItsConnectionAndOptionsFile) {
+    const TCmdText t(ScheduleJobFileText(L"fts=Sales = EU", L"C:\\Users\\u\\Quorvane.qvs"));
+    EXPECT_EQ(t.Task(), 15); // fts
+    EXPECT_EQ(t.MainValue(), L"Sales = EU");
+    EXPECT_EQ(t.Param(L"qvs"), L"C:\\Users\\u\\Quorvane.qvs");
+    EXPECT_EQ(ScheduleJobFileText(L"fts", L""), L"fts\r\n");
+    EXPECT_EQ(ScheduleJobFileName(L"C:\\S\\", L"FTS Code Repository Update"), L"C:\\S\\FTS Code Repository Update.qvc");
+    EXPECT_EQ(ScheduleJobFileName(L"C:\\S\\", L"a/b:c?"), L"C:\\S\\a_b_c_.qvc") << "no folder or stream out of a name";
 }
 
 } // namespace qv

@@ -22,6 +22,7 @@
 #include "edit/win/EditChoiceWin.h"
 #include "edit/win/StandardEC.h"
 #include "db/DbConnect.h"
+#include "api/win/ErrorForm.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/MultiConnManager.h"
@@ -103,6 +104,11 @@ TTargetList::TTargetList() {
     ::CoInitialize(nullptr);
     TargetList = this;
     InstallTargetTaskSources();
+    // The error dialog shows on the thread of the first target.
+    ErrorFormHost() = [] {
+        TTargetList* l = TargetList;
+        return l && !l->trgList.empty() ? l->trgList.front()->wnd : HWND(nullptr);
+    };
 }
 
 TTargetList::TTargetList(TPrivate) : isPrivate(true) {
@@ -118,7 +124,10 @@ TTargetList::TTargetList(TPrivate) : isPrivate(true) {
 TTargetList::~TTargetList() {
     GuardBoundary([] { return std::wstring(L"TTargetList.Destroy"); },
                   [&] {
-                      if (TargetList == this) TargetList = nullptr;
+                      if (TargetList == this) {
+                          TargetList = nullptr;
+                          ErrorFormHost() = nullptr;
+                      }
                       wchar_t addr[32];
                       swprintf(addr, 32, L"%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
                       TraceTitled(std::wstring(L"TargetList at $") + addr, L"Destroy");

@@ -1,6 +1,7 @@
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
 #include "explorer/win/ExecHistPan.h"
+#include "api/win/ErrorForm.h"
 #include "attach/TargetCompletion.h"
 #include "aids/coderepo/win/ContextSearchForm.h"
 #include "aids/coderepo/win/ContextSearchModule.h"
@@ -375,6 +376,13 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
             return false;
         case WM_APP_COMMANDSTATE:
             res = PopupGetState(static_cast<int>(wParam), true) + 1;
+            return true;
+        case WM_APP_CREATEERRORFORM:
+            CreateErrorForm();
+            res = 0;
+            return true;
+        case WM_APP_SHOWERRORFORM:
+            res = ShowErrorForm(::GetAncestor(wnd, GA_ROOT));
             return true;
         case WM_APP_GETTARGETINTF:
             if (!trmIntf) trmIntf = CreateTargetIntf(this);

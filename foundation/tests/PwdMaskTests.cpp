@@ -24,6 +24,11 @@ TEST(MaskPasswords, MasksEveryPasswordValueInEveryForm) {
         {L"line1 pwd=a\r\nnext", L"line1 pwd=********\r\nnext"}, // ends at a control character
         {L"PWD={unterminated;x", L"PWD={********"},
         {L"PWD=;UID=u", L"PWD=;UID=u"},
+        // a job file's mail password and the options' field
+        {L"ex=a.sql\r\nsmtppsw=m@il;Pw=1}x\r\nsmtpusr=u", L"ex=a.sql\r\nsmtppsw=********\r\nsmtpusr=u"},
+        {L"smtpPsw = x y\r\n", L"smtpPsw = ********\r\n"},
+        {L"psw:x", L"psw:x"},
+        {L"<c userPswd=\"se\"/>", L"<c userPswd=\"********\"/>"},
         // switches and quoted keys
         {L"qvcmd /pwd:topsecret /u:me", L"qvcmd /pwd:******** /u:me"},
         {L"qvcmd /pwd:abc", L"qvcmd /pwd:********"},

@@ -291,7 +291,12 @@ void HandleUnhandledException(TBugReport& report, bool& handled) {
         }
         if (UnhandledExceptionCallback) UnhandledExceptionCallback(report);
         const wchar_t* title = report.Field(L"script unit") ? L"Script" : L"Unhandled";
+        // A crashing process is logged and ends: the error dialog may not hold it open (the
+        // tray and the silent report still take the report).
+        const TErrorHandling was = ErrHandling;
+        if (was == ehNormal) ErrHandling = ehIgnore;
         ShowException(title, GetBugReportText(report), false);
+        ErrHandling = was;
     } catch (...) {
         // seam-check: allow empty-catch — the handler is the last stop: nothing may leave it.
     }

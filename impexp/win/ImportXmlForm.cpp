@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/CacheRows.h"
 #include "datatools/DataGenRules.h"

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "assist/cache/AssistUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/ConnectPref.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/Schedule.h"
+#include "schedule/Schedule.h"
 #include "scs/ScsTree.h"
 #include "scs/ScsUi.h"
 #include "ui/vtv/win/VirtualTreeView.h"

@@ -1,6 +1,6 @@
 #include "aids/coderepo/win/RepoSchedule.h"
 
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/PrefsRoot.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/Schedule.h"
+#include "schedule/Schedule.h"
 
 namespace qv {
 

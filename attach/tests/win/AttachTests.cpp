@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
+#include "api/win/ErrorForm.h"
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "foundation/prefs/AssistPref.h"
@@ -840,5 +843,43 @@ TEST_F(Attach, TheHiddenApiTargetLoadsTheOptionsOnceAndKeepsOneFormatterAtATime)
 }
 
 } // namespace
+
+// An error reported from another thread shows its dialog on the first target's thread (the
+// target's two error-dialog messages), modal to the host, and answers the caller with its result.
+TEST_F(Attach, TheErrorDialogOfAnotherThreadsErrorShowsOnTheFirstTargetsThread) {
+    Host h;
+    ASSERT_NE(AttachEdit(h), nullptr);
+    TErrorHandling mode = ehNormal;
+    const std::wstring text = L"attach error probe";
+    const wchar_t* items[5] = {text.c_str(), L"", reinterpret_cast<const wchar_t*>(&mode), L"", L""};
+    std::atomic<bool> done{false};
+    std::atomic<int> result{-1};
+    std::atomic<DWORD> dialogThread{0};
+    std::atomic<bool> hostDisabled{false};
+    std::thread caller([&] {
+        result = LogErrorRun(items, 4);
+        done = true;
+    });
+    std::thread user([&] {
+        for (int i = 0; i < 400; ++i) {
+            HWND dlg = ::FindWindowW(kErrorFormClass, nullptr);
+            if (dlg && ::IsWindowVisible(dlg)) {
+                dialogThread = ::GetWindowThreadProcessId(dlg, nullptr);
+                hostDisabled = !::IsWindowEnabled(h.main);
+                ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(idErrClose, BN_CLICKED), 0);
+                return;
+            }
+            ::Sleep(25);
+        }
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 20000));
+    caller.join();
+    user.join();
+    EXPECT_EQ(result.load(), IDCANCEL);
+    EXPECT_EQ(dialogThread.load(), ::GetCurrentThreadId()) << "made and shown on the target's thread";
+    EXPECT_TRUE(hostDisabled.load()) << "modal to the host";
+    EXPECT_TRUE(::IsWindowEnabled(h.main));
+    EXPECT_EQ(ErrorFormWnd(), nullptr);
+}
 
 } // namespace qv

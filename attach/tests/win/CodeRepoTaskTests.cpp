@@ -16,7 +16,7 @@
 #include "aids/coderepo/RepoSearch.h"
 #include "aids/coderepo/win/RepoSchedule.h"
 #include "api/CmdLine.h"
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "tools/pngshot/PngShot.h"
 
 #include "aids/coderepo/CodeRepo.h"

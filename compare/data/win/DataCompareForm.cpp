@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "assist/cache/AssistUnit.h"
 #include "compare/win/CompareSelTreeFrame.h"
 #include "datatools/ProcessHelper.h"

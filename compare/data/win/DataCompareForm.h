@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "api/Schedule.h"
+#include "schedule/Schedule.h"
 #include "compare/data/DcWizard.h"
 #include "datatools/ProcessHelper.h"
 #include "datatools/win/LogMemoWin.h"

@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "assist/cache/AssistUnit.h"
 #include "datatools/ColumnRules.h"
 #include "datatools/DgSource.h"

@@ -12,8 +12,8 @@
 #include <functional>
 #include <thread>
 
-#include "api/Schedule.h"
-#include "api/win/ScheduleWin.h"
+#include "schedule/Schedule.h"
+#include "schedule/win/ScheduleWin.h"
 #include "assist/cache/AssistExport.h"
 #include "assist/cache/AssistUnit.h"
 #include "datatools/win/DgOptFrame.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "api/Schedule.h"
+#include "schedule/Schedule.h"
 #include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"
 #include "foundation/CommandTable.h"

@@ -13,7 +13,7 @@
 #include "aids/coderepo/tests/RepoFixture.h"
 #include "aids/coderepo/win/ContextSearchForm.h"
 #include "aids/coderepo/win/RepoSchedule.h"
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "foundation/Global.h"
 #include "ui/IniFile.h"
 #include "tools/pngshot/PngShot.h"

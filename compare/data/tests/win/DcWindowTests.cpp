@@ -14,7 +14,7 @@
 #include <functional>
 #include <thread>
 
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "compare/data/win/DataCompareForm.h"
 #include "compare/win/CompareSelTreeFrame.h"

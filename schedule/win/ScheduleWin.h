@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "api/Schedule.h"
+#include "schedule/Schedule.h"
 
 namespace qv {
 
 constexpr const wchar_t* kScheduleDlgClass = L"TfmScheduleTask";
+// The scheduler's folder that holds every task of the product (and only those).
+constexpr const wchar_t* kScheduleTaskFolder = L"\\Quorvane";
 // Control ids of the dialog (tests drive it through them).
 enum : int {
     idSchedConn = 101,
@@ -28,11 +30,11 @@ enum : int {
 // is said on the dialog and it stays open.
 bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>& connections);
 // Writes the job file (jobText, and "qvs=" with the options file when withOptions) to the
-// user's schedule folder and registers the task under p.taskName, replacing a task of that
-// name, to run the command-line utility beside the core library's data folder with it. False
+// user's schedule folder and registers the task under p.taskName in kScheduleTaskFolder,
+// replacing the product's task of that name, to run the command-line utility beside the core library's data folder with it. False
 // with the reason in error when the file cannot be written or the scheduler refused.
 bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool withOptions, std::wstring& error);
-// The definition (XML) of the registered task taskName; empty when there is none.
+// The definition (XML) of the product's registered task taskName; empty when there is none.
 std::wstring RegisteredTaskXml(const std::wstring& taskName);
 bool DeleteRegisteredTask(const std::wstring& taskName);
 

@@ -1,19 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "api/CmdLine.h"
-#include "api/Schedule.h"
+#include "schedule/Schedule.h"
 
 namespace qv {
-
-TEST(ScheduleJob, TheJobFileReadsBackAsTheTaskWithItsConnectionAndOptionsFile) {
-    const TCmdText t(ScheduleJobFileText(L"fts=Sales = EU", L"C:\\Users\\u\\Quorvane.qvs"));
-    EXPECT_EQ(t.Task(), 15); // fts
-    EXPECT_EQ(t.MainValue(), L"Sales = EU");
-    EXPECT_EQ(t.Param(L"qvs"), L"C:\\Users\\u\\Quorvane.qvs");
-    EXPECT_EQ(ScheduleJobFileText(L"fts", L""), L"fts\r\n");
-    EXPECT_EQ(ScheduleJobFileName(L"C:\\S\\", L"FTS Code Repository Update"), L"C:\\S\\FTS Code Repository Update.qvc");
-    EXPECT_EQ(ScheduleJobFileName(L"C:\\S\\", L"a/b:c?"), L"C:\\S\\a_b_c_.qvc") << "no folder or stream out of a name";
-}
 
 TEST(ScheduleJob, TheTaskDefinitionCarriesTheTriggerOfEachKind) {
     struct Case {

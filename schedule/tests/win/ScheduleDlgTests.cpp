@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 #include "ui/win/SmallWnd.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "api/Schedule.h"
+#include "schedule/Schedule.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "api/win/ScheduleWin.h"
+#include "schedule/win/ScheduleWin.h"
 
 #include <oleauto.h>
 #include <taskschd.h>
@@ -35,14 +35,22 @@ std::wstring SchedulerError(const wchar_t* what, HRESULT hr) {
     return std::wstring(L"The task scheduler ") + what + L" (" + code + L").";
 }
 
-bool RootFolder(TComPtr<ITaskService>& svc, TComPtr<ITaskFolder>& root, std::wstring& error) {
+// The product's own folder of the scheduler, made on first use: a task of this product never
+// replaces or deletes one of another program that happens to carry the same name.
+bool ProductFolder(TComPtr<ITaskService>& svc, TComPtr<ITaskFolder>& folder, std::wstring& error) {
     HRESULT hr = ::CoCreateInstance(kClsidTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
                                     reinterpret_cast<void**>(svc.Out()));
     VARIANT none;
     ::VariantInit(&none);
     if (SUCCEEDED(hr)) hr = svc->Connect(none, none, none, none);
-    TBstr rootName(L"\\");
+    TComPtr<ITaskFolder> root;
+    TBstr rootName(L"\\"), ownName(kScheduleTaskFolder);
     if (SUCCEEDED(hr)) hr = svc->GetFolder(rootName, root.Out());
+    if (SUCCEEDED(hr) && FAILED(svc->GetFolder(ownName, folder.Out()))) {
+        hr = root->CreateFolder(TBstr(kScheduleTaskFolder + 1), none, folder.Out());
+        // Made by another caller in between: take it.
+        if (FAILED(hr) && SUCCEEDED(svc->GetFolder(ownName, folder.Out()))) hr = S_OK;
+    }
     if (FAILED(hr)) {
         error = SchedulerError(L"is not available", hr);
         return false;
@@ -278,15 +286,11 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     std::wstring options;
     if (withOptions) options = PrefsFileOverride.empty() ? GetUserVerDir() + OptionsFileName : PrefsFileOverride;
     const std::wstring job = ScheduleJobFileName(GetScheduleDir(), p.taskName);
-    // UTF-8 with its byte-order mark: the utility reads it so, whatever the code page.
-    if (const std::wstring failed = WriteUserText(job, ScheduleJobFileText(jobText, options)); !failed.empty()) {
-        error = L"Cannot write the job file: " + failed;
-        return false;
-    }
     // The utility lives in the program folder, above the core library's data folder.
     std::wstring dataDir = GetDataDir();
     if (!dataDir.empty() && dataDir.back() == L'\\') dataDir.pop_back();
     const std::wstring program = dataDir.substr(0, dataDir.rfind(L'\\') + 1) + L"qvcmd64.exe";
+    // Settings out of range leave the job file of a task of that name as it was.
     const std::wstring xml = ScheduleTaskXml(p, program, job, Today());
     if (xml.empty()) {
         error = L"The schedule settings are not valid.";
@@ -295,7 +299,12 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     TComInit com;
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
-    if (!RootFolder(svc, root, error)) return false;
+    if (!ProductFolder(svc, root, error)) return false;
+    // UTF-8 with its byte-order mark: the utility reads it so, whatever the code page.
+    if (const std::wstring failed = WriteUserText(job, ScheduleJobFileText(jobText, options)); !failed.empty()) {
+        error = L"Cannot write the job file: " + failed;
+        return false;
+    }
     TBstr name(p.taskName), text(xml);
     VARIANT none;
     ::VariantInit(&none);
@@ -319,7 +328,7 @@ std::wstring RegisteredTaskXml(const std::wstring& taskName) {
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
     std::wstring error;
-    if (!RootFolder(svc, root, error)) return {};
+    if (!ProductFolder(svc, root, error)) return {};
     TBstr name(taskName);
     TComPtr<IRegisteredTask> task;
     if (FAILED(root->GetTask(name, task.Out()))) return {};
@@ -333,7 +342,7 @@ bool DeleteRegisteredTask(const std::wstring& taskName) {
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
     std::wstring error;
-    if (!RootFolder(svc, root, error)) return false;
+    if (!ProductFolder(svc, root, error)) return false;
     TBstr name(taskName);
     return SUCCEEDED(root->DeleteTask(name, 0));
 }
