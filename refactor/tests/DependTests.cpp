@@ -134,9 +134,10 @@ struct TDepSuite : TFactoryManager {
         w->ui.warning = [this](const std::wstring& t) { warnings.push_back(t); };
         return w;
     }
-    TdbObjectRec* Rec(TDependencies& w, const std::wstring& name) {
+    // The found object of that name (in database db when one is given).
+    TdbObjectRec* Rec(TDependencies& w, const std::wstring& name, const std::wstring& db = {}) {
         for (auto& r : w.DepObjs)
-            if (EqualText(r->name, name)) return r.get();
+            if (EqualText(r->name, name) && (db.empty() || EqualText(r->db, db))) return r.get();
         return nullptr;
     }
     // qty of qd_orders renamed to qty2, its dependents found.
@@ -571,14 +572,21 @@ TEST(DependPg, AnotherDatabaseIsScannedAndChangedOnItsOwnSession) {
     EXPECT_EQ(r.Rec(*w, L"qd_v2"), nullptr);
     w->ScanFlags |= sfCurDb | sfAllDb;
     ASSERT_TRUE(w->SearchDependencies());
-    EXPECT_TRUE(errors.empty()) << EncodeUtf8(errors.front());
+    // The test server is shared: other programs' databases may go while the scan lists them, and
+    // such a database is told as one that cannot be opened. This test's two must read whole.
+    for (const std::wstring& e : errors) {
+        const std::wstring head = L"The database ", tail = L" cannot be opened";
+        const size_t at = e.find(tail);
+        const bool othersGone = e.rfind(head, 0) == 0 && at != std::wstring::npos &&
+                                !EqualText(e.substr(head.size(), at - head.size()), own) &&
+                                !EqualText(e.substr(head.size(), at - head.size()), oc.dbName);
+        EXPECT_TRUE(othersGone) << EncodeUtf8(e);
+    }
     EXPECT_EQ(r.am->dbm->dbConn.dbName, own) << "the session is back on its own database";
-    TdbObjectRec* v2 = r.Rec(*w, L"qd_v2");
+    TdbObjectRec* v2 = r.Rec(*w, L"qd_v2", oc.dbName);
     ASSERT_NE(v2, nullptr) << "the view of the other database";
-    EXPECT_EQ(v2->db, oc.dbName);
     EXPECT_NE(v2->DDL.find(L"qd_v2"), std::wstring::npos) << EncodeUtf8(v2->DDL);
-    ASSERT_NE(r.Rec(*w, L"qd_v"), nullptr);
-    EXPECT_EQ(r.Rec(*w, L"qd_v")->db, own);
+    EXPECT_NE(r.Rec(*w, L"qd_v", own), nullptr) << "the view of the wizard's own database";
     // What other programs left in the server's other databases stays out of the change.
     for (auto& rec : w->DepObjs)
         if (!EqualText(rec->db, own) && !EqualText(rec->db, oc.dbName)) rec->compl_ &= ~1;
