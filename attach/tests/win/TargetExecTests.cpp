@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assist/cache/AssistExport.h"
@@ -603,8 +604,12 @@ TEST_P(TargetExecExport, ExportToRunsInTheProcessListAndTheMessagesPane) {
         for (const TqvProcessInfo& p : l.Snapshot()) listed.push_back(p.Name);
         if (before) before(l);
     };
+    // Loaded, the XML and JSON tools take a one-file JSON export into their own window; this case
+    // is the export job's own, which runs where they are not.
+    const TXmlExportEntry xmlTools = std::exchange(XmlExportEntry(), nullptr);
     const bool started = TargetStartExport(*t, *t->AssistMng(), cmdExportTo, L"qv_ex1");
     const bool ended = PumpUntil([] { return RunningTargetExports() == 0; }, 30000);
+    XmlExportEntry() = xmlTools;
     ProcessList->OnChanged = before;
     ExportDialog() = nullptr;
     ASSERT_TRUE(started);
