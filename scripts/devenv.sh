@@ -16,7 +16,7 @@ case "${1:-}" in
 start)
   bash scripts/setup.sh test
   mkdir -p build
-  export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+  export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8 QV_UNATTENDED=1
   disp=${QV_DISPLAY:?set QV_DISPLAY to a display number of this work tree}
   : > "$pids"
   # A socket left by a display that died proves nothing: its lock names the server's process.
@@ -38,7 +38,7 @@ start)
     [ -f "$dll" ] && /usr/lib/wine/wine64 regsvr32 /s "Z:$(echo "$here/$dll" | tr / '\\')" </dev/null >/dev/null 2>&1 || true
   done
   {
-    echo "export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8"
+    echo "export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 QV_UNATTENDED=1"
     echo "export DISPLAY=':$disp'"
     cat build/servers/env.sh
   } > "$envf"

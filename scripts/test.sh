@@ -152,6 +152,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/cmake/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Nobody answers a window here: errors the tests cause on purpose are logged, never a dialog.
+export QV_UNATTENDED=1
 # Wine maps non-ASCII file names only under a UTF-8 locale; C.UTF-8 is always present.
 export LC_ALL=C.UTF-8
 if needs_wine; then

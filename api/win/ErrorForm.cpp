@@ -403,6 +403,14 @@ TWebPostResult SendErrorReport(const TErrorReport& report, const std::wstring& p
     return PostWebForm(p);
 }
 
+bool& ErrorWindowsOff() {
+    static bool off = [] {
+        wchar_t v[8] = {};
+        return ::GetEnvironmentVariableW(L"QV_UNATTENDED", v, 8) > 0 && v[0] != L'0';
+    }();
+    return off;
+}
+
 int LogErrorRun(const wchar_t* const* items, int high) {
     if (!items || high < 4) return 0;
     auto field = [&](int i) { return std::wstring(i <= high && items[i] ? items[i] : L""); };
@@ -412,7 +420,7 @@ int LogErrorRun(const wchar_t* const* items, int high) {
     if (*mode == ehSysTray && LogErrorReport(items, high)) return 0;
     if (*mode == ehIgnore) return 0;
     // An unattended job never waits for a window nobody will close: its log has the error.
-    if (CmdLineMode && *mode != ehSilent) return 0;
+    if ((CmdLineMode || ErrorWindowsOff()) && *mode != ehSilent) return 0;
     TErrorFormData d;
     d.text = field(0);
     d.email = field(1);

@@ -67,6 +67,9 @@ TWebPostResult SendErrorReport(const TErrorReport& report, const std::wstring& p
 // version. ehSysTray with the resident server running: its tray takes the report, 0. ehIgnore:
 // 0. ehSilent: the report is sent without a window, once per distinct text, 0. In command-line
 // mode (an unattended job) no window ever shows: 0. Otherwise the dialog's result.
+// No error window in this process: on where the environment sets QV_UNATTENDED (other than
+// "0": a machine where nobody answers a window, such as a test run), off otherwise.
+bool& ErrorWindowsOff();
 int LogErrorRun(const wchar_t* const* items, int high);
 
 } // namespace qv

@@ -21,6 +21,9 @@ namespace qv {
 
 namespace {
 
+// These cases are about the dialog itself: it shows although the test run sets QV_UNATTENDED.
+const bool kWindowsOn = (ErrorWindowsOff() = false, true);
+
 using testweb::TTestWebServer;
 
 HWND WaitFor(const wchar_t* cls, const wchar_t* title) {

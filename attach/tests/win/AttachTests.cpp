@@ -847,6 +847,7 @@ TEST_F(Attach, TheHiddenApiTargetLoadsTheOptionsOnceAndKeepsOneFormatterAtATime)
 // An error reported from another thread shows its dialog on the first target's thread (the
 // target's two error-dialog messages), modal to the host, and answers the caller with its result.
 TEST_F(Attach, TheErrorDialogOfAnotherThreadsErrorShowsOnTheFirstTargetsThread) {
+    ErrorWindowsOff() = false; // the test runs with QV_UNATTENDED set
     Host h;
     ASSERT_NE(AttachEdit(h), nullptr);
     TErrorHandling mode = ehNormal;
