@@ -29,7 +29,6 @@
 #include <commctrl.h>
 #include "attach/win/HostMenu.h"
 #include "foundation/Global.h"
-#include "foundation/LogUnit.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
