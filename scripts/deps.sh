@@ -196,6 +196,8 @@ build_libpq() {
 # of the server's source package, with the Schannel TLS backend. The recorded patch
 # mariadb-varargs-cdecl drops the stdcall of mysql_load_plugin's definition, which takes a
 # variable argument list and is declared without it (the i686 compiler refuses the mismatch).
+# The remote-io plugin stays out: its check finds the build machine's own curl (libcurl4-openssl-dev,
+# for the native mail sender) and would put the build machine's headers before MinGW's.
 mariadb_for() {
   local t=$1 dir; dir=$(find "$src/mariadb" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   log "building libmariadb.dll for $t"
@@ -204,7 +206,7 @@ mariadb_for() {
   (cd "$b" && cmake -G Ninja "$dir/libmariadb" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
       -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres "${cmake_launcher[@]}" \
       -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc -DWITH_SSL=SCHANNEL \
-      -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF >"$b.log" 2>&1 && ninja -j"$jobs" libmariadb >>"$b.log" 2>&1) ||
+      -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DREMOTEIO_PLUGIN_TYPE=OFF >"$b.log" 2>&1 && ninja -j"$jobs" libmariadb >>"$b.log" 2>&1) ||
     { log "mariadb connector failed for $t:"; tail -n 20 "$b.log"; return 1; }
   local out="$deps/$t"; mkdir -p "$out/bin"
   system_imports_only "$t" "$(find "$b" -name libmariadb.dll | head -n 1)" || return 1
