@@ -22,14 +22,6 @@ class TConnectPref;
 class TPrefsRoot;
 class TTargetManager;
 
-struct TConnInfo {
-    void* fm = nullptr;           // the placeholder's form window; null until the entry is prepared
-    TConnectPref* pref = nullptr; // the stored connection, in the manager's options tree
-    TAssistManager* am = nullptr; // the pseudo target's completion manager
-    TTargetManager* trm = nullptr;
-    bool prepared = false;
-};
-
 // Whether a stored connection gets an entry: enabled, and not for the 32-bit platform only.
 bool OffersConnection(const TConnectPref& c);
 // Adds the connection group "All Connections" when the tree has no connection group.
@@ -43,6 +35,15 @@ bool InConnectionGroup(const TPrefsRoot& root, int group, const TConnectPref* co
 
 class TMultiConnCore {
 public:
+    // One entry of the list (a name of this class: the connection-info text is qv::TConnInfo).
+    struct TConnInfo {
+        void* fm = nullptr;           // the placeholder's form window; null until the entry is prepared
+        TConnectPref* pref = nullptr; // the stored connection, in the manager's options tree
+        TAssistManager* am = nullptr; // the pseudo target's completion manager
+        TTargetManager* trm = nullptr;
+        bool prepared = false;
+    };
+
     TMultiConnCore() = default;
     virtual ~TMultiConnCore() = default;
     TMultiConnCore(const TMultiConnCore&) = delete;

@@ -2,6 +2,7 @@
 
 #include "attach/win/PreviewTarget.h"
 #include "attach/win/SavedConnsOffer.h"
+#include "attach/win/TargetList.h"
 
 namespace qv {
 
@@ -66,6 +67,8 @@ const TModule* const kModules[] = {
 
 TModuleTable EngineModules() { return kModules; }
 
-TModuleEnv EngineModuleEnv() { return {.savedConns = &ProcessSavedConns(), .previewTarget = &MakePreviewTarget}; }
+TModuleEnv EngineModuleEnv() {
+    return {.savedConns = &ProcessSavedConns(), .previewTarget = &MakePreviewTarget, .attachNamedTarget = &AttachNamedTarget};
+}
 
 } // namespace qv

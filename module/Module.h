@@ -47,6 +47,10 @@ struct TModuleEnv {
     ISavedConns* savedConns = nullptr; // nullptr: the process has none (a test, a tool)
     // The private target of a preview editor (module/PreviewTarget.h); nullptr: none.
     TPreviewTargetMaker previewTarget = nullptr;
+    // Attaches an editor window of the product's own forms as the process's target of that name
+    // (its options chosen by the name); true when the window is attached, also already. nullptr:
+    // the process has no target list.
+    bool (*attachNamedTarget)(uintptr_t editorWnd, const wchar_t* targetName) = nullptr;
 };
 
 struct TModule {

@@ -246,6 +246,13 @@ void* TTargetList::CheckWnd(HWND trgWnd, const std::wstring& trgName) {
     return trg ? AddTarget(trg, trgWnd) : nullptr;
 }
 
+bool AttachNamedTarget(uintptr_t editorWnd, const wchar_t* targetName) {
+    const HWND w = HWND(editorWnd);
+    if (!TargetList || !w || !::IsWindow(w) || !targetName) return false;
+    if (TTargetManager::Get(w)) return true;
+    return TargetList->CheckWnd(w, targetName) != nullptr;
+}
+
 void TTargetList::PrefsLoad(HWND trgWnd, bool doEnum) {
     if (prefs) return;
     prefs = LoadPrefsRoot();

@@ -130,6 +130,11 @@ struct TSavedTarget {
 };
 extern std::vector<TSavedTarget> SavedTargets;
 
+// Attaches editorWnd as the process list's target named targetName (the modules' way to give a
+// form's editor a target of its own once the target it came from is gone); true when the window
+// has a target now. False without the process's list, a window or such a target.
+bool AttachNamedTarget(uintptr_t editorWnd, const wchar_t* targetName);
+
 // The top-level window title (at most 1024 characters) and class name of a window.
 std::wstring TopLevelTitle(HWND wnd);
 std::wstring WindowClassName(HWND wnd);

@@ -29,6 +29,9 @@ namespace {
 
 // The process's saved connections, from the module's start on.
 ISavedConns* savedConns = nullptr;
+bool (*attachNamed)(uintptr_t, const wchar_t*) = nullptr;
+// The target of the product's own editor windows ("TqvSyntaxMemo").
+const wchar_t* const kOwnEditorTarget = L"Quorvane Code Editor";
 
 // The saved connection i's completion manager, connected when it was not.
 TAssistManager* OpenSaved(int i) {
@@ -68,9 +71,11 @@ TSchCmpHost CompareHostOf(TCmdHost& h) {
         doc.connInfo = conn;
         return target && target->OpenDocument(doc);
     };
+    // The script editor becomes an editor of the caller's target; once that target is gone, of
+    // the process's target for the product's own editor windows.
     host.attachEditor = [wnd](HWND editor) {
-        TCmdHost* target = wnd ? CmdHostOf(wnd) : nullptr;
-        return target && target->AttachEditorWindow(uintptr_t(editor));
+        if (TCmdHost* target = wnd ? CmdHostOf(wnd) : nullptr) return target->AttachEditorWindow(uintptr_t(editor));
+        return attachNamed && attachNamed(uintptr_t(editor), kOwnEditorTarget);
     };
     host.startProgram = [](const std::wstring& program, const std::wstring& params) {
         return ShellExec(nullptr, program, params);
@@ -121,6 +126,7 @@ const TModule CompareModule{.name = L"compare",
                             .start =
                                 [](const TModuleEnv& env) {
                                     savedConns = env.savedConns;
+                                    attachNamed = env.attachNamedTarget;
                                     // Result scripts for another kind take their column types
                                     // from the data-type map.
                                     SetDataTypeConverter(&ConvertDataType);
@@ -128,6 +134,7 @@ const TModule CompareModule{.name = L"compare",
                             .stop =
                                 [] {
                                     savedConns = nullptr;
+                                    attachNamed = nullptr;
                                     SetDataTypeConverter(nullptr);
                                 }};
 

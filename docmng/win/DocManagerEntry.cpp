@@ -15,6 +15,7 @@
 #include "docmng/DocManager.h"
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/DocumentsIntf.h"
+#include "docmng/win/DocMngJava.h"
 #include "docmng/win/RestoreTabsForm.h"
 #include "docmng/win/RecentDocsPane.h"
 #include "docmng/win/SaveDocumentsForm.h"
@@ -383,6 +384,14 @@ int DocManagerEntryRun(int kind, INT_PTR arg) {
             if (arg && !box && CreateDocumentManager(reinterpret_cast<IUnknown*>(arg), nullptr) &&
                 kind == dmkCreateRestore && !HasFileArgument()) {
                 box->mng->DoRestore(CountProcesses(ExePath()));
+            }
+            break;
+        case dmkJavaHost:
+            if (!box) {
+                IqvDocuments* docs = NewJavaDocuments();
+                CreateDocumentManager(docs, nullptr);
+                docs->Release();
+                if (arg && box) box->mng->DoRestore(CountProcesses(ExePath()));
             }
             break;
         case dmkSaveAll:

@@ -9,6 +9,7 @@
 #include "attach/win/TargetManager.h"
 #include "assist/EditUnit.h"
 #include "docmng/HostCaptions.h"
+#include "docmng/win/ComBase.h"
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/FileDrop.h"
 #include "docmng/win/NppDocuments.h"
@@ -32,46 +33,6 @@ std::wstring TopCaption(HWND wnd) {
     return buf;
 }
 
-BSTR Bstr(const std::wstring& s) { return ::SysAllocStringLen(s.data(), UINT(s.size())); }
-
-// Each method answers a status; an exception inside becomes E_FAIL.
-template <class F>
-HRESULT Guarded(F&& f) {
-    try {
-        f();
-        return S_OK;
-    } catch (const std::exception&) {
-        return E_FAIL;
-    }
-}
-
-template <class I>
-class TComBase : public I {
-public:
-    virtual ~TComBase() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == iid_) {
-            *out = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG n = --refs_;
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
-
-protected:
-    explicit TComBase(const GUID& iid) : iid_(iid) {}
-    GUID iid_;
-    LONG refs_ = 1;
-};
-
 // One query window.
 class TPGADocument final : public TComBase<IqvDocument> {
 public:
@@ -94,7 +55,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetText(BSTR text) override {
         return Guarded([&] {
             if (TTargetManager* trm = TTargetManager::Get(wnd); trm && trm->edit && trm->edit->ec)
-                trm->edit->ec->SetText(std::wstring(text ? text : L"", text ? ::SysStringLen(text) : 0));
+                trm->edit->ec->SetText(FromBstr(text));
         });
     }
     HRESULT STDMETHODCALLTYPE GetText(BSTR* text) override {
@@ -132,7 +93,7 @@ public:
         *doc = nullptr;
         HWND w = NewQueryWindow();
         if (!w) return S_OK;
-        DropFileOnWindow(w, std::wstring(fileName ? fileName : L"", fileName ? ::SysStringLen(fileName) : 0));
+        DropFileOnWindow(w, FromBstr(fileName));
         *doc = DocOf(w);
         return S_OK;
     }

@@ -24,8 +24,10 @@ bool gBusy = false; // requests run on the editor's thread, one at a time
 
 HWND H(TWndHandle w) { return reinterpret_cast<HWND>(w); }
 
+// Among the children of wnd's top-level window; of the foreground window's when wnd is none (the
+// document requests, which come from no editor).
 HWND FindBridge(HWND wnd) {
-    HWND root = ::GetAncestor(wnd, GA_ROOT);
+    HWND root = ::GetAncestor(wnd ? wnd : ::GetForegroundWindow(), GA_ROOT);
     if (!root) return nullptr;
     for (HWND c = ::FindWindowExW(root, nullptr, L"Static", kEclipseBridgeTitle); c;
          c = ::FindWindowExW(root, c, L"Static", kEclipseBridgeTitle))

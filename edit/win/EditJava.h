@@ -43,6 +43,8 @@ extern const wchar_t* const kEclipseBridgeTitle; // "QV.ECLIPSE.SHELL"
 extern const wchar_t* const kEclipseBridgeProp;  // "QV.ECLIPSE.MSG"
 
 // One request: the record's result, 0 when there is no bridge window (or one is in progress).
+// wnd may be none: the bridge window is then looked for beside the foreground window. Once
+// found, the bridge window serves every later request of the process.
 int EclipseSendMsg(TWndHandle wnd, int cmd, uintptr_t wPar, uintptr_t lPar);
 // WS_CHILD, WS_VSCROLL and WS_HSCROLL all set, and the plug-in drives the window.
 bool IsEclipseEditor(TWndHandle wnd);

@@ -70,6 +70,7 @@ void TEclipseBridgeStandIn::Serve(uint8_t* raw) {
     TRecord& r = *reinterpret_cast<TRecord*>(raw);
     commands.push_back(r.cmd);
     windowsSeen.push_back(r.wnd);
+    if (!r.wnd && hostsDocuments) return ServeDocument(&r);
     if (!editors.count(r.wnd)) return; // not a window the plug-in drives: result stays 0
     const int p1 = int(intptr_t(r.par1)), p2 = int(intptr_t(r.par2));
     switch (r.cmd) {
@@ -139,6 +140,67 @@ void TEclipseBridgeStandIn::Serve(uint8_t* raw) {
         }
         case 15:
             topLine = p1;
+            break;
+        default:
+            break;
+    }
+}
+
+void TEclipseBridgeStandIn::ServeDocument(void* raw) {
+    TRecord& r = *static_cast<TRecord*>(raw);
+    const auto* data = reinterpret_cast<const wchar_t*>(r.par1);
+    const int len = int(intptr_t(r.par2));
+    switch (r.cmd) {
+        case 100:
+            r.result = int(docs.size());
+            return;
+        case 101:
+            docs.push_back({});
+            r.result = active = int(docs.size());
+            return;
+        case 102: {
+            const std::wstring f(data, size_t(len));
+            for (size_t i = 0; i < docs.size(); ++i)
+                if (docs[i].file == f) {
+                    r.result = active = int(i) + 1;
+                    return;
+                }
+            docs.push_back({f});
+            r.result = active = int(docs.size());
+            return;
+        }
+        default:
+            break;
+    }
+    const int k = r.cmd >> 16, pos = r.cmd & 0xFFFF;
+    if (pos < 1 || size_t(pos) > docs.size()) return;
+    TDoc& d = docs[size_t(pos - 1)];
+    switch (k) {
+        case 1:
+            ++d.activated;
+            active = pos;
+            break;
+        case 2:
+            r.result = int(intptr_t(d.handle));
+            break;
+        case 3:
+            r.result = d.saved ? 1 : 0;
+            break;
+        case 4:
+            ++d.savedCalls;
+            d.saved = true;
+            break;
+        case 5:
+            d.text.assign(data, size_t(len));
+            break;
+        case 6: {
+            const size_t n = std::min(d.file.size(), size_t(len));
+            std::memcpy(reinterpret_cast<wchar_t*>(r.par1), d.file.data(), n * sizeof(wchar_t));
+            r.result = int(d.file.size()); // what the host wrote, or would have: the caller cuts
+            break;
+        }
+        case 7:
+            ++d.closed;
             break;
         default:
             break;

@@ -24,6 +24,7 @@
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetIntf.h"
+#include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "db/win/AdoNetDBM.h"
 #include "tools/adonetstandin/AdoNetStandIn.h"
@@ -279,6 +280,24 @@ TEST_F(Attach, CheckWndOnAnAttachedWindowReturnsTheSameManager) {
     EXPECT_EQ(TargetList->CheckWnd(h.edit, kTestTarget), t);
     EXPECT_EQ(t->connHandle, 0u);
     EXPECT_EQ(TargetList->trgList.size(), 1u);
+}
+
+// The modules' way to give a form's editor a target by its name: attached once, known after.
+TEST_F(Attach, AFormsEditorIsAttachedAsTheNamedTargetOnlyWhenTheOptionsHaveIt) {
+    Host h;
+    ASSERT_NE(AttachEdit(h), nullptr);
+    HWND memo = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, 50, 50, h.main, nullptr, nullptr,
+                                  nullptr);
+    EXPECT_FALSE(AttachNamedTarget(uintptr_t(memo), L"No Such Target"));
+    EXPECT_EQ(TTargetManager::Get(memo), nullptr);
+    EXPECT_TRUE(AttachNamedTarget(uintptr_t(memo), kTestTarget));
+    TTargetManager* t = TTargetManager::Get(memo);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pref->Caption(), kTestTarget);
+    EXPECT_TRUE(AttachNamedTarget(uintptr_t(memo), kTestTarget));
+    EXPECT_EQ(TTargetManager::Get(memo), t);
+    EXPECT_FALSE(AttachNamedTarget(0, kTestTarget));
+    ::DestroyWindow(memo);
 }
 
 // A host that subclasses its editor again after we attached (from the version the rule names)

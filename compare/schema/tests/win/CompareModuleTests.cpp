@@ -61,8 +61,20 @@ struct Target final : TCmdHost {
         opened.push_back(d);
         return true;
     }
+    std::vector<HWND> editorsAttached;
+    bool AttachEditorWindow(uintptr_t w) override {
+        editorsAttached.push_back(HWND(w));
+        return true;
+    }
     void Missing(uint32_t, const std::wstring& what) override { missing.push_back(what); }
 };
+
+// The process's own-editor target as the target layer would attach it: what was asked.
+std::vector<std::pair<HWND, std::wstring>> attachedNamed;
+bool AttachNamed(uintptr_t wnd, const wchar_t* name) {
+    attachedNamed.emplace_back(HWND(wnd), name);
+    return true;
+}
 
 struct NoRunner final : ICmdRunner {
     intptr_t DoCmd(uint32_t, intptr_t) override { return 0; }
@@ -89,7 +101,8 @@ protected:
         fm.pref.root = &root_;
         saved.pref.FCaption = L"Saved PostgreSQL";
         saved.session = &fm.am->session;
-        CompareModule.start(TModuleEnv{&saved});
+        attachedNamed.clear();
+        CompareModule.start(TModuleEnv{.savedConns = &saved, .attachNamedTarget = &AttachNamed});
         tpref.root = &root_;
         target.pref = &tpref;
         target.session = &fm.am->session;
@@ -149,9 +162,22 @@ TEST_F(CompareModuleCommands, OpenTheWindowsOnTheTargetsConnectionsAndHandItTheS
     EXPECT_EQ(target.opened[0].db, L"qvtest");
     EXPECT_EQ(target.opened[0].connInfo, L"conn");
     EXPECT_TRUE(target.opened[0].path.empty());
+    // The script's editor is an editor of that target; once it went, of the process's target
+    // for the product's own editor windows.
+    HWND editor = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(f->host.attachEditor);
+    EXPECT_TRUE(f->host.attachEditor(editor));
+    EXPECT_EQ(target.editorsAttached, std::vector<HWND>{editor});
+    EXPECT_TRUE(attachedNamed.empty());
     WithdrawCmdHost(&target);
     EXPECT_FALSE(f->host.openInEditor(L"x", L"sync.sql", L"", L""));
     EXPECT_EQ(target.opened.size(), 1u);
+    EXPECT_TRUE(f->host.attachEditor(editor));
+    ASSERT_EQ(attachedNamed.size(), 1u);
+    EXPECT_EQ(attachedNamed[0].first, editor);
+    EXPECT_EQ(attachedNamed[0].second, L"Quorvane Code Editor");
+    EXPECT_EQ(target.editorsAttached.size(), 1u);
+    ::DestroyWindow(editor);
     PublishCmdHost(uintptr_t(target.wnd), &target);
 
     // An editor connection that is none of the saved ones comes first, and the job compare
