@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "foundation/LogUnit.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/TargetPref.h"
 #include "module/Module.h"
 
 namespace qv {
@@ -35,6 +37,11 @@ void TModuleSlots::Clear() {
         slots_.pop_back();
         s.reset();
     }
+}
+
+TPrefsRoot* TCmdHost::OptionsRoot() {
+    TTargetPref* p = Pref();
+    return p ? dynamic_cast<TPrefsRoot*>(p->root) : nullptr;
 }
 
 void TCmdHost::Warning(const std::wstring& text) { ShowWarning(text); }

@@ -18,6 +18,7 @@
 namespace qv {
 
 class TEditCtrl;  // edit/EditCtrl.h
+class TPrefsRoot; // foundation/prefs/PrefsRoot.h
 class TDbSession; // db/DbSession.h
 struct TModule;
 
@@ -59,6 +60,10 @@ public:
     // ---- what the target is ----
     virtual TTargetType Kind() { return tmBase; }
     virtual TTargetPref* Pref() { return nullptr; }
+    // The options tree the commands take their shared settings from (rule sets, connections):
+    // the target options' tree, or the process's where a caller has no target (the application
+    // interface). nullptr: none.
+    virtual TPrefsRoot* OptionsRoot();
     // The completion options of the target's connection; nullptr: it has no completion manager.
     virtual TAssistPref* AssistOptions() { return nullptr; }
     // The adapter of the target's editor; nullptr: none.

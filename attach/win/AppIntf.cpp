@@ -22,6 +22,11 @@ class TAppCmdHost final : public TCmdHost, public ICmdRunner {
 public:
     explicit TAppCmdHost(TTargetPref* pref) : pref_(pref) {}
     TTargetPref* Pref() override { return pref_; }
+    // Without a target's options, the process's tree.
+    TPrefsRoot* OptionsRoot() override {
+        if (TPrefsRoot* r = TCmdHost::OptionsRoot()) return r;
+        return TargetList ? TargetList->prefs.get() : nullptr;
+    }
     intptr_t DoCmd(uint32_t, intptr_t) override { return 0; }
     void DoCustomCommand(int) override {}
 

@@ -56,7 +56,7 @@ TSchCmpHost CompareHostOf(TCmdHost& h) {
         if (host.ctxConn < 0) host.conns.insert(host.conns.begin(), TDbTreeConn{am->GetConnName(), am, -1, nullptr});
         host.ctx = TDbTreeContext{db, ad.GetCtxSchema(), L"", otNone};
     }
-    auto* root = h.Pref() ? dynamic_cast<TPrefsRoot*>(h.Pref()->root) : nullptr;
+    TPrefsRoot* root = h.OptionsRoot();
     if (root && root->schemaCmp)
         for (int i = 0; i < root->schemaCmp->Count(); ++i)
             if (auto* r = dynamic_cast<TSchemaComparePref*>(root->schemaCmp->Kid(i))) host.ruleSets.push_back(r);
@@ -97,9 +97,9 @@ intptr_t RunDataCompare(const TCmdCall& c) {
     return ShowDataCompare(std::move(host)) ? 1 : 0;
 }
 
-// The window compares by the rule sets of the target's options: a target without options has none.
+// The window compares by the rule sets of the options tree: a caller without any has none.
 intptr_t RunCompare(const TCmdCall& c) {
-    if (!c.host.Pref()) return c.NotAvailable(L"schema compare rules");
+    if (!c.host.OptionsRoot()) return c.NotAvailable(L"schema compare rules");
     return ShowSchemaCompare(CompareHostOf(c.host), int(c.Id())) ? 1 : 0;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "attach/tests/win/TestOptions.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
@@ -351,6 +352,17 @@ TEST_F(TaskManager, TheApplicationOpensTheCompareWindowsWithoutATarget) {
     QvApplication->ExecCommand(cmdCompareSchema);
     QvApplication->ExecCommand(cmdCompareJobs);
     EXPECT_EQ(OpenSchemaCompares().size(), schema);
+    // With the process's options but no target's, both open on the rule sets of those options.
+    TargetList->prefs = std::make_unique<TPrefsRoot>(FactoryFile().wstring());
+    ASSERT_TRUE(TargetList->prefs->Load());
+    while (TargetList->prefs->targets->Count() > 0) TargetList->prefs->targets->Kid(0)->Delete();
+    ASSERT_TRUE(TargetList->TargetPrefs().empty());
+    QvApplication->ExecCommand(cmdCompareSchema);
+    QvApplication->ExecCommand(cmdCompareJobs);
+    ASSERT_EQ(OpenSchemaCompares().size(), schema + 2);
+    EXPECT_EQ(OpenSchemaCompares().back()->Caption(), L"Job Compare");
+    EXPECT_FALSE(OpenSchemaCompares().back()->host.ruleSets.empty());
+    TargetList->prefs.reset();
     for (TBaseForm* f : std::vector<TBaseForm*>(BaseForms()))
         if (dynamic_cast<TfmDataCompare*>(f) || dynamic_cast<TfmSchemaCompare*>(f)) delete f;
     PumpQueued();
