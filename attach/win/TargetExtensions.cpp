@@ -4,6 +4,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetManager.h"
+#include "compare/schema/win/SchCmpTreePan.h"
 #include "db/sql/dbUtils.h"
 #include "explorer/win/DBExplorerPan.h"
 #include "extensions/ExtIntf.h"
@@ -11,6 +12,8 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
+#include "db/DbUnit.h"
 #include "script/ScriptXml.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/win/CrashHook.h"
@@ -68,10 +71,69 @@ private:
     TTargetManager* Tm() const { return TTargetManager::Get(FWnd); }
 };
 
+// The target of a run from the schema compare tree pane: the editor's target, with the pane's
+// own connection in place of the target's.
+class TPaneExtTarget final : public IExtTarget {
+public:
+    TPaneExtTarget(HWND editor, TAssistManager& am) : FTarget(editor), FAm(am) {}
+    TAssistManager* AssistMng() override { return &FAm; }
+    TEditManager* EditMng() override { return FTarget.EditMng(); }
+    std::wstring BatchDelim() override { return FTarget.BatchDelim(); }
+    std::wstring ConnInfo(const std::wstring& dbName) override { return FTarget.ConnInfo(dbName); }
+    void OpenNewFile(const std::wstring& text, const std::wstring& docName, const std::wstring& dbName,
+                     const std::wstring& connInfo) override {
+        FTarget.OpenNewFile(text, docName, dbName, connInfo);
+    }
+    bool DbConnect() override { return FAm.dbm && FAm.dbm->connected; }
+    void ExecuteInTarget(const std::wstring& sql) override { FTarget.ExecuteInTarget(sql); }
+    void AttachEditorWindow(void* wnd) override { FTarget.AttachEditorWindow(wnd); }
+    void Busy(bool on) override { FTarget.Busy(on); }
+
+private:
+    TTargetExtTarget FTarget;
+    TAssistManager& FAm;
+};
+
+bool KnownUnit(const TUnitInfo* u) {
+    for (const auto& k : ExtensionManager().Units())
+        if (k.get() == u) return true;
+    return false;
+}
+
+// On PostgreSQL the pane's connection works in the database the context names while a unit
+// runs; the switch goes back when the run ends.
+class TPgDatabaseSwitch {
+public:
+    TPgDatabaseSwitch(TAssistManager& am, const std::wstring& db) : FAm(am) {
+        if (!am.dbm || !am.dbm->isPG() || db.empty() || EqualIdentText(db, am.dbm->dbConn.dbName)) return;
+        TAssistData ad;
+        if (!am.InitAssistData(ad)) return;
+        ad.qType = qtDatabases;
+        const int id = am.CacheGetData(ad);
+        if (id < 2) return;
+        for (auto& o : am.cache->obj[size_t(id)])
+            if (o.OType() == otDatabase && EqualIdentText(o.name(), db)) {
+                TAssistData to;
+                to.pobj[1] = &o;
+                bool failed = false;
+                FSwitched = am.pgChangeDb(to, failed) && !failed;
+                break;
+            }
+    }
+    ~TPgDatabaseSwitch() {
+        if (FSwitched) FAm.pgRestoreDb(true);
+    }
+
+private:
+    TAssistManager& FAm;
+    bool FSwitched = false;
+};
+
 // The run of a unit; an error is the product's error report, with the script's unit and position.
-int RunGuarded(const std::shared_ptr<IExtTarget>& target, IqvContextInfo* ctx, TUnitInfo* unit) {
+int RunGuarded(const std::shared_ptr<IExtTarget>& target, IqvContextInfo* ctx, TUnitInfo* unit,
+               std::unique_ptr<TfsXMLDocument> xmlData = nullptr) {
     try {
-        TIntf<IqvExtenstionInterface> q(new ExtIntf::TQuorvane(target, ctx, nullptr));
+        TIntf<IqvExtenstionInterface> q(new ExtIntf::TQuorvane(target, ctx, std::move(xmlData)));
         return ExtensionManager().RunUnit(q.get(), unit, false);
     } catch (const fs::EScriptError& e) {
         ShowException(L"Script: " + e.Message(), GetBugReportHeader(), true);
@@ -89,6 +151,30 @@ void InstallTargetExtensions() {
     SetExtTargetProvider([](TCmdHost& host) -> std::shared_ptr<IExtTarget> {
         return host.Window() ? MakeExtTarget(HWND(host.Window())) : nullptr;
     });
+    TSchCmpExtRunner runner;
+    runner.units = [](TAssistManager& am, const std::wstring& type, const std::wstring& subTypes, int kind) {
+        std::vector<TSchCmpExtUnit> r;
+        if (!am.dbm) return r;
+        std::vector<TUnitInfo*> units;
+        ExtensionManager().GetCommands(int(am.dbm->dbType), am.dbm->ServerVsn, type, subTypes, TScriptDlgType(kind),
+                                       units);
+        for (TUnitInfo* u : units) r.push_back({u->CmdName, u->ObjType, u});
+        return r;
+    };
+    runner.run = [](HWND editor, TAssistManager& am, const TSchCmpExtUnit& unit, const TSchCmpExtContext& c,
+                    bool create, const std::string& doc) {
+        auto* u = static_cast<TUnitInfo*>(const_cast<void*>(unit.unit));
+        if (!KnownUnit(u)) return; // a reload made new ones
+        TIntf<IqvContextInfo> ctx(
+            ExtIntf::TCommandContext::CreateNew(c.database, c.schema, c.object, c.subObject, int(c.kind), c.objectId));
+        ctx->SetIsCreate(create);
+        auto xml = std::make_unique<TfsXMLDocument>();
+        xml->Doc().load_buffer(doc.data(), doc.size());
+        const TPgDatabaseSwitch inDatabase(am, c.database);
+        ExtensionManager().ClearBuildData();
+        RunGuarded(std::make_shared<TPaneExtTarget>(editor, am), ctx.get(), u, std::move(xml));
+    };
+    SetSchCmpExtRunner(std::move(runner));
 }
 
 void FillExplorerExtensions(TTargetManager& t, TExplorerTarget& x) {

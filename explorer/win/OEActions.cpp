@@ -6,6 +6,7 @@
 #include "explorer/DbTree.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/win/DrawnImages.h"
@@ -226,7 +227,7 @@ void TfrmNewDBObject::ListViewChange() { btnOk->SetEnabled(ListView->Selected() 
 
 TfrmNewDBObject* OpenNewDBObjectDialog() { return static_cast<TfrmNewDBObject*>(gNewObject); }
 
-int OEChooseNewObject(const std::vector<std::wstring>& objectTypes) {
+int OEChooseNewObject(const std::vector<std::wstring>& objectTypes, const std::wstring& preselect) {
     if (objectTypes.empty() || gNewObject) return -1;
     auto* f = new TfrmNewDBObject(nullptr);
     f->InitForm(&gNewObject, L"New DB Object", bfSaveState);
@@ -235,7 +236,13 @@ int OEChooseNewObject(const std::vector<std::wstring>& objectTypes) {
     SharedRes().ilSchCmpObj.Register(FillDbTypeImages);
     f->ListView->SetSmallImages(SharedRes().ilSchCmpObj.Handle());
     for (const auto& t : objectTypes) f->ListView->AddItem(t)->ImageIndex = SchCmpTypeIndex(t) + kSchCmpObjImageBase;
-    f->ListView->SetItemIndex(0);
+    int first = 0;
+    for (size_t i = 0; i < objectTypes.size(); ++i)
+        if (!preselect.empty() && EqualText(objectTypes[i], preselect)) {
+            first = int(i);
+            break;
+        }
+    f->ListView->SetItemIndex(first);
     f->ListViewChange();
     f->SetActiveControl(f->ListView);
     int chosen = -1;

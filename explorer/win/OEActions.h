@@ -105,8 +105,9 @@ bool OECopySqlAs(TDbTreeModel& model, PVirtualNode node, int k, wchar_t addDelim
 // HH-mm-ss.sql"); false when the node's kind has no call.
 bool OEExecuteDocument(TDbTreeModel& model, PVirtualNode node, std::wstring& text, std::wstring& fileName,
                        int32_t* typedQV);
-// The kind of object to create, one item per create unit (its object type's caption): the
-// chosen index, or -1 on Cancel or without items.
-int OEChooseNewObject(const std::vector<std::wstring>& objectTypes);
+// The kind of object to create, one item per create unit (its object type's caption), the one
+// named like preselect (ignoring case) selected, else the first: the chosen index, or -1 on
+// Cancel or without items.
+int OEChooseNewObject(const std::vector<std::wstring>& objectTypes, const std::wstring& preselect = L"");
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "compare/schema/win/SchCmpTreePan.h"
 
+#include "explorer/win/OEActions.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -228,16 +230,48 @@ void TfrmSchCmpTree::SaveXml() {
         ::SendMessageW(::GetParent(mdiClient), WM_APP_DEBUGDATASAVED, reinterpret_cast<WPARAM>(file.c_str()), 0);
 }
 
+namespace {
+TSchCmpExtRunner gRunner;
+bool RunnerInstalled() { return gRunner.units && gRunner.run; }
+} // namespace
+
+void SetSchCmpExtRunner(TSchCmpExtRunner runner) { gRunner = std::move(runner); }
+
 void TfrmSchCmpTree::RunExtension(bool create) {
-    const TSchCmpExtContext ctx = PaneExtContext(Selected(), create);
-    if (!ctx.ok) return;
-    // No extension manager lists object-dialog units in this product yet.
-    ShowWarning(L"Object management extension not found for the type of the selected object.");
+    TSchCmpItem* sel = Selected();
+    const TSchCmpExtContext ctx = PaneExtContext(sel, create);
+    if (!ctx.ok || !am || !RunnerInstalled()) return;
+    // The node the command is about: a folder's owner, an attribute's object.
+    const TSchCmpItem* node = sel;
+    if (node && (node->IsFolder() || node->IsAttribute())) node = node->parent;
+    if (!node) return;
+    std::wstring subTypes;
+    for (const std::wstring& t : ctx.createTypes) subTypes += (subTypes.empty() ? L"" : L",") + t;
+    const std::vector<TSchCmpExtUnit> units = gRunner.units(*am, node->objType, subTypes, create ? 2 : 1);
+    if (units.empty()) {
+        ShowWarning(L"Object management extension not found for the type of the selected object.");
+        return;
+    }
+    size_t pick = 0;
+    if (create && units.size() > 1) {
+        int chosen = -1;
+        if (chooseUnit) {
+            chosen = chooseUnit(units, sel->objType);
+        } else {
+            std::vector<std::wstring> names;
+            for (const TSchCmpExtUnit& u : units) names.push_back(u.cmdName);
+            chosen = OEChooseNewObject(names, sel->objType);
+        }
+        if (chosen < 0 || size_t(chosen) >= units.size()) return;
+        pick = size_t(chosen);
+    }
+    const TDbType kind = am->pref ? am->pref->dbType : dbOracle;
+    const uint32_t ver = prj ? prj->objInfo[0].srvVer : 0;
+    gRunner.run(editorWnd, *am, units[pick], ctx, create, PaneDocument(*node, kind, ver));
 }
 
 void TfrmSchCmpTree::Popup(int x, int y) {
-    // No extension manager runs object-dialog units in this product yet.
-    const TSchCmpPanePopup p = PanePopup(Selected(), false);
+    const TSchCmpPanePopup p = PanePopup(Selected(), RunnerInstalled());
     TPopupMenu menu(nullptr);
     AddMenuItem(
         &menu, menu.Items(), L"Save XML", [this] { SaveXml(); }, p.saveXml);
@@ -332,6 +366,7 @@ TSchemaCmpTreePane* ShowSchCmpTreePan(TAssistManager& targetAm, HWND editorWnd, 
         f->trm = targetAm.trm;
         f->am = std::move(am);
         f->mdiClient = mdiClient;
+        f->editorWnd = editorWnd;
         p->form = f;
         gPanes.push_back(p);
         f->Show();

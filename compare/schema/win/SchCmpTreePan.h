@@ -1,8 +1,8 @@
 // The schema compare object tree pane (command 61083): the whole compare tree of a target's
 // connection loaded with one side only, for the writers of object-management extensions. Its
 // popup saves a node's XML input data as a debug file (".dbg"), runs the extension of a node
-// in run-time mode (none can be listed while the product has no extension manager: the pane
-// then says so) and loads again. compare/schema/SchCmpTreePane.h decides its cells and files.
+// in run-time mode (through the runner the target layer lends it; without one the items are
+// off) and loads again. compare/schema/SchCmpTreePane.h decides its cells and files.
 #pragma once
 #include <windows.h>
 
@@ -25,6 +25,28 @@ class TAssistTarget;
 // name (UTF-16, null-terminated), lParam 0.
 constexpr UINT WM_APP_DEBUGDATASAVED = 0x8128;
 
+// An object-management extension the pane can run: its command name, its object type and the
+// runner's own handle of it.
+struct TSchCmpExtUnit {
+    std::wstring cmdName, objType;
+    const void* unit = nullptr;
+};
+// What the target layer lends the pane to run extensions.
+struct TSchCmpExtRunner {
+    // The units for the pane's connection, the node's type, the types it may create
+    // (comma-separated) and the dialog kind (1 edit, 2 create), in the extension manager's order.
+    std::function<std::vector<TSchCmpExtUnit>(TAssistManager& am, const std::wstring& objType,
+                                              const std::wstring& subTypes, int dialogKind)>
+        units;
+    // Runs the unit, not modal, for the editor's target with am as its connection, the context
+    // and the node's document (UTF-8 XML).
+    std::function<void(HWND editorWnd, TAssistManager& am, const TSchCmpExtUnit& unit, const TSchCmpExtContext& ctx,
+                       bool create, const std::string& doc)>
+        run;
+};
+// Installs the runner (an empty one turns run-time mode off).
+void SetSchCmpExtRunner(TSchCmpExtRunner runner);
+
 class TfrmSchCmpTree : public TPanel {
     QV_CLASS(TfrmSchCmpTree, TPanel)
 public:
@@ -43,6 +65,10 @@ public:
     bool stopLoad = false, loading = false;
     bool orphaned = false;    // its pane is gone: the form frees itself when the load returns
     HWND mdiClient = nullptr; // the host's MDI client, when known
+    HWND editorWnd = nullptr; // the editor of the target the pane was opened for
+    // The unit to create with when there are several (the "New DB Object" chooser unless set):
+    // an index into units, -1 to do nothing.
+    std::function<int(const std::vector<TSchCmpExtUnit>& units, const std::wstring& nodeType)> chooseUnit;
     // The file "Save XML" writes (the save dialog unless set; empty: cancelled).
     std::function<std::wstring(const std::wstring& proposal)> askFileName;
     std::wstring currentDb, currentSchema;

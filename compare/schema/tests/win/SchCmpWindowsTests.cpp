@@ -449,6 +449,68 @@ TEST_F(SchCmpWindows, TreePaneLoadsTheConnectionAndSavesADebugFile) {
     doc << in.rdbuf();
     EXPECT_NE(doc.str().find("<dbg objname="), std::string::npos) << doc.str();
     EXPECT_NE(doc.str().find("qv_scw_src"), std::string::npos);
+
+    // Run-time mode through the target layer's runner: the units for the node's type and the
+    // dialog kind, the first one run for Properties, the chosen one for New, with the context's
+    // names and the node's document; no unit is a warning, no runner turns the items off.
+    struct TAsked {
+        std::wstring type;
+        int kind;
+    };
+    std::vector<TAsked> asked;
+    std::vector<TSchCmpExtUnit> offer = {{L"Table", L"Table", &asked}, {L"Partitioned Table", L"Table", &offer}};
+    struct TRan {
+        const void* unit;
+        TSchCmpExtContext ctx;
+        bool create;
+        std::string doc;
+    };
+    std::vector<TRan> ran;
+    TSchCmpExtRunner runner;
+    runner.units = [&](TAssistManager& am, const std::wstring& type, const std::wstring&, int kind) {
+        EXPECT_EQ(&am, f->am.get()) << "the pane's own connection";
+        asked.push_back({type, kind});
+        return offer;
+    };
+    runner.run = [&](HWND, TAssistManager&, const TSchCmpExtUnit& u, const TSchCmpExtContext& c, bool create,
+                     const std::string& d) { ran.push_back({u.unit, c, create, d}); };
+    SetSchCmpExtRunner(runner);
+    f->RunExtension(false);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(asked[0].type, L"Table");
+    EXPECT_EQ(asked[0].kind, 1);
+    EXPECT_EQ(ran[0].unit, &asked);
+    EXPECT_EQ(ran[0].ctx.schema, L"qv_scw_src");
+    EXPECT_EQ(ran[0].ctx.object, L"a");
+    EXPECT_EQ(ran[0].ctx.kind, otTable);
+    EXPECT_FALSE(ran[0].create);
+    EXPECT_NE(ran[0].doc.find("<item"), std::string::npos);
+    EXPECT_EQ(ran[0].doc.find("<dbg"), std::string::npos) << "the input data has no debug element";
+    std::wstring nodeType;
+    f->chooseUnit = [&](const std::vector<TSchCmpExtUnit>& units, const std::wstring& type) {
+        EXPECT_EQ(units.size(), 2u);
+        nodeType = type;
+        return 1;
+    };
+    f->RunExtension(true);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(asked[1].kind, 2);
+    EXPECT_EQ(nodeType, L"Table");
+    EXPECT_EQ(ran[1].unit, &offer);
+    EXPECT_TRUE(ran[1].create);
+    f->chooseUnit = [](const std::vector<TSchCmpExtUnit>&, const std::wstring&) { return -1; };
+    f->RunExtension(true);
+    EXPECT_EQ(ran.size(), 2u) << "cancelled in the chooser";
+    offer.clear();
+    f->RunExtension(false);
+    EXPECT_EQ(ran.size(), 2u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], L"Object management extension not found for the type of the selected object.");
+    Boxes().clear();
+    SetSchCmpExtRunner({});
+    f->RunExtension(false);
+    EXPECT_EQ(asked.size(), 4u) << "without a runner nothing is asked";
+
     ::SetWindowPos(::GetAncestor(p->Window(), GA_ROOT), HWND_TOP, 30, 30, 520, 560, SWP_SHOWWINDOW);
     PumpQueued();
     ASSERT_TRUE(SaveWindowPng(Png("qv-schcmp-pane.png").wstring(), ::GetAncestor(p->Window(), GA_ROOT)));
