@@ -124,6 +124,11 @@ bool TFormatManager::FormatTrm(IFormatTrm& trm) {
         if (AskQuestion(L"Code formatting will remove currently set bookmarks. Continue?") != mb::IdYes) return false;
         trm.ClearBookmarks();
     }
+    struct TBusy {
+        IFormatTrm& t;
+        explicit TBusy(IFormatTrm& t_) : t(t_) { t.SetBusy(true); }
+        ~TBusy() { t.SetBusy(false); }
+    } busy(trm);
     return Format(*em, false, trm.BatchDelim(), &trm);
 }
 

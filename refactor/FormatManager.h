@@ -33,6 +33,8 @@ public:
     virtual bool HeaderMacro(const std::wstring& name, std::wstring& value) = 0;
     // The target's tab options applied to a text it is given (leading tabs become blanks).
     virtual void ReplaceTabs(std::wstring& text) = 0;
+    // The wait cursor while the text is being formatted (on, then off on every way out).
+    virtual void SetBusy(bool on) {}
 
 protected:
     ~IFormatTrm() = default;

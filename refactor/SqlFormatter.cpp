@@ -1845,8 +1845,14 @@ private:
 } // namespace
 
 std::wstring FormatSqlText(const std::wstring& src, const TFormatRules& rules, const TFormatOptions& opt,
-                           const TKwSnips* kw, const TFormatRun& run) {
+                           const TKwSnips* kw, const TFormatRun& run0) {
     if (src.size() >= UINT32_MAX) return src; // token positions are 32-bit
+    // Access's editors take no tabs: the layout's indentation is written in blanks (a tab
+    // inside a string or a comment is the user's and stays).
+    TFormatRun run = run0;
+    if (opt.dbType == dbAccess)
+        for (size_t k = 0; (k = run.baseIndent.find(L'\t', k)) != std::wstring::npos;)
+            run.baseIndent.replace(k, 1, L"    ");
     // The scanner reads a NUL character as the end of the text: what stands before it is laid
     // out, the NUL and everything after it are kept as they stand.
     const size_t nul = src.find(L'\0');

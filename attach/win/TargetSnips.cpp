@@ -24,6 +24,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
+#include "foundation/win/MySysUtilsWin.h"
 #include "options/win/PrefsForm.h"
 #include "refactor/FormatFile.h"
 #include "refactor/FormatManager.h"
@@ -310,6 +311,7 @@ public:
     void ReplaceTabs(std::wstring& text) override {
         if (t_.pref) qv::ReplaceTabs(text, *t_.pref, t_.Suspended());
     }
+    void SetBusy(bool on) override { SetWaitCursor(on); }
 
 private:
     TTargetManager& t_;

@@ -324,6 +324,15 @@ TEST(SqlFormatter, HeaderAndBaseIndentation) {
     rules.isHeader = true;
     EXPECT_EQ(Lf(FormatSqlText(L"select a from t", rules, o, nullptr, inner)), L"SELECT a\n      FROM t")
         << "a range inside the text: no header, its indentation on each new line";
+    // Access's editors take no tabs: a tab of the range's indentation is written as blanks, one
+    // inside a string stays.
+    inner.baseIndent = L"\t";
+    TFormatOptions access = o;
+    for (TDbType db : {dbPostgre, dbAccess}) {
+        access.dbType = db;
+        EXPECT_EQ(EncodeUtf8(Lf(FormatSqlText(L"select 'a\tb' from t", rules, access, nullptr, inner))),
+                  db == dbAccess ? "SELECT 'a\tb'\n      FROM t" : "SELECT 'a\tb'\n\t  FROM t");
+    }
 }
 
 // A style written the way its rules are documented: keywords flush left, their clauses one
@@ -557,6 +566,8 @@ struct TFakeFormatTrm final : IFormatTrm {
         if (!tabReplace) return;
         for (size_t k = 0; (k = text.find(L'\t', k)) != std::wstring::npos;) text.replace(k, 1, L"  ");
     }
+    std::vector<std::wstring> busy; // the wait cursor's changes, and the text when each came
+    void SetBusy(bool on) override { busy.push_back((on ? L"on:" : L"off:") + em.ec->GetText()); }
 };
 
 int gAnswer = 0;
@@ -612,6 +623,11 @@ TEST(FormatManager, TheFormatRequestOfATarget) {
         EXPECT_EQ(gAsked.size(), c.asked ? 1u : 0u);
         if (c.asked) EXPECT_EQ(gAsked[0], L"Code formatting will remove currently set bookmarks. Continue?");
         EXPECT_EQ(trm.bookmarks, c.asked && c.answer == mb::IdYes ? 0 : c.bookmarks);
+        // The wait cursor only while the text is formatted, never over the question.
+        const bool ran = (c.cmd & 0xFFFF) == cmdFormat && !(c.asked && c.answer != mb::IdYes);
+        std::vector<std::wstring> busy;
+        if (ran) busy = {L"on:" + text, L"off:" + std::wstring(c.want ? c.want : text)};
+        EXPECT_EQ(trm.busy, busy);
     }
     // A selection inside a tab-indented line: its new lines take the tab, which becomes blanks
     // where the target's options say so.
