@@ -4,6 +4,7 @@
 
 #include "assist/EditAids.h"
 #include "assist/EditUnit.h"
+#include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -43,37 +44,36 @@ TFormatManager::~TFormatManager() = default;
 void TFormatManager::MakeKwSnips() {
     TFormatPref* fmt = FormatGroupOf(rules);
     const TKwConvert conv = rules ? rules->kwConvert : toNone;
-    snipsKw_ =
+    snipsKw =
         std::make_unique<TKwSnips>(fmt ? fmt->kwList : std::wstring(), conv,
                                    conv == toUpperNoFuncs ? BuiltInFunctionNames(funcs_) : std::vector<std::wstring>{});
-    isKwSnips_ = !snipsKw_->Empty() && conv != toNone;
+    isKwSnips = !snipsKw->Empty() && conv != toNone;
 }
 
 const TKwSnips* TFormatManager::GetKwSnips() {
-    if (!snipsKw_) MakeKwSnips();
-    return snipsKw_.get();
+    if (!snipsKw) MakeKwSnips();
+    return snipsKw.get();
 }
 
 const TAssistCache::TKwItem* TFormatManager::CheckKw(std::wstring_view word, bool delimiting) const {
-    if (!snipsKw_) return nullptr;
-    if (delimiting && snipsKw_->IsNoDelimKw(word)) return nullptr;
-    return snipsKw_->FindKw(word);
+    if (!snipsKw) return nullptr;
+    if (delimiting && snipsKw->IsNoDelimKw(word)) return nullptr;
+    return snipsKw->FindKw(word);
 }
 
 const TFormatRules& TFormatManager::Rules() {
-    if (!rules_) rules_ = std::make_unique<TFormatRules>(rules, isKwSnips_ ? snipsKw_.get() : nullptr);
+    if (!rules_) rules_ = std::make_unique<TFormatRules>(rules, isKwSnips ? snipsKw.get() : nullptr);
     return *rules_;
 }
 
 std::wstring TFormatManager::FormatText(const std::wstring& text, const TFormatRun& run) {
     const TFormatOptions opt = rules ? TFormatOptions::Of(*rules) : TFormatOptions{};
-    return FormatSqlText(text, Rules(), opt, isKwSnips_ ? snipsKw_.get() : nullptr, run);
+    return FormatSqlText(text, Rules(), opt, isKwSnips ? snipsKw.get() : nullptr, run);
 }
 
-bool TFormatManager::Format(TEditManager& em, bool noHeader, const std::wstring& batchDelim,
-                            const std::function<bool(const std::wstring&, std::wstring&)>& macro) {
-    if (!em.ec) return false;
-    TEditCtrl& ec = *em.ec;
+bool TFormatManager::Format(TEditManager& trmEdit, bool noHeader, const std::wstring& batchDelim, IFormatTrm* trm) {
+    if (!trmEdit.ec) return false;
+    TEditCtrl& ec = *trmEdit.ec;
     TEditPos range;
     bool isSel = false;
     if (!ec.GetSelRange(range, isSel, 1)) return false;
@@ -88,7 +88,9 @@ bool TFormatManager::Format(TEditManager& em, bool noHeader, const std::wstring&
     run.atTop = range.sPos == 0;
     run.noHeader = noHeader;
     run.batchDelim = batchDelim;
-    run.macro = macro;
+    if (trm) run.macro = [trm](const std::wstring& name, std::wstring& v) { return trm->HeaderMacro(name, v); };
+    // The hosts' script mode: a line that starts with "!!" is a command of the host.
+    run.hostCommands = ec.code == ecVsEdit || ec.code == ecWpfEdit;
     if (!run.atTop) {
         // New lines of a range that starts inside its line line up under its first character.
         TEditPos at{range.sPos, range.sLine, range.sPos, range.sLine};
@@ -101,11 +103,49 @@ bool TFormatManager::Format(TEditManager& em, bool noHeader, const std::wstring&
         }
     }
     std::wstring out = WithLineEndsOf(text, FormatText(text, run));
+    if (trm) trm->ReplaceTabs(out);
     if (out == text) return true;
     ec.SetCurSel(&range);
     ec.PutText(out.c_str());
     ec.ResetLine();
+    // The new lines are shorter than a long one the view was scrolled along.
+    TEditPos caret;
+    if (trm && ec.code != ecMemory && ec.GetCurSel(&caret) >= 0 &&
+        ec.GetCoord(caret.sLine, caret.sPos).x < ec.ClientRect().left)
+        ec.WndProc(0x0114 /*WM_HSCROLL*/, 6 /*SB_LEFT*/, 0);
     return true;
+}
+
+bool TFormatManager::FormatTrm(IFormatTrm& trm) {
+    TEditManager* em = trm.EditMng();
+    if (!em || !em->ec) return false;
+    // The new text has other lines: bookmarks would point into it at random.
+    if (trm.BookmarkCount() > 0) {
+        if (AskQuestion(L"Code formatting will remove currently set bookmarks. Continue?") != mb::IdYes) return false;
+        trm.ClearBookmarks();
+    }
+    struct TBusy {
+        IFormatTrm& t;
+        explicit TBusy(IFormatTrm& t_) : t(t_) { t.SetBusy(true); }
+        ~TBusy() { t.SetBusy(false); }
+    } busy(trm);
+    return Format(*em, false, trm.BatchDelim(), &trm);
+}
+
+const void* TFormatManager::Callback(TCallbackParm cpId, TCallbackMsg* cpVal) {
+    switch (cpId) {
+        case cpFormat:
+            if (!cpVal || !cpVal->trm || (cpVal->wPar & 0xFFFF) != cmdFormat) return nullptr;
+            cpVal->lPar = FormatTrm(*static_cast<IFormatTrm*>(cpVal->trm)) ? 1 : 0;
+            return nullptr;
+        case cpCheckKw:
+            if (!cpVal || !cpVal->pch) return nullptr;
+            return CheckKw(std::wstring_view(cpVal->pch, cpVal->wPar), cpVal->lPar != 0);
+        case cpGetKwSnips:
+            return GetKwSnips();
+        default:
+            return nullptr;
+    }
 }
 
 bool TFormatManager::CheckKey(wchar_t key, intptr_t lPar, TEditManager* em, int autoComm) {
@@ -124,7 +164,8 @@ bool TFormatManager::CheckKey(wchar_t key, intptr_t lPar, TEditManager* em, int 
 
 bool TFormatManager::CheckKwCase(wchar_t key, intptr_t lPar, TEditManager& emRef) {
     TEditManager* em = &emRef;
-    if (!isKwSnips_ || lPar == 10) return false;
+    kwConverted_ = false;
+    if (!isKwSnips || lPar == 10) return false;
     // Any separator but Backspace and Escape ends the word as a blank would.
     if (key == 8 || key == 27 || !(key < 128 && SqlIsSepStd(key))) return false;
     TEditCtrl& ec = *em->ec;
@@ -142,17 +183,19 @@ bool TFormatManager::CheckKwCase(wchar_t key, intptr_t lPar, TEditManager& emRef
                    line[ws - 1] == L'[' || line[ws - 1] == L'`'))
         return false;
     const std::wstring word(line + ws, size_t(col - ws));
-    const auto* kw = snipsKw_->FindKw(word);
+    const auto* kw = snipsKw->FindKw(word);
     if (!kw || kw->body == word || kw->body.size() != word.size()) return false;
     if (em->InComment(&caret)) return false;
     TEditPos w{caret.sPos - (col - ws), caret.sLine, caret.sPos, caret.sLine};
     ec.SetCurSel(&w);
     ec.PutText(kw->body.c_str());
     ec.ResetLine();
+    kwConverted_ = true;
     if (ec.code == ecLinear) {
         ec.PutChar(key, 10);
         return true;
     }
+    if (ec.code == ecDimEdit) ec.Invalidate(); // it paints a replaced word only when asked
     return false;
 }
 

@@ -29,9 +29,9 @@ std::wstring KwConvertStr(TKwConvert conv, const std::wstring& text) {
 }
 
 const std::vector<std::wstring>* TTargetKeywords::Defaults(const std::wstring& kwName) const {
-    auto it = std::lower_bound(defaults.begin(), defaults.end(), kwName,
+    auto it = std::lower_bound(kwDefault.begin(), kwDefault.end(), kwName,
                                [](const auto& e, const std::wstring& n) { return LessText(e.first, n); });
-    return it != defaults.end() && EqualText(it->first, kwName) ? &it->second : nullptr;
+    return it != kwDefault.end() && EqualText(it->first, kwName) ? &it->second : nullptr;
 }
 
 TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv, const std::vector<std::wstring>& funcs) {
@@ -50,7 +50,7 @@ TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv, cons
                     r.items.push_back({KwConvertStr(conv, w), sec == secPreferred});
                 break;
             case secNoDelims:
-                r.noDelims.push_back(std::move(w));
+                r.kwNoDelims.push_back(std::move(w));
                 break;
             case secDefaults:
                 list->push_back(std::move(w));
@@ -75,11 +75,11 @@ TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv, cons
                 sec = secDefaults;
                 std::wstring key =
                     name.substr(1, name.size() > 1 && name.back() == L']' ? name.size() - 2 : name.size() - 1);
-                auto it = std::find_if(r.defaults.begin(), r.defaults.end(),
+                auto it = std::find_if(r.kwDefault.begin(), r.kwDefault.end(),
                                        [&](const auto& e) { return EqualText(e.first, key); });
-                if (it == r.defaults.end()) {
-                    r.defaults.emplace_back(key, std::vector<std::wstring>{});
-                    it = r.defaults.end() - 1;
+                if (it == r.kwDefault.end()) {
+                    r.kwDefault.emplace_back(key, std::vector<std::wstring>{});
+                    it = r.kwDefault.end() - 1;
                 }
                 list = &it->second; // valid until the next section adds a name
             }
@@ -95,12 +95,12 @@ TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv, cons
         ++i;
     }
     add(std::move(word));
-    std::stable_sort(r.defaults.begin(), r.defaults.end(),
+    std::stable_sort(r.kwDefault.begin(), r.kwDefault.end(),
                      [](const auto& a, const auto& b) { return LessText(a.first, b.first); });
-    std::sort(r.noDelims.begin(), r.noDelims.end(), LessText);
-    r.noDelims.erase(
-        std::unique(r.noDelims.begin(), r.noDelims.end(), [](const auto& a, const auto& b) { return EqualText(a, b); }),
-        r.noDelims.end());
+    std::sort(r.kwNoDelims.begin(), r.kwNoDelims.end(), LessText);
+    r.kwNoDelims.erase(std::unique(r.kwNoDelims.begin(), r.kwNoDelims.end(),
+                                   [](const auto& a, const auto& b) { return EqualText(a, b); }),
+                       r.kwNoDelims.end());
     return r;
 }
 
@@ -128,7 +128,7 @@ TKwSnips::TKwSnips(const std::wstring& kwList, TKwConvert conv, const std::vecto
     sorted_.reserve(list_.items.size());
     for (const auto& it : list_.items) {
         sorted_.push_back(&it);
-        if (it.preferred) ++kwPrefCnt_;
+        if (it.preferred) ++kwPrefCnt;
     }
     // Keywords are ASCII: keys fold a-z only, as the lookup does.
     auto fold = [](std::wstring s) {
@@ -165,7 +165,7 @@ const TAssistCache::TKwItem* TKwSnips::FindKw(wchar_t* txt, size_t len, bool isC
 }
 
 bool TKwSnips::IsNoDelimKw(std::wstring_view word) const {
-    return std::binary_search(list_.noDelims.begin(), list_.noDelims.end(), std::wstring(word), LessText);
+    return std::binary_search(list_.kwNoDelims.begin(), list_.kwNoDelims.end(), std::wstring(word), LessText);
 }
 
 } // namespace qv

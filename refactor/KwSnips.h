@@ -16,9 +16,9 @@ namespace qv {
 
 struct TTargetKeywords {
     std::vector<TAssistCache::TKwItem> items; // keywords in the style's case, preferred marked
-    std::vector<std::wstring> noDelims;
+    std::vector<std::wstring> kwNoDelims;     // the "do not add delimiters" words, sorted ignoring case
     // Follow-up word lists by keyword display name, sorted by name ignoring case.
-    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> defaults;
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> kwDefault;
 
     // The follow-up words after the keyword of that display name; null when it has none.
     const std::vector<std::wstring>* Defaults(const std::wstring& kwName) const;
@@ -40,7 +40,7 @@ public:
     TKwSnips(const std::wstring& kwList, TKwConvert conv, const std::vector<std::wstring>& funcs = {});
     const TTargetKeywords& List() const { return list_; }
     bool Empty() const { return list_.items.empty(); }
-    int PrefCount() const { return kwPrefCnt_; }
+    int PrefCount() const { return kwPrefCnt; }
     // The entry equal to the word ignoring case; none for words under 2 characters.
     const TAssistCache::TKwItem* FindKw(std::wstring_view word) const;
     // As FindKw; with a hit the word is overwritten in place by the entry's spelling.
@@ -51,7 +51,7 @@ private:
     TTargetKeywords list_;
     std::vector<const TAssistCache::TKwItem*> sorted_; // by upper-case spelling
     std::vector<std::wstring> keys_;                   // upper-case spellings, in sorted_ order
-    int kwPrefCnt_ = 0;
+    int kwPrefCnt = 0;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "assist/KwTables.h"
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/SqlScan.h"
 #include "db/sql/dbUtils.h"
@@ -152,8 +153,14 @@ bool IsOperatorText(std::wstring_view t) {
            t == L"+"sv || t == L"-"sv || t == L"*"sv || t == L"/"sv || t == L"||"sv || t == L"%"sv;
 }
 
-// The tokens of src from position from on.
-std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from = 0) {
+// Only blanks stand before p on its line.
+bool LineStartsAt(const wchar_t* base, const wchar_t* p) {
+    while (p > base && (p[-1] == L' ' || p[-1] == L'\t')) --p;
+    return p == base || p[-1] == L'\n' || p[-1] == L'\r';
+}
+
+// The tokens of src from position from on. hostCmds: "!!" lines are the host's commands.
+std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from, bool hostCmds) {
     std::vector<TTok> toks;
     toks.reserve((src.size() - from) / 6 + 4);
     TToken tk;
@@ -215,6 +222,15 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from = 0)
         // are its words, not SQL: they are kept as they stand, like a line comment.
         if (db == dbPostgre && tt == ttSymbol && *tk.p == L'\\' && (tk.p == base || tk.p[-1] <= L' ') &&
             (iswalpha(tk.p[1]) || tk.p[1] == L'!' || tk.p[1] == L'?' || tk.p[1] == L'.')) {
+            const wchar_t* q = tk.p;
+            while (*q && *q != L'\r' && *q != L'\n') ++q;
+            t.e = uint32_t(q - base);
+            p = q;
+            t.tt = ttComment;
+            t.lineComment = true;
+        }
+        // The host's script mode ("!!dir"): the rest of the line is the host's, kept as it stands.
+        if (hostCmds && tt == ttSymbol && tk.p[0] == L'!' && tk.p[1] == L'!' && LineStartsAt(base, tk.p)) {
             const wchar_t* q = tk.p;
             while (*q && *q != L'\r' && *q != L'\n') ++q;
             t.e = uint32_t(q - base);
@@ -285,7 +301,7 @@ struct TRuleInfo {
     int braceCur = 0;
     std::vector<size_t> brStack;
     size_t startPos = 0;
-    bool skipAnd = false; // after BETWEEN
+    TKwType kwSkip = kwNone; // a kind the rule takes as no item of its own: kwAnd after BETWEEN
     bool noBrWrap = false;
     bool isAlignT = false; // a laid-out list of column definitions is inside the rule's bracket
 
@@ -299,7 +315,13 @@ class TFormatRunner {
 public:
     TFormatRunner(const std::wstring& src, const TFormatRules& rules, const TFormatOptions& opt, const TKwSnips* kw,
                   const TFormatRun& run)
-        : src_(src), rules_(rules), opt_(opt), kw_(kw), run_(run), toks_(Tokenize(src, opt.dbType)) {
+        : src_(src),
+          rules_(rules),
+          opt_(opt),
+          kw_(kw),
+          run_(run),
+          hostCmds_(run.hostCommands && IsTSql(opt.dbType)),
+          toks_(Tokenize(src, opt.dbType, 0, hostCmds_)) {
         out_.reserve(src.size() + src.size() / 8 + 256);
     }
 
@@ -335,6 +357,7 @@ private:
     const TFormatOptions& opt_;
     const TKwSnips* kw_;
     const TFormatRun& run_;
+    const bool hostCmds_;
     std::vector<TTok> toks_;
     std::wstring out_;
     size_t lineStart_ = 0;
@@ -1030,7 +1053,7 @@ private:
         const size_t n = NextSig(i_ + 1);
         const std::wstring_view nw = Text(n);
         const bool isElse = FmtEqWord(w, L"else");
-        const bool isEnd = FmtEqWord(w, L"end") && !FmtEqWord(nw, L"conversation") &&
+        const bool isEnd = FmtEqWord(w, L"end") && !FmtEqWord(nw, L"CONVERSATION") &&
                            std::any_of(ctl_.begin(), ctl_.end(), [](const TCtl& c) { return c.kind == TCtl::cBlock; });
         const bool isBegin = FmtEqWord(w, L"begin") && !FmtInList(nw, {L"tran", L"work", L"dialog", L"distributed",
                                                                        L"transaction", L"conversation", L";"});
@@ -1477,8 +1500,8 @@ private:
             const bool top = k + 1 == stack_.size();
             int item = ri.itemId;
             const TRuleItem* it = ri.rule->FindItem(w, item, !top);
-            if (it && ri.skipAnd && FmtEqWord(w, L"and")) {
-                ri.skipAnd = false;
+            if (it && ri.kwSkip == kwAnd && FmtEqWord(w, L"and")) {
+                ri.kwSkip = kwNone;
                 return false;
             }
             if (!it && top && JoinLead(ri, w)) return true;
@@ -1585,7 +1608,7 @@ private:
         while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < pos) ++i_;
         if (toks_[i_].e <= pos) return;
         toks_.resize(i_ + 1);
-        std::vector<TTok> rest = Tokenize(src_, opt_.dbType, pos);
+        std::vector<TTok> rest = Tokenize(src_, opt_.dbType, pos, hostCmds_);
         toks_.insert(toks_.end(), rest.begin(), rest.end());
     }
     // A word that a DELIMITER terminator ends without a blank ("END$$", "END//" is two
@@ -1621,8 +1644,11 @@ private:
         const std::wstring_view w = Text(t);
         DeclMarks(t, w);
         if (t.tt == ttComment) {
-            // A psql command ("\\gset", "\\set x 1") ends the statement before it.
-            const bool client = IsPgOps() && w[0] == L'\\';
+            // A psql command ("\\gset", "\\set x 1") ends the statement before it, and so does
+            // a host's command line ("!!dir"), which stands apart as statements do.
+            const bool hostCmd = hostCmds_ && w.size() >= 2 && w[0] == L'!' && w[1] == L'!';
+            const bool client = (IsPgOps() && w[0] == L'\\') || hostCmd;
+            if (hostCmd && !stmtStart_) EndStatement(true);
             if (client && t.nlBefore > 0) CloseToCompound();
             // A comment on the line of the code before it stays on that line.
             if (t.nlBefore == 0 && i_ > 0 && !stack_.empty()) Join();
@@ -1751,7 +1777,7 @@ private:
             afterUnion_ = true;
             return;
         }
-        if (t.tt == ttIdent && FmtEqWord(w, L"between") && !stack_.empty()) stack_.back().skipAnd = true;
+        if (t.tt == ttIdent && FmtEqWord(w, L"between") && !stack_.empty()) stack_.back().kwSkip = kwAnd;
         if (t.tt == ttSymbol && w == L")"sv) {
             // A nested rule without a bracket of its own ends with the bracket around it.
             if (!stack_.empty() && stack_.back().brace == stack_.back().itemBr && stack_.back().itemBr > 0 &&
@@ -1819,8 +1845,14 @@ private:
 } // namespace
 
 std::wstring FormatSqlText(const std::wstring& src, const TFormatRules& rules, const TFormatOptions& opt,
-                           const TKwSnips* kw, const TFormatRun& run) {
+                           const TKwSnips* kw, const TFormatRun& run0) {
     if (src.size() >= UINT32_MAX) return src; // token positions are 32-bit
+    // Access's editors take no tabs: the layout's indentation is written in blanks (a tab
+    // inside a string or a comment is the user's and stays).
+    TFormatRun run = run0;
+    if (opt.dbType == dbAccess)
+        for (size_t k = 0; (k = run.baseIndent.find(L'\t', k)) != std::wstring::npos;)
+            run.baseIndent.replace(k, 1, L"    ");
     // The scanner reads a NUL character as the end of the text: what stands before it is laid
     // out, the NUL and everything after it are kept as they stand.
     const size_t nul = src.find(L'\0');

@@ -40,6 +40,9 @@ struct TFormatRun {
     // The text is a PL/pgSQL body: DECLARE opens its declarations (in PostgreSQL's plain SQL it
     // declares a cursor, and no DECLARE rule applies there).
     bool plBody = false;
+    // Transact-SQL in a host's script mode: a line that starts with "!!" is a command of the
+    // host, which ends the statement before it and is kept as it stands.
+    bool hostCommands = false;
     // The value of a header macro ("$DB$"); false when it cannot be had (the macro is dropped).
     std::function<bool(const std::wstring& macro, std::wstring& value)> macro;
 };

@@ -230,28 +230,29 @@ public:
             ::SetTimer(nullptr, 0, kCaretHintMs, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK { HideCaretHint(); });
     }
 
-    // The keyword list of the target's formatting style, read once per list text and case rule.
-    const TAssistCache::TKwSource* KwSource() override {
+    // The keyword list of the target's formatting style: its format manager's own list.
+    const TKwSnips* KwSnips() {
         TFormatRulesPref* rules = t_.pref ? t_.pref->rules : nullptr;
         auto* fmt = rules ? dynamic_cast<TFormatPref*>(rules->parent) : nullptr;
         if (!fmt || fmt->kwList.empty()) return nullptr;
-        if (!kw_ || kwText_ != fmt->kwList || kwConv_ != rules->kwConvert) {
-            kwText_ = fmt->kwList;
-            kwConv_ = rules->kwConvert;
-            kw_ = std::make_unique<TTargetKeywords>(ParseKeywordList(kwText_, kwConv_));
-        }
+        return static_cast<const TKwSnips*>(t_.FormatCBack(cpGetKwSnips, nullptr));
+    }
+    const TAssistCache::TKwSource* KwSource() override {
+        const TKwSnips* kw = KwSnips();
+        if (!kw) return nullptr;
         snips_.clear();
         TAssistManager* am = t_.AssistMng();
         if (t_.pref->snips && am && am->pref && am->pref->intelSnip)
             for (int i = 0; i < t_.pref->snips->Count(); ++i)
                 if (auto* sp = dynamic_cast<TSnipPref*>(t_.pref->snips->Kid(i)))
                     snips_.push_back({sp->menuRightCaption(), sp->body, sp->enabled});
-        kwSrc_ = TAssistCache::TKwSource{kw_.get(), &kw_->items, snips_.empty() ? nullptr : t_.pref->snips,
+        kwSrc_ = TAssistCache::TKwSource{kw, &kw->List().items, snips_.empty() ? nullptr : t_.pref->snips,
                                          snips_.empty() ? nullptr : &snips_, t_.edit ? t_.edit->ec : nullptr};
         return &kwSrc_;
     }
     const std::vector<std::wstring>* KwDefaults(const std::wstring& kwName) override {
-        return KwSource() ? kw_->Defaults(kwName) : nullptr;
+        const TKwSnips* kw = KwSnips();
+        return kw ? kw->List().Defaults(kwName) : nullptr;
     }
     std::vector<std::wstring> SqlRefNextWords(bool strict) override {
         if (!t_.edit || !t_.edit->ec || !t_.pref) return {};
@@ -479,9 +480,6 @@ public:
 private:
     std::unique_ptr<IDbTarget> dbView_; // what the database manager reads of the target, made on first use
     TTargetManager& t_;
-    std::unique_ptr<TTargetKeywords> kw_;
-    std::wstring kwText_;
-    TKwConvert kwConv_ = toNone;
     std::vector<TAssistCache::TSnipItem> snips_;
     TAssistCache::TKwSource kwSrc_;
 };
@@ -692,6 +690,22 @@ TAssistPan* BindAssistPan(TTargetManager& t, TAssistManager& am) {
     pan->model.aData.trm = TargetAssistOf(t);
     pan->model.aData.dbType = am.dbm ? am.dbm->dbType : am.pref ? am.pref->dbType : t.edit->dbType;
     pan->text.dbType = pan->model.aData.dbType;
+    // What the target's formatting style says of the words a choice writes: keyword case, the
+    // lower case of names, and which names are keywords (quoted then) or never delimited.
+    TTargetManager* self = &t;
+    const TFormatRulesPref* style = t.pref ? t.pref->rules : nullptr;
+    pan->text.fmt = TFormatRules{style != nullptr, style && style->kwConvert == toLower, style && style->autoLowCase};
+    pan->text.isKeyword = [self, m = &am](const std::wstring& w) {
+        TCallbackMsg rec;
+        rec.wPar = w.size();
+        rec.lPar = m->pref ? intptr_t(m->pref->addDelim) : 0;
+        rec.pch = w.c_str();
+        return self->FormatCBack(cpCheckKw, &rec) != nullptr;
+    };
+    pan->text.isNoDelim = [self](const std::wstring& w) {
+        const auto* kw = static_cast<const TKwSnips*>(self->FormatCBack(cpGetKwSnips, nullptr));
+        return kw && kw->IsNoDelimKw(w);
+    };
     pan->model.ctxItems = &ctxItems;
     pan->model.loadLevel = [m = &am](TAssistData& d) { return m->CacheGetData(d); };
     // The usage history: its own list, and the statements docked under object lists.

@@ -17,7 +17,7 @@
 #include "attach/TargetHost.h"
 #include "attach/TargetServices.h"
 #include "attach/TargetTypes.h"
-#include "foundation/prefs/PrefTypes.h" // TCallbackParm, TExecState
+#include "foundation/prefs/PrefTypes.h" // TCallbackParm, TCallbackMsg, TExecState
 #include "foundation/win/Subclass.h"
 #include "foundation/CommandTable.h"
 #include "attach/win/TargetMessages.h"     // the target window's private messages
@@ -46,14 +46,6 @@ class ITargetCompletion;
 struct ITargetIntf;
 class TNonRectControl;
 void FreeMenuIcon(TNonRectControl* c); // attach/win/EditorDocks.cpp
-
-// The record of a formatter request that carries a message.
-struct TCallbackMsg {
-    UINT msg = 0;
-    WPARAM wPar = 0;
-    LPARAM lPar = 0;
-    class TTargetManager* trm = nullptr;
-};
 
 // WM_COPYDATA records a target accepts from other processes (dwData).
 constexpr ULONG_PTR cdSearchWeb = 0x8113;      // UTF-16 text; search it as it is
@@ -135,6 +127,9 @@ public:
     HWND TargetWnd() const;
     bool Suspended() const;
     std::wstring GetBatchDelim() const;
+    // A request to the target's formatting manager (TFormatManager::Callback); null without
+    // one. An exception is swallowed (null): for cpFormat the user is shown its text.
+    const void* FormatCBack(TCallbackParm cpId, TCallbackMsg* cpVal);
     // Runs method on the window's thread (WM_APP_SYNCCALL); returns when it has run.
     void Synchronize(void (*method)(void* data), void* data);
 

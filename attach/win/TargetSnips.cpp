@@ -9,6 +9,7 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/Markers.h"
+#include "attach/SmartKeys.h"
 #include "attach/SnipPick.h"
 #include "attach/win/EditorMarksWin.h"
 #include "attach/win/SnipAddForm.h"
@@ -23,6 +24,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
+#include "foundation/win/MySysUtilsWin.h"
 #include "options/win/PrefsForm.h"
 #include "refactor/FormatFile.h"
 #include "refactor/FormatManager.h"
@@ -264,47 +266,86 @@ bool TargetFormatCheckKey(TTargetManager& trm, WORD key, LPARAM lPar) {
     TFormatManager* m = FormatOf(trm);
     TAssistManager* am = trm.AssistMng();
     const int autoComm = am && am->pref ? am->pref->autoComm : 0;
-    return m && m->CheckKey(static_cast<wchar_t>(key), lPar, trm.edit.get(), autoComm);
+    if (!m) return false;
+    const bool done = m->CheckKey(static_cast<wchar_t>(key), lPar, trm.edit.get(), autoComm);
+    // SQL*Plus draws its open completion list over the word: the word is read again.
+    if (m->KwConverted() && trm.code == tmSqlPlus && trm.isPopVis && trm.edit && trm.edit->ec)
+        trm.edit->ec->Refresh(128);
+    return done;
 }
 
-bool TargetFormat(TTargetManager& trm, uint32_t, intptr_t) {
-    TFormatManager* m = FormatOf(trm);
-    if (!m || !trm.edit) return false;
-    // The new text has other lines: bookmarks would point into it at random.
-    if (TBookmarksList* bm = trm.Bookmarks(false); bm && bm->Count() > 0) {
-        if (AskQuestion(L"Code formatting will remove currently set bookmarks. Continue?") != mb::IdYes) return false;
-        BookmarksDoCmd(trm, cmdClearBookmarks, 0);
+namespace {
+
+// The target as its format manager sees it: the editor, the batch delimiter, the bookmarks, the
+// header's macros (the values the snippets have; the connection asked once) and the tab options.
+class TFormatTrmOf final : public IFormatTrm {
+public:
+    explicit TFormatTrmOf(TTargetManager& trm) : t_(trm), snips_(trm) {}
+    TEditManager* EditMng() override { return t_.edit.get(); }
+    std::wstring BatchDelim() override { return t_.GetBatchDelim(); }
+    int BookmarkCount() override {
+        TBookmarksList* bm = t_.Bookmarks(false);
+        return bm ? bm->Count() : 0;
     }
-    // The header's macros take the values the snippets have; the connection is asked once.
-    TTargetSnips target(trm);
-    int conn = -1;
-    std::wstring server, login, db, user;
-    auto macro = [&](const std::wstring& name, std::wstring& v) {
+    void ClearBookmarks() override { BookmarksDoCmd(t_, cmdClearBookmarks, 0); }
+    bool HeaderMacro(const std::wstring& name, std::wstring& v) override {
         if (name == L"$DATE$")
-            v = target.Date();
+            v = snips_.Date();
         else if (name == L"$TIME$")
-            v = target.Time();
+            v = snips_.Time();
         else if (name == L"$OSUSER$")
-            v = target.OsUser();
+            v = snips_.OsUser();
         else if (name == L"$MACHINE$")
-            v = target.Machine();
+            v = snips_.Machine();
         else if (name == L"$QV_TARGET$")
-            v = target.TargetCaption();
+            v = snips_.TargetCaption();
         else if (name == L"$QV_VERSION$")
-            v = target.ProductVersion();
+            v = snips_.ProductVersion();
         else {
-            if (conn < 0) conn = target.ConnContext(server, login, db, user) ? 1 : 0;
-            if (!conn) return false;
-            v = name == L"$SERVER$" ? server : name == L"$LOGIN$" ? login : name == L"$DB$" ? db : user;
+            if (conn_ < 0) conn_ = snips_.ConnContext(server_, login_, db_, user_) ? 1 : 0;
+            if (!conn_) return false;
+            v = name == L"$SERVER$" ? server_ : name == L"$LOGIN$" ? login_ : name == L"$DB$" ? db_ : user_;
         }
         return true;
-    };
-    try {
-        return m->Format(*trm.edit, false, trm.GetBatchDelim(), macro);
-    } catch (const std::exception& e) {
-        Trace(std::wstring(L"Format: ") + ExceptionText(e), 1);
-        return false;
     }
+    void ReplaceTabs(std::wstring& text) override {
+        if (t_.pref) qv::ReplaceTabs(text, *t_.pref, t_.Suspended());
+    }
+    void SetBusy(bool on) override { SetWaitCursor(on); }
+
+private:
+    TTargetManager& t_;
+    TTargetSnips snips_;
+    int conn_ = -1;
+    std::wstring server_, login_, db_, user_;
+};
+
+} // namespace
+
+const void* TTargetManager::FormatCBack(TCallbackParm cpId, TCallbackMsg* cpVal) {
+    TFormatManager* m = FormatOf(*this);
+    if (!m) return nullptr;
+    try {
+        return m->Callback(cpId, cpVal);
+    } catch (const std::exception& e) {
+        // The format command is the user's: the user is told why nothing changed. The questions of
+        // completion answer "none".
+        if (cpId == cpFormat)
+            ShowError(L"Code formatting failed: " + ExceptionText(e));
+        else
+            ReportCaught(L"formatting request");
+        return nullptr;
+    }
+}
+
+bool TargetFormat(TTargetManager& trm, uint32_t cmd, intptr_t) {
+    if (!FormatOf(trm) || !trm.edit) return false;
+    TFormatTrmOf target(trm);
+    TCallbackMsg rec;
+    rec.wPar = cmdFormat | (cmd & 0xFFFF0000u);
+    rec.trm = static_cast<IFormatTrm*>(&target);
+    trm.FormatCBack(cpFormat, &rec);
+    return rec.lPar != 0;
 }
 
 void* CreateSnipsManager(TSnipsPref* group) {

@@ -66,6 +66,18 @@ enum TCallbackParm : uint8_t {
     cpSCS,
     cpHintCmd
 };
+// The record that goes with a callback code that carries a message: the message, its two
+// parameters and one pointer, which names a target (what the code's owner asks of it) or, for
+// cpCheckKw, the word (wPar its length, lPar the quote character in use, 0 none).
+struct TCallbackMsg {
+    uint32_t msg = 0;
+    uintptr_t wPar = 0;
+    intptr_t lPar = 0;
+    union {
+        void* trm = nullptr;
+        const wchar_t* pch;
+    };
+};
 
 // An enumeration read from the options file: values outside [0, count) load as the
 // default, with a log warning naming the key (a foreign file must not index past a table).

@@ -20,6 +20,9 @@
 #include "edit/MemEditCtrl.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
+#include "foundation/CommandTable.h"
+#include "foundation/SysSeams.h"
+#include "foundation/tests/SeamsGuard.h"
 #include "refactor/FormatFile.h"
 #include "refactor/FormatManager.h"
 #include "refactor/FormatRules.h"
@@ -321,6 +324,15 @@ TEST(SqlFormatter, HeaderAndBaseIndentation) {
     rules.isHeader = true;
     EXPECT_EQ(Lf(FormatSqlText(L"select a from t", rules, o, nullptr, inner)), L"SELECT a\n      FROM t")
         << "a range inside the text: no header, its indentation on each new line";
+    // Access's editors take no tabs: a tab of the range's indentation is written as blanks, one
+    // inside a string stays.
+    inner.baseIndent = L"\t";
+    TFormatOptions access = o;
+    for (TDbType db : {dbPostgre, dbAccess}) {
+        access.dbType = db;
+        EXPECT_EQ(EncodeUtf8(Lf(FormatSqlText(L"select 'a\tb' from t", rules, access, nullptr, inner))),
+                  db == dbAccess ? "SELECT 'a\tb'\n      FROM t" : "SELECT 'a\tb'\n\t  FROM t");
+    }
 }
 
 // A style written the way its rules are documented: keywords flush left, their clauses one
@@ -436,6 +448,35 @@ TEST(FormatManager, KeywordCaseAsYouType) {
     EXPECT_EQ(em.ec->GetText(), L"select") << "a character put again by the aid is not checked";
 }
 
+// After a word is re-cased: an editor that paints a replaced word only when told is redrawn,
+// and the manager says that it re-cased (its target may have more to draw).
+TEST(FormatManager, AReCasedWordIsRedrawnWhereTheEditorNeedsIt) {
+    static int invalidated = 0;
+    const TEditWinSeam saved = EditWinSeam();
+    TEditWinSeam seam = saved;
+    seam.invalidate = [](TWndHandle) { ++invalidated; };
+    SetEditWinSeam(seam);
+    TStyleFixture f(toUpper);
+    TFormatManager m(f.style);
+    const struct {
+        TEditCode code;
+        const wchar_t* text;
+        bool converted;
+        int redraws;
+    } cases[] = {{ecDimEdit, L"select", true, 1}, {ecDimEdit, L"SELECT", false, 0}, {ecStandard, L"select", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        invalidated = 0;
+        TEditManager em(new TMemEditCtrl(c.text));
+        em.ec->code = c.code;
+        m.CheckKey(L' ', 0, &em);
+        EXPECT_EQ(em.ec->GetText(), L"SELECT");
+        EXPECT_EQ(m.KwConverted(), c.converted);
+        EXPECT_EQ(invalidated, c.redraws);
+    }
+    SetEditWinSeam(saved);
+}
+
 TEST(FormatManager, AutoIndentOnEnterOnlyWhenTheStyleAsks) {
     TStyleFixture f(toNone);
     TFormatManager m(f.style);
@@ -501,6 +542,172 @@ TEST(FormatManager, FormatsTheSelectionOrTheWholeText) {
         EXPECT_EQ(EncodeUtf8(em.ec->GetText()), "begin\r\n    SELECT a\r\n      FROM t;\r\nend")
             << "a selection keeps the column of its first line";
     }
+}
+
+namespace {
+
+// A target as its format manager sees it, over a text in memory.
+struct TFakeFormatTrm final : IFormatTrm {
+    TEditManager em;
+    int bookmarks = 0;
+    std::vector<std::wstring> macrosAsked;
+    bool tabReplace = false;
+    explicit TFakeFormatTrm(const std::wstring& text) : em(new TMemEditCtrl(text)) {}
+    TEditManager* EditMng() override { return &em; }
+    std::wstring BatchDelim() override { return L"GO"; }
+    int BookmarkCount() override { return bookmarks; }
+    void ClearBookmarks() override { bookmarks = 0; }
+    bool HeaderMacro(const std::wstring& name, std::wstring& v) override {
+        macrosAsked.push_back(name);
+        v = L"db1";
+        return name == L"$DB$";
+    }
+    void ReplaceTabs(std::wstring& text) override {
+        if (!tabReplace) return;
+        for (size_t k = 0; (k = text.find(L'\t', k)) != std::wstring::npos;) text.replace(k, 1, L"  ");
+    }
+    std::vector<std::wstring> busy; // the wait cursor's changes, and the text when each came
+    void SetBusy(bool on) override { busy.push_back((on ? L"on:" : L"off:") + em.ec->GetText()); }
+};
+
+int gAnswer = 0;
+std::vector<std::wstring> gAsked;
+int RecordQuestion(const std::wstring& text, const std::wstring&, unsigned) {
+    gAsked.push_back(text);
+    return gAnswer;
+}
+
+} // namespace
+
+// The format command as the target sends it (cpFormat): bookmarks cost a question, the header
+// takes the target's macros, the target's tab options apply to the new text.
+TEST(FormatManager, TheFormatRequestOfATarget) {
+    TSeamsGuard guard;
+    SysSeams().msgBox = &RecordQuestion;
+    TStyleFixture f(toUpper);
+    auto* header = static_cast<TFormatRulePref*>(f.style->AddKid());
+    header->FCaption = L"(header)";
+    header->body = L"-- on $DB$";
+    TFormatManager m(f.style);
+    struct Case {
+        const char* name;
+        int bookmarks, answer;
+        uintptr_t cmd;
+        bool tabs;
+        const wchar_t* want; // null: the text stays
+        bool asked;
+    };
+    const Case cases[] = {
+        {"no bookmarks: formatted at once, with the header", 0, 0, cmdFormat, false,
+         L"-- on db1\r\nSELECT a\r\n  FROM t", false},
+        {"bookmarks and No: nothing changes", 2, mb::IdNo, cmdFormat, false, nullptr, true},
+        {"bookmarks and Yes: cleared, then formatted", 2, mb::IdYes, cmdFormat, false,
+         L"-- on db1\r\nSELECT a\r\n  FROM t", true},
+        {"another command is no format request", 0, 0, cmdFormat + 1, false, nullptr, false},
+        {"the target's tab options", 0, 0, cmdFormat | 0x10000, true, L"-- on db1\r\nSELECT a\r\n  FROM t", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring text = L"select a from t";
+        TFakeFormatTrm trm(text);
+        trm.bookmarks = c.bookmarks;
+        trm.tabReplace = c.tabs;
+        gAnswer = c.answer;
+        gAsked.clear();
+        TCallbackMsg rec;
+        rec.wPar = c.cmd;
+        rec.trm = static_cast<IFormatTrm*>(&trm);
+        EXPECT_EQ(m.Callback(cpFormat, &rec), nullptr);
+        EXPECT_EQ(EncodeUtf8(trm.em.ec->GetText()), EncodeUtf8(c.want ? c.want : text));
+        EXPECT_EQ(rec.lPar, c.want ? 1 : 0) << "the request says whether the text was formatted";
+        EXPECT_EQ(gAsked.size(), c.asked ? 1u : 0u);
+        if (c.asked) EXPECT_EQ(gAsked[0], L"Code formatting will remove currently set bookmarks. Continue?");
+        EXPECT_EQ(trm.bookmarks, c.asked && c.answer == mb::IdYes ? 0 : c.bookmarks);
+        // The wait cursor only while the text is formatted, never over the question.
+        const bool ran = (c.cmd & 0xFFFF) == cmdFormat && !(c.asked && c.answer != mb::IdYes);
+        std::vector<std::wstring> busy;
+        if (ran) busy = {L"on:" + text, L"off:" + std::wstring(c.want ? c.want : text)};
+        EXPECT_EQ(trm.busy, busy);
+    }
+    // A selection inside a tab-indented line: its new lines take the tab, which becomes blanks
+    // where the target's options say so.
+    for (bool tabs : {false, true}) {
+        TFakeFormatTrm trm(L"begin\r\n\tselect a from t;\r\nend");
+        TEditPos sel{8, 1, 24, 1};
+        trm.em.ec->SetCurSel(&sel);
+        trm.tabReplace = tabs;
+        ASSERT_TRUE(m.FormatTrm(trm));
+        EXPECT_EQ(EncodeUtf8(trm.em.ec->GetText()),
+                  tabs ? "begin\r\n\tSELECT a\r\n    FROM t;\r\nend" : "begin\r\n\tSELECT a\r\n\t  FROM t;\r\nend");
+    }
+}
+
+// A caret that the new, shorter lines leave left of a view scrolled along a long line: the view
+// goes back to its left edge.
+TEST(FormatManager, TheViewScrollsBackToTheCaret) {
+    static std::vector<std::pair<unsigned, uintptr_t>> sent;
+    const TEditWinSeam saved = EditWinSeam();
+    TEditWinSeam seam = saved;
+    seam.callWnd = [](TEditCtrl&, unsigned msg, uintptr_t w, intptr_t) -> intptr_t {
+        sent.emplace_back(msg, w);
+        return 0;
+    };
+    SetEditWinSeam(seam);
+    TStyleFixture f(toUpper);
+    TFormatManager m(f.style);
+    for (int left : {0, 400}) {
+        SCOPED_TRACE(left);
+        sent.clear();
+        TFakeFormatTrm trm(L"select a, b from t where a = 1 and b = 2 and c = 3 order by a, b");
+        auto* mem = static_cast<TMemEditCtrl*>(trm.em.ec);
+        mem->code = ecStandard;
+        mem->grid = true;
+        mem->client = TRect{left, 0, left + 240, 320};
+        ASSERT_TRUE(m.FormatTrm(trm));
+        EXPECT_EQ(sent, (left ? std::vector<std::pair<unsigned, uintptr_t>>{{0x0114u, 6u}}
+                              : std::vector<std::pair<unsigned, uintptr_t>>{}));
+    }
+    SetEditWinSeam(saved);
+}
+
+// What completion asks of the format manager: a word's keyword entry (cpCheckKw: none for
+// never-delimited words while names are delimited) and the keyword list itself.
+TEST(FormatManager, TheKeywordRequestsOfCompletion) {
+    TStyleFixture f(toLower, L"SELECT,Date,from\r\n[Do not add delimiters]\r\ndate\r\n[From]\r\ndual");
+    TFormatManager m(f.style);
+    struct Case {
+        const wchar_t* text;
+        size_t len;
+        intptr_t quote;
+        const wchar_t* want; // the entry's spelling; null none
+    };
+    const Case cases[] = {
+        {L"Select", 6, 0, L"select"}, {L"selectx", 6, 0, L"select"}, // the length decides where the word ends
+        {L"DATE", 4, 0, L"date"},     {L"DATE", 4, L'"', nullptr},   // never delimited
+        {L"dual", 4, 0, nullptr},                                    // a named section's word
+        {L"s", 1, 0, nullptr},        {nullptr, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? EncodeUtf8(c.text) : "no word");
+        TCallbackMsg rec;
+        rec.wPar = c.len;
+        rec.lPar = c.quote;
+        rec.pch = c.text;
+        const auto* kw = static_cast<const TAssistCache::TKwItem*>(m.Callback(cpCheckKw, &rec));
+        EXPECT_EQ(kw ? EncodeUtf8(kw->body) : std::string("none"), c.want ? EncodeUtf8(c.want) : "none");
+    }
+    EXPECT_EQ(m.Callback(cpGetKwSnips, nullptr), m.KwSnips());
+    EXPECT_EQ(m.Callback(cpShow, nullptr), nullptr);
+    TStyleFixture none(toNone);
+    TFormatManager n(none.style);
+    TCallbackMsg rec;
+    rec.wPar = 6;
+    rec.pch = L"select";
+    EXPECT_EQ(n.Callback(cpCheckKw, &rec), nullptr) << "no case rule: no list yet";
+    const auto* list = static_cast<const TKwSnips*>(n.Callback(cpGetKwSnips, nullptr));
+    ASSERT_NE(list, nullptr) << "made on request";
+    EXPECT_EQ(list->FindKw(L"SELECT")->body, L"select") << "toNone keeps the list's spelling";
+    EXPECT_NE(n.Callback(cpCheckKw, &rec), nullptr);
 }
 
 TEST(FormatManager, SetCommasPos) {
@@ -841,6 +1048,54 @@ TEST(SqlFormatter, TransactSqlControlFlow) {
         EXPECT_EQ(EncodeUtf8(got), EncodeUtf8(c.want));
         EXPECT_EQ(EncodeUtf8(Lf(Fmt(got, o, &kw))), EncodeUtf8(got)) << "a second run changes nothing";
         EXPECT_EQ(Tokens(got, o.dbType), Tokens(c.sql, o.dbType));
+    }
+}
+
+} // namespace qv
+
+namespace qv {
+
+// In a host's script mode a line that starts with "!!" is a command of the host: it ends the
+// statement before it and stays as it is written. Elsewhere "!!" is code like any other.
+TEST(SqlFormatter, HostCommandLinesOfTheScriptMode) {
+    TKwSnips kw(kKeywords, toUpper);
+    struct Case {
+        const char* name;
+        TDbType db;
+        bool host;
+        const wchar_t* sql;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"the command ends the statement before it", dbSqlServer, true, L"select a from t\n!!dir /b  c:\\x\nselect 1",
+         L"SELECT a\n  FROM t\n\n!!dir /b  c:\\x\nSELECT 1"},
+        {"leading blanks, and a statement under way", dbSqlServer, true, L"select a,\n  !!cls\nb from t",
+         L"SELECT a,\n\n!!cls\nb FROM t"},
+        {"no script mode", dbSqlServer, false, L"select a from t\n!!dir\nselect 1",
+         L"SELECT a\n  FROM t\n       !!dir\n\nSELECT 1"},
+        {"not Transact-SQL", dbPostgre, true, L"select a from t\n!!dir\nselect 1",
+         L"SELECT a\n  FROM t\n       !!dir\n       SELECT 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormatOptions o;
+        o.dbType = c.db;
+        TFormatRun run;
+        run.hostCommands = c.host;
+        const std::wstring got = Lf(Fmt(c.sql, o, &kw, {}, run));
+        EXPECT_EQ(EncodeUtf8(got), EncodeUtf8(c.want));
+        EXPECT_EQ(EncodeUtf8(Lf(Fmt(got, o, &kw, {}, run))), EncodeUtf8(got)) << "a second run changes nothing";
+    }
+    // The editor adapters of the hosts that have the mode say so.
+    TStyleFixture f(toUpper);
+    f.group.dbType = dbSqlServer;
+    TFormatManager m(f.style);
+    for (TEditCode code : {ecVsEdit, ecWpfEdit, ecStandard}) {
+        SCOPED_TRACE(int(code));
+        TEditManager em(new TMemEditCtrl(L"select a from t\n!!dir\nselect 1"));
+        em.ec->code = code;
+        ASSERT_TRUE(m.Format(em, true, L""));
+        EXPECT_EQ(em.ec->GetText().find(L"\n!!dir\n") != std::wstring::npos, code != ecStandard);
     }
 }
 

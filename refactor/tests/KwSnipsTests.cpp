@@ -21,8 +21,8 @@ TEST(TargetKeywords, SectionsSeparatorsAndCase) {
     EXPECT_EQ(items,
               (std::vector<std::pair<std::wstring, bool>>{
                   {L"SELECT", false}, {L"FROM", false}, {L"GROUP BY", false}, {L"ORDER BY", true}, {L"WHERE", true}}));
-    EXPECT_EQ(k.noDelims, (std::vector<std::wstring>{L"date"})); // duplicates ignoring case dropped
-    ASSERT_NE(k.Defaults(L"SELECT"), nullptr);                   // a repeated section adds to its list
+    EXPECT_EQ(k.kwNoDelims, (std::vector<std::wstring>{L"date"})); // duplicates ignoring case dropped
+    ASSERT_NE(k.Defaults(L"SELECT"), nullptr);                     // a repeated section adds to its list
     EXPECT_EQ(*k.Defaults(L"Select"), (std::vector<std::wstring>{L"DISTINCT", L"TOP ", L"ALL", L"having"}));
     EXPECT_EQ(*k.Defaults(L"from"), (std::vector<std::wstring>{L"DUAL"}));
     EXPECT_EQ(k.Defaults(L"Where"), nullptr);

@@ -76,7 +76,7 @@ protected:
                  {L"CREATE TABLE customer (id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
                   L"CREATE TABLE customer_address (customer_id INTEGER REFERENCES customer(id), city TEXT)",
                   L"CREATE TABLE invoice (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customer(id))",
-                  L"CREATE VIEW cust_view AS SELECT id FROM customer"})
+                  L"CREATE VIEW cust_view AS SELECT id FROM customer", L"CREATE TABLE \"order\" (id INTEGER)"})
                 ASSERT_TRUE(dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(dbm->lastError);
             dbm->Disconnect();
         }
@@ -192,6 +192,26 @@ TEST_F(TargetAssist, EscClosesTheListAndAHostWindowDestroyedWhileItShowsTakesItA
     EXPECT_FALSE(am->isPopVis);
     EXPECT_EQ(am->trm, nullptr);
     EXPECT_EQ(PopupTarget, nullptr);
+}
+
+// A table whose name is a keyword of the target's formatting style is written quoted: the list
+// asks the style's format manager, which holds the keyword list.
+TEST_F(TargetAssist, AChosenNameThatIsAKeywordOfTheStyleIsQuoted) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->pref->rules && t->pref->rules->data) << "the style has its format manager";
+    Type(edit, L"SELECT * FROM ord");
+    TAssistPan* pan = TargetAssistPan();
+    ASSERT_NE(pan, nullptr);
+    HWND pw = PanWindow(pan);
+    ASSERT_TRUE(::IsWindowVisible(pw));
+    ASSERT_EQ(pan->model.dataLen, 1);
+    EXPECT_EQ(pan->model.RowObject(0)->name(), L"order");
+    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::SendMessageW(edit, WM_CHAR, L'\r', 0x001C0001);
+    ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    PumpUntil([&] { return !::IsWindowVisible(pw); });
+    EXPECT_EQ(EncodeUtf8(Text(edit)), "SELECT * FROM \"order\" AS o") << "quoted, with its alias";
 }
 
 // Binding without showing: the popup is made (or an open one hidden) and tied to the target's
