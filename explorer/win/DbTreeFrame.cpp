@@ -553,7 +553,7 @@ void TfrmDBTreeMC::SetGroups(const std::vector<std::wstring>& groups) {
 
 int TfrmDBTreeMC::GroupItemsWidth() {
     // The widest text in the combo's font, after the group picture, before the drop button.
-    HDC dc = ::GetDC(cbConnGr->Handle());
+    HDC dc = ::GetDC(nullptr); // the combo may have no window yet
     HGDIOBJ old = ::SelectObject(dc, cbConnGr->Font()->Handle());
     int text = 0;
     for (int i = 0; i < cbConnGr->Items()->Count(); ++i) {
@@ -562,10 +562,11 @@ int TfrmDBTreeMC::GroupItemsWidth() {
         if (::GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &sz)) text = std::max(text, int(sz.cx));
     }
     ::SelectObject(dc, old);
-    ::ReleaseDC(cbConnGr->Handle(), dc);
+    ::ReleaseDC(nullptr, dc);
     const int items = 23 + text + 6;
     // The open list shows every name whole, however narrow the box.
-    ::SendMessageW(cbConnGr->Handle(), CB_SETDROPPEDWIDTH, items + ::GetSystemMetrics(SM_CXVSCROLL), 0);
+    if (cbConnGr->HandleAllocated())
+        ::SendMessageW(cbConnGr->Handle(), CB_SETDROPPEDWIDTH, items + ::GetSystemMetrics(SM_CXVSCROLL), 0);
     return items + ::GetSystemMetrics(SM_CXVSCROLL) + 2 * ::GetSystemMetrics(SM_CXEDGE);
 }
 

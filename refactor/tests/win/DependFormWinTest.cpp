@@ -257,6 +257,8 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_EQ(f->PreviewText(), L"Click on an object name to preview code changes.");
     EXPECT_EQ(styles(), std::make_pair(0, true));
     EXPECT_EQ(back(), ::GetSysColor(COLOR_BTNFACE));
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_tree_hint.png", f->Handle());
     f->TV->SetSelected(view);
     f->TVChange();
     EXPECT_NE(back(), ::GetSysColor(COLOR_BTNFACE)) << "a dependent's code in the SQL colours again";

@@ -96,6 +96,7 @@ TEST(ListView, ItemTextColoursAndTips) {
     lv->SetItemIndex(-1);
     ::InvalidateRect(lv->Handle(), nullptr, TRUE);
     ::UpdateWindow(lv->Handle());
+    PumpQueued();
     SaveWindowPng(L"listview_colours.png", form.Handle());
     // Red pixels in the second row only, in both columns.
     auto redIn = [&](int item, int sub) {
@@ -103,12 +104,12 @@ TEST(ListView, ItemTextColoursAndTips) {
         r.top = sub;
         r.left = LVIR_LABEL;
         ::SendMessageW(lv->Handle(), LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&r));
-        TPrintedClient shot(lv->Handle());
         int red = 0;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {
-                const COLORREF p = shot.Pixel(x, y);
-                red += GetRValue(p) > 160 && GetGValue(p) < 110 && GetBValue(p) < 110;
+                const COLORREF p = ScreenPixel(lv->Handle(), x, y);
+                // (the selection's colours, even mid-paint, are no red)
+                red += GetRValue(p) > 200 && GetGValue(p) < 90 && GetBValue(p) < 90;
             }
         return red;
     };
@@ -119,6 +120,8 @@ TEST(ListView, ItemTextColoursAndTips) {
     // Selected, the item is drawn in the selection's colours.
     lv->SetItemIndex(1);
     ::UpdateWindow(lv->Handle());
+    ASSERT_EQ(lv->ItemIndex(), 1);
+    PumpQueued();
     EXPECT_EQ(redIn(1, 0), 0);
 
     EXPECT_TRUE(::SendMessageW(lv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
