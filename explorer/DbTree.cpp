@@ -1441,9 +1441,10 @@ PVirtualNode SelectContextObjects(TDbTreeModel& m, int64_t connValue, const TDbT
     return schema;
 }
 
-int ConnGroupComboWidth(int panelWidth, int menuButtonWidth, int filterLabelWidth) {
+int ConnGroupComboWidth(int panelWidth, int menuButtonWidth, int filterLabelWidth, int itemsWidth) {
     const int w = (panelWidth - menuButtonWidth - filterLabelWidth - 15) / 2;
-    return w < 100 ? 100 : w > 250 ? 250 : w;
+    const int least = itemsWidth < 100 ? 100 : itemsWidth > 250 ? 250 : itemsWidth;
+    return w < least ? least : w > 250 ? 250 : w;
 }
 
 bool ColumnOrParamRows(TAssistManager& am, TAssistData& ad, std::vector<TColParRow>& rows, bool& columns) {

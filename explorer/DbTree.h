@@ -598,8 +598,9 @@ struct TDbTreeContext {
 // schema whose objects were checked, or nullptr.
 PVirtualNode SelectContextObjects(TDbTreeModel& m, int64_t connValue, const TDbTreeContext& ctx);
 // The width of the connection-group combo beside the filter: half of what the menu button and
-// the filter label leave (less 15), 100 to 250 pixels.
-int ConnGroupComboWidth(int panelWidth, int menuButtonWidth, int filterLabelWidth);
+// the filter label leave (less 15), 100 to 250 pixels, and never narrower than itemsWidth (what
+// its widest item needs, its picture and the drop button included) up to those 250.
+int ConnGroupComboWidth(int panelWidth, int menuButtonWidth, int filterLabelWidth, int itemsWidth = 0);
 
 // One row of the column or parameter chooser.
 struct TColParRow {

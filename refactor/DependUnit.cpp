@@ -23,6 +23,7 @@
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/ToolPrefs.h"
+#include "module/Workspace.h"
 #include "refactor/CodeReplacer.h"
 
 namespace qv {
@@ -38,10 +39,10 @@ const TScanKindInfo kScanKinds[soCount] = {
     {L"Refactoring - Rename Column", L"Column Dependencies", L"Table/View name:", L"Column name:", L"New column name:",
      L"Rename table/view column log:", 4},
     {L"Refactoring - Add Column", nullptr, L"Schema:", L"Table name:",
-     L"New column definition (example: my_column CHAR(10) NOT NULL):", L"Add column log:", 3},
+     L"New column specification (example: my_column CHAR(10) NOT NULL):", L"Add column log:", 3},
     {L"Refactoring - Drop Column", nullptr, L"Table name:", L"Column name:", nullptr, L"Drop column log:", 4},
     {L"Refactoring - Add Procedure/Function Parameter", nullptr, L"Schema:", L"Procedure/function name:",
-     L"New procedure/function parameter definition (example: my_var CHAR(10)):",
+     L"New procedure/function parameter specification (example: my_var CHAR(10)):",
      L"Add procedure/function parameter log:", 3},
     {L"Refactoring - Drop Procedure/Function Parameter", nullptr, L"Procedure/function name:", L"Parameter name:",
      nullptr, L"Drop procedure/function parameter log:", 4},
@@ -1533,6 +1534,7 @@ bool TDependencies::UpdateRecord(TdbObjectRec& rec) {
     rec.DDL = newCode;
     if (ok) {
         rec.compl_ = 2;
+        workspace.push_back({rec.db, rec.schema, rec.name, rec.otype});
     } else {
         rec.compl_ |= 4;
     }
@@ -1545,6 +1547,7 @@ bool TDependencies::ApplyChanges() {
     dbErrorLogged = false;
     int updated = 0, failed = 0;
     const auto t0 = std::chrono::steady_clock::now();
+    workspace.clear();
     if (CompletionStatus == 0) {
         backupFailed_ = false;
         if (const std::wstring error = OpenFiles(); !error.empty()) {
@@ -1557,8 +1560,14 @@ bool TDependencies::ApplyChanges() {
         LogLine(2, L"Refactoring operation", Title() + L".");
         LogLine(2, L"Start work", NowText() + L".");
         CompletionStatus = 1;
-    } else if (!log.empty() && log.back().caption == L"End work") {
-        log.pop_back();
+    } else {
+        // Another run: what is logged so far is the earlier runs'; their "End work" moves to
+        // the end of this one.
+        if (!log.empty() && log.back().caption == L"End work") {
+            log.pop_back();
+            if (ui.unlogged) ui.unlogged(log.size());
+        }
+        oldLogItems = log.size();
     }
     // An object's code read back may carry its own session settings (pg_dump's SET lines): the
     // session's search path comes back afterwards.
@@ -1584,6 +1593,12 @@ bool TDependencies::ApplyChanges() {
     };
     if (CompletionStatus == 1) {
         bool ok = true;
+        // The object itself as it is named once changed.
+        if (ScanObjType != soSchema && !IsDropKind(ScanObjType) && !names[3].empty()) {
+            const bool renamed = ScanObjType == soProc || ScanObjType == soTable || ScanObjType == soSequence ||
+                                 ScanObjType == soSynonym;
+            workspace.push_back({names[1], names[2], renamed ? Unquoted(LastNamePart(newName)) : names[3], objType});
+        }
         switch (ScanObjType) {
             case soProc:
             case soTable:
@@ -1738,8 +1753,32 @@ bool TDependencies::ApplyChanges() {
         if (failed && !mainStatement.empty() && !IsDropKind(ScanObjType) && ScanObjType != soColumnDel)
             ReportMainDone(L"Some dependent objects were not updated.");
     }
+    // The source-control project on this connection gets the changed objects' new code (before
+    // "End work", which stays the run's last line).
+    if (IWorkspaceSync* ws = WorkspaceSync(); ws && !workspace.empty() && ws->ProjectOn(am)) {
+        LogLine(2, L"Update modified objects in workspace");
+        ws->UpdateObjects(workspace);
+    }
     LogLine(2, L"End work", NowText() + L".");
     return finish(failed == 0);
+}
+
+bool RefactoringSupportedOn(TDbType dbType, uint32_t serverVsn) {
+    // Oracle before 9 cannot rename columns; a version not known (0) is not held against it.
+    return dbType != dbOracle || serverVsn == 0 || serverVsn >= 0x90000;
+}
+
+std::wstring NewNamePlaceholder(TScanObjType k) {
+    switch (k) {
+        case soColumnAdd:
+            return L"<Enter new column specification here>";
+        case soArgAdd:
+            return L"<Enter new parameter specification here>";
+        case soCode:
+            return L"<Enter search text here>";
+        default:
+            return L"<Enter new name here>";
+    }
 }
 
 TScanObjType ScanKindOfCommand(int cmd, TObjType t, bool subObject) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "assist/cache/CacheRows.h"
+#include "module/Workspace.h"
 
 namespace qv {
 
@@ -122,6 +123,8 @@ struct TDependUi {
     std::function<void()> processMessages;
     std::function<void(const std::wstring& text)> progress;
     std::function<void(const TLogLine&)> logged;
+    // The log line at index is taken back (the last run's "End work", when another run starts).
+    std::function<void(size_t index)> unlogged;
     std::function<void(int done, int total)> step; // the change run's place among the records
     // The editor's text and its replacement (sfEditor); empty: no editor text.
     std::function<std::wstring()> editorText;
@@ -168,6 +171,9 @@ public:
     int CompletionStatus = 0; // 0 no Refactor, 1 main change pending, 2 main change done
     int scannedCount = 0;
     std::vector<TLogLine> log;
+    size_t oldLogItems = 0; // the log lines of earlier runs (shown grey)
+    // The objects the last run changed, for the source-control workspace of the connection.
+    std::vector<TWorkspaceObject> workspace;
     std::vector<std::wstring> NotSel;
     std::wstring backupDir; // log and backup files go there (a missing separator is added)
     std::wstring logFile, backupFile;
@@ -297,6 +303,12 @@ private:
 // MySQL: the definition of column col in a SHOW CREATE TABLE text, without its name and the
 // trailing comma ("int(11) NOT NULL AUTO_INCREMENT COMMENT 'x'"); empty when it is not there.
 std::wstring MySqlColumnDefinition(const std::wstring& createTable, const std::wstring& col);
+
+// Whether the wizard may change the database of this kind and server version (Oracle from 9
+// on); otherwise it opens to show the dependencies only.
+bool RefactoringSupportedOn(TDbType dbType, uint32_t serverVsn);
+// What the empty new-name box says it takes ("<Enter new name here>" …).
+std::wstring NewNamePlaceholder(TScanObjType k);
 
 // The kind an explorer or editor command opens (cmdRename by object type, cmdDropObject, …);
 // soCount when the command opens none.

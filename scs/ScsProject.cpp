@@ -743,18 +743,39 @@ void TSCSProject::SwitchDatabase(std::unique_ptr<IScsDatabase> db) {
 
 // ---- entry functions --------------------------------------------------------------------
 
+std::wstring ScsObjectPath(const std::wstring& db, TObjType kind, const std::wstring& schema,
+                           const std::wstring& name) {
+    const TSCSObjectType t = ObjTypeToSCSObjectType(kind);
+    if (t < ot_table || t > ot_package || name.empty()) return L"";
+    const bool noDb = db.empty() || EqualIdentText(db, L"noDB") || EqualIdentText(db, L"Database");
+    return (noDb ? std::wstring(L"database") : EncodeFileName(db)) + L"/" + SCSObjectTypeName(t) + L"/" +
+           EncodeFileName(schema) + L"." + EncodeFileName(name);
+}
+
 TSCSObjectLCStatus ScsObjectStatus(TSCSProject& prj, const std::wstring& db, TObjType kind, const std::wstring& schema,
                                    const std::wstring& name) {
-    const TSCSObjectType t = ObjTypeToSCSObjectType(kind);
-    if (t < ot_table || t > ot_package || name.empty()) return olc_miss;
-    const bool noDb = db.empty() || EqualIdentText(db, L"noDB") || EqualIdentText(db, L"Database");
-    const std::wstring path = (noDb ? std::wstring(L"database") : EncodeFileName(db)) + L"/" + SCSObjectTypeName(t) +
-                              L"/" + EncodeFileName(schema) + L"." + EncodeFileName(name);
+    const std::wstring path = ScsObjectPath(db, kind, schema, name);
+    if (path.empty()) return olc_miss;
     std::lock_guard<TServedRecursiveMutex> g(prj.DbTreeLock());
     PSCSDBObjectManager tree = prj.db_obj_manager;
     if (!tree || !tree->GetRoot()) return olc_miss;
     const auto* it = static_cast<const TSCSDBTreeItem*>(tree->GetRoot()->FindByPath(path, false, nullptr));
     return it ? it->lc_status : olc_miss;
+}
+
+int UpdateWorkspaceObjects(TSCSProject& prj, const std::vector<TWorkspaceObject>& objects) {
+    // The trees first, so objects made under a new name are items of the database tree.
+    prj.RefreshTrees(rtRepo | rtDb);
+    std::wstring list;
+    int known = 0;
+    for (const TWorkspaceObject& o : objects) {
+        const std::wstring path = ScsObjectPath(o.db, o.type, o.schema, o.name);
+        if (path.empty() || !prj.GetDBItem(path)) continue;
+        list += (list.empty() ? L"" : L";") + path;
+        ++known;
+    }
+    if (known) prj.DBtoWS(prj.CreateDBItems(list, true, true), false, false);
+    return known;
 }
 
 void SwitchSCSProjectAssist(TAssistManager* am) {

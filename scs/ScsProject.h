@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/prefs/ToolPrefs.h"
+#include "module/Workspace.h"
 #include "scs/ScsDatabase.h"
 #include "scs/ScsEngine.h"
 #include "scs/ScsMeta.h"
@@ -196,6 +197,13 @@ std::wstring DbItemLocalPath(TSCSProject& prj, const TSCSDBTreeItem& item);
 // olc_miss when the tree does not hold it or its kind has no files.
 TSCSObjectLCStatus ScsObjectStatus(TSCSProject& prj, const std::wstring& db, TObjType kind, const std::wstring& schema,
                                    const std::wstring& name);
+
+// An object's path in the project's database tree ("appdb/Tables/public.T1", "database/…"
+// without a database level); empty for a kind that has no workspace files.
+std::wstring ScsObjectPath(const std::wstring& db, TObjType kind, const std::wstring& schema, const std::wstring& name);
+// The objects a change touched written from the database to the workspace, after the trees are
+// refreshed (objects the tree does not know are left out); how many were written.
+int UpdateWorkspaceObjects(TSCSProject& prj, const std::vector<TWorkspaceObject>& objects);
 
 // Switches the project to another connection (none allowed) before that connection goes.
 void SwitchSCSProjectAssist(TAssistManager* am);

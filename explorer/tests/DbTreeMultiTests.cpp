@@ -193,9 +193,16 @@ TEST(DbTreeMulti, EachConnectionsCurrentSchemaFollowsItsContext) {
 }
 
 TEST(DbTreeMulti, GroupComboWidth) {
-    EXPECT_EQ(ConnGroupComboWidth(300, 25, 40), 110);
-    EXPECT_EQ(ConnGroupComboWidth(1000, 25, 40), 250);
-    EXPECT_EQ(ConnGroupComboWidth(150, 25, 40), 100);
+    struct Case {
+        int panel, items, width;
+    };
+    // Half of what is left, 100 to 250; the widest item's need raises it, never past 250.
+    static const Case cases[] = {{300, 0, 110},  {1000, 0, 250},   {150, 0, 100},   {300, 128, 128},
+                                 {300, 90, 110}, {1000, 128, 250}, {150, 400, 250}, {600, 128, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.panel << " " << c.items);
+        EXPECT_EQ(ConnGroupComboWidth(c.panel, 25, 40, c.items), c.width);
+    }
 }
 
 } // namespace

@@ -548,10 +548,30 @@ void TfrmDBTreeMC::SetGroups(const std::vector<std::wstring>& groups) {
     for (const auto& g : groups)
         if (g != L"All Connections") items->Add(g);
     if (cbConnGr->HandleAllocated()) ::SendMessageW(cbConnGr->Handle(), CB_SETCURSEL, 0, 0);
+    FrameResize();
+}
+
+int TfrmDBTreeMC::GroupItemsWidth() {
+    // The widest text in the combo's font, after the group picture, before the drop button.
+    HDC dc = ::GetDC(nullptr); // the combo may have no window yet
+    HGDIOBJ old = ::SelectObject(dc, cbConnGr->Font()->Handle());
+    int text = 0;
+    for (int i = 0; i < cbConnGr->Items()->Count(); ++i) {
+        const std::wstring t = cbConnGr->Items()->Get(i);
+        SIZE sz{};
+        if (::GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &sz)) text = std::max(text, int(sz.cx));
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    const int items = 23 + text + 6;
+    // The open list shows every name whole, however narrow the box.
+    if (cbConnGr->HandleAllocated())
+        ::SendMessageW(cbConnGr->Handle(), CB_SETDROPPEDWIDTH, items + ::GetSystemMetrics(SM_CXVSCROLL), 0);
+    return items + ::GetSystemMetrics(SM_CXVSCROLL) + 2 * ::GetSystemMetrics(SM_CXEDGE);
 }
 
 void TfrmDBTreeMC::FrameResize() {
-    const int w = ConnGroupComboWidth(pnlTop->Width(), btnMenu->Width(), lblFilter->Width());
+    const int w = ConnGroupComboWidth(pnlTop->Width(), btnMenu->Width(), lblFilter->Width(), GroupItemsWidth());
     cbConnGr->SetBounds(2, 2, w, 23);
     lblFilter->SetBounds(w + 8, 6, lblFilter->Width(), 15);
     const int left = w + 10 + lblFilter->Width();

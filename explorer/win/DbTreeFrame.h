@@ -166,6 +166,8 @@ public:
 
 private:
     void FrameResize();
+    // The width the group combo needs to show its widest item whole.
+    int GroupItemsWidth();
     TAssistManager* ConnManager(PVirtualNode node);
 };
 

@@ -4,6 +4,8 @@
 // and, without a server, the statements, the quoting of template values and the scanner's marks.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 #include <fstream>
 
@@ -223,7 +225,28 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
         return p;
     };
     const std::wstring pathBefore = searchPath();
+    // A source-control project on this connection is told of every object changed.
+    struct TWorkspace : IWorkspaceSync {
+        const TAssistManager* on = nullptr;
+        std::vector<TWorkspaceObject> got;
+        bool ProjectOn(const TAssistManager* am) override { return am == on; }
+        int UpdateObjects(const std::vector<TWorkspaceObject>& o) override {
+            got = o;
+            return int(o.size());
+        }
+    } workspace;
+    workspace.on = r.am.get();
+    SetWorkspaceSync(&workspace);
+    struct TUninstall {
+        ~TUninstall() { SetWorkspaceSync(nullptr); }
+    } uninstall;
     ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+    std::set<std::wstring> written;
+    for (const TWorkspaceObject& o : workspace.got) written.insert(o.schema + L"." + o.name);
+    EXPECT_TRUE(written.count(r.s.schema + L".qd_orders") && written.count(r.s.schema + L".qd_v"))
+        << EncodeUtf8(LogText(*w));
+    if (!r.s.routine.empty()) EXPECT_TRUE(written.count(r.s.schema + L"." + r.s.routine));
+    EXPECT_NE(LogText(*w).find(L"Update modified objects in workspace"), std::wstring::npos);
     // The session keeps its settings, whatever the objects' code set on the way.
     EXPECT_EQ(searchPath(), pathBefore);
     EXPECT_TRUE(r.Runs(L"SELECT qty2 FROM " + r.Sch() + L"qd_orders")) << EncodeUtf8(r.am->dbm->lastError);
@@ -672,6 +695,22 @@ std::unique_ptr<TDependencies> Offline(TDbType db, TScanObjType kind, std::vecto
 // Names that come from the catalogue or the user are quoted as identifiers, the closing delimiter
 // doubled, wherever a template or a statement writes them; values that go into literals have their
 // quotes doubled. A Sybase ASE object is always dropped by owner and name.
+// Refactoring needs Oracle 9 or later (0x90000); other kinds, and a version not known, pass.
+TEST(DependWizard, RefactoringNeedsOracleNine) {
+    struct Case {
+        TDbType db;
+        uint32_t vsn;
+        bool ok;
+    };
+    static const Case cases[] = {{dbOracle, 0x80107, false},  {dbOracle, 0x8FFFF, false}, {dbOracle, 0x90000, true},
+                                 {dbOracle, 0x130000, true},  {dbOracle, 0, true},        {dbPostgre, 0x80000, true},
+                                 {dbSqlServer, 0x70000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.db) << " " << std::hex << c.vsn);
+        EXPECT_EQ(RefactoringSupportedOn(c.db, c.vsn), c.ok);
+    }
+}
+
 TEST(DependStatements, NamesAndValuesAreQuotedForTheirContext) {
     auto w = Offline(dbPostgre, soTable, {L"db", L"sales", L"x\"; DROP TABLE t; --"});
     w->SetNewName(L"new\"name");
@@ -810,7 +849,7 @@ TEST(DependStatements, ANewParameterNeedsANameAndAType) {
     auto w = Offline(dbMySql, soArgAdd, {L"db", L"s", L"p"});
     w->SetNewName(L"  ");
     EXPECT_EQ(w->ValidateNewName(),
-              L"New procedure/function parameter definition (example: my_var CHAR(10)) must be specified.");
+              L"New procedure/function parameter specification (example: my_var CHAR(10)) must be specified.");
 }
 
 // The schema object search reads its text as a LIKE mask ("%", "_", bracket sets on SQL Server

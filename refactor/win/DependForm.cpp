@@ -229,6 +229,8 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     logList = NewControl<TListView>(this, pgResult, L"logList", kMargin, 44, 10, 10);
     logList->AddColumn(L"Action", 260);
     logList->AddColumn(L"Message", 420);
+    logList->OnInfoTip = [this](TObject*, TListItem* it, std::wstring& tip) { tip = logListInfoTip(it); };
+    logList->OnItemTextColor = [this](TListItem* it, COLORREF& c) { return logListCustomDrawItem(it, c); };
 
     btnBack = NewControl<TButton>(this, this, L"btnBack", 0, 0, kButtonW, kButtonH, L"Back");
     btnNext = NewControl<TButton>(this, this, L"btnNext", 0, 0, kButtonW, kButtonH, L"Next");
@@ -389,6 +391,21 @@ void TfmDependencies::LoadState(const TIniFile& ini) {
     Layout();
 }
 
+std::wstring TfmDependencies::logListInfoTip(TListItem* item) const {
+    const size_t k = reinterpret_cast<size_t>(item->Data);
+    if (k > 0 && k <= longMessages.size()) return longMessages[k - 1];
+    // A message the column cuts off shows whole.
+    const std::wstring text = item->SubItems->Count() > 0 ? item->SubItems->Get(0) : std::wstring();
+    const int width = ListView_GetStringWidth(logList->Handle(), text.c_str());
+    return width + 12 > logList->Column(1)->Width() ? text : std::wstring();
+}
+
+bool TfmDependencies::logListCustomDrawItem(TListItem* item, COLORREF& color) const {
+    if (!model || size_t(item->Index()) >= model->oldLogItems) return false;
+    color = ::GetSysColor(COLOR_GRAYTEXT);
+    return true;
+}
+
 void TfmDependencies::Layout() {
     const int w = ClientWidth(), h = ClientHeight();
     edNewName->SetBounds(kMargin, 68 - 2, std::max(100, w - 2 * kMargin), 21);
@@ -421,6 +438,11 @@ void TfmDependencies::Layout() {
 
 void TfmDependencies::Setup() {
     TDependencies& d = *model;
+    if (d.AllowRename && !RefactoringSupportedOn(d.dbType, d.serverVsn)) {
+        MessageDlg(L"Refactoring is not supported in this Oracle version.", mtWarning, {mbOK});
+        d.AllowRename = false;
+        d.ScanFlags &= ~sfEditor;
+    }
     const TScanKindInfo& k = d.Info();
     lblAccess->SetCaption(k.lblAccess ? k.lblAccess : L"");
     lblObjName->SetCaption(k.lblObjName ? k.lblObjName : L"");
@@ -475,6 +497,9 @@ void TfmDependencies::Setup() {
                         d.dbType == dbPostgre || d.dbType == dbRedshift || d.dbType == dbGreenplum);
     const bool takesName = code || (d.AllowRename && !TakesNoNewName(d.ScanObjType));
     edNewName->SetVisible(takesName);
+    // While empty and not being typed in, the box says what it takes.
+    ::SendMessageW(edNewName->Handle(), EM_SETCUEBANNER, FALSE,
+                   reinterpret_cast<LPARAM>(NewNamePlaceholder(d.ScanObjType).c_str()));
     lblNewName->SetVisible(takesName);
     gbRenameOptions->SetVisible(d.AllowRename);
     if (d.AllowRename) {
@@ -494,8 +519,15 @@ void TfmDependencies::Setup() {
         TListItem* it = logList->AddItem(L" " + l.caption);
         it->SubItems->Add(l.text);
         it->ImageIndex = l.kind;
+        if (!l.longText.empty()) {
+            longMessages.push_back(l.longText);
+            it->Data = reinterpret_cast<void*>(longMessages.size());
+        }
         it->Update();
         logList->SetItemIndex(logList->ItemCount() - 1);
+    };
+    d.ui.unlogged = [this](size_t index) {
+        if (index < size_t(logList->ItemCount())) logList->DeleteItem(int(index));
     };
     d.ui.step = [this](int done, int total) {
         PB->SetRange(0, total);
@@ -842,12 +874,23 @@ void TfmDependencies::TVChange() {
         ::SendMessageW(rEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t));
     }
     ::SendMessageW(rEdit, SCI_SETREADONLY, readOnly ? 1 : 0, 0);
-    // What cannot change here (done, dropped, no record) is drawn plain on the button face; the
-    // others in the colours of the server's SQL on the window's.
-    const bool grey = !r || r->Done() || (r->isRenamed && IsDropKind(d.ScanObjType));
-    SetMemoBackground(rEdit, ::GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW), false);
+    // What has no record (a statement, a hint) is plain window text on the button face; what
+    // cannot change any more (done, dropped) the server's SQL on the button face; the others the
+    // server's SQL on the window's colour.
+    const bool fixed = r && (r->Done() || (r->isRenamed && IsDropKind(d.ScanObjType)));
     TSqlDialect dl;
-    if (!grey && SqlDialectFor(int(d.dbType), dl)) SetMemoSqlLexer(rEdit, dl);
+    if (!r) {
+        SetMemoPlainColors(rEdit, ::GetSysColor(COLOR_WINDOWTEXT), ::GetSysColor(COLOR_BTNFACE));
+    } else {
+        SetMemoBackground(rEdit, ::GetSysColor(COLOR_WINDOW), false);
+        if (SqlDialectFor(int(d.dbType), dl)) SetMemoSqlLexer(rEdit, dl);
+        // Each text style on the button face, its own colour kept (the reserved ones from
+        // STYLE_LINENUMBER to STYLE_FOLDDISPLAYTEXT draw no text).
+        if (fixed)
+            for (int i = 0; i <= STYLE_MAX; ++i)
+                if (i <= STYLE_DEFAULT || i > STYLE_FOLDDISPLAYTEXT)
+                    ::SendMessageW(rEdit, SCI_STYLESETBACK, i, LPARAM(::GetSysColor(COLOR_BTNFACE)));
+    }
 }
 
 void TfmDependencies::pmResTreePopup(POINT screen) {

@@ -65,6 +65,12 @@ public:
     TLabel* lblComplete = nullptr;
     TProgressBar* PB = nullptr;
     TListView* logList = nullptr;
+    // The whole texts of log lines that have one (a database error with its statement); such a
+    // line's Data is its index here plus one, and the text is its tip.
+    std::vector<std::wstring> longMessages;
+    std::wstring logListInfoTip(TListItem* item) const;
+    // Lines of earlier runs (below the model's oldLogItems) are drawn grey.
+    bool logListCustomDrawItem(TListItem* item, COLORREF& color) const;
     TButton* btnBack = nullptr;
     TButton* btnNext = nullptr;
     TButton* btnCancel = nullptr;

@@ -227,6 +227,33 @@ TEST_F(ScsProjectTest, ACommitOfOneObjectTakesThatObjectOnly) {
     EXPECT_EQ(ReadText(File(L"appdb/Tables/public.T1.sql")).substr(1), db->ddl[FakeKey(L"appdb", L"public", L"T1")]);
 }
 
+// What a refactoring changed is written to the workspace: an object changed in place and one
+// made under a new name (the trees are refreshed first); what the tree does not hold is left out.
+TEST_F(ScsProjectTest, ChangedObjectsAreWrittenToTheWorkspace) {
+    EXPECT_EQ(ScsObjectPath(L"appdb", otTable, L"public", L"T:2"), L"appdb/Tables/public.T%3A2");
+    EXPECT_EQ(ScsObjectPath(L"", otView, L"dbo", L"V1"), L"database/Views/dbo.V1");
+    EXPECT_EQ(ScsObjectPath(L"appdb", otSequence, L"public", L"S1"), L"");
+    Open();
+    WriteAll();
+    Refresh();
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        auto& pub = db->cat[L"appdb"][L"public"];
+        pub[2].mdate = d0 + 10 * kSec; // V1 changed on the server
+        pub.push_back({L"V2", otView, d0, d0});
+        db->ddl[FakeKey(L"appdb", L"public", L"V1")] = L"CREATE VIEW public.\"V1\" AS SELECT 2;\n";
+        db->ddl[FakeKey(L"appdb", L"public", L"V2")] = L"CREATE VIEW public.\"V2\" AS SELECT 3;\n";
+    }
+    const std::vector<TWorkspaceObject> changed{{L"appdb", L"public", L"V1", otView},
+                                                {L"appdb", L"public", L"V2", otView},
+                                                {L"appdb", L"public", L"Gone", otView},
+                                                {L"appdb", L"public", L"S1", otSequence}};
+    EXPECT_EQ(UpdateWorkspaceObjects(*prj, changed), 2);
+    EXPECT_EQ(ReadText(File(L"appdb/Views/public.V1.sql")).substr(1), db->ddl[FakeKey(L"appdb", L"public", L"V1")]);
+    EXPECT_EQ(ReadText(File(L"appdb/Views/public.V2.sql")).substr(1), db->ddl[FakeKey(L"appdb", L"public", L"V2")]);
+    EXPECT_FALSE(IsFile(File(L"appdb/Views/public.Gone.sql")));
+}
+
 TEST_F(ScsProjectTest, ComparesListTheRowsThatDiffer) {
     Open();
     prj->DBtoWS(prj->CreateDBItems(L"appdb/Tables", true, true), false, false);

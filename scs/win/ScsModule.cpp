@@ -9,6 +9,7 @@
 #include "explorer/DbTree.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "module/Module.h"
+#include "module/Workspace.h"
 #include "scs/ScsCommand.h"
 #include "scs/ScsProject.h"
 #include "scs/win/ScsBrowserForm.h"
@@ -56,6 +57,20 @@ TDbTreeScsStatus TreeStatus(TAssistManager* am, const TDbTreeScsKey& k) {
     }
 }
 
+// Refactorings write what they changed back to the workspace of the project on their connection.
+class TScsWorkspaceSync : public IWorkspaceSync {
+public:
+    bool ProjectOn(const TAssistManager* am) override {
+        TSCSProject* p = SCSProject.load();
+        return p && am && p->am == am;
+    }
+    int UpdateObjects(const std::vector<TWorkspaceObject>& objects) override {
+        TSCSProject* p = SCSProject.load();
+        return p ? UpdateWorkspaceObjects(*p, objects) : 0;
+    }
+};
+TScsWorkspaceSync gWorkspaceSync;
+
 } // namespace
 
 const TModule ScsModule{
@@ -70,9 +85,11 @@ const TModule ScsModule{
                  .compareCode = [](uintptr_t wnd, const std::wstring& tool) { ShowFileDiff(wnd, 0, tool); },
                  .openBrowser = ShowSCSBrowser});
             SetDbTreeScsHooks({.selectProject = TreeProject, .status = TreeStatus});
+            SetWorkspaceSync(&gWorkspaceSync);
         },
     .stop =
         [] {
+            SetWorkspaceSync(nullptr);
             SetDbTreeScsHooks({});
             SetScsCommandHooks({});
             InstallScsOpeners(false);

@@ -25,6 +25,7 @@
 #include "explorer/win/DbTreeImages.h"
 #include "ui/win/DrawnImages.h"
 #include "ui/win/PanWnd.h"
+#include "ui/win/SplitterEx.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -318,6 +319,10 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     cbErrorAct = NewControl<TComboBox>(this, pnlPage0, L"cbErrorAct", 210, 135, 190, 23);
     cbErrorAct->SetStyle(csDropDownList);
     for (const wchar_t* t : {L"Ignore and continue", L"Stop"}) cbErrorAct->Items()->Add(t);
+    // The replace log kept in a file of the user's choice once the replace ends.
+    chbSaveLog = NewControl<TCheckBox>(this, pnlPage0, L"chbSaveLog", 120, 166, 200, 19, L"Save Log File");
+    cbFile = NewControl<TEdit>(this, pnlPage0, L"cbFile", 120, 190, 250, 21);
+    btnBrowse = NewControl<TButton>(this, pnlPage0, L"btnBrowse", 120 + 250 + 3, 189, 27, 23, L"...");
     objTree = NewControl<TfrmDBTreeMC>(this, pnlPage0, L"objTree", 0, 0, 100, 100);
     objTree->tree->SetCheckBoxes(true);
     objTree->SetObjTypes(kCodeSearchKinds);
@@ -335,11 +340,27 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     lblAccess->FAutoSize = false;
     edSchema = NewControl<TEdit>(this, pnlPage1, L"edSchema", 90, 83, 400, 21);
     edSchema->FReadOnly = true;
-    tvRes = NewControl<TTreeView>(this, pnlPage1, L"tvRes", kMargin, 112, 240, 300);
+    // The results tree beside the preview, the width between them dragged on the splitter (the
+    // form's own kind, which the base set-up leaves in place).
+    pnlResults = NewControl<TPanel>(this, pnlPage1, L"pnlResults", kMargin, 112, 600, 300);
+    pnlPreview = NewControl<TPanel>(this, pnlResults, L"pnlPreview", 244, 0, 356, 300);
+    tvRes = NewControl<TTreeView>(this, pnlResults, L"tvRes", 0, 0, 240, 300);
+    splResults = NewControl<TSplitterEx>(this, pnlResults, L"splResults", 240, 0, 4, 300);
+    for (TPanel* p : {pnlResults, pnlPreview}) {
+        p->FBevelOuter = bvNone;
+        p->FShowCaption = false;
+    }
+    tvRes->SetAlign(alLeft);
+    splResults->SetAlign(alLeft);
+    splResults->FMinSize = 80;
+    pnlPreview->SetAlign(alClient);
+    pnlPreview->OnResize = [this](TObject*) {
+        if (rEdit) ::MoveWindow(rEdit, 0, 0, pnlPreview->ClientWidth(), pnlPreview->ClientHeight(), TRUE);
+    };
     FChecks = std::make_unique<TResultChecks>(tvRes, FRes);
     RegisterSynMemoClasses();
     rEdit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
-                              0, 0, 100, 100, pnlPage1->Handle(), nullptr, nullptr, nullptr);
+                              0, 0, 100, 100, pnlPreview->Handle(), nullptr, nullptr, nullptr);
     if (!rEdit) throw std::runtime_error("the preview's code editor could not be created");
     SharedRes().InitEditor(rEdit);
     prv_trm = MakeFormPreviewTarget(uintptr_t(rEdit));
@@ -368,9 +389,11 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     miEdit = AddMenuItem(this, pmResTree->Items(), L"Open in Editor", [this] { miEditClick(); });
     RouteContextMenu(tvRes->Handle(), [this](POINT p) { pmResTreePopup(p); });
 
-    logMemo = NewControl<TRichEdit>(this, pnlPage2, L"logMemo", kMargin, kMargin, 300, 300);
+    Label6 = NewControl<TLabel>(this, pnlPage2, L"Label6", kMargin, kMargin, 200, 15, L"Process Log:");
+    logMemo = NewControl<TRichEdit>(this, pnlPage2, L"logMemo", kMargin, kMargin + 18, 300, 300);
     logMemo->FReadOnly = true;
     logMemo->FScrollBars = TMemo::ssVertical;
+    eProcessProgress = NewControl<TProgressBar>(this, pnlPage2, L"eProcessProgress", kMargin, 0, 300, 16);
     btnStop = NewControl<TButton>(this, pnlPage2, L"btnStop", 0, 0, kButtonW, kButtonH, L"Stop");
 
     btnNext->OnClick = [this](TObject*) {
@@ -393,9 +416,15 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
         chbUseSQL->SetEnabled(!chbRegExpr->Checked());
     };
     chbReplace->OnClick = [this](TObject*) {
-        for (TControl* c :
-             std::initializer_list<TControl*>{lblReplaceWith, cbReplaceText, eProtectNames, Label7, cbErrorAct})
+        for (TControl* c : std::initializer_list<TControl*>{lblReplaceWith, cbReplaceText, eProtectNames, Label7,
+                                                            cbErrorAct, chbSaveLog, cbFile, btnBrowse})
             c->SetEnabled(chbReplace->Checked());
+    };
+    btnBrowse->OnClick = [this](TObject*) {
+        std::wstring name = cbFile->GetText();
+        if (!ChooseLogFile(name)) return;
+        cbFile->SetCaption(name);
+        chbSaveLog->SetChecked(true);
     };
     eNewText->OnChange = [this](TObject*) {
         FNewText = eNewText->GetText();
@@ -412,11 +441,23 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
         CloseForm(a);
     };
     FSink = std::make_unique<TWndScanSink>(Handle());
-    InitForm(&gCodeSearch, L"Multi-Server Code Search and Replace", 0);
+    InitForm(&gCodeSearch, L"Multi-Server Code Search and Replace", bfSaveState);
     chbUseSQL->SetChecked(true);
     ::SendMessageW(cbErrorAct->Handle(), CB_SETCURSEL, 0, 0);
     chbReplace->OnClick(this);
     SetPage(0);
+}
+
+void TfmCodeSearch::SaveState(TIniFile& ini) {
+    TBaseForm::SaveState(ini);
+    ini.WriteInteger(Name(), L"ResTreeWidth", tvRes->Width());
+}
+
+void TfmCodeSearch::LoadState(const TIniFile& ini) {
+    TBaseForm::LoadState(ini);
+    const int w = ini.ReadInteger(Name(), L"ResTreeWidth", 0);
+    if (w >= splResults->FMinSize) tvRes->SetWidth(w);
+    Layout();
 }
 
 TBaseForm::TToolInfo TfmCodeSearch::GetToolInfo() {
@@ -508,12 +549,15 @@ void TfmCodeSearch::Layout() {
     ProgressBar->SetBounds(kMargin, 28, std::max(50, w - 3 * kMargin - kButtonW), 16);
     btnCancel->SetBounds(w - kMargin - kButtonW, 24, kButtonW, kButtonH);
     edSchema->SetBounds(90, 83, std::max(50, w - 90 - kMargin), 21);
-    const int top = 112, treeW = 240;
-    tvRes->SetBounds(kMargin, top, treeW, std::max(50, ph - top - kMargin));
-    ::MoveWindow(rEdit, 2 * kMargin + treeW, top, std::max(50, w - 3 * kMargin - treeW),
-                 std::max(50, ph - top - kMargin), TRUE);
-    logMemo->SetBounds(kMargin, kMargin, w - 2 * kMargin, std::max(50, ph - 3 * kMargin - kButtonH));
+    const int top = 112;
+    pnlResults->SetBounds(kMargin, top, std::max(50, w - 2 * kMargin), std::max(50, ph - top - kMargin));
+    // The tree keeps its width while the preview has room for its text.
+    const int most = std::max(splResults->FMinSize, pnlResults->ClientWidth() - 100 - splResults->Width());
+    if (tvRes->Width() > most) tvRes->SetWidth(most);
+    pnlPreview->OnResize(pnlPreview);
+    logMemo->SetBounds(kMargin, kMargin + 18, w - 2 * kMargin, std::max(50, ph - 3 * kMargin - kButtonH - 18));
     btnStop->SetBounds(w - kMargin - kButtonW, ph - kMargin - kButtonH, kButtonW, kButtonH);
+    eProcessProgress->SetBounds(kMargin, ph - kMargin - kButtonH + 4, std::max(50, w - 3 * kMargin - kButtonW), 16);
 }
 
 void TfmCodeSearch::SetPage(int p) {
@@ -707,16 +751,28 @@ void TfmCodeSearch::StartReplace() {
         ++FTotal;
     }
     FDone = 0;
+    eProcessProgress->SetRange(0, std::max(1, FTotal));
+    eProcessProgress->SetPosition(0);
     SetPage(2);
     FThreads.push_back(std::move(th));
     FJob = ListRun(cmdCodeSearch, L"Replace code (multi-server)", Handle());
     if (FTotal == 0) {
         StopWorkers();
-        FCompleted = true;
-        UpdateButtons();
+        ReplaceFinished();
         return;
     }
     FThreads.back()->Start();
+}
+
+void TfmCodeSearch::ReplaceFinished() {
+    FCompleted = true;
+    FJob.reset();
+    eProcessProgress->SetPosition(std::max(1, FTotal));
+    UpdateButtons();
+    const std::wstring logFile = TrimStr(cbFile->GetText());
+    if (chbSaveLog->Checked() && !logFile.empty() &&
+        !SaveFileWhole(logFile, EncodeUtf8(logMemo->Lines()->Text())).empty())
+        ShowBox(L"Can not create file " + logFile, Caption());
 }
 
 void TfmCodeSearch::WndProc(TMessage& m) {
@@ -735,14 +791,12 @@ void TfmCodeSearch::WndProc(TMessage& m) {
             FDone += int(m.LParam);
         }
         if (FJob) FJob->Progress(FDone, FTotal);
+        if (FPage == 2) eProcessProgress->SetPosition(FDone);
         if (FDone >= FTotal && !FCompleted) {
             if (FPage == 1)
                 SearchFinished();
-            else {
-                FCompleted = true;
-                FJob.reset();
-                UpdateButtons();
-            }
+            else
+                ReplaceFinished();
         }
         m.Result = 0;
         return;

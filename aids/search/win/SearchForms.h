@@ -79,13 +79,22 @@ public:
     TCheckBox *chbRegExpr, *chbUseSQL, *chbReplace, *eProtectNames;
     TLabel* Label7;
     TComboBox* cbErrorAct; // "On error:": 0 "Ignore and continue", 1 "Stop"
+    // "Save Log File": the replace log written to cbFile's file when the replace ends.
+    TCheckBox* chbSaveLog;
+    TEdit* cbFile;
+    TButton* btnBrowse;
     TfrmDBTreeMC* objTree;
     TProgressBar* ProgressBar;
+    // Page 1's results: the tree, the splitter and the preview's panel, side by side.
+    TPanel *pnlResults, *pnlPreview;
     TTreeView* tvRes;
+    TSplitter* splResults;
     HWND rEdit = nullptr; // the preview: a read-only syntax memo
     // The preview's private target: its occurrences as messages on the indicator bar.
     std::unique_ptr<IPreviewTarget> prv_trm;
-    TRichEdit* logMemo; // each line in its kind's colour
+    TLabel* Label6;                 // "Process Log:"
+    TRichEdit* logMemo;             // each line in its kind's colour
+    TProgressBar* eProcessProgress; // the replace's objects done
     // The preview's popup: in replace mode "Do Not Change" and a separator before the editor's
     // own items.
     TPopupMenu* pmPreview;
@@ -113,6 +122,9 @@ public:
     // The occurrences marked in the preview now (position in its text, length, style).
     const TCodePreview& Preview() const { return FPreview; }
     void WndProc(TMessage& m) override;
+    // Besides the window's place, the results tree's width ("ResTreeWidth").
+    void SaveState(TIniFile& ini) override;
+    void LoadState(const TIniFile& ini) override;
 
 private:
     // The replacement box's text to the top of its history, stored at once.
@@ -122,6 +134,8 @@ private:
     void Layout();
     void UpdateButtons();
     void SearchFinished();
+    // The replace has ended: the buttons follow, the log goes to its file when asked.
+    void ReplaceFinished();
     void ShowPreview(TResNode* node);
     void AddResult(TScanObject* obj);
     void StopWorkers();

@@ -241,9 +241,28 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_NE(f->PreviewText().find(L"qty_total"), std::wstring::npos) << EncodeUtf8(f->PreviewText());
     auto back = [&] { return COLORREF(::SendMessageW(f->rEdit, SCI_STYLEGETBACK, STYLE_DEFAULT, 0)); };
     EXPECT_EQ(back(), ::GetSysColor(COLOR_BTNFACE)) << "a statement to read, not to edit";
+    // The text styles' colours: how many differ from the window text, and whether all stand
+    // on the button face.
+    auto styles = [&] {
+        std::pair<int, bool> s{0, true};
+        for (int i = 0; i <= STYLE_DEFAULT; ++i) {
+            s.first += COLORREF(::SendMessageW(f->rEdit, SCI_STYLEGETFORE, i, 0)) != ::GetSysColor(COLOR_WINDOWTEXT);
+            s.second = s.second && COLORREF(::SendMessageW(f->rEdit, SCI_STYLEGETBACK, i, 0)) == back();
+        }
+        return s;
+    };
+    EXPECT_EQ(styles(), std::make_pair(0, true)) << "plain window text, no SQL colours";
+    f->TV->SetSelected(view->Parent());
+    f->TVChange();
+    EXPECT_EQ(f->PreviewText(), L"Click on an object name to preview code changes.");
+    EXPECT_EQ(styles(), std::make_pair(0, true));
+    EXPECT_EQ(back(), ::GetSysColor(COLOR_BTNFACE));
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_tree_hint.png", f->Handle());
     f->TV->SetSelected(view);
     f->TVChange();
     EXPECT_NE(back(), ::GetSysColor(COLOR_BTNFACE)) << "a dependent's code in the SQL colours again";
+    EXPECT_GT(styles().first, 0);
     f->SetWidth(900);
     Repaint(f->Handle());
     // The tree's check boxes are the process's shared list; its checked state image is drawn: a
@@ -294,6 +313,8 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_EQ(f->PreviewText().find(L"qtyqty_total"), std::wstring::npos) << EncodeUtf8(f->PreviewText());
     EXPECT_EQ(::SendMessageW(f->rEdit, SCI_GETREADONLY, 0, 0), 1);
     EXPECT_EQ(COLORREF(::SendMessageW(f->rEdit, SCI_STYLEGETBACK, STYLE_DEFAULT, 0)), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_GT(styles().first, 0) << "its SQL in its colours";
+    EXPECT_TRUE(styles().second);
     Repaint(f->Handle());
     SaveWindowPng(L"depend_wizard_tree_done.png", f->Handle());
 
@@ -392,6 +413,12 @@ TEST_F(DependWin, TheSchemaObjectSearchSearchesTheCheckedSchemas) {
     TfmDependencies* f = OpenDependencies();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Caption(), L"Schema Object Search - Step 1 of 2");
+    // The empty search box says what it takes, and Next waits for a text.
+    wchar_t cue[64] = {};
+    ::SendMessageW(f->edNewName->Handle(), EM_GETCUEBANNER, WPARAM(cue), 64);
+    EXPECT_STREQ(cue, L"<Enter search text here>");
+    EXPECT_EQ(f->edNewName->GetText(), L"");
+    EXPECT_FALSE(f->btnNext->Enabled());
     ASSERT_TRUE(f->lvDBs->Visible());
     const HWND lv = f->lvDBs->Handle();
     auto item = [&](const std::wstring& name) {
@@ -525,6 +552,99 @@ TEST_F(DependWin, ThePreviewPopupLeavesOneReferenceOrEditsByHand) {
     f->TVChange();
     EXPECT_NE(rec->DDL.find(L" -- by hand again"), std::wstring::npos) << EncodeUtf8(rec->DDL);
     EXPECT_EQ(f->NodeState(view), 1) << "unchecked after the last change stays unchecked";
+}
+
+// A dependent whose new code the server refuses logs "Database error" with the error and the
+// statement as the line's tip; fixed by hand and refactored again, the earlier run's lines are
+// drawn grey above the new ones, and its "End work" moves to the end of the new run.
+TEST_F(DependWin, ALaterRefactorGreysTheEarlierRunAndTheErrorTipHasTheStatement) {
+    TFactoryManager m;
+    TAssistData ad;
+    TfmDependencies* f = nullptr;
+    const fs::path dir = fs::path("Z:/tmp/qv_depend_wine/rerun");
+    OpenColumnRename(m, ad, dir, L"CREATE VIEW qdw.order_qty AS SELECT o.id, o.qty FROM qdw.orders o", f);
+    ASSERT_NE(f, nullptr);
+    f->model->backupDir = dir.wstring();
+    f->cbBackupDir->SetText(dir.wstring());
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 1);
+    TTreeNode* view = FindNode(f->TV, L"order_qty");
+    ASSERT_NE(view, nullptr);
+    f->TV->SetSelected(view);
+    f->TVChange();
+    ASSERT_TRUE(f->EditManually());
+    auto type = [&](const char* code) {
+        ::SendMessageW(f->rEdit, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(code));
+        PumpQueued();
+    };
+    type("CREATE OR REPLACE VIEW qdw.order_qty AS SELEC o.id, o.qty_total FROM qdw.orders o");
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 2);
+    auto tipOf = [&](int item) {
+        wchar_t buf[1024] = L"";
+        NMLVGETINFOTIPW tip{};
+        tip.hdr.hwndFrom = f->logList->Handle();
+        tip.hdr.idFrom = UINT_PTR(::GetDlgCtrlID(f->logList->Handle()));
+        tip.hdr.code = LVN_GETINFOTIPW;
+        tip.pszText = buf;
+        tip.cchTextMax = 1024;
+        tip.iItem = item;
+        ::SendMessageW(::GetParent(f->logList->Handle()), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+        return std::wstring(buf);
+    };
+    int error = -1;
+    for (int i = 0; i < f->logList->ItemCount(); ++i)
+        if (f->logList->Items(i)->Caption == L" Database error") error = i;
+    ASSERT_GE(error, 0);
+    const std::wstring tip = tipOf(error);
+    EXPECT_NE(tip.find(L"SELEC o.id"), std::wstring::npos) << EncodeUtf8(tip);
+    EXPECT_NE(tip.find(L"syntax error"), std::wstring::npos) << EncodeUtf8(tip);
+    EXPECT_EQ(tipOf(0), L"") << "a short line has no tip";
+    const int firstRun = f->logList->ItemCount();
+
+    f->btnBackClick();
+    ASSERT_EQ(f->page, 1);
+    f->TV->SetSelected(view);
+    f->TVChange();
+    EXPECT_EQ(::SendMessageW(f->rEdit, SCI_GETREADONLY, 0, 0), 0) << "the failed code stays editable";
+    type("CREATE OR REPLACE VIEW qdw.order_qty AS SELECT o.id, o.qty_total FROM qdw.orders o");
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 2);
+    EXPECT_TRUE(m.am->dbm->ExecNonQuery(L"SELECT qty_total FROM qdw.order_qty"));
+    const int n = f->logList->ItemCount();
+    ASSERT_GT(n, firstRun);
+    EXPECT_EQ(f->model->oldLogItems, size_t(firstRun - 1)) << "the earlier End work moved";
+    int ends = 0;
+    for (int i = 0; i < n; ++i) ends += f->logList->Items(i)->Caption == L" End work";
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(f->logList->Items(n - 1)->Caption, L" End work");
+    f->SetWidth(900);
+    f->logList->SetItemIndex(-1);
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_result_rerun.png", f->Handle());
+    // Text pixels of a row's caption: grey ones, and dark ones (the window text's black).
+    auto inks = [&](int item) {
+        RECT r{};
+        r.left = LVIR_LABEL;
+        ::SendMessageW(f->logList->Handle(), LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&r));
+        TPrintedClient shot(f->logList->Handle());
+        std::pair<int, int> grey{0, 0};
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF p = shot.Pixel(x, y);
+                const int lo = std::min({GetRValue(p), GetGValue(p), GetBValue(p)});
+                const int hi = std::max({GetRValue(p), GetGValue(p), GetBValue(p)});
+                if (hi - lo < 20 && lo >= 100 && hi <= 170) ++grey.first;
+                if (hi < 60) ++grey.second;
+            }
+        return grey;
+    };
+    for (int i : {0, firstRun - 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(inks(i).first, 10);
+        EXPECT_EQ(inks(i).second, 0) << "no black text on an earlier run's line";
+    }
+    EXPECT_GT(inks(n - 2).second, 10) << "this run's lines in the window text";
 }
 
 } // namespace qv

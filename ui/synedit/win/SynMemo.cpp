@@ -2027,6 +2027,15 @@ void SetMemoBackground(HWND memo, unsigned color, bool plainText) {
     ::SendMessageW(memo, SCI_STYLECLEARALL, 0, 0);
 }
 
+void SetMemoPlainColors(HWND memo, unsigned fore, unsigned back) {
+    ::SendMessageW(memo, SCI_SETILEXER, 0, 0);
+    ::SendMessageW(memo, SCI_STYLESETFORE, STYLE_DEFAULT, LPARAM(fore));
+    ::SendMessageW(memo, SCI_STYLESETBACK, STYLE_DEFAULT, LPARAM(back));
+    ::SendMessageW(memo, SCI_STYLECLEARALL, 0, 0);
+    // Text styled before keeps its style numbers; each one now draws the same.
+    ::SendMessageW(memo, SCI_CLEARDOCUMENTSTYLE, 0, 0);
+}
+
 void SetMemoRuler(HWND memo, bool visible) {
     TMemo* m = CheckedMemo(memo);
     if (!m || m->ruler == visible) return;

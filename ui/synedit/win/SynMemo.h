@@ -70,6 +70,8 @@ void SetMemoRuler(HWND memo, bool visible);
 bool MemoRulerVisible(HWND memo);
 // Every style's background in one colour (0x00BBGGRR); plainText also drops the lexer.
 void SetMemoBackground(HWND memo, unsigned color, bool plainText);
+// Plain text without a lexer, every style in the fore colour on the back one (0x00BBGGRR).
+void SetMemoPlainColors(HWND memo, unsigned fore, unsigned back);
 
 // Sync edit (the tabbed editor's documents). Once switched on, a selection becomes a sync-edit
 // range (AddMemoSyncEditRange, or a click on the gutter's mark at the selection's last line);

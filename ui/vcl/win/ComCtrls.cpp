@@ -215,6 +215,7 @@ void TListView::DefineProps(TClassBuilder<TListView>& b) {
     b.Prop(L"ShowColumnHeaders", &TListView::FShowColumnHeaders).Default(true);
     b.Prop(L"ViewStyle", &TListView::FViewStyle).Default(vsReport);
     b.Prop(L"OnCustomDrawItem", &TListView::OnCustomDrawItem);
+    b.Prop(L"OnInfoTip", &TListView::OnInfoTip);
     b.Prop(L"OnColumnClick", &TListView::OnColumnClick);
     b.Prop(L"OnCompare", &TListView::OnCompare);
 }
@@ -261,6 +262,8 @@ void TListView::SyncColumns() {
 
 void TListView::CreateWnd() {
     if (FRowSelect) ::SendMessageW(FHandle, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    // Items' tips come from OnInfoTip (LVN_GETINFOTIP).
+    ::SendMessageW(FHandle, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
     if (FSmallImages) ::SendMessageW(FHandle, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(FSmallImages));
     SyncColumns();
     for (std::size_t i = 0; i < FItems.size(); ++i) InsertInWindow(FItems[i], static_cast<int>(i));
@@ -409,15 +412,29 @@ LRESULT TListView::NotifyMessage(NMHDR* hdr) {
             if (item && OnItemChange) OnItemChange(this, item, change);
             return 0;
         }
+        case LVN_GETINFOTIPW: {
+            auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(hdr);
+            if (!OnInfoTip || tip->iItem < 0 || tip->iItem >= ItemCount() || !tip->pszText || tip->cchTextMax <= 0)
+                return 0;
+            std::wstring text;
+            OnInfoTip(this, Items(tip->iItem), text);
+            // Set: the tip says just that (the view would put the cut item text before it).
+            if (!text.empty()) lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
+            return 0;
+        }
         case NM_CUSTOMDRAW: {
-            if (!OnCustomDrawItem) return CDRF_DODEFAULT;
+            if (!OnCustomDrawItem && !OnItemTextColor) return CDRF_DODEFAULT;
             auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
             if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
             if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
             auto* item = reinterpret_cast<TListItem*>(cd->nmcd.lItemlParam);
             if (!item) return CDRF_DODEFAULT;
+            const bool selected =
+                (::SendMessageW(FHandle, LVM_GETITEMSTATE, cd->nmcd.dwItemSpec, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+            if (COLORREF c = 0; OnItemTextColor && !selected && OnItemTextColor(item, c)) cd->clrText = c;
             bool draw = true;
-            OnCustomDrawItem(this, item, TCustomDrawState::FromBits(cd->nmcd.uItemState & 0x1FFF), draw);
+            if (OnCustomDrawItem)
+                OnCustomDrawItem(this, item, TCustomDrawState::FromBits(cd->nmcd.uItemState & 0x1FFF), draw);
             return draw ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
         }
     }

@@ -127,6 +127,9 @@ QV_EVENT_TYPE(TLVChangingEvent, void(TObject* Sender, TListItem* Item, TItemChan
 // DefaultDraw false: the item is left as the handler drew it.
 QV_EVENT_TYPE(TLVCustomDrawItemEvent, void(TObject* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw),
               L"Sender", L"Item", L"State", L"DefaultDraw");
+// The tip of an item under the mouse: InfoTip comes in empty; what the handler leaves there shows.
+QV_EVENT_TYPE(TLVInfoTipEvent, void(TObject* Sender, TListItem* Item, std::wstring& InfoTip), L"Sender", L"Item",
+              L"InfoTip");
 QV_EVENT_TYPE(TLVColumnClickEvent, void(TObject* Sender, TListColumn* Column), L"Sender", L"Column");
 QV_EVENT_TYPE(TLVCompareEvent, void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare),
               L"Sender", L"Item1", L"Item2", L"Data", L"Compare");
@@ -161,6 +164,11 @@ public:
     TLVChangeEvent OnItemChange;
     TLVChangingEvent OnItemChanging;
     TLVCustomDrawItemEvent OnCustomDrawItem;
+    // The tip shown while the mouse rests on an item (nothing set: the item's text when it is cut).
+    TLVInfoTipEvent OnInfoTip;
+    // The text colour of an item that is not selected: true with c set draws it so, false keeps
+    // the view's own. Asked each time the item is drawn.
+    std::function<bool(TListItem*, COLORREF& c)> OnItemTextColor;
     // Selects the item alone (nullptr: none).
     void SetSelected(TListItem* item);
     // The small images of the items (not owned; the caller frees the list after the view).

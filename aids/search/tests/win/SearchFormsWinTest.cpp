@@ -22,6 +22,7 @@
 #include "explorer/tests/TreeServers.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
 #include "foundation/tests/SeamsGuard.h"
 #include "module/tests/FakePreviewTarget.h"
 #include "tools/pngshot/PngShot.h"
@@ -244,6 +245,83 @@ TEST_F(SearchWin, TheCodeSearchKeepsItsReplacementsAndNamesItsEmptyBox) {
     f = ShowCodeSearch(Conns(), -1, nullptr);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(history(f), (std::vector<std::wstring>{L"pin", L"nail"}));
+    f->Release();
+    PumpQueued();
+    std::filesystem::remove(ini);
+}
+
+// The connection-group combo of the window's tree shows "All Connections" whole after its
+// picture, left of the filter, in the window's first size.
+TEST_F(SearchWin, TheGroupComboShowsAllConnectionsWhole) {
+    TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    PumpQueued();
+    TComboBox* cb = f->objTree->cbConnGr;
+    ASSERT_EQ(cb->Items()->Get(0), L"All Connections");
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(cb->Handle(), &info));
+    HDC dc = ::GetDC(cb->Handle());
+    HGDIOBJ old = ::SelectObject(dc, HGDIOBJ(::SendMessageW(cb->Handle(), WM_GETFONT, 0, 0)));
+    SIZE text{};
+    ::GetTextExtentPoint32W(dc, L"All Connections", 15, &text);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(cb->Handle(), dc);
+    EXPECT_GE(info.rcItem.right - info.rcItem.left, 23 + text.cx) << "the text after the picture, not under the button";
+    EXPECT_LE(cb->Left() + cb->Width(), f->objTree->lblFilter->Left());
+    EXPECT_LE(f->objTree->cbFilter->Left() + f->objTree->cbFilter->Width(), f->objTree->btnMenu->Left());
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"code_search_options.png", f->Handle()));
+}
+
+// The splitter between the results tree and the preview sets the tree's width, the preview
+// taking the rest; the next window opens with the width the last one closed with.
+TEST_F(SearchWin, TheResultsTreeWidthIsDraggedAndKept) {
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() / "qv_sw_split.ini";
+    std::filesystem::remove(ini);
+    SetFormsIniFileName(ini.wstring());
+    struct TReset {
+        ~TReset() { SetFormsIniFileName(L""); }
+    } reset;
+    TfmCodeSearch* f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    CheckAll(*f->objTree);
+    ::SetWindowTextW(f->edText->Handle(), L"needle");
+    f->StartSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000));
+    PumpQueued();
+    auto editLeft = [&] {
+        RECT r;
+        ::GetWindowRect(f->rEdit, &r);
+        POINT p{r.left, r.top};
+        ::ScreenToClient(f->pnlResults->Handle(), &p);
+        return int(p.x);
+    };
+    const int w0 = f->tvRes->Width();
+    ASSERT_EQ(f->splResults->Left(), w0);
+    EXPECT_EQ(editLeft(), w0 + f->splResults->Width());
+    HWND sp = f->splResults->Handle();
+    ::SendMessageW(sp, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 20));
+    ::SendMessageW(sp, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2 + 90, 20));
+    ::SendMessageW(sp, WM_LBUTTONUP, 0, MAKELPARAM(2 + 90, 20));
+    PumpQueued();
+    EXPECT_EQ(f->tvRes->Width(), w0 + 90);
+    EXPECT_EQ(editLeft(), w0 + 90 + f->splResults->Width()) << "the preview follows the splitter";
+    RECT pr;
+    ::GetClientRect(f->pnlPreview->Handle(), &pr);
+    RECT er;
+    ::GetWindowRect(f->rEdit, &er);
+    EXPECT_EQ(er.right - er.left, pr.right) << "and fills the rest";
+    ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"code_search_split.png", f->Handle()));
+    f->Close();
+    PumpQueued();
+    ASSERT_EQ(OpenCodeSearch(), nullptr);
+    f = ShowCodeSearch(Conns(), -1, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->tvRes->Width(), w0 + 90);
     f->Release();
     PumpQueued();
     std::filesystem::remove(ini);
@@ -653,6 +731,12 @@ TEST_F(SearchWin, AnObjectUncheckedInTheResultsIsLeftOutOfTheReplace) {
         << "the check boxes are the process's shared list";
     EXPECT_TRUE(SaveWindowPng(L"code_replace_checks.png", f->Handle()));
 
+    // The log is kept in the file asked for once the replace ends.
+    const std::filesystem::path logFile = std::filesystem::temp_directory_path() / "qv_sw_replace.log";
+    std::filesystem::remove(logFile);
+    EXPECT_TRUE(f->chbSaveLog->Enabled());
+    f->chbSaveLog->SetChecked(true);
+    f->cbFile->SetCaption(logFile.wstring());
     f->StartReplace();
     EXPECT_TRUE(f->btnStop->Enabled());
     ASSERT_TRUE(PumpUntil([&] { return f->Completed(); }, 20000)) << EncodeUtf8(f->logMemo->Lines()->Text());
@@ -668,6 +752,12 @@ TEST_F(SearchWin, AnObjectUncheckedInTheResultsIsLeftOutOfTheReplace) {
         return 'k';
     });
     EXPECT_EQ(seen, (std::set<char>{'b', 'g', 'k'})) << EncodeUtf8(f->logMemo->Lines()->Text());
+    std::ifstream in(logFile, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(DecodeUtf8(saved), f->logMemo->Lines()->Text());
+    EXPECT_NE(saved.find("Begin update "), std::string::npos) << saved;
+    in.close();
+    std::filesystem::remove(logFile);
     const std::wstring viewDef = ExecQueryText(*pg.am->dbm, L"SELECT pg_get_viewdef('sw32.v_needle'::regclass)");
     EXPECT_NE(viewDef.find(L"needle"), std::wstring::npos) << EncodeUtf8(viewDef);
     EXPECT_EQ(viewDef.find(L"pin"), std::wstring::npos) << EncodeUtf8(viewDef);

@@ -73,6 +73,75 @@ TEST(ListView, TextsColumnClickAndSort) {
     EXPECT_EQ(lv->Items(2)->Index(), 2);
 }
 
+// An item's text colour comes from OnItemTextColor while it is not selected (the others keep
+// the view's); its tip comes from OnInfoTip, asked through the view's own tip notification.
+TEST(ListView, ItemTextColoursAndTips) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* lv = new TListView(&form);
+    lv->SetParent(&form);
+    lv->SetBounds(10, 10, 360, 200);
+    lv->AddColumn(L"Action", 150);
+    lv->AddColumn(L"Message", 180);
+    for (const wchar_t* c : {L"WWWWWWWWWW", L"WWWWWWWWWW", L"WWWWWWWWWW"}) lv->AddItem(c)->SubItems->Add(L"MMMMMMMM");
+    lv->OnItemTextColor = [&](TListItem* it, COLORREF& c) {
+        if (it->Index() != 1) return false;
+        c = RGB(255, 0, 0);
+        return true;
+    };
+    lv->OnInfoTip = [&](TObject*, TListItem* it, std::wstring& tip) {
+        if (it->Index() == 2) tip = L"the whole text of the third line";
+    };
+    form.Show();
+    lv->SetItemIndex(-1);
+    ::InvalidateRect(lv->Handle(), nullptr, TRUE);
+    ::UpdateWindow(lv->Handle());
+    PumpQueued();
+    SaveWindowPng(L"listview_colours.png", form.Handle());
+    // Red pixels in the second row only, in both columns.
+    auto redIn = [&](int item, int sub) {
+        RECT r{};
+        r.top = sub;
+        r.left = LVIR_LABEL;
+        ::SendMessageW(lv->Handle(), LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&r));
+        int red = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF p = ScreenPixel(lv->Handle(), x, y);
+                // (the selection's colours, even mid-paint, are no red)
+                red += GetRValue(p) > 200 && GetGValue(p) < 90 && GetBValue(p) < 90;
+            }
+        return red;
+    };
+    EXPECT_GT(redIn(1, 0), 10);
+    EXPECT_GT(redIn(1, 1), 10);
+    EXPECT_EQ(redIn(0, 0), 0);
+    EXPECT_EQ(redIn(2, 1), 0);
+    // Selected, the item is drawn in the selection's colours.
+    lv->SetItemIndex(1);
+    ::UpdateWindow(lv->Handle());
+    ASSERT_EQ(lv->ItemIndex(), 1);
+    PumpQueued();
+    EXPECT_EQ(redIn(1, 0), 0);
+
+    EXPECT_TRUE(::SendMessageW(lv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
+    auto tipOf = [&](int item) {
+        wchar_t buf[80] = L"";
+        NMLVGETINFOTIPW tip{};
+        tip.hdr.hwndFrom = lv->Handle();
+        tip.hdr.idFrom = UINT_PTR(::GetDlgCtrlID(lv->Handle()));
+        tip.hdr.code = LVN_GETINFOTIPW;
+        tip.pszText = buf;
+        tip.cchTextMax = 80;
+        tip.iItem = item;
+        ::SendMessageW(form.Handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+        return std::wstring(buf);
+    };
+    EXPECT_EQ(tipOf(2), L"the whole text of the third line");
+    EXPECT_EQ(tipOf(0), L"");
+    EXPECT_EQ(tipOf(7), L""); // past the items: nothing asked
+}
+
 // Only the active sheet shows, filling the page's display area; a click on a tab switches.
 TEST(PageControl, SheetsSwitchByTabAndProgram) {
     TForm form(nullptr);
