@@ -21,6 +21,9 @@ enum : int {
     idSchedTime,
     idSchedDays,
     idSchedOutFile,
+    idSchedWeek,
+    idSchedWeekday,
+    idSchedMonths,
     idSchedOk = IDOK,
     idSchedCancel = IDCANCEL
 };
