@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "db/DbUnit.h"
@@ -18,7 +19,6 @@
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
-#include "foundation/prefs/ConnectPref.h"
 
 namespace qv {
 
@@ -100,7 +100,7 @@ bool AppendUtf8(const std::wstring& file, const std::wstring& text) {
 }
 
 // Runs the script on dbm (owned, disconnected and freed here); true when no statement failed.
-bool RunOnConnection(TRun& run, std::unique_ptr<TDBManager> dbm, const std::wstring& caption) {
+bool ExecScriptOnConnection(TRun& run, std::unique_ptr<TDBManager> dbm, const std::wstring& caption) {
     // The file is this display's screen.
     auto ts = TTableShow::ShowBegin(nullptr, true, nullptr, true, {}, {}, &MakeFileHost);
     auto* host = static_cast<TFileShowHost*>(ts->Host());
@@ -130,6 +130,37 @@ bool RunOnConnection(TRun& run, std::unique_ptr<TDBManager> dbm, const std::wstr
     return !failed;
 }
 
+// The connection's run on a thread of its own; a thread that cannot be made is said, and that
+// connection does not run.
+void StartExecThread(std::vector<std::thread>& threads, TRun& run, std::unique_ptr<TDBManager> dbm,
+                     const std::wstring& name) {
+    try {
+        threads.emplace_back([&run, name, m = std::move(dbm)]() mutable {
+            GuardBoundary([&] { return L"ExecThread " + name; },
+                          [&] { ExecScriptOnConnection(run, std::move(m), name); });
+        });
+    } catch (const std::system_error& e) {
+        run.env->output.err(L"ExecThread: " + DecodeUtf8(e.what()));
+        run.errors = true;
+    }
+}
+
+// The result mail, as "mailmode" asks; a mail that cannot be sent makes the result 22.
+void SendTaskMail(const TCmdText& cmd, const std::wstring& scriptName, const TRun& run, int& result) {
+    const int mailMode = Number(cmd.Param(L"mailmode"), 0);
+    if (cmd.Param(L"mailto").empty() || (mailMode != 0 && result == 0)) return;
+    std::vector<std::wstring> files;
+    if (run.outf == 1 && !run.singleFile.empty() && std::filesystem::exists(std::filesystem::path(run.singleFile)))
+        files.push_back(run.singleFile);
+    else if (run.outf == 2)
+        files = run.attachments;
+    const TMailResult sent = SendMail(ScriptTaskServer(cmd), ScriptTaskMessage(cmd, scriptName, result, files));
+    if (!sent.ok) {
+        run.env->output.err(sent.error);
+        result = 22;
+    }
+}
+
 std::wstring BaseName(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
     std::wstring n = slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -137,31 +168,8 @@ std::wstring BaseName(const std::wstring& path) {
     return dot == std::wstring::npos || dot == 0 ? n : n.substr(0, dot);
 }
 
-std::wstring HexText(const std::string& bytes) {
-    static const wchar_t k[] = L"0123456789ABCDEF";
-    std::wstring out;
-    for (unsigned char c : bytes) out += {k[c >> 4], k[c & 15]};
-    return out;
-}
 
-std::string HexBytes(const std::wstring& hex) {
-    const auto v = [](wchar_t c) {
-        return c >= L'0' && c <= L'9'   ? c - L'0'
-               : c >= L'A' && c <= L'F' ? c - L'A' + 10
-               : c >= L'a' && c <= L'f' ? c - L'a' + 10
-                                        : -1;
-    };
-    std::string out;
-    if (hex.size() % 2) return {};
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = v(hex[i]), lo = v(hex[i + 1]);
-        if (hi < 0 || lo < 0) return {};
-        out += char(hi << 4 | lo);
-    }
-    return out;
-}
 
-constexpr const wchar_t* kSealedMark = L"sealed:";
 #ifdef _WIN32
 constexpr wchar_t kPathSep = L'\\';
 #else
@@ -224,16 +232,6 @@ TMailServer ScriptTaskServer(const TCmdText& cmd) {
     return s;
 }
 
-std::wstring SealedJobSecret(const std::wstring& secret) {
-    return secret.empty() ? std::wstring() : kSealedMark + HexText(EncodeStoredPassword(secret));
-}
-
-std::wstring JobSecret(const std::wstring& value) {
-    const std::wstring mark = kSealedMark;
-    if (value.compare(0, mark.size(), mark) != 0) return value;
-    return DecodeStoredPassword(HexBytes(value.substr(mark.size())));
-}
-
 int ExecScriptTask(const TCmdText& cmd, const TScriptTaskEnv& env) {
     const TCmdOutput& o = env.output;
     const std::wstring scriptName = BaseName(cmd.MainValue());
@@ -268,11 +266,8 @@ int ExecScriptTask(const TCmdText& cmd, const TScriptTaskEnv& env) {
                 }
                 o.out(L"Connecting to \"" + name + L"\" ... OK");
                 if (parallel) {
-                    threads.emplace_back([&run, name, m = std::move(dbm)]() mutable {
-                        GuardBoundary([&] { return L"ExecThread " + name; },
-                                      [&] { RunOnConnection(run, std::move(m), name); });
-                    });
-                } else if (!RunOnConnection(run, std::move(dbm), name) && stopOnError) {
+                    StartExecThread(threads, run, std::move(dbm), name);
+                } else if (!ExecScriptOnConnection(run, std::move(dbm), name) && stopOnError) {
                     stopped = true;
                     break;
                 }
@@ -286,21 +281,7 @@ int ExecScriptTask(const TCmdText& cmd, const TScriptTaskEnv& env) {
         }
         if (result == 0) o.out(L"SQL Script has been successfully executed.");
     }
-    // The mail.
-    const int mailMode = Number(cmd.Param(L"mailmode"), 0);
-    if (!cmd.Param(L"mailto").empty() && (mailMode == 0 || result != 0)) {
-        std::vector<std::wstring> files;
-        if (run.outf == 1 && !run.singleFile.empty() && std::filesystem::exists(std::filesystem::path(run.singleFile)))
-            files.push_back(run.singleFile);
-        else if (run.outf == 2)
-            files = run.attachments;
-        const TMailResult sent =
-            SendMail(ScriptTaskServer(cmd), ScriptTaskMessage(cmd, scriptName, result, files));
-        if (!sent.ok) {
-            o.err(sent.error);
-            result = 22;
-        }
-    }
+    SendTaskMail(cmd, scriptName, run, result);
     return result;
 }
 

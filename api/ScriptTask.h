@@ -7,7 +7,7 @@
 // connection), "outdir" (created with its parents; empty: the installation folder), "parex"
 // and "stopex" ("Y" in any case), "mailmode" (0 always, else only when the result is not 0),
 // "mailto", "mailfrom", "smtphost", "smtpport" (25), "smtpauth" ("Y"), "smtpuser", "smtppsw"
-// (as SealedJobSecret wrote it), "smtptls" ("Y": TLS from the first byte, SMTPS; else STARTTLS
+// (as SealedJobSecret wrote it, schedule/Schedule.h), "smtptls" ("Y": TLS from the first byte, SMTPS; else STARTTLS
 // when the server offers it, and always before a login; port 465 is SMTPS), "smtpca" (a PEM file of trusted authorities; empty: the
 // system's). The login goes only over TLS (foundation/mail/MailSend.h).
 //
@@ -24,6 +24,7 @@
 #include "api/CmdLine.h"
 #include "foundation/SysSeams.h" // TDateTime
 #include "foundation/mail/MailSend.h"
+#include "schedule/Schedule.h"
 
 namespace qv {
 
@@ -56,10 +57,5 @@ TMailMessage ScriptTaskMessage(const TCmdText& cmd, const std::wstring& scriptNa
                                const std::vector<std::wstring>& attachments);
 TMailServer ScriptTaskServer(const TCmdText& cmd);
 
-// A job file's secret value sealed for the current user where the system offers it
-// (scrambled elsewhere), as "sealed:" + hexadecimal text; JobSecret turns any job value back:
-// a "sealed:" value is unsealed, any other is taken as it stands.
-std::wstring SealedJobSecret(const std::wstring& secret);
-std::wstring JobSecret(const std::wstring& value);
 
 } // namespace qv

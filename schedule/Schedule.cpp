@@ -10,6 +10,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/ConnectPref.h"
 
 namespace qv {
 
@@ -94,6 +95,47 @@ std::wstring TSchedulePars::AsString() const {
         }
     }
     return L"At " + Digits(startTime / 100, 2) + L":" + Digits(startTime % 100, 2) + L", " + t;
+}
+
+namespace {
+
+std::wstring HexText(const std::string& bytes) {
+    static const wchar_t k[] = L"0123456789ABCDEF";
+    std::wstring out;
+    for (unsigned char c : bytes) out += {k[c >> 4], k[c & 15]};
+    return out;
+}
+
+// The bytes of HexText; a text that is not hexadecimal gives nothing.
+std::string HexBytes(const std::wstring& hex) {
+    const auto v = [](wchar_t c) {
+        return c >= L'0' && c <= L'9'   ? c - L'0'
+               : c >= L'A' && c <= L'F' ? c - L'A' + 10
+               : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                                        : -1;
+    };
+    std::string out;
+    if (hex.size() % 2) return {};
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = v(hex[i]), lo = v(hex[i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        out += char(hi << 4 | lo);
+    }
+    return out;
+}
+
+constexpr const wchar_t* kSealedMark = L"sealed:";
+
+} // namespace
+
+std::wstring SealedJobSecret(const std::wstring& secret) {
+    return secret.empty() ? std::wstring() : kSealedMark + HexText(EncodeStoredPassword(secret));
+}
+
+std::wstring JobSecret(const std::wstring& value) {
+    const std::wstring mark = kSealedMark;
+    if (value.compare(0, mark.size(), mark) != 0) return value;
+    return DecodeStoredPassword(HexBytes(value.substr(mark.size())));
 }
 
 std::wstring ScheduleJobFileText(const std::wstring& jobText, const std::wstring& optionsFile) {

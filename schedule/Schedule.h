@@ -45,6 +45,12 @@ std::wstring ScheduleJobFileText(const std::wstring& jobText, const std::wstring
 // Every value is escaped for XML. Empty when the settings are out of range.
 std::wstring ScheduleTaskXml(const TSchedulePars& p, const std::wstring& program, const std::wstring& jobFile,
                              int today);
+// A job file's secret value ("smtppsw") sealed for the current user where the system offers it
+// (scrambled elsewhere), as "sealed:" + hexadecimal text; JobSecret turns any job value back:
+// a "sealed:" value is unsealed, any other is taken as it stands.
+std::wstring SealedJobSecret(const std::wstring& secret);
+std::wstring JobSecret(const std::wstring& value);
+
 // The job file of a task: the schedule folder, the task name with characters a file name
 // cannot hold replaced by '_', and ".qvc".
 std::wstring ScheduleJobFileName(const std::wstring& scheduleDir, const std::wstring& taskName);

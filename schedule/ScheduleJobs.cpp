@@ -171,6 +171,12 @@ void TScheduleObj::ApplyConnection() {
         if (Same(l.first, L"conn")) l.second = pars.connName;
 }
 
+void TScheduleObj::SealSecrets() {
+    for (auto& l : parList)
+        if (Same(l.first, L"smtppsw") && !l.second.empty() && l.second.rfind(L"sealed:", 0) != 0)
+            l.second = SealedJobSecret(l.second);
+}
+
 std::wstring CleanTaskName(const std::wstring& typed) {
     std::wstring n;
     for (wchar_t c : typed)

@@ -47,6 +47,9 @@ public:
     // After a new schedule: the connection chosen goes into the job's lines ("ukn"/"fts": the
     // command's value, the bare command when it is for every connection; "dc": "outfile").
     void ApplyConnection();
+    // A password line ("smtppsw") kept in the clear or scrambled is sealed (SealedJobSecret)
+    // before the job is written again.
+    void SealSecrets();
 };
 
 // A task name typed in the list, without the characters a file name cannot hold and trimmed;

@@ -179,7 +179,9 @@ TEST_F(ScriptTask, CodesOfEmptyScriptsMissingConnectionsAndFailingStatements) {
         connects = 0;
         EXPECT_EQ(Run(c.text), c.code);
         EXPECT_EQ(connects.load(), c.connects);
-        if (c.errLine) EXPECT_TRUE(Said(err, c.errLine)) << EncodeUtf8(err.empty() ? L"" : err[0]);
+        if (c.errLine) {
+            EXPECT_TRUE(Said(err, c.errLine)) << EncodeUtf8(err.empty() ? L"" : err[0]);
+        }
         EXPECT_FALSE(Said(out, L"SQL Script has been successfully executed."));
     }
     EXPECT_TRUE(Files(dir / "app").empty()) << "outf 0 writes no file";
@@ -230,7 +232,9 @@ TEST_F(ScriptTask, MailsTheOutcomeAsTheModeAsksWithTheOutputAttached) {
             if (filed.size() < size_t(c.mails)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_EQ(filed.size(), size_t(c.mails));
-        if (c.code == 22) EXPECT_FALSE(err.empty());
+        if (c.code == 22) {
+            EXPECT_FALSE(err.empty());
+        }
         for (const std::wstring& e : err) EXPECT_EQ(e.find(srv.Password()), std::wstring::npos);
         if (!c.mails) continue;
         const std::string& eml = filed[0].eml;

@@ -42,6 +42,12 @@ TEST(ScheduleJobs, AJobFileReadsBackIntoItsRow) {
     EXPECT_EQ(scrambled.taskType, 4);
     EXPECT_EQ(scrambled.pars.connName, L"Pg");
     EXPECT_EQ(scrambled.Value(L"SMTPPSW"), L"p");
+    scrambled.SealSecrets();
+    EXPECT_EQ(scrambled.Text().find(L"smtppsw=p"), std::wstring::npos) << "never written back in the clear";
+    EXPECT_EQ(JobSecret(scrambled.Value(L"smtppsw")), L"p");
+    const std::wstring sealed = scrambled.Value(L"smtppsw");
+    scrambled.SealSecrets();
+    EXPECT_EQ(scrambled.Value(L"smtppsw"), sealed) << "sealed once";
 }
 
 // A new schedule's connection goes into the job's lines; "All connections" keeps the bare

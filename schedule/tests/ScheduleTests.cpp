@@ -139,7 +139,9 @@ TEST(ScheduleJob, ATaskDefinitionReadsBackIntoTheRecord) {
         ASSERT_TRUE(ReadTaskXml(xml, back, enabled));
         EXPECT_TRUE(enabled);
         EXPECT_EQ(back.kind, c.kind);
-        if (c.kind != skOnce) EXPECT_EQ(back.modifier, c.modifier);
+        if (c.kind != skOnce) {
+            EXPECT_EQ(back.modifier, c.modifier);
+        }
         EXPECT_EQ(back.days, c.days);
         EXPECT_EQ(back.months & 0xFFF, c.kind == skMonthly && !c.months ? 0xFFF : c.months);
         EXPECT_EQ(back.startDate, 20270102);

@@ -1,4 +1,5 @@
 #include "schedule/win/ScheduleWin.h"
+#include "schedule/win/ScheduleMng.h"
 
 #include <oleauto.h>
 #include <taskschd.h>
@@ -338,12 +339,13 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     TComInit com;
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
-    if (!ProductFolder(svc, root, error)) return false;
+    if (!TaskStore().put && !ProductFolder(svc, root, error)) return false;
     // UTF-8 with its byte-order mark: the utility reads it so, whatever the code page.
     if (const std::wstring failed = WriteUserText(job, ScheduleJobFileText(jobText, options)); !failed.empty()) {
         error = L"Cannot write the job file: " + failed;
         return false;
     }
+    if (TaskStore().put) return TaskStore().put(p.taskName, xml, error);
     TBstr name(p.taskName), text(xml);
     VARIANT none;
     ::VariantInit(&none);
@@ -362,7 +364,13 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     return true;
 }
 
+TTaskStore& TaskStore() {
+    static TTaskStore s;
+    return s;
+}
+
 std::wstring RegisteredTaskXml(const std::wstring& taskName) {
+    if (TaskStore().xml) return TaskStore().xml(taskName);
     TComInit com;
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
@@ -377,6 +385,7 @@ std::wstring RegisteredTaskXml(const std::wstring& taskName) {
 }
 
 bool DeleteRegisteredTask(const std::wstring& taskName) {
+    if (TaskStore().remove) return TaskStore().remove(taskName);
     TComInit com;
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
@@ -384,6 +393,23 @@ bool DeleteRegisteredTask(const std::wstring& taskName) {
     if (!ProductFolder(svc, root, error)) return false;
     TBstr name(taskName);
     return SUCCEEDED(root->DeleteTask(name, 0));
+}
+
+} // namespace qv
+
+namespace qv {
+
+bool SetRegisteredTaskEnabled(const std::wstring& taskName, bool enabled) {
+    if (TaskStore().enable) return TaskStore().enable(taskName, enabled);
+    TComInit com;
+    TComPtr<ITaskService> svc;
+    TComPtr<ITaskFolder> root;
+    std::wstring error;
+    if (!ProductFolder(svc, root, error)) return false;
+    TBstr name(taskName);
+    TComPtr<IRegisteredTask> task;
+    if (FAILED(root->GetTask(name, task.Out()))) return false;
+    return SUCCEEDED(task->put_Enabled(enabled ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
 } // namespace qv
