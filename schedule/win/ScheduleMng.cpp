@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 const wchar_t* const kColumns[] = {L"Name", L"Task", L"Trigger", L"Connection", L"Project File", L"Data File",
                                    L"QVS File"};
-const int kColumnWidths[] = {150, 150, 230, 130, 140, 140, 120};
+const int kColumnWidths[] = {140, 170, 270, 110, 140, 140, 120};
 
 std::string FileBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -111,7 +111,8 @@ private:
             if (b && ::GetObjectW(b, sizeof(bm), &bm) && bm.bmWidth == 16 && bm.bmHeight == 16)
                 imageOf_[i] = ::ImageList_AddMasked(ilTaskTypes, b, RGB(255, 255, 255));
         }
-        ListView_SetImageList(lvTasks, ilTaskTypes, LVSIL_SMALL);
+        // Without the menu pictures (a program without the product's resources) the rows keep no room for them.
+        if (::ImageList_GetImageCount(ilTaskTypes) > 0) ListView_SetImageList(lvTasks, ilTaskTypes, LVSIL_SMALL);
     }
 
     void Layout() {

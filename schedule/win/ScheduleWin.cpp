@@ -204,7 +204,8 @@ bool TakeValues(TDlg& d) {
         listBad = q.months < 0;
     }
     if (q.kind == skOnce) q.modifier = 1;
-    const std::wstring bad = q.modifier < 1 ? L"The interval must be a whole number from 1 to 365."
+    const bool interval = q.kind == skDaily || q.kind == skWeekly;
+    const std::wstring bad = interval && q.modifier < 1 ? L"The interval must be a whole number from 1 to 365."
                              : date < 0 || ScheduleTaskXml(q, L"x", L"x", Today()).empty()
                                  ? L"Enter the start as yyyy-mm-dd and hh:mm, and the days the task runs on."
                                  : L"";
@@ -264,15 +265,16 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
                                          : 1,
                    0);
     at = row(L"Every:");
-    d.every = Child(d.wnd, L"EDIT", std::to_wstring(p.modifier).c_str(), WS_BORDER | ES_NUMBER | tab, cx, at, 50, 22,
+    const int every = p.kind == skDaily || p.kind == skWeekly ? std::max(p.modifier, 1) : 1;
+    d.every = Child(d.wnd, L"EDIT", std::to_wstring(every).c_str(), WS_BORDER | ES_NUMBER | tab, cx, at, 50, 22,
                     idSchedEvery);
     Child(d.wnd, L"STATIC", L"days (daily) or weeks (weekly)", 0, cx + 58, at + 3, 270, 18, -1);
     at = row(L"On days:");
     const std::wstring dayText = p.kind == skMonthly ? (p.modifier > 0 ? std::to_wstring(p.modifier) : L"")
                                  : p.kind == skWeekly ? DaysText(p.days)
                                                       : L"";
-    d.days = Child(d.wnd, L"EDIT", dayText.c_str(), WS_BORDER | tab, cx, at, 120, 22, idSchedDays);
-    Child(d.wnd, L"STATIC", L"weekly 1-7 (Monday 1), monthly the day", 0, cx + 128, at + 3, 220, 18, -1);
+    d.days = Child(d.wnd, L"EDIT", dayText.c_str(), WS_BORDER | tab, cx, at, 90, 22, idSchedDays);
+    Child(d.wnd, L"STATIC", L"weekly 1-7 (Monday 1), monthly the day", 0, cx + 98, at + 3, 250, 18, -1);
     at = row(L"Or monthly:");
     d.week = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | tab, cx, at, 90, 200, idSchedWeek);
     for (const wchar_t* k : {L"", L"first", L"second", L"third", L"fourth", L"last"})
@@ -286,9 +288,9 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
                    p.kind == skMonthly && p.modifier < 0 && p.days >= 1 && p.days <= 7 ? WPARAM(p.days - 1) : 0, 0);
     Child(d.wnd, L"STATIC", L"week and weekday", 0, cx + 226, at + 3, 120, 18, -1);
     at = row(L"Months:");
-    d.months = Child(d.wnd, L"EDIT", DaysText((p.months & 0xFFF) == 0xFFF ? 0 : p.months & 0xFFF).c_str(), WS_BORDER | tab, cx, at, 120, 22,
-                     idSchedMonths);
-    Child(d.wnd, L"STATIC", L"monthly 1-12, empty: every month", 0, cx + 128, at + 3, 220, 18, -1);
+    d.months = Child(d.wnd, L"EDIT", DaysText((p.months & 0xFFF) == 0xFFF ? 0 : p.months & 0xFFF).c_str(),
+                     WS_BORDER | tab, cx, at, 90, 22, idSchedMonths);
+    Child(d.wnd, L"STATIC", L"monthly 1-12, empty: every month", 0, cx + 98, at + 3, 250, 18, -1);
     at = row(L"First run:");
     const int sd = p.startDate ? p.startDate : Today();
     wchar_t b[32];
