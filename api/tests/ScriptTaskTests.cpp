@@ -120,7 +120,8 @@ protected:
 };
 
 TEST_F(ScriptTask, SerialRunWritesOneFilePerConnectionWithItsResults) {
-    const std::wstring sql = Script("check.sql", "select 41 + 1 as answer;\nselect 'naïve' as word;\n");
+    // UTF-8 after its byte-order mark (without one a script is read in the ANSI code page).
+    const std::wstring sql = Script("check.sql", "\xEF\xBB\xBFselect 41 + 1 as answer;\nselect 'naïve' as word;\n");
     const std::wstring outdir = DecodeUtf8((dir / "out" / "deep").string());
     EXPECT_EQ(Run(L"ex=" + sql + L"\r\nconn=Pg;My;Lite\r\noutf=7\r\noutdir=" + outdir), 0);
     EXPECT_TRUE(Said(out, L"Connecting to \"Pg\" ... OK"));

@@ -919,7 +919,7 @@ TEST(CommandLineUtility, ExecutesAScriptJobOnEveryKindOfServer) {
             EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
         const std::vector<std::string> names = files();
         ASSERT_EQ(names.size(), 3u) << r.out;
-        EXPECT_EQ(names[0].rfind("Lite1 ", 0), 0u) << names[0];
+        EXPECT_EQ(names[0].rfind("Lite;1 ", 0), 0u) << names[0];
         for (const std::string& n : names) {
             std::ifstream in(out / n, std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), {});
