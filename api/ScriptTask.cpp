@@ -47,7 +47,7 @@ public:
     int Reconnect(TTableShow&, TDBManager&) override { return 0; }
     void EnableTimer(TTableShow&) override {}
     bool ShowMessage(TTableShow&, const TTableShowMsg& m, bool) override {
-        if (m.errLine == -1 && m.errMsg.empty()) return true; // "clear the pane": nothing to clear in a file
+        if (m.errMsg.empty()) return true; // "clear the pane" and blank rows: nothing for a file
         if (m.iconId != -1 && (unsigned(m.iconId) >> 16) != 0) return true; // progress is for a screen
         const int line = m.errLine < -99 ? -m.errLine - 100 : m.errLine;
         std::wstring kind = m.iconId == 0 ? L"Error" : m.iconId == 1 ? L"Warning" : L"";
