@@ -30,6 +30,8 @@ std::vector<std::wstring> SavedCaptions() {
 
 intptr_t RunScheduledTasks(const TCmdCall& c) {
     const uintptr_t target = c.host.Window();
+    // The list belongs to an editor's target (its "Edit" opens files there).
+    if (!target) return c.NotAvailable(c.row.owner);
     TScheduleMngHost host;
     host.connections = SavedCaptions;
     host.edit = [target](const TScheduleObj& job) {
