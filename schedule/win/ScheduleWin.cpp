@@ -240,7 +240,7 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
         y += 32;
         return at;
     };
-    int at = row(p.withOutFile ? L"Output file:" : L"Connection:");
+    int at = row(p.withOutFile ? L"Save to File:" : L"Connection:");
     if (p.withOutFile) {
         d.outFile =
             Child(d.wnd, L"EDIT", p.outFile.c_str(), WS_BORDER | ES_AUTOHSCROLL | tab, cx, at, 330, 22, idSchedOutFile);
