@@ -136,8 +136,10 @@ void StartExecThread(std::vector<std::thread>& threads, TRun& run, std::unique_p
                      const std::wstring& name) {
     try {
         threads.emplace_back([&run, name, m = std::move(dbm)]() mutable {
-            GuardBoundary([&] { return L"ExecThread " + name; },
-                          [&] { ExecScriptOnConnection(run, std::move(m), name); });
+            GuardBoundary([&] { return L"ExecThread " + name; }, [&] {
+                if (run.env->threadStart) run.env->threadStart();
+                ExecScriptOnConnection(run, std::move(m), name);
+            });
         });
     } catch (const std::system_error& e) {
         run.env->output.err(L"ExecThread: " + DecodeUtf8(e.what()));

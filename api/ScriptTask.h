@@ -41,6 +41,8 @@ struct TScriptTaskEnv {
     std::wstring appDir; // the output folder when "outdir" is empty (ends with a separator)
     // Local time of the run's file names and headers; empty: now.
     std::function<TDateTime()> now;
+    // Runs first on each thread of a parallel run (the engine lowers its priority); may be empty.
+    std::function<void()> threadStart;
 };
 
 int ExecScriptTask(const TCmdText& cmd, const TScriptTaskEnv& env);

@@ -199,6 +199,8 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                 TScriptTaskEnv env;
                 env.output = o;
                 env.appDir = GetAppDir();
+                // The connections' runs yield to the machine's other work.
+                env.threadStart = [] { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_LOWEST); };
                 env.connect = [&o](const std::wstring& name, std::unique_ptr<TDBManager>& dbm) {
                     return ConnectByName(ProcessSavedConns(), name, dbm, o);
                 };
