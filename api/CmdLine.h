@@ -3,6 +3,7 @@
 // case: parameters are found by name ignoring case, lines equal apart from case are kept once,
 // and the command is the first line in that order whose name is one of CmdLineVerbs.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ private:
     std::vector<TCmdLine> lines_;
     int task_ = 0;
     std::wstring main_;
+};
+
+// Lines for standard output (progress) and standard error (failures) of a command's run.
+struct TCmdOutput {
+    std::function<void(const std::wstring&)> out, err;
 };
 
 // The result code "Undefined task".

@@ -1,5 +1,6 @@
 // MySQL / MariaDB database manager.
 #include "db/MySqlNative.h"
+#include "foundation/Global.h"
 #include "db/sql/ScriptSplit.h"
 #include "db/CTypeStorage.h"
 #include "db/DbText.h"
@@ -10,6 +11,7 @@
 #include "db/sql/dbUtils.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -89,6 +91,14 @@ TMySqlNative::~TMySqlNative() {
 
 bool TMySqlNative::InitClient(const std::wstring& dllName) {
     std::wstring name = dllName.empty() ? kDefaultLib : dllName;
+#ifdef _WIN32
+    // The product's own client lives in its data folder beside the core library, which the
+    // system's search for a bare name does not look in when the library runs in another program.
+    std::error_code ec;
+    if (name.find_first_of(L"\\/") == std::wstring::npos &&
+        std::filesystem::exists(std::filesystem::path(GetDataDir() + name), ec))
+        name = GetDataDir() + name;
+#endif
     if (client && !EqualIdentText(client->dllFile, name)) {
         Disconnect();
         server.reset();

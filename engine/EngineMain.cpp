@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "aids/tasklist/win/TaskListScanner.h"
+#include "api/CmdConnect.h"
 #include "api/CmdLine.h"
+#include "api/ScriptTask.h"
 #include "api/win/ErrorForm.h"
 #include "attach/ProductMenu.h"
 #include "attach/frame/win/EditorFrm.h"
@@ -190,6 +192,19 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                     line(stdout)(L"Exception: " + ExceptionText(e));
                     return 10;
                 }
+            }
+            if (cmd.Task() == 4) { // ex
+                InitAPITarget(cmd.Param(L"qvs"));
+                const TCmdOutput o{line(stdout), line(stderr)};
+                TScriptTaskEnv env;
+                env.output = o;
+                env.appDir = GetAppDir();
+                // The connections' runs yield to the machine's other work.
+                env.threadStart = [] { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_LOWEST); };
+                env.connect = [&o](const std::wstring& name, std::unique_ptr<TDBManager>& dbm) {
+                    return ConnectByName(ProcessSavedConns(), name, dbm, o);
+                };
+                return ExecScriptTask(cmd, env);
             }
             if (cmd.Task() == 13) { // sc
                 InitAPITarget(cmd.Param(L"qvs"));

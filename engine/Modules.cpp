@@ -32,6 +32,7 @@ extern const TModule ExtensionsModule;
 extern const TModule DataToolsModule;
 extern const TModule ImpExpModule;
 extern const TModule DocManagerModule;
+extern const TModule ScheduleModule;
 extern const TModule PendingCommandsModule;
 
 namespace {
@@ -60,6 +61,7 @@ const TModule* const kModules[] = {
     &DataToolsModule,       // datatools
     &ImpExpModule,          // impexp
     &DocManagerModule,      // docmng
+    &ScheduleModule,        // api/win: the scheduled jobs' list
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };
 

@@ -19,6 +19,7 @@ const TCmdError kCmdErrors[] = {
     {20, L"SQL file is invalid"},
     {21, L"SQL file is empty"},
     {22, L"Sending result e-mail failed"},
+    {24, L"The SQL script had errors"},
     {30, L"SCS project not found"},
     {31, L"Invalid code assistance name"},
     {40, L"Initialization of FTS code repository failed"},

@@ -250,6 +250,11 @@ struct TErrorWnd final : TSmallWnd {
 private:
     LRESULT Proc(UINT m, WPARAM wParam, LPARAM lParam) override {
         switch (m) {
+            case WM_APP_SHOWSELF:
+                // Shown modally when hidden. The form frees itself when it closes: nothing of
+                // this object is touched after it returns.
+                if (!showing) ShowErrorForm();
+                return 1;
             case WM_COMMAND:
                 switch (LOWORD(wParam)) {
                     case idErrReport:

@@ -22,6 +22,8 @@ constexpr const wchar_t* kErrorFormClass = L"TfmError";
 // Sent to a target window: make the dialog on its thread; show it modally (answered with its
 // result).
 constexpr UINT WM_APP_CREATEERRORFORM = 0x8112, WM_APP_SHOWERRORFORM = 0x8115;
+// Sent to the dialog itself: a hidden dialog shows itself modally (with ErrorFormData); 1.
+constexpr UINT WM_APP_SHOWSELF = 0x8105;
 // Control ids of the dialog (tests drive it through them).
 enum : int {
     idErrMsg = 201,

@@ -1,15 +1,12 @@
 // The command-language verbs "ukn" and "fts": a scheduled, unattended refresh of the code
 // repository from one saved connection (by its caption) or from every saved one.
 #pragma once
-#include <functional>
 #include <string>
+
+#include "api/CmdLine.h"
 
 namespace qv {
 
-// Lines for standard output (progress) and standard error (connection failures).
-struct TCmdOutput {
-    std::function<void(const std::wstring&)> out, err;
-};
 // 0 done; 40 the repository cannot be opened; 12 a named connection is not among the saved
 // ones; 13 one did not connect (the last such code of the run). The repository's messages are
 // not shown: the run is unattended. While another refresh of the user's runs (in any process)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/CmdConnect.h"
 #include "api/CmdLine.h"
 #include "attach/win/SavedConnsOffer.h"
 #include "datatools/DataToolsJobs.h"
@@ -15,29 +16,8 @@ namespace qv {
 
 namespace {
 
-// The saved connection captioned name, connected into dbm: 0, 12 or 13 as the verbs answer.
 int ConnectByName(const std::wstring& name, std::unique_ptr<TDBManager>& dbm, const TCmdOutput& o) {
-    dbm.reset();
-    ISavedConns& saved = ProcessSavedConns();
-    const int i = saved.Find(name);
-    TConnectPref* p = i >= 0 ? saved.Pref(i) : nullptr;
-    if (!p) return 12;
-    TDbConnInfo info;
-    std::wstring err;
-    if (ConnInfoFromPref(*p, info, err)) {
-        dbm = CreateDBManager(p->dbType, p->dcType);
-        if (dbm) {
-            ++dbm->noLogCnt;
-            const bool ok = dbm->Connect(info);
-            --dbm->noLogCnt;
-            if (ok) return 0;
-            err = dbm->lastError;
-        }
-    }
-    o.err(L"Connection " + p->Caption() + L" failed.");
-    if (!err.empty()) o.err(err);
-    dbm.reset();
-    return 13;
+    return qv::ConnectByName(ProcessSavedConns(), name, dbm, o);
 }
 
 } // namespace

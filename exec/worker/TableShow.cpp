@@ -99,7 +99,8 @@ TTableShow::~TTableShow() {
 }
 
 std::unique_ptr<TTableShow> TTableShow::ShowBegin(void* trm, bool clearMsg, HWND thrWnd, bool toScreen,
-                                                  const std::wstring& toFile, const std::wstring& captPref) {
+                                                  const std::wstring& toFile, const std::wstring& captPref,
+                                                  TTableShowHostFactory hostFactory) {
     auto ts = std::make_unique<TTableShow>();
     ts->trm = trm;
     ts->threadWnd = thrWnd;
@@ -110,7 +111,7 @@ std::unique_ptr<TTableShow> TTableShow::ShowBegin(void* trm, bool clearMsg, HWND
     ts->highlight = true;
     ts->clear_ = clearMsg;
     ts->cookie = IssueCookie(ts.get(), TPtrKind::ExecDisplay);
-    if (TTableShowHostFactory f = TableShowHostFactory()) ts->host_ = f(*ts);
+    if (TTableShowHostFactory f = hostFactory ? hostFactory : TableShowHostFactory()) ts->host_ = f(*ts);
     if (ts->host_ && (toScreen || !toFile.empty())) ts->host_->Begin(*ts, clearMsg);
     return ts;
 }

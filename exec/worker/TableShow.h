@@ -159,9 +159,11 @@ class TTableShow final : public IPlanMessages {
 public:
     // Window thread. trm: the editor target (opaque here; null for a command-line task).
     // thrWnd: the reporting window (the target window), null when the display runs on the
-    // window thread itself. Results go to the screen (toScreen) or to toFile.
+    // window thread itself. Results go to the screen (toScreen) or to toFile. hostFactory: the
+    // display's own host in place of the process's (a run without windows that writes a file).
     static std::unique_ptr<TTableShow> ShowBegin(void* trm, bool clearMsg, HWND thrWnd, bool toScreen,
-                                                 const std::wstring& toFile = {}, const std::wstring& captPref = {});
+                                                 const std::wstring& toFile = {}, const std::wstring& captPref = {},
+                                                 TTableShowHostFactory hostFactory = nullptr);
     TTableShow();
     // Shows what is left in the queue, then drops the display's cookie.
     ~TTableShow();

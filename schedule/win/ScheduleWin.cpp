@@ -1,4 +1,5 @@
 #include "schedule/win/ScheduleWin.h"
+#include "schedule/win/ScheduleMng.h"
 
 #include <oleauto.h>
 #include <taskschd.h>
@@ -75,7 +76,7 @@ struct TDlg final : TSmallWnd {
     TSchedulePars* p;
     const std::vector<std::wstring>* conns;
     HWND conn = nullptr, outFile = nullptr, kind = nullptr, every = nullptr, date = nullptr, time = nullptr,
-         days = nullptr, msg = nullptr;
+         days = nullptr, week = nullptr, weekday = nullptr, months = nullptr, msg = nullptr;
     bool done = false, ok = false;
 
     HWND Create(const std::wstring& caption, int x, int y, int w, int h, HWND parent) {
@@ -137,7 +138,7 @@ int Number(const std::wstring& s, const wchar_t* separators) {
     return d.empty() || d.size() > 8 ? -1 : std::stoi(d);
 }
 
-// The days field: weekly "1,3,5" (1 Sunday .. 7 Saturday), monthly "1,15" (days of the month).
+// A list field: "1,3,5" as bits (bit 0 for 1); each number 1 to maxDay.
 int DayBits(const std::wstring& s, int maxDay) {
     int bits = 0, v = -1;
     for (size_t i = 0; i <= s.size(); ++i) {
@@ -181,14 +182,35 @@ bool TakeValues(TDlg& d) {
     q.startDate = date;
     q.startTime = Number(Text(d.time), L":.");
     q.days = 0;
-    if (q.kind == skWeekly || q.kind == skMonthly) q.days = DayBits(Text(d.days), q.kind == skWeekly ? 7 : 31);
-    if (q.kind == skOnce || q.kind == skMonthly) q.modifier = 1;
-    const std::wstring bad = q.modifier < 1 ? L"The interval must be a whole number from 1 to 365."
+    q.months = 0;
+    bool listBad = false;
+    if (q.kind == skWeekly) {
+        q.days = DayBits(Text(d.days), 7);
+        listBad = q.days < 0;
+    } else if (q.kind == skMonthly) {
+        const LRESULT wi = ::SendMessageW(d.week, CB_GETCURSEL, 0, 0);
+        if (wi > 0) {
+            // "The last Friday": minus the week, and the weekday
+            q.modifier = -int(wi);
+            q.days = int(::SendMessageW(d.weekday, CB_GETCURSEL, 0, 0)) + 1;
+        } else {
+            q.modifier = Number(Text(d.days), L" ");
+            if (q.modifier < 1 || q.modifier > 31) {
+                ::SetWindowTextW(d.msg, L"Monthly: the day of the month (1-31), or a week and a weekday.");
+                return false;
+            }
+        }
+        q.months = DayBits(Text(d.months), 12);
+        listBad = q.months < 0;
+    }
+    if (q.kind == skOnce) q.modifier = 1;
+    const bool interval = q.kind == skDaily || q.kind == skWeekly;
+    const std::wstring bad = interval && q.modifier < 1 ? L"The interval must be a whole number from 1 to 365."
                              : date < 0 || ScheduleTaskXml(q, L"x", L"x", Today()).empty()
                                  ? L"Enter the start as yyyy-mm-dd and hh:mm, and the days the task runs on."
                                  : L"";
-    if (q.days < 0 && bad.empty()) {
-        ::SetWindowTextW(d.msg, L"Days: numbers separated by commas.");
+    if (listBad) {
+        ::SetWindowTextW(d.msg, L"Days and months: numbers separated by commas.");
         return false;
     }
     if (!bad.empty()) {
@@ -205,7 +227,7 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
     TDlg d(&p, &connections);
     RECT pr{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     if (parent) ::GetWindowRect(parent, &pr);
-    const int w = 460, h = 290;
+    const int w = 460, h = 354;
     if (!d.Create(L"Schedule " + p.taskName, std::max(0L, (pr.left + pr.right - w) / 2),
                   std::max(0L, (pr.top + pr.bottom - h) / 2), w, h, parent))
         return false;
@@ -218,7 +240,7 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
         y += 32;
         return at;
     };
-    int at = row(p.withOutFile ? L"Output file:" : L"Connection:");
+    int at = row(p.withOutFile ? L"Save to File:" : L"Connection:");
     if (p.withOutFile) {
         d.outFile =
             Child(d.wnd, L"EDIT", p.outFile.c_str(), WS_BORDER | ES_AUTOHSCROLL | tab, cx, at, 330, 22, idSchedOutFile);
@@ -243,12 +265,32 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
                                          : 1,
                    0);
     at = row(L"Every:");
-    d.every = Child(d.wnd, L"EDIT", std::to_wstring(p.modifier).c_str(), WS_BORDER | ES_NUMBER | tab, cx, at, 50, 22,
+    const int every = p.kind == skDaily || p.kind == skWeekly ? std::max(p.modifier, 1) : 1;
+    d.every = Child(d.wnd, L"EDIT", std::to_wstring(every).c_str(), WS_BORDER | ES_NUMBER | tab, cx, at, 50, 22,
                     idSchedEvery);
     Child(d.wnd, L"STATIC", L"days (daily) or weeks (weekly)", 0, cx + 58, at + 3, 270, 18, -1);
     at = row(L"On days:");
-    d.days = Child(d.wnd, L"EDIT", DaysText(p.days).c_str(), WS_BORDER | tab, cx, at, 120, 22, idSchedDays);
-    Child(d.wnd, L"STATIC", L"weekly 1-7 (Sunday 1), monthly 1-31", 0, cx + 128, at + 3, 220, 18, -1);
+    const std::wstring dayText = p.kind == skMonthly ? (p.modifier > 0 ? std::to_wstring(p.modifier) : L"")
+                                 : p.kind == skWeekly ? DaysText(p.days)
+                                                      : L"";
+    d.days = Child(d.wnd, L"EDIT", dayText.c_str(), WS_BORDER | tab, cx, at, 90, 22, idSchedDays);
+    Child(d.wnd, L"STATIC", L"weekly 1-7 (Monday 1), monthly the day", 0, cx + 98, at + 3, 250, 18, -1);
+    at = row(L"Or monthly:");
+    d.week = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | tab, cx, at, 90, 200, idSchedWeek);
+    for (const wchar_t* k : {L"", L"first", L"second", L"third", L"fourth", L"last"})
+        ::SendMessageW(d.week, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
+    ::SendMessageW(d.week, CB_SETCURSEL, p.kind == skMonthly && p.modifier < 0 ? WPARAM(-p.modifier) : 0, 0);
+    d.weekday = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | tab, cx + 98, at, 120, 200,
+                      idSchedWeekday);
+    for (const wchar_t* k : {L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday", L"Sunday"})
+        ::SendMessageW(d.weekday, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
+    ::SendMessageW(d.weekday, CB_SETCURSEL,
+                   p.kind == skMonthly && p.modifier < 0 && p.days >= 1 && p.days <= 7 ? WPARAM(p.days - 1) : 0, 0);
+    Child(d.wnd, L"STATIC", L"week and weekday", 0, cx + 226, at + 3, 120, 18, -1);
+    at = row(L"Months:");
+    d.months = Child(d.wnd, L"EDIT", DaysText((p.months & 0xFFF) == 0xFFF ? 0 : p.months & 0xFFF).c_str(),
+                     WS_BORDER | tab, cx, at, 90, 22, idSchedMonths);
+    Child(d.wnd, L"STATIC", L"monthly 1-12, empty: every month", 0, cx + 98, at + 3, 250, 18, -1);
     at = row(L"First run:");
     const int sd = p.startDate ? p.startDate : Today();
     wchar_t b[32];
@@ -299,12 +341,13 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     TComInit com;
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
-    if (!ProductFolder(svc, root, error)) return false;
+    if (!TaskStore().put && !ProductFolder(svc, root, error)) return false;
     // UTF-8 with its byte-order mark: the utility reads it so, whatever the code page.
     if (const std::wstring failed = WriteUserText(job, ScheduleJobFileText(jobText, options)); !failed.empty()) {
         error = L"Cannot write the job file: " + failed;
         return false;
     }
+    if (TaskStore().put) return TaskStore().put(p.taskName, xml, error);
     TBstr name(p.taskName), text(xml);
     VARIANT none;
     ::VariantInit(&none);
@@ -323,7 +366,13 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
     return true;
 }
 
+TTaskStore& TaskStore() {
+    static TTaskStore s;
+    return s;
+}
+
 std::wstring RegisteredTaskXml(const std::wstring& taskName) {
+    if (TaskStore().xml) return TaskStore().xml(taskName);
     TComInit com;
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
@@ -338,6 +387,7 @@ std::wstring RegisteredTaskXml(const std::wstring& taskName) {
 }
 
 bool DeleteRegisteredTask(const std::wstring& taskName) {
+    if (TaskStore().remove) return TaskStore().remove(taskName);
     TComInit com;
     TComPtr<ITaskService> svc;
     TComPtr<ITaskFolder> root;
@@ -345,6 +395,23 @@ bool DeleteRegisteredTask(const std::wstring& taskName) {
     if (!ProductFolder(svc, root, error)) return false;
     TBstr name(taskName);
     return SUCCEEDED(root->DeleteTask(name, 0));
+}
+
+} // namespace qv
+
+namespace qv {
+
+bool SetRegisteredTaskEnabled(const std::wstring& taskName, bool enabled) {
+    if (TaskStore().enable) return TaskStore().enable(taskName, enabled);
+    TComInit com;
+    TComPtr<ITaskService> svc;
+    TComPtr<ITaskFolder> root;
+    std::wstring error;
+    if (!ProductFolder(svc, root, error)) return false;
+    TBstr name(taskName);
+    TComPtr<IRegisteredTask> task;
+    if (FAILED(root->GetTask(name, task.Out()))) return false;
+    return SUCCEEDED(task->put_Enabled(enabled ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
 } // namespace qv

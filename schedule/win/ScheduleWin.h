@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ enum : int {
     idSchedTime,
     idSchedDays,
     idSchedOutFile,
+    idSchedWeek,
+    idSchedWeekday,
+    idSchedMonths,
     idSchedOk = IDOK,
     idSchedCancel = IDCANCEL
 };
@@ -37,5 +41,17 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
 // The definition (XML) of the product's registered task taskName; empty when there is none.
 std::wstring RegisteredTaskXml(const std::wstring& taskName);
 bool DeleteRegisteredTask(const std::wstring& taskName);
+
+// Where the product's tasks are kept: the system's task scheduler (its COM interface, folder
+// kScheduleTaskFolder) while every member is empty. A test puts a store of its own in its
+// place where the system's keeps less of a definition than is read back (Wine's drops the
+// triggers), and empties it again.
+struct TTaskStore {
+    std::function<bool(const std::wstring& name, const std::wstring& xml, std::wstring& error)> put; // create or replace
+    std::function<std::wstring(const std::wstring& name)> xml; // empty: no such task
+    std::function<bool(const std::wstring& name)> remove;
+    std::function<bool(const std::wstring& name, bool enabled)> enable;
+};
+TTaskStore& TaskStore();
 
 } // namespace qv

@@ -218,4 +218,26 @@ TEST_F(ErrorDialog, AnUnattendedJobNeverWaitsForTheDialog) {
     EXPECT_EQ(mode, ehNormal);
 }
 
+// The dialog made hidden (as a host's first target makes it) shows itself when it is sent its
+// own message, and answers 1; Close ends it and frees it.
+TEST_F(ErrorDialog, ItsOwnMessageShowsTheHiddenDialog) {
+    ErrorFormData() = {};
+    ErrorFormData().text = L"shown by its message";
+    CreateErrorForm();
+    const HWND dlg = ErrorFormWnd();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(dlg));
+    std::wstring shown;
+    std::thread user([&] {
+        HWND d = WaitFor(kErrorFormClass, nullptr);
+        if (!d) return;
+        shown = TextOf(::GetDlgItem(d, idErrMsg));
+        Click(d, idErrClose);
+    });
+    EXPECT_EQ(::SendMessageW(dlg, WM_APP_SHOWSELF, 0, 0), 1);
+    user.join();
+    EXPECT_NE(shown.find(L"shown by its message"), std::wstring::npos) << EncodeUtf8(shown);
+    EXPECT_EQ(ErrorFormWnd(), nullptr) << "closed and freed";
+}
+
 } // namespace qv

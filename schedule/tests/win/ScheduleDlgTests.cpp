@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "foundation/TextCodec.h"
 #include "schedule/win/ScheduleWin.h"
+#include "tools/pngshot/PngShot.h"
 #include "ui/win/SmallWnd.h"
+
+#include <thread>
 
 namespace qv {
 
@@ -30,6 +34,78 @@ TEST(ScheduleDialog, ItIsOnTheGuardedBaseAndCancelKeepsTheSettings) {
     EXPECT_TRUE(gOnBase);
     EXPECT_EQ(p.modifier, before.modifier);
     EXPECT_EQ(::FindWindowW(kScheduleDlgClass, nullptr), nullptr) << "the dialog is gone";
+}
+
+// A monthly schedule by week and weekday shows in the dialog's fields and comes back the same
+// through OK; the day of the month in place of the week, and a weekly schedule's days, Monday 1.
+TEST(ScheduleDialog, MonthlyByWeekdayAndWeeklyDaysGoThroughTheFields) {
+    struct Case {
+        int kindIndex; // Once, Daily, Weekly, Monthly
+        const wchar_t *days, *months;
+        int week, weekday;
+        TScheduleKind kind;
+        int modifier, gotDays, gotMonths;
+    } cases[] = {
+        {3, L"", L"1,7", 5, 4, skMonthly, -5, 5, 1 | 1 << 6},  // the last Friday of January and July
+        {3, L"15", L"", 0, 0, skMonthly, 15, 0, 0},             // the 15th of every month
+        {2, L"1,5", L"", 0, 0, skWeekly, 2, 1 | 1 << 4, 0},    // Monday and Friday
+    };
+    for (const Case& c : cases) {
+        TSchedulePars p;
+        p.taskName = L"probe";
+        p.kind = skMonthly;
+        p.modifier = -5;
+        p.days = 5;
+        p.months = 1 | 1 << 6;
+        std::wstring shownMonths, refused;
+        LRESULT shownWeek = -1, shownWeekday = -1;
+        std::thread user([&] {
+            HWND dlg = nullptr;
+            for (int i = 0; i < 200 && !((dlg = ::FindWindowW(kScheduleDlgClass, nullptr)) && ::IsWindowVisible(dlg));
+                 ++i)
+                ::Sleep(50);
+            if (!dlg) return;
+            wchar_t t[64] = L"";
+            ::GetWindowTextW(::GetDlgItem(dlg, idSchedMonths), t, 64);
+            shownMonths = t;
+            shownWeek = ::SendMessageW(::GetDlgItem(dlg, idSchedWeek), CB_GETCURSEL, 0, 0);
+            shownWeekday = ::SendMessageW(::GetDlgItem(dlg, idSchedWeekday), CB_GETCURSEL, 0, 0);
+            if (c.kindIndex == 3 && c.week == 5) SaveWindowPng(L"schedule_dialog_monthly.png", dlg);
+            ::SendMessageW(::GetDlgItem(dlg, idSchedKind), CB_SETCURSEL, c.kindIndex, 0);
+            ::SendMessageW(::GetDlgItem(dlg, idSchedEvery), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2"));
+            ::SendMessageW(::GetDlgItem(dlg, idSchedDays), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.days));
+            ::SendMessageW(::GetDlgItem(dlg, idSchedMonths), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.months));
+            ::SendMessageW(::GetDlgItem(dlg, idSchedWeek), CB_SETCURSEL, c.week, 0);
+            ::SendMessageW(::GetDlgItem(dlg, idSchedWeekday), CB_SETCURSEL, c.weekday, 0);
+            ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+            // A value the dialog refuses keeps it open with its reason: read it, then cancel.
+            for (int i = 0; i < 60 && ::IsWindow(dlg); ++i) ::Sleep(50);
+            if (::IsWindow(dlg)) {
+                ::EnumChildWindows(
+                    dlg,
+                    [](HWND c, LPARAM l) -> BOOL {
+                        wchar_t t[256] = L"";
+                        ::GetWindowTextW(c, t, 256);
+                        if (::GetDlgCtrlID(c) == -1 && std::wstring(t).find(L".") != std::wstring::npos)
+                            *reinterpret_cast<std::wstring*>(l) = t;
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&refused));
+                ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        const bool ok = ScheduleDlg(p, nullptr, {L"main"});
+        user.join();
+        SCOPED_TRACE(c.kindIndex * 100 + c.week);
+        EXPECT_EQ(shownMonths, L"1,7");
+        EXPECT_EQ(shownWeek, 5);
+        EXPECT_EQ(shownWeekday, 4);
+        ASSERT_TRUE(ok) << EncodeUtf8(refused);
+        EXPECT_EQ(p.kind, c.kind);
+        EXPECT_EQ(p.modifier, c.modifier);
+        EXPECT_EQ(p.days, c.gotDays);
+        EXPECT_EQ(p.months & 0xFFF, c.gotMonths);
+    }
 }
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ScriptTask.h"
 #include "schedule/Schedule.h"
 #include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"
@@ -862,6 +863,130 @@ TEST(CommandLineUtility, SchemaCompareRunsEveryActionAndFailsLoudly) {
 // fmt as a user runs it: a factory style named by fpref formats the file in place (the hidden
 // memo needs no editor of a host); a style that does not exist is named and the styles there are
 // are listed; a file that is not there is said.
+// "ex" as a scheduled job runs it: a job file (UTF-8) on saved connections to PostgreSQL,
+// MariaDB and SQLite of an options file ("qvs"), in parallel and serially, its output files,
+// its codes, and its result mail over STARTTLS with the login's password sealed in the job.
+TEST(CommandLineUtility, ExecutesAScriptJobOnEveryKindOfServer) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_cmdex" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path qvs = dir / "ex.qvs", lite = dir / "lite.db";
+    {
+        TPrefsRoot root(FactoryFile().wstring());
+        ASSERT_TRUE(root.Load());
+        const struct {
+            const wchar_t* caption;
+            TDbType db;
+            TDcType dc;
+        } conns[] = {{L"Pg", dbPostgre, dcPgLib}, {L"Maria db", dbMySql, dcMySql}, {L"Lite;1", dbSqlite, dcOdbc}};
+        for (const auto& k : conns) {
+            auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+            FillServerConn(*c, k.db, k.dc, ServerAdminConn(k.db == dbSqlite ? dbPostgre : k.db).dbName,
+                           lite.wstring());
+            c->FCaption = k.caption;
+        }
+        root.raw_file = qvs.wstring();
+        ASSERT_TRUE(root.Save());
+    }
+    const auto script = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << "\xEF\xBB\xBF" << text;
+        return (dir / name).wstring();
+    };
+    const std::wstring good = script("nightly.sql", "select 'Grüße' as greeting;\nselect 6 * 7 as answer;\n");
+    const std::wstring bad = script("broken.sql", "select * from qv_no_such_table;\nselect 1;\n");
+    const fs::path out = dir / "out";
+    const auto run = [&](const std::wstring& lines) {
+        const fs::path job = dir / "job.qvc";
+        {
+            std::ofstream f(job, std::ios::binary);
+            f << "\xEF\xBB\xBF" << EncodeUtf8(ScheduleJobFileText(lines, qvs.wstring()));
+        }
+        return RunProgram(QV_CMD_EXE, L"nologo \"" + job.wstring() + L"\"");
+    };
+    const std::wstring all = L"conn=Pg;\"Lite;1\";Maria db\r\n";
+    const auto files = [&] {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(out, ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    {
+        const TRun r = run(L"ex=" + good + L"\r\n" + all + L"parex=Y\r\noutf=2\r\noutdir=" + out.wstring());
+        EXPECT_EQ(r.code, 0u) << r.out;
+        for (const char* line : {"Connecting to \"Pg\" ... OK", "Connecting to \"Maria db\" ... OK",
+                                 "Connecting to \"Lite;1\" ... OK", "SQL Script has been successfully executed."})
+            EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        const std::vector<std::string> names = files();
+        ASSERT_EQ(names.size(), 3u) << r.out;
+        EXPECT_EQ(names[0].rfind("Lite;1 ", 0), 0u) << names[0];
+        for (const std::string& n : names) {
+            std::ifstream in(out / n, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_NE(text.find("Grüße"), std::string::npos) << n << "\n" << text;
+            EXPECT_NE(text.find("|42"), std::string::npos) << n << "\n" << text;
+        }
+    }
+    fs::remove_all(out);
+    struct Case {
+        const char* what;
+        std::wstring lines;
+        DWORD code;
+        const char* says;
+        size_t files;
+    } cases[] = {
+        {"stopex ends the serial run at the first failure", L"ex=" + bad + L"\r\n" + all + L"stopex=y\r\noutf=1\r\n" +
+         L"outdir=" + out.wstring(), 24, "Error 24: The SQL script had errors", 1},
+        {"an unknown connection", L"ex=" + good + L"\r\nconn=Nobody", 13, "Connection \"Nobody\" has not been found.", 0},
+        {"an empty script", L"ex=" + script("empty.sql", "") + L"\r\nconn=Pg", 21, "Error 21: SQL file is empty", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRun r = run(c.lines);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(files().size(), c.files) << r.out;
+        if (c.files == 1) {
+            std::ifstream in(out / files()[0], std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_NE(text.find("* Server connection \"Pg\""), std::string::npos) << text;
+            EXPECT_EQ(text.find("* Server connection \"Maria db\""), std::string::npos) << "stopped after the first";
+        }
+        fs::remove_all(out);
+    }
+    // The result mail, its login over STARTTLS; the password reaches no output.
+    const auto env = [](const char* n) {
+        const char* v = std::getenv(n);
+        return std::string(v ? v : "");
+    };
+    ASSERT_FALSE(env("QV_SMTP_PORT").empty()) << "the test mail server is not set up";
+    const std::string marker = "qvex" + std::to_string(::GetTickCount());
+    const std::wstring mailed = script((marker + ".sql").c_str(), "select 1 as one;\n");
+    const TRun r = run(L"ex=" + mailed + L"\r\nconn=Pg;Nobody\r\nmailmode=1\r\nmailto=ops@example.test\r\n" +
+                       L"mailfrom=jobs@example.test\r\nsmtphost=" + DecodeUtf8(env("QV_SMTP_HOST")) +
+                       L"\r\nsmtpport=" + std::to_wstring(std::atoi(env("QV_SMTP_PORT").c_str()) + 1) +
+                       L"\r\nsmtpca=" + WinPath(env("QV_SMTP_CA").c_str()) + L"\r\nsmtpauth=Y\r\nsmtpuser=" +
+                       DecodeUtf8(env("QV_SMTP_USER")) + L"\r\nsmtppsw=" +
+                       SealedJobSecret(DecodeUtf8(env("QV_SMTP_PSWD"))));
+    EXPECT_EQ(r.code, 13u) << r.out;
+    EXPECT_EQ(r.out.find(env("QV_SMTP_PSWD")), std::string::npos);
+    std::string eml;
+    PumpUntil(
+        [&] {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(fs::path(env("QV_SMTP_DIR")), ec)) {
+                if (e.path().extension() != ".eml") continue;
+                std::ifstream in(e.path(), std::ios::binary);
+                const std::string t((std::istreambuf_iterator<char>(in)), {});
+                if (t.find("Subject: Schedule Task " + marker) != std::string::npos) eml = t;
+            }
+            return !eml.empty();
+        },
+        10000);
+    EXPECT_NE(eml.find("Status: Error 13: Cannot connect to database"), std::string::npos) << eml << r.out;
+    fs::remove_all(dir);
+}
+
 TEST(CommandLineUtility, FormatsAFileWithAStyleOfTheOptions) {
     const fs::path dir = fs::temp_directory_path() / ("qv_cmdfmt" + std::to_string(::GetCurrentProcessId()));
     fs::create_directories(dir);
