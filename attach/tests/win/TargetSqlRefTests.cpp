@@ -77,7 +77,12 @@ protected:
         const size_t at = std::wstring(kScript).find(word) + size_t(into);
         ::SendMessageW(edit, EM_SETSEL, at, at);
     }
-    TRulePan* Pane() { return static_cast<TRulePan*>(FindPane(IsPaneOf<TRulePan>, edit, L"Syntax", nullptr)); }
+    // The context pane floats over the editor: its manager knows it.
+    TRulePan* Pane() {
+        TTargetManager* t = TTargetManager::Get(edit);
+        TSqlRefManager* m = t ? TargetSqlRefManager(t->CmdHost()) : nullptr;
+        return m ? m->ctxPan : nullptr;
+    }
 };
 
 } // namespace
