@@ -1070,9 +1070,7 @@ void TTocPan::OnTimer(std::uint32_t id) {
 TIdxPan::TIdxPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TSqlRefPan(code_, site_, data_) {
     fltNode = grUp->AddKid<TFilterPanNode>(0, PNData(nullptr));
     fltNode->canScroll = false;
-    fltNode->OnChange = [this](TFilterPanNode* f) {
-        if (tree) tree->SetFilter(*this, f->Filter());
-    };
+    fltNode->OnChange = [this](TFilterPanNode*) { OnFilterChange(); };
     AddButton(hbRefresh, L"Refresh (F5)");
     AddButton(hbPin, L"Pin/Unpin");
     isFocus = 2;
@@ -1107,6 +1105,10 @@ void TIdxPan::Setup(TEditCtrl& ec, bool tsqlRef) {
 bool TIdxPan::RootRefresh(bool force) {
     if (!tree || !PnlVisible()) return false;
     return tree->RootRefresh(*this, force);
+}
+
+void TIdxPan::OnFilterChange() {
+    if (tree) tree->SetFilter(*this, fltNode->Filter());
 }
 
 void TIdxPan::SetToolState(const std::wstring& value) {
@@ -1208,8 +1210,7 @@ void TIdxPan::PopupOnShow() {
     for (const auto& group : kKindGroups)
         for (const TKindItem& k : group)
             if (k.caption)
-                if (TPanMenuItem* it = popup->FindItem(std::uint32_t(k.kind), f))
-                    it->checked = !IdxKwHidden(hidden, k.kind);
+                if (TPanMenuItem* it = popup->FindItem(std::uint32_t(k.kind), f)) it->checked = !IsKwHidden(k.kind);
     if (TPanMenuItem* it = popup->FindItem(kShowAll, f)) it->enabled = !hidden.empty();
     const auto* row = nSelect ? dynamic_cast<TPNIdxGroup*>(nSelect->parent) : nullptr;
     popup->SetItemEnabled(pcFind, row && row->code == icStatement && row->entry.endPos >= 0);

@@ -244,6 +244,10 @@ public:
     void Setup(TEditCtrl& ec, bool tsqlRef);
     bool RootRefresh(bool force);
     std::wstring ToolState() const { return tree ? tree->ToolState() : std::wstring(); }
+    // The filter's text changed: the whole tree filtered again.
+    void OnFilterChange();
+    // The kind's rows are hidden by the menu.
+    bool IsKwHidden(TSqlKwType kind) const { return tree && IdxKwHidden(tree->hideKw, kind); }
     void SetToolState(const std::wstring& value);
 
     std::unique_ptr<TIdxTree> tree;

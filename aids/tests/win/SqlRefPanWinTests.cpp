@@ -852,6 +852,13 @@ TEST_F(SqlRefPane, AHiddenCodeStructureGoesAndTheNextKeepsItsToolState) {
     EXPECT_EQ(y->ToolState(), L"A orders");
     EXPECT_FALSE(y->tree->root->Child(0)->is_visible) << "SELECT still hidden";
     EXPECT_TRUE(y->tree->root->Child(1)->is_visible);
+    // Beside the contents, each on its tab with its icon.
+    ASSERT_NE(srm->ShowTocPan(), nullptr);
+    ASSERT_NE(srm->ShowIdxPan(), nullptr);
+    PumpUntil([&] { return Painted(*srm->idxPan); });
+    RECT fr{};
+    ::GetWindowRect(frame, &fr);
+    SaveScreenPng(L"sqlref_tabs.png", fr);
 }
 
 } // namespace
