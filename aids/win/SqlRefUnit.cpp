@@ -285,10 +285,17 @@ bool TSqlRefManager::ForwardToPane(UINT msg, WPARAM wParam) {
         case WM_KEYUP:
             p->AssistCallback(TSqlRefParm::spKeyUp, std::intptr_t(wParam));
             return false;
-        case WM_MOUSEWHEEL:
-            // The wheel over the editor scrolls the pane at its caret, as it does a list there.
+        case WM_MOUSEWHEEL: {
+            // The wheel turned over the pane scrolls it (the editor, having the focus, is sent the
+            // wheel wherever the mouse is); elsewhere the editor scrolls.
+            POINT at{};
+            RECT r{};
+            ::GetCursorPos(&at);
+            ::GetWindowRect(p->Window(), &r);
+            if (!::PtInRect(&r, at)) return false;
             p->AssistCallback(TSqlRefParm::spWheel, std::intptr_t(GET_WHEEL_DELTA_WPARAM(wParam)));
             return true;
+        }
         default:
             return false;
     }

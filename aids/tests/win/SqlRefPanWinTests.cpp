@@ -686,7 +686,7 @@ TEST_F(SqlRefPane, TheContextPaneStandsBelowTheCaretAndGoesAlongWithTheEditor) {
 
 // The editor's keys reach the visible context pane first: in the list Up, Down and Enter pick a
 // statement (the editor's caret and text stay), typing there closes the list and is typed;
-// a diagram stays while the user types, Esc closes it; the wheel scrolls the pane.
+// a diagram stays while the user types, Esc closes it; the wheel turned over the pane scrolls it.
 TEST_F(SqlRefPane, TheEditorsKeysGoToTheContextPaneFirst) {
     ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"DROP "));
     ::SendMessageW(editor, EM_SETSEL, 2, 2);
@@ -727,10 +727,17 @@ TEST_F(SqlRefPane, TheEditorsKeysGoToTheContextPaneFirst) {
     ASSERT_TRUE(srm->IsPopVis());
     ASSERT_NE(p->Shown(), nullptr);
     const int y0 = p->offs.y;
+    ::SetCursorPos(0, 0); // away from the pane: the editor's own
+    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(p->offs.y, y0);
+    RECT pr{};
+    ::GetWindowRect(p->Window(), &pr);
+    ::SetCursorPos((pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2);
     ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
     EXPECT_GT(p->offs.y, y0) << "turned toward the user: down";
     ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA)), 0);
     EXPECT_EQ(p->offs.y, y0);
+    ::SetCursorPos(0, 0);
     ::SendMessageW(editor, WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_FALSE(srm->IsPopVis());
     EXPECT_EQ(p->rootId, -1) << "hiding empties the history";
