@@ -528,6 +528,14 @@ std::intptr_t TRulePan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::i
     return TSqlRefPan::OnMessage(msg, wPar, lPar, handled);
 }
 
+void TRulePan::MouseMove(TMouseData& md) {
+    if (tCaret && nCaret && !mdown.flag) {
+        if ((isFocus & 1) && !site->HasFocus()) site->TakeFocus();
+        return;
+    }
+    TSqlRefPan::MouseMove(md);
+}
+
 void TRulePan::MouseDblClick(TMouseData& md) {
     if (nCaret && nCaret->is_select && nCaret->pan == this) {
         nCaret->SelectAll();

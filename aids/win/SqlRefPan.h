@@ -98,6 +98,8 @@ public:
     void SetScroll(TPanScrollType t, float v) override;
     std::intptr_t OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar, bool& handled) override;
     void MouseDblClick(TMouseData& md) override;
+    // While the caret blinks in a user-text word nothing else lights up under the mouse.
+    void MouseMove(TMouseData& md) override;
     // What the editor hands the visible context pane (the key is spVal's low word): Enter picks
     // from the list (answer 1, the key is used up), Esc hides, typing hides the list, arrows and
     // pages move in it, the wheel scrolls by 3. Never throws: a failure answers 0.

@@ -821,6 +821,11 @@ TEST_F(SqlRefPane, TheCaretOfAUserTextWordBlinksAndEditsTheWord) {
     EXPECT_FALSE(dark()) << "and blinked away";
     p->OnTimerCaret();
     EXPECT_TRUE(dark());
+    // The mouse over a keyword lights nothing while the caret is up.
+    const TPNWord* drop = FirstWord(*p, dnKeyword);
+    ASSERT_NE(drop, nullptr);
+    ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, MAKELPARAM(drop->left + 3 - p->offs.x, drop->top + 3 - p->offs.y));
+    EXPECT_NE(p->NodeOver(), drop);
     BYTE keys[256] = {};
     ::GetKeyboardState(keys);
     keys[VK_CONTROL] = 0x80;
