@@ -688,7 +688,7 @@ TEST_F(SqlRefPane, TheContextPaneStandsBelowTheCaretAndGoesAlongWithTheEditor) {
 // statement (the editor's caret and text stay), typing there closes the list and is typed;
 // a diagram stays while the user types, Esc closes it; the wheel turned over the pane scrolls it.
 TEST_F(SqlRefPane, TheEditorsKeysGoToTheContextPaneFirst) {
-    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"DROP "));
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"DROP \r\n\r\n"));
     ::SendMessageW(editor, EM_SETSEL, 2, 2);
     ASSERT_TRUE(srm->ShowCtxPan(true));
     TRulePan* p = srm->ctxPan;
@@ -702,23 +702,23 @@ TEST_F(SqlRefPane, TheEditorsKeysGoToTheContextPaneFirst) {
     ::SendMessageW(editor, WM_KEYDOWN, VK_DOWN, 1);
     ::SendMessageW(editor, WM_KEYDOWN, VK_DOWN, 1);
     EXPECT_EQ(p->NodeSelect(), list->Child(1)->Caption());
-    EXPECT_EQ(sel(), 2u) << "the editor's caret stays";
+    EXPECT_EQ(sel(), 2u) << "the editor's caret stays on its line";
     const TRNode* picked = list->Child(1)->Node();
     ::SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
     ::SendMessageW(editor, WM_CHAR, L'\r', 1);
     ASSERT_NE(p->Shown(), nullptr);
     EXPECT_EQ(p->Shown()->Data.pp.p, picked);
-    EXPECT_EQ(Text(editor), L"DROP ") << "Enter was the list's";
+    EXPECT_EQ(Text(editor), L"DROP \r\n\r\n") << "Enter was the list's";
     // Typing in a diagram leaves it up.
     ::SendMessageW(editor, WM_CHAR, L'x', 1);
     EXPECT_TRUE(srm->IsPopVis());
-    EXPECT_EQ(Text(editor), L"DRxOP ");
+    EXPECT_EQ(Text(editor), L"DRxOP \r\n\r\n");
     // Back in the list, typing closes it and goes into the editor.
     p->KeyDown(VK_LEFT);
     ASSERT_TRUE(p->OverviewShown());
     ::SendMessageW(editor, WM_CHAR, L'y', 1);
     EXPECT_FALSE(srm->IsPopVis());
-    EXPECT_EQ(Text(editor), L"DRxyOP ");
+    EXPECT_EQ(Text(editor), L"DRxyOP \r\n\r\n");
 
     // A tall diagram: the wheel over the editor scrolls it, not the editor; Esc closes it.
     ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kScript));
