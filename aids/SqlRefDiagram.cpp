@@ -151,9 +151,11 @@ void TPNWord::PaintWord(TPaintCanvas& cv) {
                     cv.TextOut(x(lo), top + distV, txt.substr(size_t(lo), size_t(hi - lo)));
                     cv.brushClear = false;
                 }
-                cv.penColor = clBlack;
-                const int cx = x(std::clamp(caretPos, 0, n));
-                cv.Line(cx, top + distV, cx, top + distV + LineHeight());
+                if (h->DiagramCaretOn()) {
+                    cv.penColor = clBlack;
+                    const int cx = x(std::clamp(caretPos, 0, n));
+                    cv.Line(cx, top + distV, cx, top + distV + LineHeight());
+                }
             }
             if (code == dnRefName) {
                 const int e = distH / 2;

@@ -99,6 +99,8 @@ public:
     virtual void DiagramChanged() {}
     // The diagram's caret was placed in nCaret at x, y (pane coordinates).
     virtual void ShowDiagramCaret(int, int) {}
+    // The caret's blink is in its shown phase.
+    virtual bool DiagramCaretOn() { return true; }
     // Re-synchronises the diagram the word belongs to with the editor text.
     virtual bool ValidateText(TPNWord& from);
     TPNWord* lastBnw = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -130,6 +131,35 @@ void PaintGlyph(TPaintCanvas& cv, std::uint32_t code, const TRect& r, TColor c) 
 
 } // namespace
 
+TBmpRsrc kwGroupBmps[21] = {
+    {1, false, L"bmpSelect", nullptr, nullptr}, {1, false, L"bmpInsert", nullptr, nullptr},
+    {1, false, L"bmpUpdate", nullptr, nullptr}, {1, false, L"bmpDelete", nullptr, nullptr},
+    {1, false, L"bmpAlter", nullptr, nullptr},  {1, false, L"bmpCreate", nullptr, nullptr},
+    {1, false, L"bmpDrop", nullptr, nullptr},   {1, false, L"bmpTrunc", nullptr, nullptr},
+    {1, false, L"bmpGrant", nullptr, nullptr},  {1, false, L"bmpDeny", nullptr, nullptr},
+    {1, false, L"bmpRevoke", nullptr, nullptr}, {1, false, L"bmpProc", nullptr, nullptr},
+    {1, false, L"bmpFunc", nullptr, nullptr},   {1, false, L"bmpProc", nullptr, nullptr},
+    {1, false, L"bmpExec", nullptr, nullptr},   {1, false, L"bmpExec", nullptr, nullptr},
+    {1, false, L"bmpIf", nullptr, nullptr},     {1, false, L"bmpLoop", nullptr, nullptr},
+    {1, false, L"bmpLoop", nullptr, nullptr},   {1, false, L"bmpLoop", nullptr, nullptr},
+    {1, false, L"bmpLoop", nullptr, nullptr},
+};
+TBmpRsrc expandBmp{2, true, L"bmpExp", nullptr, nullptr};
+TBmpRsrc tabSqlRefBmp{2, false, L"bmpTabSqlRef", nullptr, nullptr};
+TBmpRsrc tabIdxBmp{2, false, L"bmpTabIdx", nullptr, nullptr};
+
+void InitRefPanBitmaps() {
+    InitRsrcBmps(kwGroupBmps, int(std::size(kwGroupBmps)) - 1, 0);
+    GetRsrcBmp(expandBmp, 0);
+    GetRsrcBmp(tabSqlRefBmp, 0);
+    GetRsrcBmp(tabIdxBmp, 0);
+}
+
+TPNBmp* KwGroupBmp(TSqlKwType kw) {
+    if (kw < TSqlKwType::kwSelect || kw > TSqlKwType::kwWhile) return nullptr;
+    return GetRsrcBmp(kwGroupBmps[int(kw) - int(TSqlKwType::kwSelect)], 0);
+}
+
 // ---- the simple node ---------------------------------------------------------------------------
 
 TPNSimple::TPNSimple(std::uint32_t c, TPNGroup* p, TPNData d) : TPanNode(c, p, d) {
@@ -173,7 +203,19 @@ void TPNSimple::_Paint(TPaintData&) {
     if (IsButton() && code != hbTitle) {
         cv.brushColor = is_mOver && is_enable ? clrWordHot : pan->pnlColor;
         cv.FillRect(r);
+        if (code == hbPin && pan->isPinned()) {
+            // Pinned: the pin pushed in (2), under the mouse (3).
+            if (const TPixmap* pm = FindBitmapResource(is_mOver ? L"bmpPin3" : L"bmpPin2"))
+                cv.DrawTransparent(r.left + (Width - pm->width) / 2, r.top + (Height - pm->height) / 2, *pm, clWhite);
+            return;
+        }
         PaintGlyph(cv, code, r, is_enable ? TColor(0x404040) : TColor(0xB0B0B0));
+        if (code == hbRefresh) {
+            // The frame around the refresh and pin buttons.
+            cv.penColor = TColor(0xC0C0C0);
+            cv.Line(left - 1, top - 1, left - 1, Bottom());
+            cv.Line(left - 1, Bottom(), Right() + Width, Bottom());
+        }
         return;
     }
     if (code == tcCaption || code == tcIdxCaption) {
@@ -574,13 +616,11 @@ void TPNIdxGroup::_Paint(TPaintData& pd) {
     TPNGroup::_Paint(pd);
     if (code == icRoot || !pan) return;
     TPaintCanvas& cv = pan->Canvas();
-    if (canExpand) PaintExpandBox(cv, left, top + 4, is_exp);
-    // The statement kind's mark: a small block in the kind's colour.
-    if (IdxKindMarked(entry.kw)) {
-        const TColor c = IdxKindColor(entry.kw);
-        cv.brushColor = c ? c : TColor(0x606060);
-        cv.FillRect({left + 14, top + 4, left + 22, top + 12});
-    }
+    if (canExpand)
+        if (TPixmap* pm = GetRsrcBmp(expandBmp, 0)->GetItem(is_exp ? 1 : 0)) cv.Draw(left, top + 3, *pm);
+    // The statement kind's mark.
+    if (TPNBmp* b = KwGroupBmp(entry.kw))
+        if (TPixmap* pm = b->GetItem(0)) cv.DrawTransparent(left + 10, top + 2, *pm, clWhite);
 }
 
 bool IdxKindMarked(TSqlKwType kw) { return kw >= TSqlKwType::kwSelect && kw <= TSqlKwType::kwWhile; }

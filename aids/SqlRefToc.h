@@ -11,6 +11,7 @@
 #include "aids/SqlRefRule.h"
 #include "aids/SqlRefStruct.h"
 #include "ui/Pan.h"
+#include "ui/PanBmp.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +51,16 @@ enum : std::uint32_t {
     hbLoopDel = 41,
     hbTitle = 42,
 };
+
+// The pictures of the panes (ui/SqlRefPictures): the statement kinds' marks, kwSelect to
+// kwWhile in their order; the code structure's expand box (0 collapsed, 1 expanded); the dock
+// tab icons of the table of contents and of the code structure (0 normal, 1 hot).
+extern TBmpRsrc kwGroupBmps[21];
+extern TBmpRsrc expandBmp, tabSqlRefBmp, tabIdxBmp;
+// The mark of a statement kind, or null for a kind without one.
+TPNBmp* KwGroupBmp(TSqlKwType kw);
+// The pictures above loaded for the process, once (every reference pane's constructor asks).
+void InitRefPanBitmaps();
 
 constexpr TColor clrTreeLine = 0xC0C0C0;
 constexpr TColor clrRowSel = 0xD0ECD0; // a selected caption's fill

@@ -9,6 +9,7 @@
 #include "ui/ExplorerPictures.h"
 #include "ui/MenuIcons.h"
 #include "ui/PanBmp.h"
+#include "ui/SqlRefPictures.h"
 #include "ui/TabIcons.h"
 #include "foundation/TextRules.h"
 
@@ -170,6 +171,7 @@ std::map<std::wstring, TPixmap> BuildPictures() {
     AddMenuButtonPictures(m);
     AddTabIconPictures(m);
     AddExplorerPictures(m);
+    AddSqlRefPictures(m);
     return m;
 }
 

@@ -7,18 +7,20 @@
 #include "aids/win/SqlRefUnit.h"
 #include "edit/EditHighlight.h"
 #include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/win/MyShellApi.h"
 #include "ui/PanMenu.h"
 #include "ui/PanSplit.h"
+#include "ui/win/PaneBounds.h"
 #include "ui/win/PanWnd.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::uint32_t kVsnTimer = 71;
+constexpr std::uint32_t kVsnTimer = 71, kCaretTimer = 72;
 
 bool AtLeft(std::uint32_t c) { return c == hbBack || c == hbForward; }
 bool Fills(const TPanNode* n) {
@@ -92,6 +94,7 @@ void TPNHeader::_Paint(TPaintData& pd) {
 // ---- the base pane -----------------------------------------------------------------------------
 
 TSqlRefPan::TSqlRefPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TDockablePan(code_, site_, data_) {
+    InitRefPanBitmaps();
     // The look of the reference panes; the toolkit applied its defaults before this class existed.
     pnlColor = code_ == rpIdx ? clWhite : refPanColor;
     frmColor = code_ == rpIdx ? clWhite : frmColor;
@@ -156,6 +159,17 @@ void TSqlRefPan::PopupOnClick(int mId) {
     Repaint();
 }
 
+void TSqlRefPan::OnColorChange() {
+    SetScrollBarsColor(pnlColor);
+    TDockablePan::OnColorChange();
+}
+
+void TSqlRefPan::MouseEnter(bool val) {
+    TDockablePan::MouseEnter(val);
+    if (val || isFocus != 1 || Docked() == dcFloating || !site->HasFocus()) return;
+    if (TSqlRefManager* m = Manager(); m && m->edit.wnd) ::SetFocus(HWND(m->edit.wnd));
+}
+
 void TSqlRefPan::MouseUp(TMouseData& md) {
     TPanNode* over = mdown.flag ? nOver : nullptr;
     TDockablePan::MouseUp(md);
@@ -182,12 +196,24 @@ TRulePan::TRulePan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) :
     AddButton(hbFindInToc, L"Find Keyword in ToC");
     AddButton(hbClose, L"Close");
     UpdateHeader();
+    if (code_ == rpContext) {
+        isMove = true; // dragged by its ground
+        if (m) m->ctxPan = this;
+    }
 }
 
 TRulePan::~TRulePan() {
-    // The manager frees its pane before itself; a pane closed in the docking goes first.
+    if (tCaret) site->KillTimer(kCaretTimer);
+    // The manager frees its pane before itself; a pane whose window went with its parent first.
     if (TSqlRefManager* m = Manager(); m && m->ctxPan == this) m->ctxPan = nullptr;
     if (toc && toc->rPan == this) toc->rPan = nullptr;
+    if (TSqlRefCallback cb = std::move(cback)) {
+        try {
+            cb(TSqlRefParm::spClose, 0);
+        } catch (...) {
+            ReportCaught(L"TRulePan.cback(spClose)");
+        }
+    }
     // The toolkit frees its own root; the diagrams go with the history.
     root = ownRoot_;
     nOver = nSelect = nullptr;
@@ -214,8 +240,8 @@ void TRulePan::DropFrom(size_t at) {
             overview_.reset(); // the overview's place
             overviewOf_.clear();
             overviewKeyword_ = nullptr;
-            overviewSel_ = nullptr;
-            overviewOffs_ = {0, 0};
+            tabCtx.nSel = nullptr;
+            tabCtx.offs = {0, 0};
         } else if (TPNRefGroup* from = DiagramRefFrom(*roots.back())) {
             from->ref_root = nullptr;
         }
@@ -263,8 +289,8 @@ void TRulePan::RuleClicked(TPNTocGroup& e) {
 
 void TRulePan::KeepOverviewState() {
     if (!OverviewShown() || root != overview_.get()) return;
-    overviewSel_ = nSelect;
-    overviewOffs_ = offs;
+    tabCtx.nSel = nSelect;
+    tabCtx.offs = offs;
 }
 
 TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
@@ -295,13 +321,227 @@ bool TRulePan::RootShow(int index) {
     root = RootAt(size_t(index));
     if (OverviewShown()) {
         // Back at the overview: where the user was in it.
-        if (overviewSel_) SetNodeSelect(overviewSel_);
-        offs = overviewOffs_;
+        if (tabCtx.nSel) SetNodeSelect(tabCtx.nSel);
+        offs = tabCtx.offs;
+    }
+    // Opened by the completion, the list leaves the keys with the editor.
+    if (index == 0 && cback) {
+        isFocus = 0;
+        if (TSqlRefManager* m = Manager(); m && m->edit.wnd && site->HasFocus()) ::SetFocus(HWND(m->edit.wnd));
+    } else {
+        isFocus = 1;
     }
     UpdateHeader();
+    if (TSqlRefManager* m = Manager()) EditHighlight(m->edit, nullptr, nullptr);
+    HideCaret();
+    site->SetCursor(pcArrow);
     AdjustRect();
+    AdjustPos(true);
+    // A diagram much taller than the pane opens at the middle of its first part.
+    if (TPNWordGroup* g = Shown(); g && g->KidCount() > 0 && g->Height > PanelHeight() + 20) {
+        const TPanNode* k = g->Kid(0);
+        const int y = (k->Height - PanelHeight()) / 2 + k->top;
+        if (y > 0) offs.y = std::min(y, GetScrollMax(stScrollV));
+    }
     Repaint();
     return true;
+}
+
+void TRulePan::Show(bool val) {
+    TSqlRefPan::Show(val);
+    if (!val) {
+        HideCaret();
+        if (TSqlRefManager* m = Manager()) EditHighlight(m->edit, nullptr, nullptr);
+        if (toc) toc->SetNodeSelect(nullptr);
+        RootsClear();
+        tabCtx = {};
+    }
+    if (cback) cback(TSqlRefParm::spShow, val ? 1 : 0);
+}
+
+void TRulePan::Move(int x, int y) {
+    if (code != rpContext) {
+        TSqlRefPan::Move(x, y);
+        return;
+    }
+    const TRect b = site->Bounds();
+    int w = b.right - b.left, h = b.bottom - b.top;
+    if (root && root != ownRoot_) {
+        w = std::max(w, root->Right() + 20);
+        // Never more than half the editor high, so the lines around the caret stay in view.
+        const int half = Manager() ? int(Manager()->GetClientRect().bottom) / 2 : h;
+        h = std::max(h, std::min(root->Bottom() + 20, std::max(half, minSize.y)));
+        if (OverviewShown()) h = std::min(root->Bottom() + 10, 150);
+    }
+    w = std::max(w, minSize.x);
+    h = std::max(h, minSize.y);
+    FitPaneBounds(x, y, w, h, Window(), nullptr);
+}
+
+void TRulePan::AdjustPos(bool reposition) {
+    TPNGroup* g = root;
+    if (!g || g == ownRoot_) return;
+    if (Shown()) {
+        const int dx = 75 - (g->left + g->Width / 2), dy = 35 - (g->top + g->Height / 2);
+        if (dx > 0 || dy > 0) g->Shift(std::max(0, dx), std::max(0, dy));
+    }
+    maxSize = {std::max(150, g->Right() + 20), std::max(70, g->Bottom() + 20)};
+    TSqlRefManager* m = Manager();
+    const HWND pw = Window() ? ::GetParent(Window()) : nullptr;
+    if (code != rpContext || !m || !pw) return; // docked: the dock gives the size
+    RECT pc{};
+    ::GetClientRect(pw, &pc);
+    const TRect b = site->Bounds();
+    int l = b.left, t = b.top, w = b.right - b.left, h = b.bottom - b.top;
+    if (reposition) {
+        const RECT e = m->GetWndRect(nullptr, pw);
+        if (!PnlVisible() || b.left == e.left) {
+            // At the editor's bottom left, its bottom on the editor client's.
+            const RECT ec = m->GetClientRect();
+            POINT bl{0, ec.bottom};
+            ::MapWindowPoints(HWND(m->edit.wnd), pw, &bl, 1);
+            w = std::min(maxSize.x, int(ec.right));
+            h = std::min(maxSize.y, int(ec.bottom) / 2);
+            l = bl.x;
+            t = bl.y - h;
+        } else {
+            // The diagram's size, but never more than half the editor high: the lines around
+            // the caret stay in view.
+            w = std::min(maxSize.x, int(pc.right) - l);
+            h = std::min({maxSize.y, int(pc.bottom) - t, std::max(int(m->GetClientRect().bottom) / 2, minSize.y)});
+        }
+    } else {
+        w = std::min(w, maxSize.x);
+        h = std::min(h, maxSize.y);
+        l = std::max(0, std::min(l, int(pc.right) - w));
+        t = std::max(0, std::min(t, int(pc.bottom) - h));
+    }
+    site->SetBounds(l, t, std::max(w, minSize.x), std::max(h, minSize.y));
+}
+
+std::intptr_t TRulePan::AssistCallback(TSqlRefParm spId, std::intptr_t spVal) noexcept {
+    return GuardBoundary(
+        std::intptr_t(0),
+        [&] { return L"TRulePan.AssistCallback(" + std::to_wstring(int(spId)) + L"," + std::to_wstring(spVal) + L")"; },
+        [&]() -> std::intptr_t {
+            const auto key = std::uint16_t(spVal & 0xFFFF);
+            const bool list = OverviewShown();
+            switch (spId) {
+                case TSqlRefParm::spShow:
+                    if (isFocus == 0) Show(spVal != 0);
+                    return 0;
+                case TSqlRefParm::spClose:
+                    DestroyPaneWindow(this);
+                    return 0;
+                case TSqlRefParm::spChar:
+                    if (key == VK_RETURN) {
+                        if (list) return OverviewKey(VK_RETURN) ? 1 : 0;
+                    } else if (key == VK_ESCAPE || list) {
+                        Show(false); // typing goes on in the editor: the list is out of the way
+                    }
+                    return 0;
+                case TSqlRefParm::spKeyDown:
+                    if (key == VK_PRIOR || key == VK_NEXT || (key >= VK_LEFT && key <= VK_DOWN)) {
+                        // The list's selection moves instead of the editor's caret, as in the
+                        // completion list: a caret gone to another line would refill the list.
+                        if (list) return OverviewKey(key) ? 1 : 0;
+                        KeyDown(key);
+                    } else if (list) {
+                        Show(false);
+                    }
+                    return 0;
+                case TSqlRefParm::spKeyUp:
+                    if (key == VK_ESCAPE) Show(false);
+                    return 0;
+                case TSqlRefParm::spWheel:
+                    SetScroll(stWheel, spVal >= 0 ? -3.0f : 3.0f);
+                    Repaint();
+                    return 0;
+                default:
+                    return 0;
+            }
+        });
+}
+
+void TRulePan::StartBlink() {
+    UINT ms = ::GetCaretBlinkTime();
+    if (ms == 0 || ms == INFINITE) ms = 500;
+    site->SetTimer(kCaretTimer, ms);
+    tCaret = true;
+}
+
+void TRulePan::ShowCaret(TPNWord& word, int x, int y) {
+    if (nCaret != &word && word.is_select && word.is_txt) word.SelectAll(); // a word matched before
+    nCaret = &word;
+    tCaretPos = {x, y};
+    caretOn_ = true;
+    StartBlink();
+    Repaint();
+}
+
+void TRulePan::ShowDiagramCaret(int x, int y) {
+    if (nCaret) ShowCaret(*nCaret, x, y);
+}
+
+void TRulePan::HideCaret() {
+    if (tCaret) site->KillTimer(kCaretTimer);
+    tCaret = false;
+    if (caretOn_ && nCaret) {
+        caretOn_ = false;
+        Repaint();
+    }
+    caretOn_ = false;
+}
+
+void TRulePan::OnTimerCaret() {
+    if (!nCaret || !PnlVisible()) {
+        HideCaret();
+        return;
+    }
+    caretOn_ = !caretOn_;
+    Repaint();
+}
+
+void TRulePan::OnTimer(std::uint32_t id) {
+    if (id == kCaretTimer) {
+        OnTimerCaret();
+        return;
+    }
+    TSqlRefPan::OnTimer(id);
+}
+
+void TRulePan::DiagramChanged() {
+    if (nCaret && nCaret->is_select) {
+        caretOn_ = true;
+        StartBlink();
+    }
+    Refresh(false);
+}
+
+void TRulePan::SetScroll(TPanScrollType t, float v) {
+    HideCaret();
+    TSqlRefPan::SetScroll(t, v);
+}
+
+std::intptr_t TRulePan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar, bool& handled) {
+    if (msg == WM_KILLFOCUS) HideCaret();
+    return TSqlRefPan::OnMessage(msg, wPar, lPar, handled);
+}
+
+void TRulePan::MouseMove(TMouseData& md) {
+    if (tCaret && nCaret && !mdown.flag) {
+        if ((isFocus & 1) && !site->HasFocus()) site->TakeFocus();
+        return;
+    }
+    TSqlRefPan::MouseMove(md);
+}
+
+void TRulePan::MouseDblClick(TMouseData& md) {
+    if (nCaret && nCaret->is_select && nCaret->pan == this) {
+        nCaret->SelectAll();
+        return;
+    }
+    TSqlRefPan::MouseDblClick(md);
 }
 
 void TRulePan::UpdateHeader() {
@@ -435,6 +675,7 @@ void TRulePan::RootMoveAfterShown(TPNWordGroup& r) {
 void TRulePan::MouseDown(TMouseData& md) {
     TSqlRefPan::MouseDown(md);
     auto* w = dynamic_cast<TPNWord*>(nOver);
+    if (nCaret && w != nCaret) HideCaret();
     if (!w || w->code != dnUserText || !w->is_select) return;
     const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
     w->SetCaret(mdown.pos.x - w->left - w->distH, shift);
@@ -500,32 +741,72 @@ bool TRulePan::OverviewKey(std::uint16_t key) {
     return true;
 }
 
+bool TRulePan::CaretKey(std::uint16_t key) {
+    if (!nCaret || !nCaret->is_select || nCaret->pan != this) return false;
+    // The diagram's own caret takes the editing keys of its user-text word.
+    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    TPNWord* w = nCaret;
+    auto paste = [&] {
+        std::wstring clip = ClipboardText(Window());
+        std::erase_if(clip, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+        if (!clip.empty()) {
+            w->SetSelText(clip);
+            Refresh(false);
+        }
+        return true;
+    };
+    switch (key) {
+        case VK_BACK:
+            w->KeyChar(8);
+            Refresh(false);
+            return true;
+        case VK_DELETE:
+            w->KeyChar(1);
+            Refresh(false);
+            return true;
+        case VK_ESCAPE:
+            HideCaret();
+            nCaret = nullptr;
+            Repaint();
+            return true;
+        case VK_LEFT:
+        case VK_RIGHT:
+            w->SetCaret(key == VK_LEFT ? -37 : -39, shift);
+            Repaint();
+            return true;
+        case VK_HOME:
+        case VK_END:
+            w->SetCaret(65536 + (key == VK_HOME ? 0 : int(w->txt.size())), shift);
+            Repaint();
+            return true;
+        case VK_INSERT:
+            if (shift) return paste();
+            if (ctrl) CopyTextToClipboard(w->SelText());
+            return ctrl;
+        case 'C':
+            if (ctrl) CopyTextToClipboard(w->SelText());
+            return ctrl;
+        case 'X':
+            if (!ctrl) return false;
+            if (const std::wstring sel = w->SelText(); !sel.empty()) {
+                CopyTextToClipboard(sel);
+                w->SetSelText(L"");
+                Refresh(false);
+            }
+            return true;
+        case 'V':
+            return ctrl && paste();
+        case 'A':
+            if (ctrl) w->SelectAll();
+            return ctrl;
+        default:
+            return false;
+    }
+}
+
 void TRulePan::KeyDown(std::uint16_t key) {
     if (OverviewKey(key)) return;
-    if (nCaret && nCaret->is_select && nCaret->pan == this) {
-        // The diagram's own caret takes the editing keys of its user-text word.
-        const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        switch (key) {
-            case VK_BACK:
-                nCaret->KeyChar(8);
-                Refresh(false);
-                return;
-            case VK_DELETE:
-                nCaret->KeyChar(1);
-                Refresh(false);
-                return;
-            case VK_LEFT:
-                nCaret->SetCaret(-37, shift);
-                Repaint();
-                return;
-            case VK_RIGHT:
-                nCaret->SetCaret(-39, shift);
-                Repaint();
-                return;
-            default:
-                break;
-        }
-    }
+    if (CaretKey(key)) return;
     if (key == vkLeft && RootShow(rootId - 1)) return;
     if (key == vkRight && RootShow(rootId + 1)) return;
     if (key == VK_ESCAPE) {
@@ -797,18 +1078,28 @@ void TTocPan::OnTimer(std::uint32_t id) {
 TIdxPan::TIdxPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TSqlRefPan(code_, site_, data_) {
     fltNode = grUp->AddKid<TFilterPanNode>(0, PNData(nullptr));
     fltNode->canScroll = false;
-    fltNode->OnChange = [this](TFilterPanNode* f) {
-        if (tree) tree->SetFilter(*this, f->Filter());
-    };
+    fltNode->OnChange = [this](TFilterPanNode*) { OnFilterChange(); };
     AddButton(hbRefresh, L"Refresh (F5)");
     AddButton(hbPin, L"Pin/Unpin");
     isFocus = 2;
 }
 
 TIdxPan::~TIdxPan() {
-    if (TSqlRefManager* m = Manager(); m && m->idxPan == this) m->idxPan = nullptr;
+    if (TSqlRefManager* m = Manager(); m && m->idxPan == this) {
+        if (tree) m->idxToolState = ToolState();
+        m->idxPan = nullptr;
+    }
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
+}
+
+void TIdxPan::Show(bool val) {
+    TSqlRefPan::Show(val);
+    if (val) return;
+    if (TSqlRefManager* m = Manager()) {
+        if (tree) m->idxToolState = ToolState();
+        m->FreeIdxPanLater();
+    }
 }
 
 void TIdxPan::Setup(TEditCtrl& ec, bool tsqlRef) {
@@ -822,6 +1113,10 @@ void TIdxPan::Setup(TEditCtrl& ec, bool tsqlRef) {
 bool TIdxPan::RootRefresh(bool force) {
     if (!tree || !PnlVisible()) return false;
     return tree->RootRefresh(*this, force);
+}
+
+void TIdxPan::OnFilterChange() {
+    if (tree) tree->SetFilter(*this, fltNode->Filter());
 }
 
 void TIdxPan::SetToolState(const std::wstring& value) {
@@ -923,8 +1218,7 @@ void TIdxPan::PopupOnShow() {
     for (const auto& group : kKindGroups)
         for (const TKindItem& k : group)
             if (k.caption)
-                if (TPanMenuItem* it = popup->FindItem(std::uint32_t(k.kind), f))
-                    it->checked = !IdxKwHidden(hidden, k.kind);
+                if (TPanMenuItem* it = popup->FindItem(std::uint32_t(k.kind), f)) it->checked = !IsKwHidden(k.kind);
     if (TPanMenuItem* it = popup->FindItem(kShowAll, f)) it->enabled = !hidden.empty();
     const auto* row = nSelect ? dynamic_cast<TPNIdxGroup*>(nSelect->parent) : nullptr;
     popup->SetItemEnabled(pcFind, row && row->code == icStatement && row->entry.endPos >= 0);

@@ -21,6 +21,7 @@
 
 #include "aids/SqlRefDiagram.h"
 #include "aids/SqlRefToc.h"
+#include "aids/win/SqlRefUnit.h"
 #include "ui/win/DockablePan.h"
 
 namespace qv {
@@ -44,6 +45,11 @@ public:
 
 class TSqlRefPan : public TDockablePan {
 public:
+    // Leaving a pane that took the keys on hover gives them back to the editor (a floating form
+    // keeps them).
+    void MouseEnter(bool val) override;
+    // The scroll bars take the panel's colour.
+    void OnColorChange() override;
     TSqlRefPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
     TSqlRefManager* Manager() const { return reinterpret_cast<TSqlRefManager*>(Data); }
     TPNSimple* AddButton(std::uint32_t code, const std::wstring& hint);
@@ -63,6 +69,12 @@ protected:
 
 class TTocPan;
 
+// The overview's selection and scroll offset, kept while another entry of the history is shown.
+struct TPanCtx {
+    TPanNode* nSel = nullptr;
+    TPoint offs{0, 0};
+};
+
 class TRulePan : public TSqlRefPan, public TDiagramHost, public TTocHost {
 public:
     TRulePan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
@@ -72,6 +84,35 @@ public:
     void KeyDown(std::uint16_t key) override;
     void PopupOnShow() override;
     void PopupOnClick(int mId) override;
+    // Hiding also takes the editor's mark away and empties the history; the opener's cback hears
+    // of every show and hide.
+    void Show(bool val) override;
+    // The context pane at (x, y) of its parent, grown to what it shows (the list at most 150
+    // high), kept inside the parent; other diagram panes as any pane.
+    void Move(int x, int y) override;
+    // A diagram left of x 75 or above y 35 at its centre is shifted there; the pane's maxima
+    // follow the diagram; a floating pane is placed (reposition: at the editor's bottom left when
+    // new or still at the editor's left edge) or pulled back inside its parent.
+    void AdjustPos(bool reposition) override;
+    void OnTimer(std::uint32_t id) override;
+    void SetScroll(TPanScrollType t, float v) override;
+    std::intptr_t OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar, bool& handled) override;
+    void MouseDblClick(TMouseData& md) override;
+    // While the caret blinks in a user-text word nothing else lights up under the mouse.
+    void MouseMove(TMouseData& md) override;
+    // What the editor hands the visible context pane (the key is spVal's low word): Enter picks
+    // from the list (answer 1, the key is used up), Esc hides, typing hides the list, arrows and
+    // pages move in it, the wheel scrolls by 3. Never throws: a failure answers 0.
+    std::intptr_t AssistCallback(TSqlRefParm spId, std::intptr_t spVal) noexcept;
+    // The diagram's text caret in a user-text word: blinking at (x, y) of the pane until hidden.
+    void ShowCaret(TPNWord& word, int x, int y);
+    void HideCaret();
+    void OnTimerCaret();
+    void ShowDiagramCaret(int x, int y) override;
+    bool DiagramCaretOn() override { return caretOn_; }
+
+    // The opener's method (the completion's), told of shows, hides and the pane's end.
+    TSqlRefCallback cback;
 
     // A new diagram of rule right after the one shown; the history's end moves there.
     TPNWordGroup* RootAdd(const TRule& rule);
@@ -110,7 +151,7 @@ public:
     void RootMoveAfterShown(TPNWordGroup& r) override;
     void RootShowLast() override { RootShow(-2); }
     bool MatchesCaret() override { return code == rpContext; }
-    void DiagramChanged() override { Refresh(false); }
+    void DiagramChanged() override;
 
     int rootId = -1, rootMax = -1;
     std::vector<std::unique_ptr<TPNWordGroup>> roots;
@@ -128,12 +169,20 @@ private:
     TPNWord* menuWord_ = nullptr; // the user-text word the menu was opened on
     TPNGroup* RootAt(size_t i) const { return roots[i] ? static_cast<TPNGroup*>(roots[i].get()) : overview_.get(); }
     std::unique_ptr<TPNTocGroup> overview_;
-    // The overview's selection and scroll offset, kept while another entry is shown.
-    TPanNode* overviewSel_ = nullptr;
-    TPoint overviewOffs_{0, 0};
+
+public:
+    TPanCtx tabCtx;
+    TPoint tCaretPos{0, 0};
+    bool tCaret = false; // the caret's blink timer runs
+
+private:
+    bool caretOn_ = true; // the blink's phase
     // The overview's keys: Up and Down, Page Up and Page Down move the selection over its visible
     // entries, Enter opens the statement selected or expands the keyword. True when taken.
     bool OverviewKey(std::uint16_t key);
+    // The editing keys of the word with the diagram's caret; true when taken.
+    bool CaretKey(std::uint16_t key);
+    void StartBlink();
     // The overview's selection and offset noted while it is shown, before another entry is.
     void KeepOverviewState();
     std::vector<const TRule*> overviewOf_;
@@ -190,10 +239,17 @@ public:
     void PopupOnShow() override;
     void PopupOnClick(int mId) override;
 
+    // Hiding frees the pane (later, from the editor's queue); its hidden kinds and filter stay
+    // with the manager for the next one.
+    void Show(bool val) override;
     // Over the manager's editor; the outline parsed at once.
     void Setup(TEditCtrl& ec, bool tsqlRef);
     bool RootRefresh(bool force);
     std::wstring ToolState() const { return tree ? tree->ToolState() : std::wstring(); }
+    // The filter's text changed: the whole tree filtered again.
+    void OnFilterChange();
+    // The kind's rows are hidden by the menu.
+    bool IsKwHidden(TSqlKwType kind) const { return tree && IdxKwHidden(tree->hideKw, kind); }
     void SetToolState(const std::wstring& value);
 
     std::unique_ptr<TIdxTree> tree;

@@ -96,11 +96,11 @@ intptr_t TargetShowSqlReference(TCmdHost& host, intptr_t lPar) {
     }
 }
 
-bool TargetShowSqlRefKeyword(TCmdHost& host, const std::wstring& word) {
+bool TargetShowSqlRefKeyword(TCmdHost& host, const std::wstring& word, TSqlRefCallback cback) {
     TSqlRefManager* m = Manager(host);
     if (!m || word.empty()) return false;
     try {
-        return m->ShowCtxKwRef(word);
+        return m->ShowCtxKwRef(word, std::move(cback));
     } catch (...) {
         ReportCaught(L"SQL reference keyword");
         return false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "aids/win/SqlRefUnit.h"
 #include "edit/EditCtrl.h"
 #include "module/CmdHost.h"
 
@@ -27,8 +28,9 @@ intptr_t TargetShowSqlReference(TCmdHost& host, intptr_t lPar);
 intptr_t TargetShowCodeStructure(TCmdHost& host);
 void TargetHideSqlRefPanes(TCmdHost& host);
 // The syntax pane for a keyword of the target's reference (any case): the keyword and the
-// statements it begins, to pick from. False when the reference has no such keyword.
-bool TargetShowSqlRefKeyword(TCmdHost& host, const std::wstring& word);
+// statements it begins, to pick from; cback, when given, hears of the pane's shows and of its
+// end (the completion's opener). False when the reference has no such keyword.
+bool TargetShowSqlRefKeyword(TCmdHost& host, const std::wstring& word, TSqlRefCallback cback = {});
 // The pane-state bits of the reference's panes showing beside the target's editor: the code
 // structure (1) and the table of contents (4).
 int TargetSqlRefPaneBits(TCmdHost& host);

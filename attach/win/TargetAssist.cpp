@@ -416,7 +416,19 @@ public:
     bool ShowDdlView(const std::wstring& text, const std::wstring& name) override {
         return qv::ShowDdlView(t_.wnd, name, text, DdlKind()) != nullptr;
     }
-    bool ShowSqlRefKeyword(const std::wstring& word) override { return TargetShowSqlRefKeyword(t_.CmdHost(), word); }
+    // Opened for the completion, the pane tells the target's completion manager of its shows and
+    // its end; the target is looked up again by its window, as the pane may outlive it.
+    bool ShowSqlRefKeyword(const std::wstring& word) override {
+        const HWND wnd = t_.wnd;
+        return TargetShowSqlRefKeyword(t_.CmdHost(), word, [wnd](TSqlRefParm id, std::intptr_t v) -> std::intptr_t {
+            TTargetManager* t = TTargetManager::Get(wnd);
+            TAssistManager* am = t ? t->AssistMng() : nullptr;
+            if (!am) return 0;
+            if (id == TSqlRefParm::spShow) am->RefShow(v != 0);
+            if (id == TSqlRefParm::spClose) am->RefClose();
+            return 0;
+        });
+    }
 
     bool HotMouse(THotMouse& m) override {
         const THotMouseRec r = qv::HotMouse();

@@ -176,4 +176,41 @@ TEST(DrawnPictures, TheExplorerAndDdlPanePicturesHaveEveryState) {
     }
 }
 
+// The SQL reference's pictures: every state, their size, white at the corners where they are
+// drawn transparent (the expand box is drawn as it is), something drawn, no two alike.
+TEST(DrawnPictures, TheSqlReferencePicturesHaveEveryState) {
+    struct Case {
+        const wchar_t* stem;
+        int states, size;
+        bool opaque;
+    } cases[] = {
+        {L"bmpTabSqlRef", 2, 16, false}, {L"bmpTabIdx", 2, 16, false}, {L"bmpExp", 2, 9, true},
+        {L"bmpSelect", 1, 12, false},    {L"bmpInsert", 1, 12, false}, {L"bmpUpdate", 1, 12, false},
+        {L"bmpDelete", 1, 12, false},    {L"bmpAlter", 1, 12, false},  {L"bmpCreate", 1, 12, false},
+        {L"bmpDrop", 1, 12, false},      {L"bmpTrunc", 1, 12, false},  {L"bmpGrant", 1, 12, false},
+        {L"bmpDeny", 1, 12, false},      {L"bmpRevoke", 1, 12, false}, {L"bmpProc", 1, 12, false},
+        {L"bmpFunc", 1, 12, false},      {L"bmpExec", 1, 12, false},   {L"bmpIf", 1, 12, false},
+        {L"bmpLoop", 1, 12, false},
+    };
+    std::vector<std::vector<TColor>> seen;
+    for (const Case& c : cases) {
+        for (int st = 0; st < c.states; ++st) {
+            const std::wstring name = c.stem + std::to_wstring(st);
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
+            const TPixmap* p = FindBitmapResource(name);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->width, c.size);
+            EXPECT_EQ(p->height, c.size);
+            if (!c.opaque) {
+                EXPECT_EQ(p->Pixel(0, 0), clWhite);
+                EXPECT_EQ(p->Pixel(0, p->height - 1), clWhite);
+            }
+            EXPECT_GT(Inked(*p), 6);
+            EXPECT_EQ(std::find(seen.begin(), seen.end(), p->px), seen.end()) << "the same as another";
+            seen.push_back(p->px);
+        }
+        EXPECT_EQ(FindBitmapResource(c.stem + std::to_wstring(c.states)), nullptr);
+    }
+}
+
 } // namespace qv

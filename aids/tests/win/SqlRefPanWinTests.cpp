@@ -1,5 +1,5 @@
-// The reference panes under Wine beside an EDIT: the diagram of the statement at the caret docked
-// below the editor and painted (word frames and fills sampled where the layout put them), the
+// The reference panes under Wine beside an EDIT: the diagram of the statement at the caret floating
+// at the caret, taking the editor's keys first, and painted (word frames and fills sampled where the layout put them), the
 // pane following the caret, its header buttons, menu and web search, and a click on a keyword
 // writing the statement into the editor; the table of contents and the code structure docked
 // left of the editor. The SELECT and CREATE TABLE diagrams, the contents and the structure are
@@ -240,10 +240,7 @@ TEST_F(SqlRefPane, ShowsAndFollowsTheStatementAtTheCaret) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(srm->IsPopVis());
     EXPECT_EQ(p->Shown()->txt, L"SELECT");
-    RECT pr{}, er{};
-    ::GetWindowRect(p->Window(), &pr);
-    ::GetWindowRect(editor, &er);
-    EXPECT_GE(pr.top, er.bottom - 2) << "docked below the editor";
+    EXPECT_EQ(::GetParent(p->Window()), frame) << "over the editor, not in a dock";
 
     // The SELECT itself: the keyword's frame and fill where the layout put them.
     ASSERT_TRUE(srm->ShowRule(L"select_core"));
@@ -570,12 +567,16 @@ TEST_F(SqlRefPane, TheCodeStructureFiltersHidesKindsAndRefreshesOnEdits) {
     EXPECT_EQ(root->Child(0)->Text(), L"select a from orders;");
     PumpUntil([&] { return Painted(*x); });
     EXPECT_EQ(ScreenPixel(x->Window(), 40, root->Child(1)->top + 3 - x->offs.y), COLORREF(clWhite)) << "white panel";
-    const TPanNode* mark = root->Child(0);
-    const COLORREF markColor = ScreenPixel(x->Window(), mark->left + 18 - x->offs.x, mark->top + 8 - x->offs.y);
-    EXPECT_EQ(markColor, COLORREF(0x36451D)) << "the mark in the colour of SELECT";
-    const TPanNode* update = root->Child(1);
-    EXPECT_EQ(ScreenPixel(x->Window(), update->left + 18 - x->offs.x, update->top + 8 - x->offs.y), COLORREF(0x1D4540))
-        << "and of UPDATE";
+    // The kind's mark, a picture in the kind's colour, left of the caption's text.
+    auto marked = [&](const TPanNode* row, COLORREF c) {
+        for (int xx = row->left + 10; xx < row->left + 22; ++xx)
+            for (int yy = row->top + 2; yy < row->top + 14; ++yy)
+                if (ScreenPixel(x->Window(), xx - x->offs.x, yy - x->offs.y) == c) return true;
+        return false;
+    };
+    EXPECT_TRUE(marked(root->Child(0), COLORREF(0x36451D))) << "the mark in the colour of SELECT";
+    EXPECT_TRUE(marked(root->Child(1), COLORREF(0x1D4540))) << "and of UPDATE";
+    EXPECT_FALSE(marked(root->Child(0), COLORREF(0x1D4540))) << "each kind its own";
     // The caption's text is written in its kind's colour: some pixel of the row has it.
     const TPNSimple* cap = root->Child(1)->Caption();
     bool inked = false;
@@ -639,6 +640,237 @@ TEST_F(SqlRefPane, TheCodeStructureFiltersHidesKindsAndRefreshesOnEdits) {
     EXPECT_EQ(x->tree->root->ChildCount(), 4);
     ::SendMessageW(x->Window(), WM_KEYDOWN, VK_F5, 0);
     EXPECT_EQ(x->tree->root->ChildCount(), 1100);
+}
+
+// The context pane floats over the editor 18 pixels below the caret, and an editor moved right
+// past the pane's left edge takes the pane along.
+TEST_F(SqlRefPane, TheContextPaneStandsBelowTheCaretAndGoesAlongWithTheEditor) {
+    CaretAt(L"WHERE");
+    ASSERT_TRUE(srm->ShowCtxPan(true));
+    TRulePan* p = srm->ctxPan;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Docked(), 0);
+    DWORD s0 = 0;
+    ::SendMessageW(editor, EM_GETSEL, WPARAM(&s0), 0);
+    const LRESULT at = ::SendMessageW(editor, EM_POSFROMCHAR, s0, 0);
+    POINT caret{short(LOWORD(at)), short(HIWORD(at))};
+    ::ClientToScreen(editor, &caret);
+    RECT pr{};
+    ::GetWindowRect(p->Window(), &pr);
+    EXPECT_EQ(pr.left, caret.x);
+    EXPECT_EQ(pr.top, caret.y + 18);
+    EXPECT_GE(pr.bottom - pr.top, 70);
+    EXPECT_LE(pr.bottom - pr.top, 150) << "at most half the editor high";
+    PumpUntil([&] { return Painted(*p); });
+    RECT fr{};
+    ::GetWindowRect(frame, &fr);
+    SaveScreenPng(L"sqlref_context_at_caret.png", fr);
+    // The editor moves right past the pane's left edge.
+    ::SetWindowPos(editor, nullptr, pr.left - fr.left + 200, 0, 600, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT er{}, pr2{};
+    ::GetWindowRect(editor, &er);
+    ::GetWindowRect(p->Window(), &pr2);
+    EXPECT_EQ(pr2.left, er.left) << "dragged along";
+    EXPECT_EQ(pr2.top, pr.top);
+    // A caret on a line the pane covers brings it below the caret again.
+    ::SetWindowPos(editor, nullptr, 0, 0, 1080, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    const size_t second = std::wstring(kScript).find(L"CREATE") + 2;
+    ::SendMessageW(editor, EM_SETSEL, second, second);
+    ::SendMessageW(editor, WM_KEYUP, VK_DOWN, 0xC0000001);
+    const LRESULT at2 = ::SendMessageW(editor, EM_POSFROMCHAR, second, 0);
+    POINT caret2{short(LOWORD(at2)), short(HIWORD(at2))};
+    ::ClientToScreen(editor, &caret2);
+    ::GetWindowRect(p->Window(), &pr2);
+    EXPECT_EQ(pr2.top, caret2.y + 18) << "the new statement's diagram below its caret";
+}
+
+// The editor's keys reach the visible context pane first: in the list Up, Down and Enter pick a
+// statement (the editor's caret and text stay), typing there closes the list and is typed;
+// a diagram stays while the user types, Esc closes it; the wheel turned over the pane scrolls it.
+TEST_F(SqlRefPane, TheEditorsKeysGoToTheContextPaneFirst) {
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"DROP \r\n\r\n"));
+    ::SendMessageW(editor, EM_SETSEL, 2, 2);
+    ASSERT_TRUE(srm->ShowCtxPan(true));
+    TRulePan* p = srm->ctxPan;
+    ASSERT_TRUE(p && p->OverviewShown());
+    TPNTocGroup* list = p->Overview();
+    auto sel = [&] {
+        DWORD a = 0;
+        ::SendMessageW(editor, EM_GETSEL, WPARAM(&a), 0);
+        return a;
+    };
+    ::SendMessageW(editor, WM_KEYDOWN, VK_DOWN, 1);
+    ::SendMessageW(editor, WM_KEYDOWN, VK_DOWN, 1);
+    EXPECT_EQ(p->NodeSelect(), list->Child(1)->Caption());
+    EXPECT_EQ(sel(), 2u) << "the editor's caret stays on its line";
+    const TRNode* picked = list->Child(1)->Node();
+    ::SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
+    ::SendMessageW(editor, WM_CHAR, L'\r', 1);
+    ASSERT_NE(p->Shown(), nullptr);
+    EXPECT_EQ(p->Shown()->Data.pp.p, picked);
+    EXPECT_EQ(Text(editor), L"DROP \r\n\r\n") << "Enter was the list's";
+    // Typing in a diagram leaves it up.
+    ::SendMessageW(editor, WM_CHAR, L'x', 1);
+    EXPECT_TRUE(srm->IsPopVis());
+    EXPECT_EQ(Text(editor), L"DRxOP \r\n\r\n");
+    // Back in the list, typing closes it and goes into the editor.
+    p->KeyDown(VK_LEFT);
+    ASSERT_TRUE(p->OverviewShown());
+    ::SendMessageW(editor, WM_CHAR, L'y', 1);
+    EXPECT_FALSE(srm->IsPopVis());
+    EXPECT_EQ(Text(editor), L"DRxyOP \r\n\r\n");
+
+    // A tall diagram: the wheel over the editor scrolls it, not the editor; Esc closes it.
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kScript));
+    CaretAt(L"TABLE");
+    ASSERT_TRUE(srm->ShowCtxPan(true));
+    ASSERT_TRUE(srm->IsPopVis());
+    ASSERT_NE(p->Shown(), nullptr);
+    const int y0 = p->offs.y;
+    ::SetCursorPos(0, 0); // away from the pane: the editor's own
+    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(p->offs.y, y0);
+    RECT pr{};
+    ::GetWindowRect(p->Window(), &pr);
+    ::SetCursorPos((pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2);
+    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_GT(p->offs.y, y0) << "turned toward the user: down";
+    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA)), 0);
+    EXPECT_EQ(p->offs.y, y0);
+    ::SetCursorPos(0, 0);
+    ::SendMessageW(editor, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_FALSE(srm->IsPopVis());
+    EXPECT_EQ(p->rootId, -1) << "hiding empties the history";
+}
+
+// The one who opens the keyword's pane hears of its shows and its end; opened so, the list
+// leaves the keys with the editor and the opener's TSqlRefParm::spShow hides it.
+TEST_F(SqlRefPane, TheOpenerOfTheContextPaneHearsOfItsShowsAndItsEnd) {
+    static std::vector<std::pair<int, std::intptr_t>> heard;
+    heard.clear();
+    ASSERT_TRUE(srm->ShowCtxKwRef(L"drop", [](TSqlRefParm id, std::intptr_t v) {
+        heard.emplace_back(int(id), v);
+        return std::intptr_t(0);
+    }));
+    TRulePan* p = srm->ctxPan;
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), std::make_pair(int(TSqlRefParm::spShow), std::intptr_t(1)));
+    EXPECT_EQ(p->isFocus, 0) << "the keys stay with the editor";
+    EXPECT_EQ(p->AssistCallback(TSqlRefParm::spShow, 0), 0);
+    EXPECT_FALSE(srm->IsPopVis());
+    EXPECT_EQ(heard.back(), std::make_pair(int(TSqlRefParm::spShow), std::intptr_t(0)));
+    // A failure inside is the pane's: the key is not taken.
+    EXPECT_EQ(p->AssistCallback(TSqlRefParm(99), 0), 0);
+    srm.reset();
+    EXPECT_EQ(heard.back(), std::make_pair(int(TSqlRefParm::spClose), std::intptr_t(0)));
+}
+
+// A diagram of one word is centred in the smallest pane; a diagram far taller than the pane opens at
+// the middle of its first part.
+TEST_F(SqlRefPane, ADiagramIsPlacedForItsSize) {
+    ASSERT_TRUE(srm->ShowRule(L"CREATE TABLE"));
+    ASSERT_TRUE(srm->ShowRule(L"GRANT")) << "shown while the pane is up";
+    TRulePan* p = srm->ctxPan;
+    ASSERT_NE(p->Shown(), nullptr);
+    EXPECT_LE(p->PanelHeight(), 150) << "never more than half the editor high";
+    const TPNWordGroup* g = p->Shown();
+    ASSERT_GT(g->Height, p->PanelHeight() + 20) << "the test wants a tall diagram";
+    const TPanNode* k = g->Kid(0);
+    const int middle = k->top + k->Height / 2 - p->offs.y;
+    EXPECT_GT(p->offs.y, 0);
+    EXPECT_NEAR(middle, p->PanelHeight() / 2, 2);
+    PumpUntil([&] { return Painted(*p); });
+    Shot(*p, L"sqlref_tall_diagram_middle.png");
+    ASSERT_TRUE(srm->ShowRule(L"condition")); // one word: a link to expr
+    const TPNWordGroup* one = p->Shown();
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->left + one->Width / 2, 75);
+    EXPECT_GE(one->top + one->Height / 2, 35) << "already below the line it would be moved to";
+    EXPECT_EQ(p->maxSize.x, 150);
+    EXPECT_EQ(p->maxSize.y, 70);
+}
+
+// A user-text word's caret blinks with the timer and takes the word's editing keys: Ctrl+A and
+// Ctrl+X cut the whole text out of the statement, Esc puts the caret away, the next Esc the pane.
+TEST_F(SqlRefPane, TheCaretOfAUserTextWordBlinksAndEditsTheWord) {
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    ASSERT_TRUE(srm->ShowRule(L"DROP TABLE"));
+    TRulePan* p = srm->ctxPan;
+    auto* name = const_cast<TPNWord*>(FirstWord(*p, dnUserText));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(CopyTextToClipboard(L"orders"));
+    p->nOver = p->nPopup = name;
+    p->PopupOnShow();
+    p->PopupOnClick(3);
+    ASSERT_NE(Text(editor).find(L"orders"), std::wstring::npos);
+    ASSERT_TRUE(name->is_select);
+    name->SetCaret(65536 + 2, false);
+    ASSERT_EQ(p->nCaret, name);
+    EXPECT_TRUE(p->tCaret) << "the blink runs";
+    EXPECT_TRUE(p->DiagramCaretOn());
+    PumpUntil([&] { return Painted(*p); });
+    const int cx = p->tCaretPos.x, cy = p->tCaretPos.y + 4;
+    auto dark = [&] {
+        PumpUntil([&] { return Painted(*p); });
+        return ScreenPixel(p->Window(), cx, cy) == COLORREF(clBlack);
+    };
+    EXPECT_TRUE(dark()) << "the caret drawn";
+    p->OnTimerCaret();
+    EXPECT_FALSE(p->DiagramCaretOn());
+    EXPECT_FALSE(dark()) << "and blinked away";
+    p->OnTimerCaret();
+    EXPECT_TRUE(dark());
+    // The mouse over a keyword lights nothing while the caret is up.
+    const TPNWord* drop = FirstWord(*p, dnKeyword);
+    ASSERT_NE(drop, nullptr);
+    ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, MAKELPARAM(drop->left + 3 - p->offs.x, drop->top + 3 - p->offs.y));
+    EXPECT_NE(p->NodeOver(), drop);
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    p->KeyDown('A');
+    p->KeyDown('X');
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(name->txt, L"");
+    EXPECT_EQ(Text(editor).find(L"orders"), std::wstring::npos) << Text(editor);
+    p->KeyDown(VK_ESCAPE);
+    EXPECT_EQ(p->nCaret, nullptr);
+    EXPECT_FALSE(p->tCaret);
+    EXPECT_TRUE(srm->IsPopVis());
+    p->KeyDown(VK_ESCAPE);
+    EXPECT_FALSE(srm->IsPopVis());
+}
+
+// Hidden, the code structure goes; the next one starts with the kinds hidden and the filter the
+// user left.
+TEST_F(SqlRefPane, AHiddenCodeStructureGoesAndTheNextKeepsItsToolState) {
+    ::SendMessageW(editor, WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(L"select a from orders;\r\nupdate orders set a = 1;\r\n"));
+    TIdxPan* x = srm->ShowIdxPan();
+    ASSERT_NE(x, nullptr);
+    x->PopupOnShow();
+    x->PopupOnClick(14); // SELECT
+    x->fltNode->SetFilter(L"orders");
+    ASSERT_EQ(x->ToolState(), L"A orders");
+    x->Show(false);
+    PumpQueued();
+    EXPECT_EQ(srm->idxPan, nullptr) << "freed";
+    EXPECT_FALSE(srm->IdxShowing());
+    TIdxPan* y = srm->ShowIdxPan();
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->ToolState(), L"A orders");
+    EXPECT_FALSE(y->tree->root->Child(0)->is_visible) << "SELECT still hidden";
+    EXPECT_TRUE(y->tree->root->Child(1)->is_visible);
+    // Beside the contents, each on its tab with its icon.
+    ASSERT_NE(srm->ShowTocPan(), nullptr);
+    ASSERT_NE(srm->ShowIdxPan(), nullptr);
+    PumpUntil([&] { return Painted(*srm->idxPan); });
+    RECT fr{};
+    ::GetWindowRect(frame, &fr);
+    SaveScreenPng(L"sqlref_tabs.png", fr);
 }
 
 } // namespace

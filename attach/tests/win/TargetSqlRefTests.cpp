@@ -14,7 +14,9 @@
 #include "aids/win/SqlRefTarget.h"
 #include "aids/win/SqlRefUnit.h"
 #include "attach/tests/win/TestOptions.h"
+#include "assist/cache/AssistUnit.h"
 #include "attach/win/AttachEntry.h"
+#include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
@@ -77,7 +79,12 @@ protected:
         const size_t at = std::wstring(kScript).find(word) + size_t(into);
         ::SendMessageW(edit, EM_SETSEL, at, at);
     }
-    TRulePan* Pane() { return static_cast<TRulePan*>(FindPane(IsPaneOf<TRulePan>, edit, L"Syntax", nullptr)); }
+    // The context pane floats over the editor: its manager knows it.
+    TRulePan* Pane() {
+        TTargetManager* t = TTargetManager::Get(edit);
+        TSqlRefManager* m = t ? TargetSqlRefManager(t->CmdHost()) : nullptr;
+        return m ? m->ctxPan : nullptr;
+    }
 };
 
 } // namespace
@@ -116,6 +123,24 @@ TEST_F(TargetSqlRef, ShowSqlReferenceChoosesOpensAndClosesTheSyntaxPane) {
     CaretAt(L"SELECT", 0);
     ::SendMessageW(edit, WM_KEYUP, VK_LEFT, 0xC0000001);
     EXPECT_TRUE(!Pane() || !Pane()->PnlVisible());
+}
+
+// Opened for the completion (a Ctrl+click on a keyword the catalogue has no object for), the
+// pane tells the target's completion manager whether it shows.
+TEST_F(TargetSqlRef, TheCompletionHearsOfTheKeywordsPane) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    t->pref->sqlRef = kNoSqlRef;
+    TAssistManager* am = t->AssistMng();
+    ASSERT_NE(am, nullptr);
+    TAssistTarget* at = TargetAssistOf(*t);
+    ASSERT_NE(at, nullptr);
+    am->trm = at; // as a request does
+    ASSERT_TRUE(at->ShowSqlRefKeyword(L"drop"));
+    ASSERT_NE(Pane(), nullptr);
+    EXPECT_TRUE(am->isRefVis);
+    t->DoCmd(60920, 0);
+    EXPECT_FALSE(am->isRefVis);
 }
 
 } // namespace qv
