@@ -266,4 +266,30 @@ std::vector<std::wstring> SheetImportConflicts(const TdgProject& prj, TDBManager
     return lines;
 }
 
+TSheetCellUse SheetCellUse(bool columnGrid, int col, bool targetExists) {
+    if (!columnGrid) {
+        switch (col) {
+            case 0:
+            case 3:
+                return suToggle;
+            case 2:
+                return suEllipsis;
+            case 4:
+                return targetExists ? suToggle : suNone;
+            default:
+                return suNone;
+        }
+    }
+    switch (col) {
+        case 0:
+            return suToggle;
+        case 2:
+            return targetExists ? suPickList : suText;
+        case 3:
+            return targetExists ? suNone : suText;
+        default:
+            return suNone;
+    }
+}
+
 } // namespace qv

@@ -50,4 +50,12 @@ std::vector<std::wstring> TargetColumnNames(const TdgTable& t, TDBManager* dbm);
 // data type X is not equal to destination type Y").
 std::vector<std::wstring> SheetImportConflicts(const TdgProject& prj, TDBManager* dbm);
 
+// What a cell of the window's grids does: the sheet grid's columns 0 "Worksheet Name" (a box),
+// 1 "Rows", 2 "Table Name" (text with an ellipsis button), 3 "Header" (a box), 4 "Truncate" (a
+// box while the target exists); the column grid's 0 "Source" (a box), 1 "Data Type", 2 "Column
+// Name" (a pick list of the target's columns while it exists, else text), 3 "Column Type" (text
+// while the target does not exist).
+enum TSheetCellUse : uint8_t { suNone, suToggle, suText, suEllipsis, suPickList };
+TSheetCellUse SheetCellUse(bool columnGrid, int col, bool targetExists);
+
 } // namespace qv

@@ -511,6 +511,13 @@ protected:
     TAutoValue DoCall(const std::wstring& n, const TAutoArgs& a) override {
         if (n == L"count") return TAutoValue(int(book_->sheets.size()));
         if (n == L"item") {
+            // By name (ignoring case) or by index from 1.
+            if (!a.empty() && a[0].value.IsString()) {
+                const std::wstring name = Lower(a[0].value.ToText());
+                for (const auto& s : book_->sheets)
+                    if (Lower(s->name) == name) return TAutoValue(MakeSheet(st_, book_, s.get()));
+                Refuse(0x8002000Bu, "No sheet of that name.");
+            }
             const int i = ArgInt(a, 0);
             if (i < 1 || i > int(book_->sheets.size())) Refuse(0x8002000Bu, "No sheet of that index.");
             return TAutoValue(MakeSheet(st_, book_, book_->sheets[std::size_t(i) - 1].get()));

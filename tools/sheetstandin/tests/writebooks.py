@@ -6,6 +6,7 @@ kinds.xlsx   "Orders": titles, numbers, dates (with and without a time), times, 
              stored as text, CJK and emoji, Booleans, a blank row between data rows, a
              custom date format; "Empty": no cell; "One": a single cell; "Wide": 30 columns
              (to AD) from C3 on; 'O'Neil "Q1"': a name with quotes.
+empty.xlsx   two sheets without a cell.
 """
 import datetime
 import os
@@ -43,4 +44,8 @@ q.append(["Name", "Qty"])
 q.append(["a", 1])
 
 wb.save(os.path.join(out, "kinds.xlsx"))
+
+empty = Workbook()
+empty.create_sheet("Second")
+empty.save(os.path.join(out, "empty.xlsx"))
 print("ok")
