@@ -136,6 +136,23 @@ TEST(ExcelImport, StopKeepsTheRowsReadAndReadsNoFurtherSheet) {
     EXPECT_EQ(prj.Items(0)->Data.back()[0].ToInt64(), 200);
 }
 
+TEST(ExcelImport, OnlyTheEditableCellsOfTheGridsTakeAnEditorOrABox) {
+    struct Case {
+        bool columnGrid;
+        int col;
+        bool exists;
+        TSheetCellUse use;
+    };
+    const Case cases[] = {
+        {false, 0, false, suToggle}, {false, 1, true, suNone},     {false, 2, false, suEllipsis},
+        {false, 3, false, suToggle}, {false, 4, false, suNone},    {false, 4, true, suToggle},
+        {true, 0, true, suToggle},   {true, 1, false, suNone},     {true, 2, true, suPickList},
+        {true, 2, false, suText},    {true, 3, false, suText},     {true, 3, true, suNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SheetCellUse(c.columnGrid, c.col, c.exists), c.use) << c.columnGrid << " " << c.col << " " << c.exists;
+}
+
 // The target names of the workbook's sheets on one server, quoted for it.
 std::wstring Q(TDbType db, const std::wstring& name) { return DelimName(name, db); }
 
