@@ -554,23 +554,35 @@ void TfmExcelImport::DrawCell(excelgrid::TDrawGrid_* g, int col, int row, HDC dc
     DrawText1(dc, tr, CellText(g->columnGrid, col, row), DT_LEFT, false);
 }
 
+namespace {
+
+// A validation's or a script's failure for the user: the table and column it names, then why.
+void ShowImportError(const std::exception& x) {
+    const auto* e = dynamic_cast<const EdgValidate*>(&x);
+    if (!e) {
+        ShowError(ExceptionText(x));
+        return;
+    }
+    std::wstring text;
+    if (e->table) {
+        text = L"Table: \t" + e->table->objPath + L"\r\n";
+        if (e->column) text += L"Column: \t" + e->column->name + L"\r\n";
+        text += L"Error: \t" + e->Message();
+    } else {
+        text = e->Message();
+    }
+    ShowError(text);
+}
+
+} // namespace
+
 bool TfmExcelImport::Validated() {
     try {
         frmOptions->GetProjectOptions(*prj);
         prj->Validate(Kind());
         return true;
-    } catch (const EdgValidate& e) {
-        std::wstring text;
-        if (e.table) {
-            text = L"Table: \t" + e.table->objPath + L"\r\n";
-            if (e.column) text += L"Column: \t" + e.column->name + L"\r\n";
-            text += L"Error: \t" + e.Message();
-        } else {
-            text = e.Message();
-        }
-        ShowError(text);
     } catch (const std::exception& e) {
-        ShowError(ExceptionText(e));
+        ShowImportError(e);
     }
     return false;
 }
@@ -628,7 +640,7 @@ void TfmExcelImport::SaveScript(const std::wstring& fileName) {
     try {
         prj->GenerateScript(file, *am->dbm, false);
     } catch (const std::exception& e) {
-        ShowError(ExceptionText(e));
+        ShowImportError(e);
     }
 }
 

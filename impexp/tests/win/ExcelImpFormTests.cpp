@@ -16,6 +16,7 @@
 #include "exec/results/tests/win/SheetStandInReg.h"
 #include "explorer/tests/TreeServers.h"
 #include "foundation/CommandTable.h"
+#include "foundation/MyFileIO.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/win/AutoDispatch.h"
@@ -153,6 +154,17 @@ TEST_F(ExcelImportWin, SheetsAreListedMappedToggledAndImported) {
 
     f->SetCellText(true, 2, 1, L"Name");
     EXPECT_EQ(f->prj->Items(3)->Items(0)->genType, gtData);
+    // The script of the import: "Id" left out, the other values stay in their columns.
+    f->SelectTable(f->prj->Items(0));
+    f->ToggleCell(true, 0, 1);
+    const std::wstring script = DecodeUtf8(testing::TempDir() + "excel_import.sql");
+    f->SaveScript(script);
+    f->ToggleCell(true, 0, 1);
+    std::string sql;
+    ASSERT_TRUE(LoadFileBytes(script, sql));
+    EXPECT_NE(sql.find("(2.5, '2024-02-29"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("CREATE TABLE IF NOT EXISTS \"Orders\" ("), std::string::npos) << sql.substr(0, 400);
+    EXPECT_EQ(sql.find("\"One\""), std::string::npos) << "a sheet left out is not in the script";
     f->Import();
     EXPECT_EQ(boxes.size(), 1u) << "no conflict is left";
     EXPECT_TRUE(f->pnlRun->Visible());
@@ -166,6 +178,19 @@ TEST_F(ExcelImportWin, SheetsAreListedMappedToggledAndImported) {
     f->btnBack->Click();
     EXPECT_TRUE(f->pcMain->Visible());
     EXPECT_FALSE(f->prj->Items(0)->invalid) << "the created table is the target now";
+}
+
+TEST_F(ExcelImportWin, ASheetWithoutColumnsIsNamedAndNothingRuns) {
+    TfmExcelImport* f = ShowExcelImport(*pg.am, (Books() / "kinds.xlsx").wstring());
+    ASSERT_TRUE(f);
+    f->SelectTable(f->prj->Items(1));
+    f->ToggleCell(true, 0, 1);
+    EXPECT_EQ(f->prj->Items(1)->Items(0)->genType, gtSkip);
+    f->Import();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"Quorvane - Error: Table: \t\"One\"\r\nError: \tNo columns selected.");
+    EXPECT_TRUE(f->pcMain->Visible());
+    EXPECT_EQ(Query(L"SELECT to_regclass('\"Orders\"') IS NULL"), L"True");
 }
 
 TEST_F(ExcelImportWin, AWorkbookWithoutDataStaysOnTheRunPage) {
