@@ -193,6 +193,38 @@ TEST_F(ExcelImportWin, ASheetWithoutColumnsIsNamedAndNothingRuns) {
     EXPECT_EQ(Query(L"SELECT to_regclass('\"Orders\"') IS NULL"), L"True");
 }
 
+TfmExcelImport* OpenWindow() {
+    for (TBaseForm* b : BaseForms())
+        if (auto* f = dynamic_cast<TfmExcelImport*>(b)) return f;
+    return nullptr;
+}
+
+// "Stop" during the reading keeps the rows read and reads no further sheet; closing the window
+// during the reading halts it, and the reading touches the freed window no more.
+TEST_F(ExcelImportWin, StopOrCloseDuringTheReading) {
+    TProcessHelper::PumpMessages() = [] {
+        if (TfmExcelImport* f = OpenWindow(); f && f->btnStop->Enabled()) f->btnStop->Click();
+    };
+    TfmExcelImport* f = ShowExcelImport(*pg.am, (Books() / "long.xlsx").wstring());
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->prj->Last(), 0) << "the sheet after the stop is not read";
+    EXPECT_EQ(f->CellText(false, 1, 1), L"99");
+    const std::wstring log = f->memoLog->GetText();
+    EXPECT_NE(log.find(L"Operation canceled by user."), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_EQ(log.find(L"Loading data completed."), std::wstring::npos);
+    EXPECT_FALSE(f->Running());
+    delete f;
+
+    TProcessHelper::PumpMessages() = [] {
+        if (TfmExcelImport* w = OpenWindow()) {
+            w->Close();
+            PumpQueued();
+        }
+    };
+    EXPECT_EQ(ShowExcelImport(*pg.am, (Books() / "long.xlsx").wstring()), nullptr);
+    EXPECT_EQ(Windows(), 0);
+}
+
 TEST_F(ExcelImportWin, AWorkbookWithoutDataStaysOnTheRunPage) {
     TfmExcelImport* f = ShowExcelImport(*pg.am, (Books() / "empty.xlsx").wstring());
     ASSERT_TRUE(f);

@@ -7,6 +7,7 @@ kinds.xlsx   "Orders": titles, numbers, dates (with and without a time), times, 
              custom date format; "Empty": no cell; "One": a single cell; "Wide": 30 columns
              (to AD) from C3 on; 'O'Neil "Q1"': a name with quotes.
 empty.xlsx   two sheets without a cell.
+long.xlsx    "Long": a title and 349 rows of numbers; "After": one more sheet.
 """
 import datetime
 import os
@@ -48,4 +49,12 @@ wb.save(os.path.join(out, "kinds.xlsx"))
 empty = Workbook()
 empty.create_sheet("Second")
 empty.save(os.path.join(out, "empty.xlsx"))
+
+long_book = Workbook()
+long_book.active.title = "Long"
+long_book.active.append(["n"])
+for i in range(2, 351):
+    long_book.active.append([i])
+long_book.create_sheet("After")["A1"] = "x"
+long_book.save(os.path.join(out, "long.xlsx"))
 print("ok")
