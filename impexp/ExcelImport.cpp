@@ -73,9 +73,7 @@ TBindType GuessOf(const TVariant& v, bool& timePart) {
     }
 }
 
-bool IsEmptyValue(const TVariant& v) {
-    return v.IsEmpty() || (v.IsString() && v.ToText().empty());
-}
+bool IsEmptyValue(const TVariant& v) { return v.IsEmpty() || (v.IsString() && v.ToText().empty()); }
 
 int IntOf(const TAutoValue& v) { return int(v.value.ToInt64()); }
 
@@ -163,7 +161,8 @@ int ReadWorkbookSheets(IAutoObject& workbook, TdgProject& prj, TDbType dbType, T
                         const size_t dot = text.find(L'.');
                         const size_t sign = !text.empty() && text[0] == L'-' ? 1 : 0;
                         if (text.find_first_of(L"eE") != std::wstring::npos) inexact[size_t(c)] = true;
-                        wholeDigits[size_t(c)] = std::max(wholeDigits[size_t(c)], int((dot == std::wstring::npos ? text.size() : dot) - sign));
+                        wholeDigits[size_t(c)] = std::max(wholeDigits[size_t(c)],
+                                                          int((dot == std::wstring::npos ? text.size() : dot) - sign));
                         if (dot != std::wstring::npos)
                             fracDigits[size_t(c)] = std::max(fracDigits[size_t(c)], int(text.size() - dot - 1));
                     } else if (v.Kind() == vkDateTime) {

@@ -31,8 +31,7 @@ int WorkbookRowCount(IAutoObject& workbook);
 // target (the sheet name quoted for the kind) through dbm (none: every target is missing).
 // Logs through helper; a cancel (polled every 100 sheet rows and between sheets) keeps the rows
 // read so far and stops. Returns the tables added. Automation errors throw EAutoError.
-int ReadWorkbookSheets(IAutoObject& workbook, TdgProject& prj, TDbType dbType, TDBManager* dbm,
-                       TProcessHelper& helper);
+int ReadWorkbookSheets(IAutoObject& workbook, TdgProject& prj, TDbType dbType, TDBManager* dbm, TProcessHelper& helper);
 
 // Maps the table to its target objPath through dbm: invalid when the target is missing, its
 // columns then named by their titles (or "Column" + position) with the guessed types; else

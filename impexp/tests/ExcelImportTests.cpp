@@ -37,8 +37,12 @@ TOpened Open(const std::filesystem::path& file) {
 }
 
 TProcessHelper Helper(int total, std::vector<std::wstring>* log = nullptr) {
-    return TProcessHelper(false, {}, {}, [log](const std::wstring& m, int) { if (log) log->push_back(m); }, total,
-                          nullptr, nullptr);
+    return TProcessHelper(
+        false, {}, {},
+        [log](const std::wstring& m, int) {
+            if (log) log->push_back(m);
+        },
+        total, nullptr, nullptr);
 }
 
 TEST(ExcelImport, TitlesKeepLettersOfEveryScriptAndColumnsTheProgramsLetters) {
@@ -52,7 +56,8 @@ TEST(ExcelImport, TitlesKeepLettersOfEveryScriptAndColumnsTheProgramsLetters) {
     };
     for (const auto& [in, out] : titles) EXPECT_EQ(CleanSheetTitle(in), out) << EncodeUtf8(in);
     EXPECT_EQ(CleanSheetTitle(std::wstring(80, L'x')).size(), 50u);
-    const std::pair<int, const wchar_t*> letters[] = {{0, L"A"}, {25, L"Z"}, {26, L"AA"}, {29, L"AD"}, {701, L"ZZ"}, {702, L"AAA"}};
+    const std::pair<int, const wchar_t*> letters[] = {{0, L"A"},   {25, L"Z"},   {26, L"AA"},
+                                                      {29, L"AD"}, {701, L"ZZ"}, {702, L"AAA"}};
     for (const auto& [i, s] : letters) EXPECT_EQ(SheetColumnLetters(i), s) << i;
 }
 
@@ -118,7 +123,8 @@ TEST(ExcelImport, StopKeepsTheRowsReadAndReadsNoFurtherSheet) {
     PAutoObject book = GetAutoObject(*GetAutoObject(*app, L"Workbooks"), L"Add");
     PAutoObject sheets = GetAutoObject(*book, L"Sheets");
     PAutoObject s1 = GetAutoObject(*book, L"Sheets", {1});
-    for (int r = 1; r <= 350; ++r) GetAutoObject(*s1, L"Cells", {r, 1})->Put(L"Value", {}, TAutoValue(r == 1 ? TVariant(L"n") : TVariant(r)));
+    for (int r = 1; r <= 350; ++r)
+        GetAutoObject(*s1, L"Cells", {r, 1})->Put(L"Value", {}, TAutoValue(r == 1 ? TVariant(L"n") : TVariant(r)));
     PAutoObject s2 = GetAutoObject(*sheets, L"Add", {TAutoValue::Missing(), s1});
     GetAutoObject(*s2, L"Cells", {1, 1})->Put(L"Value", {}, TAutoValue(TVariant(L"x")));
     TdgProject prj;
@@ -144,13 +150,14 @@ TEST(ExcelImport, OnlyTheEditableCellsOfTheGridsTakeAnEditorOrABox) {
         TSheetCellUse use;
     };
     const Case cases[] = {
-        {false, 0, false, suToggle}, {false, 1, true, suNone},     {false, 2, false, suEllipsis},
-        {false, 3, false, suToggle}, {false, 4, false, suNone},    {false, 4, true, suToggle},
-        {true, 0, true, suToggle},   {true, 1, false, suNone},     {true, 2, true, suPickList},
-        {true, 2, false, suText},    {true, 3, false, suText},     {true, 3, true, suNone},
+        {false, 0, false, suToggle}, {false, 1, true, suNone},  {false, 2, false, suEllipsis},
+        {false, 3, false, suToggle}, {false, 4, false, suNone}, {false, 4, true, suToggle},
+        {true, 0, true, suToggle},   {true, 1, false, suNone},  {true, 2, true, suPickList},
+        {true, 2, false, suText},    {true, 3, false, suText},  {true, 3, true, suNone},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SheetCellUse(c.columnGrid, c.col, c.exists), c.use) << c.columnGrid << " " << c.col << " " << c.exists;
+        EXPECT_EQ(SheetCellUse(c.columnGrid, c.col, c.exists), c.use)
+            << c.columnGrid << " " << c.col << " " << c.exists;
 }
 
 // The target names of the workbook's sheets on one server, quoted for it.
@@ -195,16 +202,18 @@ TEST(ExcelImport, SheetsGoIntoNewAndExistingTablesOnEachServer) {
         EXPECT_EQ(DgCount(*m, orders), 2);
         EXPECT_EQ(DgCount(*m, wide), 1);
         EXPECT_EQ(DgCount(*m, one), 0);
-        EXPECT_EQ(DgValue(*m, L"SELECT " + Q(s.db, L"Name") + L" FROM " + quoted + L" WHERE " + Q(s.db, L"Qty") + L" = 1"), L"a");
+        EXPECT_EQ(
+            DgValue(*m, L"SELECT " + Q(s.db, L"Name") + L" FROM " + quoted + L" WHERE " + Q(s.db, L"Qty") + L" = 1"),
+            L"a");
         const std::wstring where = L" FROM " + orders + L" WHERE " + Q(s.db, L"Id") + L" = 1";
         EXPECT_EQ(DgValue(*m, L"SELECT " + Q(s.db, L"Code") + where), L"007") << "a number stored as text stays text";
         EXPECT_EQ(DgValue(*m, L"SELECT COUNT(*)" + where + L" AND " + Q(s.db, L"Unit price") + L" = 2.5"), L"1");
         EXPECT_EQ(DgValue(*m, L"SELECT " + Q(s.db, L"Flag") + where), L"1");
         if (s.db != dbSqlite) {
             EXPECT_EQ(DgValue(*m, L"SELECT " + Q(s.db, L"Note") + where), L"\u65e5\u672c\u8a9e \U0001F600");
-            EXPECT_EQ(DgValue(*m, L"SELECT COUNT(*)" + where + L" AND " + Q(s.db, L"At") +
-                                      L" = '2024-03-01 13:45:30.25'"),
-                      L"1")
+            EXPECT_EQ(
+                DgValue(*m, L"SELECT COUNT(*)" + where + L" AND " + Q(s.db, L"At") + L" = '2024-03-01 13:45:30.25'"),
+                L"1")
                 << "fractions of seconds are kept";
         }
         EXPECT_EQ(DgValue(*m, L"SELECT COUNT(*)" + where + L" AND " + Q(s.db, L"Ordered") + L" >= '2024-02-29' AND " +

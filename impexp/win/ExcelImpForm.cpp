@@ -57,7 +57,8 @@ void DrawText1(HDC dc, RECT r, const std::wstring& text, UINT align, bool bold) 
     }
     r.left += 2;
     r.right -= 2;
-    ::DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | align);
+    ::DrawTextW(dc, text.c_str(), int(text.size()), &r,
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | align);
     if (made) {
         ::SelectObject(dc, old);
         ::DeleteObject(made);
@@ -66,7 +67,8 @@ void DrawText1(HDC dc, RECT r, const std::wstring& text, UINT align, bool bold) 
 
 void DrawBox(HDC dc, const RECT& box, bool checked, bool enabled) {
     RECT b{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
-    ::DrawFrameControl(dc, &b, DFC_BUTTON, DFCS_BUTTONCHECK | (checked ? DFCS_CHECKED : 0) | (enabled ? 0 : DFCS_INACTIVE));
+    ::DrawFrameControl(dc, &b, DFC_BUTTON,
+                       DFCS_BUTTONCHECK | (checked ? DFCS_CHECKED : 0) | (enabled ? 0 : DFCS_INACTIVE));
 }
 
 } // namespace
@@ -321,7 +323,8 @@ bool TfmExcelImport::OpenFile(const std::wstring& fileName) {
     std::unique_ptr<TProcessHelper> helper;
     bool loaded = false;
     PAutoObject app, book;
-    GuardBoundary([&] { return L"Import Excel Data: " + fileName; },
+    GuardBoundary(
+        [&] { return L"Import Excel Data: " + fileName; },
         [&] {
             try {
                 app = CreateAutoObject(L"Excel.Application");
@@ -413,7 +416,8 @@ TdgColumn* TfmExcelImport::RowColumn(int row) const {
 void TfmExcelImport::RefreshSheetGrid() {
     grdTbl->SetRowCount(std::max(1, (prj ? prj->Last() + 1 : 0) + 1));
     if (grdTbl->RowCount() > 1) grdTbl->SetFixedRows(1);
-    if (curTbl && prj && std::none_of(prj->Tables.begin(), prj->Tables.end(), [&](auto& t) { return t.get() == curTbl; }))
+    if (curTbl && prj &&
+        std::none_of(prj->Tables.begin(), prj->Tables.end(), [&](auto& t) { return t.get() == curTbl; }))
         curTbl = nullptr;
     grdTbl->Invalidate();
     SelectTable(curTbl ? curTbl : RowTable(1));
@@ -646,7 +650,8 @@ void TfmExcelImport::SaveScript(const std::wstring& fileName) {
 
 void TfmExcelImport::Preview() {
     if (FFileName.empty()) return;
-    GuardBoundary([&] { return L"Preview: " + FFileName; },
+    GuardBoundary(
+        [&] { return L"Preview: " + FFileName; },
         [&] {
             if (workbook_prv) {
                 try {

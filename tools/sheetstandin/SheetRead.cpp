@@ -129,7 +129,8 @@ const char* Attr(const pugi::xml_node& n, const char* local) {
 void ParsePart(pugi::xml_document& doc, const std::string& bytes, const std::string& name) {
     // No document type is expanded (pugixml knows no entities beyond XML's own); one is refused,
     // as the parts of a workbook never carry one.
-    const pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype);
+    const pugi::xml_parse_result r =
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype);
     if (!r) throw EBadBook("its part " + name + " is not well-formed XML (" + r.description() + ")");
     for (pugi::xml_node c : doc.children())
         if (c.type() == pugi::node_doctype) throw EBadBook("its part " + name + " carries a document type");
@@ -325,7 +326,8 @@ void ReadXlsx(const std::string& bytes, TSheetBook& book) {
                     const char* ref = Attr(c, "r");
                     int rr = row;
                     if (*ref) {
-                        if (!ParseRef(ref, rr, col)) throw EBadBook(std::string("its cell reference ") + ref + " is not valid");
+                        if (!ParseRef(ref, rr, col))
+                            throw EBadBook(std::string("its cell reference ") + ref + " is not valid");
                     } else if (++col > kSheetMaxCols) {
                         throw EBadBook("a cell lies beyond the sheet's limits");
                     }
@@ -335,7 +337,8 @@ void ReadXlsx(const std::string& bytes, TSheetBook& book) {
                     if (t == "s") {
                         char* end = nullptr;
                         const unsigned long i = std::strtoul(v, &end, 10);
-                        if (!*v || *end || i >= shared.size()) throw EBadBook("a cell names a shared text that is missing");
+                        if (!*v || *end || i >= shared.size())
+                            throw EBadBook("a cell names a shared text that is missing");
                         cell.kind = ckText;
                         cell.text = shared[i];
                     } else if (t == "inlineStr") {
@@ -386,7 +389,8 @@ TSheetCell CsvCell(const std::wstring& s) {
         wchar_t* end = nullptr;
         const double d = std::wcstod(s.c_str(), &end);
         if (end == s.c_str() + s.size() && std::isfinite(d) && s.find_first_of(L"xXpP") == std::wstring::npos &&
-            AsciiLowerStr(s).find(L"inf") == std::wstring::npos && AsciiLowerStr(s).find(L"nan") == std::wstring::npos) {
+            AsciiLowerStr(s).find(L"inf") == std::wstring::npos &&
+            AsciiLowerStr(s).find(L"nan") == std::wstring::npos) {
             c.kind = ckNumber;
             c.num = d;
             return c;
@@ -456,7 +460,8 @@ void ReadCsv(const std::string& bytes, const std::wstring& sheetName, TSheetBook
     } else if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
         const bool le = bytes[0] == '\xFF';
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += wchar_t(le ? (uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8) : (uint8_t(bytes[i]) << 8 | uint8_t(bytes[i + 1])));
+            text += wchar_t(le ? (uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8)
+                               : (uint8_t(bytes[i]) << 8 | uint8_t(bytes[i + 1])));
     } else {
         text = SysSeams().ansiToWide(bytes); // a text file without a mark is in the ANSI code page
     }

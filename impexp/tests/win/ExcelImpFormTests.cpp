@@ -148,7 +148,8 @@ TEST_F(ExcelImportWin, SheetsAreListedMappedToggledAndImported) {
     f->SetCellText(true, 2, 1, L"nosuch");
     f->Import();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(L"Column \"O'Neil \"\"Q1\"\"\".nosuch not found"), std::wstring::npos) << EncodeUtf8(boxes[0]);
+    EXPECT_NE(boxes[0].find(L"Column \"O'Neil \"\"Q1\"\"\".nosuch not found"), std::wstring::npos)
+        << EncodeUtf8(boxes[0]);
     EXPECT_TRUE(f->pcMain->Visible());
     EXPECT_EQ(Query(L"SELECT to_regclass('\"Orders\"') IS NULL"), L"True");
 
@@ -234,7 +235,8 @@ TEST_F(ExcelImportWin, AWorkbookWithoutDataStaysOnTheRunPage) {
     EXPECT_FALSE(f->btnAsScript->Enabled());
     EXPECT_TRUE(f->btnOpen->Enabled());
     const std::wstring log = f->memoLog->GetText();
-    EXPECT_NE(log.find(L"No data found in the chosen file. Please try another file."), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_NE(log.find(L"No data found in the chosen file. Please try another file."), std::wstring::npos)
+        << EncodeUtf8(log);
 }
 
 TEST_F(ExcelImportWin, ADamagedFileOrAMissingProgramClosesTheWindowWithTheReason) {
@@ -253,7 +255,9 @@ TEST_F(ExcelImportWin, ADamagedFileOrAMissingProgramClosesTheWindowWithTheReason
     PumpQueued();
     EXPECT_EQ(Windows(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], L"Quorvane - Error: Microsoft Excel is required for this function. Please install it and then try again.");
+    EXPECT_EQ(
+        boxes[1],
+        L"Quorvane - Error: Microsoft Excel is required for this function. Please install it and then try again.");
 }
 
 } // namespace

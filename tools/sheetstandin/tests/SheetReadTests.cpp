@@ -30,7 +30,8 @@ std::string MakeZip(const std::filesystem::path& file, const std::map<std::strin
     EXPECT_NE(z, nullptr);
     for (const auto& [name, bytes] : parts) {
         zip_fileinfo zi{};
-        EXPECT_EQ(zipOpenNewFileInZip64(z, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0), ZIP_OK);
+        EXPECT_EQ(zipOpenNewFileInZip64(z, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0),
+                  ZIP_OK);
         zipWriteInFileInZip(z, bytes.data(), unsigned(bytes.size()));
         zipCloseFileInZip(z);
     }
@@ -43,11 +44,10 @@ std::string MakeZip(const std::filesystem::path& file, const std::map<std::strin
 std::map<std::string, std::string> Parts(const std::string& sheetXml, const std::string& shared = {}) {
     const char* ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::map<std::string, std::string> p{
-        {"_rels/.rels",
-         std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + ns +
-             "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml",
-         std::string("<workbook xmlns:r=\"") + ns + "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"_rels/.rels", std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + ns +
+                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", std::string("<workbook xmlns:r=\"") + ns +
+                                "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + ns +
              "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + ns +
@@ -76,12 +76,13 @@ TEST(SheetReadTest, AWorkbookOfOpenpyxlReadsBackThroughTheObjects) {
     const auto dir = TempDir("kinds");
     ASSERT_NE(RunMachinePython(QV_BOOK_WRITER, dir).find("ok"), std::string::npos);
     PAutoObject app = MakeSheetStandIn({});
-    PAutoObject book = GetAutoObject(*GetAutoObject(*app, L"Workbooks"), L"Open",
-                                     {TVariant((dir / "kinds.xlsx").wstring()), false});
+    PAutoObject book =
+        GetAutoObject(*GetAutoObject(*app, L"Workbooks"), L"Open", {TVariant((dir / "kinds.xlsx").wstring()), false});
     PAutoObject sheets = GetAutoObject(*book, L"Sheets");
     ASSERT_EQ(sheets->Get(L"Count").value.ToInt64(), 5);
     const wchar_t* names[] = {L"Orders", L"Empty", L"One", L"Wide", L"O'Neil \"Q1\""};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(GetAutoObject(*book, L"Sheets", {i + 1})->Get(L"Name").value.ToText(), names[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(GetAutoObject(*book, L"Sheets", {i + 1})->Get(L"Name").value.ToText(), names[i]);
 
     PAutoObject s = GetAutoObject(*book, L"Sheets", {1});
     const TUsed u = Used(*s);
@@ -151,14 +152,16 @@ TEST(SheetReadTest, DamagedWorkbooksAreRefusedWithTheirReasonAndAddNothing) {
         {"cut in half", good.substr(0, good.size() / 2), L"xlsx", "zip directory"},
         {"a byte changed", flipped, L"xlsx", "damaged"},
         {"bad XML", MakeZip(dir / "x1.xlsx", Parts("<row><c><v>1</v></row>")), L"xlsx", "not well-formed"},
-        {"a document type", MakeZip(dir / "x2.xlsx", {{"xl/workbook.xml", "<!DOCTYPE w [<!ENTITY e \"x\">]><workbook/>"}}),
-         L"xlsx", "document type"},
-        {"a shared text missing", MakeZip(dir / "x3.xlsx", Parts("<row><c t=\"s\"><v>4</v></c></row>", "<si><t>a</t></si>")),
-         L"xlsx", "shared text"},
-        {"a reference beyond the columns", MakeZip(dir / "x4.xlsx", Parts("<row><c r=\"ZZZZ1\"><v>1</v></c></row>")), L"xlsx",
-         "not valid"},
-        {"a row beyond the limits", MakeZip(dir / "x5.xlsx", Parts("<row r=\"2000000\"><c><v>1</v></c></row>")), L"xlsx",
-         "limits"},
+        {"a document type",
+         MakeZip(dir / "x2.xlsx", {{"xl/workbook.xml", "<!DOCTYPE w [<!ENTITY e \"x\">]><workbook/>"}}), L"xlsx",
+         "document type"},
+        {"a shared text missing",
+         MakeZip(dir / "x3.xlsx", Parts("<row><c t=\"s\"><v>4</v></c></row>", "<si><t>a</t></si>")), L"xlsx",
+         "shared text"},
+        {"a reference beyond the columns", MakeZip(dir / "x4.xlsx", Parts("<row><c r=\"ZZZZ1\"><v>1</v></c></row>")),
+         L"xlsx", "not valid"},
+        {"a row beyond the limits", MakeZip(dir / "x5.xlsx", Parts("<row r=\"2000000\"><c><v>1</v></c></row>")),
+         L"xlsx", "limits"},
         {"a number that is none", MakeZip(dir / "x6.xlsx", Parts("<row><c><v>1,5</v></c></row>")), L"xlsx",
          "number cell holds 1,5"},
         {"no workbook part", MakeZip(dir / "x7.xlsx", {{"a.txt", "a"}}), L"xlsx", "no workbook part"},
@@ -187,10 +190,11 @@ TEST(SheetReadTest, DamagedWorkbooksAreRefusedWithTheirReasonAndAddNothing) {
 }
 
 TEST(SheetReadTest, CommaSeparatedTextIsTypedAsAnEnglishLocaleReadsIt) {
-    const std::string csv = "Name,Amount,Day,At,Flag,Code,Quoted,Time\r\n"
-                            "\"Smith, J\",1.5,3/14/2024,2024-03-14 13:05:10,TRUE,007,\"a \"\"b\"\"\nc\",8:30 PM\n"
-                            "\n"
-                            "x,1e3,2/30/2024,14.03.2024,no,-0, 12 ,\n";
+    const std::string csv =
+        "Name,Amount,Day,At,Flag,Code,Quoted,Time\r\n"
+        "\"Smith, J\",1.5,3/14/2024,2024-03-14 13:05:10,TRUE,007,\"a \"\"b\"\"\nc\",8:30 PM\n"
+        "\n"
+        "x,1e3,2/30/2024,14.03.2024,no,-0, 12 ,\n";
     TSheetBook book;
     std::wstring error;
     ASSERT_TRUE(ReadWorkbookBytes(csv, L"csv", L"orders", book, error)) << EncodeUtf8(error);
@@ -204,20 +208,14 @@ TEST(SheetReadTest, CommaSeparatedTextIsTypedAsAnEnglishLocaleReadsIt) {
         const wchar_t* text;
     };
     const Case cases[] = {
-        {2, 1, ckText, 0, L"Smith, J"},
-        {2, 2, ckNumber, 1.5, L""},
-        {2, 3, ckDate, 45365, L""},
-        {2, 4, ckDate, 45365 + (13 * 3600 + 5 * 60 + 10) / 86400.0, L""},
-        {2, 5, ckBool, 1, L""},
-        {2, 6, ckNumber, 7, L""}, // the program reads leading zeros away
-        {2, 7, ckText, 0, L"a \"b\"\nc"},
-        {2, 8, ckDate, 20.5 / 24, L""},
-        {3, 1, ckEmpty, 0, L""},
-        {4, 2, ckNumber, 1000, L""},
+        {2, 1, ckText, 0, L"Smith, J"},   {2, 2, ckNumber, 1.5, L""},
+        {2, 3, ckDate, 45365, L""},       {2, 4, ckDate, 45365 + (13 * 3600 + 5 * 60 + 10) / 86400.0, L""},
+        {2, 5, ckBool, 1, L""},           {2, 6, ckNumber, 7, L""}, // the program reads leading zeros away
+        {2, 7, ckText, 0, L"a \"b\"\nc"}, {2, 8, ckDate, 20.5 / 24, L""},
+        {3, 1, ckEmpty, 0, L""},          {4, 2, ckNumber, 1000, L""},
         {4, 3, ckText, 0, L"2/30/2024"},  // no such day
         {4, 4, ckText, 0, L"14.03.2024"}, // not an English date
-        {4, 5, ckText, 0, L"no"},
-        {4, 7, ckText, 0, L" 12 "},
+        {4, 5, ckText, 0, L"no"},         {4, 7, ckText, 0, L" 12 "},
         {4, 8, ckEmpty, 0, L""},
     };
     for (const Case& c : cases) {
@@ -231,9 +229,10 @@ TEST(SheetReadTest, CommaSeparatedTextIsTypedAsAnEnglishLocaleReadsIt) {
 
 TEST(SheetReadTest, DateFormatCodesAreKnownByTheirLetters) {
     const std::pair<const char*, bool> cases[] = {
-        {"dd.mm.yyyy", true},      {"h:mm AM/PM", true},     {"[h]:mm:ss", true}, {"General", false},
-        {"0.00E+00", false},       {"#,##0 \"days\"", false}, {"[Red]0.00", false}, {"\\d0", false},
-        {"[$-409]mmm d", true},    {"@", false},             {"0_m", false},       {"yyyy\"-\"mm", true},
+        {"dd.mm.yyyy", true}, {"h:mm AM/PM", true}, {"[h]:mm:ss", true},
+        {"General", false},   {"0.00E+00", false},  {"#,##0 \"days\"", false},
+        {"[Red]0.00", false}, {"\\d0", false},      {"[$-409]mmm d", true},
+        {"@", false},         {"0_m", false},       {"yyyy\"-\"mm", true},
     };
     for (const auto& [code, date] : cases) EXPECT_EQ(IsDateFormatCode(code), date) << code;
 }
