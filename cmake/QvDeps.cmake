@@ -72,6 +72,31 @@ else()
   find_package(ZLIB REQUIRED)
 endif()
 
+# The zip reader of the spreadsheet stand-in's workbook files (tools/sheetstandin):
+#   qv::minizip  minizip's unzip over ZLIB::ZLIB: Debian's libminizip-dev natively; on Windows
+#                compiled here from the contrib/minizip of the zlib source package that
+#                scripts/deps.sh unpacks and builds zlib from (the same Debian source)
+if(QV_WIN)
+  file(GLOB QV_MINIZIP_DIR ${QV_DEPS_DIR}/../src/zlib/zlib-*/contrib/minizip)
+  if(QV_MINIZIP_DIR AND EXISTS ${QV_MINIZIP_DIR}/unzip.c AND TARGET ZLIB::ZLIB)
+    add_library(qv_minizip STATIC ${QV_MINIZIP_DIR}/unzip.c ${QV_MINIZIP_DIR}/ioapi.c)
+    target_include_directories(qv_minizip SYSTEM PUBLIC ${QV_MINIZIP_DIR})
+    target_compile_options(qv_minizip PRIVATE -w)
+    target_link_libraries(qv_minizip PUBLIC ZLIB::ZLIB)
+    add_library(qv::minizip ALIAS qv_minizip)
+  endif()
+else()
+  find_library(QV_MINIZIP_LIB NAMES minizip)
+  find_path(QV_MINIZIP_INC NAMES unzip.h PATH_SUFFIXES minizip)
+  if(QV_MINIZIP_LIB AND QV_MINIZIP_INC)
+    add_library(qv::minizip UNKNOWN IMPORTED GLOBAL)
+    set_target_properties(qv::minizip PROPERTIES
+      IMPORTED_LOCATION ${QV_MINIZIP_LIB}
+      INTERFACE_INCLUDE_DIRECTORIES ${QV_MINIZIP_INC}
+      INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+  endif()
+endif()
+
 # The xlsx writer of the spreadsheet stand-in (tools/sheetstandin):
 #   qv::xlsxwriter  libxlsxwriter over ZLIB::ZLIB (scripts/deps.sh on Windows; Debian's
 #                   libxlsxwriter-dev natively)

@@ -307,7 +307,8 @@ void TdgProject::GenerateScript(const std::wstring& file, TDBManager& dbm, bool 
     const TDbType dbType = dbm.dbType;
     const uint32_t vsn = dbm.ServerVsn ? dbm.ServerVsn : (dbm.connected ? dbm.GetServerVsn() : 0);
     StartRandom(true);
-    auto written = [&](const TdgTable& t) { return !t.invalid || !genData; };
+    // Generation writes the tables it can fill; an import script the tables the import takes.
+    auto written = [&](const TdgTable& t) { return genData ? !t.invalid : t.active; };
     for (int i = Last(); i >= 0; --i)
         if (written(*Items(i))) WriteTableDDL(w, *Items(i), dbType, vsn);
     std::vector<TdgTable*> generated;
@@ -329,7 +330,8 @@ void TdgProject::GenerateScript(const std::wstring& file, TDBManager& dbm, bool 
             t.Generate(dbType, false);
             if (t.needResetData) generated.push_back(&t);
         } else {
-            for (size_t k = 0; k < t.selCols.size(); ++k) t.selCols[k]->data_index = int(k);
+            // Imported rows hold one value per column of the table, as the import reads them.
+            for (int k = 0; k <= t.Last(); ++k) t.Items(k)->data_index = k;
         }
         auto td = t.MakeDataTable(&dbm);
         TProcessHelper* h = Process;

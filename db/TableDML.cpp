@@ -121,7 +121,7 @@ std::wstring TTableData::BindMarker(TDBManager& dbm, int n, int column) {
             return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||
                    ch == L' ' || ch == L'_' || ch == L'(' || ch == L')' || ch == L',';
         });
-        if (StartsText(L"NUMERIC", t) || EqualText(t, L"MONEY")) return m + L"::numeric";
+        if (StartsText(L"NUMERIC", t) || StartsText(L"DECIMAL", t) || EqualText(t, L"MONEY")) return m + L"::numeric";
         if (StartsText(L"BIT", t)) return m + L"::bit(" + Num(c.colLen) + L")";
         if (StartsText(L"TIME", t) && plain) return m + L"::" + t;
         if (EqualText(t, L"DATE")) return m + L"::date";

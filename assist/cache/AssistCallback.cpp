@@ -203,10 +203,12 @@ void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
                 return;
             }
             break;
+        case cmdImportExcel:
         case cmdImportXml:
         case cmdExportXml:
         case cmdTransferData:
-            // The XML and JSON tools' window on this connection, when their module is loaded.
+            // The spreadsheet import's or the XML and JSON tools' window on this connection, when
+            // their module is loaded.
             if (TObjectToolOpener open = ObjectToolOpener(id)) {
                 if (!open(*this, {.objName = {}, .projectFile = {}, .request = nullptr}))
                     LogWrite(L"Completion command " + std::to_wstring(id) + L": the window did not open");

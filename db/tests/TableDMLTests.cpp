@@ -353,7 +353,8 @@ TEST(TableDML, PlaceholdersFollowClientAndColumnType) {
               col(rsDATE, L"date"),
               col(rsBIT, L"bit"),
               col(rsCHAR, L"MONEY"),
-              col(rsDATETIME, L"time'; drop table x; --")};
+              col(rsDATETIME, L"time'; drop table x; --"),
+              col(rsDECIMALSTR, L"DECIMAL(2,1)")};
     TDmlRecorder pg(dbPostgre, dcPgLib), pgOdbc(dbPostgre, dcOdbc), my(dbMySql, dcMySql), ora(dbOracle, dcOci),
         adoOra(dbOracle, dcAdoNet), adoMs(dbSqlServer, dcAdoNet);
     struct Case {
@@ -367,6 +368,7 @@ TEST(TableDML, PlaceholdersFollowClientAndColumnType) {
         {&my, 0, 4, L"BINARY ?"},    {&my, 0, 1, L"BINARY ?"},    {&my, 0, 0, L"?"},
         {&ora, 3, 0, L":b3"},        {&adoOra, 2, 0, L":b2"},     {&adoMs, 2, 0, L"@b2"},
         {&pg, 0, 6, L"$1"}, // a type name that is no plain name is never written as a cast
+        {&pg, 1, 7, L"$2::numeric"}, // the standard name of numeric (a created table's guessed type)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.marker));

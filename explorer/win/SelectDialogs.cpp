@@ -188,23 +188,29 @@ TfmSelectObjects::TfmSelectObjects(TComponent* owner) : TBaseForm(owner) {
     OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };
 }
 
-void TfmSelectObjects::FillTree(TAssistManager* am, TObjSet objTypes, const std::wstring& initial) {
+void TfmSelectObjects::FillTree(TAssistManager* am, TObjSet objTypes, const std::wstring& initial, bool checks) {
     TqvDbTreeView* tree = fmSelObjs->tree;
-    tree->SetCheckBoxes(false);
+    FChecks = checks;
+    tree->SetCheckBoxes(checks);
     tree->Init(nullptr, am, dtkDBObjects);
     fmSelObjs->SetObjTypes(objTypes);
     tree->SelectObjects(initial, false);
     UpdateOk();
 }
 
-void TfmSelectObjects::UpdateOk() { btnOk->SetEnabled(fmSelObjs->tree->GetFirstSelected() != nullptr); }
+void TfmSelectObjects::UpdateOk() {
+    // With check boxes the checked objects count, not the selection.
+    btnOk->SetEnabled(FChecks ? !fmSelObjs->tree->GetSelectedObjects(false).empty()
+                              : fmSelObjs->tree->GetFirstSelected() != nullptr);
+}
 
 TfmSelectObjects* OpenSelectObjectsDialog() { return static_cast<TfmSelectObjects*>(gSelObjs); }
 
 namespace {
 
 // The picker shared by objects and schemas; the form frees itself once closed.
-std::wstring RunSelectObjects(TAssistManager* am, TObjSet objTypes, const std::wstring& initial, bool schemas) {
+std::vector<std::wstring> RunSelectObjects(TAssistManager* am, TObjSet objTypes, const std::wstring& initial,
+                                           bool schemas, bool checks) {
     if (gSelObjs) return {};
     auto* f = new TfmSelectObjects(nullptr);
     f->InitForm(&gSelObjs, L"Select Objects", bfSaveState);
@@ -214,15 +220,17 @@ std::wstring RunSelectObjects(TAssistManager* am, TObjSet objTypes, const std::w
         f->fmSelObjs->pnlTop->SetVisible(false);
         f->chbTablesOnly->SetVisible(false);
     }
-    f->FillTree(am, objTypes, initial);
+    f->FillTree(am, objTypes, initial, checks);
     f->SetActiveControl(f->fmSelObjs->tree);
-    std::wstring result;
+    std::vector<std::wstring> result;
     if (f->ShowModal() == mrOk) {
-        const auto& names = f->fmSelObjs->tree->GetSelectedObjects(!schemas);
-        if (!names.empty()) result = names.front();
+        result = f->fmSelObjs->tree->GetSelectedObjects(!schemas);
+        if (!checks && result.size() > 1) result.resize(1);
     }
     return result;
 }
+
+std::wstring FirstOf(const std::vector<std::wstring>& v) { return v.empty() ? std::wstring() : v.front(); }
 
 } // namespace
 
@@ -287,11 +295,15 @@ bool SelectMultiConnObjects(std::vector<TDbTreeConn> conns, int64_t ctxConn, con
 }
 
 std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wstring& initial) {
-    return RunSelectObjects(am, objTypes, initial, false);
+    return FirstOf(RunSelectObjects(am, objTypes, initial, false, false));
+}
+
+std::vector<std::wstring> SelectDbObjects(TAssistManager* am, TObjSet objTypes) {
+    return RunSelectObjects(am, objTypes, L"", false, true);
 }
 
 std::wstring SelectDbSchema(TAssistManager* am, const std::wstring& schema) {
-    return RunSelectObjects(am, ObjBit(otSchema), schema + L".*", true);
+    return FirstOf(RunSelectObjects(am, ObjBit(otSchema), schema + L".*", true, false));
 }
 
 } // namespace qv

@@ -31,9 +31,13 @@ public:
     TImage* cornerImage;
     TCheckBox* chbTablesOnly;
     TfrmDBTree* fmSelObjs;
-    // objTypes listed, initial (a comma list with "*") selected; single selection.
-    void FillTree(TAssistManager* am, TObjSet objTypes, const std::wstring& initial);
+    // objTypes listed, initial (a comma list with "*") selected; single selection, or with
+    // checks several objects checked by their boxes.
+    void FillTree(TAssistManager* am, TObjSet objTypes, const std::wstring& initial, bool checks = false);
     void UpdateOk();
+
+private:
+    bool FChecks = false;
 };
 
 // "Select Database Objects": the multi-connection object tree with check boxes.
@@ -57,6 +61,9 @@ bool SelectColumnOrParam(TAssistManager* am, TAssistData& data);
 // The chosen object's "schema.object" with its sub-items loaded; empty on cancel, when nothing
 // is chosen, or at once while the picker is already open.
 std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wstring& initial);
+// The same picker with a check box at each object: the checked objects' "schema.object" names
+// in the tree's order; empty on cancel or at once while the picker is already open.
+std::vector<std::wstring> SelectDbObjects(TAssistManager* am, TObjSet objTypes);
 // Shows "Select Database Objects" over the connections with the kinds limited to types and the
 // context's objects checked on the connection of value ctxConn (none without ctx); after OK
 // hands the tree to onOk before the form goes. False on cancel, and at once while one is open.

@@ -1,4 +1,5 @@
-// The XML and JSON tools' module: "Import Data from XML or JSON Schema...", "Export Data to
+// The data files' module: "Import from Excel (XLS, CSV, XML)..." opens the spreadsheet import
+// on the request's connection; "Import Data from XML or JSON Schema...", "Export Data to
 // XML or JSON Schema..." and "Transfer Data..." open the import, export and transfer window on
 // the request's connection (a custom command's project file is loaded into it). The command
 // rows stay with the completion, which connects first; this module plugs in the windows from its
@@ -12,6 +13,7 @@
 #include "assist/cache/AssistExport.h"
 #include "assist/cache/AssistUnit.h"
 #include "foundation/CommandTable.h"
+#include "impexp/win/ExcelImpForm.h"
 #include "impexp/win/ImportXmlForm.h"
 #include "module/Module.h"
 
@@ -30,8 +32,21 @@ bool OpenWizard(TAssistManager& am, const TObjectToolRequest& r) {
     return true;
 }
 
+bool OpenExcelImport(TAssistManager& am, const TObjectToolRequest&) {
+    // Cancelling the file's choice opens nothing, which is no failure.
+    (void)ShowExcelImport(am);
+    return true;
+}
+
 void CloseWizards() {
-    for (TBaseForm* f : std::vector<TBaseForm*>(BaseForms()))
+    for (TBaseForm* f : std::vector<TBaseForm*>(BaseForms())) {
+        if (auto* x = dynamic_cast<TfmExcelImport*>(f)) {
+            if (x->Running())
+                x->Close();
+            else
+                delete x;
+            continue;
+        }
         if (auto* w = dynamic_cast<TfmImportXML*>(f)) {
             w->SetModified(false);
             if (w->Running())
@@ -39,10 +54,12 @@ void CloseWizards() {
             else
                 delete w;
         }
+    }
 }
 
 void StartImpExp(const TModuleEnv& env) {
     Conns = env.savedConns;
+    SetObjectToolOpener(cmdImportExcel, OpenExcelImport);
     SetObjectToolOpener(cmdImportXml, OpenWizard<ieImport>);
     SetObjectToolOpener(cmdExportXml, OpenWizard<ieExport>);
     SetObjectToolOpener(cmdTransferData, OpenWizard<ieTransferData>);
@@ -53,7 +70,7 @@ void StartImpExp(const TModuleEnv& env) {
 }
 
 void StopImpExp() {
-    for (int cmd : {cmdImportXml, cmdExportXml, cmdTransferData}) SetObjectToolOpener(cmd, nullptr);
+    for (int cmd : {cmdImportExcel, cmdImportXml, cmdExportXml, cmdTransferData}) SetObjectToolOpener(cmd, nullptr);
     XmlExportEntry() = nullptr;
     CloseWizards();
     Conns = nullptr;

@@ -1336,24 +1336,28 @@ void TfmImportXML::AddTable() {
         MatchTableObject(*t);
     } else {
         if (OpenSelectObjectsDialog()) return;
-        const std::wstring chosen = SelectDbObject(am, ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView), L"");
+        // Every checked object, in the tree's order; one that is not found adds nothing.
+        const std::vector<std::wstring> chosen =
+            SelectDbObjects(am, ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView));
         if (chosen.empty() || !am->dbm) return;
-        TdgTable* t = AddDescribedTable(*prj, *am->dbm, chosen);
-        if (!t) {
-            ShowError(L"Object " + chosen + L" not found.");
-            return;
-        }
-        TakeRowCount(*am->dbm, *t);
-        if (isExport == ieTransferData) {
-            for (auto& c : t->Columns) {
-                c->dst_column = c->name;
-                c->SetDstType(c->datatype);
+        for (const std::wstring& name : chosen) {
+            TdgTable* t = AddDescribedTable(*prj, *am->dbm, name);
+            if (!t) {
+                ShowError(L"Object " + name + L" not found.");
+                continue;
             }
-            t->name.clear();
-            t->truncate = true;
-            if (!TrimStr(edSchema->GetText()).empty())
-                MapTransferDestination(*t,
-                                       TrimStr(edSchema->GetText()) + L"." + LastPartQuoted(t->objPath, KindOf(dstAm)));
+            TakeRowCount(*am->dbm, *t);
+            if (isExport == ieTransferData) {
+                for (auto& c : t->Columns) {
+                    c->dst_column = c->name;
+                    c->SetDstType(c->datatype);
+                }
+                t->name.clear();
+                t->truncate = true;
+                if (!TrimStr(edSchema->GetText()).empty())
+                    MapTransferDestination(
+                        *t, TrimStr(edSchema->GetText()) + L"." + LastPartQuoted(t->objPath, KindOf(dstAm)));
+            }
         }
     }
     RefreshGrids();

@@ -1,5 +1,7 @@
 #include "tools/sheetstandin/SheetAuto.h"
 
+#include "tools/sheetstandin/SheetRead.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +31,7 @@ struct TState {
     TCellRect sel;
     bool selRows = false; // the selection is whole rows
     bool visible = false, quit = false;
+    std::wstring activeSheet; // the sheet last activated
     int shown = 0;
 
     void Count(const std::wstring& member) {
@@ -303,6 +306,21 @@ private:
     TCellRect r_;
 };
 
+// A range's Rows or Columns as the reading asks them: their Count.
+class TCountObj final : public TObj {
+public:
+    TCountObj(PState st, int count) : TObj(std::move(st)), count_(count) {}
+
+protected:
+    TAutoValue DoCall(const std::wstring& n, const TAutoArgs&) override {
+        if (n != L"count") Missing(n);
+        return TAutoValue(count_);
+    }
+
+private:
+    int count_;
+};
+
 class TRangeObj final : public TObj {
 public:
     TRangeObj(PState st, std::shared_ptr<TSheetBook> book, TSheetModel* m, TCellRect r, bool rows)
@@ -322,6 +340,8 @@ protected:
         }
         if (n == L"row") return TAutoValue(r_.r1);
         if (n == L"column") return TAutoValue(r_.c1);
+        if ((n == L"rows" || n == L"columns") && a.empty())
+            return TAutoValue(PAutoObject(std::make_shared<TCountObj>(st_, n == L"rows" ? r_.r2 - r_.r1 + 1 : r_.c2 - r_.c1 + 1)));
         if (n == L"font") return Format(TFormatObj::fkFont, 0);
         if (n == L"interior") return Format(TFormatObj::fkInterior, 0);
         if (n == L"borders") {
@@ -452,6 +472,11 @@ protected:
         }
         if (n == L"application") return TAutoValue(MakeApp(st_));
         if (n == L"name") return TAutoValue(TVariant(m_->name));
+        if (n == L"usedrange") return TAutoValue(RangeOf(m_->UsedBox()));
+        if (n == L"activate") {
+            st_->activeSheet = m_->name;
+            return {};
+        }
         Missing(n);
     }
     void DoPut(const std::wstring& n, const TAutoArgs&, const TAutoValue& v) override {
@@ -486,6 +511,13 @@ protected:
     TAutoValue DoCall(const std::wstring& n, const TAutoArgs& a) override {
         if (n == L"count") return TAutoValue(int(book_->sheets.size()));
         if (n == L"item") {
+            // By name (ignoring case) or by index from 1.
+            if (!a.empty() && a[0].value.IsString()) {
+                const std::wstring name = Lower(a[0].value.ToText());
+                for (const auto& s : book_->sheets)
+                    if (Lower(s->name) == name) return TAutoValue(MakeSheet(st_, book_, s.get()));
+                Refuse(0x8002000Bu, "No sheet of that name.");
+            }
             const int i = ArgInt(a, 0);
             if (i < 1 || i > int(book_->sheets.size())) Refuse(0x8002000Bu, "No sheet of that index.");
             return TAutoValue(MakeSheet(st_, book_, book_->sheets[std::size_t(i) - 1].get()));
@@ -567,6 +599,17 @@ protected:
             const int i = ArgInt(a, 0);
             if (i < 1 || i > int(st_->books.size())) Refuse(0x8002000Bu, "No workbook of that index.");
             return TAutoValue(PAutoObject(std::make_shared<TBookObj>(st_, st_->books[std::size_t(i) - 1])));
+        }
+        if (n == L"open") {
+            // Open(FileName[, UpdateLinks, ReadOnly, ...]): the file read whole; the other
+            // arguments change nothing for the files the stand-in reads.
+            const std::wstring file = a.empty() ? std::wstring() : a[0].value.ToText();
+            if (file.empty()) Refuse(kBadArg, "Open takes a file name.");
+            auto book = std::make_shared<TSheetBook>();
+            std::wstring error;
+            if (!ReadWorkbookFile(file, *book, error)) Refuse(kLimits, EncodeUtf8(error));
+            st_->books.push_back(book);
+            return TAutoValue(PAutoObject(std::make_shared<TBookObj>(st_, book)));
         }
         if (n == L"add") {
             // The template of a workbook with one worksheet (-4167, also as the unsigned 16-bit

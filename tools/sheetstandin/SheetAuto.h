@@ -6,15 +6,16 @@
 // Members, by object (what the grid's files, Open in Excel, the execution display and the
 // export thread call):
 //   Application  Workbooks, ActiveWindow, Selection, Visible, Version ("16.0"), Quit
-//   Workbooks    Add(template), Count, Item(i)
+//   Workbooks    Add(template), Open(file) (an .xlsx or .csv, SheetRead), Count, Item(i)
 //   Workbook     Sheets / Worksheets [(i)], SaveCopyAs(file) (writes the .xlsx), Close(save),
 //                Name
 //   Sheets       Item(i), Count, Add(before, after)
-//   Worksheet    Cells(r, c), Range(cell, cell), rows / Rows(i), Application, Name
+//   Worksheet    Cells(r, c), Range(cell, cell), rows / Rows(i), Application, Name, UsedRange,
+//                Activate
 //   Range        Value (also a block of values), Formula, FormulaLocal, ClearContents, Select,
 //                AutoFormat, AutoFilter, Font, Interior, Borders(i), FormatConditions, Insert,
 //                EntireRow, Merge, RowHeight, HorizontalAlignment, VerticalAlignment, Row,
-//                Column
+//                Column, Rows / Columns (their Count)
 //   Font         Bold, Size            Interior  ColorIndex, Pattern
 //   Border       LineStyle, Weight, ColorIndex
 //   Window       FreezePanes           FormatConditions  Add(type, operator, formula1), Count

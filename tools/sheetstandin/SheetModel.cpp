@@ -407,8 +407,14 @@ void TSheetModel::SetCell(int r, int c, TSheetCell cell) {
     TRow& row = HotRow(PhysOf(r, true));
     if (row.size() < std::size_t(c)) row.resize(std::size_t(c));
     row[std::size_t(c) - 1] = std::move(cell);
+    Widen(r, c, c);
+}
+
+void TSheetModel::Widen(int r, int c1, int c2) {
+    minRow_ = minRow_ == 0 ? r : std::min(minRow_, r);
+    minCol_ = minCol_ == 0 ? c1 : std::min(minCol_, c1);
     maxRow_ = std::max(maxRow_, r);
-    maxCol_ = std::max(maxCol_, c);
+    maxCol_ = std::max(maxCol_, c2);
 }
 
 void TSheetModel::SetRowCells(int r, int c, std::vector<TSheetCell>& cells) {
@@ -422,9 +428,10 @@ void TSheetModel::SetRowCells(int r, int c, std::vector<TSheetCell>& cells) {
     const std::size_t from = std::size_t(c) - 1;
     if (row.size() < from + last) row.resize(from + last);
     // Empty cells beyond the row's end stay unwritten, as SetCell leaves them.
+    std::size_t first = 0; // the first cell that is not empty
+    while (cells[first].kind == ckEmpty) ++first;
     for (std::size_t i = 0; i < cells.size() && from + i < row.size(); ++i) row[from + i] = std::move(cells[i]);
-    maxRow_ = std::max(maxRow_, r);
-    maxCol_ = std::max(maxCol_, c + int(last) - 1);
+    Widen(r, c + int(first), c + int(last) - 1);
 }
 
 void TSheetModel::InsertRows(int at, int count) {
@@ -444,6 +451,7 @@ void TSheetModel::InsertRows(int at, int count) {
     rowHeights = std::move(heights);
     if (freezeRows >= at) freezeRows += count;
     if (maxRow_ >= at) maxRow_ += count;
+    if (minRow_ >= at) minRow_ += count;
 }
 
 uint32_t PaletteColor(int index) {

@@ -84,6 +84,12 @@ public:
     // The block of written cells around (r, c): the used rows and columns from row 1 and
     // column 1 (what the program's auto filter of one cell takes).
     TCellRect UsedRect() const { return {1, 1, maxRow_ < 1 ? 1 : maxRow_, maxCol_ < 1 ? 1 : maxCol_}; }
+    // The program's used range: the first to the last written row and column (the cell A1
+    // alone for a sheet never written).
+    TCellRect UsedBox() const {
+        if (maxRow_ < 1) return {1, 1, 1, 1};
+        return {minRow_, minCol_, maxRow_, maxCol_};
+    }
 
     std::vector<TRangeRule> rules;
     std::vector<TCondFormat> condFormats;
@@ -112,6 +118,8 @@ private:
     TRow scratch_;         // RowCells of a spilled row
     std::string rowBytes_; // one row's bytes as read or written
     int maxRow_ = 0, maxCol_ = 0;
+    int minRow_ = 0, minCol_ = 0; // of written cells (0: none yet)
+    void Widen(int r, int c1, int c2);
 };
 
 struct TSheetBook {

@@ -127,6 +127,16 @@ void CALLBACK ChooserTick(HWND, UINT, UINT_PTR, DWORD) {
     step(f);
 }
 
+// Runs step on the object chooser once while it shows.
+std::function<void(TfmSelectObjects*)> gObjectsStep;
+void CALLBACK ObjectsTick(HWND, UINT, UINT_PTR, DWORD) {
+    TfmSelectObjects* f = OpenSelectObjectsDialog();
+    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle()) || !gObjectsStep) return;
+    auto step = gObjectsStep;
+    gObjectsStep = nullptr;
+    step(f);
+}
+
 int Wizards() {
     int n = 0;
     for (TBaseForm* b : BaseForms()) n += dynamic_cast<TfmImportXML*>(b) != nullptr;
@@ -347,6 +357,34 @@ TEST_F(ImportXmlWin, ATransferMapsColumnsByNameAndCopiesTheRows) {
     EXPECT_EQ(g->GetToolInfo().cmd, cmdTransferData);
     EXPECT_EQ(g->GetToolInfo().connInfo, L"");
     std::filesystem::remove(std::filesystem::path(project));
+}
+
+// "Add Table" of an export offers the connection's objects with check boxes and adds every
+// checked one, in the tree's order.
+TEST_F(ImportXmlWin, AddTableOfAnExportAddsEveryCheckedObject) {
+    TfmImportXML* f = ShowImportXML(*pg.am, ieExport, L"", L"");
+    ASSERT_TRUE(f);
+    bool checks = false, okBefore = true, okAfter = false;
+    gObjectsStep = [&](TfmSelectObjects* s) {
+        TqvDbTreeView* tree = s->fmSelObjs->tree;
+        checks = tree->DbModel().CheckBoxes();
+        okBefore = s->btnOk->Enabled();
+        tree->SelectObjects(L"qvimp.orders,qvimp.customers", true);
+        s->UpdateOk();
+        okAfter = s->btnOk->Enabled();
+        s->btnOk->Click();
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 60, ObjectsTick);
+    f->AddTable();
+    ::KillTimer(nullptr, timer);
+    gObjectsStep = nullptr;
+    EXPECT_TRUE(checks);
+    EXPECT_FALSE(okBefore) << "nothing checked yet";
+    EXPECT_TRUE(okAfter);
+    ASSERT_EQ(f->prj->Last(), 1);
+    EXPECT_EQ(f->prj->Items(0)->objPath, L"qvimp.customers");
+    EXPECT_EQ(f->prj->Items(1)->objPath, L"qvimp.orders");
+    EXPECT_EQ(f->prj->Items(0)->rowCount, 3);
 }
 
 // A click on the check-box square of an editable Nullable cell toggles it; a read-only one keeps.

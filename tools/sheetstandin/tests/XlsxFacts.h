@@ -104,23 +104,23 @@ inline std::string CommandOutput(const std::string& cmd) {
 }
 #endif
 
-// Runs the reader (QV_XLSX_READER, a path of the machine) over a workbook file and returns
-// what it printed. Under Wine the reader is a program of the machine itself: it is started
-// through /bin/sh, which Wine does not wait for, so its output file is awaited (60 s at most).
-inline std::string RunXlsxReader(const std::filesystem::path& xlsx) {
+// Runs a Python script of the machine over one file (its one argument) and returns what it
+// printed. Under Wine the script is a program of the machine itself: it is started through
+// /bin/sh, which Wine does not wait for, so its output file is awaited (60 s at most).
+inline std::string RunMachinePython(const std::string& script, const std::filesystem::path& arg) {
 #ifdef _WIN32
     if (!UnderWine()) return "no Wine here";
-    const std::filesystem::path out = std::filesystem::path(xlsx).concat(L".facts");
+    const std::filesystem::path out = std::filesystem::path(arg).concat(L".out");
     std::filesystem::remove(out);
-    const std::string file = MachinePath(xlsx), done = MachinePath(out);
-    const std::string cmd = "/bin/sh -c \"/usr/bin/python3 '" + std::string(QV_XLSX_READER) + "' '" + file + "' > '" +
-                            done + ".tmp' 2>&1; mv '" + done + ".tmp' '" + done + "'\"";
+    const std::string file = MachinePath(arg), done = MachinePath(out);
+    const std::string cmd = "/bin/sh -c \"/usr/bin/python3 '" + script + "' '" + file + "' > '" + done +
+                            ".tmp' 2>&1; mv '" + done + ".tmp' '" + done + "'\"";
     std::wstring wcmd(cmd.begin(), cmd.end());
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(nullptr, wcmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return "the reader could not be started";
+        return "the script could not be started";
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     for (int i = 0; i < 600 && !std::filesystem::exists(out); ++i)
@@ -128,8 +128,13 @@ inline std::string RunXlsxReader(const std::filesystem::path& xlsx) {
     std::ifstream in(out, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 #else
-    return CommandOutput(std::string("/usr/bin/python3 \"") + QV_XLSX_READER + "\" \"" + xlsx.string() + "\"");
+    return CommandOutput("/usr/bin/python3 \"" + script + "\" \"" + arg.string() + "\"");
 #endif
 }
+
+#ifdef QV_XLSX_READER
+// The reader (QV_XLSX_READER) over a workbook file: what it printed.
+inline std::string RunXlsxReader(const std::filesystem::path& xlsx) { return RunMachinePython(QV_XLSX_READER, xlsx); }
+#endif
 
 } // namespace qv
