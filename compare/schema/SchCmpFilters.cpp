@@ -1,5 +1,7 @@
 #include "compare/schema/SchCmpFilters.h"
 
+#include "assist/list/AssistList.h"
+
 #include "assist/cache/AssistUnit.h"
 #include "compare/schema/SchemaCompare.h"
 #include "explorer/DbTreeFilter.h"
@@ -12,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -308,6 +311,19 @@ bool TSchCmpFilterer::ItemMatchesFilter(TSchCmpItem* item) {
             }
     }
     return result;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TSchCmpFilterer::MatchMarks(const std::wstring& text,
+                                                                            TSourceIndex side) const {
+    std::vector<std::pair<std::size_t, std::size_t>> marks;
+    if (bar_.text.empty() || !TextMatchesFilter(text, side)) return marks;
+    const TAssistManager* am = cmp_.objInfo[side].am;
+    const int method = am && am->pref ? am->pref->dbeFltStyle : 0;
+    // Starts with: the text's first characters, also when the filter is the whole text.
+    if (method < 1 || method > 4) return {{0, std::min(bar_.text.size(), text.size())}};
+    for (const TMatchPiece& p : BuildMatchChain(text, bar_.text, method, 1, 0))
+        if (p.color == 1 && p.len > 0) marks.emplace_back(std::size_t(p.txt - text.data()), std::size_t(p.len));
+    return marks;
 }
 
 bool TSchCmpFilterer::TextMatchesFilter(const std::wstring& text, TSourceIndex side) const {

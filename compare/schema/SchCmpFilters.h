@@ -112,6 +112,9 @@ public:
     bool TextMatchesFilter(const std::wstring& text, TSourceIndex side) const;
     // Whether a cell's text is drawn with its matches highlighted: column 0 the name, 1 the value.
     bool Highlights(const TSchCmpItem* item, int column) const;
+    // The pieces (start, length) of a cell's text that the filter text matched on that side, by
+    // that side's name-matching method; none when the text does not match.
+    std::vector<std::pair<std::size_t, std::size_t>> MatchMarks(const std::wstring& text, TSourceIndex side) const;
     // The items a tree shows below a node: its children that are not hidden.
     static std::vector<TSchCmpItem*> ShownChildren(const TSchCmpItem* node);
 

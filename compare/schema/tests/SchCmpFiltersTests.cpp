@@ -104,6 +104,43 @@ TEST_F(Filters, StatesAndTextDecideWhatStaysVisible) {
     }
 }
 
+// Which cells show the matched characters, and which characters: object names only for the
+// objects of a schema, names of properties too for every name, values for properties; never a
+// folder or a schema; by the side's method (starts with without options).
+TEST_F(Filters, TheCellsOfTextFiltersShowTheMatchedCharacters) {
+    Root(0)->objType = L"Schema";
+    TSchCmpItem* t1 = Root(0)->FindItem(L"t1", L"", L"");
+    ASSERT_NE(t1, nullptr);
+    TSchCmpItem* c2 = t1->FindItem(L"c2", L"", L"");
+    ASSERT_NE(c2, nullptr);
+    using TMarks = std::vector<std::pair<std::size_t, std::size_t>>;
+    const struct {
+        const char* name;
+        TscFilterType type;
+        const wchar_t* text;
+        TSchCmpItem* item;
+        int column;
+        bool highlights;
+    } cases[] = {
+        {"an object of the schema by its name", ftObjNames, L"t", t1, 0, true},
+        {"not its value cell", ftObjNames, L"t", t1, 1, false},
+        {"a column is no object of the schema", ftObjNames, L"c", c2, 0, false},
+        {"names of properties reach columns", ftAllNames, L"c", c2, 0, true},
+        {"a folder never", ftAllNames, L"T", t1->parent, 0, false},
+        {"the schema never", ftAllNames, L"s", Root(0), 0, false},
+        {"a custom filter never", ftCustomObj, L"Value = 'x'", t1, 0, false},
+        {"no text, nothing", ftObjNames, L"", t1, 0, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TSchCmpFilterer f(cmp, Bar(true, true, true, true, k.type, k.text));
+        EXPECT_EQ(f.Highlights(k.item, k.column), k.highlights);
+    }
+    TSchCmpFilterer f(cmp, Bar(true, true, true, true, ftAllNames, L"C2"));
+    EXPECT_EQ(f.MatchMarks(L"c2", 0), (TMarks{{0, 2}})) << "starts with, ignoring case";
+    EXPECT_EQ(f.MatchMarks(L"xc2", 0), TMarks{}) << "not matched, nothing marked";
+}
+
 TEST_F(Filters, TheEightFunctionsReadTheItemOfTheSide) {
     TSchCmpItem* t1 = Find(Root(0), L"Table", L"t1");
     TSchCmpItem* c1 = Find(t1, L"Column", L"c1");

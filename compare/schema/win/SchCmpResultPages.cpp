@@ -196,9 +196,16 @@ void TfmSchemaCompare::SetupResultTree(TSchCmpResultTree* t, int side) {
         TSchCmpItem* it = TSchCmpResultTree::ItemOf(n);
         return it && IsPlaceholder(*it, TSourceIndex(side));
     };
-    t->OnPaintText = [](TVirtualStringTree& tree, PVirtualNode n, int col, TVTTextStyle& style) {
+    t->OnPaintText = [this, side](TVirtualStringTree& tree, PVirtualNode n, int col, TVTTextStyle& style) {
         TSchCmpItem* it = TSchCmpResultTree::ItemOf(n);
-        if (!it || tree.Model().Selected(n)) return;
+        if (!it) return;
+        // The characters a text filter matched, in the highlight colour of the side's options.
+        const TAssistManager* am = cmpProj ? cmpProj->objInfo[side].am : nullptr;
+        if (hilite_ && am && am->pref && am->pref->fltHlt != 0 && hilite_->Highlights(it, col)) {
+            style.marks = hilite_->MatchMarks(tree.Model().GetText(n, col), TSourceIndex(side));
+            style.markColor = COLORREF(am->pref->fltHlt);
+        }
+        if (tree.Model().Selected(n)) return;
         style.color = StyleColour(ResultStyle(*it, col));
     };
     t->OnGetHint = [side](TVirtualStringTree&, PVirtualNode n, int col) -> std::wstring {
@@ -433,6 +440,9 @@ void TfmSchemaCompare::ApplyFilter() {
     if (bar.type == ftCustomObj && !TrimStr(bar.text).empty()) filterRed_ = !f.PrepareCustom(filterError_);
     edFilter->Font()->FColor = filterRed_ ? clRed : clWindowText;
     edFilter->Invalidate();
+    hilite_.reset();
+    if (!TrimStr(bar.text).empty() && (bar.type == ftObjNames || bar.type == ftAllNames || bar.type == ftProps))
+        hilite_ = std::make_unique<TSchCmpFilterer>(*cmpProj, bar);
     for (int side = 0; side < 2; ++side) {
         TVirtualTree& m = tv[side]->Model();
         m.BeginUpdate();

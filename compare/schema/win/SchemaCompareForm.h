@@ -201,6 +201,8 @@ private:
     std::vector<TObjTypeNode*> objTypeRows_;
     bool mirroring_ = false;
     bool filterRed_ = false;
+    // The filter whose matches the trees' cells show highlighted (none without a text filter).
+    std::unique_ptr<TSchCmpFilterer> hilite_;
     std::wstring filterError_;
     std::wstring scriptFile_;
     HBRUSH redBrush_ = nullptr;

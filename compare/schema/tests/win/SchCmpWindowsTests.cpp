@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/prefs/AssistPref.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +250,29 @@ TEST_F(SchCmpWindows, ComparesTwoSchemasAndExecutesTheScriptUntilNothingDiffers)
     f->chbTargetOnly->SetChecked(true);
     f->ApplyFilter();
     EXPECT_TRUE(src.IsVisible(onlyT[0]));
+    // A name filter draws the matched characters of the names in the side's highlight colour.
+    TAssistPref* srcOpts = f->cmpProj->objInfo[0].am->pref;
+    ASSERT_NE(srcOpts, nullptr);
+    const int32_t oldHlt = srcOpts->fltHlt;
+    srcOpts->fltHlt = 0x0000FF;
+    f->edFilter->SetText(L"a");
+    f->ApplyFilter();
+    TVTTextStyle style;
+    f->tv[0]->OnPaintText(*f->tv[0], a, 0, style);
+    EXPECT_EQ(style.marks, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}}));
+    EXPECT_EQ(style.markColor, COLORREF(0x0000FF));
+    ::SetWindowPos(f->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(Png("qv-schcmp-results-filter.png").wstring(), f->Handle()));
+    TVTTextStyle none;
+    f->tv[0]->OnPaintText(*f->tv[0], a, 1, none);
+    EXPECT_TRUE(none.marks.empty()) << "the value cell of an object name filter";
+    f->edFilter->SetText(L"");
+    f->ApplyFilter();
+    srcOpts->fltHlt = oldHlt;
+    TVTTextStyle cleared;
+    f->tv[0]->OnPaintText(*f->tv[0], a, 0, cleared);
+    EXPECT_TRUE(cleared.marks.empty());
 
     // Selecting the changed table selects its row on the right and shows both DDLs, the
     // column only the source has marked.
