@@ -31,6 +31,7 @@ extern const TModule ExtensionsModule;
 extern const TModule DataToolsModule;
 extern const TModule ImpExpModule;
 extern const TModule DocManagerModule;
+extern const TModule OptionsModule;
 extern const TModule PendingCommandsModule;
 
 namespace {
@@ -59,6 +60,7 @@ const TModule* const kModules[] = {
     &DataToolsModule,       // datatools
     &ImpExpModule,          // impexp
     &DocManagerModule,      // docmng
+    &OptionsModule,         // options
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };
 

@@ -262,8 +262,8 @@ void LoadCommon(TPageContent& c, TOptionsPref& o, TPrefsMasks& m) {
     r.Str(L"Proxy Server", o.proxySrv);
     r.Str(L"Proxy Port", o.proxyPort);
     r.Str(L"Search URL", o.searchURL);
-    r.Str(L"Ignored Targets", m.ignore);
-    r.Str(L"Allowed System Targets", m.allow);
+    r.Str(L"Ignored Targets", m.trgMaskIgnore);
+    r.Str(L"Allowed System Targets", m.trgMaskAllow);
     const std::wstring open = c.grid.OpenKey();
     if (open == L"Error Handling...") {
         r.Pick(L"If an error occurs", o.errHndl);
@@ -288,10 +288,10 @@ bool StoreCommon(TPageContent& c, TOptionsPref& o, TPrefsMasks& m) {
     r.GetStr(L"Search URL", o.searchURL);
     // The masks live in the registry: a change is remembered until Apply writes them.
     const int ri = r.R(L"Ignored Targets"), ra = r.R(L"Allowed System Targets");
-    if (ri >= 0 && ra >= 0 && (c.grid.Text(ri) != m.ignore || c.grid.Text(ra) != m.allow)) {
-        m.changed = true;
-        m.ignore = c.grid.Text(ri);
-        m.allow = c.grid.Text(ra);
+    if (ri >= 0 && ra >= 0 && (c.grid.Text(ri) != m.trgMaskIgnore || c.grid.Text(ra) != m.trgMaskAllow)) {
+        m.trgMaskChanged = true;
+        m.trgMaskIgnore = c.grid.Text(ri);
+        m.trgMaskAllow = c.grid.Text(ra);
         r.changed = true;
     }
     const std::wstring open = c.grid.OpenKey();
@@ -591,7 +591,8 @@ std::vector<TPropRow> GroupRows(int group, int) {
 
 void PageReset(int page, TPageContent& c) {
     c.grid.rows.clear();
-    for (TPropRow& r : PageRows(page)) c.grid.Add(std::move(r));
+    for (const TTabValue& v : kPageRows)
+        if (v.tab == page && !IsCategory(v)) TabValueAdd(c.grid, v);
     c.memo.clear();
     c.memoShown = false;
     c.memoRow = -1;
@@ -633,18 +634,22 @@ std::vector<TPropPick> DynamicPicks(int page, const TPageContent& c, int row, TP
     const TPropRow& r = c.grid.rows[size_t(row)];
     auto* a = dynamic_cast<TAssistPref*>(&item);
     if (!a || r.key.rfind(L"Query \"", 0) != 0) return picks;
-    // "None", then the catalogue queries of the assistance's kind and the row's query kind;
-    // the version variants of a query share its caption and are offered once.
-    const int db = int(c.grid.PickValue(c.grid.Find(L"DB Type"), a->dbType));
-    picks.push_back({L"None", 0});
+    // The queries of the kind the grid shows (the row above may just have changed it).
+    return FillPickListQuery(prefs, int(c.grid.PickValue(c.grid.Find(L"DB Type"), a->dbType)), r.tag);
+}
+
+std::vector<TPropPick> FillPickListQuery(TPrefsRoot& prefs, int db, int qt) {
+    std::vector<TPropPick> picks{{L"None", 0}};
     for (TPref* p : KidsOf(*prefs.queries)) {
         auto* q = dynamic_cast<TQueryPref*>(p);
-        if (!q || int(q->dbType) != db || int(q->queryType) != r.tag) continue;
+        if (!q || int(q->dbType) != db || int(q->queryType) != qt) continue;
         bool seen = false;
         for (const TPropPick& e : picks) seen = seen || e.text == q->Caption();
         if (!seen) picks.push_back({q->Caption(), intptr_t(q)});
     }
     return picks;
 }
+
+int TabValueAdd(TPropGridModel& values, const TTabValue& v, int insPos) { return values.Add(RowOf(v), insPos); }
 
 } // namespace qv

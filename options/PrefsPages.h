@@ -65,6 +65,11 @@ const std::vector<TPrefsCategory>& SheetCategories(int firstPage);
 std::vector<TPropPick> PickListOf(const std::wstring& txt);
 // A grid row for the descriptor (key without "=", editor, its fixed list).
 TPropRow RowOf(const TTabValue& v);
+// Adds the descriptor's row to a page's rows, at the end (insPos < 0) or at insPos; its index.
+int TabValueAdd(TPropGridModel& values, const TTabValue& v, int insPos = -1);
+// "None", then the catalogue queries of database kind db and query kind qt, each caption once
+// (the version variants of a query share its caption).
+std::vector<TPropPick> FillPickListQuery(TPrefsRoot& prefs, int db, int qt);
 // The page's top rows; empty for a page this build does not show.
 std::vector<TPropRow> PageRows(int page);
 // The rows of group `group` as opened from `page`.
@@ -83,8 +88,8 @@ struct TPageContent {
 
 // The dialog's own state that some rows show (the target masks kept in the registry).
 struct TPrefsMasks {
-    std::wstring ignore, allow;
-    bool changed = false;
+    std::wstring trgMaskIgnore, trgMaskAllow;
+    bool trgMaskChanged = false; // edited since the last save
 };
 
 // The page's rows for the item: top rows and the open group's rows from the preference.

@@ -51,8 +51,8 @@ TPrefsWork::TPrefsWork(std::unique_ptr<TPrefsRoot> root) : prefs_(std::move(root
     Remember();
     const std::wstring ignore = PrefsRegUserValue(ProductRegKey, RegIgnoreTargets);
     const std::wstring allow = PrefsRegUserValue(ProductRegKey, RegAllowTargets);
-    masks.ignore = ignore.empty() ? DefaultIgnoreTargets : ignore;
-    masks.allow = allow.empty() ? DefaultAllowTargets : allow;
+    masks.trgMaskIgnore = ignore.empty() ? DefaultIgnoreTargets : ignore;
+    masks.trgMaskAllow = allow.empty() ? DefaultAllowTargets : allow;
 }
 
 TPrefsWork::~TPrefsWork() = default;
@@ -72,7 +72,11 @@ void TPrefsWork::Remember() {
 }
 
 TPrefsWork::TFault TPrefsWork::Check() const {
-    // Every assistance but MS Access needs a "Context" query that holds SQL.
+    if (TFault f = CheckContextQueries(); !f.message.empty()) return f;
+    return CheckDuplicates();
+}
+
+TPrefsWork::TFault TPrefsWork::CheckContextQueries() const {
     for (TPref* p : KidsOf(*prefs_->assists)) {
         auto* a = dynamic_cast<TAssistPref*>(p);
         if (!a || a->dbType == dbAccess) continue;
@@ -81,6 +85,10 @@ TPrefsWork::TFault TPrefsWork::Check() const {
             return {L"Please, select query \"Context\" for " + a->Caption() + L" assistance.", pgAssists,
                     prefs_->assists->FindKidIndex(a->Caption())};
     }
+    return {};
+}
+
+TPrefsWork::TFault TPrefsWork::CheckDuplicates() const {
     // Names the product finds items by, ignoring case, are unique.
     const struct {
         const TPrefGroup* group;
@@ -133,9 +141,9 @@ std::wstring TPrefsWork::Save() {
     }
     if (!prefs_->Save()) return L"The options could not be saved to \"" + prefs_->raw_file + L"\".";
     Remember();
-    if (masks.changed && saveMasks) {
+    if (masks.trgMaskChanged && saveMasks) {
         saveMasks(masks);
-        masks.changed = false;
+        masks.trgMaskChanged = false;
     }
     return {};
 }

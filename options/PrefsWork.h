@@ -45,6 +45,11 @@ public:
         int index = -1;
     };
     TFault Check() const;
+    // The two checks Check makes, in its order: every assistance but MS Access's has a
+    // "Context" query holding SQL; no list that items are found in by name holds two names
+    // equal ignoring case.
+    TFault CheckContextQueries() const;
+    TFault CheckDuplicates() const;
     // Checks, then writes the working copy. Empty on success, else the reason (nothing written).
     std::wstring Save();
 

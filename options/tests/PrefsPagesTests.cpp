@@ -208,7 +208,7 @@ TEST_F(PrefsPagesFile, KindDependentRowsShowForTheirKindsOnly) {
 
 TEST_F(PrefsPagesFile, EditedTargetMasksAreMarkedAndHandedOverOnSave) {
     TPrefsWork w(file.wstring());
-    EXPECT_EQ(w.masks.allow, DefaultAllowTargets);
+    EXPECT_EQ(w.masks.trgMaskAllow, DefaultAllowTargets);
     TPageContent c;
     OpenGroup(pgCommon, c, L"");
     PageLoad(pgCommon, c, *w.Prefs().options, w.Prefs(), w.masks);
@@ -220,10 +220,10 @@ TEST_F(PrefsPagesFile, EditedTargetMasksAreMarkedAndHandedOverOnSave) {
     PageLoad(pgCommon, c, *w.Prefs().options, w.Prefs(), w.masks);
     PageStore(pgCommon, c, *w.Prefs().options, w.Prefs(), w.masks);
     std::wstring saved;
-    w.saveMasks = [&](const TPrefsMasks& m) { saved = m.ignore + L"|" + m.allow; };
+    w.saveMasks = [&](const TPrefsMasks& m) { saved = m.trgMaskIgnore + L"|" + m.trgMaskAllow; };
     ASSERT_EQ(w.Save(), L"");
     EXPECT_EQ(saved, std::wstring(L"a.exe,b*|") + DefaultAllowTargets);
-    EXPECT_FALSE(w.masks.changed);
+    EXPECT_FALSE(w.masks.trgMaskChanged);
 }
 
 } // namespace qv
