@@ -123,9 +123,9 @@ private:
     std::map<int, TPageContent> contents_;
     bool warned_ = false;
     void BuildOptionsPages();
-    void OptLayout();
-    void OptListFill();
-    void OptToggle(int row);
+    void TabCategSetSel();
+    void ListFill();
+    void TabValuesExpand(int row);
     TPref* OptItem(int page, int index);
     TPrefGroup* OptGroup(int page);
     std::unique_ptr<TSnipsPage> page;

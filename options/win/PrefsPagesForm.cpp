@@ -133,7 +133,7 @@ void TfmPrefs::BuildOptionsPages() {
     TabValues->SetAnchors({akLeft, akTop, akRight, akBottom});
     TabValues->SetKeyWidth(230);
     TabValues->OnEdited = [this](int) { EnableApply(true); };
-    TabValues->OnOpen = [this](int row) { OptToggle(row); };
+    TabValues->OnOpen = [this](int row) { TabValuesExpand(row); };
     TabValues->OnPicks = [this](int row, std::vector<TPropPick>& picks) {
         if (shown_) picks = DynamicPicks(curTab, contents_[curTab], row, work->Prefs(), *shown_);
     };
@@ -235,7 +235,7 @@ void TfmPrefs::btnCancelClick(TObject*) {
     if (!Modal()) Close();
 }
 
-void TfmPrefs::OptLayout() {
+void TfmPrefs::TabCategSetSel() {
     // The category bar: the sheet's categories as buttons, the open one's list below it.
     for (TButton* b : categButtons) b->SetVisible(false);
     const auto& cats = SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists);
@@ -261,7 +261,7 @@ void TfmPrefs::OptLayout() {
     TabList->SetVisible(curTab != pgCommon);
 }
 
-void TfmPrefs::OptListFill() {
+void TfmPrefs::ListFill() {
     filling_ = true;
     TabList->ClearItems();
     if (TPrefGroup* g = OptGroup(curTab))
@@ -279,8 +279,8 @@ void TfmPrefs::SetCurTab(int page) {
     filling_ = false;
     ::SetWindowPos(TabPanel->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (!contents_.count(page)) PageReset(page, contents_[page]);
-    OptLayout();
-    OptListFill();
+    TabCategSetSel();
+    ListFill();
     shown_ = nullptr;
     OptLoadSelected();
 }
@@ -338,7 +338,7 @@ void TfmPrefs::OptSaveSelected() {
         }
 }
 
-void TfmPrefs::OptToggle(int row) {
+void TfmPrefs::TabValuesExpand(int row) {
     OptSaveSelected();
     TPageContent& c = contents_[curTab];
     if (!PageToggle(curTab, c, row)) return;
