@@ -299,23 +299,24 @@ void TfmPrefs::OptLoadSelected() {
     const int h = TabClientPnl->Height();
     TabValues->Reload();
     if (c.memoShown) {
-        // The memo's row is the last one shown above the memo; the rows scroll to keep it so
-        // when they would leave the memo less than a third of the place.
+        // The memo's row is the last one shown above the memo; the grid ends where the memo
+        // begins and scrolls to keep that row in view when the rows above need more room than
+        // two thirds of the place.
         const int rowH = TabValues->FDefaultRowHeight + 1;
         const int fit = std::max(1, (h * 2 / 3) / rowH);
         const int rows = TabValues->Model.ShownBefore(c.memoRow + 1);
+        // The grid's scroll bar takes a row of that place.
+        const int top = (std::min(rows, fit) + 1) * rowH + 2;
+        TabValues->SetHeight(top);
         if (rows > fit) {
             int first = 0, skip = rows - fit;
             while (first < TabValues->Model.Count() && skip > 0)
                 if (TabValues->Model.Shown(first++)) --skip;
             TabValues->SetTopRow(first);
         }
-        const int top = std::min(rows, fit) * rowH + 2;
-        TabValues->SetHeight(h);
-        TabMemo->SetBounds(4, top, TabClientPnl->Width() - 8, h - top - 4);
+        TabMemo->SetBounds(0, top, TabClientPnl->Width(), h - top);
         TabMemo->SetText(c.memo);
         TabMemo->SetVisible(true);
-        ::SetWindowPos(TabMemo->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else {
         TabMemo->SetVisible(false);
         TabValues->SetHeight(h);
