@@ -342,10 +342,10 @@ void TfmPrefs::OptSaveSelected() {
 void TfmPrefs::TabValuesExpand(int row) {
     OptSaveSelected();
     TPageContent& c = contents_[curTab];
+    // The row that was opened stays the current one (closing another group moves it).
+    const std::wstring key = row >= 0 && row < c.grid.Count() ? c.grid.rows[size_t(row)].key : L"";
     if (!PageToggle(curTab, c, row)) return;
     OptLoadSelected();
-    // The row that was opened stays the current one.
-    const std::wstring key = row >= 0 && row < TabValues->Model.Count() ? TabValues->Model.rows[size_t(row)].key : L"";
     for (int i = 0; i < c.grid.Count(); ++i)
         if (c.grid.rows[size_t(i)].key == key && c.grid.rows[size_t(i)].level == 0) TabValues->FocusCell(1, i);
 }
