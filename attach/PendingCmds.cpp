@@ -29,7 +29,6 @@ const TCmdRow kRows[] = {
     {cmdLanguageFormats, cmdLanguageFormats, L"copy SQL", 0, nullptr, nullptr, nullptr},
     {cmdExecuteMultiServer, cmdExecuteMultiServer, L"multi-server execution", 0, StateActive, nullptr, nullptr},
     {cmdScheduleSql, cmdScheduleSql, L"SQL schedule", 0, StateActive, nullptr, nullptr},
-    {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},
     {cmdAbout, cmdAbout, L"about page", 0, nullptr, nullptr, nullptr},
     {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, nullptr},
     {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, nullptr},

@@ -122,9 +122,9 @@ extern "C" __declspec(dllexport) int WINAPI FormatSQLFile(const wchar_t* profile
 // The options dialog. Elements: options file (UTF-16 or nil), parent window, mode (its low
 // byte), the mode's argument, a text; high is the index of the last element. Mode 4 edits the
 // snippets of a set (element 3, a snippet set of this process, or nil; element 4 a new
-// snippet's body or nil). Until the dialog has its other pages: mode 0 opens the user's options
-// file in the system's text editor (how a host program is added by hand), mode 1 shows the
-// version; the other modes are logged.
+// snippet's body or nil); modes 0, 2, 8 (a target's options, element 3; until the Targets page
+// is built it opens on the common options) and any other open the plain options dialog. Until the About page is built mode 1
+// shows the version; the modes whose pages are not built yet are logged.
 extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int high) {
     return GuardBoundary<int>(
         1, [] { return std::wstring(L"PrefsShow"); },
@@ -144,10 +144,7 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
                 };
             }
             if (qv::PrefsShow(show)) return 0;
-            if (mode == 0) {
-                const std::wstring file = L"\"" + GetUserVerDir() + OptionsFileName + L"\"";
-                ::ShellExecuteW(parent, L"open", L"notepad.exe", file.c_str(), nullptr, SW_SHOWNORMAL);
-            } else if (mode == 1) {
+            if (mode == 1) {
                 HMODULE self = nullptr;
                 ::GetModuleHandleExW(
                     GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -159,6 +156,12 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
             }
             return 0;
         });
+}
+
+// The options dialog in one mode on the process's options file, without a parent window.
+extern "C" __declspec(dllexport) void WINAPI PrefsShowOptions(int mode) {
+    const INT_PTR args[3] = {0, 0, mode};
+    PrefsShow(args, 2);
 }
 
 // Runs one command-language text (name=value lines) to its end and returns its result code:

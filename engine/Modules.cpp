@@ -33,6 +33,7 @@ extern const TModule DataToolsModule;
 extern const TModule ImpExpModule;
 extern const TModule DocManagerModule;
 extern const TModule ScheduleModule;
+extern const TModule OptionsModule;
 extern const TModule PendingCommandsModule;
 
 namespace {
@@ -62,6 +63,7 @@ const TModule* const kModules[] = {
     &ImpExpModule,          // impexp
     &DocManagerModule,      // docmng
     &ScheduleModule,        // api/win: the scheduled jobs' list
+    &OptionsModule,         // options
     &PendingCommandsModule, // attach: the owners not built yet; it gives way to any row above
 };
 

@@ -135,7 +135,6 @@ TEST(ModuleTable, WhatIsNotAvailableIsNamedOncePerCommand) {
         {61035, 61035, cm},
         {61036, 61036, L"SQL history pane"},
         {61037, 61037, cm},
-        {61039, 61039, L"options dialog"},
         {61040, 61040, L"about page"},
         {61045, 61048, cm},
         {61049, 61049, L"session kill"},

@@ -8,7 +8,10 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "options/ConnSettings.h"
+#include "options/PrefsWork.h"
 #include "options/SnipsPage.h"
+#include "ui/vcl/win/ComCtrls.h"
+#include "ui/vcl/win/PropGrid.h"
 
 namespace qv {
 
@@ -50,6 +53,10 @@ TfmPrefs::TfmPrefs(const TPrefsShowArgs& args) : TBaseForm(nullptr), args_(args)
     SetBorderStyle(bsSizeable);
     SetPosition(poScreenCenter);
     HandleNeeded();
+    if (OptionsMode()) {
+        BuildOptionsPages();
+        return;
+    }
     SetClientWidth(kW);
     SetClientHeight(kH);
 
@@ -233,6 +240,7 @@ void TfmPrefs::UpdateButtons() {
 }
 
 void TfmPrefs::ListLoadSelected() {
+    if (!page) return;
     filling_ = true;
     TSnipPref* p = page->CurSnip();
     edCaption->SetText(p ? p->Caption() : std::wstring());
@@ -250,6 +258,7 @@ void TfmPrefs::ListLoadSelected() {
 }
 
 void TfmPrefs::ListSaveSelected() {
+    if (!page) return;
     TSnipPref* p = page->CurSnip();
     if (!p) return;
     const std::wstring caption = edCaption->GetText();
@@ -374,6 +383,7 @@ void TfmPrefs::FormClose(TCloseAction& action) {
 }
 
 TfmPrefs* PrefsFormInstance() { return static_cast<TfmPrefs*>(gPrefs); }
+TBaseForm*& gPrefsForm() { return gPrefs; }
 
 bool PrefsShow(const TPrefsShowArgs& args) {
     if (gPrefs) {
@@ -384,7 +394,7 @@ bool PrefsShow(const TPrefsShowArgs& args) {
         return true;
     }
     const int mode = args.mode & 0xFF;
-    if (mode != pmSnippets && mode != pmConnection) return false;
+    if (mode != pmSnippets && mode != pmConnection && !IsOptionsMode(mode)) return false;
     auto* f = new TfmPrefs(args);
     // The resident server keeps its own message loop running; the connection settings stay
     // beside the editor they were opened from.

@@ -7,11 +7,13 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "options/PrefsPages.h"
 #include "ui/win/BaseForm.h"
 
 namespace qv {
@@ -21,9 +23,22 @@ class TSnipsPref;
 class TSnipsPage;
 class TConnSettings;
 class TConnectPref;
+class TPrefsWork;
+class TPref;
+class TPrefGroup;
+class TPageControl;
+class TTabSheet;
+class TPropGrid;
 
 // The mode numbers of PrefsShow (the low byte of its mode element).
-constexpr int pmAbout = 1, pmSnippets = 4, pmConnection = 9;
+constexpr int pmAbout = 1, pmNoAbout = 2, pmExecute = 3, pmSnippets = 4, pmSchedule = 6, pmDbOptions = 7,
+              pmTarget = 8, pmConnection = 9, pmSsmsAddin = 15, pmVsAddin = 16;
+// The modes that turn the dialog into another one (execution, snippets, schedule, DB options).
+bool IsSpecialMode(int mode);
+// Whether the mode opens the plain options dialog (its sheets and pages).
+bool IsOptionsMode(int mode);
+// What every process reloads its options on (posted or sent to the hook library's windows).
+constexpr UINT WM_APP_RELOADPREFS = 0x810C;
 
 // What PrefsShow is asked for.
 struct TPrefsShowArgs {
@@ -60,7 +75,33 @@ public:
     std::vector<TLabel*> lblConn;
     std::vector<TEdit*> edConn;
 
-    TPrefsRoot& Prefs() { return *prefs; }
+    TPrefsRoot& Prefs();
+    bool OptionsMode() const { return IsOptionsMode(args_.mode & 0xFF); }
+
+    // The options mode: its sheets, the category bar and the list of the shown page, the
+    // property grid and the memo below it (PrefsPagesForm.cpp).
+    TPageControl* pageCtrl = nullptr;
+    std::vector<TTabSheet*> sheets;
+    TPanel* TabCateg = nullptr;
+    std::vector<TButton*> categButtons;
+    TPropGrid* TabValues = nullptr;
+    TPrefsWork* Work() { return work.get(); }
+    int CurTab() const { return curTab; }
+    // Shows page (its sheet, its category, its list and grid).
+    void SetCurTab(int page);
+    // The page's shown item in the grid, and back.
+    void OptLoadSelected();
+    void OptSaveSelected();
+    // Apply of the options mode: everything checked, then written; false, with the reason shown
+    // and the offending item shown, when nothing was written.
+    bool OptApply();
+    void EnableApply(bool en);
+    // The options mode's handlers: another sheet (its page shown), the list's shown item
+    // changed (the grid written into the item left, the new one loaded), Apply and Cancel.
+    void pageCtrlChange(TObject* sender);
+    void TabListSelectItem(TObject* sender);
+    void btnApplyClick(TObject* sender);
+    void btnCancelClick(TObject* sender);
     TSnipsPage& Page() { return *page; }
     TConnSettings* ConnPage() { return conn.get(); }
     bool ConnMode() const { return (args_.mode & 0xFF) == pmConnection; }
@@ -76,6 +117,17 @@ public:
 
 private:
     std::unique_ptr<TPrefsRoot> prefs;
+    std::unique_ptr<TPrefsWork> work;
+    int curTab = 0;
+    TPref* shown_ = nullptr; // the item loaded into the grid
+    std::map<int, TPageContent> contents_;
+    bool warned_ = false;
+    void BuildOptionsPages();
+    void TabCategSetSel();
+    void ListFill();
+    void TabValuesExpand(int row);
+    TPref* OptItem(int page, int index);
+    TPrefGroup* OptGroup(int page);
     std::unique_ptr<TSnipsPage> page;
     std::unique_ptr<TConnSettings> conn;
     // The connection mode's page in place of the snippet controls (PrefsConnPage.cpp).
@@ -103,5 +155,7 @@ private:
 bool PrefsShow(const TPrefsShowArgs& args);
 // The open dialog, nullptr when none (tests drive it).
 TfmPrefs* PrefsFormInstance();
+// Where the open dialog is kept (its form's instance variable).
+TBaseForm*& gPrefsForm();
 
 } // namespace qv

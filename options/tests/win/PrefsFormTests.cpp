@@ -287,7 +287,7 @@ TEST_F(PrefsSnippets, ANewSnippetTextOpensAsANewSnippetOfTheSet) {
     EXPECT_TRUE(PrefsShow(a));
     ::KillTimer(nullptr, timer);
     EXPECT_EQ(gStep, nullptr) << "the dialog showed";
-    a.mode = 2;
+    a.mode = pmExecute;
     EXPECT_FALSE(PrefsShow(a)) << "a mode without its page";
 }
 

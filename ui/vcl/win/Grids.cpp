@@ -600,6 +600,8 @@ void TDrawGrid::Paint(HDC dc, const RECT& client) {
     };
     for (int row = 0; row < FGeo.fixedRows && row < RowCount(); ++row) drawRow(row);
     for (int row = FGeo.topRow; row < RowCount(); ++row) {
+        // A row of height 0 is kept but not shown; the rows below it still are.
+        if (FGeo.rowHeights[size_t(row)] == 0) continue;
         const RECT r = CellRect(FGeo.fixedCols < ColCount() ? FGeo.fixedCols : 0, row);
         if (r.bottom <= r.top && FGeo.CellRect(0, row).Height() == 0) break;
         drawRow(row);

@@ -1,0 +1,107 @@
+// The pages of the options dialog as plain operations: which rows each page's property grid
+// shows (the row descriptors, the groups that open in place, the fixed lists with the numbers
+// they store), and each page's load of one preference into its rows and store of the rows back.
+// Values travel only when the shown item changes: loaded when an item is shown, stored when it
+// is left. The dialog window shows these rows (ui/vcl/win/PropGrid.h) and the memo below them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/vcl/PropGrid.h"
+
+namespace qv {
+
+class TPref;
+class TPrefGroup;
+class TPrefsRoot;
+class TOptionsPref;
+class TAssistPref;
+
+// The group's kids in order (a copy of the pointers: the loop may change the group).
+std::vector<TPref*> KidsOf(const TPrefGroup& g);
+
+// Page ids of the dialog (the sheets' first pages and their categories).
+enum TPrefsPage : int {
+    pgTargets = 1,
+    pgAssists = 2,
+    pgQueries = 3,
+    pgConns = 4,
+    pgCommon = 5,
+    pgFormats = 6,
+    pgSnipSets = 10,
+    pgExecGroups = 14,
+    pgScsProjects = 18,
+    pgConnGroups = 20,
+    pgSchemaCmp = 24,
+    kPrefsPageCount = 27
+};
+
+// One row of a page or of a group (the descriptor tables): its caption with "=" as stored,
+// the page (first table) or group (second table) it belongs to, the edit flags (1 read-only,
+// 2 pick list, 4 "..." button, 8 the Yes/No list; 100-102 a category row), what it opens or
+// does, its level (0 page, 1 group, 10 placeholder), the grey text of an empty cell and the
+// catalogue-query kind of a query row.
+struct TTabValue {
+    const wchar_t* txt;
+    uint8_t tab;
+    uint8_t flg;
+    uint8_t exp = 0;
+    uint8_t lvl = 0;
+    const wchar_t* deftxt = L"";
+    uint8_t qt = 0;
+};
+
+// The kind name of a page's items in messages ("assistance", "snippets"), empty when none.
+std::wstring PageKindName(int page);
+// The category captions of a sheet's pages in order (the category bar), with their page ids.
+struct TPrefsCategory {
+    int page;
+    const wchar_t* caption;
+};
+const std::vector<TPrefsCategory>& SheetCategories(int firstPage);
+
+// The fixed list of a row caption ("DB Type="): the pick-list table's entries for it.
+std::vector<TPropPick> PickListOf(const std::wstring& txt);
+// A grid row for the descriptor (key without "=", editor, its fixed list).
+TPropRow RowOf(const TTabValue& v);
+// Adds the descriptor's row to a page's rows, at the end (insPos < 0) or at insPos; its index.
+int TabValueAdd(TPropGridModel& values, const TTabValue& v, int insPos = -1);
+// "None", then the catalogue queries of database kind db and query kind qt, each caption once
+// (the version variants of a query share its caption).
+std::vector<TPropPick> FillPickListQuery(TPrefsRoot& prefs, int db, int qt);
+// The page's top rows; empty for a page this build does not show.
+std::vector<TPropRow> PageRows(int page);
+// The rows of group `group` as opened from `page`.
+std::vector<TPropRow> GroupRows(int group, int page);
+// Whether this build shows the page.
+bool PageBuilt(int page);
+
+// What one page holds for its shown item: the grid rows and the memo below them (shown when
+// memoShown; memoKey names the row it belongs to).
+struct TPageContent {
+    TPropGridModel grid;
+    std::wstring memo;
+    bool memoShown = false;
+    int memoRow = -1; // the row the memo lies in or below
+};
+
+// The dialog's own state that some rows show (the target masks kept in the registry).
+struct TPrefsMasks {
+    std::wstring trgMaskIgnore, trgMaskAllow;
+    bool trgMaskChanged = false; // edited since the last save
+};
+
+// The page's rows for the item: top rows and the open group's rows from the preference.
+// The grid keeps which group is open; the lists of tree references (queries) come from prefs.
+void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks);
+// The rows back into the item: false when nothing changed.
+bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks);
+// The rows of a fresh page content with all groups closed.
+void PageReset(int page, TPageContent& c);
+// Opens or closes the group of row `row` (the caller stores first and loads after).
+bool PageToggle(int page, TPageContent& c, int row);
+// A pick list that depends on the tree (the queries of the shown assistance's kind).
+std::vector<TPropPick> DynamicPicks(int page, const TPageContent& c, int row, TPrefsRoot& prefs, TPref& item);
+
+} // namespace qv

@@ -1,0 +1,49 @@
+// The property grid control: a two-column name/value grid over a TPropGridModel (one grid row
+// per model row; a row of height 0 is kept but not shown). The name column is fixed; the value
+// column edits each row with its own editor: text, a pick list (the row's entries, or the
+// owner's for lists that depend on other things), Yes/No, or a "..." button that asks the
+// owner to open something (a group, a dialog). Rows that open a group show a marker and a dark
+// red caption; group rows are indented.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "ui/vcl/PropGrid.h"
+#include "ui/vcl/win/Grids.h"
+
+namespace qv {
+
+class TPropGrid : public TDrawGrid {
+    QV_CLASS(TPropGrid, TDrawGrid)
+public:
+    explicit TPropGrid(TComponent* owner);
+    ~TPropGrid() override;
+
+    TPropGridModel Model;
+    // Shows the model's rows again (after the owner changed them); the current row stays.
+    void Reload();
+    // The name column's width; the value column fills the rest.
+    void SetKeyWidth(int w);
+
+    // The "..." button (or a click on the marker) of row.
+    std::function<void(int row)> OnOpen;
+    // The entries of a list that depends on the tree; left empty: the row's own entries.
+    std::function<void(int row, std::vector<TPropPick>& picks)> OnPicks;
+    // The user changed the row's value.
+    std::function<void(int row)> OnEdited;
+
+protected:
+    TEditStyle StyleOf(int col, int row) override;
+    void GetEditText(int col, int row, std::wstring& text) override;
+    void SetEditText(int col, int row, const std::wstring& value) override;
+    void GetPickList(int col, int row, std::vector<std::wstring>& items) override;
+    void EditButtonClick() override;
+    void FixedCellClick(int col, int row) override;
+    void DefaultDrawCell(HDC dc, int col, int row, const RECT& r, TGridDrawState st) override;
+    void BoundsChanged() override;
+
+private:
+    int FKeyWidth = 200;
+};
+
+} // namespace qv
