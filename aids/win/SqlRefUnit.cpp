@@ -1,5 +1,7 @@
 #include "aids/win/SqlRefUnit.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 #include "aids/SqlRefList.h"
@@ -262,7 +264,7 @@ void TSqlRefManager::Hide() {
     ctxPan->Show(false);
 }
 
-bool TSqlRefManager::ForwardToPane(UINT msg, WPARAM wParam) {
+bool TSqlRefManager::ForwardToPane(UINT msg, WPARAM wParam, LPARAM lParam) {
     TRulePan* p = ctxPan;
     switch (msg) {
         case WM_KEYDOWN:
@@ -287,10 +289,10 @@ bool TSqlRefManager::ForwardToPane(UINT msg, WPARAM wParam) {
             return false;
         case WM_MOUSEWHEEL: {
             // The wheel turned over the pane scrolls it (the editor, having the focus, is sent the
-            // wheel wherever the mouse is); elsewhere the editor scrolls.
-            POINT at{};
+            // wheel wherever the mouse is); elsewhere the editor scrolls. The message carries the
+            // screen point where it was turned.
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             RECT r{};
-            ::GetCursorPos(&at);
             ::GetWindowRect(p->Window(), &r);
             if (!::PtInRect(&r, at)) return false;
             p->AssistCallback(TSqlRefParm::spWheel, std::intptr_t(GET_WHEEL_DELTA_WPARAM(wParam)));
@@ -323,7 +325,7 @@ LRESULT TSqlRefManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg == WM_WINDOWPOSCHANGED && lParam) EditorMoved(*reinterpret_cast<const WINDOWPOS*>(lParam));
     if ((msg == WM_KEYDOWN || msg == WM_CHAR || msg == WM_KEYUP || msg == WM_MOUSEWHEEL) && IsPopVis() &&
-        ForwardToPane(msg, wParam))
+        ForwardToPane(msg, wParam, lParam))
         return 0;
     const LRESULT r = TSubclass::WndProc(msg, wParam, lParam);
     const bool joins =

@@ -104,7 +104,7 @@ private:
     // The context pane at the caret, 18 pixels lower, sized to what it shows.
     void MoveToCaret();
     // The editor's key or wheel handed to the visible context pane first; true when it took it.
-    bool ForwardToPane(UINT msg, WPARAM wParam);
+    bool ForwardToPane(UINT msg, WPARAM wParam, LPARAM lParam);
     // The context pane covers the caret's line.
     bool CaretCovered() const;
     // The editor moved or changed size: the diagram panes stay beside it.

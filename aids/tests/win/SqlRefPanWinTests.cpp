@@ -727,17 +727,17 @@ TEST_F(SqlRefPane, TheEditorsKeysGoToTheContextPaneFirst) {
     ASSERT_TRUE(srm->IsPopVis());
     ASSERT_NE(p->Shown(), nullptr);
     const int y0 = p->offs.y;
-    ::SetCursorPos(0, 0); // away from the pane: the editor's own
-    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
-    EXPECT_EQ(p->offs.y, y0);
     RECT pr{};
     ::GetWindowRect(p->Window(), &pr);
-    ::SetCursorPos((pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2);
-    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    // The wheel's screen point as the system gives it: away from the pane, then over it.
+    const LPARAM away = MAKELPARAM(pr.right + 40, pr.bottom + 40);
+    const LPARAM over = MAKELPARAM((pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2);
+    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), away);
+    EXPECT_EQ(p->offs.y, y0) << "away from the pane: the editor's own";
+    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), over);
     EXPECT_GT(p->offs.y, y0) << "turned toward the user: down";
-    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA)), 0);
+    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA)), over);
     EXPECT_EQ(p->offs.y, y0);
-    ::SetCursorPos(0, 0);
     ::SendMessageW(editor, WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_FALSE(srm->IsPopVis());
     EXPECT_EQ(p->rootId, -1) << "hiding empties the history";
