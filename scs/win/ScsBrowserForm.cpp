@@ -285,6 +285,7 @@ TfmSCSBrowser::TfmSCSBrowser(TComponent* owner) : TBaseForm(owner) {
     if (TSCSProject* p = Prj(); p && p->Db()) groupBySchemas = GroupBySchemasAtStart(p->Db()->DbType());
     BuildMenus();
     BuildToolbars();
+    SetUpDragDrop();
     OnResize = [this](TObject*) {
         const int w = (ClientWidth() - SplitterPanes->Width()) / 2;
         if (w > 50) gbDatabase->SetWidth(w);
