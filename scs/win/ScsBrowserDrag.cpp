@@ -107,8 +107,10 @@ bool TscsDataObject::Fetch() {
     if ((db || repo) && !p) return false;
     if (db || repo) {
         auto sink = std::make_shared<TFetchEvents>(NewProgressEvents(db ? L"Update workspace files from database." : L""));
+        // Forced: the list holds only objects whose files are missing, which an unforced run
+        // skips while the tree still thinks their files unchanged.
         if (db)
-            StartTask<TSCSTask_DatabaseToWorkspace>(FContent.dbFetch, sink, true, false);
+            StartTask<TSCSTask_DatabaseToWorkspace>(FContent.dbFetch, sink, true, true);
         else
             StartTask<TSCSTask_GetLatest>(FContent.repoFetch, sink, false);
         const auto start = std::chrono::steady_clock::now();

@@ -38,7 +38,7 @@ public:
     static TscsDataObject* Live(IDataObject* data);
     bool IsDbTree() const { return FIsDbTree; }
     const TContent& Content() const { return FContent; }
-    // The longest wait for the fetch (milliseconds; tests shorten it).
+    // The longest wait for the fetch, in milliseconds.
     static DWORD FetchLimitMs;
 
 private:

@@ -814,8 +814,7 @@ namespace {
 
 // A node's label in screen coordinates (dy from the middle of its row), brought into view.
 POINT NodePoint(TVirtualStringTree* tv, PVirtualNode n, int dy = 0) {
-    tv->ScrollIntoView(n);
-    PumpQueued();
+    tv->ScrollIntoView(n); // the model's first row moves at once: no pumping, n stays valid
     const int row = int(tv->Model().RowOf(n) - tv->Model().TopRow());
     POINT p{int(n->Level() + 1) * tv->FIndent + tv->FImageWidth + 12,
             tv->HeaderHeight() + row * tv->FDefaultNodeHeight + tv->FDefaultNodeHeight / 2 + dy};
@@ -939,10 +938,11 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
     CmdLineMode = false;
     TfmSCSBrowser* b = OpenBrowser();
     b->SetBounds(40, 40, 980, 560);
-    PumpQueued();
+    // The workspace watcher reports the files the set-up wrote; the trees are rebuilt then.
+    PumpMessages(1500);
     auto svnStatus = [&] {
         std::wstring out;
-        RunProgram({Tool(L"svn"), L"status", prj->WorkspaceDir()}, &out);
+        RunProgram({Tool(L"svn"), L"status", ExcludeTrailingSlash(prj->LocalDir())}, &out);
         return out;
     };
     const std::wstring revBefore = [&] {
@@ -952,16 +952,19 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
     }();
 
     // A table onto the other database's "Tables": its script goes there; onto "Views" nothing.
-    PVirtualNode t1 = DbNode(L"appdb/Tables/public.T1");
-    PVirtualNode salesTables = DbNode(L"salesdb/Tables"), appViews = DbNode(L"appdb/Views");
-    ASSERT_TRUE(t1 && salesTables && appViews);
-    Select(b->tvDB, t1);
+    // (Nodes are looked up as they are used: the trees are rebuilt as the workspace watcher
+    // reports the files written above.)
+    ASSERT_TRUE(DbNode(L"appdb/Tables/public.T1") && DbNode(L"salesdb/Tables") && DbNode(L"appdb/Views"));
+    // A database opened shows its type folders before they are opened.
+    EXPECT_TRUE(b->tvDB->Model().IsVisible(DbNode(L"salesdb/Tables")));
+    Select(b->tvDB, DbNode(L"appdb/Tables/public.T1"));
     IDataObject* data = b->tvCreateDataObject(*b->tvDB);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(DropOnNode(b->tvDB, data, appViews), DWORD(DROPEFFECT_NONE));
-    EXPECT_EQ(DropOnNode(b->tvDB, data, t1->Parent()), DWORD(DROPEFFECT_NONE)); // its own folder
+    EXPECT_EQ(DropOnNode(b->tvDB, data, DbNode(L"appdb/Views")), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(DropOnNode(b->tvDB, data, DbNode(L"appdb/Tables")), DWORD(DROPEFFECT_NONE)); // its own folder
     {
         // While the drag is over the folder, its row carries the drop mark.
+        PVirtualNode salesTables = DbNode(L"salesdb/Tables");
         const POINT p = NodePoint(b->tvDB, salesTables);
         DWORD e = DROPEFFECT_COPY;
         b->tvDB->OleDropTarget()->DragEnter(data, MK_LBUTTON, POINTL{p.x, p.y}, &e);
@@ -978,7 +981,7 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
         b->tvDB->OleDropTarget()->DragLeave();
         EXPECT_EQ(b->tvDB->DropTargetNode(), nullptr);
     }
-    EXPECT_EQ(DropOnNode(b->tvDB, data, salesTables), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(DropOnNode(b->tvDB, data, DbNode(L"salesdb/Tables")), DWORD(DROPEFFECT_COPY));
     EXPECT_EQ(ReadText(File(L"salesdb/Tables/public.T1.sql")), ReadText(File(L"appdb/Tables/public.T1.sql")));
     // The same object onto the repository tree: only its own folder takes it.
     EXPECT_EQ(DropOnNode(b->tvRepos, data, RepoNode(L"trunk/salesdb/Tables")), DWORD(DROPEFFECT_NONE));
@@ -986,8 +989,7 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
     EXPECT_EQ(DragSource.load(), uint8_t(dfOutside));
 
     // A repository file onto the other database's "Tables" folder: copied, not committed.
-    PVirtualNode salesRepo = RepoNode(L"trunk/salesdb/Tables");
-    ASSERT_NE(salesRepo, nullptr);
+    ASSERT_NE(RepoNode(L"trunk/salesdb/Tables"), nullptr);
     b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
     ASSERT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables/public.T2.sql") != nullptr; }, 20000));
     Select(b->tvRepos, RepoNode(L"trunk/appdb/Tables/public.T2.sql"));
@@ -996,7 +998,7 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
     EXPECT_EQ(DragSource.load(), uint8_t(dfRepoTree));
     EXPECT_EQ(DropOnNode(b->tvRepos, data, RepoNode(L"trunk/appdb/Tables")), DWORD(DROPEFFECT_NONE));
     EXPECT_EQ(DropOnNode(b->tvRepos, data, RepoNode(L"trunk/appdb/Views")), DWORD(DROPEFFECT_NONE));
-    EXPECT_EQ(DropOnNode(b->tvRepos, data, salesRepo), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(DropOnNode(b->tvRepos, data, RepoNode(L"trunk/salesdb/Tables")), DWORD(DROPEFFECT_COPY));
     data->Release();
     EXPECT_TRUE(IsFile(File(L"salesdb/Tables/public.T2.sql")));
 
@@ -1012,9 +1014,9 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
     EXPECT_TRUE(IsFile(File(L"appdb/Views/NEWVIEW.SQL")));
     EXPECT_FALSE(IsFile(File(L"appdb/Views/notes.txt")));
     shell = NewBlockDataObject(CF_HDROP, MakeFileDropBlock({in + L"\\dbside.sql"}));
-    EXPECT_EQ(DropOnNode(b->tvDB, shell, DbNode(L"salesdb/Views")), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(DropOnNode(b->tvDB, shell, DbNode(L"appdb/Views")), DWORD(DROPEFFECT_COPY));
     shell->Release();
-    EXPECT_TRUE(IsFile(File(L"salesdb/Views/dbside.sql")));
+    EXPECT_TRUE(IsFile(File(L"appdb/Views/dbside.sql")));
     // Text alone is no drop.
     TOleDataObject* text = NewBlockDataObject(CF_UNICODETEXT, MakeTextBlock(L"select 1;", true));
     EXPECT_EQ(DropOnNode(b->tvRepos, text, RepoNode(L"trunk/appdb/Views")), DWORD(DROPEFFECT_NONE));
@@ -1032,7 +1034,7 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
     std::wstring revAfter;
     RunProgram({Tool(L"svn"), L"info", L"--show-item", L"revision", url}, &revAfter);
     EXPECT_EQ(revAfter, revBefore);
-    EXPECT_NE(svnStatus().find(L"NEWVIEW.SQL"), std::wstring::npos);
+    EXPECT_NE(svnStatus().find(L"NEWVIEW.SQL"), std::wstring::npos) << U(svnStatus());
 }
 
 // Dragged out to another program, objects hand over their workspace files as a list and as
@@ -1062,8 +1064,9 @@ TEST_F(ScsBrowserWin, ADragOutHandsOverWorkspaceFilesFetchedFirst) {
     data->Release();
     PumpWindowsClosed();
 
-    // A type folder hands over every script below its workspace folder.
-    Select(b->tvDB, n1->Parent());
+    // A type folder hands over every script below its workspace folder. (The fetch refreshed
+    // the trees: nodes are looked up again.)
+    Select(b->tvDB, DbNode(L"appdb/Tables"));
     data = b->tvCreateDataObject(*b->tvDB);
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(DroppedFiles(data, files));
@@ -1077,13 +1080,16 @@ TEST_F(ScsBrowserWin, ADragOutHandsOverWorkspaceFilesFetchedFirst) {
         std::lock_guard<std::mutex> g(db->lock);
         db->ddl.erase(FakeKey(L"appdb", L"public", L"T2"));
     }
-    Select(b->tvDB, n2);
+    Select(b->tvDB, DbNode(L"appdb/Tables/public.T2"));
     data = b->tvCreateDataObject(*b->tvDB);
     ASSERT_NE(data, nullptr);
     EXPECT_FALSE(DroppedFiles(data, files));
     EXPECT_TRUE(TextOf(data, CF_UNICODETEXT, hr).empty());
     EXPECT_EQ(hr, E_FAIL);
     data->Release();
+    // The failed fetch's window stays with its error; the test closes it.
+    PumpUntil([] { return !OpenProgressWindows().empty() && OpenProgressWindows().front()->Finished(); }, 20000);
+    for (TfmSCSRepProgress* w : OpenProgressWindows()) w->Close();
     PumpWindowsClosed();
 }
 
