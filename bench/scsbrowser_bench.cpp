@@ -56,7 +56,7 @@ int Call(const std::vector<std::wstring>& argv) {
     t.program = argv[0];
     t.args.assign(argv.begin() + 1, argv.end());
     t.timeoutMs = 3600000;
-    const TToolResult r = RunToolDefault(t);
+    const TToolResult r = RunToolCommand(t);
     if (r.code) std::fprintf(stderr, "%s failed: %s%s\n", EncodeUtf8(argv[0]).c_str(), r.outBytes.c_str(), r.errBytes.c_str());
     return r.code;
 }
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "setup: %d objects written, committed and listed in %.1f s\n", objects,
                  Ms(s0, Clock::now()) / 1000);
 
-    double open = 1e9, peerOpen = 1e9, key = 0, peerKey = 0;
+    double open = 1e9, peerOpen = 1e9, key = 0, peerKey = 0, keySide[2] = {0, 0};
     int keys = 0;
     const std::wstring typed = L"t123";
     for (int run = 0; run < runs; ++run) {
@@ -178,13 +178,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "  run %d: %u database and %u repository rows under the folders\n", run + 1, dbRows,
                      repoRows);
         if (run == runs - 1) SaveWindowPng(L"bench_scsbrowser.png", f->Handle());
-        // One key at a time in each filter, as typed.
-        for (TEdit* edit : {f->edDBFilter, f->edRepoFilter}) {
+        // One key at a time in each filter, as typed: the edit and its tree painted again.
+        for (int side = 0; side < 2; ++side) {
+            TEdit* edit = side ? f->edRepoFilter : f->edDBFilter;
+            TVirtualStringTree* tv = side ? f->tvRepos : f->tvDB;
             for (std::size_t n = 1; n <= typed.size(); ++n) {
                 const auto k0 = Clock::now();
                 edit->SetText(typed.substr(0, n));
-                ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-                key = std::max(key, Ms(k0, Clock::now()));
+                ::RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                ::RedrawWindow(tv->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                const double ms = Ms(k0, Clock::now());
+                key = std::max(key, ms);
+                keySide[side] = std::max(keySide[side], ms);
                 ++keys;
             }
             edit->SetText(L"");
@@ -203,7 +208,8 @@ int main(int argc, char** argv) {
         }
         Pump();
     }
-    std::fprintf(stderr, "%d objects, best of %d runs; keys: the slowest of %d\n", objects, runs, keys);
+    std::fprintf(stderr, "%d objects, best of %d runs; keys: the slowest of %d (database %.1f ms, repository %.1f ms)\n",
+                 objects, runs, keys, keySide[0], keySide[1]);
     Report("both trees shown, folders open", open, peerOpen, "two system tree views", 300);
     Report("a filter key", key, peerKey, "system tree view refilled", 50);
     prj.reset();
