@@ -164,13 +164,19 @@ int main(int argc, char** argv) {
         auto* f = new TfmSCSBrowser(nullptr);
         f->Show();
         PVirtualNode dbTables = f->FindDBNode(L"benchdb/Tables");
-        if (dbTables) f->tvDB->Model().Expand(dbTables);
+        if (dbTables) {
+            f->tvDB->Model().Expand(dbTables);
+            f->tvDB->ScrollIntoView(dbTables);
+        }
         PVirtualNode repoTables = nullptr;
         TVirtualTree& rm = f->tvRepos->Model();
         for (PVirtualNode n = rm.GetFirstCreated(); n && !repoTables; n = rm.GetNextCreated(n))
             if (TSCSRepTreeItem* it = f->RepItemOfNode(n); it && EqualIdentText(it->Path(), L"trunk/benchdb/Tables"))
                 repoTables = n;
-        if (repoTables) rm.Expand(repoTables);
+        if (repoTables) {
+            rm.Expand(repoTables);
+            f->tvRepos->ScrollIntoView(repoTables); // its parents open too: its rows show
+        }
         ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         open = std::min(open, Ms(t0, Clock::now()));
         const unsigned dbRows = dbTables ? f->tvDB->Model().ChildCount(dbTables) : 0,
