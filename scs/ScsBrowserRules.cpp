@@ -281,4 +281,52 @@ bool MergeEnabled(bool hasMergeTool, TMergeFocus focus, std::size_t selected, bo
     return hasMergeTool && focus != mfNone && selected == 1 && selectedIsObject;
 }
 
+// ---- dragging and dropping ----
+
+bool ScsDropAccepted(const TDropCtx& c) {
+    if (!c.target.has || c.mode == sdmNowhere) return false;
+    const TScsDragFrom other = c.ontoDb ? dfRepoTree : dfDbTree;
+    if (c.from == other) {
+        if (!c.first.has) return false;
+        std::wstring r;
+        if (c.ontoDb) {
+            if (c.first.parentPath.size() < c.projectPath.size() ||
+                !EqualIdentText(c.first.parentPath.substr(0, c.projectPath.size()), c.projectPath))
+                return false;
+            r = c.first.parentPath.substr(c.projectPath.size());
+        } else {
+            r = c.projectPath + c.first.parentPath;
+            while (!r.empty() && r.back() == L'/') r.pop_back();
+        }
+        if (c.mode == sdmOnto) return EqualIdentText(r, c.target.path);
+        return EqualIdentText(r, c.target.parentPath);
+    }
+    if (c.target.leaf) return false;
+    const TSCSObjectType kind = SCSObjectTypeByName(c.target.name);
+    if (kind < ot_table || kind > ot_package) return false;
+    if (c.from == dfOutside) return c.offersFiles;
+    if (!c.first.has) return false;
+    if (c.ontoDb)
+        return c.target.typeFolder && c.target.kind == c.first.kind && !EqualIdentText(c.target.path, c.first.path) &&
+               !EqualIdentText(c.target.path, c.first.parentPath);
+    return c.first.leaf && !EqualIdentText(c.target.path, c.first.parentPath) &&
+           EqualIdentText(c.target.name, c.first.parentName);
+}
+
+bool ScsDroppedFileTaken(const std::wstring& file) {
+    const size_t dot = file.find_last_of(L".\\/");
+    return dot != std::wstring::npos && file[dot] == L'.' && EqualIdentText(file.substr(dot + 1), L"sql");
+}
+
+std::wstring ScsDragText(const std::vector<std::pair<std::wstring, std::wstring>>& fileTexts,
+                         const std::wstring& batchDelim) {
+    std::wstring r;
+    for (const auto& [file, text] : fileTexts) {
+        if (!r.empty()) r += L"\r\n\r\n";
+        r += L"-- " + file + L"\r\n\r\n" + text;
+        if (!batchDelim.empty()) r += L"\r\n\r\n" + batchDelim;
+    }
+    return r;
+}
+
 } // namespace qv

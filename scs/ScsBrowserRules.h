@@ -117,6 +117,44 @@ std::wstring CompareStatusText(TSCSCompareKind kind, const TSCSCompareItem& it);
 bool CompareCanShowDiff(TSCSCompareKind kind, const TSCSCompareItem& it);
 bool CompareCanShowHistory(const TSCSCompareItem& it);
 
+// ---- dragging and dropping in the browser's trees ----
+// Where the drag in progress started: outside the browser (the shell, another program), the
+// database tree or the repository tree.
+enum TScsDragFrom : uint8_t { dfOutside = 0, dfDbTree = 1, dfRepoTree = 2 };
+// Where a drop lands by the node under the mouse (no node: nowhere).
+enum TScsDropMode : uint8_t { sdmNowhere, sdmAbove, sdmOnto, sdmBelow };
+// A tree item as the drop rules read it: its "/"-separated path, its parent's path and name.
+struct TDropItem {
+    bool has = false;
+    std::wstring path, name, parentPath, parentName;
+    bool leaf = false;             // a repository file or a database object
+    bool typeFolder = false;       // database tree: a type folder node
+    TSCSObjectType kind = ot_none; // database tree: the item's object kind
+};
+struct TDropCtx {
+    bool ontoDb = false; // the tree under the mouse
+    TScsDragFrom from = dfOutside;
+    TScsDropMode mode = sdmNowhere;
+    TDropItem target; // the item of the node under the mouse
+    TDropItem first;  // the first selected item of the tree the drag came from
+    std::wstring projectPath;
+    bool offersFiles = false; // a drag from outside offers a file list in global memory
+};
+// Whether the drop may happen. From the other tree only onto the folder that matches the dragged
+// item's own (the database path is the repository path less the project path), or among that
+// folder's children; within a tree or from outside only onto a type folder of tables, views,
+// procedures, functions, types or packages: from outside when files are offered, a database
+// object onto another type folder of its kind, a repository file onto another folder of its
+// folder's name.
+bool ScsDropAccepted(const TDropCtx& c);
+// Whether a dropped file is taken into a workspace folder: its extension is "sql" in any case.
+bool ScsDroppedFileTaken(const std::wstring& file);
+// The text handed out for dragged files, in their order: per file "-- " + the file, a blank
+// line and its text, then a blank line and the batch delimiter when there is one; the pieces
+// joined by blank lines (CR LF line ends).
+std::wstring ScsDragText(const std::vector<std::pair<std::wstring, std::wstring>>& fileTexts,
+                         const std::wstring& batchDelim);
+
 // The scheduled repository update's operations in the dialog's order: caption and the job line's
 // key (first letter the source, second the target: r repository, d database, w workspace).
 struct TScsScheduleOp {

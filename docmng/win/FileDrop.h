@@ -2,7 +2,8 @@
 // only that way: WM_DROPFILES to the nearest window of wnd's ancestry that accepts dropped files
 // (the point in its client coordinates), else through the OLE drop target wnd registered, with a
 // drag-enter, a drag-over and the drop offering a copy (a target refuses a drop that offers no
-// effect, or that no drag-enter announced).
+// effect, or that no drag-enter announced). The block and the data object are the forms layer's
+// (ui/vcl/win/OleDragDrop.h).
 #pragma once
 #include <windows.h>
 
@@ -10,9 +11,6 @@
 
 namespace qv {
 
-// The shell's drop block for one file dropped at pt: the DROPFILES header, the UTF-16 name and
-// two terminating zeros, in movable shareable memory; nullptr when it cannot be had.
-HGLOBAL MakeFileDropBlock(const std::wstring& fileName, POINT pt);
 // False when nothing accepted the drop (no accepting window, no OLE target, no memory).
 bool DropFileOnWindow(HWND wnd, const std::wstring& fileName);
 

@@ -242,4 +242,106 @@ TEST(ScsBrowserRules, TheScheduledJobNamesTheProjectTheOperationAndItsObjects) {
     EXPECT_EQ(std::wstring(kScsScheduleOps[1].caption), L"Update Repository from Database ");
 }
 
+namespace {
+
+TDropItem DbItem(const std::wstring& path, TSCSObjectType kind, bool object) {
+    TDropItem d;
+    d.has = true;
+    d.path = path;
+    d.name = path.substr(path.rfind(L'/') + 1);
+    d.parentPath = path.substr(0, path.rfind(L'/'));
+    d.parentName = d.parentPath.substr(d.parentPath.rfind(L'/') + 1);
+    d.leaf = object;
+    d.typeFolder = !object && kind != ot_none;
+    d.kind = kind;
+    return d;
+}
+TDropItem RepItem(const std::wstring& path, bool file) { return DbItem(path, ot_none, file); }
+
+} // namespace
+
+TEST(ScsBrowserRules, DropsLandOnlyOnTheMatchingFolderOrTypeFolder) {
+    const TDropItem t1 = DbItem(L"db1/Tables/dbo.T1", ot_table, true);
+    const TDropItem v1 = DbItem(L"db1/Views/dbo.V1", ot_view, true);
+    const TDropItem dbTables1 = DbItem(L"db1/Tables", ot_table, false);
+    const TDropItem dbTables2 = DbItem(L"db2/Tables", ot_table, false);
+    const TDropItem dbViews1 = DbItem(L"db1/Views", ot_view, false);
+    const TDropItem dbTriggers2 = DbItem(L"db2/Triggers", ot_trigger, false);
+    const TDropItem repT1 = RepItem(L"trunk/db1/Tables/dbo.T1.sql", true);
+    const TDropItem repT2 = RepItem(L"trunk/db1/Tables/dbo.T2.sql", true);
+    const TDropItem repTables1 = RepItem(L"trunk/db1/Tables", false);
+    const TDropItem repTables2 = RepItem(L"trunk/db2/Tables", false);
+    const TDropItem repViews1 = RepItem(L"trunk/db1/Views", false);
+    const TDropItem repOther = RepItem(L"trunk/db2/Docs", false);
+    const TDropItem none;
+    struct TCase {
+        const char* what;
+        bool ontoDb;
+        TScsDragFrom from;
+        TScsDropMode mode;
+        TDropItem target, first;
+        bool offersFiles;
+        bool accepted;
+    };
+    const TCase cases[] = {
+        // From the database tree onto the repository tree: only the folder of its own folder.
+        {"object onto its repository folder", false, dfDbTree, sdmOnto, repTables1, t1, false, true},
+        {"object above a file of that folder", false, dfDbTree, sdmAbove, repT2, t1, false, true},
+        {"object below a file of that folder", false, dfDbTree, sdmBelow, repT2, t1, false, true},
+        {"object onto a file of that folder", false, dfDbTree, sdmOnto, repT2, t1, false, false},
+        {"object onto another database's folder", false, dfDbTree, sdmOnto, repTables2, t1, false, false},
+        {"object above the folder itself", false, dfDbTree, sdmAbove, repTables1, t1, false, false},
+        {"object below the rows", false, dfDbTree, sdmNowhere, repTables1, t1, false, false},
+        // From the repository tree onto the database tree: the same the other way.
+        {"file onto its type folder", true, dfRepoTree, sdmOnto, dbTables1, repT1, false, true},
+        {"file beside an object of it", true, dfRepoTree, sdmBelow, DbItem(L"db1/Tables/dbo.T9", ot_table, true),
+         repT1, false, true},
+        {"file onto another database", true, dfRepoTree, sdmOnto, dbTables2, repT1, false, false},
+        {"file from outside the project", true, dfRepoTree, sdmOnto, dbTables1,
+         RepItem(L"branches/db1/Tables/dbo.T1.sql", true), false, false},
+        // Within the database tree: a type folder of the object's kind, not its own.
+        {"table onto another database's tables", true, dfDbTree, sdmOnto, dbTables2, t1, false, true},
+        {"table onto its own folder", true, dfDbTree, sdmOnto, dbTables1, t1, false, false},
+        {"table onto views", true, dfDbTree, sdmOnto, dbViews1, t1, false, false},
+        {"table onto an object", true, dfDbTree, sdmOnto, v1, t1, false, false},
+        {"triggers are no target", true, dfDbTree, sdmOnto, dbTriggers2, DbItem(L"db1/Triggers/x", ot_trigger, true),
+         false, false},
+        // Within the repository tree: a file onto another folder of its folder's name.
+        {"file onto another Tables folder", false, dfRepoTree, sdmOnto, repTables2, repT1, false, true},
+        {"file onto its own folder", false, dfRepoTree, sdmOnto, repTables1, repT1, false, false},
+        {"file onto a Views folder", false, dfRepoTree, sdmOnto, repViews1, repT1, false, false},
+        {"folder dragged onto a folder", false, dfRepoTree, sdmOnto, repTables2, repViews1, false, false},
+        {"file onto a file", false, dfRepoTree, sdmOnto, repT2, repT1, false, false},
+        // From outside: a type folder of either tree, when files come.
+        {"shell files onto a repository type folder", false, dfOutside, sdmOnto, repViews1, none, true, true},
+        {"shell files onto a database type folder", true, dfOutside, sdmOnto, dbTables2, none, true, true},
+        {"text without files", false, dfOutside, sdmOnto, repViews1, none, false, false},
+        {"shell files onto a plain folder", false, dfOutside, sdmOnto, repOther, none, true, false},
+        {"no node under the mouse", false, dfOutside, sdmOnto, none, none, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDropCtx ctx;
+        ctx.ontoDb = c.ontoDb;
+        ctx.from = c.from;
+        ctx.mode = c.mode;
+        ctx.target = c.target;
+        ctx.first = c.first;
+        ctx.projectPath = L"trunk/";
+        ctx.offersFiles = c.offersFiles;
+        EXPECT_EQ(ScsDropAccepted(ctx), c.accepted);
+    }
+}
+
+TEST(ScsBrowserRules, DroppedFilesAndDraggedText) {
+    EXPECT_TRUE(ScsDroppedFileTaken(L"C:\\in\\a.sql"));
+    EXPECT_TRUE(ScsDroppedFileTaken(L"C:\\in\\B.SQL"));
+    EXPECT_FALSE(ScsDroppedFileTaken(L"C:\\in\\a.txt"));
+    EXPECT_FALSE(ScsDroppedFileTaken(L"C:\\in.sql\\readme"));
+    EXPECT_FALSE(ScsDroppedFileTaken(L"C:\\in\\sql"));
+    EXPECT_EQ(ScsDragText({{L"C:\\w\\a.sql", L"select 1;"}, {L"C:\\w\\b.sql", L"select 2;"}}, L"GO"),
+              L"-- C:\\w\\a.sql\r\n\r\nselect 1;\r\n\r\nGO\r\n\r\n-- C:\\w\\b.sql\r\n\r\nselect 2;\r\n\r\nGO");
+    EXPECT_EQ(ScsDragText({{L"a.sql", L"x"}}, L""), L"-- a.sql\r\n\r\nx");
+}
+
 } // namespace qv

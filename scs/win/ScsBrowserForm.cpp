@@ -285,6 +285,7 @@ TfmSCSBrowser::TfmSCSBrowser(TComponent* owner) : TBaseForm(owner) {
     if (TSCSProject* p = Prj(); p && p->Db()) groupBySchemas = GroupBySchemasAtStart(p->Db()->DbType());
     BuildMenus();
     BuildToolbars();
+    SetUpDragDrop();
     OnResize = [this](TObject*) {
         const int w = (ClientWidth() - SplitterPanes->Width()) / 2;
         if (w > 50) gbDatabase->SetWidth(w);
@@ -610,7 +611,11 @@ int TfmSCSBrowser::FilterNodes(TVirtualStringTree* tv, PVirtualNode node, const 
             }
             const int kids = FilterNodes(tv, c, filter, db);
             const bool typeFolder = it->FNodeType == nt_Type;
-            show = kids > 0 || (!object && !it->is_expanded) ||
+            // A folder whose node was never opened holds only the placeholder: its objects are
+            // not known to the view yet, so it shows, as a folder not yet read does.
+            const bool unopened =
+                !object && m.ChildrenCreated(c) && m.ChildCount(c) > 0 && !DBItemOfNode(m.Child(c, 0));
+            show = kids > 0 || (!object && (!it->is_expanded || unopened)) ||
                    (object && (filter.empty() || PosIdentText(filter, it->DisplayName()) > 0)) ||
                    (!object && !typeFolder && filter.empty());
         } else {

@@ -10,6 +10,10 @@
 // thread synchronises the workspace on that thread and posts the rebuild, and a tree whose lock
 // a writer holds is filled again a moment later. Items removed from the trees stay alive until
 // the tree is made anew, which the window notices by the tree's generation count.
+//
+// Objects and files are dragged between the trees (the transfers of the commands), within a
+// tree and from the shell (".sql" files copied into a workspace folder), and out to other
+// programs (TscsDataObject, scs/win/ScsDataObject.h).
 #pragma once
 #include <windows.h>
 
@@ -90,6 +94,16 @@ public:
     void UpdateRepoFromDB(bool showCommitDlg);
     void DatabaseUndo();
 
+    // ---- dragging and dropping (ScsBrowserDrag.cpp) ----
+    // A drag out of either tree: the data object of its selection (nullptr: nothing to hand out).
+    IDataObject* tvCreateDataObject(TVirtualStringTree& tv);
+    // Whether the data may be dropped at the node of the tree under the mouse.
+    bool tvDragOver(TVirtualStringTree& tv, IDataObject* data, PVirtualNode node, TVTDropMode mode);
+    void tvDBDragDrop(IDataObject* data, PVirtualNode node);
+    void tvRepoDragDrop(IDataObject* data, PVirtualNode node);
+    // The ".sql" files of the data's file list copied into the folder (made when missing).
+    void tvAcceptFiles(const std::wstring& folder, IDataObject* data);
+
     // IScsWindow (any thread).
     void ItemsRemoved(const std::vector<const void*>& items, bool dbTree) override;
     void ItemLoaded(const void* item, bool sync) override;
@@ -130,6 +144,8 @@ private:
     void LoadedFolder(TSCSRepTreeItem* item, bool sync);
     void DoRefresh(int flags);
     void ExpandTowardsProject(PVirtualNode node, TSCSRepTreeItem* item);
+    void SetUpDragDrop();
+    TDropItem DropItemOf(bool db, PVirtualNode node);
 
     std::vector<std::unique_ptr<TAction>> actions;
     PSCSDBObjectManager dbTree; // keeps the database tree's items alive while they are shown

@@ -199,6 +199,9 @@ TfmSCSConnect::TfmSCSConnect(TComponent* owner) : TBaseForm(owner) {
         std::wstring folder = edWorkSpace->GetText();
         if (BrowseForFolder(Handle(), L"Select Workspace Directory:", folder)) edWorkSpace->SetText(folder);
     };
+    // Enter in the workspace field opens the folder picker rather than connecting.
+    FKeyPreview = true;
+    OnKeyDown = [this](TObject*, WORD& key, TShiftState) { edWorkSpaceKeyDown(key); };
     btnOk->OnClick = [this](TObject*) {
         if (Connect()) SetModalResult(mrOk);
     };
@@ -277,6 +280,14 @@ TfmSCSConnect::~TfmSCSConnect() {
         s.wnd = nullptr;
         s.stop = true;
     }
+}
+
+void TfmSCSConnect::edWorkSpaceKeyDown(WORD& key) {
+    if (key != VK_RETURN || !edWorkSpace->HandleAllocated() || edWorkSpace->DroppedDown()) return;
+    const HWND focus = ::GetFocus();
+    if (focus != edWorkSpace->Handle() && ::GetParent(focus) != edWorkSpace->Handle()) return;
+    key = 0;
+    btnBrowseWsp->Click();
 }
 
 void TfmSCSConnect::edWorkSpaceDropDown() {

@@ -54,6 +54,8 @@ public:
     // The workspace list opens: for Subversion and Git the search of the fixed drives for working
     // copies starts, once a process, off the window thread; its end shows what it found.
     void edWorkSpaceDropDown();
+    // The Enter key in the workspace field clicks "..." (and goes no further).
+    void edWorkSpaceKeyDown(WORD& key);
     void ShowFoundWorkspaces();
     void WndProc(TMessage& m) override;
     TSCSProjectPref* chosen = nullptr;

@@ -111,6 +111,12 @@ TfmSCSDBCommit::TfmSCSDBCommit(TComponent* owner) : TBaseForm(owner) {
         StoreChecks();
         FillObjectsList();
     };
+    // A row dragged onto another takes that row's place; dragged below the last row, the end.
+    lvObjects->OnDragDrop = [this](TVirtualStringTree&, PVirtualNode source, PVirtualNode target) {
+        if (!source || source->Index() >= rows.size()) return;
+        cur = int(source->Index());
+        MoveSelectedTo(target ? int(target->Index()) : int(rows.size()));
+    };
     sbMoveUp->OnClick = [this](TObject*) {
         if (cur > 0) MoveSelectedTo(cur - 1);
     };

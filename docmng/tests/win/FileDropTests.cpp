@@ -135,22 +135,5 @@ TEST(FileDrop, AnOleOnlyWindowGetsEnterOverAndDropOfACopyAtTheScreenPoint) {
     ::OleUninitialize();
 }
 
-TEST(FileDrop, TheBlockIsTheShellsLayout) {
-    const std::wstring name = L"C:\\a.sql";
-    HGLOBAL h = MakeFileDropBlock(name, POINT{7, 9});
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(::GlobalSize(h), 36u + 2 * name.size());
-    auto* b = static_cast<const unsigned char*>(::GlobalLock(h));
-    const auto* df = reinterpret_cast<const DROPFILES*>(b);
-    EXPECT_EQ(df->pFiles, 32u);
-    EXPECT_EQ(df->pt.x, 7);
-    EXPECT_EQ(df->pt.y, 9);
-    EXPECT_TRUE(df->fWide);
-    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(b + 32)), name);
-    EXPECT_EQ(*reinterpret_cast<const wchar_t*>(b + 34 + 2 * name.size()), L'\0');
-    ::GlobalUnlock(h);
-    ::GlobalFree(h);
-}
-
 } // namespace
 } // namespace qv

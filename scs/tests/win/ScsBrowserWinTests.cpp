@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "scs/tests/ScsFakeDb.h"
 #include "scs/tests/ScsTestKit.h"
 #include "scs/win/ScsBrowserForm.h"
+#include "scs/win/ScsDataObject.h"
 #include "scs/win/ScsDbCommitForm.h"
 #include "scs/win/ScsScheduleForm.h"
 #include "scs/win/ScsSmallForms.h"
@@ -803,6 +806,396 @@ TEST_F(ScsBrowserWin, TheLockCreateFolderAndDeleteDialogsRunTheirTasks) {
         },
         30000));
     PumpWindowsClosed();
+}
+
+// ---- dragging and dropping ----
+
+namespace {
+
+// A node's label in screen coordinates (dy from the middle of its row), brought into view.
+POINT NodePoint(TVirtualStringTree* tv, PVirtualNode n, int dy = 0) {
+    tv->ScrollIntoView(n); // the model's first row moves at once: no pumping, n stays valid
+    const int row = int(tv->Model().RowOf(n) - tv->Model().TopRow());
+    POINT p{int(n->Level() + 1) * tv->FIndent + tv->FImageWidth + 12,
+            tv->HeaderHeight() + row * tv->FDefaultNodeHeight + tv->FDefaultNodeHeight / 2 + dy};
+    ::ClientToScreen(tv->Handle(), &p);
+    return p;
+}
+
+// The left button pressed at from, moved to to in steps and let go, while the drag's loop runs
+// here (it starts at the first move past the press).
+void MouseDrag(POINT from, POINT to) {
+    ASSERT_TRUE(MovePointerTo(from));
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    PumpMessages(60);
+    std::atomic<bool> done{false};
+    std::thread mover([from, to, &done] {
+        for (int i = 1; i <= 8; ++i) {
+            ::Sleep(100);
+            ::SetCursorPos(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+        }
+        ::Sleep(150);
+        ::SetCursorPos(to.x + 1, to.y);
+        ::Sleep(250);
+        ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        done.store(true);
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 15000));
+    mover.join();
+    PumpQueued();
+}
+
+// The data dropped onto a tree's node through its drop target, as another program's drag gives
+// it: enter, over and the drop offering a copy. The effect the tree chose (none: refused).
+DWORD DropOnNode(TVirtualStringTree* tv, IDataObject* data, PVirtualNode n, int dy = 0) {
+    const POINT p = NodePoint(tv, n, dy);
+    IDropTarget* t = tv->OleDropTarget();
+    if (!t) return DROPEFFECT_NONE;
+    DWORD e = DROPEFFECT_COPY;
+    t->DragEnter(data, MK_LBUTTON, POINTL{p.x, p.y}, &e);
+    if (e == DROPEFFECT_NONE) {
+        t->DragLeave();
+        return e;
+    }
+    e = DROPEFFECT_COPY;
+    t->DragOver(MK_LBUTTON, POINTL{p.x, p.y}, &e);
+    if (e == DROPEFFECT_NONE) {
+        t->DragLeave();
+        return e;
+    }
+    e = DROPEFFECT_COPY;
+    t->Drop(data, 0, POINTL{p.x, p.y}, &e);
+    PumpQueued();
+    return e;
+}
+
+std::wstring TextOf(IDataObject* data, CLIPFORMAT format, HRESULT& hr) {
+    FORMATETC f{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM m{};
+    hr = data->GetData(&f, &m);
+    if (hr != S_OK) return L"";
+    std::wstring r;
+    if (const void* p = ::GlobalLock(m.hGlobal)) {
+        if (format == CF_UNICODETEXT) r = static_cast<const wchar_t*>(p);
+        else r = W(static_cast<const char*>(p));
+        ::GlobalUnlock(m.hGlobal);
+    }
+    ::ReleaseStgMedium(&m);
+    return r;
+}
+
+} // namespace
+
+// A table dragged with the mouse from the database tree onto its folder of the repository tree
+// is committed from the database at once, without the commit window; onto another folder the
+// drop is refused and nothing runs.
+TEST_F(ScsBrowserWin, AnObjectDraggedOntoItsRepositoryFolderIsCommittedFromTheDatabase) {
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        db->ddl[FakeKey(L"appdb", L"public", L"T1")] = L"CREATE TABLE public.\"T1\" (id int, dragged int);\n";
+        for (auto& r : db->cat[L"appdb"][L"public"])
+            if (r.name == L"T1") r.mdate = d0 + 10 * kSec;
+    }
+    prj->RefreshTrees(rtDb | rtRebuild | rtHere);
+    TfmSCSBrowser* b = OpenBrowser();
+    b->SetBounds(40, 40, 980, 560);
+    ::SetForegroundWindow(b->Handle());
+    PumpQueued();
+    PVirtualNode t1 = DbNode(L"appdb/Tables/public.T1");
+    PVirtualNode views = RepoNode(L"trunk/appdb/Views"), tables = RepoNode(L"trunk/appdb/Tables");
+    ASSERT_TRUE(t1 && views && tables);
+    auto svnCat = [&] {
+        std::wstring out;
+        RunProgram({Tool(L"svn"), L"cat", url + L"/trunk/appdb/Tables/public.T1.sql"}, &out);
+        return out;
+    };
+    Select(b->tvDB, t1);
+    MouseDrag(NodePoint(b->tvDB, t1), NodePoint(b->tvRepos, views));
+    PumpMessages(300);
+    EXPECT_TRUE(OpenProgressWindows().empty());
+    EXPECT_EQ(svnCat().find(L"dragged"), std::wstring::npos);
+
+    Select(b->tvDB, t1);
+    MouseDrag(NodePoint(b->tvDB, t1), NodePoint(b->tvRepos, tables));
+    EXPECT_TRUE(PumpUntil([&] { return svnCat().find(L"dragged") != std::wstring::npos; }, 30000)) << U(svnCat());
+    EXPECT_EQ(OpenRepCommit(), nullptr);
+    PumpWindowsClosed();
+}
+
+// Drops within a tree and from outside copy ".sql" files into the workspace folder of a type
+// folder and commit nothing; the other tree's items go only onto their own folder.
+TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace) {
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        db->cat[L"salesdb"][L"public"].push_back({L"S1", otTable, d0, d0});
+        db->ddl[FakeKey(L"salesdb", L"public", L"S1")] = L"CREATE TABLE public.\"S1\" (id int);\n";
+    }
+    CmdLineMode = true;
+    prj->RefreshTrees(rtDb | rtRebuild | rtHere);
+    prj->DBtoWS(prj->CreateDBItems(L"salesdb", true, true), false, false);
+    prj->WStoRP(L"salesdb");
+    prj->RefreshTrees(rtRepo | rtDb | rtRebuild | rtHere);
+    CmdLineMode = false;
+    TfmSCSBrowser* b = OpenBrowser();
+    b->SetBounds(40, 40, 980, 560);
+    // The workspace watcher reports the files the set-up wrote; the trees are rebuilt then.
+    PumpMessages(1500);
+    auto svnStatus = [&] {
+        std::wstring out;
+        RunProgram({Tool(L"svn"), L"status", ExcludeTrailingSlash(prj->LocalDir())}, &out);
+        return out;
+    };
+    const std::wstring revBefore = [&] {
+        std::wstring out;
+        RunProgram({Tool(L"svn"), L"info", L"--show-item", L"revision", url}, &out);
+        return out;
+    }();
+
+    // A table onto the other database's "Tables": its script goes there; onto "Views" nothing.
+    // (Nodes are looked up as they are used: the trees are rebuilt as the workspace watcher
+    // reports the files written above.)
+    ASSERT_TRUE(DbNode(L"appdb/Tables/public.T1") && DbNode(L"salesdb/Tables") && DbNode(L"appdb/Views"));
+    // A database opened shows its type folders before they are opened.
+    EXPECT_TRUE(b->tvDB->Model().IsVisible(DbNode(L"salesdb/Tables")));
+    Select(b->tvDB, DbNode(L"appdb/Tables/public.T1"));
+    IDataObject* data = b->tvCreateDataObject(*b->tvDB);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(DropOnNode(b->tvDB, data, DbNode(L"appdb/Views")), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(DropOnNode(b->tvDB, data, DbNode(L"appdb/Tables")), DWORD(DROPEFFECT_NONE)); // its own folder
+    {
+        // While the drag is over the folder, its row carries the drop mark.
+        PVirtualNode salesTables = DbNode(L"salesdb/Tables");
+        const POINT p = NodePoint(b->tvDB, salesTables);
+        DWORD e = DROPEFFECT_COPY;
+        b->tvDB->OleDropTarget()->DragEnter(data, MK_LBUTTON, POINTL{p.x, p.y}, &e);
+        EXPECT_EQ(e, DWORD(DROPEFFECT_COPY));
+        EXPECT_EQ(b->tvDB->DropTargetNode(), salesTables);
+        ::UpdateWindow(b->tvDB->Handle());
+        PumpQueued();
+        ASSERT_TRUE(SaveWindowPng(L"scs_browser_drop.png", b->Handle()));
+        POINT c = p;
+        ::ScreenToClient(b->tvDB->Handle(), &c);
+        const int top = b->tvDB->HeaderHeight() +
+                        int(b->tvDB->Model().RowOf(salesTables) - b->tvDB->Model().TopRow()) * b->tvDB->FDefaultNodeHeight;
+        EXPECT_TRUE(HasColour(b->tvDB->Handle(), RECT{c.x, top, c.x + 40, top + 1}, ::GetSysColor(COLOR_HIGHLIGHT)));
+        b->tvDB->OleDropTarget()->DragLeave();
+        EXPECT_EQ(b->tvDB->DropTargetNode(), nullptr);
+    }
+    EXPECT_EQ(DropOnNode(b->tvDB, data, DbNode(L"salesdb/Tables")), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(ReadText(File(L"salesdb/Tables/public.T1.sql")), ReadText(File(L"appdb/Tables/public.T1.sql")));
+    // The same object onto the repository tree: only its own folder takes it.
+    EXPECT_EQ(DropOnNode(b->tvRepos, data, RepoNode(L"trunk/salesdb/Tables")), DWORD(DROPEFFECT_NONE));
+    data->Release();
+    EXPECT_EQ(DragSource.load(), uint8_t(dfOutside));
+
+    // A repository file onto the other database's "Tables" folder: copied, not committed.
+    ASSERT_NE(RepoNode(L"trunk/salesdb/Tables"), nullptr);
+    b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
+    ASSERT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables/public.T2.sql") != nullptr; }, 20000));
+    Select(b->tvRepos, RepoNode(L"trunk/appdb/Tables/public.T2.sql"));
+    data = b->tvCreateDataObject(*b->tvRepos);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(DragSource.load(), uint8_t(dfRepoTree));
+    EXPECT_EQ(DropOnNode(b->tvRepos, data, RepoNode(L"trunk/appdb/Tables")), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(DropOnNode(b->tvRepos, data, RepoNode(L"trunk/appdb/Views")), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(DropOnNode(b->tvRepos, data, RepoNode(L"trunk/salesdb/Tables")), DWORD(DROPEFFECT_COPY));
+    data->Release();
+    EXPECT_TRUE(IsFile(File(L"salesdb/Tables/public.T2.sql")));
+
+    // Files from the shell onto a type folder of either tree: the ".sql" ones, in any case.
+    const std::wstring in = dir.Sub(L"in");
+    WriteText(in + L"\\notes.txt", "not a script");
+    WriteText(in + L"\\NEWVIEW.SQL", "CREATE VIEW public.\"NEWVIEW\" AS SELECT 4;\n");
+    WriteText(in + L"\\dbside.sql", "CREATE VIEW public.\"DBSIDE\" AS SELECT 5;\n");
+    TOleDataObject* shell = NewBlockDataObject(CF_HDROP, MakeFileDropBlock({in + L"\\notes.txt", in + L"\\NEWVIEW.SQL"}));
+    EXPECT_EQ(DropOnNode(b->tvRepos, shell, RepoNode(L"trunk/appdb/Views")), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(DropOnNode(b->tvRepos, shell, RepoNode(L"trunk/appdb")), DWORD(DROPEFFECT_NONE)); // no type folder
+    shell->Release();
+    EXPECT_TRUE(IsFile(File(L"appdb/Views/NEWVIEW.SQL")));
+    EXPECT_FALSE(IsFile(File(L"appdb/Views/notes.txt")));
+    shell = NewBlockDataObject(CF_HDROP, MakeFileDropBlock({in + L"\\dbside.sql"}));
+    EXPECT_EQ(DropOnNode(b->tvDB, shell, DbNode(L"appdb/Views")), DWORD(DROPEFFECT_COPY));
+    shell->Release();
+    EXPECT_TRUE(IsFile(File(L"appdb/Views/dbside.sql")));
+    // Text alone is no drop.
+    TOleDataObject* text = NewBlockDataObject(CF_UNICODETEXT, MakeTextBlock(L"select 1;", true));
+    EXPECT_EQ(DropOnNode(b->tvRepos, text, RepoNode(L"trunk/appdb/Views")), DWORD(DROPEFFECT_NONE));
+    text->Release();
+
+    // A folder that cannot be made: the error, nothing copied.
+    WriteText(File(L"blocked"), "a file where the folder would go");
+    shell = NewBlockDataObject(CF_HDROP, MakeFileDropBlock({in + L"\\dbside.sql"}));
+    b->tvAcceptFiles(File(L"blocked\\Views"), shell);
+    shell->Release();
+    ASSERT_FALSE(ui->errors.empty());
+    EXPECT_EQ(ui->errors.back(), L"Failed to create directory " + File(L"blocked\\Views"));
+
+    // Nothing was committed: the new files are only in the workspace.
+    std::wstring revAfter;
+    RunProgram({Tool(L"svn"), L"info", L"--show-item", L"revision", url}, &revAfter);
+    EXPECT_EQ(revAfter, revBefore);
+    EXPECT_NE(svnStatus().find(L"NEWVIEW.SQL"), std::wstring::npos) << U(svnStatus());
+}
+
+// Dragged out to another program, objects hand over their workspace files as a list and as
+// text; a missing file is fetched from the database first, and a fetch that fails gives no
+// data rather than a list naming a missing file or "-- Failed to open" text.
+TEST_F(ScsBrowserWin, ADragOutHandsOverWorkspaceFilesFetchedFirst) {
+    TfmSCSBrowser* b = OpenBrowser();
+    const std::wstring t1 = File(L"appdb/Tables/public.T1.sql"), t2 = File(L"appdb/Tables/public.T2.sql");
+    ASSERT_TRUE(DeleteFileForce(t2));
+    PVirtualNode n1 = DbNode(L"appdb/Tables/public.T1"), n2 = DbNode(L"appdb/Tables/public.T2");
+    ASSERT_TRUE(n1 && n2);
+    Select(b->tvDB, n1);
+    b->tvDB->Model().Select(n2);
+    IDataObject* data = b->tvCreateDataObject(*b->tvDB);
+    ASSERT_NE(data, nullptr);
+    std::vector<std::wstring> files;
+    ASSERT_TRUE(DroppedFiles(data, files));
+    EXPECT_EQ(files, (std::vector<std::wstring>{t1, t2}));
+    EXPECT_TRUE(IsFile(t2)); // fetched before the list was handed out
+    HRESULT hr = E_FAIL;
+    const std::wstring text = TextOf(data, CF_UNICODETEXT, hr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_NE(text.find(L"-- " + t2 + L"\r\n\r\nCREATE TABLE public.\"T2\""), std::wstring::npos) << U(text);
+    EXPECT_NE(text.find(L"-- " + t1), std::wstring::npos);
+    EXPECT_EQ(text.find(L"Failed to open"), std::wstring::npos);
+    EXPECT_EQ(TextOf(data, CF_TEXT, hr), text); // the ANSI copy of the same text
+    data->Release();
+    PumpWindowsClosed();
+
+    // A type folder hands over every script below its workspace folder. (The fetch refreshed
+    // the trees: nodes are looked up again.)
+    Select(b->tvDB, DbNode(L"appdb/Tables"));
+    data = b->tvCreateDataObject(*b->tvDB);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(DroppedFiles(data, files));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::wstring>{t1, t2}));
+    data->Release();
+
+    // The database cannot give the object's code: the drag hands out nothing.
+    ASSERT_TRUE(DeleteFileForce(t2));
+    {
+        std::lock_guard<std::mutex> g(db->lock);
+        db->ddl.erase(FakeKey(L"appdb", L"public", L"T2"));
+    }
+    Select(b->tvDB, DbNode(L"appdb/Tables/public.T2"));
+    data = b->tvCreateDataObject(*b->tvDB);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(DroppedFiles(data, files));
+    EXPECT_TRUE(TextOf(data, CF_UNICODETEXT, hr).empty());
+    EXPECT_EQ(hr, E_FAIL);
+    data->Release();
+    // The failed fetch's window stays with its error; the test closes it.
+    PumpUntil([] { return !OpenProgressWindows().empty() && OpenProgressWindows().front()->Finished(); }, 20000);
+    for (TfmSCSRepProgress* w : OpenProgressWindows()) w->Close();
+    PumpWindowsClosed();
+}
+
+namespace {
+
+// tools/dropstandin in a process of its own: the other program of a drag.
+struct TDropStandin {
+    PROCESS_INFORMATION pi{};
+    explicit TDropStandin(const std::wstring& args) {
+        std::wstring cmd = L"\"" + WinPath(QV_DROPSTANDIN) + L"\" " + args;
+        STARTUPINFOW si{sizeof(si)};
+        EXPECT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    }
+    // Its exit code once it ended (pumping meanwhile); -1 when it still runs.
+    int Wait(DWORD ms) {
+        if (!pi.hProcess) return -1;
+        if (!PumpUntil([&] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms)) return -1;
+        DWORD code = 0;
+        ::GetExitCodeProcess(pi.hProcess, &code);
+        return int(code);
+    }
+    ~TDropStandin() {
+        if (!pi.hProcess) return;
+        if (::WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 9);
+        ::CloseHandle(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+    }
+};
+
+} // namespace
+
+// Another program is the partner: an object dragged out of the database tree arrives there as
+// its workspace file and its text, and files dragged from there land in a type folder.
+TEST_F(ScsBrowserWin, DragsReachAnotherProgramAndComeFromOne) {
+    TfmSCSBrowser* b = OpenBrowser();
+    b->SetBounds(40, 40, 700, 520);
+    ::SetForegroundWindow(b->Handle());
+    PumpQueued();
+    PVirtualNode t1 = DbNode(L"appdb/Tables/public.T1");
+    ASSERT_NE(t1, nullptr);
+    const std::wstring out = dir.Sub(L"dropped.txt");
+    {
+        TDropStandin target(L"target 780 120 200 200 \"" + out + L"\"");
+        ASSERT_TRUE(PumpUntil([&] { return IsFile(out + L".ready"); }, 20000));
+        Select(b->tvDB, t1);
+        MouseDrag(NodePoint(b->tvDB, t1), POINT{860, 200});
+        EXPECT_EQ(target.Wait(20000), 0);
+    }
+    const std::wstring got = ReadText(out);
+    const std::wstring file = File(L"appdb/Tables/public.T1.sql");
+    EXPECT_NE(got.find(L"formats: HDROP UNICODETEXT TEXT\n"), std::wstring::npos) << U(got);
+    EXPECT_NE(got.find(L"file: " + file + L"\n"), std::wstring::npos) << U(got);
+    EXPECT_NE(got.find(L"text:\n-- " + file + L"\r\n\r\nCREATE TABLE public.\"T1\""), std::wstring::npos) << U(got);
+
+    const std::wstring in = dir.Sub(L"in");
+    WriteText(in + L"\\FROMAPP.sql", "CREATE VIEW public.\"FROMAPP\" AS SELECT 6;\n");
+    PVirtualNode views = RepoNode(L"trunk/appdb/Views");
+    ASSERT_NE(views, nullptr);
+    {
+        TDropStandin source(L"source 780 120 200 200 \"" + in + L"\\FROMAPP.sql\"");
+        PumpMessages(1500);
+        MouseDrag(POINT{860, 200}, NodePoint(b->tvRepos, views));
+        EXPECT_EQ(source.Wait(20000), 0);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return IsFile(File(L"appdb/Views/FROMAPP.sql")); }, 10000));
+}
+
+// The database commit dialog's rows move by dragging: onto another row they take its place,
+// below the last row they go to the end; what OK applies follows.
+TEST_F(ScsBrowserWin, TheDatabaseCommitRowsMoveByDragging) {
+    for (const wchar_t* f : {L"appdb/Tables/public.T1.sql", L"appdb/Tables/public.T2.sql", L"appdb/Views/public.V1.sql"}) {
+        WriteText(File(f), "\xEF\xBB\xBF-- edited\n");
+        SetFileTimesLocal(File(f), SysSeams().nowLocal() + 5 * kSec);
+    }
+    prj->RefreshTrees(rtDb | rtRebuild | rtHere);
+    TfmSCSBrowser* b = OpenBrowser();
+    Select(b->tvDB, DbNode(L"appdb"));
+    ASSERT_TRUE(b->RunAction(L"View/Commit Changes to Database...", true));
+    TfmSCSDBCommit* d = OpenDBCommit();
+    ASSERT_NE(d, nullptr);
+    TVirtualTree& m = d->lvObjects->Model();
+    ASSERT_EQ(m.RootNodeCount(), 3u);
+    auto names = [&] {
+        std::vector<std::wstring> v;
+        for (unsigned i = 0; i < m.RootNodeCount(); ++i) v.push_back(m.GetText(m.Child(nullptr, i), 0));
+        return v;
+    };
+    const std::vector<std::wstring> before = names();
+    HWND w = d->lvObjects->Handle();
+    auto rowY = [&](int row) { return d->lvObjects->HeaderHeight() + row * d->lvObjects->FDefaultNodeHeight + 8; };
+    auto drag = [&](int fromRow, int toY) {
+        ::PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, rowY(fromRow)));
+        ::PostMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(62, rowY(fromRow) + 8));
+        ::PostMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(62, toY));
+        ::PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(62, toY));
+        PumpQueued();
+    };
+    drag(0, rowY(2));
+    EXPECT_EQ(names(), (std::vector<std::wstring>{before[1], before[0], before[2]}));
+    drag(0, rowY(6));
+    EXPECT_EQ(names(), (std::vector<std::wstring>{before[0], before[2], before[1]}));
+    EXPECT_EQ(m.GetText(m.GetFirstSelected(), 0), before[1]);
+    ASSERT_EQ(d->rows.size(), 3u);
+    EXPECT_EQ(DecodeFileName(d->files_info[d->rows[2]].name), before[1]);
+    d->Close();
+    PumpQueued();
 }
 
 } // namespace qv

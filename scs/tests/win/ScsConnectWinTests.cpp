@@ -8,6 +8,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
+#include "foundation/win/MyShellApi.h"
+#include "scs/ScsUtils.h"
 #include "scs/tests/ScsTestKit.h"
 #include "scs/win/ScsConnectForm.h"
 #include "scs/win/ScsIconCombo.h"
@@ -223,6 +225,62 @@ TEST(ScsConnectWin, TheRegistryOfOtherToolsSuggestsRepositoryUrls) {
          {L"Software\\TortoiseSVN", L"SOFTWARE\\Microsoft\\VisualStudio\\16.0", L"SOFTWARE\\Perforce"})
         ::RegDeleteTreeW(HKEY_CURRENT_USER, k);
     EXPECT_TRUE(ScsRegistrySuggestions(scsSVN, nullptr).empty());
+}
+
+namespace {
+std::wstring gPicked, gPickerTitle;
+int gPickerRuns = 0;
+} // namespace
+
+// Enter in the workspace field opens the folder picker, whose choice becomes the workspace; the
+// dialog stays open (Enter does not connect).
+TEST(ScsConnectWin, EnterInTheWorkspaceFieldOpensTheFolderPicker) {
+    TTempDir dir;
+    TPrefsRoot root(dir.Sub(L"options.xml"));
+    ASSERT_TRUE(root.Save());
+    auto* svn = static_cast<TSCSProjectPref*>(root.scsPrj->AddKid());
+    svn->FCaption = L"Sales database";
+    svn->URL = L"svn://127.0.0.1/sales";
+    svn->wspDir = dir.Sub(L"ws");
+    TTargetPref trm(nullptr);
+    gPicked = dir.Sub(L"chosen");
+    ASSERT_TRUE(::CreateDirectoryW(gPicked.c_str(), nullptr));
+    gPickerRuns = 0;
+    SetBrowseForFolderProc([](BROWSEINFOW* bi) -> PIDLIST_ABSOLUTE {
+        ++gPickerRuns;
+        gPickerTitle = bi->lpszTitle ? bi->lpszTitle : L"";
+        return ::ILCreateFromPathW(gPicked.c_str());
+    });
+    TSCSProjectPref* pref = svn;
+    bool ok = true, open = false;
+    std::wstring ws;
+    const int shot = ModalShot(
+        L"scs_connect_workspace.png",
+        [] {
+            TfmSCSConnect* f = OpenScsConnectDialog();
+            return f ? f->Handle() : HWND(nullptr);
+        },
+        [&](HWND) {
+            // The key goes through the dialog's own loop, as a typed one does.
+            TfmSCSConnect* f = OpenScsConnectDialog();
+            f->edWorkSpace->SetFocus();
+            HWND edit = f->edWorkSpace->EditHandle();
+            ::PostMessageW(edit ? edit : f->edWorkSpace->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+        },
+        [&](HWND w) {
+            TfmSCSConnect* f = OpenScsConnectDialog();
+            ws = f->edWorkSpace->GetText();
+            open = ::IsWindowVisible(w) != FALSE;
+            ::PostMessageW(f->btnCancel->Handle(), BM_CLICK, 0, 0);
+        },
+        [&] { ok = ShowSCSConnect(root, &trm, pref); });
+    SetBrowseForFolderProc(nullptr);
+    EXPECT_EQ(shot, 0);
+    EXPECT_EQ(gPickerRuns, 1);
+    EXPECT_EQ(gPickerTitle, L"Select Workspace Directory:");
+    EXPECT_EQ(ExcludeTrailingSlash(ws), gPicked);
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(ok);
 }
 
 } // namespace qv

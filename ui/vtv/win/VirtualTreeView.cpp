@@ -61,6 +61,7 @@ TVirtualStringTree::~TVirtualStringTree() {
     if (FTip) ::DestroyWindow(FTip);
     FTip = nullptr;
     if (FBold) ::DeleteObject(FBold);
+    FreeDropTarget(FDropTarget);
 }
 
 void TVirtualStringTree::CreateParams(TCreateParams& p) {
@@ -71,6 +72,7 @@ void TVirtualStringTree::CreateParams(TCreateParams& p) {
 
 void TVirtualStringTree::CreateWnd() {
     TCustomControl::CreateWnd();
+    if (FAcceptOle && FDropTarget) FDropTarget->Register(FHandle);
     FHeader = ::CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | HDS_BUTTONS | HDS_HORZ | (FShowHeader ? WS_VISIBLE : 0),
                                 0, 0, 0, 0, FHandle, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(FHeader, WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), TRUE);
@@ -88,7 +90,74 @@ void TVirtualStringTree::CreateWnd() {
     UpdateScrollBar();
 }
 
+void TVirtualStringTree::AcceptOleDrops(bool on) {
+    FAcceptOle = on;
+    if (!on) {
+        FreeDropTarget(FDropTarget);
+        SetDropMark(nullptr, dmNowhere);
+        return;
+    }
+    if (!FDropTarget) {
+        FDropTarget = new TOleDropTarget;
+        FDropTarget->OnDragOver = [this](IDataObject* data, DWORD, POINT c, DWORD allowed) -> DWORD {
+            TVTDropMode mode = dmNowhere;
+            PVirtualNode node = DropNodeAt(c.x, c.y, mode);
+            bool accept = false;
+            if (OnOleDragOver && FModel.Generation() == FRemovals)
+                Safely([&] { OnOleDragOver(*this, data, node, mode, accept); });
+            if (FModel.Generation() != FRemovals) {
+                ModelChanged();
+                accept = false;
+            }
+            SetDropMark(accept ? node : nullptr, accept ? mode : dmNowhere);
+            if (!accept) return DROPEFFECT_NONE;
+            return (allowed & DROPEFFECT_COPY) ? DROPEFFECT_COPY : allowed & (DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        };
+        FDropTarget->OnDragLeave = [this] { SetDropMark(nullptr, dmNowhere); };
+        FDropTarget->OnDrop = [this](IDataObject* data, DWORD, POINT c, DWORD) {
+            SetDropMark(nullptr, dmNowhere);
+            TVTDropMode mode = dmNowhere;
+            PVirtualNode node = DropNodeAt(c.x, c.y, mode);
+            if (OnOleDragDrop) Safely([&] { OnOleDragDrop(*this, data, node, mode); });
+            ModelChanged();
+        };
+    }
+    if (FHandle && !FDropTarget->Window()) FDropTarget->Register(FHandle);
+}
+
+PVirtualNode TVirtualStringTree::DropNodeAt(int x, int y, TVTDropMode& mode) {
+    mode = dmNowhere;
+    const TVTHitInfo hit = GetHitTestInfoAt(x, y);
+    if (!hit.node) return nullptr;
+    const int h = std::max(1, FDefaultNodeHeight);
+    const int within = (y - HeaderHeight()) % h;
+    mode = within < h / 4 ? dmAbove : within >= h - h / 4 ? dmBelow : dmOnNode;
+    return hit.node;
+}
+
+void TVirtualStringTree::SetDropMark(PVirtualNode node, TVTDropMode mode) {
+    if (node == FDropNode && mode == FDropMode) return;
+    FDropNode = node;
+    FDropMode = mode;
+    if (FHandle) ::InvalidateRect(FHandle, nullptr, FALSE);
+}
+
+void TVirtualStringTree::StartOleDrag() {
+    FDragNode = nullptr;
+    FDragging = false;
+    FPendingSelect = false;
+    if (::GetCapture() == FHandle) ::ReleaseCapture();
+    IDataObject* data = nullptr;
+    Safely([&] { data = OnCreateDataObject(*this); });
+    if (!data) return;
+    RunOleDrag(data, DROPEFFECT_COPY);
+    data->Release();
+    ModelChanged();
+}
+
 void TVirtualStringTree::HandleDestroyed() {
+    if (FDropTarget) FDropTarget->Revoke();
+    FDropNode = nullptr;
     FHeader = nullptr;
     FEdit = nullptr;
     FTip = nullptr; // a child of the tree's window, gone with it
@@ -371,6 +440,22 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                 (void)cell;
                 x += w;
             }
+            if (node == FDropNode && FDropMode != dmNowhere) {
+                // The drop mark: a frame round the row, or a line at its upper or lower edge.
+                HBRUSH b = ::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT));
+                const int left = static_cast<int>(node->Level()) * FIndent - FModel.OffsetX();
+                RECT r{left, y, client.right, y + h};
+                if (FDropMode == dmOnNode) {
+                    ::FrameRect(dc, &r, b);
+                    ::InflateRect(&r, -1, -1);
+                    ::FrameRect(dc, &r, b);
+                } else {
+                    RECT line{left, FDropMode == dmAbove ? y : y + h - 2, client.right,
+                              FDropMode == dmAbove ? y + 2 : y + h};
+                    ::FillRect(dc, &line, b);
+                }
+                ::DeleteObject(b);
+            }
             ++FPaintedRows;
         }
     });
@@ -596,8 +681,14 @@ void TVirtualStringTree::MouseDown(int x, int y, bool dbl) {
             return;
         }
         if (hit.part == hpLabel || hit.part == hpIndent) {
-            if (!(KeyShiftState().Contains(ssCtrl))) FModel.ClearSelection();
-            FModel.Select(node, !FModel.Selected(node) || !KeyShiftState().Contains(ssCtrl));
+            // A press on a node of a selection of several keeps them for a drag; the button's
+            // release without a drag selects the node alone.
+            const bool ctrl = KeyShiftState().Contains(ssCtrl);
+            FPendingSelect = !ctrl && !dbl && hit.part == hpLabel && OnCreateDataObject && FModel.Selected(node) &&
+                             FModel.SelectedNodes().size() > 1;
+            if (FPendingSelect) return;
+            if (!ctrl) FModel.ClearSelection();
+            FModel.Select(node, !FModel.Selected(node) || !ctrl);
         }
     });
     if (FModel.Generation() != FRemovals) {
@@ -737,12 +828,20 @@ void TVirtualStringTree::WndProc(TMessage& m) {
                 return;
             }
             break;
+        case WM_DESTROY:
+            if (FDropTarget) FDropTarget->Revoke();
+            break;
         case WM_MOUSEMOVE:
             TrackTip(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
             if (FDragNode && (m.WParam & MK_LBUTTON) && !FDragging) {
                 const int x = static_cast<short>(LOWORD(m.LParam)), y = static_cast<short>(HIWORD(m.LParam));
                 if (std::abs(x - FDragStart.x) > kDragThreshold || std::abs(y - FDragStart.y) > kDragThreshold)
                     FDragging = true;
+                if (FDragging && OnCreateDataObject) {
+                    StartOleDrag();
+                    m.Result = 0;
+                    return;
+                }
             }
             break;
         case WM_LBUTTONUP: {
@@ -751,6 +850,15 @@ void TVirtualStringTree::WndProc(TMessage& m) {
             FDragNode = nullptr;
             FDragging = false;
             if (::GetCapture() == FHandle) ::ReleaseCapture();
+            if (FPendingSelect && source && !dragged && FModel.Generation() == FRemovals) {
+                FPendingSelect = false;
+                Safely([&] {
+                    FModel.ClearSelection();
+                    FModel.Select(source, true);
+                });
+                ModelChanged();
+            }
+            FPendingSelect = false;
             if (dragged && source) {
                 const TVTHitInfo hit =
                     GetHitTestInfoAt(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));

@@ -1,9 +1,11 @@
 // The window of the virtual tree: an owner-data control over a TVirtualTree model with a
 // header (column widths, sort arrow), painting only the rows in view, hit tests, expand
-// buttons, check boxes, selection, keys, an in-place editor and dragging nodes onto nodes.
+// buttons, check boxes, selection, keys, an in-place editor, dragging nodes onto nodes and OLE
+// drag and drop with other windows and programs.
 // Callbacks may clear the model or throw an abort: the view stops the pass it was in, keeps
 // no node it had before, and repaints from the model as it is.
 #pragma once
+#include "ui/vcl/win/OleDragDrop.h"
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vtv/VirtualTree.h"
 
@@ -33,6 +35,10 @@ struct TVTTextStyle {
 };
 
 enum TVTHitPart { hpNowhere, hpIndent, hpButton, hpCheck, hpLabel, hpRight };
+// Where a drop lands by the node under the mouse: its upper quarter above it, its lower quarter
+// below it, the rest onto it; below the last row nowhere (no node).
+enum TVTDropMode { dmNowhere, dmAbove, dmOnNode, dmBelow };
+
 struct TVTHitInfo {
     PVirtualNode node = nullptr;
     int column = -1;
@@ -89,8 +95,25 @@ public:
 
     std::function<void(TVirtualStringTree&, PVirtualNode node, int column, bool& allowed)> OnEditing;
     std::function<void(TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text)> OnNewText;
-    // A node dragged onto another (target nullptr: below the last row).
+    // A node dragged onto another (target nullptr: below the last row), when the tree makes no
+    // OLE data object.
     std::function<void(TVirtualStringTree&, PVirtualNode source, PVirtualNode target)> OnDragDrop;
+    // A drag out of the tree with the left button runs as an OLE drag of the data object this
+    // makes (with one reference, which the tree releases; nullptr: no drag), offering a copy.
+    std::function<IDataObject*(TVirtualStringTree&)> OnCreateDataObject;
+    // An OLE drag over the tree (AcceptOleDrops): whether the data may be dropped at the node in
+    // the mode (node nullptr below the rows); refused when not set. The drop itself, once accepted.
+    std::function<void(TVirtualStringTree&, IDataObject* data, PVirtualNode node, TVTDropMode mode, bool& accept)>
+        OnOleDragOver;
+    std::function<void(TVirtualStringTree&, IDataObject* data, PVirtualNode node, TVTDropMode mode)> OnOleDragDrop;
+    // The tree as an OLE drop target, now and whenever its window is made again.
+    void AcceptOleDrops(bool on);
+    IDropTarget* OleDropTarget() const { return FDropTarget; }
+    // The node and mode under a drag in progress that the tree accepts (shown by a drop mark).
+    PVirtualNode DropTargetNode() const { return FDropNode; }
+    TVTDropMode DropTargetMode() const { return FDropMode; }
+    // The node and mode at a client point, as a drop would take them.
+    PVirtualNode DropNodeAt(int x, int y, TVTDropMode& mode);
     // A header click; without a handler the model sorts by the column, a second click the other way.
     std::function<void(TVirtualStringTree&, int column)> OnHeaderClick;
     std::function<void(TVirtualStringTree&, PVirtualNode node)> OnFocusChanged;
@@ -134,6 +157,8 @@ private:
     void CellRect(PVirtualNode node, int column, RECT& r);
     void TrackTip(int x, int y);
     bool Changed(std::uint64_t stamp, std::uint64_t gen) const;
+    void SetDropMark(PVirtualNode node, TVTDropMode mode);
+    void StartOleDrag();
     void ModelChanged();
     // Runs a model call that may call back; false when it threw (the abort is swallowed).
     bool Safely(const std::function<void()>& f);
@@ -154,6 +179,11 @@ private:
     POINT FDragStart{};
     POINT FClickPos{-1, -1};
     bool FDragging = false;
+    bool FAcceptOle = false;
+    bool FPendingSelect = false;
+    TOleDropTarget* FDropTarget = nullptr;
+    PVirtualNode FDropNode = nullptr;
+    TVTDropMode FDropMode = dmNowhere;
     int FPaintedRows = 0;
     std::uint64_t FRemovals = 0;  // counts the model's removals the view has seen
     std::uint64_t FSeenStamp = 0; // the model's change stamp the view shows

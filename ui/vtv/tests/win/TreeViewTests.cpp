@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -305,6 +307,79 @@ TEST(TreeView, InPlaceEditAndDrag) {
     Click(f.wnd(), f.tree->FIndent + 20, f.RowY(1));
     EXPECT_EQ(from, nullptr);
     (void)m;
+}
+
+// An OLE drag with the mouse out of one tree onto a node of another: the whole selection goes
+// (a press on one of its nodes keeps it), the drop lands on the node under the mouse in the
+// mode its place in the row gives, and a node the target refuses gets no drop.
+TEST(TreeView, AnOleDragCarriesTheSelectionOntoTheNodeUnderTheMouse) {
+    ASSERT_TRUE(EnsureOle());
+    TTreeForm src, dst;
+    dst.form->SetBounds(560, 100, 420, 320);
+    PumpQueued();
+    std::size_t dragged = 0;
+    src.tree->OnCreateDataObject = [&](TVirtualStringTree& t) -> IDataObject* {
+        dragged = t.Model().SelectedNodes().size();
+        return NewBlockDataObject(CF_HDROP, MakeFileDropBlock({L"C:\\w\\a.sql"}));
+    };
+    PVirtualNode over = nullptr, dropped = nullptr;
+    TVTDropMode mode = dmNowhere;
+    std::vector<std::wstring> files;
+    dst.tree->AcceptOleDrops(true);
+    dst.tree->OnOleDragOver = [&](TVirtualStringTree&, IDataObject*, PVirtualNode n, TVTDropMode, bool& accept) {
+        over = n;
+        accept = n && n != dst.Top(2); // "Procedures" takes nothing
+    };
+    dst.tree->OnOleDragDrop = [&](TVirtualStringTree&, IDataObject* data, PVirtualNode n, TVTDropMode m) {
+        dropped = n;
+        mode = m;
+        DroppedFiles(data, files);
+    };
+    auto drag = [&](int toRow, int dy) {
+        POINT from{src.tree->FIndent + 20, src.RowY(0)};
+        ::ClientToScreen(src.wnd(), &from);
+        POINT to{dst.tree->FIndent + 20, dst.RowY(toRow) + dy};
+        ::ClientToScreen(dst.wnd(), &to);
+        ASSERT_TRUE(MovePointerTo(from));
+        ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        PumpMessages(60);
+        std::atomic<bool> done{false};
+        std::thread mover([from, to, &done] {
+            for (int i = 1; i <= 6; ++i) {
+                ::Sleep(100);
+                ::SetCursorPos(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6);
+            }
+            ::Sleep(150);
+            ::SetCursorPos(to.x + 1, to.y);
+            ::Sleep(200);
+            ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+            done.store(true);
+        });
+        // The drag's own loop runs inside the pump, from the press's first move to the release.
+        EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
+        mover.join();
+        PumpQueued();
+    };
+    // Two nodes selected; the press on the first keeps both.
+    TVirtualTree& m = src.tree->Model();
+    m.Select(src.Top(0), true);
+    m.Select(src.Top(1), true);
+    drag(1, 0);
+    EXPECT_EQ(dragged, 2u);
+    EXPECT_EQ(dropped, dst.Top(1));
+    EXPECT_EQ(mode, dmOnNode);
+    EXPECT_EQ(files, std::vector<std::wstring>{L"C:\\w\\a.sql"});
+    EXPECT_EQ(dst.tree->DropTargetNode(), nullptr); // the mark goes with the drag
+
+    // The upper edge of a row is above it; a refused node gets nothing.
+    dropped = nullptr;
+    drag(1, -src.tree->FDefaultNodeHeight / 2 + 1);
+    EXPECT_EQ(dropped, dst.Top(1));
+    EXPECT_EQ(mode, dmAbove);
+    dropped = nullptr;
+    drag(2, 0);
+    EXPECT_EQ(over, dst.Top(2));
+    EXPECT_EQ(dropped, nullptr);
 }
 
 // The editor keeps its editing keys when the host's loop translates none of them (the keys
