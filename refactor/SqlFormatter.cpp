@@ -685,9 +685,10 @@ private:
         if (lf != std::wstring_view::npos) return lf;
         size_t e = toks_[k].e;
         if (toks_[k].tt != ttIdent && toks_[k].tt != ttDelimIdent) return e - toks_[k].s; // "(" begins no name
-        // (A blank after the "." goes, a line break stays and ends the name's first line.)
+        // (A blank after the "." goes, a line break stays and ends the name's first line; a
+        // comment after the "." is no part of the name.)
         for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore &&
-                               toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv;
+                               toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv && toks_[j + 1].tt != ttComment;
              j += 2)
             e = toks_[j + 1].e;
         return e - toks_[k].s;
@@ -846,6 +847,9 @@ private:
         pendingNl_ = 0;
         if (it.eolFlags) ri.indentInt.clear();
         if (it.eolFlags & 1) Join();
+        // A keyword on the line after a "." stays off it: glued to the dot it would read as a
+        // name in the next run.
+        if (!out_.empty() && out_.back() == L'.' && i_ > 0 && Text(i_ - 1) == L"."sv) NewLine();
         // The span around the word: what the example has before and after it.
         size_t wordStart = size_t(it.txt[0]), wordEnd = wordStart + size_t(it.len[0]);
         if (wordStart > size_t(it.txt[1]) && rt[wordStart - 1] == L'[') {

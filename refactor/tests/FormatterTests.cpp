@@ -1330,6 +1330,9 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a backslash at the wrap column", dbPostgre, L"ddddddddddddddddddddddddddddddddddddd.C\\T;;", 40},
         {"a keyword after a dot and a blank", dbRedshift, L"(. begin n", 40},
         {"a word at a line start after its rule ended", dbSybASA, L"''SELECT,else", 40},
+        {"a keyword on the line after a name's dot", dbSybASA,
+         L"CASE x WHEN aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa f.\rWHEN", 40},
+        {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
