@@ -387,6 +387,11 @@ private:
     void TrimTrailing() {
         while (out_.size() > lineStart_ && (out_.back() == L' ' || out_.back() == L'\t')) out_.pop_back();
     }
+    // The output ends in two minus signs that MySQL would read as a comment if a blank or a
+    // line end followed them.
+    bool AfterTwoMinus() const {
+        return opt_.dbType == dbMySql && out_.size() == minusEnd_ && out_.size() >= 2 && out_[out_.size() - 2] == L'-';
+    }
     void NewLine() {
         // A line that would read as the client's DELIMITER command in the next run goes on.
         if (LineIsClientCommand()) {
@@ -395,8 +400,7 @@ private:
         }
         // MySQL reads "--" before a line end or a blank as a comment: two minus signs are
         // followed by what follows them.
-        if (opt_.dbType == dbMySql && out_.size() == minusEnd_ && out_.size() >= 2 && out_[out_.size() - 2] == L'-')
-            return;
+        if (AfterTwoMinus()) return;
         TrimTrailing();
         out_ += L"\r\n";
         lineStart_ = out_.size();
@@ -680,8 +684,13 @@ private:
     // The length that must fit on the line: a qualified name goes whole.
     size_t WrapLen(size_t k) const {
         // A token over several lines ($$ bodies, block strings) counts to its first line break.
+        // A PL/pgSQL body is laid out with its opening quote on a line of its own.
         const std::wstring_view own = Text(toks_[k]);
-        const size_t lf = own.find(L'\n');
+        if (toks_[k].tt == ttString) {
+            const std::wstring_view tag = PlpgsqlTag(own);
+            if (!tag.empty()) return tag.size();
+        }
+        const size_t lf = own.find_first_of(L"\r\n");
         if (lf != std::wstring_view::npos) return lf;
         size_t e = toks_[k].e;
         if (toks_[k].tt != ttIdent && toks_[k].tt != ttDelimIdent) return e - toks_[k].s; // "(" begins no name
@@ -792,13 +801,15 @@ private:
     // A PostgreSQL routine's or DO block's body in dollar quotes that is PL/pgSQL (it opens with
     // DECLARE, BEGIN or a block label) is laid out by the same rules, between its quotes on
     // lines of their own; any other body (an SQL function's, another language's) stays as written.
-    bool PlpgsqlBody(std::wstring_view tok, std::wstring& out) const {
-        if (!(opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum)) return false;
-        if (tok.size() < 4 || tok[0] != L'$') return false;
+    // The tag ("$$", "$body$") of such a body, and its text between the quotes; empty when the
+    // token is none.
+    std::wstring_view PlpgsqlTag(std::wstring_view tok, std::wstring_view* innerOut = nullptr) const {
+        if (!(opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum)) return {};
+        if (tok.size() < 4 || tok[0] != L'$') return {};
         const size_t tagEnd = tok.find(L'$', 1);
-        if (tagEnd == std::wstring_view::npos) return false;
+        if (tagEnd == std::wstring_view::npos) return {};
         const std::wstring_view tag = tok.substr(0, tagEnd + 1);
-        if (tok.size() < 2 * tag.size() || tok.substr(tok.size() - tag.size()) != tag) return false;
+        if (tok.size() < 2 * tag.size() || tok.substr(tok.size() - tag.size()) != tag) return {};
         std::wstring_view inner = tok.substr(tag.size(), tok.size() - 2 * tag.size());
         while (!inner.empty() && iswspace(inner.front())) inner.remove_prefix(1);
         while (!inner.empty() && iswspace(inner.back())) inner.remove_suffix(1);
@@ -806,7 +817,14 @@ private:
         while (w < inner.size() && !SqlIsSepStd(inner[w])) ++w;
         const std::wstring_view first = inner.substr(0, w);
         if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<"sv))
-            return false;
+            return {};
+        if (innerOut) *innerOut = inner;
+        return tag;
+    }
+    bool PlpgsqlBody(std::wstring_view tok, std::wstring& out) const {
+        std::wstring_view inner;
+        const std::wstring_view tag = PlpgsqlTag(tok, &inner);
+        if (tag.empty()) return false;
         TFormatRun run;
         run.atTop = false;
         run.plBody = true;
@@ -1362,7 +1380,7 @@ private:
                 continue;
             }
             first = false;
-            out_ += c == L'\t' ? L' ' : c;
+            if (!((c == L' ' || c == L'\t') && AfterTwoMinus())) out_ += c == L'\t' ? L' ' : c;
             ++k;
         }
     }

@@ -1332,6 +1332,10 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a word at a line start after its rule ended", dbSybASA, L"''SELECT,else", 40},
         {"a keyword on the line after a name's dot", dbSybASA,
          L"CASE x WHEN aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa f.\rWHEN", 40},
+        {"two minus signs before a rule's bracket", dbMySql, L"CREATE TABLE--(t", 40},
+        // (The body is laid out between its quotes: the string token is another.)
+        {"a PL/pgSQL body's opening quote at the wrap column", dbPostgre,
+         L"select aaaaaaaaaaaaaaaaaaaaaaaaaaaa = $$\n<<$$", 40, false},
         {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
     };
     for (const Case& c : cases) {
