@@ -759,6 +759,9 @@ private:
     }
 
     void WritePlain(const TTok& t) {
+        // psql reads a backslash at a line start as its command: one glued to what stands
+        // before it stays on that line, whatever line break the layout owes there.
+        if (opt_.dbType == dbPostgre && !t.gapBefore && Text(t) == L"\\"sv && lineStart_ > 0 && AtLineStart()) Join();
         Wrap(t);
         if (t.tt == ttIdent && IsClientCommandWord(Text(t))) {
             size_t e = t.e;
@@ -816,8 +819,7 @@ private:
         size_t w = 0;
         while (w < inner.size() && !SqlIsSepStd(inner[w])) ++w;
         const std::wstring_view first = inner.substr(0, w);
-        if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<"sv))
-            return {};
+        if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<"sv)) return {};
         if (innerOut) *innerOut = inner;
         return tag;
     }
@@ -1412,13 +1414,19 @@ private:
         return best;
     }
 
+    // The terminator a DELIMITER line named (other than ";") starts at source position pos, as
+    // the terminator is read where it stands ("END$$", "BEGINc" after "DELIMITER C").
+    bool StartsDelimiter(size_t pos) const {
+        return !delim_.empty() && delim_ != L";"sv && src_.size() - pos >= delim_.size() &&
+               FmtEqWord(std::wstring_view(src_).substr(pos, delim_.size()), delim_);
+    }
     // BEGIN that starts a transaction ("BEGIN;", "BEGIN WORK", "BEGIN ISOLATION LEVEL ...") opens no block.
     bool IsBeginStatement(size_t k) const {
         const size_t n = NextSig(k + 1);
         return n >= toks_.size() ||
                FmtInList(Text(n), {L"tran", L"work", L"dialog", L"distributed", L"transaction", L"conversation", L";",
                                    L"isolation", L"read", L"deferred", L"immediate", L"exclusive", L"not"}) ||
-               (!delim_.empty() && Text(n) == std::wstring_view(delim_).substr(0, Text(n).size())) ||
+               (n < toks_.size() && StartsDelimiter(toks_[n].s)) ||
                (!run_.batchDelim.empty() && FmtEqWord(Text(n), run_.batchDelim));
     }
 
@@ -1713,13 +1721,11 @@ private:
             return;
         }
         // A terminator of more than one token ("//", "$$"): written as it stands.
-        if (!delim_.empty() && delim_ != L";"sv && src_.size() - t.s >= delim_.size() &&
-            FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) &&
-            !(w == delim_ && t.tt == ttSymbol && w == L";"sv)) {
+        if (StartsDelimiter(t.s)) {
             if (!t.gapBefore) pendingNl_ = 0; // "END$$" stays as written
             Breaks(t, false);
-            if (lineStart_ > 0 && AtLineStart() && t.nlBefore > 0)
-                TrimToStack();
+            if (lineStart_ > 0 && AtLineStart())
+                TrimToStack(); // the source's or the layout's line start, indented as the next run indents it
             else if (t.gapBefore)
                 Space(t);
             else

@@ -1336,6 +1336,9 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         // (The body is laid out between its quotes: the string token is another.)
         {"a PL/pgSQL body's opening quote at the wrap column", dbPostgre,
          L"select aaaaaaaaaaaaaaaaaaaaaaaaaaaa = $$\n<<$$", 40, false},
+        {"a DELIMITER terminator glued to BEGIN", dbMySql, L"delimiter C\nBEGINc", 40},
+        {"a DELIMITER terminator glued to a word after BEGIN", dbMySql, L"delimiter C\nBEGIN\rC\uFFFD", 40, false},
+        {"a backslash glued to a comma that ends a rule's line", dbPostgre, L"UPDATE SET,\\n", 40},
         {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
     };
     for (const Case& c : cases) {
