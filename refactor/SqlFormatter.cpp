@@ -1632,9 +1632,11 @@ private:
         t.e = d.s;
         toks_.insert(toks_.begin() + std::ptrdiff_t(i_ + 1), d);
     }
-    // "DELIMITER //": the word and one more on its line, and nothing else.
+    // "DELIMITER //": the word, a blank and one more word on its line, and nothing else.
     bool IsClientCommandLine(const TTok& t) const {
         size_t k = t.e, words = 0;
+        // "delimiter\x7f;": a word glued to it is none (the layout would part them otherwise)
+        if (k < src_.size() && src_[k] > L' ') return false;
         while (k < src_.size() && src_[k] != L'\r' && src_[k] != L'\n') {
             // every control character but a line end is a blank here, or no loop moves on it
             while (k < src_.size() && src_[k] <= L' ' && src_[k] != L'\r' && src_[k] != L'\n') ++k;
