@@ -761,7 +761,11 @@ private:
     void WritePlain(const TTok& t) {
         // psql reads a backslash at a line start as its command: one glued to what stands
         // before it stays on that line, whatever line break the layout owes there.
-        if (opt_.dbType == dbPostgre && !t.gapBefore && Text(t) == L"\\"sv && lineStart_ > 0 && AtLineStart()) Join();
+        if (opt_.dbType == dbPostgre && !t.gapBefore && Text(t) == L"\\"sv)
+            for (size_t had = 0; lineStart_ > 0 && AtLineStart() && out_.size() != had;) {
+                had = out_.size();
+                Join();
+            }
         Wrap(t);
         if (t.tt == ttIdent && IsClientCommandWord(Text(t))) {
             size_t e = t.e;

@@ -1339,6 +1339,7 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a DELIMITER terminator glued to BEGIN", dbMySql, L"delimiter C\nBEGINc", 40},
         {"a DELIMITER terminator glued to a word after BEGIN", dbMySql, L"delimiter C\nBEGIN\rC\uFFFD", 40, false},
         {"a backslash glued to a comma that ends a rule's line", dbPostgre, L"UPDATE SET,\\n", 40},
+        {"a backslash glued to an empty statement's terminator", dbPostgre, L"select 1;;\\x", 40},
         {"a DELIMITER word glued to a control character", dbMySql, L"e\ndelimiter\x7F ;", 40},
         {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
     };
