@@ -1190,8 +1190,10 @@ private:
             p = size_t(after - base);
         } else if (!SqlIsSepStd(c) || c > 127 ||
                    ((c == L'@' || c == L':') && p + 1 < n && (!SqlIsSepStd(o[p + 1]) || o[p + 1] == L'@'))) {
+            // (A number ends before a dollar quote glued to it, as the scanner reads "1$$x$$".)
+            const bool number = c >= L'0' && c <= L'9' && IsPgOps();
             size_t k = p + 1;
-            while (k < n && (!SqlIsSepStd(o[k]) || o[k] == L'@')) ++k;
+            while (k < n && (!SqlIsSepStd(o[k]) || o[k] == L'@') && !(number && o[k] == L'$')) ++k;
             p = k;
         } else {
             t.word = false;

@@ -1340,6 +1340,8 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a DELIMITER terminator glued to a word after BEGIN", dbMySql, L"delimiter C\nBEGIN\rC\uFFFD", 40, false},
         {"a backslash glued to a comma that ends a rule's line", dbPostgre, L"UPDATE SET,\\n", 40},
         {"a backslash glued to an empty statement's terminator", dbPostgre, L"select 1;;\\x", 40},
+        // The declarations' alignment read "1$$x" as one word and widened the string's blank.
+        {"a number glued to a dollar quote among declarations", dbGreenplum, L"declare abc int; 1$$x y$$ z;"},
         {"a DELIMITER word glued to a control character", dbMySql, L"e\ndelimiter\x7F ;", 40},
         {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
     };
