@@ -1179,7 +1179,9 @@ private:
         for (;;) {
             while (p < n && o[p] <= L' ') ++p;
             if (p >= n) return false;
-            span = SqlSpanAt(base + p, base + n, p > 0 ? o[p - 1] : 0, flags, &after);
+            // (A dollar quote right after a number opens as after a blank: the number ended there.)
+            const wchar_t prev = p == 0 ? 0 : o[p] == L'$' && o[p - 1] >= L'0' && o[p - 1] <= L'9' ? L' ' : o[p - 1];
+            span = SqlSpanAt(base + p, base + n, prev, flags, &after);
             if (span != ssLineComment && span != ssBlockComment) break;
             p = size_t(after - base);
         }

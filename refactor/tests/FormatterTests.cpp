@@ -1342,6 +1342,8 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a backslash glued to an empty statement's terminator", dbPostgre, L"select 1;;\\x", 40},
         // The declarations' alignment read "1$$x" as one word and widened the string's blank.
         {"a number glued to a dollar quote among declarations", dbGreenplum, L"declare abc int; 1$$x y$$ z;"},
+        {"a dollar quote over two lines after a number among declarations", dbGreenplum,
+         L"declare abc int; 8$$\n ;H x$$ z;"},
         {"a DELIMITER word glued to a control character", dbMySql, L"e\ndelimiter\x7F ;", 40},
         {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
     };
