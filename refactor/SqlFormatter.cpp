@@ -587,6 +587,10 @@ private:
         const TTok* pv = Prev();
         const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
         const bool adjacent = !t.gapBefore;
+        // "delimiter-" is no client command, "delimiter -" would be one: what is glued to the word stays so.
+        if ((opt_.dbType == dbMySql || opt_.dbType == dbDB2) && adjacent && pv && pv->tt == ttIdent &&
+            IsClientCommandWord(ptxt))
+            return;
         // psql reads a backslash after a blank as its command: one that stands glued stays so.
         if (opt_.dbType == dbPostgre && adjacent && txt == L"\\"sv) return;
         // MySQL reads "--" before a blank as a comment: two minus signs are followed by no blank.

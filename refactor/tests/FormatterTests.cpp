@@ -1344,6 +1344,8 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a number glued to a dollar quote among declarations", dbGreenplum, L"declare abc int; 1$$x y$$ z;"},
         {"a dollar quote over two lines after a number among declarations", dbGreenplum,
          L"declare abc int; 8$$\n ;H x$$ z;"},
+        {"a DELIMITER word glued to a symbol", dbMySql, L"s\ne\ndelimiter-", 40},
+        {"a DELIMITER word glued to a symbol in a loop", dbMySql, L"loop\ndelimiter/", 40},
         {"a DELIMITER word glued to a control character", dbMySql, L"e\ndelimiter\x7F ;", 40},
         {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
     };
