@@ -410,6 +410,11 @@ private:
     void TrimTrailing() {
         while (out_.size() > lineStart_ && (out_.back() == L' ' || out_.back() == L'\t')) out_.pop_back();
     }
+    // The output ends in two minus signs that MySQL would read as a comment if a blank or a
+    // line end followed them.
+    bool AfterTwoMinus() const {
+        return opt_.dbType == dbMySql && out_.size() == minusEnd_ && out_.size() >= 2 && out_[out_.size() - 2] == L'-';
+    }
     void NewLine() {
         // A line that would read as the client's DELIMITER command in the next run goes on.
         if (LineIsClientCommand()) {
@@ -418,8 +423,7 @@ private:
         }
         // MySQL reads "--" before a line end or a blank as a comment: two minus signs are
         // followed by what follows them.
-        if (opt_.dbType == dbMySql && out_.size() == minusEnd_ && out_.size() >= 2 && out_[out_.size() - 2] == L'-')
-            return;
+        if (AfterTwoMinus()) return;
         TrimTrailing();
         out_ += L"\r\n";
         lineStart_ = out_.size();
@@ -606,6 +610,10 @@ private:
         const TTok* pv = Prev();
         const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
         const bool adjacent = !t.gapBefore;
+        // "delimiter-" is no client command, "delimiter -" would be one: what is glued to the word stays so.
+        if ((opt_.dbType == dbMySql || opt_.dbType == dbDB2) && adjacent && pv && pv->tt == ttIdent &&
+            IsClientCommandWord(ptxt))
+            return;
         // psql reads a backslash after a blank as its command: one that stands glued stays so.
         if (opt_.dbType == dbPostgre && adjacent && txt == L"\\"sv) return;
         // MySQL reads "--" before a blank as a comment: two minus signs are followed by no blank.
@@ -703,14 +711,20 @@ private:
     // The length that must fit on the line: a qualified name goes whole.
     size_t WrapLen(size_t k) const {
         // A token over several lines ($$ bodies, block strings) counts to its first line break.
+        // A PL/pgSQL body is laid out with its opening quote on a line of its own.
         const std::wstring_view own = Text(toks_[k]);
-        const size_t lf = own.find(L'\n');
+        if (toks_[k].tt == ttString) {
+            const std::wstring_view tag = PlpgsqlTag(own);
+            if (!tag.empty()) return tag.size();
+        }
+        const size_t lf = own.find_first_of(L"\r\n");
         if (lf != std::wstring_view::npos) return lf;
         size_t e = toks_[k].e;
         if (toks_[k].tt != ttIdent && toks_[k].tt != ttDelimIdent) return e - toks_[k].s; // "(" begins no name
-        // (A blank after the "." goes, a line break stays and ends the name's first line.)
+        // (A blank after the "." goes, a line break stays and ends the name's first line; a
+        // comment after the "." is no part of the name.)
         for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore &&
-                               toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv;
+                               toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv && toks_[j + 1].tt != ttComment;
              j += 2)
             e = toks_[j + 1].e;
         return e - toks_[k].s;
@@ -772,6 +786,13 @@ private:
     }
 
     void WritePlain(const TTok& t) {
+        // psql reads a backslash at a line start as its command: one glued to what stands
+        // before it stays on that line, whatever line break the layout owes there.
+        if (opt_.dbType == dbPostgre && !t.gapBefore && Text(t) == L"\\"sv)
+            for (size_t had = 0; lineStart_ > 0 && AtLineStart() && out_.size() != had;) {
+                had = out_.size();
+                Join();
+            }
         Wrap(t);
         if (t.tt == ttIdent && IsClientCommandWord(Text(t))) {
             size_t e = t.e;
@@ -814,21 +835,29 @@ private:
     // A PostgreSQL routine's or DO block's body in dollar quotes that is PL/pgSQL (it opens with
     // DECLARE, BEGIN or a block label) is laid out by the same rules, between its quotes on
     // lines of their own; any other body (an SQL function's, another language's) stays as written.
-    bool PlpgsqlBody(std::wstring_view tok, std::wstring& out) const {
-        if (!(opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum)) return false;
-        if (tok.size() < 4 || tok[0] != L'$') return false;
+    // The tag ("$$", "$body$") of such a body, and its text between the quotes; empty when the
+    // token is none.
+    std::wstring_view PlpgsqlTag(std::wstring_view tok, std::wstring_view* innerOut = nullptr) const {
+        if (!(opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum)) return {};
+        if (tok.size() < 4 || tok[0] != L'$') return {};
         const size_t tagEnd = tok.find(L'$', 1);
-        if (tagEnd == std::wstring_view::npos) return false;
+        if (tagEnd == std::wstring_view::npos) return {};
         const std::wstring_view tag = tok.substr(0, tagEnd + 1);
-        if (tok.size() < 2 * tag.size() || tok.substr(tok.size() - tag.size()) != tag) return false;
+        if (tok.size() < 2 * tag.size() || tok.substr(tok.size() - tag.size()) != tag) return {};
         std::wstring_view inner = tok.substr(tag.size(), tok.size() - 2 * tag.size());
         while (!inner.empty() && iswspace(inner.front())) inner.remove_prefix(1);
         while (!inner.empty() && iswspace(inner.back())) inner.remove_suffix(1);
         size_t w = 0;
         while (w < inner.size() && !SqlIsSepStd(inner[w])) ++w;
         const std::wstring_view first = inner.substr(0, w);
-        if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<"sv))
-            return false;
+        if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<"sv)) return {};
+        if (innerOut) *innerOut = inner;
+        return tag;
+    }
+    bool PlpgsqlBody(std::wstring_view tok, std::wstring& out) const {
+        std::wstring_view inner;
+        const std::wstring_view tag = PlpgsqlTag(tok, &inner);
+        if (tag.empty()) return false;
         TFormatRun run;
         run.atTop = false;
         run.plBody = true;
@@ -869,6 +898,9 @@ private:
         pendingNl_ = 0;
         if (it.eolFlags) ri.indentInt.clear();
         if (it.eolFlags & 1) Join();
+        // A keyword on the line after a "." stays off it: glued to the dot it would read as a
+        // name in the next run.
+        if (!out_.empty() && out_.back() == L'.' && i_ > 0 && Text(i_ - 1) == L"."sv) NewLine();
         // The span around the word: what the example has before and after it.
         size_t wordStart = size_t(it.txt[0]), wordEnd = wordStart + size_t(it.len[0]);
         if (wordStart > size_t(it.txt[1]) && rt[wordStart - 1] == L'[') {
@@ -1174,7 +1206,9 @@ private:
         for (;;) {
             while (p < n && o[p] <= L' ') ++p;
             if (p >= n) return false;
-            span = SqlSpanAt(base + p, base + n, p > 0 ? o[p - 1] : 0, flags, &after);
+            // (A dollar quote right after a number opens as after a blank: the number ended there.)
+            const wchar_t prev = p == 0 ? 0 : o[p] == L'$' && o[p - 1] >= L'0' && o[p - 1] <= L'9' ? L' ' : o[p - 1];
+            span = SqlSpanAt(base + p, base + n, prev, flags, &after);
             if (span != ssLineComment && span != ssBlockComment) break;
             p = size_t(after - base);
         }
@@ -1185,8 +1219,10 @@ private:
             p = size_t(after - base);
         } else if (!SqlIsSepStd(c) || c > 127 ||
                    ((c == L'@' || c == L':') && p + 1 < n && (!SqlIsSepStd(o[p + 1]) || o[p + 1] == L'@'))) {
+            // (A number ends before a dollar quote glued to it, as the scanner reads "1$$x$$".)
+            const bool number = c >= L'0' && c <= L'9' && IsPgOps();
             size_t k = p + 1;
-            while (k < n && (!SqlIsSepStd(o[k]) || o[k] == L'@')) ++k;
+            while (k < n && (!SqlIsSepStd(o[k]) || o[k] == L'@') && !(number && o[k] == L'$')) ++k;
             p = k;
         } else {
             t.word = false;
@@ -1381,7 +1417,7 @@ private:
                 continue;
             }
             first = false;
-            out_ += c == L'\t' ? L' ' : c;
+            if (!((c == L' ' || c == L'\t') && AfterTwoMinus())) out_ += c == L'\t' ? L' ' : c;
             ++k;
         }
     }
@@ -1413,13 +1449,19 @@ private:
         return best;
     }
 
+    // The terminator a DELIMITER line named (other than ";") starts at source position pos, as
+    // the terminator is read where it stands ("END$$", "BEGINc" after "DELIMITER C").
+    bool StartsDelimiter(size_t pos) const {
+        return !delim_.empty() && delim_ != L";"sv && src_.size() - pos >= delim_.size() &&
+               FmtEqWord(std::wstring_view(src_).substr(pos, delim_.size()), delim_);
+    }
     // BEGIN that starts a transaction ("BEGIN;", "BEGIN WORK", "BEGIN ISOLATION LEVEL ...") opens no block.
     bool IsBeginStatement(size_t k) const {
         const size_t n = NextSig(k + 1);
         return n >= toks_.size() ||
                FmtInList(Text(n), {L"tran", L"work", L"dialog", L"distributed", L"transaction", L"conversation", L";",
                                    L"isolation", L"read", L"deferred", L"immediate", L"exclusive", L"not"}) ||
-               (!delim_.empty() && Text(n) == std::wstring_view(delim_).substr(0, Text(n).size())) ||
+               (n < toks_.size() && StartsDelimiter(toks_[n].s)) ||
                (!run_.batchDelim.empty() && FmtEqWord(Text(n), run_.batchDelim));
     }
 
@@ -1625,9 +1667,11 @@ private:
         t.e = d.s;
         toks_.insert(toks_.begin() + std::ptrdiff_t(i_ + 1), d);
     }
-    // "DELIMITER //": the word and one more on its line, and nothing else.
+    // "DELIMITER //": the word, a blank and one more word on its line, and nothing else.
     bool IsClientCommandLine(const TTok& t) const {
         size_t k = t.e, words = 0;
+        // "delimiter\x7f;": a word glued to it is none (the layout would part them otherwise)
+        if (k < src_.size() && src_[k] > L' ') return false;
         while (k < src_.size() && src_[k] != L'\r' && src_[k] != L'\n') {
             // every control character but a line end is a blank here, or no loop moves on it
             while (k < src_.size() && src_[k] <= L' ' && src_[k] != L'\r' && src_[k] != L'\n') ++k;
@@ -1717,13 +1761,11 @@ private:
             return;
         }
         // A terminator of more than one token ("//", "$$"): written as it stands.
-        if (!delim_.empty() && delim_ != L";"sv && src_.size() - t.s >= delim_.size() &&
-            FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) &&
-            !(w == delim_ && t.tt == ttSymbol && w == L";"sv)) {
+        if (StartsDelimiter(t.s)) {
             if (!t.gapBefore) pendingNl_ = 0; // "END$$" stays as written
             Breaks(t, false);
-            if (lineStart_ > 0 && AtLineStart() && t.nlBefore > 0)
-                TrimToStack();
+            if (lineStart_ > 0 && AtLineStart())
+                TrimToStack(); // the source's or the layout's line start, indented as the next run indents it
             else if (t.gapBefore)
                 Space(t);
             else

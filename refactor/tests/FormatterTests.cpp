@@ -1585,6 +1585,24 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a backslash at the wrap column", dbPostgre, L"ddddddddddddddddddddddddddddddddddddd.C\\T;;", 40},
         {"a keyword after a dot and a blank", dbRedshift, L"(. begin n", 40},
         {"a word at a line start after its rule ended", dbSybASA, L"''SELECT,else", 40},
+        {"a keyword on the line after a name's dot", dbSybASA,
+         L"CASE x WHEN aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa f.\rWHEN", 40},
+        {"two minus signs before a rule's bracket", dbMySql, L"CREATE TABLE--(t", 40},
+        // (The body is laid out between its quotes: the string token is another.)
+        {"a PL/pgSQL body's opening quote at the wrap column", dbPostgre,
+         L"select aaaaaaaaaaaaaaaaaaaaaaaaaaaa = $$\n<<$$", 40, false},
+        {"a DELIMITER terminator glued to BEGIN", dbMySql, L"delimiter C\nBEGINc", 40},
+        {"a DELIMITER terminator glued to a word after BEGIN", dbMySql, L"delimiter C\nBEGIN\rC\uFFFD", 40, false},
+        {"a backslash glued to a comma that ends a rule's line", dbPostgre, L"UPDATE SET,\\n", 40},
+        {"a backslash glued to an empty statement's terminator", dbPostgre, L"select 1;;\\x", 40},
+        // The declarations' alignment read "1$$x" as one word and widened the string's blank.
+        {"a number glued to a dollar quote among declarations", dbGreenplum, L"declare abc int; 1$$x y$$ z;"},
+        {"a dollar quote over two lines after a number among declarations", dbGreenplum,
+         L"declare abc int; 8$$\n ;H x$$ z;"},
+        {"a DELIMITER word glued to a symbol", dbMySql, L"s\ne\ndelimiter-", 40},
+        {"a DELIMITER word glued to a symbol in a loop", dbMySql, L"loop\ndelimiter/", 40},
+        {"a DELIMITER word glued to a control character", dbMySql, L"e\ndelimiter\x7F ;", 40},
+        {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

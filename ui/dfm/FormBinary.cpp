@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "ui/dfm/FormText.h"
 
@@ -221,6 +222,29 @@ public:
         for (uint8_t i = 0; i < n; ++i) s += wchar_t(FP[FPos++]);
         return s;
     }
+    // A name as form text holds it: letters, digits and "_", not a digit first, parts joined
+    // by "." where dotted; anything else would write text that no longer reads.
+    std::wstring Name(const wchar_t* what, bool dotted, bool mayBeEmpty = false) {
+        std::wstring s = Short();
+        if (s.empty() && mayBeEmpty) return s;
+        bool ok = !s.empty() && s.back() != L'.';
+        for (std::size_t i = 0; ok && i < s.size(); ++i) {
+            const wchar_t c = s[i];
+            const bool alpha = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+            ok = alpha || (i > 0 && ((c >= L'0' && c <= L'9') || (dotted && c == L'.')));
+        }
+        if (!ok) Bad(what);
+        return s;
+    }
+    // A property's name; "end" would end the component or item, "object", "inherited" and
+    // "inline" would open a child.
+    std::wstring PropName(bool inItem) {
+        std::wstring s = Name(L"a property name is no identifier", true);
+        if (EqualText(s, L"end") ||
+            (!inItem && (EqualText(s, L"object") || EqualText(s, L"inherited") || EqualText(s, L"inline"))))
+            Bad(L"a property is named as a keyword");
+        return s;
+    }
     double ExtendedValue() {
         Need(10);
         uint64_t mant = 0;
@@ -232,6 +256,7 @@ public:
         if (e == 0 && mant == 0) return neg ? -0.0 : 0.0;
         if (e == 0x7FFF) Bad(L"a number is not finite");
         double d = std::ldexp(double(mant), e - 16383 - 63);
+        if (!std::isfinite(d)) Bad(L"a number is too large"); // beyond a double's range
         return neg ? -d : d;
     }
     TFtValue Value(int depth) {
@@ -321,7 +346,7 @@ public:
             }
             case vaIdent:
                 v.kind = TFtValue::vIdent;
-                v.text = Short();
+                v.text = Name(L"an identifier value is no identifier", true);
                 break;
             case vaFalse:
             case vaTrue:
@@ -335,7 +360,7 @@ public:
             case vaSet:
                 v.kind = TFtValue::vSet;
                 for (;;) {
-                    std::wstring m = Short();
+                    std::wstring m = Name(L"a set member is no identifier", true, true);
                     if (m.empty()) break;
                     v.members.push_back(m);
                 }
@@ -353,7 +378,7 @@ public:
                     TFtItem item;
                     while (Peek() != vaNull) {
                         TFtProp p;
-                        p.name = Short();
+                        p.name = PropName(true);
                         p.value = Value(depth + 1);
                         item.props.push_back(std::move(p));
                     }
@@ -387,12 +412,11 @@ public:
             }
             o.kind = (flags & 4) ? TFtObject::okInline : (flags & 1) ? TFtObject::okInherited : TFtObject::okObject;
         }
-        o.className = Short();
-        o.name = Short();
-        if (o.className.empty()) Bad(L"a component has no class name");
+        o.className = Name(L"a class name is no identifier", false);
+        o.name = Name(L"a component name is no identifier", false, true);
         while (Peek() != 0) {
             TFtProp p;
-            p.name = Short();
+            p.name = PropName(false);
             p.value = Value(depth + 1);
             o.props.push_back(std::move(p));
         }

@@ -251,6 +251,10 @@ private:
 
     void Binary(int depth, const std::wstring& head, const std::vector<std::uint8_t>& b) {
         static const wchar_t hex[] = L"0123456789ABCDEF";
+        if (b.empty()) { // "{" alone would leave the text unreadable
+            Line(depth, head + L"{}");
+            return;
+        }
         Line(depth, head + L"{");
         for (std::size_t i = 0; i < b.size(); i += kBytesPerLine) {
             std::wstring row;

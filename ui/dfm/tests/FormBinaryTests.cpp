@@ -50,6 +50,7 @@ const wchar_t* kAllValues =
     L"  Anchors = [akLeft, akTop]\r\n  None = []\r\n"
     L"  Items.Strings = (\r\n    'one'\r\n    'two')\r\n"
     L"  Data = {\r\n    00FF10}\r\n"
+    L"  Empty = {}\r\n"
     L"  Columns = <\r\n    item\r\n      Width = 10\r\n    end\r\n    item\r\n      Caption = 'x'\r\n    end>\r\n"
     L"  OnClick = Form1Click\r\n"
     L"  object Panel1: TPanel\r\n    object Edit1: TEdit\r\n      Text = 'in'\r\n    end\r\n  end\r\n"
@@ -64,6 +65,7 @@ TEST(FormBinary, TextGoesToTheCompactFormAndBackUnchangedInMeaning) {
         ASSERT_EQ(std::string(bin.begin(), bin.begin() + 4), "TPF0");
         EXPECT_EQ(FormStreamKind(bin.data(), bin.size()), fskCompact);
         EXPECT_EQ(FormBinaryToText(bin.data(), bin.size()), Normal(t));
+        EXPECT_NO_THROW(ParseFormText(Normal(t))) << "the text written reads back";
     }
 }
 
@@ -102,6 +104,35 @@ TEST(FormBinary, DamagedCompactStreamsAreRefusedNeverReadPastTheirEnd) {
     std::vector<uint8_t> bad = bin;
     bad[4 + 1 + 9 + 1 + 5 + 1 + 8] = 0x7E; // an unknown value type in place of Caption's
     EXPECT_THROW(DecodeFormBinary(bad.data(), bad.size()), EFormTextError);
+    // Streams whole to their end whose names or numbers no form text can hold.
+    auto name = [](const std::string& n) { return char(n.size()) + n; };
+    auto stream = [&](const std::string& cls, const std::string& obj, const std::string& props) {
+        const std::string b = "TPF0" + name(cls) + name(obj) + props + std::string(2, '\0');
+        return std::vector<uint8_t>(b.begin(), b.end());
+    };
+    auto ident = [&](const std::string& prop, const std::string& value) {
+        return name(prop) + char(vaIdent) + name(value);
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } damaged[] = {
+        {"a class name with a blank", stream("TF orm", "F", "")},
+        {"a component name starting with a digit", stream("TForm", "1F", "")},
+        {"a property named end", stream("TForm", "F", ident("end", "x"))},
+        {"a property named object", stream("TForm", "F", ident("Object", "x"))},
+        {"a property name ending in a dot", stream("TForm", "F", ident("a.", "x"))},
+        {"an identifier value with a minus", stream("TForm", "F", ident("a", "a-b"))},
+        {"a set member with a quote", stream("TForm", "F", name("a") + char(vaSet) + name("a'") + '\0')},
+        {"an extended number beyond a double",
+         stream("TForm", "F", name("a") + char(vaExtended) + std::string(8, '\xff') + "\xfe\x7f")},
+    };
+    const std::vector<uint8_t> sound = stream("TForm", "F", ident("a", "a.b"));
+    EXPECT_EQ(FormBinaryToText(sound.data(), sound.size()), L"object F: TForm\r\n  a = a.b\r\nend\r\n");
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        EXPECT_THROW(DecodeFormBinary(d.bytes.data(), d.bytes.size()), EFormTextError);
+    }
 }
 
 #if defined(QV_FPC)
