@@ -107,7 +107,7 @@ epid=$!
 # (second: the rows below the text, the explorer beside it).
 demo_rc=0
 /usr/lib/wine/wine64 "$demo" --window --sleep 2500 --doc 1 --command 61080 --sleep 2500 --doc 1 --end \
-  --type "select * from pr" --sleep 2500 --shot "$(winpath "$shot")" --press 13 --sleep 500 --press 116 \
+  --type "select * from pr" --popup 15000 --shot "$(winpath "$shot")" --press 13 --sleep 500 --press 116 \
   --sleep 4000 --shot "$(winpath "$run_shot")" </dev/null >"$here/build/run/demo.log" 2>&1 || demo_rc=$?
 kill -0 "$epid" 2>/dev/null || { say "the editor ended early (see build/run/editor.log)"; exit 1; }
 [ "$demo_rc" = 0 ] || say "the demo stopped at its step $demo_rc (see build/run/demo.log)"

@@ -6,6 +6,8 @@
 //   --press VK            press and release the virtual key VK (decimal)
 //   --command ID          the menu command ID (decimal) to the main window
 //   --sleep MS            wait
+//   --popup MS            wait (up to MS) until a popup of the editor shows, as the completion
+//                         list does once the typed letters reached it
 //   --shot PNG            save the main window as the screen shows it
 //   --close               close the main window
 // Exit code 0 when every step could be done, else the 1-based number of the failed step.
@@ -43,6 +45,27 @@ std::vector<HWND> Documents() {
     }
     std::sort(docs.begin(), docs.end(), [](HWND a, HWND b) { return ::GetDlgCtrlID(a) < ::GetDlgCtrlID(b); });
     return docs;
+}
+
+BOOL CALLBACK FindPopup(HWND w, LPARAM l) {
+    DWORD pid = 0, mainPid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    ::GetWindowThreadProcessId(mainWnd, &mainPid);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(w, cls, 64);
+    const LONG_PTR style = ::GetWindowLongPtrW(w, GWL_STYLE);
+    if (w != mainWnd && pid == mainPid && ::IsWindowVisible(w) && (style & WS_POPUP) && !(style & WS_CAPTION) &&
+        std::wstring(cls) != L"tooltips_class32") {
+        *reinterpret_cast<bool*>(l) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool PopupShown() {
+    bool found = false;
+    if (mainWnd) ::EnumWindows(&FindPopup, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 void Front() {
@@ -94,6 +117,10 @@ int wmain(int argc, wchar_t** argv) {
             ++i;
         } else if (a == L"--sleep") {
             ::Sleep(std::wcstoul(v.c_str(), nullptr, 10));
+            ++i;
+        } else if (a == L"--popup") {
+            ok = PumpUntil([] { return PopupShown(); }, DWORD(std::wcstoul(v.c_str(), nullptr, 10)));
+            ::Sleep(300); // the list paints its rows
             ++i;
         } else if (a == L"--shot") {
             ok = mainWnd && SaveWindowPng(v, mainWnd);
