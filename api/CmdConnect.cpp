@@ -7,8 +7,7 @@
 
 namespace qv {
 
-int ConnectByName(ISavedConns& saved, const std::wstring& name, std::unique_ptr<TDBManager>& dbm,
-                  const TCmdOutput& o) {
+int ConnectByName(ISavedConns& saved, const std::wstring& name, std::unique_ptr<TDBManager>& dbm, const TCmdOutput& o) {
     dbm.reset();
     const int i = saved.Find(name);
     TConnectPref* p = i >= 0 ? saved.Pref(i) : nullptr;

@@ -110,8 +110,8 @@ bool ExecScriptOnConnection(TRun& run, std::unique_ptr<TDBManager> dbm, const st
     ts->ShowEnd(true);
     const bool failed = ts->isErrors.load();
     if (run.outf > 0) {
-        const std::wstring text = ScriptOutputHeader(caption, SysSeams().dateTimeText(SysSeams().nowLocal())) +
-                                  host->text + L"\r\n";
+        const std::wstring text =
+            ScriptOutputHeader(caption, SysSeams().dateTimeText(SysSeams().nowLocal())) + host->text + L"\r\n";
         std::lock_guard<std::mutex> g(run.fileLock);
         if (run.outf == 1) {
             if (!AppendUtf8(run.singleFile, text))
@@ -136,13 +136,14 @@ void StartExecThread(std::vector<std::thread>& threads, TRun& run, std::unique_p
                      const std::wstring& name) {
     try {
         threads.emplace_back([&run, name, m = std::move(dbm)]() mutable {
-            GuardBoundary([&] { return L"ExecThread " + name; }, [&] {
-                if (run.env->threadStart) run.env->threadStart();
-                ExecScriptOnConnection(run, std::move(m), name);
-            });
+            GuardBoundary([&] { return L"ExecThread " + name; },
+                          [&] {
+                              if (run.env->threadStart) run.env->threadStart();
+                              ExecScriptOnConnection(run, std::move(m), name);
+                          });
         });
     } catch (const std::system_error& e) {
-        run.env->output.err(L"ExecThread: " + DecodeUtf8(e.what()));
+        run.env->output.err(L"ExecThread: " + ExceptionText(e));
         run.errors = true;
     }
 }
@@ -169,8 +170,6 @@ std::wstring BaseName(const std::wstring& path) {
     const size_t dot = n.rfind(L'.');
     return dot == std::wstring::npos || dot == 0 ? n : n.substr(0, dot);
 }
-
-
 
 #ifdef _WIN32
 constexpr wchar_t kPathSep = L'\\';

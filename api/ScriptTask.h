@@ -59,5 +59,4 @@ TMailMessage ScriptTaskMessage(const TCmdText& cmd, const std::wstring& scriptNa
                                const std::vector<std::wstring>& attachments);
 TMailServer ScriptTaskServer(const TCmdText& cmd);
 
-
 } // namespace qv

@@ -57,13 +57,14 @@ int Call(const std::vector<std::wstring>& argv) {
     t.args.assign(argv.begin() + 1, argv.end());
     t.timeoutMs = 3600000;
     const TToolResult r = RunToolCommand(t);
-    if (r.code) std::fprintf(stderr, "%s failed: %s%s\n", EncodeUtf8(argv[0]).c_str(), r.outBytes.c_str(), r.errBytes.c_str());
+    if (r.code)
+        std::fprintf(stderr, "%s failed: %s%s\n", EncodeUtf8(argv[0]).c_str(), r.outBytes.c_str(), r.errBytes.c_str());
     return r.code;
 }
 
 void Report(const char* what, double ours, double peer, const char* peerName, double goalMs) {
-    std::fprintf(stderr, "%-44s %9.1f ms   %-26s %9.1f ms   %5.2fx  (goal <= %.0f ms) %s\n", what, ours, peerName,
-                 peer, peer > 0 ? ours / peer : 0.0, goalMs, ours <= goalMs ? "ok" : "OVER");
+    std::fprintf(stderr, "%-44s %9.1f ms   %-26s %9.1f ms   %5.2fx  (goal <= %.0f ms) %s\n", what, ours, peerName, peer,
+                 peer > 0 ? ours / peer : 0.0, goalMs, ours <= goalMs ? "ok" : "OVER");
 }
 
 // The peer: two system tree views side by side, each a folder with the names below it.
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < objects; ++i) {
         const std::wstring schema = L"s" + std::to_wstring(i % 10), table = L"t" + std::to_wstring(i);
         db->cat[L"benchdb"][schema].push_back({table, otTable, d0, d0});
-        db->ddl[scstest::FakeKey(L"benchdb", schema, table)] = L"CREATE TABLE " + schema + L"." + table + L" (id int);\n";
+        db->ddl[scstest::FakeKey(L"benchdb", schema, table)] =
+            L"CREATE TABLE " + schema + L"." + table + L" (id int);\n";
         names.push_back(schema + L"." + table);
     }
     CmdLineMode = true;
@@ -143,8 +145,7 @@ int main(int argc, char** argv) {
     prj->WStoRP(L"benchdb");
     prj->RefreshTrees(rtRepo | rtDb | rtRebuild);
     // The listing of the repository's folders, done before the figures.
-    if (TSCSRepTreeItem* root = prj->repo_obj_manager->Root())
-        root->FindByPath(L"trunk/benchdb/Tables", true, nullptr);
+    if (TSCSRepTreeItem* root = prj->repo_obj_manager->Root()) root->FindByPath(L"trunk/benchdb/Tables", true, nullptr);
     if (TSCSRepTreeItem* root = prj->repo_obj_manager->Root())
         if (auto* t = static_cast<TSCSRepTreeItem*>(root->FindByPath(L"trunk/benchdb/Tables", false, nullptr)))
             t->Expand(false, nullptr);
@@ -214,7 +215,8 @@ int main(int argc, char** argv) {
         }
         Pump();
     }
-    std::fprintf(stderr, "%d objects, best of %d runs; keys: the slowest of %d (database %.1f ms, repository %.1f ms)\n",
+    std::fprintf(stderr,
+                 "%d objects, best of %d runs; keys: the slowest of %d (database %.1f ms, repository %.1f ms)\n",
                  objects, runs, keys, keySide[0], keySide[1]);
     Report("both trees shown, folders open", open, peerOpen, "two system tree views", 300);
     Report("a filter key", key, peerKey, "system tree view refilled", 50);

@@ -72,7 +72,9 @@ const TModule* const kModules[] = {
 TModuleTable EngineModules() { return kModules; }
 
 TModuleEnv EngineModuleEnv() {
-    return {.savedConns = &ProcessSavedConns(), .previewTarget = &MakePreviewTarget, .attachNamedTarget = &AttachNamedTarget};
+    return {.savedConns = &ProcessSavedConns(),
+            .previewTarget = &MakePreviewTarget,
+            .attachNamedTarget = &AttachNamedTarget};
 }
 
 } // namespace qv

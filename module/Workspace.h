@@ -9,7 +9,7 @@
 
 namespace qv {
 
-class TAssistManager;
+class TDbSession; // db/DbSession.h
 
 // One object of a database as the catalogue names it (db empty where there is no database level).
 struct TWorkspaceObject {
@@ -20,8 +20,8 @@ struct TWorkspaceObject {
 class IWorkspaceSync {
 public:
     virtual ~IWorkspaceSync() = default;
-    // Whether the process's source-control project works on am's connection.
-    virtual bool ProjectOn(const TAssistManager* am) = 0;
+    // Whether the process's source-control project works on the connection of that session.
+    virtual bool ProjectOn(const TDbSession* session) = 0;
     // The project's trees refreshed, then each object the project knows written from the
     // database to its workspace file; how many it knew.
     virtual int UpdateObjects(const std::vector<TWorkspaceObject>& objects) = 0;

@@ -127,9 +127,9 @@ const TTabValue kGroupRows[] = {
 
 using TPicks = std::vector<TPropPick>;
 
-const TPicks kDbTypes{{L"Oracle", 0},      {L"SQL Server", 1}, {L"MySQL", 2},           {L"DB2", 3},
-                      {L"Sybase ASE", 4},  {L"Sybase ASA", 5}, {L"MS Access", 6},       {L"PostgreSQL", 7},
-                      {L"Amazon Redshift", 8}, {L"SQLite", 9}, {L"Netezza", 10},        {L"Teradata", 11},
+const TPicks kDbTypes{{L"Oracle", 0},          {L"SQL Server", 1}, {L"MySQL", 2},     {L"DB2", 3},
+                      {L"Sybase ASE", 4},      {L"Sybase ASA", 5}, {L"MS Access", 6}, {L"PostgreSQL", 7},
+                      {L"Amazon Redshift", 8}, {L"SQLite", 9},     {L"Netezza", 10},  {L"Teradata", 11},
                       {L"Greenplum", 12}};
 const TPicks kNameMatch{{L"Name Starts with Key String", 0},
                         {L"Name Contains Key String, Order Alphabetically", 1},
@@ -212,7 +212,6 @@ std::wstring KeyOf(const wchar_t* txt) {
 }
 
 bool IsCategory(const TTabValue& v) { return v.flg >= 100; }
-
 
 // Field helpers over a row found by its key (a row not shown reads and writes nothing).
 struct TRows {
@@ -339,7 +338,8 @@ void LoadAssist(TPageContent& c, TAssistPref& a) {
         c.grid.SetText(ddl, a.ddlUtility);
     r.Yes(L"DBMS_OUTPUT Polling", a.useDBMS_OUTPUT);
     r.Str(L"Table Hint", a.addNoLock);
-    if (const int i = r.R(L"DBMS_OUTPUT Polling"); i >= 0) c.grid.rows[size_t(i)].height = HasDbmsOutput(a.dbType) ? -1 : 0;
+    if (const int i = r.R(L"DBMS_OUTPUT Polling"); i >= 0)
+        c.grid.rows[size_t(i)].height = HasDbmsOutput(a.dbType) ? -1 : 0;
     if (const int i = r.R(L"Table Hint"); i >= 0) c.grid.rows[size_t(i)].height = HasTableHint(a.dbType) ? -1 : 0;
     r.Pick(L"Show Code Reusability Hints", a.aiKind);
     r.Yes(L"Automatic Cache Refresh", a.autoUpdCache);
@@ -375,8 +375,8 @@ void LoadAssist(TPageContent& c, TAssistPref& a) {
             // Packages belong to Oracle and DB2; object types to those and the SQL Server kin.
             int h = -1;
             if (v->qt == qtPackage && !HasDbmsOutput(a.dbType)) h = 0;
-            if (v->qt == qtObjType && !HasDbmsOutput(a.dbType) && a.dbType != dbSqlServer &&
-                a.dbType != dbPostgre && a.dbType != dbGreenplum)
+            if (v->qt == qtObjType && !HasDbmsOutput(a.dbType) && a.dbType != dbSqlServer && a.dbType != dbPostgre &&
+                a.dbType != dbGreenplum)
                 h = 0;
             if (i >= 0) c.grid.rows[size_t(i)].height = h;
         }
@@ -522,16 +522,26 @@ std::vector<TPref*> KidsOf(const TPrefGroup& g) {
 
 std::wstring PageKindName(int page) {
     switch (page) {
-    case pgTargets: return L"target";
-    case pgAssists: return L"assistance";
-    case pgQueries: return L"query";
-    case pgConns: return L"connection";
-    case pgFormats: return L"format style";
-    case pgSnipSets: return L"snippets";
-    case pgExecGroups: return L"connection group";
-    case pgScsProjects: return L"SCS project";
-    case pgSchemaCmp: return L"schema compare";
-    default: return {};
+        case pgTargets:
+            return L"target";
+        case pgAssists:
+            return L"assistance";
+        case pgQueries:
+            return L"query";
+        case pgConns:
+            return L"connection";
+        case pgFormats:
+            return L"format style";
+        case pgSnipSets:
+            return L"snippets";
+        case pgExecGroups:
+            return L"connection group";
+        case pgScsProjects:
+            return L"SCS project";
+        case pgSchemaCmp:
+            return L"schema compare";
+        default:
+            return {};
     }
 }
 
@@ -555,16 +565,28 @@ TPropRow RowOf(const TTabValue& v) {
     r.deftxt = v.deftxt;
     r.tag = v.qt;
     switch (v.flg) {
-    case fRO: r.editor = peReadOnly; break;
-    case fPick: r.editor = pePickList; break;
-    case fFixed: r.editor = peFixedList; break;
-    case fYesNo: r.editor = peYesNo; break;
-    case fBrowse: r.editor = peBrowse; break;
-    case fOpens:
-        r.editor = peOpens;
-        r.group = v.exp;
-        break;
-    default: r.editor = peText; break;
+        case fRO:
+            r.editor = peReadOnly;
+            break;
+        case fPick:
+            r.editor = pePickList;
+            break;
+        case fFixed:
+            r.editor = peFixedList;
+            break;
+        case fYesNo:
+            r.editor = peYesNo;
+            break;
+        case fBrowse:
+            r.editor = peBrowse;
+            break;
+        case fOpens:
+            r.editor = peOpens;
+            r.group = v.exp;
+            break;
+        default:
+            r.editor = peText;
+            break;
     }
     if (v.flg == fYesNo)
         r.picks = YesNoPicks();

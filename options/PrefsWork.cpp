@@ -5,20 +5,16 @@
 #include "db/sql/SqlLineTokens.h"
 #include "foundation/Global.h"
 #include "foundation/prefs/PrefsPlatform.h"
+#include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 
 namespace qv {
 
 namespace {
 
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& ch : s) ch = wchar_t(std::towlower(ch));
-    return s;
-}
-
 bool SameStats(const TStatisticPref& a, const TStatisticPref& b) {
-    return a.active == b.active && a.typedUser == b.typedUser && a.typedQV == b.typedQV &&
-           a.totalUser == b.totalUser && a.totalQV == b.totalQV && a.totalMin == b.totalMin;
+    return a.active == b.active && a.typedUser == b.typedUser && a.typedQV == b.typedQV && a.totalUser == b.totalUser &&
+           a.totalQV == b.totalQV && a.totalMin == b.totalMin;
 }
 
 TTargetPref* TargetOf(TPref* p) { return dynamic_cast<TTargetPref*>(p); }
@@ -32,9 +28,9 @@ const wchar_t* const DefaultAllowTargets = L"notepad.exe,mmc.exe";
 
 int DuplicateCaption(const TPrefGroup& group) {
     for (int i = group.Count() - 1; i > 0; --i) {
-        const std::wstring a = Lower(group.Kid(i)->Caption());
+        const std::wstring a = group.Kid(i)->Caption();
         for (int j = 0; j < i; ++j)
-            if (Lower(group.Kid(j)->Caption()) == a) return i;
+            if (EqualIdentText(group.Kid(j)->Caption(), a)) return i;
     }
     return -1;
 }
@@ -93,8 +89,8 @@ TPrefsWork::TFault TPrefsWork::CheckDuplicates() const {
     const struct {
         const TPrefGroup* group;
         int page;
-    } lists[] = {{prefs_->scsPrj.get(), pgScsProjects}, {prefs_->assists.get(), pgAssists},
-                 {prefs_->snips.get(), pgSnipSets},     {nullptr, pgFormats},
+    } lists[] = {{prefs_->scsPrj.get(), pgScsProjects},  {prefs_->assists.get(), pgAssists},
+                 {prefs_->snips.get(), pgSnipSets},      {nullptr, pgFormats},
                  {prefs_->schemaCmp.get(), pgSchemaCmp}, {prefs_->conns.get(), pgConns}};
     const std::wstring dup = L" found in the settings. Changes cannot be saved until this issue is corrected.";
     for (const auto& l : lists) {
@@ -103,14 +99,13 @@ TPrefsWork::TFault TPrefsWork::CheckDuplicates() const {
             const std::vector<TPref*>& st = prefs_->rules;
             for (size_t i = st.size(); i-- > 1;)
                 for (size_t j = 0; j < i; ++j)
-                    if (Lower(st[i]->Caption()) == Lower(st[j]->Caption()))
+                    if (EqualIdentText(st[i]->Caption(), st[j]->Caption()))
                         return {L"Duplicate " + PageKindName(l.page) + dup, l.page, int(i)};
             continue;
         }
         if (!l.group) continue;
         const TPrefGroup* g = l.group;
-        if (const int d = DuplicateCaption(*g); d >= 0)
-            return {L"Duplicate " + PageKindName(l.page) + dup, l.page, d};
+        if (const int d = DuplicateCaption(*g); d >= 0) return {L"Duplicate " + PageKindName(l.page) + dup, l.page, d};
     }
     return {};
 }

@@ -1755,7 +1755,7 @@ bool TDependencies::ApplyChanges() {
     }
     // The source-control project on this connection gets the changed objects' new code (before
     // "End work", which stays the run's last line).
-    if (IWorkspaceSync* ws = WorkspaceSync(); ws && !workspace.empty() && ws->ProjectOn(am)) {
+    if (IWorkspaceSync* ws = WorkspaceSync(); ws && !workspace.empty() && ws->ProjectOn(am ? &am->session : nullptr)) {
         LogLine(2, L"Update modified objects in workspace");
         ws->UpdateObjects(workspace);
     }

@@ -74,9 +74,9 @@ std::wstring TSchedulePars::AsString() const {
             t = modifier > 1 ? L"every " + std::to_wstring(modifier) + L" days" : L"daily";
             break;
         case skWeekly: {
-            const std::wstring period = modifier > 1 ? L"every " + std::to_wstring(modifier) + OrdinalSuffix(modifier) +
-                                                           L" week"
-                                                     : L"every week";
+            const std::wstring period = modifier > 1
+                                            ? L"every " + std::to_wstring(modifier) + OrdinalSuffix(modifier) + L" week"
+                                            : L"every week";
             t = ((days & 0x7F) ? Names(days, kDayNames, 7) : std::wstring(L"Monday")) + L" of " + period;
             break;
         }
@@ -157,8 +157,8 @@ std::wstring ScheduleTaskXml(const TSchedulePars& p, const std::wstring& program
     if (!ValidDate(date) || p.startTime < 0 || p.startTime / 100 > 23 || p.startTime % 100 > 59) return {};
     if (p.kind == skDaily && (p.modifier < 1 || p.modifier > 365)) return {};
     if (p.kind == skWeekly && (p.modifier < 1 || p.modifier > 52 || (p.days & 0x7F) == 0)) return {};
-    if (p.kind == skMonthly && (p.modifier == 0 || p.modifier > 31 || p.modifier < -5 ||
-                                (p.modifier < 0 && (p.days < 1 || p.days > 7))))
+    if (p.kind == skMonthly &&
+        (p.modifier == 0 || p.modifier > 31 || p.modifier < -5 || (p.modifier < 0 && (p.days < 1 || p.days > 7))))
         return {};
     const std::wstring start = Digits(date / 10000, 4) + L"-" + Digits(date / 100 % 100, 2) + L"-" +
                                Digits(date % 100, 2) + L"T" + Digits(p.startTime / 100, 2) + L":" +
@@ -218,10 +218,7 @@ pugi::xml_node Kid(pugi::xml_node n, const char* name) {
     for (pugi::xml_node k : n.children()) {
         std::string local = k.name();
         if (const size_t colon = local.find(':'); colon != std::string::npos) local = local.substr(colon + 1);
-        if (local.size() == std::strlen(name) &&
-            std::equal(local.begin(), local.end(), name,
-                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
-            return k;
+        if (EqualAsciiText(std::string_view(local), std::string_view(name))) return k;
     }
     return {};
 }

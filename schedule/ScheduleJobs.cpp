@@ -140,7 +140,14 @@ std::wstring TScheduleObj::DataFileColumn() const { return taskType == 12 ? Valu
 
 bool TScheduleObj::CanEdit() const {
     switch (taskType) {
-        case 1: case 2: case 3: case 4: case 8: case 9: case 11: case 14:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 8:
+        case 9:
+        case 11:
+        case 14:
             return true;
         default:
             return false;

@@ -45,8 +45,9 @@ TEST(ScriptTaskNames, ConnectionListsFileNamesHeaderAndSecrets) {
     EXPECT_EQ(ScriptOutputName(L"C:\\out\\", L"..\\a:b", at), L"C:\\out\\..ab 14-Dec-2026 09-05-33.txt")
         << "a caption never leaves the folder";
     const std::wstring h = ScriptOutputHeader(L"Prod", L"14.12.2026 09:05");
-    EXPECT_EQ(h, L"/" + std::wstring(79, L'*') + L"\r\n*\r\n* Server connection \"Prod\"\r\n* 14.12.2026 09:05\r\n*\r\n" +
-                     std::wstring(79, L'*') + L"/\r\n\r\n");
+    EXPECT_EQ(h, L"/" + std::wstring(79, L'*') +
+                     L"\r\n*\r\n* Server connection \"Prod\"\r\n* 14.12.2026 09:05\r\n*\r\n" + std::wstring(79, L'*') +
+                     L"/\r\n\r\n");
     const std::wstring sealed = SealedJobSecret(L"pä;=ss");
     EXPECT_EQ(sealed.find(L"pä"), std::wstring::npos);
     EXPECT_EQ(sealed.rfind(L"sealed:", 0), 0u);
@@ -195,8 +196,8 @@ TEST_F(ScriptTask, MailsTheOutcomeAsTheModeAsksWithTheOutputAttached) {
     const std::wstring bad = Script("mailbad.sql", "select * from no_such_table_qv;\n");
     const auto server = [&](testmail::TPort port, bool auth) {
         const TMailServer s = srv.Server(port, mtsAuto, auth);
-        std::wstring t = L"\nmailto=ops@example.test\nmailfrom=jobs@example.test\nsmtphost=" + s.host +
-                         L"\nsmtpport=" + std::to_wstring(s.port) + L"\nsmtpca=" + s.caFile;
+        std::wstring t = L"\nmailto=ops@example.test\nmailfrom=jobs@example.test\nsmtphost=" + s.host + L"\nsmtpport=" +
+                         std::to_wstring(s.port) + L"\nsmtpca=" + s.caFile;
         if (port == testmail::tpSmtps) t += L"\nsmtptls=Y";
         if (auth) t += L"\nsmtpauth=y\nsmtpuser=" + s.user + L"\nsmtppsw=" + SealedJobSecret(s.password);
         return t;
@@ -212,12 +213,11 @@ TEST_F(ScriptTask, MailsTheOutcomeAsTheModeAsksWithTheOutputAttached) {
         {"always, one file, SMTPS", good, L"conn=Pg;Lite\noutf=1" + server(testmail::tpSmtps, true), 0, 1, 1,
          "Status: success"},
         {"always, no file", good, L"conn=Pg\noutf=0" + server(testmail::tpPlain, false), 0, 1, 0, "Status: success"},
-        {"on failure, success: no mail", good, L"conn=Pg\nmailmode=1" + server(testmail::tpPlain, false), 0, 0, 0,
-         ""},
+        {"on failure, success: no mail", good, L"conn=Pg\nmailmode=1" + server(testmail::tpPlain, false), 0, 0, 0, ""},
         {"on failure, a failing statement", bad, L"conn=Pg\nmailmode=1" + server(testmail::tpPlain, false),
          kCmdScriptErrors, 1, 0, "Status: Error 24: "},
-        {"on failure, a missing connection", good, L"conn=Nobody\nmailmode=1" + server(testmail::tpPlain, false), 13,
-         1, 0, "Status: Error 13: Cannot connect to database"},
+        {"on failure, a missing connection", good, L"conn=Nobody\nmailmode=1" + server(testmail::tpPlain, false), 13, 1,
+         0, "Status: Error 13: Cannot connect to database"},
         {"login refused in the clear", good, L"conn=Pg" + server(testmail::tpPlain, true), 22, 0, 0, ""},
     };
     for (const Case& c : cases) {

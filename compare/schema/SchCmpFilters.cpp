@@ -314,7 +314,7 @@ bool TSchCmpFilterer::ItemMatchesFilter(TSchCmpItem* item) {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TSchCmpFilterer::MatchMarks(const std::wstring& text,
-                                                                            TSourceIndex side) const {
+                                                                             TSourceIndex side) const {
     std::vector<std::pair<std::size_t, std::size_t>> marks;
     if (bar_.text.empty() || !TextMatchesFilter(text, side)) return marks;
     const TAssistManager* am = cmp_.objInfo[side].am;

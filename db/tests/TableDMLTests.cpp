@@ -367,7 +367,7 @@ TEST(TableDML, PlaceholdersFollowClientAndColumnType) {
         {&pg, 3, 3, L"$4::date"},    {&pg, 4, 5, L"$5::numeric"}, {&pgOdbc, 0, 0, L"?::numeric"},
         {&my, 0, 4, L"BINARY ?"},    {&my, 0, 1, L"BINARY ?"},    {&my, 0, 0, L"?"},
         {&ora, 3, 0, L":b3"},        {&adoOra, 2, 0, L":b2"},     {&adoMs, 2, 0, L"@b2"},
-        {&pg, 0, 6, L"$1"}, // a type name that is no plain name is never written as a cast
+        {&pg, 0, 6, L"$1"},          // a type name that is no plain name is never written as a cast
         {&pg, 1, 7, L"$2::numeric"}, // the standard name of numeric (a created table's guessed type)
     };
     for (const Case& c : cases) {

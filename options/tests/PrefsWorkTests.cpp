@@ -70,8 +70,7 @@ TEST_F(PrefsWorkFile, ApplyRefusesDuplicatesIgnoringCaseAndMissingContextQueries
              p.conns->AddKid()->FCaption = L"PROD";
          },
          pgConns, L"Duplicate connection" + dup},
-        {"assistances",
-         [](TPrefsRoot& p) { p.assists->Kid(1)->FCaption = p.assists->Kid(0)->Caption() + L""; },
+        {"assistances", [](TPrefsRoot& p) { p.assists->Kid(1)->FCaption = p.assists->Kid(0)->Caption() + L""; },
          pgAssists, L"Duplicate assistance" + dup},
         {"context query",
          [](TPrefsRoot& p) {
@@ -94,7 +93,9 @@ TEST_F(PrefsWorkFile, ApplyRefusesDuplicatesIgnoringCaseAndMissingContextQueries
                       : f.page == pgConns  ? static_cast<TPrefGroup*>(w.Prefs().conns.get())
                                            : w.Prefs().assists.get();
             ASSERT_GT(f.index, 0);
-            EXPECT_EQ(g->Kid(f.index)->Caption(), f.page == pgSnipSets ? L"default" : f.page == pgConns ? L"PROD" : g->Kid(f.index)->Caption());
+            EXPECT_EQ(g->Kid(f.index)->Caption(), f.page == pgSnipSets ? L"default"
+                                                  : f.page == pgConns  ? L"PROD"
+                                                                       : g->Kid(f.index)->Caption());
         } else {
             EXPECT_NE(f.message.find(L"Please, select query \"Context\" for "), std::wstring::npos) << f.message;
         }

@@ -31,8 +31,8 @@ class TTabSheet;
 class TPropGrid;
 
 // The mode numbers of PrefsShow (the low byte of its mode element).
-constexpr int pmAbout = 1, pmNoAbout = 2, pmExecute = 3, pmSnippets = 4, pmSchedule = 6, pmDbOptions = 7,
-              pmTarget = 8, pmConnection = 9, pmSsmsAddin = 15, pmVsAddin = 16;
+constexpr int pmAbout = 1, pmNoAbout = 2, pmExecute = 3, pmSnippets = 4, pmSchedule = 6, pmDbOptions = 7, pmTarget = 8,
+              pmConnection = 9, pmSsmsAddin = 15, pmVsAddin = 16;
 // The modes that turn the dialog into another one (execution, snippets, schedule, DB options).
 bool IsSpecialMode(int mode);
 // Whether the mode opens the plain options dialog (its sheets and pages).

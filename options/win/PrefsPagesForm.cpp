@@ -33,7 +33,8 @@ void WriteMasks(const TPrefsMasks& m) {
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, ProductRegKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return;
-    for (const auto& [name, value] : {std::pair{RegIgnoreTargets, &m.trgMaskIgnore}, std::pair{RegAllowTargets, &m.trgMaskAllow}})
+    for (const auto& [name, value] :
+         {std::pair{RegIgnoreTargets, &m.trgMaskIgnore}, std::pair{RegAllowTargets, &m.trgMaskAllow}})
         ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
                          DWORD((value->size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(key);
@@ -61,8 +62,7 @@ bool IsSpecialMode(int mode) {
 }
 
 bool IsOptionsMode(int mode) {
-    return !IsSpecialMode(mode) && mode != pmAbout && mode != pmConnection && mode != pmSsmsAddin &&
-           mode != pmVsAddin;
+    return !IsSpecialMode(mode) && mode != pmAbout && mode != pmConnection && mode != pmSsmsAddin && mode != pmVsAddin;
 }
 
 TPrefsRoot& TfmPrefs::Prefs() { return work ? work->Prefs() : *prefs; }
@@ -199,9 +199,8 @@ void TfmPrefs::BuildOptionsPages() {
     };
     OnCloseQuery = [this](TObject*, bool& canClose) {
         if (noAskClose_ || ModalResult() == mrOk || !btnApply->Enabled()) return;
-        const int answer =
-            SysSeams().msgBox(L"Do you want to apply changes in the settings before closing the dialog?",
-                              L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = SysSeams().msgBox(L"Do you want to apply changes in the settings before closing the dialog?",
+                                             L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL || (answer == IDYES && !OptApply())) canClose = false;
     };
     OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };

@@ -229,7 +229,7 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
     struct TWorkspace : IWorkspaceSync {
         const TAssistManager* on = nullptr;
         std::vector<TWorkspaceObject> got;
-        bool ProjectOn(const TAssistManager* am) override { return am == on; }
+        bool ProjectOn(const TDbSession* session) override { return on && session == &on->session; }
         int UpdateObjects(const std::vector<TWorkspaceObject>& o) override {
             got = o;
             return int(o.size());

@@ -884,12 +884,8 @@ void TfmDependencies::TVChange() {
     } else {
         SetMemoBackground(rEdit, ::GetSysColor(COLOR_WINDOW), false);
         if (SqlDialectFor(int(d.dbType), dl)) SetMemoSqlLexer(rEdit, dl);
-        // Each text style on the button face, its own colour kept (the reserved ones from
-        // STYLE_LINENUMBER to STYLE_FOLDDISPLAYTEXT draw no text).
-        if (fixed)
-            for (int i = 0; i <= STYLE_MAX; ++i)
-                if (i <= STYLE_DEFAULT || i > STYLE_FOLDDISPLAYTEXT)
-                    ::SendMessageW(rEdit, SCI_STYLESETBACK, i, LPARAM(::GetSysColor(COLOR_BTNFACE)));
+        // Each text style on the button face, its own colour kept.
+        if (fixed) SetMemoTextStylesBack(rEdit, ::GetSysColor(COLOR_BTNFACE));
     }
 }
 

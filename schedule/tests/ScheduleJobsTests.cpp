@@ -14,12 +14,12 @@ TEST(ScheduleJobs, AJobFileReadsBackIntoItsRow) {
         const wchar_t *task, *conn, *prj, *data, *qvs;
         bool edit;
     } cases[] = {
-        {"\xEF\xBB\xBF" "ex=C:\\s\\Grüße.sql\r\nconn=\"a;b\";c\r\nqvs=C:\\o.qvs\r\n", L"Execute SQL", L"\"a;b\";c", L"",
-         L"C:\\s\\Grüße.sql", L"C:\\o.qvs", true},
+        {"\xEF\xBB\xBF"
+         "ex=C:\\s\\Grüße.sql\r\nconn=\"a;b\";c\r\nqvs=C:\\o.qvs\r\n",
+         L"Execute SQL", L"\"a;b\";c", L"", L"C:\\s\\Grüße.sql", L"C:\\o.qvs", true},
         {"fts\r\nqvs=q", L"Update FTS Code Repository", L"All connections", L"", L"", L"q", false},
         {"ukn=Sales", L"Update FTS Code Repository", L"Sales", L"", L"", L"", false},
-        {"xmlexp=p.xmlexp;out.json\nconn=Pg", L"Export XML or JSON Schema", L"Pg", L"p.xmlexp", L"out.json", L"",
-         true},
+        {"xmlexp=p.xmlexp;out.json\nconn=Pg", L"Export XML or JSON Schema", L"Pg", L"p.xmlexp", L"out.json", L"", true},
         {"outfile=r.xml\r\ndc\r\nsrcconn=A\r\ndstconn=a", L"Data Compare", L"A", L"", L"r.xml", L"", false},
         {"td=t.transdata\nsrcconn=A\ndstconn=B", L"Transfer Data", L"A; B", L"t.transdata", L"", L"", true},
         {"fmt=a.sql\nex=b.sql", L"Execute SQL", L"", L"", L"b.sql", L"", true}, // the later command wins

@@ -61,10 +61,10 @@ TEST(ScheduleJob, NamesAreEscapedNoPasswordIsWrittenAndBadSettingsGiveNoTask) {
         TScheduleKind kind;
         int modifier, days, date, time;
     } bad[] = {
-        {skDaily, 0, 0, 0, 900},  {skDaily, 1, 0, 20261318, 900}, {skDaily, 1, 0, 0, 2400},  {skDaily, 1, 0, 0, 960},
-        {skWeekly, 1, 0, 0, 900}, {skMonthly, 0, 0, 0, 900},      {skDaily, 366, 0, 0, 900},
-        {skWeekly, 53, 1, 0, 900}, {skMonthly, 32, 0, 0, 900},    {skMonthly, -2, 0, 0, 900},
-        {skMonthly, -6, 1, 0, 900},
+        {skDaily, 0, 0, 0, 900},    {skDaily, 1, 0, 20261318, 900}, {skDaily, 1, 0, 0, 2400},
+        {skDaily, 1, 0, 0, 960},    {skWeekly, 1, 0, 0, 900},       {skMonthly, 0, 0, 0, 900},
+        {skDaily, 366, 0, 0, 900},  {skWeekly, 53, 1, 0, 900},      {skMonthly, 32, 0, 0, 900},
+        {skMonthly, -2, 0, 0, 900}, {skMonthly, -6, 1, 0, 900},
     };
     for (const Bad& b : bad) {
         TSchedulePars q;
@@ -106,8 +106,8 @@ TEST(ScheduleJob, TheScheduleReadsAsEnglishWithItsOrdinals) {
         p.startTime = c.time;
         EXPECT_EQ(p.AsString(), c.text);
     }
-    const std::pair<int, const wchar_t*> ordinals[] = {{1, L"st"},  {2, L"nd"},  {3, L"rd"},  {4, L"th"},
-                                                       {11, L"th"}, {12, L"th"}, {13, L"th"}, {21, L"st"},
+    const std::pair<int, const wchar_t*> ordinals[] = {{1, L"st"},  {2, L"nd"},   {3, L"rd"},  {4, L"th"},
+                                                       {11, L"th"}, {12, L"th"},  {13, L"th"}, {21, L"st"},
                                                        {23, L"rd"}, {111, L"th"}, {102, L"nd"}};
     for (const auto& [n, suffix] : ordinals) EXPECT_EQ(OrdinalSuffix(n), suffix) << n;
 }

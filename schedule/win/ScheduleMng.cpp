@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const wchar_t* const kColumns[] = {L"Name", L"Task", L"Trigger", L"Connection", L"Project File", L"Data File",
-                                   L"QVS File"};
+const wchar_t* const kColumns[] = {L"Name",         L"Task",      L"Trigger", L"Connection",
+                                   L"Project File", L"Data File", L"QVS File"};
 const int kColumnWidths[] = {140, 170, 270, 110, 140, 140, 120};
 
 std::string FileBytes(const fs::path& p) {
@@ -54,10 +54,10 @@ public:
         if (!CreateWnd(wc, WS_EX_CONTROLPARENT, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, w, h, nullptr))
             return false;
         ::SetWindowTextW(wnd, L"Scheduled Tasks");
-        lvTasks = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
-                                      LVS_SINGLESEL | LVS_EDITLABELS,
-                                  0, 0, 10, 10, wnd, reinterpret_cast<HMENU>(INT_PTR(idMngList)), nullptr, nullptr);
+        lvTasks = ::CreateWindowExW(
+            WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_EDITLABELS, 0, 0,
+            10, 10, wnd, reinterpret_cast<HMENU>(INT_PTR(idMngList)), nullptr, nullptr);
         ::SendMessageW(lvTasks, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
         ListView_SetExtendedListViewStyle(lvTasks, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
         for (int i = 0; i < 7; ++i) {
@@ -72,11 +72,11 @@ public:
         const struct {
             int id;
             const wchar_t* text;
-        } buttons[] = {{idMngSchedule, L"Schedule"}, {idMngDelete, L"Delete"}, {idMngEdit, L"Edit"},
-                       {idMngClose, L"Close"}};
+        } buttons[] = {
+            {idMngSchedule, L"Schedule"}, {idMngDelete, L"Delete"}, {idMngEdit, L"Edit"}, {idMngClose, L"Close"}};
         for (const auto& b : buttons) {
-            HWND bt = ::CreateWindowExW(0, L"BUTTON", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                                        0, 80, 26, wnd, reinterpret_cast<HMENU>(INT_PTR(b.id)), nullptr, nullptr);
+            HWND bt = ::CreateWindowExW(0, L"BUTTON", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
+                                        80, 26, wnd, reinterpret_cast<HMENU>(INT_PTR(b.id)), nullptr, nullptr);
             ::SendMessageW(bt, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
         }
         Layout();
@@ -194,8 +194,12 @@ private:
         if (i < 0) return;
         const bool was = filling_;
         filling_ = true;
-        const std::wstring cols[] = {o.pars.taskName,     o.TaskCaption(),    o.hasSchedule ? o.pars.AsString() : L"",
-                                     o.ConnectionColumn(), o.prjFile,          o.DataFileColumn(),
+        const std::wstring cols[] = {o.pars.taskName,
+                                     o.TaskCaption(),
+                                     o.hasSchedule ? o.pars.AsString() : L"",
+                                     o.ConnectionColumn(),
+                                     o.prjFile,
+                                     o.DataFileColumn(),
                                      o.qvsFile};
         for (int c = 0; c < 7; ++c) {
             LVITEMW it{};
@@ -442,7 +446,9 @@ HWND TfmScheduleMng::Execute(const TScheduleMngHost& host) {
 
 TfmScheduleMng* TfmScheduleMng::Current() { return gMng; }
 
-std::vector<const TScheduleObj*> TfmScheduleMng::Jobs() const { return static_cast<const TMngWnd*>(this)->JobsInOrder(); }
+std::vector<const TScheduleObj*> TfmScheduleMng::Jobs() const {
+    return static_cast<const TMngWnd*>(this)->JobsInOrder();
+}
 
 HWND TfmScheduleMng::Handle() const { return static_cast<const TMngWnd*>(this)->wnd; }
 

@@ -22,7 +22,7 @@ enum : int { idMngList = 201, idMngSchedule, idMngDelete, idMngEdit, idMngClose 
 // What the window asks of the product.
 struct TScheduleMngHost {
     std::function<std::vector<std::wstring>()> connections; // saved connections' captions, for the schedule dialog
-    std::function<bool(const TScheduleObj& job)> edit;       // opens the job's tool; false: it cannot
+    std::function<bool(const TScheduleObj& job)> edit;      // opens the job's tool; false: it cannot
     // A Yes/No question and an error; empty: message boxes over the window.
     std::function<bool(HWND owner, const std::wstring& question)> confirm;
     std::function<void(HWND owner, const std::wstring& error)> error;

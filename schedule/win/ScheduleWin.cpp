@@ -270,7 +270,7 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
                     idSchedEvery);
     Child(d.wnd, L"STATIC", L"days (daily) or weeks (weekly)", 0, cx + 58, at + 3, 270, 18, -1);
     at = row(L"On days:");
-    const std::wstring dayText = p.kind == skMonthly ? (p.modifier > 0 ? std::to_wstring(p.modifier) : L"")
+    const std::wstring dayText = p.kind == skMonthly  ? (p.modifier > 0 ? std::to_wstring(p.modifier) : L"")
                                  : p.kind == skWeekly ? DaysText(p.days)
                                                       : L"";
     d.days = Child(d.wnd, L"EDIT", dayText.c_str(), WS_BORDER | tab, cx, at, 90, 22, idSchedDays);
@@ -280,8 +280,8 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
     for (const wchar_t* k : {L"", L"first", L"second", L"third", L"fourth", L"last"})
         ::SendMessageW(d.week, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
     ::SendMessageW(d.week, CB_SETCURSEL, p.kind == skMonthly && p.modifier < 0 ? WPARAM(-p.modifier) : 0, 0);
-    d.weekday = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | tab, cx + 98, at, 120, 200,
-                      idSchedWeekday);
+    d.weekday =
+        Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | tab, cx + 98, at, 120, 200, idSchedWeekday);
     for (const wchar_t* k : {L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday", L"Sunday"})
         ::SendMessageW(d.weekday, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
     ::SendMessageW(d.weekday, CB_SETCURSEL,

@@ -47,7 +47,8 @@ bool DeleteRegisteredTask(const std::wstring& taskName);
 // place where the system's keeps less of a definition than is read back (Wine's drops the
 // triggers), and empties it again.
 struct TTaskStore {
-    std::function<bool(const std::wstring& name, const std::wstring& xml, std::wstring& error)> put; // create or replace
+    std::function<bool(const std::wstring& name, const std::wstring& xml, std::wstring& error)>
+        put;                                                   // create or replace
     std::function<std::wstring(const std::wstring& name)> xml; // empty: no such task
     std::function<bool(const std::wstring& name)> remove;
     std::function<bool(const std::wstring& name, bool enabled)> enable;

@@ -294,8 +294,8 @@ TEST(ScsBrowserRules, DropsLandOnlyOnTheMatchingFolderOrTypeFolder) {
         {"object below the rows", false, dfDbTree, sdmNowhere, repTables1, t1, false, false},
         // From the repository tree onto the database tree: the same the other way.
         {"file onto its type folder", true, dfRepoTree, sdmOnto, dbTables1, repT1, false, true},
-        {"file beside an object of it", true, dfRepoTree, sdmBelow, DbItem(L"db1/Tables/dbo.T9", ot_table, true),
-         repT1, false, true},
+        {"file beside an object of it", true, dfRepoTree, sdmBelow, DbItem(L"db1/Tables/dbo.T9", ot_table, true), repT1,
+         false, true},
         {"file onto another database", true, dfRepoTree, sdmOnto, dbTables2, repT1, false, false},
         {"file from outside the project", true, dfRepoTree, sdmOnto, dbTables1,
          RepItem(L"branches/db1/Tables/dbo.T1.sql", true), false, false},

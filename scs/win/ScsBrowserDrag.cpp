@@ -83,7 +83,8 @@ void PumpFor(DWORD ms) {
 TscsDataObject::TscsDataObject(bool isDbTree, TContent content)
     : TOleDataObject({CF_HDROP, CF_UNICODETEXT, CF_TEXT},
                      [this](CLIPFORMAT f, HGLOBAL& block) { return Render(f, block); }),
-      FIsDbTree(isDbTree), FContent(std::move(content)) {
+      FIsDbTree(isDbTree),
+      FContent(std::move(content)) {
     gLive.store(this);
     DragSource.store(isDbTree ? dfDbTree : dfRepoTree);
 }
@@ -106,7 +107,8 @@ bool TscsDataObject::Fetch() {
     const bool repo = !db && FContent.repoFetch && FContent.repoFetch->GetCount() > 0;
     if ((db || repo) && !p) return false;
     if (db || repo) {
-        auto sink = std::make_shared<TFetchEvents>(NewProgressEvents(db ? L"Update workspace files from database." : L""));
+        auto sink =
+            std::make_shared<TFetchEvents>(NewProgressEvents(db ? L"Update workspace files from database." : L""));
         // Forced: the list holds only objects whose files are missing, which an unforced run
         // skips while the tree still thinks their files unchanged.
         if (db)
@@ -118,7 +120,8 @@ bool TscsDataObject::Fetch() {
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
             if (ms > FetchLimitMs) {
-                Trace(L"Repository Browser: the files of a drag were not fetched in time; the drag hands out nothing", 1);
+                Trace(L"Repository Browser: the files of a drag were not fetched in time; the drag hands out nothing",
+                      1);
                 return false;
             }
             PumpFor(20);
@@ -231,8 +234,8 @@ IDataObject* TfmSCSBrowser::tvCreateDataObject(TVirtualStringTree& tv) {
 
 TDropItem TfmSCSBrowser::DropItemOf(bool db, PVirtualNode node) {
     TDropItem d;
-    TSCSTreeItem* it = db ? static_cast<TSCSTreeItem*>(DBItemOfNode(node))
-                          : static_cast<TSCSTreeItem*>(RepItemOfNode(node));
+    TSCSTreeItem* it =
+        db ? static_cast<TSCSTreeItem*>(DBItemOfNode(node)) : static_cast<TSCSTreeItem*>(RepItemOfNode(node));
     if (!it) return d;
     d.has = true;
     d.path = it->Path();

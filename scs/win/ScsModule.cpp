@@ -60,9 +60,9 @@ TDbTreeScsStatus TreeStatus(TAssistManager* am, const TDbTreeScsKey& k) {
 // Refactorings write what they changed back to the workspace of the project on their connection.
 class TScsWorkspaceSync : public IWorkspaceSync {
 public:
-    bool ProjectOn(const TAssistManager* am) override {
+    bool ProjectOn(const TDbSession* session) override {
         TSCSProject* p = SCSProject.load();
-        return p && am && p->am == am;
+        return p && p->am && session && &p->am->session == session;
     }
     int UpdateObjects(const std::vector<TWorkspaceObject>& objects) override {
         TSCSProject* p = SCSProject.load();

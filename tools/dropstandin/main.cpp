@@ -96,6 +96,9 @@ LRESULT CALLBACK SourceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 } // namespace
 
+// Nothing came within the minute: the run ends with code 2.
+static void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(2); }
+
 int wmain(int argc, wchar_t** argv) {
     if (argc < 7) {
         std::fwprintf(stderr, L"usage: dropstandin target|source X Y W H OUTFILE|FILE...\n");
@@ -121,7 +124,7 @@ int wmain(int argc, wchar_t** argv) {
         target = new TOleDropTarget;
         target->OnDragOver = [](IDataObject* data, DWORD, POINT, DWORD allowed) -> DWORD {
             return DataOffers(data, CF_HDROP) || DataOffers(data, CF_UNICODETEXT) ? (allowed & DROPEFFECT_COPY)
-                                                                                 : DROPEFFECT_NONE;
+                                                                                  : DROPEFFECT_NONE;
         };
         target->OnDrop = [&out](IDataObject* data, DWORD, POINT, DWORD) {
             gResult = WriteFileText(out, Describe(data)) ? 0 : 6;
@@ -132,7 +135,7 @@ int wmain(int argc, wchar_t** argv) {
     } else {
         for (int i = 6; i < argc; ++i) gFiles.push_back(argv[i]);
     }
-    ::SetTimer(w, 1, 60000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(2); });
+    ::SetTimer(w, 1, 60000, &GiveUp);
     MSG m;
     while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&m);

@@ -341,7 +341,8 @@ protected:
         if (n == L"row") return TAutoValue(r_.r1);
         if (n == L"column") return TAutoValue(r_.c1);
         if ((n == L"rows" || n == L"columns") && a.empty())
-            return TAutoValue(PAutoObject(std::make_shared<TCountObj>(st_, n == L"rows" ? r_.r2 - r_.r1 + 1 : r_.c2 - r_.c1 + 1)));
+            return TAutoValue(
+                PAutoObject(std::make_shared<TCountObj>(st_, n == L"rows" ? r_.r2 - r_.r1 + 1 : r_.c2 - r_.c1 + 1)));
         if (n == L"font") return Format(TFormatObj::fkFont, 0);
         if (n == L"interior") return Format(TFormatObj::fkInterior, 0);
         if (n == L"borders") {

@@ -1,17 +1,14 @@
 #include "ui/vcl/PropGrid.h"
 
+#include "foundation/TextRules.h"
+
 #include <cwctype>
 
 namespace qv {
 
 namespace {
 
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
+bool SameText(const std::wstring& a, const std::wstring& b) { return EqualIdentText(a, b); }
 
 const std::wstring kEmpty;
 

@@ -33,9 +33,9 @@ struct TPropRow {
     std::wstring value;
     TPropEditor editor = peText;
     std::vector<TPropPick> picks;
-    int level = 0;       // 0 a top row, 1 a row of an open group (indented), 10 a placeholder
-    int height = -1;     // -1 the grid's default, 0 kept but not shown, else pixels
-    int group = 0;       // peOpens rows: the group this row opens in place (0: a dialog)
+    int level = 0;   // 0 a top row, 1 a row of an open group (indented), 10 a placeholder
+    int height = -1; // -1 the grid's default, 0 kept but not shown, else pixels
+    int group = 0;   // peOpens rows: the group this row opens in place (0: a dialog)
     bool expanded = false;
     std::wstring deftxt; // grey text shown in an empty cell
     int tag = 0;         // the owner's number for the row

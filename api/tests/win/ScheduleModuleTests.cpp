@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TEditorHost : TCmdHost {
-    HWND wnd = ::CreateWindowExW(0, L"STATIC", L"editor", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND wnd =
+        ::CreateWindowExW(0, L"STATIC", L"editor", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     std::vector<std::wstring> opened;
     TEditorHost() { PublishCmdHost(uintptr_t(wnd), this); }
     ~TEditorHost() override {

@@ -286,8 +286,8 @@ TEST_F(Attach, CheckWndOnAnAttachedWindowReturnsTheSameManager) {
 TEST_F(Attach, AFormsEditorIsAttachedAsTheNamedTargetOnlyWhenTheOptionsHaveIt) {
     Host h;
     ASSERT_NE(AttachEdit(h), nullptr);
-    HWND memo = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, 50, 50, h.main, nullptr, nullptr,
-                                  nullptr);
+    HWND memo =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_MULTILINE, 0, 0, 50, 50, h.main, nullptr, nullptr, nullptr);
     EXPECT_FALSE(AttachNamedTarget(uintptr_t(memo), L"No Such Target"));
     EXPECT_EQ(TTargetManager::Get(memo), nullptr);
     EXPECT_TRUE(AttachNamedTarget(uintptr_t(memo), kTestTarget));

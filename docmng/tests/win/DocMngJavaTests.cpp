@@ -43,8 +43,8 @@ bool SavedOf(IqvDocument* d) {
 
 // The host's top-level window, in front.
 struct THostFrame {
-    HWND top = ::CreateWindowExW(0, L"Static", L"Java host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                                 nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND top = ::CreateWindowExW(0, L"Static", L"Java host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
     THostFrame() {
         ResetEclipseBridge();
         ::SetForegroundWindow(top);

@@ -61,7 +61,8 @@ void Type(TPropGrid* g, int row, const std::wstring& text) {
         const LRESULT i = ::SendMessageW(e, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
         ASSERT_GE(i, 0) << text;
         ::SendMessageW(e, CB_SETCURSEL, WPARAM(i), 0);
-        ::SendMessageW(::GetParent(e), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(e), CBN_SELCHANGE), reinterpret_cast<LPARAM>(e));
+        ::SendMessageW(::GetParent(e), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(e), CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(e));
     } else {
         ::SendMessageW(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
@@ -179,8 +180,9 @@ TEST_F(PrefsOptions, DuplicatesIgnoringCaseStopApplyWithTheOffenderShown) {
         Click(f->btnOK);
         ASSERT_EQ(gBoxes.size(), 1u);
         EXPECT_EQ(gBoxes[0].first, L"Warning");
-        EXPECT_EQ(gBoxes[0].second,
-                  L"Duplicate assistance found in the settings. Changes cannot be saved until this issue is corrected.");
+        EXPECT_EQ(
+            gBoxes[0].second,
+            L"Duplicate assistance found in the settings. Changes cannot be saved until this issue is corrected.");
         EXPECT_EQ(f->CurTab(), pgAssists);
         EXPECT_EQ(f->TabList->ItemIndex(), 4) << "the later one of the pair";
         EXPECT_TRUE(f->btnApply->Enabled());

@@ -21,6 +21,14 @@ void CALLBACK CancelDialog(HWND, UINT, UINT_PTR id, DWORD) {
     gOnBase = TSmallWnd::Of(dlg) != nullptr;
     ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
 }
+// The dialog's reason for refusing a value: its text label that reads as a sentence.
+BOOL CALLBACK TakeRefusal(HWND c, LPARAM l) {
+    wchar_t t[256] = L"";
+    ::GetWindowTextW(c, t, 256);
+    if (::GetDlgCtrlID(c) == -1 && std::wstring(t).find(L".") != std::wstring::npos)
+        *reinterpret_cast<std::wstring*>(l) = t;
+    return TRUE;
+}
 } // namespace
 
 TEST(ScheduleDialog, ItIsOnTheGuardedBaseAndCancelKeepsTheSettings) {
@@ -46,9 +54,9 @@ TEST(ScheduleDialog, MonthlyByWeekdayAndWeeklyDaysGoThroughTheFields) {
         TScheduleKind kind;
         int modifier, gotDays, gotMonths;
     } cases[] = {
-        {3, L"", L"1,7", 5, 4, skMonthly, -5, 5, 1 | 1 << 6},  // the last Friday of January and July
-        {3, L"15", L"", 0, 0, skMonthly, 15, 0, 0},             // the 15th of every month
-        {2, L"1,5", L"", 0, 0, skWeekly, 2, 1 | 1 << 4, 0},    // Monday and Friday
+        {3, L"", L"1,7", 5, 4, skMonthly, -5, 5, 1 | 1 << 6}, // the last Friday of January and July
+        {3, L"15", L"", 0, 0, skMonthly, 15, 0, 0},           // the 15th of every month
+        {2, L"1,5", L"", 0, 0, skWeekly, 2, 1 | 1 << 4, 0},   // Monday and Friday
     };
     for (const Case& c : cases) {
         TSchedulePars p;
@@ -81,16 +89,7 @@ TEST(ScheduleDialog, MonthlyByWeekdayAndWeeklyDaysGoThroughTheFields) {
             // A value the dialog refuses keeps it open with its reason: read it, then cancel.
             for (int i = 0; i < 60 && ::IsWindow(dlg); ++i) ::Sleep(50);
             if (::IsWindow(dlg)) {
-                ::EnumChildWindows(
-                    dlg,
-                    [](HWND c, LPARAM l) -> BOOL {
-                        wchar_t t[256] = L"";
-                        ::GetWindowTextW(c, t, 256);
-                        if (::GetDlgCtrlID(c) == -1 && std::wstring(t).find(L".") != std::wstring::npos)
-                            *reinterpret_cast<std::wstring*>(l) = t;
-                        return TRUE;
-                    },
-                    reinterpret_cast<LPARAM>(&refused));
+                ::EnumChildWindows(dlg, &TakeRefusal, reinterpret_cast<LPARAM>(&refused));
                 ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
             }
         });

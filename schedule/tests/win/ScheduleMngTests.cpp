@@ -116,7 +116,8 @@ TEST(ScheduleManager, ListsEnablesReschedulesRenamesAndDeletesJobs) {
     {
         // A job whose task was deleted outside the program.
         std::ofstream f(fs::path(ScheduleJobFileName(GetScheduleDir(), L"qvmng Lost")), std::ios::binary);
-        f << "\xEF\xBB\xBF" << "dg=C:\\p\\orders.datagen\r\nconn=Pg\r\n";
+        f << "\xEF\xBB\xBF"
+          << "dg=C:\\p\\orders.datagen\r\nconn=Pg\r\n";
     }
 
     bool asked = false;

@@ -876,8 +876,10 @@ std::wstring TextOf(IDataObject* data, CLIPFORMAT format, HRESULT& hr) {
     if (hr != S_OK) return L"";
     std::wstring r;
     if (const void* p = ::GlobalLock(m.hGlobal)) {
-        if (format == CF_UNICODETEXT) r = static_cast<const wchar_t*>(p);
-        else r = W(static_cast<const char*>(p));
+        if (format == CF_UNICODETEXT)
+            r = static_cast<const wchar_t*>(p);
+        else
+            r = W(static_cast<const char*>(p));
         ::GlobalUnlock(m.hGlobal);
     }
     ::ReleaseStgMedium(&m);
@@ -975,8 +977,8 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
         ASSERT_TRUE(SaveWindowPng(L"scs_browser_drop.png", b->Handle()));
         POINT c = p;
         ::ScreenToClient(b->tvDB->Handle(), &c);
-        const int top = b->tvDB->HeaderHeight() +
-                        int(b->tvDB->Model().RowOf(salesTables) - b->tvDB->Model().TopRow()) * b->tvDB->FDefaultNodeHeight;
+        const int top = b->tvDB->HeaderHeight() + int(b->tvDB->Model().RowOf(salesTables) - b->tvDB->Model().TopRow()) *
+                                                      b->tvDB->FDefaultNodeHeight;
         EXPECT_TRUE(HasColour(b->tvDB->Handle(), RECT{c.x, top, c.x + 40, top + 1}, ::GetSysColor(COLOR_HIGHLIGHT)));
         b->tvDB->OleDropTarget()->DragLeave();
         EXPECT_EQ(b->tvDB->DropTargetNode(), nullptr);
@@ -1007,7 +1009,8 @@ TEST_F(ScsBrowserWin, DropsWithinATreeAndFromTheShellCopyScriptsIntoTheWorkspace
     WriteText(in + L"\\notes.txt", "not a script");
     WriteText(in + L"\\NEWVIEW.SQL", "CREATE VIEW public.\"NEWVIEW\" AS SELECT 4;\n");
     WriteText(in + L"\\dbside.sql", "CREATE VIEW public.\"DBSIDE\" AS SELECT 5;\n");
-    TOleDataObject* shell = NewBlockDataObject(CF_HDROP, MakeFileDropBlock({in + L"\\notes.txt", in + L"\\NEWVIEW.SQL"}));
+    TOleDataObject* shell =
+        NewBlockDataObject(CF_HDROP, MakeFileDropBlock({in + L"\\notes.txt", in + L"\\NEWVIEW.SQL"}));
     EXPECT_EQ(DropOnNode(b->tvRepos, shell, RepoNode(L"trunk/appdb/Views")), DWORD(DROPEFFECT_COPY));
     EXPECT_EQ(DropOnNode(b->tvRepos, shell, RepoNode(L"trunk/appdb")), DWORD(DROPEFFECT_NONE)); // no type folder
     shell->Release();
@@ -1160,7 +1163,8 @@ TEST_F(ScsBrowserWin, DragsReachAnotherProgramAndComeFromOne) {
 // The database commit dialog's rows move by dragging: onto another row they take its place,
 // below the last row they go to the end; what OK applies follows.
 TEST_F(ScsBrowserWin, TheDatabaseCommitRowsMoveByDragging) {
-    for (const wchar_t* f : {L"appdb/Tables/public.T1.sql", L"appdb/Tables/public.T2.sql", L"appdb/Views/public.V1.sql"}) {
+    for (const wchar_t* f :
+         {L"appdb/Tables/public.T1.sql", L"appdb/Tables/public.T2.sql", L"appdb/Views/public.V1.sql"}) {
         WriteText(File(f), "\xEF\xBB\xBF-- edited\n");
         SetFileTimesLocal(File(f), SysSeams().nowLocal() + 5 * kSec);
     }

@@ -881,8 +881,7 @@ TEST(CommandLineUtility, ExecutesAScriptJobOnEveryKindOfServer) {
         } conns[] = {{L"Pg", dbPostgre, dcPgLib}, {L"Maria db", dbMySql, dcMySql}, {L"Lite;1", dbSqlite, dcOdbc}};
         for (const auto& k : conns) {
             auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
-            FillServerConn(*c, k.db, k.dc, ServerAdminConn(k.db == dbSqlite ? dbPostgre : k.db).dbName,
-                           lite.wstring());
+            FillServerConn(*c, k.db, k.dc, ServerAdminConn(k.db == dbSqlite ? dbPostgre : k.db).dbName, lite.wstring());
             c->FCaption = k.caption;
         }
         root.raw_file = qvs.wstring();
@@ -935,9 +934,11 @@ TEST(CommandLineUtility, ExecutesAScriptJobOnEveryKindOfServer) {
         const char* says;
         size_t files;
     } cases[] = {
-        {"stopex ends the serial run at the first failure", L"ex=" + bad + L"\r\n" + all + L"stopex=y\r\noutf=1\r\n" +
-         L"outdir=" + out.wstring(), 24, "Error 24: The SQL script had errors", 1},
-        {"an unknown connection", L"ex=" + good + L"\r\nconn=Nobody", 13, "Connection \"Nobody\" has not been found.", 0},
+        {"stopex ends the serial run at the first failure",
+         L"ex=" + bad + L"\r\n" + all + L"stopex=y\r\noutf=1\r\n" + L"outdir=" + out.wstring(), 24,
+         "Error 24: The SQL script had errors", 1},
+        {"an unknown connection", L"ex=" + good + L"\r\nconn=Nobody", 13, "Connection \"Nobody\" has not been found.",
+         0},
         {"an empty script", L"ex=" + script("empty.sql", "") + L"\r\nconn=Pg", 21, "Error 21: SQL file is empty", 0},
     };
     for (const Case& c : cases) {
@@ -962,12 +963,12 @@ TEST(CommandLineUtility, ExecutesAScriptJobOnEveryKindOfServer) {
     ASSERT_FALSE(env("QV_SMTP_PORT").empty()) << "the test mail server is not set up";
     const std::string marker = "qvex" + std::to_string(::GetTickCount());
     const std::wstring mailed = script((marker + ".sql").c_str(), "select 1 as one;\n");
-    const TRun r = run(L"ex=" + mailed + L"\r\nconn=Pg;Nobody\r\nmailmode=1\r\nmailto=ops@example.test\r\n" +
-                       L"mailfrom=jobs@example.test\r\nsmtphost=" + DecodeUtf8(env("QV_SMTP_HOST")) +
-                       L"\r\nsmtpport=" + std::to_wstring(std::atoi(env("QV_SMTP_PORT").c_str()) + 1) +
-                       L"\r\nsmtpca=" + WinPath(env("QV_SMTP_CA").c_str()) + L"\r\nsmtpauth=Y\r\nsmtpuser=" +
-                       DecodeUtf8(env("QV_SMTP_USER")) + L"\r\nsmtppsw=" +
-                       SealedJobSecret(DecodeUtf8(env("QV_SMTP_PSWD"))));
+    const TRun r =
+        run(L"ex=" + mailed + L"\r\nconn=Pg;Nobody\r\nmailmode=1\r\nmailto=ops@example.test\r\n" +
+            L"mailfrom=jobs@example.test\r\nsmtphost=" + DecodeUtf8(env("QV_SMTP_HOST")) + L"\r\nsmtpport=" +
+            std::to_wstring(std::atoi(env("QV_SMTP_PORT").c_str()) + 1) + L"\r\nsmtpca=" +
+            WinPath(env("QV_SMTP_CA").c_str()) + L"\r\nsmtpauth=Y\r\nsmtpuser=" + DecodeUtf8(env("QV_SMTP_USER")) +
+            L"\r\nsmtppsw=" + SealedJobSecret(DecodeUtf8(env("QV_SMTP_PSWD"))));
     EXPECT_EQ(r.code, 13u) << r.out;
     EXPECT_EQ(r.out.find(env("QV_SMTP_PSWD")), std::string::npos);
     std::string eml;

@@ -2027,6 +2027,11 @@ void SetMemoBackground(HWND memo, unsigned color, bool plainText) {
     ::SendMessageW(memo, SCI_STYLECLEARALL, 0, 0);
 }
 
+void SetMemoTextStylesBack(HWND memo, unsigned color) {
+    for (int i = 0; i <= STYLE_MAX; ++i)
+        if (i <= STYLE_DEFAULT || i > STYLE_FOLDDISPLAYTEXT) ::SendMessageW(memo, SCI_STYLESETBACK, i, LPARAM(color));
+}
+
 void SetMemoPlainColors(HWND memo, unsigned fore, unsigned back) {
     ::SendMessageW(memo, SCI_SETILEXER, 0, 0);
     ::SendMessageW(memo, SCI_STYLESETFORE, STYLE_DEFAULT, LPARAM(fore));

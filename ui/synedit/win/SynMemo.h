@@ -70,6 +70,9 @@ void SetMemoRuler(HWND memo, bool visible);
 bool MemoRulerVisible(HWND memo);
 // Every style's background in one colour (0x00BBGGRR); plainText also drops the lexer.
 void SetMemoBackground(HWND memo, unsigned color, bool plainText);
+// Every text style's background in one colour, each style's own fore colour kept (the lexer's
+// colours on another face); the reserved styles that draw no text are left alone.
+void SetMemoTextStylesBack(HWND memo, unsigned color);
 // Plain text without a lexer, every style in the fore colour on the back one (0x00BBGGRR).
 void SetMemoPlainColors(HWND memo, unsigned fore, unsigned back);
 

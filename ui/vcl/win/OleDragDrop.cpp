@@ -87,9 +87,9 @@ HGLOBAL MakeTextBlock(const std::wstring& text, bool unicode) {
         }
         return h;
     }
-    const int n = text.empty() ? 0
-                               : ::WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
-                                                       nullptr);
+    const int n = text.empty()
+                      ? 0
+                      : ::WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
     HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, SIZE_T(n) + 1);
     if (!h) return nullptr;
     if (auto* p = static_cast<char*>(::GlobalLock(h))) {
@@ -171,8 +171,9 @@ HRESULT TOleDataObject::GetData(FORMATETC* f, STGMEDIUM* m) {
     if (!f || !m) return E_INVALIDARG;
     if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
     HGLOBAL block = nullptr;
-    const HRESULT hr = GuardBoundary(E_UNEXPECTED, [] { return std::wstring(L"TOleDataObject.GetData"); },
-                                     [&] { return FRender ? FRender(f->cfFormat, block) : E_NOTIMPL; });
+    const HRESULT hr = GuardBoundary(
+        E_UNEXPECTED, [] { return std::wstring(L"TOleDataObject.GetData"); },
+        [&] { return FRender ? FRender(f->cfFormat, block) : E_NOTIMPL; });
     if (!block) return FAILED(hr) ? hr : DV_E_FORMATETC;
     m->tymed = TYMED_HGLOBAL;
     m->hGlobal = block;
@@ -264,8 +265,9 @@ DWORD TOleDropTarget::Ask(IDataObject* data, DWORD keys, POINTL pt, DWORD allowe
     if (!OnDragOver || !FWnd || !data) return DROPEFFECT_NONE;
     POINT c{pt.x, pt.y};
     ::ScreenToClient(FWnd, &c);
-    const DWORD e = GuardBoundary(DWORD(DROPEFFECT_NONE), [] { return std::wstring(L"TOleDropTarget.DragOver"); },
-                                  [&] { return OnDragOver(data, keys, c, allowed); });
+    const DWORD e = GuardBoundary(
+        DWORD(DROPEFFECT_NONE), [] { return std::wstring(L"TOleDropTarget.DragOver"); },
+        [&] { return OnDragOver(data, keys, c, allowed); });
     return e & allowed;
 }
 
@@ -303,7 +305,8 @@ HRESULT TOleDropTarget::Drop(IDataObject* data, DWORD keys, POINTL pt, DWORD* ef
     const DWORD e = Ask(data, keys, pt, *effect);
     *effect = e;
     if (e == DROPEFFECT_NONE) {
-        if (OnDragLeave) GuardBoundary([] { return std::wstring(L"TOleDropTarget.DragLeave"); }, [&] { OnDragLeave(); });
+        if (OnDragLeave)
+            GuardBoundary([] { return std::wstring(L"TOleDropTarget.DragLeave"); }, [&] { OnDragLeave(); });
         return S_OK;
     }
     if (OnDrop && FWnd) {

@@ -63,13 +63,18 @@ void TPropGrid::Reload() {
 TEditStyle TPropGrid::StyleOf(int col, int row) {
     if (col != 1 || row < 0 || row >= Model.Count() || !Model.Shown(row)) return esNone;
     switch (Model.rows[size_t(row)].editor) {
-    case peText: return esSimple;
-    case peReadOnly: return esNone;
-    case pePickList: return esPickList;
-    case peFixedList:
-    case peYesNo: return esPickListReadOnly;
-    case peBrowse:
-    case peOpens: return esEllipsis;
+        case peText:
+            return esSimple;
+        case peReadOnly:
+            return esNone;
+        case pePickList:
+            return esPickList;
+        case peFixedList:
+        case peYesNo:
+            return esPickListReadOnly;
+        case peBrowse:
+        case peOpens:
+            return esEllipsis;
     }
     return esNone;
 }
@@ -143,9 +148,9 @@ void TPropGrid::DefaultDrawCell(HDC dc, int col, int row, const RECT& r, TGridDr
         }
         const bool grey = pr.value.empty() && !pr.deftxt.empty();
         const std::wstring& s = grey ? pr.deftxt : pr.value;
-        ::SetTextColor(dc, grey ? kGrey
-                       : selected ? ColorToRGB(TColor(clSystemColor | COLOR_HIGHLIGHTTEXT))
-                                  : ColorToRGB(clWindowText));
+        ::SetTextColor(dc, grey       ? kGrey
+                           : selected ? ColorToRGB(TColor(clSystemColor | COLOR_HIGHLIGHTTEXT))
+                                      : ColorToRGB(clWindowText));
         RECT t{r.left + 3, r.top, r.right - 3, r.bottom};
         ::DrawTextW(dc, s.c_str(), int(s.size()), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }

@@ -498,7 +498,9 @@ TEST_F(SchCmpWindows, TreePaneLoadsTheConnectionAndSavesADebugFile) {
         return offer;
     };
     runner.run = [&](HWND, TAssistManager&, const TSchCmpExtUnit& u, const TSchCmpExtContext& c, bool create,
-                     const std::string& d) { ran.push_back({u.unit, c, create, d}); };
+                     const std::string& d) {
+        ran.push_back({u.unit, c, create, d});
+    };
     SetSchCmpExtRunner(runner);
     f->RunExtension(false);
     ASSERT_EQ(ran.size(), 1u);
