@@ -781,15 +781,26 @@ TEST_F(ScsBrowserWin, TheLockCreateFolderAndDeleteDialogsRunTheirTasks) {
         30000));
     PumpWindowsClosed();
 
-    // Delete: the checked item goes from the repository.
+    // Delete: the checked item goes from the repository. The tree fills again after the new
+    // folder (a selection made before that is gone with the nodes): the item is selected once
+    // the tree shows the folder and the selection is still there after the queued messages.
     ASSERT_TRUE(PumpUntil(
         [&] {
+            if (!RepoNode(L"trunk/scripts")) {
+                b->tvRepos->Model().Expand(RepoNode(L"trunk"));
+                return false;
+            }
             PVirtualNode n = RepoNode(L"trunk/appdb/Tables/public.T2.sql");
-            if (!n) b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
-            return n != nullptr;
+            if (!n) {
+                b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
+                return false;
+            }
+            Select(b->tvRepos, n);
+            PumpQueued();
+            PVirtualNode again = RepoNode(L"trunk/appdb/Tables/public.T2.sql");
+            return again && b->tvRepos->Model().Selected(again);
         },
         20000));
-    Select(b->tvRepos, RepoNode(L"trunk/appdb/Tables/public.T2.sql"));
     ASSERT_TRUE(b->RunAction(L"Delete...", false));
     TfmSCSDeleteItems* d = OpenDeleteItems();
     ASSERT_NE(d, nullptr);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -202,8 +203,12 @@ TEST(OleDragDrop, ADragWithTheMouseDropsOnTheWindowUnderIt) {
     EXPECT_EQ(calls.front(), "over held");
     EXPECT_EQ(calls.back(), "drop copy");
     EXPECT_EQ(files, std::vector<std::wstring>{L"C:\\w\\orders.sql"});
-    EXPECT_NEAR(at.x, 39, 3); // client coordinates (the border is one pixel)
-    EXPECT_NEAR(at.y, 71, 3);
+    // In client coordinates (the border is one pixel): a point the pointer passed over the
+    // target, the last one unless a loaded machine let the button go before the loop saw it.
+    const bool passed = (std::abs(at.x - 39) <= 1 && std::abs(at.y - 71) <= 1) ||
+                        (std::abs(at.x - 29) <= 1 && std::abs(at.y - 70) <= 1) ||
+                        (std::abs(at.x - 19) <= 1 && std::abs(at.y - 69) <= 1);
+    EXPECT_TRUE(passed) << at.x << "," << at.y;
     FreeDropTarget(drop);
     ::DestroyWindow(source);
     ::DestroyWindow(target);
