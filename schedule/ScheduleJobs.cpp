@@ -29,11 +29,9 @@ const TTaskType TaskTypes[16] = {
 
 namespace {
 
-bool Same(const std::wstring& a, const std::wstring& b) { return CompareAsciiText(a, b) == 0; }
-
 bool IsVerb(const std::wstring& name) {
     for (const wchar_t* v : CmdLineVerbs)
-        if (Same(name, v)) return true;
+        if (EqualAsciiText(name, v)) return true;
     return false;
 }
 
@@ -68,10 +66,10 @@ void TScheduleObj::ReadJob(const std::wstring& fileName, const std::string& byte
     }
     taskType = 0;
     for (const auto& [name, value] : parList) {
-        if (Same(name, L"conn")) pars.connName = value;
-        if (Same(name, L"qvs")) qvsFile = value;
+        if (EqualAsciiText(name, L"conn")) pars.connName = value;
+        if (EqualAsciiText(name, L"qvs")) qvsFile = value;
         for (int i = 0; i < 16; ++i)
-            if (Same(name, CmdLineVerbs[i])) {
+            if (EqualAsciiText(name, CmdLineVerbs[i])) {
                 taskType = i + 1; // a later command line overrides an earlier one
                 switch (TaskTypes[i].parKind) {
                     case 1:
@@ -105,13 +103,13 @@ void TScheduleObj::ReadJob(const std::wstring& fileName, const std::string& byte
 
 std::wstring TScheduleObj::Value(const std::wstring& name) const {
     for (const auto& [n, v] : parList)
-        if (Same(n, name)) return v;
+        if (EqualAsciiText(n, name)) return v;
     return {};
 }
 
 bool TScheduleObj::HasLine(const std::wstring& name) const {
     for (const auto& l : parList)
-        if (Same(l.first, name)) return true;
+        if (EqualAsciiText(l.first, name)) return true;
     return false;
 }
 
@@ -131,7 +129,7 @@ std::wstring TScheduleObj::ConnectionColumn() const {
     if (taskType == 10 || taskType == 15) return pars.connName.empty() ? L"All connections" : pars.connName;
     if (taskType == 12 || taskType == 13 || taskType == 14) {
         const std::wstring src = Value(L"srcconn"), dst = Value(L"dstconn");
-        return Same(src, dst) ? src : src + L"; " + dst;
+        return EqualAsciiText(src, dst) ? src : src + L"; " + dst;
     }
     return Value(L"conn");
 }
@@ -160,7 +158,7 @@ void TScheduleObj::ApplyConnection() {
         // The command's line takes the connection; a bare line runs for every connection.
         bool set = false;
         for (auto& l : parList)
-            if (Same(l.first, cmd)) {
+            if (EqualAsciiText(l.first, cmd)) {
                 l.second = set ? l.second : pars.connName;
                 set = true;
             }
@@ -170,17 +168,17 @@ void TScheduleObj::ApplyConnection() {
     if (taskType == 12) {
         pars.connName = pars.outFile;
         for (auto& l : parList)
-            if (Same(l.first, L"outfile")) l.second = pars.outFile;
+            if (EqualAsciiText(l.first, L"outfile")) l.second = pars.outFile;
         return;
     }
     if (pars.connName.empty()) return;
     for (auto& l : parList)
-        if (Same(l.first, L"conn")) l.second = pars.connName;
+        if (EqualAsciiText(l.first, L"conn")) l.second = pars.connName;
 }
 
 void TScheduleObj::SealSecrets() {
     for (auto& l : parList)
-        if (Same(l.first, L"smtppsw") && !l.second.empty() && l.second.rfind(L"sealed:", 0) != 0)
+        if (EqualAsciiText(l.first, L"smtppsw") && !l.second.empty() && l.second.rfind(L"sealed:", 0) != 0)
             l.second = SealedJobSecret(l.second);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/TextCodec.h"
 #include "ui/vcl/win/OleDragDrop.h"
 
 using namespace qv;
@@ -22,14 +23,6 @@ namespace {
 
 std::vector<std::wstring> gFiles;
 int gResult = 2;
-
-std::string Utf8(const std::wstring& s) {
-    if (s.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string r(std::size_t(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), r.data(), n, nullptr, nullptr);
-    return r;
-}
 
 bool WriteFileText(const std::wstring& path, const std::string& text) {
     FILE* f = _wfopen(path.c_str(), L"wb");
@@ -79,7 +72,7 @@ std::string Describe(IDataObject* data) {
         }
         ::ReleaseStgMedium(&m);
     }
-    return Utf8(r);
+    return EncodeUtf8(r);
 }
 
 LRESULT CALLBACK SourceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

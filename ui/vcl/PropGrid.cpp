@@ -8,8 +8,6 @@ namespace qv {
 
 namespace {
 
-bool SameText(const std::wstring& a, const std::wstring& b) { return EqualIdentText(a, b); }
-
 const std::wstring kEmpty;
 
 } // namespace
@@ -44,7 +42,7 @@ intptr_t TPropGridModel::PickValue(int row, intptr_t keep) const {
     if (row < 0 || row >= Count()) return keep;
     const TPropRow& r = rows[size_t(row)];
     for (const TPropPick& p : r.picks)
-        if (SameText(p.text, r.value)) return p.value;
+        if (EqualIdentText(p.text, r.value)) return p.value;
     return keep;
 }
 
