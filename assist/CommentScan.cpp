@@ -142,7 +142,7 @@ public:
     TScanRun(TEditManager& m, TMyStringList& vars, int mode) : M(m), vars(vars), mode(mode) {
         TDbType t = m.dbType;
         sqlGroup = t == dbSqlServer || t == dbSybASE || t == dbSybASA;
-        oraGroup = t == dbOracle || t == dbPostgre || t == dbRedshift || t == dbGreenplum;
+        oraGroup = t == dbOracle || IsPgFamily(t);
         oracle = t == dbOracle;
         mysql = t == dbMySql;
     }

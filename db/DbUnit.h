@@ -125,7 +125,7 @@ public:
                     std::wstring& schema);
     std::wstring GetContextDb();
     bool KillSession(const std::wstring& sessID);
-    bool isPG() const { return dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum; }
+    bool isPG() const { return IsPgFamily(dbType); }
     bool isTSql() const { return dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA; }
     // Defines column `col` (1-based) as wide text into a buffer of `chars` UTF-16 units.
     virtual bool DefineWide(uint16_t col, char16_t* buf, int chars, intptr_t* ind);

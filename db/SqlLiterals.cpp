@@ -16,7 +16,6 @@ namespace qv {
 
 namespace {
 
-bool IsPgFamily(TDbType db) { return db == dbPostgre || db == dbRedshift || db == dbGreenplum; }
 // Targets whose plain literals keep backslashes (standard_conforming_strings) and that take
 // escapes only inside E'...'.
 bool UsesEStrings(TDbType db) { return db == dbPostgre || db == dbGreenplum; }

@@ -24,6 +24,8 @@ enum TDbType : uint8_t {
     dbGreenplum
 };
 constexpr int kDbTypeCount = 13;
+// The servers that speak PostgreSQL's dialect and catalogue.
+constexpr bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 enum TDcType : uint8_t { dcOdbc, dcOci, dcAdoNet, dcMySql, dcPgLib };
 constexpr int kDcTypeCount = 5;
 enum TQueryType : uint8_t {

@@ -209,7 +209,7 @@ std::wstring BuildNewCode(const TCodeScanObject& obj, const std::wstring& newCod
     }
     const TDbType t = obj.dbType;
     std::wstring kw;
-    if (t == dbOracle || t == dbPostgre || t == dbRedshift || t == dbGreenplum)
+    if (t == dbOracle || IsPgFamily(t))
         kw = L"CREATE OR REPLACE";
     else if (ReplaceRecreates(t, obj.type))
         kw = L"CREATE";

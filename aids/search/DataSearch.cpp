@@ -269,8 +269,6 @@ int FindMatches(const TDataSearchOptions& o, TRegExpr* re, const std::wstring& t
     return int(fnd.size());
 }
 
-static bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
-
 bool SetupDataScanObj(TDataScanObj& obj, const std::vector<TDataColumn>& columns, const TDataSearchOptions& o) {
     obj.cols.clear();
     obj.keyCols.clear();

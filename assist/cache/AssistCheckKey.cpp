@@ -15,7 +15,6 @@ namespace qv {
 namespace {
 
 bool IsTSqlKind(TDbType t) { return t == dbSqlServer || t == dbSybASE || t == dbSybASA; }
-bool IsPgKind(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 bool HasDogVars(TDbType t) { return IsTSqlKind(t) || t == dbMySql; }
 
 // The character `offs` places from the caret on its line (-1 the one just left of it); a line
@@ -498,7 +497,7 @@ bool TAssistManager::_CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     // Step 7: database-kind guards.
     if (ad.ctxType == ctxExec && !IsTSqlKind(ad.dbType)) return false;
     if (ad.ctxType == ctxCall && !(ad.dbType == dbOracle || ad.dbType == dbMySql || ad.dbType == dbDB2 ||
-                                   ad.dbType == dbSybASE || ad.dbType == dbSybASA || IsPgKind(ad.dbType)))
+                                   ad.dbType == dbSybASE || ad.dbType == dbSybASA || IsPgFamily(ad.dbType)))
         return false;
 
     // Step 8: what the context asks for.

@@ -14,7 +14,6 @@ namespace qv {
 namespace {
 
 bool IsTSqlKind(TDbType t) { return t == dbSqlServer || t == dbSybASE || t == dbSybASA; }
-bool IsPgKind(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 
 // The dotted name held in pointTokens, first part first.
 std::wstring TokensName() {
@@ -187,7 +186,7 @@ bool TAssistManager::CheckTokens(TAssistData& ad, bool alias, bool cmpltn, const
                             if (StartsWithText(o.name(), part)) return true;
                         return false;
                     };
-                    if (IsTSqlKind(ad.dbType) || IsPgKind(ad.dbType)) accept = begins(ad.pobj[0]);
+                    if (IsTSqlKind(ad.dbType) || IsPgFamily(ad.dbType)) accept = begins(ad.pobj[0]);
                     if (!accept) accept = begins(ad.pobj[1]);
                 }
                 if (accept) {
@@ -215,7 +214,7 @@ bool TAssistManager::CheckTokens(TAssistData& ad, bool alias, bool cmpltn, const
                     continue;
                 }
                 if (objLevel && !triedDefSchema && ad.pobj[1] &&
-                    (IsTSqlKind(ad.dbType) || (IsPgKind(ad.dbType) && StartsWithText(part, L"pg_")))) {
+                    (IsTSqlKind(ad.dbType) || (IsPgFamily(ad.dbType) && StartsWithText(part, L"pg_")))) {
                     triedDefSchema = true;
                     PCacheObject def =
                         cache->FindObj(ad.pobj[1], IsTSqlKind(ad.dbType) ? L"dbo" : L"pg_catalog", ObjBit(otSchema));
@@ -252,7 +251,7 @@ bool TAssistManager::CheckTokens(TAssistData& ad, bool alias, bool cmpltn, const
         }
         int lvl = QueryTypeInfo[q].level;
         if ((q == qtColumns || q == qtArgs) && lvl == 3 && ad.pobj[3] && ad.pobj[3] != hit && !IsTSqlKind(ad.dbType) &&
-            !IsPgKind(ad.dbType))
+            !IsPgFamily(ad.dbType))
             lvl = 4;
         ad.pobj[lvl] = hit;
         ad.qType = q;
@@ -430,7 +429,7 @@ void TAssistManager::CheckContext(TAssistData& ad, int ctxId) {
         if (arr <= 1 || pointTokens[5].len == -2) return;
         TAssistCtxData it;
         it.subId = arr;
-        if (isAlias && ad.qType == qtColumns && IsPgKind(ad.dbType) && tok == alias) it.subId = PgColumnAliases(arr);
+        if (isAlias && ad.qType == qtColumns && IsPgFamily(ad.dbType) && tok == alias) it.subId = PgColumnAliases(arr);
         it.qType = ad.qType;
         it.token = tok;
         it.caption = caption;

@@ -20,7 +20,6 @@ namespace qv {
 
 namespace {
 
-bool IsPgKind(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 std::vector<std::wstring> planCheckedSchemas;
 
 bool IsFuncKind(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc; }
@@ -48,7 +47,7 @@ std::wstring QualifyPrefix(const TAssistData& ad, wchar_t addDelim, TObjType obj
         (mode == 1 || mode == 2 || (mode == 3 && (objType == otFunc || objType == otTblFunc))))
         s = QuoteObjName(ad, addDelim, ad.pobj[2]->name()) + L".";
     if ((level == 2 || level == 3) && mode == 2 && !IsFuncKind(objType) && ad.pobj[1] &&
-        !EqualIdentText(ad.pobj[1]->name(), L"noDb") && !IsPgKind(ad.dbType))
+        !EqualIdentText(ad.pobj[1]->name(), L"noDb") && !IsPgFamily(ad.dbType))
         s = QuoteObjName(ad, addDelim, ad.pobj[1]->name()) + L"." + s;
     return s;
 }

@@ -19,8 +19,6 @@ namespace qv {
 
 namespace {
 
-bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
-
 size_t FindText(const std::wstring& s, const std::wstring& what, size_t from = 0) {
     const std::wstring us = UpperStr(s), uw = UpperStr(what);
     return us.find(uw, from);

@@ -16,8 +16,6 @@ namespace qv {
 
 namespace {
 
-bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
-
 std::wstring Lit(const std::wstring& s) {
     std::wstring r;
     for (wchar_t c : s) {

@@ -22,7 +22,6 @@ namespace qv {
 
 namespace {
 
-bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 bool IsTSqlKind(TDbType t) { return t == dbSqlServer || t == dbSybASE || t == dbSybASA; }
 bool IsRoutine(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc || t == otBuiltFunc; }
 

@@ -8,7 +8,6 @@ namespace qv {
 
 namespace {
 
-bool IsPg(TDbType d) { return d == dbPostgre || d == dbRedshift || d == dbGreenplum; }
 bool IsMs(TDbType d) { return d == dbSqlServer || d == dbSybASE || d == dbSybASA; }
 bool IsLowerLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= 0x430 && c <= 0x44F); }
 bool IsUpperLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= 0x402 && c <= 0x42F); }
@@ -24,7 +23,7 @@ bool NeedsQuote(TDbType dbType, const std::wstring& name, bool& caseOnly) {
     }
     const bool oraLike = dbType == dbOracle || dbType == dbDB2 || dbType == dbNetezza;
     for (wchar_t c : name)
-        if ((oraLike && IsLowerLetter(c)) || (IsPg(dbType) && IsUpperLetter(c))) caseOnly = true;
+        if ((oraLike && IsLowerLetter(c)) || (IsPgFamily(dbType) && IsUpperLetter(c))) caseOnly = true;
     return caseOnly;
 }
 

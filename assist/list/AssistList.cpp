@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-bool IsPg(TDbType d) { return d == dbPostgre || d == dbRedshift || d == dbGreenplum; }
 bool IsMs(TDbType d) { return d == dbSqlServer || d == dbSybASE || d == dbSybASA; }
 
 TObjSet Bits(std::initializer_list<TObjType> ts) {
@@ -671,8 +670,8 @@ TObjSet TAssistListModel::ObjKinds(TQueryType qt, int arrPos) const {
             if (kw == kwCreate && aData.isDot) s = 0;
             break;
         case ctxSelect:
-            s = IsPg(db) ? tv | Bits({otProc, otFunc, otTblFunc, otBuiltFunc, otSequence}) | syn
-                         : tv | Bits({otFunc, otTblFunc, otBuiltFunc, otSequence, otObjType, otPackage}) | syn;
+            s = IsPgFamily(db) ? tv | Bits({otProc, otFunc, otTblFunc, otBuiltFunc, otSequence}) | syn
+                               : tv | Bits({otFunc, otTblFunc, otBuiltFunc, otSequence, otObjType, otPackage}) | syn;
             break;
         case ctxInsert:
         case ctxUpdate:
@@ -697,7 +696,7 @@ TObjSet TAssistListModel::ObjKinds(TQueryType qt, int arrPos) const {
                 s = ObjBit(otProc);
             else if (db == dbDB2)
                 s = Bits({otProc, otPackage});
-            else if (IsPg(db))
+            else if (IsPgFamily(db))
                 s = Bits({otProc, otFunc, otTblFunc});
             else
                 s = Bits({otProc, otFunc, otObjType, otPackage});
@@ -778,7 +777,7 @@ TAPMap* TAssistListModel::MapInsert(PCacheObject pobj, int pos, int arrPos, int 
         const TObjSet kinds = ObjKinds(qType, arrPos);
         const TObjSet routines = Bits({otProc, otFunc, otTblFunc});
         const TDbType db = aPref ? aPref->dbType : aData.dbType;
-        if ((db == dbDB2 || IsPg(db)) && (kinds & routines)) removeDupl = true;
+        if ((db == dbDB2 || IsPgFamily(db)) && (kinds & routines)) removeDupl = true;
         const int method = MatchMethod(*first);
         const bool bySingle = method == 3 || method == 4 || (kinds & Bits({otSynonym, otSynPublic})) || removeDupl;
         // The cache keeps one run map per array; it is made again only when the other cut is wanted.
@@ -964,7 +963,7 @@ std::vector<const TEditVar*> DeclaredItems(const TMyStringList* vars,
 
 TAPMap* TAssistListModel::MapInsertVars(int pos, bool isPack) {
     TAPMap* first = nullptr;
-    if (!isPack && (aData.dbType == dbOracle || IsPg(aData.dbType))) {
+    if (!isPack && (aData.dbType == dbOracle || IsPgFamily(aData.dbType))) {
         const int before = int(dataMap.size());
         first = MapInsertPackage(pos);
         pos += int(dataMap.size()) - before;
@@ -1078,7 +1077,8 @@ bool TAssistListModel::MapInit() {
         MapInsertHistory(0, mapHistList);
     } else if (aData.isDot) {
         TAPMap* g = MapInsert(pobj, 0, 0, 0, mapPlain, aData.qType, nullptr, 0);
-        if (aData.qType == qtArgs && (aData.dbType == dbDB2 || IsPg(aData.dbType)) && pobj && loadLevel && cache) {
+        if (aData.qType == qtArgs && (aData.dbType == dbDB2 || IsPgFamily(aData.dbType)) && pobj && loadLevel &&
+            cache) {
             // The overloads: every following object of the same name in the parent array.
             int parArr = 0, idx = -1;
             if (cache->FindObjectIdx(pobj, parArr, idx)) {

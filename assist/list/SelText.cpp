@@ -12,7 +12,6 @@ namespace qv {
 
 namespace {
 
-bool IsPg(TDbType d) { return d == dbPostgre || d == dbRedshift || d == dbGreenplum; }
 bool IsMs(TDbType d) { return d == dbSqlServer || d == dbSybASE || d == dbSybASA; }
 int VisualWidth(const std::wstring& s) {
     int w = 0;
@@ -163,7 +162,7 @@ int TSelText::SetAliasStr(std::wstring& str, std::wstring& alias, bool allowHint
 std::wstring TSelText::SequenceText(const std::wstring& name) const {
     if (dbType == dbOracle || dbType == dbSybASA) return name + L".nextval";
     if (dbType == dbDB2) return KwCase(L"NEXTVAL FOR ") + name;
-    if (IsPg(dbType)) {
+    if (IsPgFamily(dbType)) {
         std::wstring lit;
         for (wchar_t c : name) {
             lit += c;
@@ -200,7 +199,7 @@ std::wstring TSelText::JoinText(const std::vector<PCacheObject>& pairs, const st
 std::wstring TSelText::CallParamName(const std::wstring& arg) const {
     std::wstring p = arg;
     if (IsMs(dbType) && !p.empty() && p[0] == L'@') p.erase(0, 1);
-    if (IsPg(dbType) && StartsAsciiText(p, L"unnamed parameter ")) p.erase(0, 18);
+    if (IsPgFamily(dbType) && StartsAsciiText(p, L"unnamed parameter ")) p.erase(0, 18);
     return L"v_" + p;
 }
 

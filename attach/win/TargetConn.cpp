@@ -218,7 +218,7 @@ void TTargetManager::SetdbType(int value) {
         if (pref->indAssist && pref->assist) indAssist = std::make_unique<TAssistManager>(pref->assist);
     }
     if (edit && edit->ec) {
-        const bool pg = value == dbPostgre || value == dbRedshift || value == dbGreenplum;
+        const bool pg = IsPgFamily(TDbType(value));
         edit->ec->IsSepar = pg ? IsSeparPg : IsSeparSql;
     }
 }

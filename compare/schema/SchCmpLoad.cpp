@@ -22,8 +22,6 @@ bool CutSuffix(std::wstring& s, const wchar_t* suffix) {
     return true;
 }
 
-bool IsPgFamily(TDbType k) { return k == dbPostgre || k == dbRedshift || k == dbGreenplum; }
-
 } // namespace
 
 // The load estimate: each level with a total weighs 1 / (product of the totals above and at

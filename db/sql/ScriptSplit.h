@@ -111,8 +111,7 @@ struct TScriptSplit {
 // Fed a statement's words (idx from 0) and string literals, then End at its end.
 class TSessionQuoting {
 public:
-    explicit TSessionQuoting(TDbType t)
-        : pg_(t == dbPostgre || t == dbRedshift || t == dbGreenplum), mysql_(t == dbMySql) {}
+    explicit TSessionQuoting(TDbType t) : pg_(IsPgFamily(t)), mysql_(t == dbMySql) {}
     void Word(std::wstring_view w, size_t idx);
     void StringValue(std::wstring_view inner); // a literal's text between its quotes
     void Punct(wchar_t c);                     // any other character of the statement's code

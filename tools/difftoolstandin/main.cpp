@@ -8,14 +8,9 @@
 #include <iterator>
 #include <string>
 
-namespace {
+#include "foundation/TextCodec.h"
 
-std::string Utf8(const std::wstring& s) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.c_str(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string r(std::size_t(n > 0 ? n : 0), '\0');
-    if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, s.c_str(), int(s.size()), r.data(), n, nullptr, nullptr);
-    return r;
-}
+namespace {
 
 bool Read(const std::wstring& file, std::string& out) {
     std::ifstream in(file.c_str(), std::ios::binary);
@@ -35,7 +30,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring out;
     for (int i = 1; i < argc; ++i) {
         const std::wstring a = argv[i];
-        record += Utf8(a) + "\n";
+        record += qv::EncodeUtf8(a) + "\n";
         if (a.rfind(L"/out:", 0) == 0) out = a.substr(5);
     }
     std::ofstream((dir + L"difftool_args.txt").c_str(), std::ios::binary) << record;

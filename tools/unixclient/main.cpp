@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/TextCodec.h"
+
 namespace {
 
 using TUnixName = char*(CDECL*)(LPCWSTR);
@@ -35,19 +37,8 @@ TDosName DosNameProc() {
     return p;
 }
 
-std::string Utf8(const std::wstring& w) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(size_t(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-std::wstring Wide(const std::string& s) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(size_t(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-    return w;
-}
+std::string Utf8(const std::wstring& w) { return qv::EncodeUtf8(w); }
+std::wstring Wide(const std::string& s) { return qv::DecodeUtf8(s); }
 
 // The Unix path of a drive path ("" when Wine knows none).
 std::wstring ToUnix(const std::wstring& dos) {
