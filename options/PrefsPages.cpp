@@ -3,7 +3,11 @@
 #include <map>
 
 #include "foundation/Kinds.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
+#include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "ui/dbforms/ConnectModel.h"
 
 namespace qv {
 
@@ -50,6 +54,32 @@ const TTabValue kPageRows[] = {
     {L"Data Comparison...=", pgAssists, fOpens, 54},
     {L"Database Explorer...=", pgAssists, fOpens, 55},
     {L"Custom Assistance...=", pgAssists, fOpens, 35},
+    // Page 4, "DB Connections" (the bar of page 2); the rows with suggestions take typing too.
+    {L"DB Connections", pgConns, fCat},
+    {L"DB Type=", pgConns, fFixed},
+    {L"Connection Type=", pgConns, fFixed},
+    {L"DSN / Driver=", pgConns, fPick},
+    {L"Server Name=", pgConns, fPick},
+    {L"Server Port=", pgConns, fPick},
+    {L"Database=", pgConns, fPick},
+    {L"Authentication=", pgConns, fFixed},
+    {L"User Name=", pgConns, fPick},
+    {L"User Password=", pgConns, fText},
+    {L"Connect Timeout=", pgConns, fText},
+    {L"Command Timeout=", pgConns, fText},
+    {L"Platform=", pgConns, fFixed},
+    {L"Highlighting Colour=", pgConns, fFixed, 4},
+    {L"Encrypt Connection=", pgConns, fYesNo},
+    {L"Custom Settings...=", pgConns, fOpens, 65},
+    // Page 20, "DB Connection Groups" (the bar of page 2).
+    {L"DB Connection Groups", pgConnGroups, fCat},
+    {L"Stop Execution on Error=", pgConnGroups, fYesNo},
+    {L"Show Connect Dialog=", pgConnGroups, fYesNo},
+    {L"Parallel Execution=", pgConnGroups, fYesNo},
+    {L"Output to the Screen=", pgConnGroups, fYesNo},
+    {L"Output to Files=", pgConnGroups, fFixed},
+    {L"Output Directory=", pgConnGroups, fBrowse},
+    {L"Connections...=", pgConnGroups, fOpens, 23},
 };
 
 // The rows of the groups that open in place (tab = the group).
@@ -137,6 +167,8 @@ const TPicks kNameMatch{{L"Name Starts with Key String", 0},
                         {L"Name Contains Characters from Key String, Order Alphabetically", 2},
                         {L"Name Contains Characters from Key String, Order by Best Match", 4}};
 const TPicks kAutoCorr{{L"None", 0}, {L"Automatic", 1}, {L"Prompt", 2}};
+const TPicks kConnTypes{
+    {L"ODBC", 0}, {L"ADO.NET", 2}, {L"OCI", 1}, {L"MySQL Native", 3}, {L"PostgreSQL Native", 4}};
 const TPicks kExplOpt{{L"No", 0}, {L"Yes", 1}, {L"Always", 2}, {L"Never", 3}};
 
 // The pick-list table: the fixed list of each row caption.
@@ -145,6 +177,12 @@ const std::map<std::wstring, TPicks>& PickTable() {
         {L"DB Type=", kDbTypes},
         {L"SQL Dialect=", kDbTypes},
         {L"Check for Updates=", {{L"Never", 0}, {L"Weekly", 7}, {L"Monthly", 30}}},
+        {L"Connection Type=", kConnTypes},
+        {L"Default Connection Type=", kConnTypes},
+        {L"Platform=", {{L"Any CPU", 0}, {L"x86 CPU", 1}, {L"x64 CPU", 2}}},
+        {L"Highlighting Colour=", {{L"No", 0}, {L"Yes (Select Color...)", 1}}},
+        {L"Output to Files=", {{L"No", 0}, {L"Single File", 1}, {L"Separate Files", 2}}},
+        {L"Email Output=", {{L"Always", 0}, {L"On Failure", 1}}},
         {L"If an error occurs=",
          {{L"Show system tray notifications", 3},
           {L"Display error messages", 0},
@@ -512,6 +550,207 @@ bool StoreAssist(TPageContent& c, TAssistPref& a, TPrefsRoot& prefs) {
     return r.changed;
 }
 
+// The connection page's rows by place: several captions follow the shown connection's kinds.
+enum : int {
+    crDbType,
+    crDcType,
+    crDll,
+    crSrvName,
+    crSrvPort,
+    crDbName,
+    crAuth,
+    crUser,
+    crPswd,
+    crTimeOut1,
+    crTimeOut2,
+    crPlatform,
+    crColour,
+    crEncrypt,
+    crCustom,
+    crCount
+};
+
+TPicks AuthPicks(int db, const std::wstring& caption) {
+    if (caption == L"Connect As" || db == dbOracle) return {{L"Normal", 0}, {L"SYSDBA", 1}, {L"SYSOPER", 2}};
+    if (db == dbSqlServer) return {{L"SQL Server Authentication", 0}, {L"Windows Authentication", 1}};
+    if (db >= dbDB2 && db <= dbSybASA) return {{L"DB Authentication", 0}, {L"OS Authentication", 1}};
+    return {{L"Normal", 0}};
+}
+
+// Adds a suggestion unless it is empty or already there.
+void AddPick(TPropRow& r, const std::wstring& text) {
+    if (text.empty()) return;
+    for (const TPropPick& p : r.picks)
+        if (p.text == text) return;
+    r.picks.push_back({text, 0});
+}
+
+std::wstring DllCaption(TDcType dc, const std::wstring& was) {
+    switch (dc) {
+        case dcOdbc:
+            return L"DSN / Driver";
+        case dcOci:
+            return L"OCI DLL";
+        case dcAdoNet:
+            return L"Data Provider";
+        case dcMySql:
+            return L"MySQL DLL";
+        case dcPgLib:
+            return L"PostgreSQL DLL";
+    }
+    return was;
+}
+
+void LoadConn(TPageContent& c, TConnectPref& cn, TPrefsLists* lists) {
+    TPropGridModel& g = c.grid;
+    if (g.Count() < crCount) return;
+    auto row = [&](int i) -> TPropRow& { return g.rows[size_t(i)]; };
+    row(crDll).key = DllCaption(cn.dcType, row(crDll).key);
+    row(crSrvName).key = cn.dbType == dbOracle ? L"TNS Name" : cn.dbType == dbAccess ? L"Database" : L"Server Name";
+    row(crAuth).key = cn.dbType == dbOracle ? L"Connect As" : L"Authentication";
+    row(crEncrypt).key = cn.dbType == dbMySql ? L"Use Compression Protocol" : L"Encrypt Connection";
+    row(crEncrypt).height = cn.dbType == dbSqlServer || cn.dbType == dbMySql ? -1 : 0;
+    for (int i : {crDll, crSrvName, crSrvPort, crDbName, crUser}) row(i).picks.clear();
+    if (lists) {
+        TPrefsLists& l = *lists;
+        const bool oracle = cn.dbType == dbOracle;
+        if ((cn.dcType == dcOci || oracle) && l.ociHomes.empty() && l.readOciHomes) l.readOciHomes(l.ociHomes);
+        if (cn.dcType == dcOci)
+            for (size_t i = 1; i < l.ociHomes.size(); ++i) AddPick(row(crDll), l.ociHomes[i].path + L"bin\\oci.dll");
+        else if (cn.dcType == dcMySql)
+            AddPick(row(crDll), L"libMySql.dll");
+        else if (cn.dcType == dcOdbc) {
+            if (!l.odbcDsn) l.odbcDsn = l.readOdbc ? l.readOdbc() : std::vector<std::wstring>();
+            for (const std::wstring& d : *l.odbcDsn) AddPick(row(crDll), d);
+        }
+        if (oracle && l.readTns) {
+            const std::wstring folder = ConnTnsFolder(l.ociHomes, cn.dll);
+            if (!folder.empty() && l.readTns(folder + L"tnsnames.ora", l.ociTns))
+                for (const TOciHome& n : l.ociTns) AddPick(row(crSrvName), n.name);
+        }
+        if (cn.dbType == dbMySql) {
+            if (!l.mysqlGr) {
+                l.mysqlGr = std::make_unique<TConnectGrPref>(nullptr);
+                if (l.readMySql) l.readMySql(*l.mysqlGr);
+            }
+            for (int i = 0; i < l.mysqlGr->Count(); ++i) {
+                const TConnectPref& w = *l.mysqlGr->Conn(i);
+                AddPick(row(crSrvName), w.srvName);
+                AddPick(row(crSrvPort), w.srvPort);
+                AddPick(row(crDbName), w.dbName);
+                AddPick(row(crUser), w.userName);
+            }
+        }
+    }
+    g.SetPickValue(crDbType, cn.dbType);
+    g.SetPickValue(crDcType, cn.dcType);
+    g.SetText(crDll, cn.dll);
+    g.SetText(crSrvName, cn.srvName);
+    g.SetText(crSrvPort, cn.srvPort);
+    g.SetText(crDbName, cn.dbName);
+    row(crAuth).picks = AuthPicks(cn.dbType, row(crAuth).key);
+    g.SetPickValue(crAuth, cn.authType);
+    g.SetText(crUser, cn.userName);
+    row(crPswd).secret = true;
+    g.SetText(crPswd, cn.userPswd);
+    g.SetInt(crTimeOut1, cn.TimeOut1());
+    g.SetInt(crTimeOut2, cn.TimeOut2());
+    g.SetPickValue(crPlatform, cn.appPlatform);
+    g.SetPickValue(crColour, cn.hiliColor != 0 ? 1 : 0);
+    g.SetYesNo(crEncrypt, cn.encrypt);
+    if (row(crCustom).expanded) MemoAt(c, L"Custom Settings...", CustValsToLines(cn.custVals));
+}
+
+bool StoreConn(TPageContent& c, TConnectPref& cn) {
+    TPropGridModel& g = c.grid;
+    if (g.Count() < crCount) return false;
+    TRows r{g};
+    r.Set(cn.dbType, static_cast<TDbType>(g.PickValue(crDbType, cn.dbType)));
+    r.Set(cn.dcType, static_cast<TDcType>(g.PickValue(crDcType, cn.dcType)));
+    r.Set(cn.dll, g.Text(crDll));
+    r.Set(cn.srvName, g.Text(crSrvName));
+    r.Set(cn.srvPort, g.Text(crSrvPort));
+    r.Set(cn.dbName, g.Text(crDbName));
+    r.Set(cn.authType, static_cast<uint8_t>(g.PickValue(crAuth, cn.authType)));
+    r.Set(cn.userName, g.Text(crUser));
+    r.Set(cn.userPswd, g.Text(crPswd));
+    // A negative time-out keeps the one set; a text that is no number sets none (0).
+    const int32_t t1 = cn.TimeOut1(), t2 = cn.TimeOut2();
+    cn.SetTimeOut1(g.IntValue(crTimeOut1, 0));
+    cn.SetTimeOut2(g.IntValue(crTimeOut2, 0));
+    r.changed = r.changed || t1 != cn.TimeOut1() || t2 != cn.TimeOut2();
+    r.Set(cn.appPlatform, static_cast<TAppPlatform>(g.PickValue(crPlatform, cn.appPlatform)));
+    r.Set(cn.encrypt, g.YesNo(crEncrypt));
+    if (g.rows[size_t(crEncrypt)].height >= 0 && g.rows[size_t(crEncrypt)].height < 1)
+        g.rows[size_t(crEncrypt)].height = -1;
+    // The colour itself comes from the colour dialog; "No" clears it.
+    if (g.PickValue(crColour, 1) == 0) r.Set(cn.hiliColor, int32_t(0));
+    if (c.memoShown && g.rows[size_t(crCustom)].expanded) r.Set(cn.custVals, CustValsFromLines(c.memo));
+    return r.changed;
+}
+
+constexpr int kConnsGroup = 23;
+
+// The open "Connections..." group: one Yes/No row per stored connection, in list order (the
+// group shares the connections and keeps which of them are its members).
+void FillGroupConns(TPropGridModel& g, TConnectGrPref& gr) {
+    const int at = g.OpenRow();
+    if (at < 0 || g.rows[size_t(at)].group != kConnsGroup) return;
+    g.rows.erase(std::remove_if(g.rows.begin(), g.rows.end(), [](const TPropRow& r) { return r.level != 0; }),
+                 g.rows.end());
+    for (int i = 0; i < gr.Count(); ++i) {
+        TPropRow row;
+        row.key = gr.Kid(i)->Caption();
+        row.editor = peYesNo;
+        row.picks = YesNoPicks();
+        row.level = 1;
+        row.tag = i;
+        row.value = gr.GetAssoc(gr.Kid(i)) ? L"Yes" : L"No";
+        g.Add(std::move(row), at + 1 + i);
+    }
+}
+
+void LoadConnGroup(TPageContent& c, TConnectGrPref& gr, const TPrefsLists* lists) {
+    TRows r{c.grid};
+    r.Yes(L"Stop Execution on Error", gr.stopOnError);
+    r.Yes(L"Show Connect Dialog", gr.showDialog);
+    r.Yes(L"Parallel Execution", gr.parallel);
+    r.Yes(L"Output to the Screen", gr.outScreen);
+    r.Pick(L"Output to Files", gr.outFile);
+    if (gr.outDir.empty()) {
+        std::wstring docs = lists && !lists->documents.empty() ? lists->documents : SysSeams().documentsDir();
+        if (!docs.empty() && docs.back() != L'\\' && docs.back() != L'/') docs += L'\\';
+        gr.outDir = docs + L"Quorvane\\Script Output";
+    }
+    r.Str(L"Output Directory", gr.outDir);
+    FillGroupConns(c.grid, gr);
+}
+
+bool StoreConnGroup(TPageContent& c, TConnectGrPref& gr) {
+    TRows r{c.grid};
+    r.GetYes(L"Stop Execution on Error", gr.stopOnError);
+    r.GetYes(L"Show Connect Dialog", gr.showDialog);
+    r.GetYes(L"Parallel Execution", gr.parallel);
+    r.GetYes(L"Output to the Screen", gr.outScreen);
+    r.GetPick(L"Output to Files", gr.outFile);
+    r.GetStr(L"Output Directory", gr.outDir);
+    const int at = c.grid.OpenRow();
+    if (at >= 0 && c.grid.rows[size_t(at)].group == kConnsGroup)
+        for (int i = at + 1; i < c.grid.Count() && c.grid.rows[size_t(i)].level == 1; ++i) {
+            const TPropRow& row = c.grid.rows[size_t(i)];
+            if (row.tag < 0 || row.tag >= gr.Count()) continue;
+            TPref* k = gr.Kid(row.tag);
+            // A row stands for the connection it was made for; a rename since leaves it alone.
+            if (k->Caption() != row.key) continue;
+            const bool on = c.grid.YesNo(i);
+            if (gr.GetAssoc(k) != on) {
+                gr.SetAssoc(k, on);
+                r.changed = true;
+            }
+        }
+    return r.changed;
+}
+
 } // namespace
 
 std::vector<TPref*> KidsOf(const TPrefGroup& g) {
@@ -535,7 +774,10 @@ std::wstring PageKindName(int page) {
         case pgSnipSets:
             return L"snippets";
         case pgExecGroups:
+        case pgConnGroups:
             return L"connection group";
+        case pgExecConns:
+            return L"connection";
         case pgScsProjects:
             return L"SCS project";
         case pgSchemaCmp:
@@ -547,7 +789,8 @@ std::wstring PageKindName(int page) {
 
 const std::vector<TPrefsCategory>& SheetCategories(int firstPage) {
     static const std::vector<TPrefsCategory> targets{{pgCommon, L"Common"}};
-    static const std::vector<TPrefsCategory> db{{pgAssists, L"Code Assistance"}};
+    static const std::vector<TPrefsCategory> db{
+        {pgAssists, L"Code Assistance"}, {pgConns, L"DB Connections"}, {pgConnGroups, L"DB Connection Groups"}};
     static const std::vector<TPrefsCategory> none;
     return firstPage == pgTargets ? targets : firstPage == pgAssists ? db : none;
 }
@@ -595,7 +838,7 @@ TPropRow RowOf(const TTabValue& v) {
     return r;
 }
 
-bool PageBuilt(int page) { return page == pgCommon || page == pgAssists; }
+bool PageBuilt(int page) { return page == pgCommon || page == pgAssists || page == pgConns || page == pgConnGroups; }
 
 std::vector<TPropRow> PageRows(int page) {
     std::vector<TPropRow> rows;
@@ -630,7 +873,7 @@ bool PageToggle(int page, TPageContent& c, int row) {
     return true;
 }
 
-void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot&, TPrefsMasks& masks) {
+void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot&, TPrefsMasks& masks, TPrefsLists* lists) {
     for (TPropRow& r : c.grid.rows) r.value.clear();
     c.memo.clear();
     c.memoShown = false;
@@ -639,6 +882,10 @@ void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot&, TPrefsMasks& 
         if (auto* o = dynamic_cast<TOptionsPref*>(&item)) LoadCommon(c, *o, masks);
     } else if (page == pgAssists) {
         if (auto* a = dynamic_cast<TAssistPref*>(&item)) LoadAssist(c, *a);
+    } else if (page == pgConns || page == pgExecConns) {
+        if (auto* cn = dynamic_cast<TConnectPref*>(&item)) LoadConn(c, *cn, lists);
+    } else if (page == pgConnGroups) {
+        if (auto* gr = dynamic_cast<TConnectGrPref*>(&item)) LoadConnGroup(c, *gr, lists);
     }
 }
 
@@ -647,11 +894,17 @@ bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefs
         if (auto* o = dynamic_cast<TOptionsPref*>(&item)) return StoreCommon(c, *o, masks);
     if (page == pgAssists)
         if (auto* a = dynamic_cast<TAssistPref*>(&item)) return StoreAssist(c, *a, prefs);
+    if (page == pgConns || page == pgExecConns)
+        if (auto* cn = dynamic_cast<TConnectPref*>(&item)) return StoreConn(c, *cn);
+    if (page == pgConnGroups)
+        if (auto* gr = dynamic_cast<TConnectGrPref*>(&item)) return StoreConnGroup(c, *gr);
     return false;
 }
 
 std::vector<TPropPick> DynamicPicks(int page, const TPageContent& c, int row, TPrefsRoot& prefs, TPref& item) {
     std::vector<TPropPick> picks;
+    if ((page == pgConns || page == pgExecConns) && row == crAuth && c.grid.Count() >= crCount)
+        return AuthPicks(int(c.grid.PickValue(crDbType, dbOracle)), c.grid.rows[size_t(row)].key);
     if (page != pgAssists || row < 0 || row >= c.grid.Count()) return picks;
     const TPropRow& r = c.grid.rows[size_t(row)];
     auto* a = dynamic_cast<TAssistPref*>(&item);
@@ -670,6 +923,69 @@ std::vector<TPropPick> FillPickListQuery(TPrefsRoot& prefs, int db, int qt) {
         if (!seen) picks.push_back({q->Caption(), intptr_t(q)});
     }
     return picks;
+}
+
+TPrefsLists::TPrefsLists()
+    : readOciHomes([](TOciHomes& h) { GetOciHomes(h); }),
+      readTns([](const std::wstring& f, TOciHomes& n) { return ReadTnsNames(f, n); }),
+      readMySql([](TConnectGrPref& g) { return LoadMySqlWorkbenchConns(g); }) {}
+TPrefsLists::~TPrefsLists() = default;
+
+std::wstring CustValsToLines(const std::wstring& custVals) {
+    std::wstring out;
+    for (const std::wstring& pair : SplitPairTexts(custVals)) {
+        if (pair.empty()) continue;
+        if (!out.empty()) out += L"\r\n";
+        out += pair;
+    }
+    return out;
+}
+
+std::wstring CustValsFromLines(const std::wstring& lines) {
+    std::wstring out;
+    size_t at = 0;
+    while (at <= lines.size()) {
+        size_t e = lines.find_first_of(L"\r\n", at);
+        if (e == std::wstring::npos) e = lines.size();
+        std::wstring line = lines.substr(at, e - at);
+        at = e + 1;
+        if (e < lines.size() && lines[e] == L'\r' && at < lines.size() && lines[at] == L'\n') ++at;
+        if (TrimStr(line).empty()) continue;
+        if (line.find(L';') != std::wstring::npos) {
+            const size_t eq = line.find(L'=');
+            std::wstring value = eq == std::wstring::npos ? std::wstring() : line.substr(eq + 1);
+            const size_t lead = value.find_first_not_of(L' ');
+            const wchar_t q = lead == std::wstring::npos ? 0 : value[lead];
+            if (eq == std::wstring::npos) {
+                // No key to quote a value of: the separators cannot stay.
+                std::erase(line, L';');
+            } else if (q != L'{' && q != L'"' && q != L'\'') {
+                std::wstring quoted = L"{";
+                for (wchar_t ch : value) {
+                    quoted += ch;
+                    if (ch == L'}') quoted += ch;
+                }
+                line = line.substr(0, eq + 1) + quoted + L"}";
+            }
+        }
+        if (!out.empty()) out += L';';
+        out += line;
+        if (e >= lines.size()) break;
+    }
+    return out;
+}
+
+std::wstring ConnTnsFolder(const TOciHomes& homes, const std::wstring& dll) {
+    if (!homes.empty() && homes[0].code == 1) return homes[0].path;
+    if (dll.empty()) return homes.empty() ? std::wstring() : homes[0].path;
+    if (std::wstring home = TnsNamesFolder(homes, dll); !home.empty()) return home;
+    const size_t slash = dll.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return homes.empty() ? std::wstring() : homes[0].path;
+    std::wstring folder = dll.substr(0, slash + 1);
+    // A library in a home's "bin\" folder: the home's own admin folder.
+    if (folder.size() >= 4 && EqualText(folder.substr(folder.size() - 4), L"bin\\"))
+        folder.resize(folder.size() - 4);
+    return folder + L"network\\admin\\";
 }
 
 int TabValueAdd(TPropGridModel& values, const TTabValue& v, int insPos) { return values.Add(RowOf(v), insPos); }

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "db/OraHomes.h"
 #include "ui/vcl/PropGrid.h"
 
 namespace qv {
@@ -17,6 +22,8 @@ class TPrefGroup;
 class TPrefsRoot;
 class TOptionsPref;
 class TAssistPref;
+class TConnectPref;
+class TConnectGrPref;
 
 // The group's kids in order (a copy of the pointers: the loop may change the group).
 std::vector<TPref*> KidsOf(const TPrefGroup& g);
@@ -31,6 +38,7 @@ enum TPrefsPage : int {
     pgFormats = 6,
     pgSnipSets = 10,
     pgExecGroups = 14,
+    pgExecConns = 15,
     pgScsProjects = 18,
     pgConnGroups = 20,
     pgSchemaCmp = 24,
@@ -92,11 +100,42 @@ struct TPrefsMasks {
     bool trgMaskChanged = false; // edited since the last save
 };
 
+// What the connection pages suggest, read on first need and kept while the dialog is open:
+// the Oracle homes (entry 0 the TNS folder), the net service names last read, the ODBC data
+// sources and drivers, the MySQL Workbench connections. The readers are the machine's own
+// unless replaced (tests count the reads); readOdbc is set by the window (Win32 only).
+struct TPrefsLists {
+    TPrefsLists();
+    ~TPrefsLists();
+    TOciHomes ociHomes, ociTns;
+    std::optional<std::vector<std::wstring>> odbcDsn;
+    std::unique_ptr<TConnectGrPref> mysqlGr;
+    std::function<void(TOciHomes&)> readOciHomes;
+    std::function<bool(const std::wstring& file, TOciHomes& names)> readTns;
+    std::function<std::vector<std::wstring>()> readOdbc;
+    std::function<bool(TConnectGrPref&)> readMySql;
+    // Where a connection group without an output folder writes ("Quorvane\Script Output"
+    // under it); empty: the user's documents folder.
+    std::wstring documents;
+};
+
 // The page's rows for the item: top rows and the open group's rows from the preference.
-// The grid keeps which group is open; the lists of tree references (queries) come from prefs.
-void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks);
+// The grid keeps which group is open; the lists of tree references (queries) come from prefs,
+// the suggestions of the connection pages from lists (none without).
+void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks,
+              TPrefsLists* lists = nullptr);
 // The rows back into the item: false when nothing changed.
 bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks);
+
+// A connection's extra settings ("a=1;b=2") as memo lines, one pair a line, and back. A value
+// holding ";" stays one pair: it is written in braces ("c={3;4}", a closing brace doubled),
+// the quoting the connection string readers know; a value already in braces or quotes is kept.
+std::wstring CustValsToLines(const std::wstring& custVals);
+std::wstring CustValsFromLines(const std::wstring& lines);
+// The folder of "tnsnames.ora" for a connection's OCI library: TNS_ADMIN's, else the
+// "network\admin\" folder of the home the library lies in, else of the library's own folder
+// (its parent when that is a "bin\" folder); entry 0's folder without a library.
+std::wstring ConnTnsFolder(const TOciHomes& homes, const std::wstring& dll);
 // The rows of a fresh page content with all groups closed.
 void PageReset(int page, TPageContent& c);
 // Opens or closes the group of row `row` (the caller stores first and loads after).

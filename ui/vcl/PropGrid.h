@@ -39,6 +39,7 @@ struct TPropRow {
     bool expanded = false;
     std::wstring deftxt; // grey text shown in an empty cell
     int tag = 0;         // the owner's number for the row
+    bool secret = false; // a password: its value is drawn masked
 };
 
 class TPropGridModel {

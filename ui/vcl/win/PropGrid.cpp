@@ -147,7 +147,8 @@ void TPropGrid::DefaultDrawCell(HDC dc, int col, int row, const RECT& r, TGridDr
             ::DeleteObject(hb);
         }
         const bool grey = pr.value.empty() && !pr.deftxt.empty();
-        const std::wstring& s = grey ? pr.deftxt : pr.value;
+        const std::wstring masked = pr.secret && !grey ? std::wstring(pr.value.size(), L'*') : std::wstring();
+        const std::wstring& s = grey ? pr.deftxt : pr.secret ? masked : pr.value;
         ::SetTextColor(dc, grey       ? kGrey
                            : selected ? ColorToRGB(TColor(clSystemColor | COLOR_HIGHLIGHTTEXT))
                                       : ColorToRGB(clWindowText));
