@@ -86,6 +86,12 @@ public:
     std::vector<TButton*> categButtons;
     TPropGrid* TabValues = nullptr;
     TPrefsWork* Work() { return work.get(); }
+    // What the connection pages suggest (read on first need, kept while the dialog is open).
+    TPrefsLists& Lists() { return *lists_; }
+    // Picks a connection's highlighting colour (the colour dialog; tests replace it).
+    std::function<bool(int32_t& colour)> chooseColour;
+    // Picks a folder for a browse row (the folder dialog; tests replace it).
+    std::function<bool(std::wstring& folder)> chooseFolder;
     int CurTab() const { return curTab; }
     // Shows page (its sheet, its category, its list and grid).
     void SetCurTab(int page);
@@ -121,6 +127,9 @@ private:
     int curTab = 0;
     TPref* shown_ = nullptr; // the item loaded into the grid
     std::map<int, TPageContent> contents_;
+    std::unique_ptr<TPrefsLists> lists_;
+    void TabValuesEdited(int row);
+    void TabValuesBrowse(int row);
     bool warned_ = false;
     void BuildOptionsPages();
     void TabCategSetSel();

@@ -10,7 +10,10 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "options/PrefsWork.h"
 #include "options/win/PrefsForm.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "ui/dbforms/win/ConnectForm.h"
 #include "ui/vcl/win/ComCtrls.h"
+#include "ui/vcl/win/Dialogs.h"
 #include "ui/vcl/win/PropGrid.h"
 
 namespace qv {
@@ -27,6 +30,10 @@ struct TSheetDef {
 const TSheetDef kSheets[] = {{L"tabTargets", L"Targets", pgCommon}, {L"tabDbOptions", L"DB Options", pgAssists}};
 
 int SheetOf(int page) { return page == pgCommon || page == pgTargets ? 0 : 1; }
+
+// The connection page's rows that other rows depend on, and its password and colour rows.
+constexpr int kConnDbTypeRow = 0, kConnDcTypeRow = 1, kConnPswdRow = 8, kConnColourRow = 12;
+bool IsConnPage(int page) { return page == pgConns || page == pgExecConns; }
 
 void WriteMasks(const TPrefsMasks& m) {
     HKEY key = nullptr;
@@ -62,7 +69,7 @@ bool IsSpecialMode(int mode) {
 }
 
 bool IsOptionsMode(int mode) {
-    return !IsSpecialMode(mode) && mode != pmAbout && mode != pmConnection && mode != pmSsmsAddin && mode != pmVsAddin;
+    return (!IsSpecialMode(mode) || mode == pmDbOptions) && mode != pmAbout && mode != pmConnection && mode != pmSsmsAddin && mode != pmVsAddin;
 }
 
 TPrefsRoot& TfmPrefs::Prefs() { return work ? work->Prefs() : *prefs; }
@@ -73,7 +80,16 @@ void TfmPrefs::EnableApply(bool en) {
 
 TPrefGroup* TfmPrefs::OptGroup(int page) {
     TPrefsRoot& p = work->Prefs();
-    return page == pgAssists ? p.assists.get() : nullptr;
+    switch (page) {
+        case pgAssists:
+            return p.assists.get();
+        case pgConns:
+            return p.conns.get();
+        case pgConnGroups:
+            return p.connGrs.get();
+        default:
+            return nullptr;
+    }
 }
 
 TPref* TfmPrefs::OptItem(int page, int index) {
@@ -85,23 +101,40 @@ TPref* TfmPrefs::OptItem(int page, int index) {
 void TfmPrefs::BuildOptionsPages() {
     work = std::make_unique<TPrefsWork>(args_.fileName);
     work->saveMasks = WriteMasks;
+    lists_ = std::make_unique<TPrefsLists>();
+    lists_->readOdbc = [] { return GetOdbcSources(3); };
+    chooseColour = [this](int32_t& colour) {
+        TColorDialog d(this);
+        d.FColor = colour ? TColor(colour) : clWhite;
+        if (!d.Execute()) return false;
+        // White is no highlighting.
+        colour = ColorToRGB(d.FColor) == RGB(255, 255, 255) ? 0 : int32_t(ColorToRGB(d.FColor));
+        return true;
+    };
+    chooseFolder = [](std::wstring& folder) { return SelectDirectory(L"Output Directory", folder); };
     SetClientWidth(kW);
     SetClientHeight(kH);
-
-    pageCtrl = NewControl<TPageControl>(this, this, L"pageCtrl", 4, 4, kW - 8, kH - 48);
-    pageCtrl->SetAnchors({akLeft, akTop, akRight, akBottom});
-    for (const TSheetDef& d : kSheets) {
-        auto* sh = new TTabSheet(this);
-        sh->SetName(d.name);
-        sh->SetPageControl(pageCtrl);
-        sh->SetCaption(d.caption);
-        sh->SetTag(d.page);
-        sheets.push_back(sh);
+    // The DB Options mode shows the stored connections alone: no tabs, no category bar.
+    const bool connsOnly = (args_.mode & 0xFF) == pmDbOptions;
+    RECT dr{4, 4, kW - 4, kH - 44};
+    TWinControl* panelParent = this;
+    if (!connsOnly) {
+        pageCtrl = NewControl<TPageControl>(this, this, L"pageCtrl", 4, 4, kW - 8, kH - 48);
+        pageCtrl->SetAnchors({akLeft, akTop, akRight, akBottom});
+        for (const TSheetDef& d : kSheets) {
+            auto* sh = new TTabSheet(this);
+            sh->SetName(d.name);
+            sh->SetPageControl(pageCtrl);
+            sh->SetCaption(d.caption);
+            sh->SetTag(d.page);
+            sheets.push_back(sh);
+        }
+        // The sheets' area below the tab strip (the control lays its sheets out only once shown).
+        dr = RECT{2, 26, pageCtrl->Width() - 2, pageCtrl->Height() - 2};
+        panelParent = pageCtrl;
     }
-    // The sheets' area below the tab strip (the control lays its sheets out only once shown).
-    const RECT dr{2, 26, pageCtrl->Width() - 2, pageCtrl->Height() - 2};
     // One editing panel for every sheet, laid over the sheet area.
-    TabPanel = NewControl<TPanel>(this, pageCtrl, L"TabPanel", dr.left + 2, dr.top, dr.right - dr.left - 6,
+    TabPanel = NewControl<TPanel>(this, panelParent, L"TabPanel", dr.left + 2, dr.top, dr.right - dr.left - 6,
                                   dr.bottom - dr.top);
     TabPanel->FBevelOuter = bvNone;
     TabPanel->FShowCaption = false;
@@ -132,8 +165,13 @@ void TfmPrefs::BuildOptionsPages() {
     TabValues = NewControl<TPropGrid>(this, TabClientPnl, L"TabValues", 0, 0, pw - rx - 2, ph - 4);
     TabValues->SetAnchors({akLeft, akTop, akRight, akBottom});
     TabValues->SetKeyWidth(230);
-    TabValues->OnEdited = [this](int) { EnableApply(true); };
-    TabValues->OnOpen = [this](int row) { TabValuesExpand(row); };
+    TabValues->OnEdited = [this](int row) { TabValuesEdited(row); };
+    TabValues->OnOpen = [this](int row) {
+        if (row >= 0 && row < TabValues->Model.Count() && TabValues->Model.rows[size_t(row)].editor == peBrowse)
+            TabValuesBrowse(row);
+        else
+            TabValuesExpand(row);
+    };
     TabValues->OnPicks = [this](int row, std::vector<TPropPick>& picks) {
         if (shown_) picks = DynamicPicks(curTab, contents_[curTab], row, work->Prefs(), *shown_);
     };
@@ -186,12 +224,12 @@ void TfmPrefs::BuildOptionsPages() {
     if (work->ReadOnly()) btnOK->SetEnabled(false);
 
     InitForm(&gPrefsForm(), L"Quorvane - Options", bfSaveState);
-    pageCtrl->OnChange = [this](TObject* s) { pageCtrlChange(s); };
+    if (pageCtrl) pageCtrl->OnChange = [this](TObject* s) { pageCtrlChange(s); };
     OnActivate = [this](TObject*) {
         if (warned_) return;
         warned_ = true;
         // Laid out again at the size the form shows with.
-        pageCtrl->SetActivePageIndex(pageCtrl->ActivePageIndex());
+        if (pageCtrl) pageCtrl->SetActivePageIndex(pageCtrl->ActivePageIndex());
         ::SetWindowPos(TabPanel->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         TabValues->SetKeyWidth(230);
         TabValues->Reload();
@@ -204,12 +242,40 @@ void TfmPrefs::BuildOptionsPages() {
         if (answer == IDCANCEL || (answer == IDYES && !OptApply())) canClose = false;
     };
     OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };
-    SetCurTab(pgCommon);
+    SetCurTab(connsOnly ? pgConns : pgCommon);
     SetActiveControl(TabValues);
 }
 
+void TfmPrefs::TabValuesEdited(int row) {
+    EnableApply(true);
+    if (!shown_ || !IsConnPage(curTab) || filling_) return;
+    auto* cn = dynamic_cast<TConnectPref*>(shown_);
+    if (!cn) return;
+    if (row == kConnDbTypeRow || row == kConnDcTypeRow) {
+        // Another kind: the captions, the lists and the rows shown follow it.
+        OptSaveSelected();
+        OptLoadSelected();
+        TabValues->FocusCell(1, row);
+    } else if (row == kConnColourRow && TabValues->Model.PickValue(row, 0) == 1) {
+        int32_t colour = cn->hiliColor;
+        OptSaveSelected();
+        if (chooseColour && chooseColour(colour)) cn->hiliColor = colour;
+        OptLoadSelected();
+        TabValues->FocusCell(1, row);
+    }
+}
+
+void TfmPrefs::TabValuesBrowse(int row) {
+    std::wstring folder = TabValues->Model.Text(row);
+    if (!chooseFolder || !chooseFolder(folder)) return;
+    TabValues->HideEditor(false);
+    TabValues->Model.SetText(row, folder);
+    TabValues->Reload();
+    EnableApply(true);
+}
+
 void TfmPrefs::pageCtrlChange(TObject*) {
-    const int i = pageCtrl->ActivePageIndex();
+    const int i = pageCtrl ? pageCtrl->ActivePageIndex() : -1;
     if (filling_ || i < 0 || i >= int(sheets.size())) return;
     OptSaveSelected();
     SetCurTab(sheets[size_t(i)]->Tag());
@@ -237,7 +303,9 @@ void TfmPrefs::btnCancelClick(TObject*) {
 void TfmPrefs::TabCategSetSel() {
     // The category bar: the sheet's categories as buttons, the open one's list below it.
     for (TButton* b : categButtons) b->SetVisible(false);
-    const auto& cats = SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists);
+    static const std::vector<TPrefsCategory> none;
+    // The DB Options mode has no bar: the list grows over its place.
+    const auto& cats = pageCtrl ? SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists) : none;
     for (size_t i = 0; i < cats.size(); ++i) {
         if (i >= categButtons.size()) {
             TButton* b = NewControl<TButton>(this, TabCateg, (L"categ" + std::to_wstring(i)).c_str(), 2,
@@ -274,7 +342,7 @@ void TfmPrefs::SetCurTab(int page) {
     curTab = page;
     filling_ = true;
     const int sheet = SheetOf(page);
-    pageCtrl->SetActivePageIndex(sheet);
+    if (pageCtrl) pageCtrl->SetActivePageIndex(sheet);
     filling_ = false;
     ::SetWindowPos(TabPanel->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (!contents_.count(page)) PageReset(page, contents_[page]);
@@ -288,8 +356,10 @@ void TfmPrefs::OptLoadSelected() {
     TPageContent& c = contents_[curTab];
     shown_ = OptItem(curTab, curTab == pgCommon ? 0 : TabList->ItemIndex());
     filling_ = true;
+    // The editor never stays on a password when another item is shown.
+    if (IsConnPage(curTab) && TabValues->Row() == kConnPswdRow) TabValues->FocusCell(1, kConnPswdRow - 1);
     if (shown_)
-        PageLoad(curTab, c, *shown_, work->Prefs(), work->masks);
+        PageLoad(curTab, c, *shown_, work->Prefs(), work->masks, lists_.get());
     else
         for (TPropRow& r : c.grid.rows) r.value.clear();
     TabValues->Model = c.grid;

@@ -209,4 +209,95 @@ TEST_F(PrefsOptions, ADamagedFileOpensWithAWarningAndNothingCanBeWritten) {
     EXPECT_EQ(Bytes(file), before);
 }
 
+TEST_F(PrefsOptions, TheConnectionsModeEditsStoredConnectionsAndGroupsBehindNoTabs) {
+    {
+        TPrefsRoot root(file.wstring());
+        ASSERT_TRUE(root.Load());
+        for (const wchar_t* name : {L"Orders", L"Billing"}) {
+            auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+            c->FCaption = name;
+            c->dbType = dbSqlServer;
+            c->srvName = L"sql1";
+            c->userPswd = L"s3cret";
+            c->custVals = L"App=Quorvane;WSID=desk7";
+        }
+        root.connGrs->AddKid()->FCaption = L"Nightly";
+        ASSERT_TRUE(root.Save());
+    }
+    ASSERT_TRUE(Show(
+        [&](TfmPrefs* f) {
+            EXPECT_EQ(f->pageCtrl, nullptr) << "no tabs in this mode";
+            EXPECT_EQ(f->CurTab(), pgConns);
+            EXPECT_EQ(f->TabList->Top(), 2) << "the list takes the category bar's place";
+            ASSERT_EQ(f->TabList->ItemCount(), 2);
+            TPropGrid* g = f->TabValues;
+            EXPECT_EQ(g->Model.rows[3].key, L"Server Name");
+            EXPECT_EQ(g->Model.Text(3), L"sql1");
+            EXPECT_TRUE(g->Model.Shown(13)) << "SQL Server encrypts";
+            g->OnOpen(g->Model.Find(L"Custom Settings..."));
+            PumpQueued();
+            ASSERT_TRUE(::IsWindowVisible(f->TabMemo->Handle()));
+            EXPECT_EQ(f->TabMemo->GetText(), L"App=Quorvane\r\nWSID=desk7");
+            ::SendMessageW(f->TabMemo->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"App=Quorvane\r\nc=3;4"));
+            Type(g, 9, L"33");
+            PumpQueued();
+            SaveWindowPng(L"prefs_options_conns.png", f->Handle());
+            // Another kind: the captions follow at once.
+            Type(g, 0, L"Oracle");
+            PumpQueued();
+            EXPECT_EQ(g->Model.rows[3].key, L"TNS Name");
+            EXPECT_EQ(g->Model.rows[6].key, L"Connect As");
+            EXPECT_FALSE(g->Model.Shown(13));
+            // The second connection renamed to the first one's name in other letters.
+            f->TabList->SetItemIndex(1);
+            PumpQueued();
+            EXPECT_EQ(g->Model.Text(3), L"sql1");
+            f->Work()->Prefs().conns->Kid(1)->FCaption = L"orders";
+            Click(f->btnApply);
+            ASSERT_EQ(gBoxes.size(), 1u);
+            EXPECT_NE(gBoxes[0].second.find(L"Duplicate connection"), std::wstring::npos) << gBoxes[0].second;
+            EXPECT_EQ(f->TabList->ItemIndex(), 1);
+            gBoxes.clear();
+            f->Work()->Prefs().conns->Kid(1)->FCaption = L"Billing";
+            Click(f->btnOK);
+        },
+        pmDbOptions));
+    TPrefsRoot back(file.wstring());
+    ASSERT_TRUE(back.Load());
+    auto* c = static_cast<TConnectPref*>(back.conns->FindKid(L"Orders"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->dbType, dbOracle);
+    EXPECT_EQ(c->TimeOut1(), 33);
+    EXPECT_EQ(c->custVals, L"App=Quorvane;c={3;4}");
+    EXPECT_EQ(c->userPswd, L"s3cret");
+    EXPECT_TRUE(gBoxes.empty());
+
+    // The plain dialog: the groups' page, its connections in place.
+    ASSERT_TRUE(Show([&](TfmPrefs* f) {
+        f->SetCurTab(pgConnGroups);
+        PumpQueued();
+        EXPECT_EQ(f->pageCtrl->ActivePageIndex(), 1);
+        ASSERT_EQ(f->categButtons.size(), 3u);
+        EXPECT_EQ(f->categButtons[2]->Caption(), L"DB Connection Groups");
+        TPropGrid* g = f->TabValues;
+        EXPECT_NE(g->Model.Text(g->Model.Find(L"Output Directory")).find(L"Quorvane\\Script Output"),
+                  std::wstring::npos);
+        g->OnOpen(g->Model.Find(L"Connections..."));
+        PumpQueued();
+        const int billing = g->Model.Find(L"Billing");
+        ASSERT_GE(billing, 0);
+        Type(g, billing, L"Yes");
+        Type(g, g->Model.Find(L"Parallel Execution"), L"Yes");
+        PumpQueued();
+        SaveWindowPng(L"prefs_options_conn_groups.png", f->Handle());
+        Click(f->btnOK);
+    }));
+    TPrefsRoot again(file.wstring());
+    ASSERT_TRUE(again.Load());
+    auto* gr = static_cast<TConnectGrPref*>(again.connGrs->Kid(0));
+    EXPECT_TRUE(gr->parallel);
+    EXPECT_TRUE(gr->GetAssoc(again.conns->FindKid(L"Billing")));
+    EXPECT_FALSE(gr->GetAssoc(again.conns->FindKid(L"Orders")));
+}
+
 } // namespace qv
