@@ -7,6 +7,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "ui/dbforms/ConnectModel.h"
 
 namespace qv {
@@ -54,6 +55,12 @@ const TTabValue kPageRows[] = {
     {L"Data Comparison...=", pgAssists, fOpens, 54},
     {L"Database Explorer...=", pgAssists, fOpens, 55},
     {L"Custom Assistance...=", pgAssists, fOpens, 35},
+    // Page 3, "DB Queries" (the bar of page 2).
+    {L"DB Queries", pgQueries, fCat},
+    {L"DB Type=", pgQueries, fFixed},
+    {L"Minimum Version=", pgQueries, fText},
+    {L"Query Type=", pgQueries, fFixed},
+    {L"Query Text=", pgQueries, fRO},
     // Page 4, "DB Connections" (the bar of page 2); the rows with suggestions take typing too.
     {L"DB Connections", pgConns, fCat},
     {L"DB Type=", pgConns, fFixed},
@@ -80,6 +87,29 @@ const TTabValue kPageRows[] = {
     {L"Output to Files=", pgConnGroups, fFixed},
     {L"Output Directory=", pgConnGroups, fBrowse},
     {L"Connections...=", pgConnGroups, fOpens, 23},
+    // Page 16, "Column Associations"; page 17, "Data Dictionary" (the bar of page 16).
+    {L"Column Associations", pgColAssocs, fCatOpen},
+    {L"Column Name Match Rule=", pgColAssocs, fFixed},
+    {L"Column Name Match Text=", pgColAssocs, fRO},
+    {L"Data Dictionary", pgDataDict, fCat},
+    {L"Custom Character Set=", pgDataDict, fText},
+    {L"Dictionary=", pgDataDict, fRO},
+    // Page 18, "SCS Projects"; page 19, "SCS Settings" (the bar of page 18).
+    {L"SCS Projects", pgScsProjects, fCatOpen},
+    {L"System Type=", pgScsProjects, fFixed},
+    {L"Workspace Directory (workspace root)=", pgScsProjects, fBrowse},
+    {L"Repository Server URL=", pgScsProjects, fText},
+    {L"Project Path in Repository=", pgScsProjects, fText},
+    {L"User Name=", pgScsProjects, fText},
+    {L"Password=", pgScsProjects, fText},
+    {L"Limit Repository View to Project Path Only=", pgScsProjects, fYesNo},
+    {L"SCS Settings", pgScsSettings, fCat},
+    {L"SVN client=", pgScsSettings, fBrowse},
+    {L"TFS client=", pgScsSettings, fBrowse},
+    {L"Git client=", pgScsSettings, fBrowse},
+    {L"Perforce client=", pgScsSettings, fBrowse},
+    {L"External Compare Tool=", pgScsSettings, fPick, 9},
+    {L"External Merge Tool=", pgScsSettings, fPick, 9},
 };
 
 // The rows of the groups that open in place (tab = the group).
@@ -169,6 +199,7 @@ const TPicks kNameMatch{{L"Name Starts with Key String", 0},
 const TPicks kAutoCorr{{L"None", 0}, {L"Automatic", 1}, {L"Prompt", 2}};
 const TPicks kConnTypes{
     {L"ODBC", 0}, {L"ADO.NET", 2}, {L"OCI", 1}, {L"MySQL Native", 3}, {L"PostgreSQL Native", 4}};
+const TPicks kCmpTools{{L"Quorvane", 0}, {L"Beyond Compare", 1}, {L"WinMerge", 2}, {L"Other...", 3}};
 const TPicks kExplOpt{{L"No", 0}, {L"Yes", 1}, {L"Always", 2}, {L"Never", 3}};
 
 // The pick-list table: the fixed list of each row caption.
@@ -177,6 +208,17 @@ const std::map<std::wstring, TPicks>& PickTable() {
         {L"DB Type=", kDbTypes},
         {L"SQL Dialect=", kDbTypes},
         {L"Check for Updates=", {{L"Never", 0}, {L"Weekly", 7}, {L"Monthly", 30}}},
+        {L"Query Type=",
+         {{L"None", 0},           {L"Context", 10},        {L"Databases", 1},        {L"Schemas", 2},
+          {L"Objects", 3},        {L"Synonyms", 9},        {L"Columns", 4},          {L"Arguments", 5},
+          {L"Joins", 7},          {L"DDL Code", 8},        {L"Record Count", 12},    {L"Object Info", 13},
+          {L"Packages", 6},       {L"Object Types", 11},   {L"Table Objects", 14},   {L"Current Session", 15},
+          {L"Session Monitor", 16}, {L"Triggers", 17},     {L"Server Objects", 18},  {L"Database Objects", 19},
+          {L"Schema Objects", 20}}},
+        {L"Column Name Match Rule=", {{L"Equal to", 0}, {L"Start with", 1}, {L"End with", 2}, {L"Contain", 3}}},
+        {L"System Type=", {{L"Subversion", 0}, {L"Team Foundation Server", 1}, {L"Git", 2}, {L"Perforce", 3}}},
+        {L"External Compare Tool=", kCmpTools},
+        {L"External Merge Tool=", kCmpTools},
         {L"Connection Type=", kConnTypes},
         {L"Default Connection Type=", kConnTypes},
         {L"Platform=", {{L"Any CPU", 0}, {L"x86 CPU", 1}, {L"x64 CPU", 2}}},
@@ -570,6 +612,14 @@ enum : int {
     crCount
 };
 
+// A colour cell: "0x" and at least six upper-case hexadecimal digits, "No" for none.
+std::wstring ColourText(int32_t colour) {
+    if (colour == 0) return L"No";
+    wchar_t buf[16];
+    swprintf(buf, 16, L"0x%06X", unsigned(colour));
+    return buf;
+}
+
 TPicks AuthPicks(int db, const std::wstring& caption) {
     if (caption == L"Connect As" || db == dbOracle) return {{L"Normal", 0}, {L"SYSDBA", 1}, {L"SYSOPER", 2}};
     if (db == dbSqlServer) return {{L"SQL Server Authentication", 0}, {L"Windows Authentication", 1}};
@@ -656,7 +706,7 @@ void LoadConn(TPageContent& c, TConnectPref& cn, TPrefsLists* lists) {
     g.SetInt(crTimeOut1, cn.TimeOut1());
     g.SetInt(crTimeOut2, cn.TimeOut2());
     g.SetPickValue(crPlatform, cn.appPlatform);
-    g.SetPickValue(crColour, cn.hiliColor != 0 ? 1 : 0);
+    g.SetText(crColour, ColourText(cn.hiliColor));
     g.SetYesNo(crEncrypt, cn.encrypt);
     if (row(crCustom).expanded) MemoAt(c, L"Custom Settings...", CustValsToLines(cn.custVals));
 }
@@ -751,6 +801,124 @@ bool StoreConnGroup(TPageContent& c, TConnectGrPref& gr) {
     return r.changed;
 }
 
+void LoadQuery(TPageContent& c, TQueryPref& q) {
+    TRows r{c.grid};
+    r.Pick(L"DB Type", q.dbType);
+    r.Str(L"Minimum Version", VerToStr(q.minVer));
+    r.Pick(L"Query Type", q.queryType);
+    MemoAt(c, L"Query Text", q.queryText);
+}
+
+bool StoreQuery(TPageContent& c, TQueryPref& q) {
+    TRows r{c.grid};
+    r.GetPick(L"DB Type", q.dbType);
+    if (const int i = r.R(L"Minimum Version"); i >= 0) r.Set(q.minVer, uint32_t(StrToVer(c.grid.Text(i).c_str())));
+    r.GetPick(L"Query Type", q.queryType);
+    if (c.memoShown) r.Set(q.queryText, c.memo);
+    return r.changed;
+}
+
+void LoadColAssoc(TPageContent& c, TColumnAssoc& a) {
+    TRows r{c.grid};
+    r.Pick(L"Column Name Match Rule", a.columnRule);
+    MemoAt(c, L"Column Name Match Text", a.columnKeys);
+}
+
+bool StoreColAssoc(TPageContent& c, TColumnAssoc& a) {
+    TRows r{c.grid};
+    r.GetPick(L"Column Name Match Rule", a.columnRule);
+    if (c.memoShown) r.Set(a.columnKeys, c.memo);
+    return r.changed;
+}
+
+void LoadDataDict(TPageContent& c, TDataGenPref& d) {
+    TRows r{c.grid};
+    r.Str(L"Custom Character Set", d.customSet);
+    MemoAt(c, L"Dictionary", d.dictWords);
+}
+
+bool StoreDataDict(TPageContent& c, TDataGenPref& d) {
+    TRows r{c.grid};
+    r.GetStr(L"Custom Character Set", d.customSet);
+    if (c.memoShown) r.Set(d.dictWords, c.memo);
+    return r.changed;
+}
+
+void LoadScsProject(TPageContent& c, TSCSProjectPref& p) {
+    TRows r{c.grid};
+    r.Pick(L"System Type", p.engine);
+    r.Str(L"Workspace Directory (workspace root)", p.wspDir);
+    r.Str(L"Repository Server URL", p.URL);
+    r.Str(L"Project Path in Repository", p.rootPath);
+    r.Str(L"User Name", p.login);
+    r.Str(L"Password", p.password);
+    // Git keeps no password of its own here: the row is then plain text.
+    if (const int i = r.R(L"Password"); i >= 0) c.grid.rows[size_t(i)].secret = p.engine != scsGIT;
+    r.Yes(L"Limit Repository View to Project Path Only", p.onlyPrj);
+}
+
+bool StoreScsProject(TPageContent& c, TSCSProjectPref& p) {
+    TRows r{c.grid};
+    r.GetPick(L"System Type", p.engine);
+    r.GetStr(L"Workspace Directory (workspace root)", p.wspDir);
+    r.GetStr(L"Repository Server URL", p.URL);
+    r.GetStr(L"Project Path in Repository", p.rootPath);
+    r.GetStr(L"User Name", p.login);
+    r.GetStr(L"Password", p.password);
+    r.GetYes(L"Limit Repository View to Project Path Only", p.onlyPrj);
+    return r.changed;
+}
+
+// The compare tools' list, a tool that is not installed marked so.
+TPicks ToolPicks() {
+    TPicks t = kCmpTools;
+    for (TPropPick& e : t)
+        if ((e.value == 1 || e.value == 2) && !IsCompareToolFound(int(e.value))) e.text += L" (Not Found)";
+    return t;
+}
+
+void LoadTool(TPropGridModel& g, int row, int32_t type, const std::wstring& path) {
+    if (row < 0) return;
+    g.rows[size_t(row)].picks = ToolPicks();
+    if (type != 0 || path.empty())
+        g.SetPickValue(row, type);
+    else
+        g.SetText(row, path);
+}
+
+void StoreTool(TRows& r, int row, int32_t& type, std::wstring& path) {
+    if (row < 0) return;
+    const intptr_t v = r.g.PickValue(row, -1);
+    // "Other..." without a program chosen changes nothing.
+    if (v == 3) return;
+    const int32_t t = v < 0 ? 0 : int32_t(v);
+    std::wstring p = t == 0 && v < 0 ? r.g.Text(row) : std::wstring();
+    if (EqualText(p, L"Quorvane")) p.clear();
+    r.Set(type, t);
+    r.Set(path, p);
+}
+
+void LoadScsSettings(TPageContent& c, TSCSPrefs& s) {
+    TRows r{c.grid};
+    r.Str(L"SVN client", s.svnPath);
+    r.Str(L"TFS client", s.tfsPath);
+    r.Str(L"Git client", s.gitPath);
+    r.Str(L"Perforce client", s.p4Path);
+    LoadTool(c.grid, r.R(L"External Compare Tool"), s.cmpType, s.cmpPath);
+    LoadTool(c.grid, r.R(L"External Merge Tool"), s.mergeType, s.mergePath);
+}
+
+bool StoreScsSettings(TPageContent& c, TSCSPrefs& s) {
+    TRows r{c.grid};
+    r.GetStr(L"SVN client", s.svnPath);
+    r.GetStr(L"TFS client", s.tfsPath);
+    r.GetStr(L"Git client", s.gitPath);
+    r.GetStr(L"Perforce client", s.p4Path);
+    StoreTool(r, r.R(L"External Compare Tool"), s.cmpType, s.cmpPath);
+    StoreTool(r, r.R(L"External Merge Tool"), s.mergeType, s.mergePath);
+    return r.changed;
+}
+
 } // namespace
 
 std::vector<TPref*> KidsOf(const TPrefGroup& g) {
@@ -780,6 +948,12 @@ std::wstring PageKindName(int page) {
             return L"connection";
         case pgScsProjects:
             return L"SCS project";
+        case pgColAssocs:
+            return L"column association";
+        case pgDataDict:
+            return L"data dictionary";
+        case pgScsSettings:
+            return L"SCS settings";
         case pgSchemaCmp:
             return L"schema compare";
         default:
@@ -789,10 +963,26 @@ std::wstring PageKindName(int page) {
 
 const std::vector<TPrefsCategory>& SheetCategories(int firstPage) {
     static const std::vector<TPrefsCategory> targets{{pgCommon, L"Common"}};
-    static const std::vector<TPrefsCategory> db{
-        {pgAssists, L"Code Assistance"}, {pgConns, L"DB Connections"}, {pgConnGroups, L"DB Connection Groups"}};
+    static const std::vector<TPrefsCategory> db{{pgAssists, L"Code Assistance"},
+                                                {pgQueries, L"DB Queries"},
+                                                {pgConns, L"DB Connections"},
+                                                {pgConnGroups, L"DB Connection Groups"}};
+    static const std::vector<TPrefsCategory> dataGen{{pgColAssocs, L"Column Associations"},
+                                                     {pgDataDict, L"Data Dictionary"}};
+    static const std::vector<TPrefsCategory> scs{{pgScsProjects, L"SCS Projects"}, {pgScsSettings, L"SCS Settings"}};
     static const std::vector<TPrefsCategory> none;
-    return firstPage == pgTargets ? targets : firstPage == pgAssists ? db : none;
+    switch (firstPage) {
+        case pgTargets:
+            return targets;
+        case pgAssists:
+            return db;
+        case pgColAssocs:
+            return dataGen;
+        case pgScsProjects:
+            return scs;
+        default:
+            return none;
+    }
 }
 
 std::vector<TPropPick> PickListOf(const std::wstring& txt) {
@@ -838,7 +1028,24 @@ TPropRow RowOf(const TTabValue& v) {
     return r;
 }
 
-bool PageBuilt(int page) { return page == pgCommon || page == pgAssists || page == pgConns || page == pgConnGroups; }
+bool PageBuilt(int page) {
+    switch (page) {
+        case pgCommon:
+        case pgAssists:
+        case pgQueries:
+        case pgConns:
+        case pgConnGroups:
+        case pgColAssocs:
+        case pgDataDict:
+        case pgScsProjects:
+        case pgScsSettings:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SingleObjectPage(int page) { return page == pgCommon || page == pgDataDict || page == pgScsSettings; }
 
 std::vector<TPropRow> PageRows(int page) {
     std::vector<TPropRow> rows;
@@ -886,6 +1093,16 @@ void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot&, TPrefsMasks& 
         if (auto* cn = dynamic_cast<TConnectPref*>(&item)) LoadConn(c, *cn, lists);
     } else if (page == pgConnGroups) {
         if (auto* gr = dynamic_cast<TConnectGrPref*>(&item)) LoadConnGroup(c, *gr, lists);
+    } else if (page == pgQueries) {
+        if (auto* q = dynamic_cast<TQueryPref*>(&item)) LoadQuery(c, *q);
+    } else if (page == pgColAssocs) {
+        if (auto* a = dynamic_cast<TColumnAssoc*>(&item)) LoadColAssoc(c, *a);
+    } else if (page == pgDataDict) {
+        if (auto* d = dynamic_cast<TDataGenPref*>(&item)) LoadDataDict(c, *d);
+    } else if (page == pgScsProjects) {
+        if (auto* p = dynamic_cast<TSCSProjectPref*>(&item)) LoadScsProject(c, *p);
+    } else if (page == pgScsSettings) {
+        if (auto* st = dynamic_cast<TSCSPrefs*>(&item)) LoadScsSettings(c, *st);
     }
 }
 
@@ -898,6 +1115,16 @@ bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefs
         if (auto* cn = dynamic_cast<TConnectPref*>(&item)) return StoreConn(c, *cn);
     if (page == pgConnGroups)
         if (auto* gr = dynamic_cast<TConnectGrPref*>(&item)) return StoreConnGroup(c, *gr);
+    if (page == pgQueries)
+        if (auto* q = dynamic_cast<TQueryPref*>(&item)) return StoreQuery(c, *q);
+    if (page == pgColAssocs)
+        if (auto* a = dynamic_cast<TColumnAssoc*>(&item)) return StoreColAssoc(c, *a);
+    if (page == pgDataDict)
+        if (auto* d = dynamic_cast<TDataGenPref*>(&item)) return StoreDataDict(c, *d);
+    if (page == pgScsProjects)
+        if (auto* p = dynamic_cast<TSCSProjectPref*>(&item)) return StoreScsProject(c, *p);
+    if (page == pgScsSettings)
+        if (auto* st = dynamic_cast<TSCSPrefs*>(&item)) return StoreScsSettings(c, *st);
     return false;
 }
 

@@ -39,7 +39,10 @@ enum TPrefsPage : int {
     pgSnipSets = 10,
     pgExecGroups = 14,
     pgExecConns = 15,
+    pgColAssocs = 16,
+    pgDataDict = 17,
     pgScsProjects = 18,
+    pgScsSettings = 19,
     pgConnGroups = 20,
     pgSchemaCmp = 24,
     kPrefsPageCount = 27
@@ -84,6 +87,9 @@ std::vector<TPropRow> PageRows(int page);
 std::vector<TPropRow> GroupRows(int group, int page);
 // Whether this build shows the page.
 bool PageBuilt(int page);
+// A page that shows one object of the tree without a list (Common, the data dictionary, the
+// source-control settings).
+bool SingleObjectPage(int page);
 
 // What one page holds for its shown item: the grid rows and the memo below them (shown when
 // memoShown; memoKey names the row it belongs to).

@@ -262,7 +262,7 @@ TEST_F(PrefsConnPages, WrongTimeoutsAndAnEmptyOutputFolderAreStoredAsTheRowsSay)
     TPageContent c;
     PageReset(pgConns, c);
     PageLoad(pgConns, c, *cn, w.Prefs(), w.masks);
-    EXPECT_EQ(c.grid.Text(12), L"Yes (Select Color...)");
+    EXPECT_EQ(c.grid.Text(12), L"0x00FF00");
     PageStore(pgConns, c, *cn, w.Prefs(), w.masks);
     EXPECT_EQ(cn->hiliColor, 0x00FF00);
     c.grid.SetText(12, L"No");

@@ -92,6 +92,8 @@ public:
     std::function<bool(int32_t& colour)> chooseColour;
     // Picks a folder for a browse row (the folder dialog; tests replace it).
     std::function<bool(std::wstring& folder)> chooseFolder;
+    // Picks a program for a client row (the open dialog; tests replace it).
+    std::function<bool(std::wstring& file)> chooseFile;
     int CurTab() const { return curTab; }
     // Shows page (its sheet, its category, its list and grid).
     void SetCurTab(int page);
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<TPrefsWork> work;
     int curTab = 0;
     TPref* shown_ = nullptr; // the item loaded into the grid
+    int shownIndex_ = -1;    // its place in TabList
     std::map<int, TPageContent> contents_;
     std::unique_ptr<TPrefsLists> lists_;
     void TabValuesEdited(int row);

@@ -27,9 +27,19 @@ struct TSheetDef {
     const wchar_t *name, *caption;
     int page;
 };
-const TSheetDef kSheets[] = {{L"tabTargets", L"Targets", pgCommon}, {L"tabDbOptions", L"DB Options", pgAssists}};
+const TSheetDef kSheets[] = {{L"tabTargets", L"Targets", pgCommon},
+                             {L"tabDbOptions", L"DB Options", pgAssists},
+                             {L"tabDataGen", L"Data Generator", pgColAssocs},
+                             {L"tabSCS", L"Source Control", pgScsProjects}};
+// The first page of each sheet above: its category bar.
+const int kSheetBars[] = {pgTargets, pgAssists, pgColAssocs, pgScsProjects};
 
-int SheetOf(int page) { return page == pgCommon || page == pgTargets ? 0 : 1; }
+int SheetOf(int page) {
+    for (size_t i = 0; i < std::size(kSheetBars); ++i)
+        for (const TPrefsCategory& c : SheetCategories(kSheetBars[i]))
+            if (c.page == page) return int(i);
+    return 0;
+}
 
 // The connection page's rows that other rows depend on, and its password and colour rows.
 constexpr int kConnDbTypeRow = 0, kConnDcTypeRow = 1, kConnPswdRow = 8, kConnColourRow = 12;
@@ -83,10 +93,16 @@ TPrefGroup* TfmPrefs::OptGroup(int page) {
     switch (page) {
         case pgAssists:
             return p.assists.get();
+        case pgQueries:
+            return p.queries.get();
         case pgConns:
             return p.conns.get();
         case pgConnGroups:
             return p.connGrs.get();
+        case pgColAssocs:
+            return p.dataGenPref.get();
+        case pgScsProjects:
+            return p.scsPrj.get();
         default:
             return nullptr;
     }
@@ -94,6 +110,8 @@ TPrefGroup* TfmPrefs::OptGroup(int page) {
 
 TPref* TfmPrefs::OptItem(int page, int index) {
     if (page == pgCommon) return work->Prefs().options.get();
+    if (page == pgDataDict) return work->Prefs().dataGenPref.get();
+    if (page == pgScsSettings) return work->Prefs().scsPrj.get();
     TPrefGroup* g = OptGroup(page);
     return g && index >= 0 && index < g->Count() ? g->Kid(index) : nullptr;
 }
@@ -111,7 +129,15 @@ void TfmPrefs::BuildOptionsPages() {
         colour = ColorToRGB(d.FColor) == RGB(255, 255, 255) ? 0 : int32_t(ColorToRGB(d.FColor));
         return true;
     };
-    chooseFolder = [](std::wstring& folder) { return SelectDirectory(L"Output Directory", folder); };
+    chooseFolder = [](std::wstring& folder) { return SelectDirectory(L"Select Folder", folder); };
+    chooseFile = [this](std::wstring& file) {
+        TOpenDialog d(this);
+        d.FFilter = L"Programs (*.exe)|*.exe|All Files (*.*)|*.*";
+        d.FFileName = file;
+        if (!d.Execute()) return false;
+        file = d.FFileName;
+        return true;
+    };
     SetClientWidth(kW);
     SetClientHeight(kH);
     // The DB Options mode shows the stored connections alone: no tabs, no category bar.
@@ -248,7 +274,18 @@ void TfmPrefs::BuildOptionsPages() {
 
 void TfmPrefs::TabValuesEdited(int row) {
     EnableApply(true);
-    if (!shown_ || !IsConnPage(curTab) || filling_) return;
+    if (!shown_ || filling_) return;
+    // A compare tool's "Other...": the program is browsed for and shown as the row's text.
+    if (curTab == pgScsSettings && TabValues->Model.PickValue(row, -1) == 3) {
+        std::wstring file;
+        if (chooseFile && chooseFile(file) && !file.empty()) {
+            TabValues->HideEditor(false);
+            TabValues->Model.SetText(row, file);
+            TabValues->Reload();
+        }
+        return;
+    }
+    if (!IsConnPage(curTab)) return;
     auto* cn = dynamic_cast<TConnectPref*>(shown_);
     if (!cn) return;
     if (row == kConnDbTypeRow || row == kConnDcTypeRow) {
@@ -267,7 +304,11 @@ void TfmPrefs::TabValuesEdited(int row) {
 
 void TfmPrefs::TabValuesBrowse(int row) {
     std::wstring folder = TabValues->Model.Text(row);
-    if (!chooseFolder || !chooseFolder(folder)) return;
+    // The client programs are files; the other browse rows folders.
+    const std::wstring& key = TabValues->Model.rows[size_t(row)].key;
+    const bool file = key.size() > 7 && key.compare(key.size() - 7, 7, L" client") == 0;
+    const auto& choose = file ? chooseFile : chooseFolder;
+    if (!choose || !choose(folder)) return;
     TabValues->HideEditor(false);
     TabValues->Model.SetText(row, folder);
     TabValues->Reload();
@@ -305,13 +346,13 @@ void TfmPrefs::TabCategSetSel() {
     for (TButton* b : categButtons) b->SetVisible(false);
     static const std::vector<TPrefsCategory> none;
     // The DB Options mode has no bar: the list grows over its place.
-    const auto& cats = pageCtrl ? SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists) : none;
+    const auto& cats = pageCtrl ? SheetCategories(kSheetBars[SheetOf(curTab)]) : none;
     for (size_t i = 0; i < cats.size(); ++i) {
         if (i >= categButtons.size()) {
             TButton* b = NewControl<TButton>(this, TabCateg, (L"categ" + std::to_wstring(i)).c_str(), 2,
                                              2 + int(i) * kCategH, kLeftW - 4, kCategH - 2, L"");
             b->OnClick = [this, i](TObject*) {
-                const auto& c = SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists);
+                const auto& c = SheetCategories(kSheetBars[SheetOf(curTab)]);
                 if (i < c.size() && c[i].page != curTab) {
                     OptSaveSelected();
                     SetCurTab(c[i].page);
@@ -324,8 +365,8 @@ void TfmPrefs::TabCategSetSel() {
     }
     TabList->SetTop(2 + int(cats.size()) * kCategH);
     TabList->SetHeight(TabCateg->Height() - TabList->Top() - 4);
-    // The Common page shows its one object without a list.
-    TabList->SetVisible(curTab != pgCommon);
+    // A page of one object shows it without a list.
+    TabList->SetVisible(!SingleObjectPage(curTab));
 }
 
 void TfmPrefs::ListFill() {
@@ -339,6 +380,8 @@ void TfmPrefs::ListFill() {
 
 void TfmPrefs::SetCurTab(int page) {
     if (page == curTab) return;
+    // What the shown item holds is kept before another page shows.
+    OptSaveSelected();
     curTab = page;
     filling_ = true;
     const int sheet = SheetOf(page);
@@ -354,7 +397,8 @@ void TfmPrefs::SetCurTab(int page) {
 
 void TfmPrefs::OptLoadSelected() {
     TPageContent& c = contents_[curTab];
-    shown_ = OptItem(curTab, curTab == pgCommon ? 0 : TabList->ItemIndex());
+    shownIndex_ = SingleObjectPage(curTab) ? 0 : TabList->ItemIndex();
+    shown_ = OptItem(curTab, shownIndex_);
     filling_ = true;
     // The editor never stays on a password when another item is shown.
     if (IsConnPage(curTab) && TabValues->Row() == kConnPswdRow) TabValues->FocusCell(1, kConnPswdRow - 1);
@@ -401,8 +445,9 @@ void TfmPrefs::OptSaveSelected() {
     if (c.memoShown) c.memo = TabMemo->GetText();
     if (PageStore(curTab, c, *shown_, work->Prefs(), work->masks)) EnableApply(true);
     // The list shows the item's caption as stored.
-    if (curTab != pgCommon)
-        if (TListItem* it = TabList->Selected(); it && it->Caption != shown_->Caption()) {
+    // (The item left, not the one the list has just selected.)
+    if (!SingleObjectPage(curTab) && shownIndex_ >= 0 && shownIndex_ < TabList->ItemCount())
+        if (TListItem* it = TabList->Items(shownIndex_); it->Caption != shown_->Caption()) {
             it->Caption = shown_->Caption();
             it->Update();
         }

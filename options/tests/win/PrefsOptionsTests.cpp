@@ -16,6 +16,7 @@
 
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "foundation/win/Win32Seams.h"
 #include "options/PrefsWork.h"
 #include "options/win/PrefsForm.h"
@@ -277,8 +278,8 @@ TEST_F(PrefsOptions, TheConnectionsModeEditsStoredConnectionsAndGroupsBehindNoTa
         f->SetCurTab(pgConnGroups);
         PumpQueued();
         EXPECT_EQ(f->pageCtrl->ActivePageIndex(), 1);
-        ASSERT_EQ(f->categButtons.size(), 3u);
-        EXPECT_EQ(f->categButtons[2]->Caption(), L"DB Connection Groups");
+        EXPECT_EQ(f->categButtons.size(), 4u);
+        if (f->categButtons.size() == 4) EXPECT_EQ(f->categButtons[3]->Caption(), L"DB Connection Groups");
         TPropGrid* g = f->TabValues;
         EXPECT_NE(g->Model.Text(g->Model.Find(L"Output Directory")).find(L"Quorvane\\Script Output"),
                   std::wstring::npos);
@@ -298,6 +299,62 @@ TEST_F(PrefsOptions, TheConnectionsModeEditsStoredConnectionsAndGroupsBehindNoTa
     EXPECT_TRUE(gr->parallel);
     EXPECT_TRUE(gr->GetAssoc(again.conns->FindKid(L"Billing")));
     EXPECT_FALSE(gr->GetAssoc(again.conns->FindKid(L"Orders")));
+}
+
+TEST_F(PrefsOptions, TheDataGeneratorAndSourceControlSheetsEditTheirObjects) {
+    {
+        TPrefsRoot root(file.wstring());
+        ASSERT_TRUE(root.Load());
+        if (root.scsPrj->Count() == 0) root.scsPrj->AddKid()->FCaption = L"Main";
+        if (root.dataGenPref->Count() == 0) root.dataGenPref->AddKid()->FCaption = L"Emails";
+        ASSERT_TRUE(root.Save());
+    }
+    ASSERT_TRUE(Show([&](TfmPrefs* f) {
+        f->chooseFile = [](std::wstring& file) {
+            file = L"C:\\Tools\\meld.exe";
+            return true;
+        };
+        f->SetCurTab(pgScsSettings);
+        PumpQueued();
+        EXPECT_EQ(f->pageCtrl->ActivePageIndex(), 3);
+        EXPECT_FALSE(f->TabList->Visible()) << "one object, no list";
+        TPropGrid* g = f->TabValues;
+        Type(g, g->Model.Find(L"External Merge Tool"), L"Other...");
+        PumpQueued();
+        EXPECT_EQ(g->Model.Text(g->Model.Find(L"External Merge Tool")), L"C:\\Tools\\meld.exe");
+        PumpQueued();
+        SaveWindowPng(L"prefs_options_scs_settings.png", f->Handle());
+        f->SetCurTab(pgScsProjects);
+        PumpQueued();
+        Type(g, g->Model.Find(L"Password"), L"hidden1");
+        Type(g, g->Model.Find(L"User Name"), L"ann");
+        PumpQueued();
+        SaveWindowPng(L"prefs_options_scs_projects.png", f->Handle());
+        f->SetCurTab(pgQueries);
+        PumpQueued();
+        ASSERT_GT(f->TabList->ItemCount(), 3);
+        f->TabList->SetItemIndex(3);
+        PumpQueued();
+        ASSERT_TRUE(::IsWindowVisible(f->TabMemo->Handle())) << "the query text below the rows";
+        // Selecting another item leaves every list caption its own.
+        EXPECT_EQ(f->TabList->Items(3)->Caption, f->Work()->Prefs().queries->Kid(3)->Caption());
+        EXPECT_EQ(f->TabList->Items(0)->Caption, f->Work()->Prefs().queries->Kid(0)->Caption());
+        SaveWindowPng(L"prefs_options_queries.png", f->Handle());
+        f->SetCurTab(pgDataDict);
+        PumpQueued();
+        ::SendMessageW(f->TabMemo->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"alpha\r\nbeta"));
+        PumpQueued();
+        SaveWindowPng(L"prefs_options_data_dictionary.png", f->Handle());
+        Click(f->btnOK);
+    }));
+    TPrefsRoot back(file.wstring());
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.scsPrj->mergeType, 0);
+    EXPECT_EQ(back.scsPrj->mergePath, L"C:\\Tools\\meld.exe");
+    auto* p = static_cast<TSCSProjectPref*>(back.scsPrj->Kid(0));
+    EXPECT_EQ(p->login, L"ann");
+    EXPECT_EQ(p->password, L"hidden1");
+    EXPECT_EQ(back.dataGenPref->dictWords, L"alpha\r\nbeta");
 }
 
 } // namespace qv

@@ -25,6 +25,7 @@ TPropGrid::TPropGrid(TComponent* owner) : TDrawGrid(owner) {
     SetRowCount(0);
     SetDefaultRowHeight(18);
     FOptions = TGridOptions{goEditing, goAlwaysShowEditor, goThumbTracking};
+    FAutoHideScrollBars = true;
 }
 
 TPropGrid::~TPropGrid() = default;
