@@ -1215,6 +1215,55 @@ std::wstring ConnTnsFolder(const TOciHomes& homes, const std::wstring& dll) {
     return folder + L"network\\admin\\";
 }
 
+namespace {
+
+bool CaptionTaken(const TPrefGroup& g, const TPref* except, const std::wstring& caption) {
+    for (int i = 0; i < g.Count(); ++i)
+        if (g.Kid(i) != except && EqualText(g.Kid(i)->Caption(), caption)) return true;
+    return false;
+}
+
+std::wstring FreeCaption(const TPrefGroup& g, const TPref* except, const std::wstring& base) {
+    std::wstring c = base;
+    for (int n = 2; CaptionTaken(g, except, c); ++n) c = base + L" " + std::to_wstring(n);
+    return c;
+}
+
+} // namespace
+
+TPref* PageListAdd(int page, TPrefGroup& group) {
+    if (SingleObjectPage(page)) return nullptr;
+    const std::wstring caption = FreeCaption(group, nullptr, L"New " + PageKindName(page));
+    TPref* kid = group.AddKid();
+    if (kid) kid->FCaption = caption;
+    return kid;
+}
+
+TPref* PageListCopy(TPref& item) {
+    auto* g = dynamic_cast<TPrefGroup*>(item.parent);
+    if (!g) return nullptr;
+    const std::wstring caption = FreeCaption(*g, nullptr, item.Caption() + L" (Copy)");
+    TPref* c = item.CloneToParent();
+    if (c) c->FCaption = caption;
+    return c;
+}
+
+bool PageListMove(int page, TPrefGroup& group, int from, int to) {
+    if (from == to || from < 0 || to < 0 || from >= group.Count() || to >= group.Count()) return false;
+    if (page == pgConns)
+        if (auto* conns = dynamic_cast<TConnectGrPref*>(&group)) conns->ConnMoved(from, to);
+    group.prefs->Move(from, to);
+    group.isOrdered = false;
+    return true;
+}
+
+std::wstring PageListRenameRefusal(int page, const TPrefGroup& group, const TPref& item, const std::wstring& caption) {
+    if (!CaptionTaken(group, &item, caption)) return {};
+    const std::wstring kind = PageKindName(page).empty() ? std::wstring(L"item") : PageKindName(page);
+    return L"Cannot rename " + kind + L" " + item.Caption() + L". A " + kind +
+           L" with the name you specified already exists. Specify a different " + kind + L" name.";
+}
+
 int TabValueAdd(TPropGridModel& values, const TTabValue& v, int insPos) { return values.Add(RowOf(v), insPos); }
 
 } // namespace qv

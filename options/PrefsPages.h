@@ -133,6 +133,18 @@ void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsM
 // The rows back into the item: false when nothing changed.
 bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks);
 
+// The commands of a page's list (the buttons above it and its menu), on the page's group.
+// Add: a new kid captioned "New " + the page's kind noun (a number added while that caption is
+// taken, ignoring case); nullptr on a page of one object.
+TPref* PageListAdd(int page, TPrefGroup& group);
+// Copy: a clone beside the item captioned caption + " (Copy)" (numbered like Add).
+TPref* PageListCopy(TPref& item);
+// Move: the kid at from takes index to; the connection groups' member flags move with a
+// connection. False when nothing moved.
+bool PageListMove(int page, TPrefGroup& group, int from, int to);
+// Why the item cannot take the caption (another kid has it, ignoring case); empty when it can.
+std::wstring PageListRenameRefusal(int page, const TPrefGroup& group, const TPref& item, const std::wstring& caption);
+
 // A connection's extra settings ("a=1;b=2") as memo lines, one pair a line, and back. A value
 // holding ";" stays one pair: it is written in braces ("c={3;4}", a closing brace doubled),
 // the quoting the connection string readers know; a value already in braces or quotes is kept.

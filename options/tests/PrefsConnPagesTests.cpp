@@ -331,4 +331,50 @@ TEST(PrefsConnValues, TheTnsFolderOfAConnectionsLibrary) {
     for (const Case& k : cases) EXPECT_EQ(ConnTnsFolder(*k.homes, k.dll), k.want) << k.dll;
 }
 
+TEST_F(PrefsConnPages, ListCommandsKeepCaptionsUniqueAndMembershipWithItsConnection) {
+    {
+        TPrefsWork w(file.wstring());
+        TPrefsRoot& p = w.Prefs();
+        // Add: numbered while the caption is taken; none on a page of one object.
+        TPref* a = PageListAdd(pgConns, *p.conns);
+        TPref* b = PageListAdd(pgConns, *p.conns);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->Caption(), L"New connection");
+        EXPECT_EQ(b->Caption(), L"New connection 2");
+        EXPECT_EQ(PageListAdd(pgDataDict, *p.dataGenPref), nullptr);
+        EXPECT_EQ(PageListAdd(pgConnGroups, *p.connGrs)->Caption(), L"New connection group");
+        // Copy: beside the item, its fields with it.
+        auto* sales = static_cast<TConnectPref*>(p.conns->FindKid(L"Sales"));
+        auto* copy = static_cast<TConnectPref*>(PageListCopy(*sales));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Caption(), L"Sales (Copy)");
+        EXPECT_EQ(copy->srvName, L"db1");
+        EXPECT_EQ(PageListCopy(*sales)->Caption(), L"Sales (Copy) 2");
+        // Rename: refused to another's caption in any letter case, allowed to its own.
+        EXPECT_EQ(PageListRenameRefusal(pgConns, *p.conns, *b, L"SALES"),
+                  L"Cannot rename connection New connection 2. A connection with the name you specified already "
+                  L"exists. Specify a different connection name.");
+        EXPECT_EQ(PageListRenameRefusal(pgConns, *p.conns, *sales, L"SALES"), L"");
+        // Move: "Stock" (a member of the group) to the top; its flag goes with it.
+        auto* g = static_cast<TConnectGrPref*>(p.connGrs->Kid(0));
+        TPref* stock = p.conns->FindKid(L"Stock");
+        g->SetAssoc(stock, true);
+        const int from = p.conns->FindKidIndex(L"Stock");
+        ASSERT_TRUE(PageListMove(pgConns, *p.conns, from, 0));
+        EXPECT_EQ(p.conns->Kid(0), stock);
+        EXPECT_TRUE(g->GetAssoc(stock));
+        EXPECT_FALSE(g->GetAssoc(sales));
+        EXPECT_FALSE(PageListMove(pgConns, *p.conns, 0, 0));
+        ASSERT_EQ(w.Save(), L"");
+    }
+    TPrefsWork again(file.wstring());
+    TPrefsRoot& p = again.Prefs();
+    EXPECT_EQ(p.conns->Kid(0)->Caption(), L"Stock");
+    auto* g = static_cast<TConnectGrPref*>(p.connGrs->FindKid(L"Nightly"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->GetAssoc(p.conns->FindKid(L"Stock")));
+    EXPECT_FALSE(g->GetAssoc(p.conns->FindKid(L"Sales")));
+    EXPECT_FALSE(g->GetAssoc(p.conns->FindKid(L"Sales (Copy)")));
+}
+
 } // namespace qv

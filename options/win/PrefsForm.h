@@ -65,7 +65,9 @@ public:
     TPanel* TabPanel;
     TPanel *TabLeftPnl, *TabTopPnl, *TabClientPnl;
     TListView *TabListTop, *TabList;
-    TButton *sbNew, *sbDel, *sbUp, *sbDown;
+    TButton *sbNew = nullptr, *sbDel = nullptr, *sbUp = nullptr, *sbDown = nullptr;
+    // The options mode's other two list buttons.
+    TButton *sbRename = nullptr, *sbCopy = nullptr;
     TLabel *lblCaption, *lblKeyChar, *lblCase, *lblAction, *lblFmtStyle, *lblText;
     TEdit* edCaption;
     TComboBox *cbKeyChar, *cbCase, *cbAction, *cbFmtStyle;
@@ -92,6 +94,12 @@ public:
     std::function<bool(int32_t& colour)> chooseColour;
     // Picks a folder for a browse row (the folder dialog; tests replace it).
     std::function<bool(std::wstring& folder)> chooseFolder;
+    // Asks for an item's new caption (tests replace it).
+    std::function<bool(std::wstring& caption)> askCaption;
+    // The list buttons of the options mode: Add, Delete, Rename, Copy, Move Up, Move Down of the
+    // shown page's list.
+    enum TListCmd { lcAdd, lcDelete, lcRename, lcCopy, lcUp, lcDown };
+    void OptListCommand(TListCmd cmd);
     // Picks a program for a client row (the open dialog; tests replace it).
     std::function<bool(std::wstring& file)> chooseFile;
     int CurTab() const { return curTab; }
@@ -137,6 +145,9 @@ private:
     void BuildOptionsPages();
     void TabCategSetSel();
     void ListFill();
+    void ListButtonsUpdate();
+    // Shows the page's list item i (the grid loads it).
+    void ListShow(int i);
     void TabValuesExpand(int row);
     TPref* OptItem(int page, int index);
     TPrefGroup* OptGroup(int page);

@@ -20,7 +20,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kW = 720, kH = 500, kLeftW = 200, kCategH = 24;
+constexpr int kW = 720, kH = 500, kLeftW = 200, kCategH = 24, kToolH = 24;
 
 // The sheets this build shows, with the page each opens on.
 struct TSheetDef {
@@ -183,6 +183,31 @@ void TfmPrefs::BuildOptionsPages() {
     TabList->OnChange = [this](TObject* s) { TabListSelectItem(s); };
     TabListTop = nullptr;
 
+    // The list's buttons, two rows below it.
+    struct Tool {
+        TButton*& button;
+        const wchar_t *name, *caption, *hint;
+        TListCmd cmd;
+    };
+    const Tool tools[] = {{sbNew, L"sbNew", L"Add", L"Add new", lcAdd},
+                          {sbDel, L"sbDel", L"Delete", L"Delete selected", lcDelete},
+                          {sbRename, L"sbRename", L"Rename", L"Rename selected", lcRename},
+                          {sbCopy, L"sbCopy", L"Copy", L"Copy selected", lcCopy},
+                          {sbUp, L"sbUp", L"Move Up", L"Move selected up", lcUp},
+                          {sbDown, L"sbDown", L"Move Down", L"Move selected down", lcDown}};
+    const int bw = (kLeftW - 8) / 3;
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        const Tool& t = tools[i];
+        const int y = ph - 8 - 2 * kToolH + int(i / 3) * kToolH;
+        t.button = NewControl<TButton>(this, TabCateg, t.name, 2 + int(i % 3) * (bw + 1), y, bw, kToolH - 2, t.caption);
+        t.button->SetAnchors({akLeft, akBottom});
+        t.button->SetShowHint(true);
+        t.button->SetHint(t.hint);
+        const TListCmd cmd = t.cmd;
+        t.button->OnClick = [this, cmd](TObject*) { OptListCommand(cmd); };
+    }
+    askCaption = [](std::wstring& caption) { return InputQuery(L"Rename", L"&Name:", caption); };
+
     const int rx = kLeftW + 8;
     TabClientPnl = NewControl<TPanel>(this, TabPanel, L"TabClientPnl", rx, 2, pw - rx - 2, ph - 4);
     TabClientPnl->FBevelOuter = bvNone;
@@ -328,6 +353,7 @@ void TfmPrefs::TabListSelectItem(TObject*) {
     if (i < 0 || OptItem(curTab, i) == shown_) return;
     OptSaveSelected();
     OptLoadSelected();
+    ListButtonsUpdate();
 }
 
 void TfmPrefs::btnApplyClick(TObject*) {
@@ -364,7 +390,7 @@ void TfmPrefs::TabCategSetSel() {
         categButtons[i]->SetVisible(true);
     }
     TabList->SetTop(2 + int(cats.size()) * kCategH);
-    TabList->SetHeight(TabCateg->Height() - TabList->Top() - 4);
+    TabList->SetHeight(TabCateg->Height() - TabList->Top() - 6 - 2 * kToolH);
     // A page of one object shows it without a list.
     TabList->SetVisible(!SingleObjectPage(curTab));
 }
@@ -376,6 +402,76 @@ void TfmPrefs::ListFill() {
         for (TPref* p : KidsOf(*g)) TabList->AddItem(p->Caption());
     if (TabList->ItemCount() > 0) TabList->SetItemIndex(0);
     filling_ = false;
+    ListButtonsUpdate();
+}
+
+void TfmPrefs::ListButtonsUpdate() {
+    const bool list = !SingleObjectPage(curTab) && OptGroup(curTab) != nullptr;
+    const int i = TabList->ItemIndex(), n = TabList->ItemCount();
+    const bool ro = work->ReadOnly();
+    for (TButton* b : {sbNew, sbDel, sbRename, sbCopy, sbUp, sbDown})
+        if (b) b->SetVisible(list);
+    if (!sbNew) return;
+    sbNew->SetEnabled(list && !ro);
+    for (TButton* b : {sbDel, sbRename, sbCopy}) b->SetEnabled(list && !ro && i >= 0);
+    sbUp->SetEnabled(list && !ro && i > 0);
+    sbDown->SetEnabled(list && !ro && i >= 0 && i < n - 1);
+    const std::wstring kind = PageKindName(curTab);
+    sbNew->SetHint(L"Add new " + kind);
+    sbDel->SetHint(L"Delete selected " + kind);
+    sbRename->SetHint(L"Rename selected " + kind);
+    sbCopy->SetHint(L"Copy selected " + kind);
+}
+
+void TfmPrefs::ListShow(int i) {
+    filling_ = true;
+    TabList->SetItemIndex(std::min(i, TabList->ItemCount() - 1));
+    filling_ = false;
+    OptLoadSelected();
+    ListButtonsUpdate();
+}
+
+void TfmPrefs::OptListCommand(TListCmd cmd) {
+    TPrefGroup* g = OptGroup(curTab);
+    if (!g || SingleObjectPage(curTab) || work->ReadOnly()) return;
+    const int i = TabList->ItemIndex();
+    if (cmd != lcAdd && (i < 0 || i >= g->Count())) return;
+    OptSaveSelected();
+    int show = i;
+    switch (cmd) {
+        case lcAdd:
+            if (!PageListAdd(curTab, *g)) return;
+            show = g->Count() - 1;
+            break;
+        case lcDelete:
+            shown_ = nullptr;
+            g->Kid(i)->Delete();
+            show = std::max(0, std::min(i, g->Count() - 1));
+            break;
+        case lcRename: {
+            TPref* item = g->Kid(i);
+            std::wstring caption = item->Caption();
+            if (!askCaption || !askCaption(caption) || caption == item->Caption()) return;
+            if (const std::wstring why = PageListRenameRefusal(curTab, *g, *item, caption); !why.empty()) {
+                ShowError(why);
+                return;
+            }
+            item->FCaption = caption;
+            break;
+        }
+        case lcCopy:
+            if (!PageListCopy(*g->Kid(i))) return;
+            show = g->Count() - 1;
+            break;
+        case lcUp:
+        case lcDown:
+            show = cmd == lcUp ? i - 1 : i + 1;
+            if (!PageListMove(curTab, *g, i, show)) return;
+            break;
+    }
+    ListFill();
+    ListShow(show);
+    EnableApply(true);
 }
 
 void TfmPrefs::SetCurTab(int page) {

@@ -357,4 +357,62 @@ TEST_F(PrefsOptions, TheDataGeneratorAndSourceControlSheetsEditTheirObjects) {
     EXPECT_EQ(back.dataGenPref->dictWords, L"alpha\r\nbeta");
 }
 
+TEST_F(PrefsOptions, TheListButtonsAddRenameCopyMoveAndDeleteConnections) {
+    {
+        TPrefsRoot root(file.wstring());
+        ASSERT_TRUE(root.Load());
+        for (const wchar_t* name : {L"Orders", L"Billing"}) root.conns->AddKid()->FCaption = name;
+        ASSERT_TRUE(root.Save());
+    }
+    std::vector<std::wstring> names;
+    ASSERT_TRUE(Show(
+        [&](TfmPrefs* f) {
+            std::wstring answer;
+            f->askCaption = [&](std::wstring& c) {
+                c = answer;
+                return true;
+            };
+            auto captions = [&] {
+                std::vector<std::wstring> v;
+                for (int i = 0; i < f->TabList->ItemCount(); ++i) v.push_back(f->TabList->Items(i)->Caption);
+                return v;
+            };
+            EXPECT_FALSE(f->sbUp->Enabled()) << "the first item cannot move up";
+            Click(f->sbNew);
+            EXPECT_EQ(f->TabList->ItemIndex(), 2);
+            EXPECT_EQ(f->TabValues->Model.Text(0), L"Oracle") << "the new connection is shown";
+            EXPECT_EQ(f->sbNew->Hint(), L"Add new connection");
+            // A name another connection has, in other letters, is refused with the reason.
+            answer = L"ORDERS";
+            Click(f->sbRename);
+            ASSERT_EQ(gBoxes.size(), 1u);
+            EXPECT_NE(gBoxes[0].second.find(L"A connection with the name you specified already exists"),
+                      std::wstring::npos);
+            gBoxes.clear();
+            answer = L"Reports";
+            Click(f->sbRename);
+            Click(f->sbUp);
+            EXPECT_EQ(captions(), (std::vector<std::wstring>{L"Orders", L"Reports", L"Billing"}));
+            EXPECT_EQ(f->TabList->ItemIndex(), 1);
+            Click(f->sbCopy);
+            EXPECT_EQ(captions().back(), L"Reports (Copy)");
+            f->TabList->SetItemIndex(0);
+            PumpQueued();
+            Click(f->sbDel);
+            EXPECT_EQ(f->TabList->ItemIndex(), 0);
+            PumpQueued();
+            SaveWindowPng(L"prefs_options_conns_list.png", f->Handle());
+            names = captions();
+            Click(f->btnOK);
+        },
+        pmDbOptions));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Reports", L"Billing", L"Reports (Copy)"}));
+    TPrefsRoot back(file.wstring());
+    ASSERT_TRUE(back.Load());
+    std::vector<std::wstring> saved;
+    for (int i = 0; i < back.conns->Count(); ++i) saved.push_back(back.conns->Kid(i)->Caption());
+    EXPECT_EQ(saved, names);
+    EXPECT_TRUE(gBoxes.empty());
+}
+
 } // namespace qv
