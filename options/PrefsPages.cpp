@@ -20,6 +20,19 @@ constexpr uint8_t fCat = 101, fCatOpen = 102;
 
 // The descriptor rows of the pages this build shows, in table order.
 const TTabValue kPageRows[] = {
+    // Page 1, "Registered Targets".
+    {L"Registered Targets", pgTargets, fCatOpen},
+    {L"Code Assistance=", pgTargets, fFixed},
+    {L"SQL Reference=", pgTargets, fFixed},
+    {L"Code Formatting Style=", pgTargets, fFixed},
+    {L"Code Snippets=", pgTargets, fFixed},
+    {L"Code Refactoring=", pgTargets, fFixed},
+    {L"Options...=", pgTargets, fOpens, 19},
+    {L"Bookmarks...=", pgTargets, fOpens, 20},
+    {L"Document Manager...=", pgTargets, fOpens, 25},
+    {L"Advanced Window Placement...=", pgTargets, fOpens, 26},
+    {L"Toolbar...=", pgTargets, fOpens, 28},
+    {L"Advanced...=", pgTargets, fOpens, 18},
     // Page 5, "Common" (the bar of page 1).
     {L"Common", pgCommon, fCat},
     {L"Check for Updates=", pgCommon, fFixed},
@@ -114,6 +127,53 @@ const TTabValue kPageRows[] = {
 
 // The rows of the groups that open in place (tab = the group).
 const TTabValue kGroupRows[] = {
+    {L"Target Exe Name=", 18, fText, 0, 1},
+    {L"Target Title=", 18, fText, 0, 1},
+    {L"Target Window Class=", 18, fText, 0, 1},
+    {L"Environment Integration=", 18, fFixed, 0, 1},
+    {L"Handle Exceptions=", 18, fYesNo, 0, 1},
+    {L"File Open Mode=", 18, fFixed, 0, 1},
+    {L"Commenting Method=", 18, fFixed, 0, 1},
+    {L"Auto Connection=", 18, fFixed, 0, 1},
+    {L"Default Connection Type=", 18, fFixed, 0, 1},
+    {L"Default Command Timeout (sec)=", 18, fText, 0, 1},
+    {L"Show Connection Context (sec)=", 18, fText, 0, 1},
+    {L"Individual Connection per Editor=", 18, fYesNo, 0, 1},
+    {L"Command Icon Position=", 18, fFixed, 0, 1},
+    {L"Highlight Matching Brackets=", 19, fFixed, 2, 1},
+    {L"Highlight Matching Names=", 19, fFixed, 3, 1},
+    {L"Highlight INSERT Column/Value Pair=", 19, fFixed, 4, 1},
+    {L"Jump to Matching Bracket =", 19, fFixed, 0, 1},
+    {L"Use Ctrl+Click for Object Selection=", 19, fYesNo, 0, 1},
+    {L"Display Mouse-over Hints=", 19, fYesNo, 0, 1},
+    {L"List Item Selection Key=", 19, fFixed, 0, 1},
+    {L"Auto-select First List Item=", 19, fYesNo, 0, 1},
+    {L"Smart Undo=", 19, fYesNo, 0, 1},
+    {L"Smart Text Navigation=", 19, fYesNo, 0, 1},
+    {L"Replace Tabs with Spaces=", 19, fYesNo, 0, 1},
+    {L"Number of Spaces per Tab=", 19, fText, 0, 1},
+    {L"Auto-close Results before Execute=", 19, fYesNo, 0, 1},
+    {L"Enable Bookmarks=", 20, fYesNo, 0, 1},
+    {L"Show Docked Icons=", 20, fYesNo, 0, 1},
+    {L"Show Screen Shots=", 20, fYesNo, 0, 1},
+    {L"Highlight Lines=", 20, fYesNo, 0, 1},
+    {L"Allow One-click Create=", 20, fYesNo, 0, 1},
+    {L"Allow One-click Remove=", 20, fYesNo, 0, 1},
+    {L"Active=", 25, fYesNo, 0, 1},
+    {L"Managed Documents Mask=", 25, fText, 0, 1},
+    {L"Prompt to Restore Tabs on Startup=", 25, fFixed, 0, 1},
+    {L"Recovery Backup Interval (min)=", 25, fText, 0, 1},
+    {L"File History Length (days)=", 25, fText, 0, 1},
+    {L"Track Changes in Unsaved Documents=", 25, fYesNo, 0, 1},
+    {L"Restore Last Unsaved Revisions=", 25, fYesNo, 0, 1},
+    {L"Save Dialog on Closing=", 25, fYesNo, 0, 1},
+    {L"Use Document Manager to Open Files=", 25, fYesNo, 0, 1},
+    {L"Save Position and Selection=", 25, fYesNo, 0, 1},
+    {L"Save Bookmarks=", 25, fYesNo, 0, 1},
+    {L"Save Tools=", 25, fYesNo, 0, 1},
+    {L"Docking Context Tools to Main Window=", 26, fYesNo, 0, 1},
+    {L"Remember Docking State=", 26, fYesNo, 0, 1},
+    {L"Visible=", 28, fYesNo, 0, 1},
     {L"If an error occurs=", 21, fFixed, 0, 1},
     {L"Your email address (optional)=", 21, fText, 0, 1},
     {L"Maximum Number of Suggestions=", 32, fText, 0, 1},
@@ -199,6 +259,7 @@ const TPicks kNameMatch{{L"Name Starts with Key String", 0},
 const TPicks kAutoCorr{{L"None", 0}, {L"Automatic", 1}, {L"Prompt", 2}};
 const TPicks kConnTypes{
     {L"ODBC", 0}, {L"ADO.NET", 2}, {L"OCI", 1}, {L"MySQL Native", 3}, {L"PostgreSQL Native", 4}};
+const TPicks kColourPick{{L"No", 0}, {L"Yes (Select Color...)", 1}};
 const TPicks kCmpTools{{L"Quorvane", 0}, {L"Beyond Compare", 1}, {L"WinMerge", 2}, {L"Other...", 3}};
 const TPicks kExplOpt{{L"No", 0}, {L"Yes", 1}, {L"Always", 2}, {L"Never", 3}};
 
@@ -220,9 +281,20 @@ const std::map<std::wstring, TPicks>& PickTable() {
         {L"External Compare Tool=", kCmpTools},
         {L"External Merge Tool=", kCmpTools},
         {L"Connection Type=", kConnTypes},
+        {L"Highlight Matching Brackets=", kColourPick},
+        {L"Highlight Matching Names=", kColourPick},
+        {L"Highlight INSERT Column/Value Pair=", kColourPick},
+        {L"Jump to Matching Bracket =", {{L"No", 0}, {L"Yes (Tooltip & Text)", 1}, {L"Yes (Tooltip Only)", 2}}},
+        {L"List Item Selection Key=", {{L"Enter", 0}, {L"Tab", 1}, {L"Enter,Tab", 2}}},
+        {L"Environment Integration=", {{L"Context Menu", 0}, {L"Main Menu", 1}, {L"Full", 2}, {L"None", 3}}},
+        {L"File Open Mode=", {{L"None", 0}, {L"File Drag-and-Drop", 1}, {L"Open in New Process", 2}}},
+        {L"Commenting Method=", {{L"Text Block Replace", 0}, {L"Line-by-line Comment Insert", 1}}},
+        {L"Prompt to Restore Tabs on Startup=", {{L"None", 0}, {L"Message", 1}, {L"Dialog", 2}}},
+        {L"Command Icon Position=",
+         {{L"Hidden", 0}, {L"Left-Top", 1}, {L"Left-Bottom", 2}, {L"Right-Top", 3}, {L"Right-Bottom", 4}}},
         {L"Default Connection Type=", kConnTypes},
         {L"Platform=", {{L"Any CPU", 0}, {L"x86 CPU", 1}, {L"x64 CPU", 2}}},
-        {L"Highlighting Colour=", {{L"No", 0}, {L"Yes (Select Color...)", 1}}},
+        {L"Highlighting Colour=", kColourPick},
         {L"Output to Files=", {{L"No", 0}, {L"Single File", 1}, {L"Separate Files", 2}}},
         {L"Email Output=", {{L"Always", 0}, {L"On Failure", 1}}},
         {L"If an error occurs=",
@@ -919,6 +991,219 @@ bool StoreScsSettings(TPageContent& c, TSCSPrefs& s) {
     return r.changed;
 }
 
+// The reference rows of the Targets page: the group each names a kid of.
+template <class T>
+std::wstring RefCaption(const std::vector<TPref*>& kids, const T* p) {
+    for (TPref* k : kids)
+        if (k == p) return k->Caption();
+    return L"None";
+}
+
+template <class T>
+T* RefByCaption(const std::vector<TPref*>& kids, const std::wstring& caption) {
+    for (TPref* k : kids)
+        if (auto* t = dynamic_cast<T*>(k); t && k->Caption() == caption) return t;
+    return nullptr;
+}
+
+std::wstring SqlRefText(int32_t id) {
+    if (id == kNoSqlRef) return L"Automatic";
+    int i = -1;
+    return FindSqlRefIndex(id, i) && i >= 0 && i < int(SqlRefList.size()) ? SqlRefList[size_t(i)].name : L"None";
+}
+
+int32_t SqlRefOf(const std::wstring& text) {
+    int32_t id = text.size() >= 4 && EqualText(text.substr(0, 4), L"auto") ? kNoSqlRef : 0;
+    for (const TSqlRefEntry& e : SqlRefList)
+        if (EqualText(e.name, text)) return e.id;
+    return id;
+}
+
+// Bookmark flags: the rows' bits in row order.
+constexpr int kBmBits[] = {15, 0, 1, 2, 3, 4};
+const wchar_t* const kBmRows[] = {L"Enable Bookmarks",     L"Show Docked Icons",      L"Show Screen Shots",
+                                  L"Highlight Lines",      L"Allow One-click Create", L"Allow One-click Remove"};
+
+void LoadTarget(TPageContent& c, TTargetPref& t, TPrefsRoot& prefs) {
+    TRows r{c.grid};
+    r.Str(L"Code Assistance", RefCaption(KidsOf(*prefs.assists), t.assist));
+    r.Str(L"SQL Reference", SqlRefText(t.sqlRef));
+    r.Str(L"Code Formatting Style", RefCaption(prefs.rules, t.rules));
+    r.Str(L"Code Snippets", RefCaption(KidsOf(*prefs.snips), t.snips));
+    r.Str(L"Code Refactoring", RefCaption(KidsOf(*prefs.rfRules), t.rfPrefs));
+    const std::wstring open = c.grid.OpenKey();
+    if (open == L"Options...") {
+        r.Str(L"Highlight Matching Brackets", ColourText(t.hiliBrack));
+        r.Str(L"Highlight Matching Names", ColourText(t.hiliNames));
+        r.Str(L"Highlight INSERT Column/Value Pair", ColourText(t.hiliInsVal));
+        r.Pick(L"Jump to Matching Bracket ", t.jumpBrack);
+        r.Yes(L"Use Ctrl+Click for Object Selection", t.hotTrack);
+        r.Yes(L"Display Mouse-over Hints", t.varHint);
+        r.Pick(L"List Item Selection Key", t.selKey);
+        r.Yes(L"Auto-select First List Item", t.autoSel);
+        r.Yes(L"Smart Undo", t.smartUndo);
+        r.Yes(L"Smart Text Navigation", t.smartHome);
+        r.Yes(L"Replace Tabs with Spaces", t.tabReplace);
+        r.Int(L"Number of Spaces per Tab", t.tabSize);
+        r.Yes(L"Auto-close Results before Execute", t.autoCloseRes);
+    } else if (open == L"Bookmarks...") {
+        for (size_t i = 0; i < std::size(kBmRows); ++i) r.Yes(kBmRows[i], (t.bmFlags >> kBmBits[i]) & 1);
+    } else if (open == L"Document Manager...") {
+        r.Yes(L"Active", t.docMngAct);
+        r.Str(L"Managed Documents Mask", t.docFileMask);
+        r.Pick(L"Prompt to Restore Tabs on Startup", t.pmtRestore);
+        r.Int(L"Recovery Backup Interval (min)", t.storeStates);
+        r.Int(L"File History Length (days)", t.maxHistTime);
+        r.Yes(L"Track Changes in Unsaved Documents", t.keepUnsaved);
+        r.Yes(L"Restore Last Unsaved Revisions", t.restoreLast);
+        r.Yes(L"Save Dialog on Closing", t.docMngSave);
+        r.Yes(L"Use Document Manager to Open Files", t.docMngOpen);
+        r.Yes(L"Save Position and Selection", t.docSavePos);
+        r.Yes(L"Save Bookmarks", t.docSaveBM);
+        r.Yes(L"Save Tools", t.docSaveTools);
+    } else if (open == L"Advanced Window Placement...") {
+        r.Yes(L"Docking Context Tools to Main Window", t.dockToMain);
+        r.Yes(L"Remember Docking State", t.saveDockState);
+    } else if (open == L"Toolbar...") {
+        r.Yes(L"Visible", t.showToolbar);
+    } else if (open == L"Advanced...") {
+        r.Str(L"Target Exe Name", t.exeName);
+        r.Str(L"Target Title", t.exeTitle);
+        r.Str(L"Target Window Class", t.clsName);
+        r.Pick(L"Environment Integration", t.integr);
+        r.Yes(L"Handle Exceptions", t.handleExc);
+        r.Pick(L"File Open Mode", t.fileOpen);
+        r.Pick(L"Commenting Method", t.commMeth & 0xFF);
+        r.Str(L"Auto Connection", RefCaption(KidsOf(*prefs.conns), t.autoConn));
+        r.Pick(L"Default Connection Type", t.dcType);
+        r.Int(L"Default Command Timeout (sec)", t.timeout);
+        r.Int(L"Show Connection Context (sec)", t.ctxHint);
+        r.Yes(L"Individual Connection per Editor", t.indAssist);
+        r.Pick(L"Command Icon Position", t.menuIconPos);
+    }
+    // Rows of what the target kind has not.
+    if (const int i = r.R(L"Document Manager..."); i >= 0) c.grid.rows[size_t(i)].height = t.HasDocManager() ? -1 : 0;
+    if (const int i = r.R(L"Toolbar..."); i >= 0) c.grid.rows[size_t(i)].height = t.HasToolbar() ? -1 : 0;
+}
+
+bool StoreTarget(TPageContent& c, TTargetPref& t, TPrefsRoot& prefs) {
+    TRows r{c.grid};
+    if (const int i = r.R(L"Code Assistance"); i >= 0)
+        r.Set(t.assist, RefByCaption<TAssistPref>(KidsOf(*prefs.assists), c.grid.Text(i)));
+    if (const int i = r.R(L"SQL Reference"); i >= 0) r.Set(t.sqlRef, SqlRefOf(c.grid.Text(i)));
+    if (const int i = r.R(L"Code Formatting Style"); i >= 0)
+        r.Set(t.rules, RefByCaption<TFormatRulesPref>(prefs.rules, c.grid.Text(i)));
+    if (const int i = r.R(L"Code Snippets"); i >= 0)
+        r.Set(t.snips, RefByCaption<TSnipsPref>(KidsOf(*prefs.snips), c.grid.Text(i)));
+    if (const int i = r.R(L"Code Refactoring"); i >= 0)
+        r.Set(t.rfPrefs, RefByCaption<TrfRulesPref>(KidsOf(*prefs.rfRules), c.grid.Text(i)));
+    for (const wchar_t* k : {L"Document Manager...", L"Toolbar..."})
+        if (const int i = r.R(k); i >= 0 && c.grid.rows[size_t(i)].height == 0) c.grid.rows[size_t(i)].height = -1;
+    const std::wstring open = c.grid.OpenKey();
+    if (open == L"Options...") {
+        // The colours come from the colour dialog; "No" clears one.
+        const struct {
+            const wchar_t* key;
+            int32_t& field;
+        } colours[] = {{L"Highlight Matching Brackets", t.hiliBrack},
+                       {L"Highlight Matching Names", t.hiliNames},
+                       {L"Highlight INSERT Column/Value Pair", t.hiliInsVal}};
+        for (const auto& col : colours)
+            if (const int i = r.R(col.key); i >= 0 && c.grid.PickValue(i, 1) == 0) r.Set(col.field, int32_t(0));
+        r.GetPick(L"Jump to Matching Bracket ", t.jumpBrack);
+        r.GetYes(L"Use Ctrl+Click for Object Selection", t.hotTrack);
+        r.GetYes(L"Display Mouse-over Hints", t.varHint);
+        r.GetPick(L"List Item Selection Key", t.selKey);
+        r.GetYes(L"Auto-select First List Item", t.autoSel);
+        r.GetYes(L"Smart Undo", t.smartUndo);
+        r.GetYes(L"Smart Text Navigation", t.smartHome);
+        r.GetYes(L"Replace Tabs with Spaces", t.tabReplace);
+        r.GetInt(L"Number of Spaces per Tab", t.tabSize, 0);
+        r.GetYes(L"Auto-close Results before Execute", t.autoCloseRes);
+    } else if (open == L"Bookmarks...") {
+        int32_t flags = t.bmFlags;
+        for (size_t i = 0; i < std::size(kBmRows); ++i)
+            if (const int row = r.R(kBmRows[i]); row >= 0) {
+                const int32_t bit = int32_t(1) << kBmBits[i];
+                flags = c.grid.YesNo(row) ? (flags | bit) : (flags & ~bit);
+            }
+        r.Set(t.bmFlags, flags);
+    } else if (open == L"Document Manager...") {
+        r.GetYes(L"Active", t.docMngAct);
+        r.GetStr(L"Managed Documents Mask", t.docFileMask);
+        r.GetPick(L"Prompt to Restore Tabs on Startup", t.pmtRestore);
+        r.GetInt(L"Recovery Backup Interval (min)", t.storeStates, 0);
+        r.GetInt(L"File History Length (days)", t.maxHistTime, 0);
+        r.GetYes(L"Track Changes in Unsaved Documents", t.keepUnsaved);
+        r.GetYes(L"Restore Last Unsaved Revisions", t.restoreLast);
+        r.GetYes(L"Save Dialog on Closing", t.docMngSave);
+        r.GetYes(L"Use Document Manager to Open Files", t.docMngOpen);
+        r.GetYes(L"Save Position and Selection", t.docSavePos);
+        r.GetYes(L"Save Bookmarks", t.docSaveBM);
+        r.GetYes(L"Save Tools", t.docSaveTools);
+    } else if (open == L"Advanced Window Placement...") {
+        r.GetYes(L"Docking Context Tools to Main Window", t.dockToMain);
+        r.GetYes(L"Remember Docking State", t.saveDockState);
+    } else if (open == L"Toolbar...") {
+        r.GetYes(L"Visible", t.showToolbar);
+    } else if (open == L"Advanced...") {
+        if (const int i = r.R(L"Target Exe Name"); i >= 0 && c.grid.Text(i) != t.exeName) {
+            t.SetExeName(c.grid.Text(i));
+            r.changed = true;
+        }
+        r.GetStr(L"Target Title", t.exeTitle);
+        r.GetStr(L"Target Window Class", t.clsName);
+        r.GetPick(L"Environment Integration", t.integr);
+        r.GetYes(L"Handle Exceptions", t.handleExc);
+        r.GetPick(L"File Open Mode", t.fileOpen);
+        if (const int i = r.R(L"Commenting Method"); i >= 0)
+            r.Set(t.commMeth, int32_t(c.grid.PickValue(i, t.commMeth) & 0xFF));
+        if (const int i = r.R(L"Auto Connection"); i >= 0)
+            r.Set(t.autoConn, RefByCaption<TConnectPref>(KidsOf(*prefs.conns), c.grid.Text(i)));
+        r.GetPick(L"Default Connection Type", t.dcType);
+        if (const int i = r.R(L"Default Command Timeout (sec)"); i >= 0)
+            r.Set(t.timeout, std::max(int32_t(0), c.grid.IntValue(i, 0)));
+        r.GetInt(L"Show Connection Context (sec)", t.ctxHint, 0);
+        r.GetYes(L"Individual Connection per Editor", t.indAssist);
+        r.GetPick(L"Command Icon Position", t.menuIconPos);
+    }
+    return r.changed;
+}
+
+// The lists of the Targets page that come from the tree, for the kind of the assistance row.
+std::vector<TPropPick> TargetPicks(const TPageContent& c, int row, TPrefsRoot& prefs) {
+    const std::wstring& key = c.grid.rows[size_t(row)].key;
+    std::vector<TPropPick> picks{{L"None", 0}};
+    const int ai = c.grid.Find(L"Code Assistance");
+    const TAssistPref* a = ai >= 0 ? RefByCaption<TAssistPref>(KidsOf(*prefs.assists), c.grid.Text(ai)) : nullptr;
+    const int db = a ? int(a->dbType) : -1;
+    auto add = [&](TPref* p, int kind) {
+        if (db < 0 || kind == db) picks.push_back({p->Caption(), intptr_t(p)});
+    };
+    if (key == L"Code Assistance") {
+        for (TPref* p : KidsOf(*prefs.assists)) picks.push_back({p->Caption(), intptr_t(p)});
+    } else if (key == L"SQL Reference") {
+        picks.push_back({L"Automatic", kNoSqlRef});
+        for (const TSqlRefEntry& e : SqlRefList)
+            if (db < 0 || int(e.dbType) == db) picks.push_back({e.name, e.id});
+    } else if (key == L"Code Formatting Style") {
+        for (TPref* p : prefs.rules)
+            if (auto* st = dynamic_cast<TFormatRulesPref*>(p)) add(p, int(st->DbType()));
+    } else if (key == L"Code Snippets") {
+        for (TPref* p : KidsOf(*prefs.snips))
+            if (auto* s = dynamic_cast<TSnipsPref*>(p)) add(p, int(s->dbType));
+    } else if (key == L"Code Refactoring") {
+        for (TPref* p : KidsOf(*prefs.rfRules))
+            if (auto* s = dynamic_cast<TrfRulesPref*>(p)) add(p, int(s->dbType));
+    } else if (key == L"Auto Connection") {
+        for (TPref* p : KidsOf(*prefs.conns))
+            if (auto* cn = dynamic_cast<TConnectPref*>(p)) add(p, int(cn->dbType));
+    } else {
+        return {};
+    }
+    return picks;
+}
+
 } // namespace
 
 std::vector<TPref*> KidsOf(const TPrefGroup& g) {
@@ -962,7 +1247,7 @@ std::wstring PageKindName(int page) {
 }
 
 const std::vector<TPrefsCategory>& SheetCategories(int firstPage) {
-    static const std::vector<TPrefsCategory> targets{{pgCommon, L"Common"}};
+    static const std::vector<TPrefsCategory> targets{{pgTargets, L"Registered Targets"}, {pgCommon, L"Common"}};
     static const std::vector<TPrefsCategory> db{{pgAssists, L"Code Assistance"},
                                                 {pgQueries, L"DB Queries"},
                                                 {pgConns, L"DB Connections"},
@@ -1030,6 +1315,7 @@ TPropRow RowOf(const TTabValue& v) {
 
 bool PageBuilt(int page) {
     switch (page) {
+        case pgTargets:
         case pgCommon:
         case pgAssists:
         case pgQueries:
@@ -1080,12 +1366,14 @@ bool PageToggle(int page, TPageContent& c, int row) {
     return true;
 }
 
-void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot&, TPrefsMasks& masks, TPrefsLists* lists) {
+void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks, TPrefsLists* lists) {
     for (TPropRow& r : c.grid.rows) r.value.clear();
     c.memo.clear();
     c.memoShown = false;
     c.memoRow = -1;
-    if (page == pgCommon) {
+    if (page == pgTargets) {
+        if (auto* t = dynamic_cast<TTargetPref*>(&item)) LoadTarget(c, *t, prefs);
+    } else if (page == pgCommon) {
         if (auto* o = dynamic_cast<TOptionsPref*>(&item)) LoadCommon(c, *o, masks);
     } else if (page == pgAssists) {
         if (auto* a = dynamic_cast<TAssistPref*>(&item)) LoadAssist(c, *a);
@@ -1107,6 +1395,8 @@ void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot&, TPrefsMasks& 
 }
 
 bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks) {
+    if (page == pgTargets)
+        if (auto* t = dynamic_cast<TTargetPref*>(&item)) return StoreTarget(c, *t, prefs);
     if (page == pgCommon)
         if (auto* o = dynamic_cast<TOptionsPref*>(&item)) return StoreCommon(c, *o, masks);
     if (page == pgAssists)
@@ -1130,6 +1420,7 @@ bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefs
 
 std::vector<TPropPick> DynamicPicks(int page, const TPageContent& c, int row, TPrefsRoot& prefs, TPref& item) {
     std::vector<TPropPick> picks;
+    if (page == pgTargets && row >= 0 && row < c.grid.Count()) return TargetPicks(c, row, prefs);
     if ((page == pgConns || page == pgExecConns) && row == crAuth && c.grid.Count() >= crCount)
         return AuthPicks(int(c.grid.PickValue(crDbType, dbOracle)), c.grid.rows[size_t(row)].key);
     if (page != pgAssists || row < 0 || row >= c.grid.Count()) return picks;
@@ -1150,6 +1441,19 @@ std::vector<TPropPick> FillPickListQuery(TPrefsRoot& prefs, int db, int qt) {
         if (!seen) picks.push_back({q->Caption(), intptr_t(q)});
     }
     return picks;
+}
+
+int32_t* ColourField(int page, TPref& item, const std::wstring& key) {
+    if (page == pgConns || page == pgExecConns) {
+        auto* c = dynamic_cast<TConnectPref*>(&item);
+        return c && key == L"Highlighting Colour" ? &c->hiliColor : nullptr;
+    }
+    auto* t = page == pgTargets ? dynamic_cast<TTargetPref*>(&item) : nullptr;
+    if (!t) return nullptr;
+    if (key == L"Highlight Matching Brackets") return &t->hiliBrack;
+    if (key == L"Highlight Matching Names") return &t->hiliNames;
+    if (key == L"Highlight INSERT Column/Value Pair") return &t->hiliInsVal;
+    return nullptr;
 }
 
 TPrefsLists::TPrefsLists()

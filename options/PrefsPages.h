@@ -133,6 +133,10 @@ void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsM
 // The rows back into the item: false when nothing changed.
 bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks);
 
+// The colour field a colour row of the page shows ("Highlighting Colour", the Targets page's
+// highlight rows); nullptr for any other row. The colour dialog writes it; "No" clears it.
+int32_t* ColourField(int page, TPref& item, const std::wstring& key);
+
 // The commands of a page's list (the buttons above it and its menu), on the page's group.
 // Add: a new kid captioned "New " + the page's kind noun (a number added while that caption is
 // taken, ignoring case); nullptr on a page of one object.

@@ -42,7 +42,7 @@ int SheetOf(int page) {
 }
 
 // The connection page's rows that other rows depend on, and its password and colour rows.
-constexpr int kConnDbTypeRow = 0, kConnDcTypeRow = 1, kConnPswdRow = 8, kConnColourRow = 12;
+constexpr int kConnDbTypeRow = 0, kConnDcTypeRow = 1, kConnPswdRow = 8;
 bool IsConnPage(int page) { return page == pgConns || page == pgExecConns; }
 
 void WriteMasks(const TPrefsMasks& m) {
@@ -91,6 +91,8 @@ void TfmPrefs::EnableApply(bool en) {
 TPrefGroup* TfmPrefs::OptGroup(int page) {
     TPrefsRoot& p = work->Prefs();
     switch (page) {
+        case pgTargets:
+            return p.targets.get();
         case pgAssists:
             return p.assists.get();
         case pgQueries:
@@ -310,18 +312,21 @@ void TfmPrefs::TabValuesEdited(int row) {
         }
         return;
     }
-    if (!IsConnPage(curTab)) return;
-    auto* cn = dynamic_cast<TConnectPref*>(shown_);
-    if (!cn) return;
+    // "Yes (Select Color...)": the colour dialog chooses the row's colour.
+    if (row >= 0 && row < TabValues->Model.Count())
+        if (int32_t* field = ColourField(curTab, *shown_, TabValues->Model.rows[size_t(row)].key);
+            field && TabValues->Model.PickValue(row, 0) == 1) {
+            int32_t colour = *field;
+            OptSaveSelected();
+            if (chooseColour && chooseColour(colour)) *field = colour;
+            OptLoadSelected();
+            TabValues->FocusCell(1, row);
+            return;
+        }
+    if (!IsConnPage(curTab) || !dynamic_cast<TConnectPref*>(shown_)) return;
     if (row == kConnDbTypeRow || row == kConnDcTypeRow) {
         // Another kind: the captions, the lists and the rows shown follow it.
         OptSaveSelected();
-        OptLoadSelected();
-        TabValues->FocusCell(1, row);
-    } else if (row == kConnColourRow && TabValues->Model.PickValue(row, 0) == 1) {
-        int32_t colour = cn->hiliColor;
-        OptSaveSelected();
-        if (chooseColour && chooseColour(colour)) cn->hiliColor = colour;
         OptLoadSelected();
         TabValues->FocusCell(1, row);
     }

@@ -415,4 +415,38 @@ TEST_F(PrefsOptions, TheListButtonsAddRenameCopyMoveAndDeleteConnections) {
     EXPECT_TRUE(gBoxes.empty());
 }
 
+TEST_F(PrefsOptions, TheTargetsPageChoosesAColourThroughTheColourDialog) {
+    std::wstring target;
+    ASSERT_TRUE(Show([&](TfmPrefs* f) {
+        int asked = 0;
+        f->chooseColour = [&](int32_t& c) {
+            ++asked;
+            c = 0x00C0FF;
+            return true;
+        };
+        ASSERT_EQ(f->categButtons.size(), 2u);
+        Click(f->categButtons[0]);
+        PumpQueued();
+        EXPECT_EQ(f->CurTab(), pgTargets);
+        ASSERT_GT(f->TabList->ItemCount(), 0);
+        target = f->TabList->Items(f->TabList->ItemIndex())->Caption;
+        TPropGrid* g = f->TabValues;
+        g->OnOpen(g->Model.Find(L"Options..."));
+        PumpQueued();
+        const int row = g->Model.Find(L"Highlight Matching Names");
+        ASSERT_GE(row, 0);
+        Type(g, row, L"Yes (Select Color...)");
+        PumpQueued();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(g->Model.Text(row), L"0x00C0FF");
+        SaveWindowPng(L"prefs_options_targets.png", f->Handle());
+        Click(f->btnOK);
+    }));
+    TPrefsRoot back(file.wstring());
+    ASSERT_TRUE(back.Load());
+    auto* t = static_cast<TTargetPref*>(back.targets->FindKid(target));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->hiliNames, 0x00C0FF);
+}
+
 } // namespace qv
