@@ -41,6 +41,7 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Win32Seams.h"
+#include "foundation/prefs/TargetPref.h"
 #include "options/PrefsWork.h"
 #include "options/win/PrefsForm.h"
 #include "scs/ScsProject.h"
@@ -137,6 +138,8 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
             show.parent = parent;
             show.mode = mode;
             std::wstring text;
+            if (mode == qv::pmTarget && high >= 3 && args[3])
+                show.targetCaption = reinterpret_cast<const qv::TTargetPref*>(args[3])->Caption();
             if (mode == qv::pmSnippets) {
                 if (high >= 3) show.snips = reinterpret_cast<const qv::TSnipsPref*>(args[3]);
                 if (high >= 4 && args[4]) show.newText = &(text = reinterpret_cast<const wchar_t*>(args[4]));

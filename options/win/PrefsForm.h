@@ -51,6 +51,7 @@ struct TPrefsShowArgs {
     // its snippet sets).
     std::function<void(TPrefsRoot&)> snipsApplied;
     std::wstring connCaption; // connection mode: the stored connection shown (ignoring case)
+    std::wstring targetCaption; // target mode: the registered target shown (its exact caption)
     // Connection mode: after the file was written, with the saved tree and the connection.
     std::function<void(TPrefsRoot&, const TConnectPref&)> connApplied;
 };

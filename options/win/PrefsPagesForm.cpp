@@ -295,7 +295,14 @@ void TfmPrefs::BuildOptionsPages() {
         if (answer == IDCANCEL || (answer == IDYES && !OptApply())) canClose = false;
     };
     OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };
-    SetCurTab(connsOnly ? pgConns : pgCommon);
+    if ((args_.mode & 0xFF) == pmTarget) {
+        // The target's own options; the first target when the file has none of its name.
+        SetCurTab(pgTargets);
+        const int i = work->Prefs().targets->FindKidIndex(args_.targetCaption);
+        if (i > 0 && i < TabList->ItemCount()) ListShow(i);
+    } else {
+        SetCurTab(connsOnly ? pgConns : pgCommon);
+    }
     SetActiveControl(TabValues);
 }
 

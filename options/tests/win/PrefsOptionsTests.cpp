@@ -95,10 +95,12 @@ protected:
         fs::remove_all(dir, ec);
     }
     // The plain options dialog through PrefsShow (modal here), step run while it shows.
+    std::wstring targetCaption; // the target mode's target
     bool Show(std::function<void(TfmPrefs*)> step, int mode = 0) {
         TPrefsShowArgs a;
         a.fileName = file.wstring();
         a.mode = mode;
+        a.targetCaption = targetCaption;
         bool ran = false;
         gStep = [&](TfmPrefs* f) {
             ran = true;
@@ -447,6 +449,24 @@ TEST_F(PrefsOptions, TheTargetsPageChoosesAColourThroughTheColourDialog) {
     auto* t = static_cast<TTargetPref*>(back.targets->FindKid(target));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->hiliNames, 0x00C0FF);
+}
+
+TEST_F(PrefsOptions, TheTargetModeOpensOnThatTargetOrTheFirstOne) {
+    struct Case {
+        const wchar_t* caption;
+        const wchar_t* shown; // empty: the first target
+    };
+    for (const Case& k : {Case{L"Toad", L"Toad"}, Case{L"No Such Editor", L""}, Case{L"toad", L""}}) {
+        targetCaption = k.caption;
+        ASSERT_TRUE(Show(
+            [&](TfmPrefs* f) {
+                EXPECT_EQ(f->CurTab(), pgTargets);
+                const std::wstring want = *k.shown ? k.shown : f->Work()->Prefs().targets->Kid(0)->Caption();
+                EXPECT_EQ(f->TabList->ItemIndex(), f->Work()->Prefs().targets->FindKidIndex(want)) << k.caption;
+                Click(f->btnCancel);
+            },
+            pmTarget));
+    }
 }
 
 } // namespace qv
