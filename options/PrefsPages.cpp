@@ -1443,6 +1443,24 @@ std::vector<TPropPick> FillPickListQuery(TPrefsRoot& prefs, int db, int qt) {
     return picks;
 }
 
+std::vector<TListLook> PageListLooks(int page, const TPrefGroup& group) {
+    std::vector<TListLook> looks(size_t(group.Count()));
+    int counter = 0, prevType = 0;
+    for (int i = 0; i < group.Count(); ++i) {
+        TPref* k = group.Kid(i);
+        TListLook& l = looks[size_t(i)];
+        l.grey = k->IsCaptionAuto();
+        if (page != pgQueries) continue;
+        if (auto* q = dynamic_cast<TQueryPref*>(k)) {
+            if (int(q->queryType) != prevType) ++counter;
+            prevType = q->queryType;
+            l.band = counter % 2 == 1;
+            if (q->minVer) l.note = L"min. version " + VerToStr(q->minVer);
+        }
+    }
+    return looks;
+}
+
 int32_t* ColourField(int page, TPref& item, const std::wstring& key) {
     if (page == pgConns || page == pgExecConns) {
         auto* c = dynamic_cast<TConnectPref*>(&item);

@@ -133,6 +133,16 @@ void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsM
 // The rows back into the item: false when nothing changed.
 bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefsMasks& masks);
 
+// How a page's list shows each kid of its group: grey for an automatic caption; on the
+// catalogue-query page the kinds in alternating bands (a new band at each change of kind,
+// the first, third, ... banded: the band before the first item counts as the first) and the
+// minimum version beside the caption ("min. version 11.2").
+struct TListLook {
+    bool grey = false, band = false;
+    std::wstring note;
+};
+std::vector<TListLook> PageListLooks(int page, const TPrefGroup& group);
+
 // The colour field a colour row of the page shows ("Highlighting Colour", the Targets page's
 // highlight rows); nullptr for any other row. The colour dialog writes it; "No" clears it.
 int32_t* ColourField(int page, TPref& item, const std::wstring& key);

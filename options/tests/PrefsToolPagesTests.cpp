@@ -151,4 +151,39 @@ TEST_F(PrefsToolPages, APasswordRowIsMaskedUnlessTheSystemKeepsNone) {
     }
 }
 
+TEST(PrefsListLooks, QueriesBandByKindAndShowTheirMinimumVersion) {
+    TPrefsRoot root(L"");
+    TPrefGroup& g = *root.queries;
+    struct Item {
+        TQueryType type;
+        uint32_t minVer;
+        bool band;
+        const wchar_t* note;
+    };
+    const Item items[] = {{qtColumns, 0, true, L""},
+                          {qtColumns, (11u << 16) | 2, true, L"min. version 11.2"},
+                          {qtObjects, 0, false, L""},
+                          {qtObjects, 12u << 16, false, L"min. version 12"},
+                          {qtColumns, 0, true, L""}};
+    for (const Item& it : items) {
+        auto* q = static_cast<TQueryPref*>(g.AddKid());
+        q->FCaption = L"q";
+        q->queryType = it.type;
+        q->minVer = it.minVer;
+    }
+    const std::vector<TListLook> looks = PageListLooks(pgQueries, g);
+    ASSERT_EQ(looks.size(), std::size(items));
+    for (size_t i = 0; i < looks.size(); ++i) {
+        EXPECT_EQ(looks[i].band, items[i].band) << i;
+        EXPECT_EQ(looks[i].note, items[i].note) << i;
+    }
+    // Other pages have no bands; an automatic caption is grey everywhere.
+    auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+    c->srvName = L"db1";
+    const std::vector<TListLook> conns = PageListLooks(pgConns, *root.conns);
+    ASSERT_EQ(conns.size(), 1u);
+    EXPECT_TRUE(conns[0].grey);
+    EXPECT_FALSE(conns[0].band);
+}
+
 } // namespace qv

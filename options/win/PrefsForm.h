@@ -140,6 +140,7 @@ private:
     int shownIndex_ = -1;    // its place in TabList
     std::map<int, TPageContent> contents_;
     std::unique_ptr<TPrefsLists> lists_;
+    std::vector<TListLook> looks_; // how TabList shows each item
     void TabValuesEdited(int row);
     void TabValuesBrowse(int row);
     bool warned_ = false;

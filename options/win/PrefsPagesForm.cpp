@@ -183,6 +183,32 @@ void TfmPrefs::BuildOptionsPages() {
     TabList->AddColumn(L"", kLeftW - 28);
     TabList->SetAnchors({akLeft, akTop, akBottom});
     TabList->OnChange = [this](TObject* s) { TabListSelectItem(s); };
+    auto look = [this](TListItem* it) -> const TListLook* {
+        const int i = it ? it->Index() : -1;
+        return i >= 0 && i < int(looks_.size()) ? &looks_[size_t(i)] : nullptr;
+    };
+    TabList->OnItemTextColor = [look](TListItem* it, COLORREF& c) {
+        const TListLook* l = look(it);
+        if (!l || !l->grey) return false;
+        c = RGB(0x80, 0x80, 0x80);
+        return true;
+    };
+    TabList->OnItemBackColor = [look](TListItem* it, COLORREF& c) {
+        const TListLook* l = look(it);
+        if (!l || !l->band) return false;
+        c = RGB(0xFF, 0xF4, 0xF4);
+        return true;
+    };
+    TabList->OnItemPostPaint = [look](TListItem* it, HDC dc, const RECT& label) {
+        const TListLook* l = look(it);
+        if (!l || l->note.empty()) return;
+        SIZE sz{};
+        ::GetTextExtentPoint32W(dc, it->Caption.c_str(), int(it->Caption.size()), &sz);
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, RGB(0xC0, 0xC0, 0xC0));
+        RECT r{label.left + sz.cx + 12, label.top, label.right + 400, label.bottom};
+        ::DrawTextW(dc, l->note.c_str(), int(l->note.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    };
     TabListTop = nullptr;
 
     // The list's buttons, two rows below it.
@@ -232,6 +258,8 @@ void TfmPrefs::BuildOptionsPages() {
     TabMemo->FWordWrap = false;
     TabMemo->FWantTabs = true;
     TabMemo->FScrollBars = TMemo::ssBoth;
+    // Long lines stay whole: the styles apply to the window made again.
+    if (TabMemo->HandleAllocated()) TabMemo->RecreateWnd();
     TabMemo->SetAnchors({akLeft, akRight, akBottom});
     TabMemo->SetVisible(false);
     TabMemo->OnChange = [this](TObject*) {
@@ -410,8 +438,11 @@ void TfmPrefs::TabCategSetSel() {
 void TfmPrefs::ListFill() {
     filling_ = true;
     TabList->ClearItems();
-    if (TPrefGroup* g = OptGroup(curTab))
+    looks_.clear();
+    if (TPrefGroup* g = OptGroup(curTab)) {
+        looks_ = PageListLooks(curTab, *g);
         for (TPref* p : KidsOf(*g)) TabList->AddItem(p->Caption());
+    }
     if (TabList->ItemCount() > 0) TabList->SetItemIndex(0);
     filling_ = false;
     ListButtonsUpdate();
