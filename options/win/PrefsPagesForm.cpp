@@ -183,6 +183,17 @@ void TfmPrefs::BuildOptionsPages() {
     TabList->AddColumn(L"", kLeftW - 28);
     TabList->SetAnchors({akLeft, akTop, akBottom});
     TabList->OnChange = [this](TObject* s) { TabListSelectItem(s); };
+    // Del deletes the selected item after asking; Shift+Del without asking.
+    TabList->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) {
+        if (key != VK_DELETE || !sbDel || !sbDel->Enabled()) return;
+        key = 0;
+        TListItem* it = TabList->Selected();
+        if (!it) return;
+        if (!shift.Contains(ssShift) &&
+            SysSeams().msgBox(L"Delete \"" + it->Caption + L"\"?", L"Quorvane", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        OptListCommand(lcDelete);
+    };
     auto look = [this](TListItem* it) -> const TListLook* {
         const int i = it ? it->Index() : -1;
         return i >= 0 && i < int(looks_.size()) ? &looks_[size_t(i)] : nullptr;

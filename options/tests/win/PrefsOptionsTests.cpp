@@ -398,6 +398,15 @@ TEST_F(PrefsOptions, TheListButtonsAddRenameCopyMoveAndDeleteConnections) {
             EXPECT_EQ(f->TabList->ItemIndex(), 1);
             Click(f->sbCopy);
             EXPECT_EQ(captions().back(), L"Reports (Copy)");
+            // Del asks first; No keeps the item.
+            gAnswer = IDNO;
+            ::SendMessageW(f->TabList->Handle(), WM_KEYDOWN, VK_DELETE, 0);
+            PumpQueued();
+            ASSERT_EQ(gBoxes.size(), 1u);
+            EXPECT_EQ(gBoxes[0].second, L"Delete \"Reports (Copy)\"?");
+            EXPECT_EQ(captions().size(), 4u);
+            gBoxes.clear();
+            gAnswer = IDOK;
             f->TabList->SetItemIndex(0);
             PumpQueued();
             Click(f->sbDel);
