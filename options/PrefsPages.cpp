@@ -257,8 +257,7 @@ const TPicks kNameMatch{{L"Name Starts with Key String", 0},
                         {L"Name Contains Characters from Key String, Order Alphabetically", 2},
                         {L"Name Contains Characters from Key String, Order by Best Match", 4}};
 const TPicks kAutoCorr{{L"None", 0}, {L"Automatic", 1}, {L"Prompt", 2}};
-const TPicks kConnTypes{
-    {L"ODBC", 0}, {L"ADO.NET", 2}, {L"OCI", 1}, {L"MySQL Native", 3}, {L"PostgreSQL Native", 4}};
+const TPicks kConnTypes{{L"ODBC", 0}, {L"ADO.NET", 2}, {L"OCI", 1}, {L"MySQL Native", 3}, {L"PostgreSQL Native", 4}};
 const TPicks kColourPick{{L"No", 0}, {L"Yes (Select Color...)", 1}};
 const TPicks kCmpTools{{L"Quorvane", 0}, {L"Beyond Compare", 1}, {L"WinMerge", 2}, {L"Other...", 3}};
 const TPicks kExplOpt{{L"No", 0}, {L"Yes", 1}, {L"Always", 2}, {L"Never", 3}};
@@ -270,11 +269,26 @@ const std::map<std::wstring, TPicks>& PickTable() {
         {L"SQL Dialect=", kDbTypes},
         {L"Check for Updates=", {{L"Never", 0}, {L"Weekly", 7}, {L"Monthly", 30}}},
         {L"Query Type=",
-         {{L"None", 0},           {L"Context", 10},        {L"Databases", 1},        {L"Schemas", 2},
-          {L"Objects", 3},        {L"Synonyms", 9},        {L"Columns", 4},          {L"Arguments", 5},
-          {L"Joins", 7},          {L"DDL Code", 8},        {L"Record Count", 12},    {L"Object Info", 13},
-          {L"Packages", 6},       {L"Object Types", 11},   {L"Table Objects", 14},   {L"Current Session", 15},
-          {L"Session Monitor", 16}, {L"Triggers", 17},     {L"Server Objects", 18},  {L"Database Objects", 19},
+         {{L"None", 0},
+          {L"Context", 10},
+          {L"Databases", 1},
+          {L"Schemas", 2},
+          {L"Objects", 3},
+          {L"Synonyms", 9},
+          {L"Columns", 4},
+          {L"Arguments", 5},
+          {L"Joins", 7},
+          {L"DDL Code", 8},
+          {L"Record Count", 12},
+          {L"Object Info", 13},
+          {L"Packages", 6},
+          {L"Object Types", 11},
+          {L"Table Objects", 14},
+          {L"Current Session", 15},
+          {L"Session Monitor", 16},
+          {L"Triggers", 17},
+          {L"Server Objects", 18},
+          {L"Database Objects", 19},
           {L"Schema Objects", 20}}},
         {L"Column Name Match Rule=", {{L"Equal to", 0}, {L"Start with", 1}, {L"End with", 2}, {L"Contain", 3}}},
         {L"System Type=", {{L"Subversion", 0}, {L"Team Foundation Server", 1}, {L"Git", 2}, {L"Perforce", 3}}},
@@ -1021,8 +1035,8 @@ int32_t SqlRefOf(const std::wstring& text) {
 
 // Bookmark flags: the rows' bits in row order.
 constexpr int kBmBits[] = {15, 0, 1, 2, 3, 4};
-const wchar_t* const kBmRows[] = {L"Enable Bookmarks",     L"Show Docked Icons",      L"Show Screen Shots",
-                                  L"Highlight Lines",      L"Allow One-click Create", L"Allow One-click Remove"};
+const wchar_t* const kBmRows[] = {L"Enable Bookmarks", L"Show Docked Icons",      L"Show Screen Shots",
+                                  L"Highlight Lines",  L"Allow One-click Create", L"Allow One-click Remove"};
 
 void LoadTarget(TPageContent& c, TTargetPref& t, TPrefsRoot& prefs) {
     TRows r{c.grid};
@@ -1532,8 +1546,7 @@ std::wstring ConnTnsFolder(const TOciHomes& homes, const std::wstring& dll) {
     if (slash == std::wstring::npos) return homes.empty() ? std::wstring() : homes[0].path;
     std::wstring folder = dll.substr(0, slash + 1);
     // A library in a home's "bin\" folder: the home's own admin folder.
-    if (folder.size() >= 4 && EqualText(folder.substr(folder.size() - 4), L"bin\\"))
-        folder.resize(folder.size() - 4);
+    if (folder.size() >= 4 && EqualText(folder.substr(folder.size() - 4), L"bin\\")) folder.resize(folder.size() - 4);
     return folder + L"network\\admin\\";
 }
 

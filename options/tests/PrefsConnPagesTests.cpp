@@ -45,7 +45,9 @@ protected:
 
 // The next entry of the row's list, else a number moved by 7, else the text with "x7".
 std::wstring Other(const TPropRow& r, const std::vector<TPropPick>& dynamic) {
-    const std::vector<TPropPick>& picks = r.editor == pePickList ? std::vector<TPropPick>() : dynamic.empty() ? r.picks : dynamic;
+    const std::vector<TPropPick>& picks = r.editor == pePickList ? std::vector<TPropPick>()
+                                          : dynamic.empty()      ? r.picks
+                                                                 : dynamic;
     if (!picks.empty()) {
         for (size_t i = 0; i < picks.size(); ++i)
             if (picks[i].text == r.value) return picks[(i + 1) % picks.size()].text;
@@ -137,8 +139,7 @@ TEST_F(PrefsConnPages, CaptionsListsAndHiddenRowsFollowTheConnectionsKinds) {
          L"Normal"},
         {dbPostgre, dcPgLib, L"PostgreSQL DLL", L"Server Name", L"Authentication", L"Encrypt Connection", false,
          L"Normal"},
-        {dbAccess, dcAdoNet, L"Data Provider", L"Database", L"Authentication", L"Encrypt Connection", false,
-         L"Normal"},
+        {dbAccess, dcAdoNet, L"Data Provider", L"Database", L"Authentication", L"Encrypt Connection", false, L"Normal"},
         {dbSybASE, dcOdbc, L"DSN / Driver", L"Server Name", L"Authentication", L"Encrypt Connection", false,
          L"DB Authentication"},
     };

@@ -50,7 +50,7 @@ struct TPrefsShowArgs {
     // Snippet mode: after the file was written, with the saved tree (the running targets take
     // its snippet sets).
     std::function<void(TPrefsRoot&)> snipsApplied;
-    std::wstring connCaption; // connection mode: the stored connection shown (ignoring case)
+    std::wstring connCaption;   // connection mode: the stored connection shown (ignoring case)
     std::wstring targetCaption; // target mode: the registered target shown (its exact caption)
     // Connection mode: after the file was written, with the saved tree and the connection.
     std::function<void(TPrefsRoot&, const TConnectPref&)> connApplied;

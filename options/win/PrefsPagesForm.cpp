@@ -79,7 +79,8 @@ bool IsSpecialMode(int mode) {
 }
 
 bool IsOptionsMode(int mode) {
-    return (!IsSpecialMode(mode) || mode == pmDbOptions) && mode != pmAbout && mode != pmConnection && mode != pmSsmsAddin && mode != pmVsAddin;
+    return (!IsSpecialMode(mode) || mode == pmDbOptions) && mode != pmAbout && mode != pmConnection &&
+           mode != pmSsmsAddin && mode != pmVsAddin;
 }
 
 TPrefsRoot& TfmPrefs::Prefs() { return work ? work->Prefs() : *prefs; }

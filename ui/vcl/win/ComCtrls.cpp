@@ -423,8 +423,7 @@ LRESULT TListView::NotifyMessage(NMHDR* hdr) {
             return 0;
         }
         case NM_CUSTOMDRAW: {
-            if (!OnCustomDrawItem && !OnItemTextColor && !OnItemBackColor && !OnItemPostPaint)
-                return CDRF_DODEFAULT;
+            if (!OnCustomDrawItem && !OnItemTextColor && !OnItemBackColor && !OnItemPostPaint) return CDRF_DODEFAULT;
             auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
             if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
             auto* item = reinterpret_cast<TListItem*>(cd->nmcd.lItemlParam);
