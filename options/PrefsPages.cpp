@@ -4,6 +4,7 @@
 
 #include "foundation/Kinds.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -28,6 +29,7 @@ const TTabValue kPageRows[] = {
     {L"Code Snippets=", pgTargets, fFixed},
     {L"Code Refactoring=", pgTargets, fFixed},
     {L"Options...=", pgTargets, fOpens, 19},
+    {L"Hot Keys...=", pgTargets, fOpens, 17},
     {L"Bookmarks...=", pgTargets, fOpens, 20},
     {L"Document Manager...=", pgTargets, fOpens, 25},
     {L"Advanced Window Placement...=", pgTargets, fOpens, 26},
@@ -127,6 +129,44 @@ const TTabValue kPageRows[] = {
 
 // The rows of the groups that open in place (tab = the group).
 const TTabValue kGroupRows[] = {
+    {L"Show Code Assistance=", 17, fRO, 0, 1},
+    {L"Show SQL Reference=", 17, fRO, 0, 1},
+    {L"Show Code Structure=", 17, fRO, 0, 1},
+    {L"Show Bird's Eye View=", 17, fRO, 0, 1},
+    {L"Show Database Explorer=", 17, fRO, 0, 1},
+    {L"Show Object DDL=", 17, fRO, 0, 1},
+    {L"Show Table/View Data=", 17, fRO, 0, 1},
+    {L"Script Table/View Data...=", 17, fRO, 0, 1},
+    {L"Execute SQL Code=", 17, fRO, 0, 1},
+    {L"Execute Code (Multi-Server)...=", 17, fRO, 0, 1},
+    {L"Check SQL Syntax=", 17, fRO, 0, 1},
+    {L"Check Spelling=", 17, fRO, 0, 1},
+    {L"Format Code=", 17, fRO, 0, 1},
+    {L"Format Code Custom=", 17, fRO, 0, 1},
+    {L"Compare Code=", 17, fRO, 0, 1},
+    {L"Jump to Matching Bracket=", 17, fRO, 0, 1},
+    {L"Select to Matching Bracket=", 17, fRO, 0, 1},
+    {L"Comment Code with --=", 17, fRO, 0, 1},
+    {L"Comment Code with /**/=", 17, fRO, 0, 1},
+    {L"Uncomment Code=", 17, fRO, 0, 1},
+    {L"Toggle Bookmark=", 17, fRO, 0, 1},
+    {L"Jump to Bookmark=", 17, fRO, 0, 1},
+    {L"Show Dependencies=", 17, fRO, 0, 1},
+    {L"Select Current Statement=", 17, fRO, 0, 1},
+    {L"Execute Current SQL Statement=", 17, fRO, 0, 1},
+    {L"Search Web For Help=", 17, fRO, 0, 1},
+    {L"Show SQL History=", 17, fRO, 0, 1},
+    {L"Search Code=", 17, fRO, 0, 1},
+    {L"Recent Documents=", 17, fRO, 0, 1},
+    {L"Show Execution Plan=", 17, fRO, 0, 1},
+    {L"Tab Manager=", 17, fRO, 0, 1},
+    {L"Task Manager=", 17, fRO, 0, 1},
+    {L"Session Monitor=", 17, fRO, 0, 1},
+    {L"Code Visualizer=", 17, fRO, 0, 1},
+    {L"Refresh Cache=", 17, fRO, 0, 1},
+    {L"Close All Assistant Windows=", 17, fRO, 0, 1},
+    {L"Modify Target Options=", 17, fRO, 0, 1},
+    {L"Execute Snippet Key=", 17, fFixed, 0, 1},
     {L"Target Exe Name=", 18, fText, 0, 1},
     {L"Target Title=", 18, fText, 0, 1},
     {L"Target Window Class=", 18, fText, 0, 1},
@@ -295,6 +335,15 @@ const std::map<std::wstring, TPicks>& PickTable() {
         {L"External Compare Tool=", kCmpTools},
         {L"External Merge Tool=", kCmpTools},
         {L"Connection Type=", kConnTypes},
+        {L"Execute Snippet Key=",
+         {{L"(Default: )", 0},
+          {L"Ctrl Enter", 1},
+          {L"Shift Enter", 7},
+          {L"Space", 2},
+          {L"Tab", 3},
+          {L"Enter", 4},
+          {L"Space,Tab", 5},
+          {L"Last Char", 6}}},
         {L"Highlight Matching Brackets=", kColourPick},
         {L"Highlight Matching Names=", kColourPick},
         {L"Highlight INSERT Column/Value Pair=", kColourPick},
@@ -1033,6 +1082,10 @@ int32_t SqlRefOf(const std::wstring& text) {
     return id;
 }
 
+// Hot-key cells: Esc and Backspace, the two bookmark commands' key indexes.
+constexpr unsigned VK_ESCAPE_CODE = 27, VK_BACK_CODE = 8;
+constexpr int kBmAddKey = 20, kBmJumpKey = 21;
+
 // Bookmark flags: the rows' bits in row order.
 constexpr int kBmBits[] = {15, 0, 1, 2, 3, 4};
 const wchar_t* const kBmRows[] = {L"Enable Bookmarks", L"Show Docked Icons",      L"Show Screen Shots",
@@ -1060,6 +1113,11 @@ void LoadTarget(TPageContent& c, TTargetPref& t, TPrefsRoot& prefs) {
         r.Yes(L"Replace Tabs with Spaces", t.tabReplace);
         r.Int(L"Number of Spaces per Tab", t.tabSize);
         r.Yes(L"Auto-close Results before Execute", t.autoCloseRes);
+    } else if (open == L"Hot Keys...") {
+        const int at = c.grid.OpenRow();
+        for (int k = 0; k < kHotKeyCount && at + 1 + k < c.grid.Count(); ++k)
+            SetKeyCell(c.grid.rows[size_t(at + 1 + k)], k, uint16_t(t.keys.key[size_t(k)]), &prefs.options->keys);
+        r.Pick(L"Execute Snippet Key", t.snipChar);
     } else if (open == L"Bookmarks...") {
         for (size_t i = 0; i < std::size(kBmRows); ++i) r.Yes(kBmRows[i], (t.bmFlags >> kBmBits[i]) & 1);
     } else if (open == L"Document Manager...") {
@@ -1134,6 +1192,12 @@ bool StoreTarget(TPageContent& c, TTargetPref& t, TPrefsRoot& prefs) {
         r.GetYes(L"Replace Tabs with Spaces", t.tabReplace);
         r.GetInt(L"Number of Spaces per Tab", t.tabSize, 0);
         r.GetYes(L"Auto-close Results before Execute", t.autoCloseRes);
+    } else if (open == L"Hot Keys...") {
+        const int at = c.grid.OpenRow();
+        for (int k = 0; k < kHotKeyCount && at + 1 + k < c.grid.Count(); ++k)
+            if (c.grid.rows[size_t(at + 1 + k)].keyCell)
+                r.Set(t.keys.key[size_t(k)], int32_t(c.grid.rows[size_t(at + 1 + k)].keyWord));
+        r.GetPick(L"Execute Snippet Key", t.snipChar);
     } else if (open == L"Bookmarks...") {
         int32_t flags = t.bmFlags;
         for (size_t i = 0; i < std::size(kBmRows); ++i)
@@ -1473,6 +1537,29 @@ std::vector<TListLook> PageListLooks(int page, const TPrefGroup& group) {
         }
     }
     return looks;
+}
+
+void SetKeyCell(TPropRow& row, int k, uint16_t word, const TKeysPref* defaults) {
+    row.keyCell = true;
+    const unsigned vk = word & 0xFF;
+    if (vk == 0 || vk == VK_ESCAPE_CODE) {
+        row.keyWord = 0;
+        row.value.clear();
+        if (defaults && k >= 0 && k < kHotKeyCount) {
+            TPropRow def;
+            SetKeyCell(def, k, uint16_t(defaults->key[size_t(k)]), nullptr);
+            row.value = L"(Default: " + def.value + L")";
+        }
+        return;
+    }
+    if (vk == 1 || vk == VK_BACK_CODE) {
+        row.keyWord = 1;
+        row.value.clear();
+        return;
+    }
+    row.keyWord = word;
+    // The two bookmark commands take the digit pressed with their shift keys.
+    row.value = k == kBmAddKey || k == kBmJumpKey ? ShiftFlagsToText(word >> 8) + L"(Num0..Num9)" : HotKeyToText(word);
 }
 
 int32_t* ColourField(int page, TPref& item, const std::wstring& key) {

@@ -24,6 +24,7 @@ class TOptionsPref;
 class TAssistPref;
 class TConnectPref;
 class TConnectGrPref;
+struct TKeysPref;
 
 // The group's kids in order (a copy of the pointers: the loop may change the group).
 std::vector<TPref*> KidsOf(const TPrefGroup& g);
@@ -142,6 +143,12 @@ struct TListLook {
     std::wstring note;
 };
 std::vector<TListLook> PageListLooks(int page, const TPrefGroup& group);
+
+// A hot-key cell: the text of key word word (low byte the virtual key, high byte the shift
+// flags) of hot key k (-1: a key with no default), the default keys being the Common page's
+// (nullptr on the Common page itself). Esc (or no key) means the default, Backspace no key;
+// the row keeps the word as rewritten so.
+void SetKeyCell(TPropRow& row, int k, uint16_t word, const TKeysPref* defaults);
 
 // The colour field a colour row of the page shows ("Highlighting Colour", the Targets page's
 // highlight rows); nullptr for any other row. The colour dialog writes it; "No" clears it.

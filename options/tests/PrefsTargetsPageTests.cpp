@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "options/PrefsPages.h"
 #include "options/PrefsWork.h"
@@ -61,7 +62,7 @@ TEST_F(PrefsTargetsPage, EveryRowOfTheTargetsPageAndItsGroupsRoundTripsThroughTh
     }
     ASSERT_GE(index, 0) << "the factory file has a target with a document manager and a toolbar";
     int checked = 0;
-    for (const wchar_t* group : {L"", L"Options...", L"Bookmarks...", L"Document Manager...",
+    for (const wchar_t* group : {L"", L"Options...", L"Hot Keys...", L"Bookmarks...", L"Document Manager...",
                                  L"Advanced Window Placement...", L"Toolbar...", L"Advanced..."}) {
         SCOPED_TRACE(group);
         std::vector<std::pair<int, std::wstring>> want;
@@ -93,8 +94,9 @@ TEST_F(PrefsTargetsPage, EveryRowOfTheTargetsPageAndItsGroupsRoundTripsThroughTh
             ++checked;
         }
     }
-    // 5 references, 10 options, 6 bookmarks, 12 document-manager, 2 placement, 1 toolbar, 13 advanced.
-    EXPECT_EQ(checked, 49);
+    // 5 references, 10 options, the snippet key, 6 bookmarks, 12 document-manager, 2 placement,
+    // 1 toolbar, 13 advanced.
+    EXPECT_EQ(checked, 50);
 }
 
 TEST_F(PrefsTargetsPage, PartialFieldsStoreOnlyWhatTheirRowsShow) {
@@ -168,6 +170,58 @@ TEST_F(PrefsTargetsPage, ReferenceListsOfferTheChosenAssistancesKindOnly) {
     // Stored, the target takes that assistance.
     PageStore(pgTargets, c, *t, p, w.masks);
     EXPECT_EQ(t->assist, mysql);
+}
+
+TEST_F(PrefsTargetsPage, HotKeyCellsShowTheirKeyOrTheDefaultAndReachTheFile) {
+    TKeysPref defaults;
+    defaults.key[0] = 0x0220; // Ctrl+Space
+    struct Case {
+        int k;
+        uint16_t word;
+        int stored;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {0, 0, 0, L"(Default: " + HotKeyToText(0x0220) + L")"},
+        {0, 27, 0, L"(Default: " + HotKeyToText(0x0220) + L")"}, // Esc: back to the default
+        {-1, 27, 0, L""},                                        // a key without a default
+        {3, 8, 1, L""},                                          // Backspace: no key
+        {5, 0x0346, 0x0346, HotKeyToText(0x0346)},
+        {20, 0x0230, 0x0230, L"Ctrl+(Num0..Num9)"}, // the bookmark commands take a digit
+    };
+    for (const Case& c : cases) {
+        TPropRow row;
+        SetKeyCell(row, c.k, c.word, &defaults);
+        EXPECT_TRUE(row.keyCell);
+        EXPECT_EQ(row.keyWord, c.stored) << c.k << L" " << c.word;
+        EXPECT_EQ(row.value, c.text) << c.k << L" " << c.word;
+    }
+    // On the Common page itself no default is named.
+    TPropRow common;
+    SetKeyCell(common, 0, 0, nullptr);
+    EXPECT_EQ(common.value, L"");
+
+    // A key set in the grid reaches the file and shows again.
+    const std::wstring f6 = HotKeyToText(0x0175);
+    {
+        TPrefsWork w(file.wstring());
+        TPref* t = w.Prefs().targets->Kid(0);
+        TPageContent c;
+        Open(c, L"Hot Keys...");
+        PageLoad(pgTargets, c, *t, w.Prefs(), w.masks);
+        const int row = c.grid.Find(L"Check SQL Syntax");
+        ASSERT_GE(row, 0);
+        SetKeyCell(c.grid.rows[size_t(row)], 10, 0x0175, &w.Prefs().options->keys);
+        ASSERT_TRUE(PageStore(pgTargets, c, *t, w.Prefs(), w.masks));
+        ASSERT_EQ(w.Save(), L"");
+    }
+    TPrefsWork again(file.wstring());
+    auto* t = static_cast<TTargetPref*>(again.Prefs().targets->Kid(0));
+    EXPECT_EQ(t->keys.key[10], 0x0175);
+    TPageContent c;
+    Open(c, L"Hot Keys...");
+    PageLoad(pgTargets, c, *t, again.Prefs(), again.masks);
+    EXPECT_EQ(c.grid.Text(c.grid.Find(L"Check SQL Syntax")), f6);
 }
 
 } // namespace qv

@@ -257,6 +257,14 @@ void TfmPrefs::BuildOptionsPages() {
     TabValues->SetAnchors({akLeft, akTop, akRight, akBottom});
     TabValues->SetKeyWidth(230);
     TabValues->OnEdited = [this](int row) { TabValuesEdited(row); };
+    TabValues->OnKey = [this](int row, unsigned vk, unsigned shift) {
+        TPropGridModel& m = TabValues->Model;
+        const int at = m.OpenRow();
+        if (curTab != pgTargets || at < 0 || row <= at || work->ReadOnly()) return;
+        SetKeyCell(m.rows[size_t(row)], row - at - 1, uint16_t((shift << 8) | (vk & 0xFF)),
+                   &work->Prefs().options->keys);
+        EnableApply(true);
+    };
     TabValues->OnOpen = [this](int row) {
         if (row >= 0 && row < TabValues->Model.Count() && TabValues->Model.rows[size_t(row)].editor == peBrowse)
             TabValuesBrowse(row);

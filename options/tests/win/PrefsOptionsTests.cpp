@@ -451,6 +451,17 @@ TEST_F(PrefsOptions, TheTargetsPageChoosesAColourThroughTheColourDialog) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(g->Model.Text(row), L"0x00C0FF");
         SaveWindowPng(L"prefs_options_targets.png", f->Handle());
+        // A key pressed on a hot-key cell is that command's key.
+        g->OnOpen(g->Model.Find(L"Hot Keys..."));
+        PumpQueued();
+        const int key = g->Model.Find(L"Check SQL Syntax");
+        ASSERT_GE(key, 0);
+        ASSERT_TRUE(g->FocusCell(1, key));
+        ::SetFocus(g->Handle());
+        ::SendMessageW(g->Handle(), WM_KEYDOWN, VK_F6, 0);
+        PumpQueued();
+        EXPECT_EQ(g->Model.Text(key), L"F6");
+        SaveWindowPng(L"prefs_options_target_keys.png", f->Handle());
         Click(f->btnOK);
     }));
     TPrefsRoot back(file.wstring());
@@ -458,6 +469,7 @@ TEST_F(PrefsOptions, TheTargetsPageChoosesAColourThroughTheColourDialog) {
     auto* t = static_cast<TTargetPref*>(back.targets->FindKid(target));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->hiliNames, 0x00C0FF);
+    EXPECT_EQ(t->keys.key[10], VK_F6);
 }
 
 TEST_F(PrefsOptions, TheTargetModeOpensOnThatTargetOrTheFirstOne) {
