@@ -44,6 +44,7 @@ const TTabValue kPageRows[] = {
     {L"Ignored Targets=", pgCommon, fText},
     {L"Allowed System Targets=", pgCommon, fText},
     {L"Error Handling...=", pgCommon, fOpens, 21},
+    {L"Default Hot Keys...=", pgCommon, fOpens, 17},
     {L"Code Context Search...=", pgCommon, fOpens, 32},
     // Page 2, "Code Assistance".
     {L"Code Assistance", pgAssists, fCatOpen},
@@ -482,6 +483,10 @@ void LoadCommon(TPageContent& c, TOptionsPref& o, TPrefsMasks& m) {
     if (open == L"Error Handling...") {
         r.Pick(L"If an error occurs", o.errHndl);
         r.Str(L"Your email address (optional)", o.email);
+    } else if (open == L"Default Hot Keys...") {
+        const int at = c.grid.OpenRow();
+        for (int k = 0; k < kHotKeyCount && at + 1 + k < c.grid.Count(); ++k)
+            SetKeyCell(c.grid.rows[size_t(at + 1 + k)], k, uint16_t(o.keys.key[size_t(k)]), nullptr);
     } else if (open == L"Code Context Search...") {
         r.Int(L"Maximum Number of Suggestions", o.aiMaxItems);
         r.Int(L"Maximum Distance Between Tokens", o.aiMaxDist);
@@ -512,6 +517,11 @@ bool StoreCommon(TPageContent& c, TOptionsPref& o, TPrefsMasks& m) {
     if (open == L"Error Handling...") {
         r.GetPick(L"If an error occurs", o.errHndl);
         r.GetStr(L"Your email address (optional)", o.email);
+    } else if (open == L"Default Hot Keys...") {
+        const int at = c.grid.OpenRow();
+        for (int k = 0; k < kHotKeyCount && at + 1 + k < c.grid.Count(); ++k)
+            if (c.grid.rows[size_t(at + 1 + k)].keyCell)
+                r.Set(o.keys.key[size_t(k)], int32_t(c.grid.rows[size_t(at + 1 + k)].keyWord));
     } else if (open == L"Code Context Search...") {
         r.GetInt(L"Maximum Number of Suggestions", o.aiMaxItems, o.aiMaxItems);
         r.GetInt(L"Maximum Distance Between Tokens", o.aiMaxDist, o.aiMaxDist);
@@ -1418,10 +1428,12 @@ std::vector<TPropRow> PageRows(int page) {
     return rows;
 }
 
-std::vector<TPropRow> GroupRows(int group, int) {
+std::vector<TPropRow> GroupRows(int group, int page) {
     std::vector<TPropRow> rows;
     for (const TTabValue& v : kGroupRows)
         if (v.tab == group) rows.push_back(RowOf(v));
+    // The Common page edits the default keys alone: the snippet key is each target's.
+    if (group == 17 && page == pgCommon && !rows.empty() && rows.back().key == L"Execute Snippet Key") rows.pop_back();
     return rows;
 }
 

@@ -201,6 +201,31 @@ TEST_F(PrefsTargetsPage, HotKeyCellsShowTheirKeyOrTheDefaultAndReachTheFile) {
     SetKeyCell(common, 0, 0, nullptr);
     EXPECT_EQ(common.value, L"");
 
+    // The Common page's group holds the 37 default keys without the snippet key.
+    const std::vector<TPropRow> commonRows = GroupRows(17, pgCommon), targetRows = GroupRows(17, pgTargets);
+    EXPECT_EQ(commonRows.size(), 37u);
+    EXPECT_EQ(targetRows.size(), 38u);
+    {
+        TPrefsWork w(file.wstring());
+        TOptionsPref& o = *w.Prefs().options;
+        TPageContent c;
+        PageReset(pgCommon, c);
+        ASSERT_TRUE(PageToggle(pgCommon, c, c.grid.Find(L"Default Hot Keys...")));
+        PageLoad(pgCommon, c, o, w.Prefs(), w.masks);
+        const int row = c.grid.Find(L"Format Code");
+        ASSERT_GE(row, 0);
+        SetKeyCell(c.grid.rows[size_t(row)], 12, 0x0346, nullptr);
+        ASSERT_TRUE(PageStore(pgCommon, c, o, w.Prefs(), w.masks));
+        EXPECT_EQ(o.keys.key[12], 0x0346);
+        // A target's cell left at its default names that key.
+        TPageContent t;
+        Open(t, L"Hot Keys...");
+        auto* target = static_cast<TTargetPref*>(w.Prefs().targets->Kid(0));
+        target->keys.key[12] = 0;
+        PageLoad(pgTargets, t, *target, w.Prefs(), w.masks);
+        EXPECT_EQ(t.grid.Text(t.grid.Find(L"Format Code")), L"(Default: " + HotKeyToText(0x0346) + L")");
+    }
+
     // A key set in the grid reaches the file and shows again.
     const std::wstring f6 = HotKeyToText(0x0175);
     {

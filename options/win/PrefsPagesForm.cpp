@@ -260,9 +260,10 @@ void TfmPrefs::BuildOptionsPages() {
     TabValues->OnKey = [this](int row, unsigned vk, unsigned shift) {
         TPropGridModel& m = TabValues->Model;
         const int at = m.OpenRow();
-        if (curTab != pgTargets || at < 0 || row <= at || work->ReadOnly()) return;
+        if ((curTab != pgTargets && curTab != pgCommon) || at < 0 || row <= at || work->ReadOnly()) return;
+        // The Common page's keys are the defaults themselves.
         SetKeyCell(m.rows[size_t(row)], row - at - 1, uint16_t((shift << 8) | (vk & 0xFF)),
-                   &work->Prefs().options->keys);
+                   curTab == pgTargets ? &work->Prefs().options->keys : nullptr);
         EnableApply(true);
     };
     TabValues->OnOpen = [this](int row) {
