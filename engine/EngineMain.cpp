@@ -41,6 +41,8 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Win32Seams.h"
+#include "foundation/prefs/TargetPref.h"
+#include "options/PrefsWork.h"
 #include "options/win/PrefsForm.h"
 #include "scs/ScsProject.h"
 
@@ -136,6 +138,8 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
             show.parent = parent;
             show.mode = mode;
             std::wstring text;
+            if (mode == qv::pmTarget && high >= 3 && args[3])
+                show.targetCaption = reinterpret_cast<const qv::TTargetPref*>(args[3])->Caption();
             if (mode == qv::pmSnippets) {
                 if (high >= 3) show.snips = reinterpret_cast<const qv::TSnipsPref*>(args[3]);
                 if (high >= 4 && args[4]) show.newText = &(text = reinterpret_cast<const wchar_t*>(args[4]));
@@ -162,6 +166,20 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
 extern "C" __declspec(dllexport) void WINAPI PrefsShowOptions(int mode) {
     const INT_PTR args[3] = {0, 0, mode};
     PrefsShow(args, 2);
+}
+
+// Merges an options file into the options (element 0: the options file or nil for the process's;
+// element 1: the file to merge) and saves them: 0 when merged, else the reason's code (1 the
+// file to merge is unreadable, 2 the options could not be read or saved) and the caller keeps
+// its file.
+extern "C" __declspec(dllexport) int WINAPI PrefsMerge(const INT_PTR* args, int high) {
+    return GuardBoundary<int>(
+        2, [] { return std::wstring(L"PrefsMerge"); },
+        [&] {
+            if (!args || high < 1 || !args[1]) return 1;
+            const std::wstring options = args[0] ? reinterpret_cast<const wchar_t*>(args[0]) : L"";
+            return qv::PrefsMergeFiles(options, reinterpret_cast<const wchar_t*>(args[1]));
+        });
 }
 
 // Runs one command-language text (name=value lines) to its end and returns its result code:

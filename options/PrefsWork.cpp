@@ -1,6 +1,7 @@
 #include "options/PrefsWork.h"
 
 #include <cwctype>
+#include <filesystem>
 
 #include "db/sql/SqlLineTokens.h"
 #include "foundation/Global.h"
@@ -36,6 +37,25 @@ int DuplicateCaption(const TPrefGroup& group) {
 }
 
 TPrefsWork::TPrefsWork(const std::wstring& fileName) : TPrefsWork(LoadPrefsRoot(fileName)) {}
+
+int PrefsMergeFiles(const std::wstring& optionsFile, const std::wstring& mergeFile) {
+    try {
+        std::error_code ec;
+        if (mergeFile.empty() || !std::filesystem::is_regular_file(mergeFile, ec)) return 1;
+        {
+            // What a half-read file would merge is not all it holds: it stays for another try.
+            TPrefsRoot probe(mergeFile);
+            if (!probe.Load() || !probe.damage.empty()) return 1;
+        }
+        const bool named = !optionsFile.empty() && std::filesystem::is_regular_file(optionsFile, ec);
+        std::unique_ptr<TPrefsRoot> root = LoadPrefsRoot(named ? optionsFile : std::wstring());
+        root->Load();
+        if (!root->damage.empty()) return 2;
+        return root->Merge(mergeFile) ? 0 : 2;
+    } catch (const std::exception&) {
+        return 2;
+    }
+}
 
 TPrefsWork::TPrefsWork(std::unique_ptr<TPrefsRoot> root) : prefs_(std::move(root)) {
     try {

@@ -62,6 +62,12 @@ private:
     std::map<std::wstring, TStatisticPref> readStats_;
 };
 
+// Merges the options file mergeFile into the options file optionsFile (empty, or a file that
+// does not exist: the process's) and saves the result. 0 when merged and saved; 1 when the file
+// to merge cannot be read whole (nothing changes); 2 when the options file cannot be read whole
+// or the merged options cannot be saved. The caller keeps the file to merge unless 0.
+int PrefsMergeFiles(const std::wstring& optionsFile, const std::wstring& mergeFile);
+
 // The target masks when the registry holds none.
 extern const wchar_t* const DefaultIgnoreTargets;
 extern const wchar_t* const DefaultAllowTargets;

@@ -103,6 +103,12 @@ TEST_F(PrefsPagesFile, EveryRowOfEveryBuiltPageAndGroupRoundTripsThroughTheFile)
                     // A new kind changes what other rows mean: it has its own test. The keys
                     // switch is no field (it picks the "Columns" query); rows the kind hides
                     // are not the kind's settings.
+                    // A key cell takes a key pressed on it.
+                    if (r.keyCell && (group.empty() || r.level != 0)) {
+                        SetKeyCell(r, i - c.grid.OpenRow() - 1, uint16_t(0x0341 + i % 20), nullptr);
+                        want.emplace_back(r.key, r.value);
+                        continue;
+                    }
                     if (r.editor == peReadOnly || r.editor == peOpens || r.key == L"Ignored Targets" ||
                         r.key == L"Allowed System Targets" || r.key == L"DB Type" ||
                         r.key == L"Show Keys and Indexed Columns" || !c.grid.Shown(i))

@@ -149,4 +149,52 @@ TEST_F(PrefsWorkFile, ASaveKeepsWhatTheServerAndHostsSavedSinceTheDialogRead) {
     EXPECT_EQ(static_cast<TTargetPref*>(back.targets->FindKid(t1))->statist.totalUser, 5);
 }
 
+TEST(PrefsMergeFiles, MergesAWholeFileAndSaysWhyOtherwiseLeavingTheOptionsAlone) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_prefs_merge_" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    const fs::path options = dir / "Quorvane.qvs", upgrade = dir / "Quorvane.qvs.old", cut = dir / "cut.qvs";
+    fs::copy_file(QV_FACTORY_FILE, options);
+    {
+        TPrefsRoot old(fs::path(QV_FACTORY_FILE).wstring());
+        ASSERT_TRUE(old.Load());
+        old.conns->AddKid()->FCaption = L"Kept from the old version";
+        old.raw_file = upgrade.wstring();
+        ASSERT_TRUE(old.Save());
+    }
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    {
+        std::string text = bytes(upgrade);
+        text.resize(text.find("[conns") + 40);
+        std::ofstream(cut, std::ios::binary) << text;
+    }
+    const std::string before = bytes(options);
+    struct Case {
+        fs::path file;
+        int want;
+    };
+    // A missing or half-written file to merge changes nothing and says so.
+    for (const Case& k : {Case{dir / "missing.qvs", 1}, Case{cut, 1}}) {
+        EXPECT_EQ(PrefsMergeFiles(options.wstring(), k.file.wstring()), k.want) << k.file;
+        EXPECT_EQ(bytes(options), before) << k.file;
+    }
+    EXPECT_EQ(PrefsMergeFiles(options.wstring(), upgrade.wstring()), 0);
+    TPrefsRoot back(options.wstring());
+    ASSERT_TRUE(back.Load());
+    EXPECT_NE(back.conns->FindKid(L"Kept from the old version"), nullptr);
+    // Options that were read damaged are not saved over.
+    {
+        std::string text = bytes(options);
+        text.resize(text.find("[snips") + 100);
+        std::ofstream(options, std::ios::binary | std::ios::trunc) << text;
+    }
+    const std::string damaged = bytes(options);
+    EXPECT_EQ(PrefsMergeFiles(options.wstring(), upgrade.wstring()), 2);
+    EXPECT_EQ(bytes(options), damaged);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 } // namespace qv

@@ -1,6 +1,7 @@
 // The options dialog's module: the command "Options..." of the product menu opens the options
 // dialog (PrefsShow, mode 8: the target's options), modal in the host program.
 #include "foundation/CommandTable.h"
+#include "foundation/prefs/TargetPref.h"
 #include "module/Module.h"
 #include "options/win/PrefsForm.h"
 
@@ -13,6 +14,7 @@ intptr_t RunOptions(const TCmdCall& call) {
     if (!call.host.Pref()) return 0;
     TPrefsShowArgs a;
     a.mode = pmTarget;
+    a.targetCaption = call.host.Pref()->Caption();
     return PrefsShow(a) ? 1 : 0;
 }
 

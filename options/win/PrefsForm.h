@@ -50,7 +50,8 @@ struct TPrefsShowArgs {
     // Snippet mode: after the file was written, with the saved tree (the running targets take
     // its snippet sets).
     std::function<void(TPrefsRoot&)> snipsApplied;
-    std::wstring connCaption; // connection mode: the stored connection shown (ignoring case)
+    std::wstring connCaption;   // connection mode: the stored connection shown (ignoring case)
+    std::wstring targetCaption; // target mode: the registered target shown (its exact caption)
     // Connection mode: after the file was written, with the saved tree and the connection.
     std::function<void(TPrefsRoot&, const TConnectPref&)> connApplied;
 };
@@ -65,7 +66,9 @@ public:
     TPanel* TabPanel;
     TPanel *TabLeftPnl, *TabTopPnl, *TabClientPnl;
     TListView *TabListTop, *TabList;
-    TButton *sbNew, *sbDel, *sbUp, *sbDown;
+    TButton *sbNew = nullptr, *sbDel = nullptr, *sbUp = nullptr, *sbDown = nullptr;
+    // The options mode's other two list buttons.
+    TButton *sbRename = nullptr, *sbCopy = nullptr;
     TLabel *lblCaption, *lblKeyChar, *lblCase, *lblAction, *lblFmtStyle, *lblText;
     TEdit* edCaption;
     TComboBox *cbKeyChar, *cbCase, *cbAction, *cbFmtStyle;
@@ -86,6 +89,20 @@ public:
     std::vector<TButton*> categButtons;
     TPropGrid* TabValues = nullptr;
     TPrefsWork* Work() { return work.get(); }
+    // What the connection pages suggest (read on first need, kept while the dialog is open).
+    TPrefsLists& Lists() { return *lists_; }
+    // Picks a connection's highlighting colour (the colour dialog; tests replace it).
+    std::function<bool(int32_t& colour)> chooseColour;
+    // Picks a folder for a browse row (the folder dialog; tests replace it).
+    std::function<bool(std::wstring& folder)> chooseFolder;
+    // Asks for an item's new caption (tests replace it).
+    std::function<bool(std::wstring& caption)> askCaption;
+    // The list buttons of the options mode: Add, Delete, Rename, Copy, Move Up, Move Down of the
+    // shown page's list.
+    enum TListCmd { lcAdd, lcDelete, lcRename, lcCopy, lcUp, lcDown };
+    void OptListCommand(TListCmd cmd);
+    // Picks a program for a client row (the open dialog; tests replace it).
+    std::function<bool(std::wstring& file)> chooseFile;
     int CurTab() const { return curTab; }
     // Shows page (its sheet, its category, its list and grid).
     void SetCurTab(int page);
@@ -120,11 +137,19 @@ private:
     std::unique_ptr<TPrefsWork> work;
     int curTab = 0;
     TPref* shown_ = nullptr; // the item loaded into the grid
+    int shownIndex_ = -1;    // its place in TabList
     std::map<int, TPageContent> contents_;
+    std::unique_ptr<TPrefsLists> lists_;
+    std::vector<TListLook> looks_; // how TabList shows each item
+    void TabValuesEdited(int row);
+    void TabValuesBrowse(int row);
     bool warned_ = false;
     void BuildOptionsPages();
     void TabCategSetSel();
     void ListFill();
+    void ListButtonsUpdate();
+    // Shows the page's list item i (the grid loads it).
+    void ListShow(int i);
     void TabValuesExpand(int row);
     TPref* OptItem(int page, int index);
     TPrefGroup* OptGroup(int page);

@@ -10,23 +10,40 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "options/PrefsWork.h"
 #include "options/win/PrefsForm.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "ui/dbforms/win/ConnectForm.h"
 #include "ui/vcl/win/ComCtrls.h"
+#include "ui/vcl/win/Dialogs.h"
 #include "ui/vcl/win/PropGrid.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kW = 720, kH = 500, kLeftW = 200, kCategH = 24;
+constexpr int kW = 720, kH = 500, kLeftW = 200, kCategH = 24, kToolH = 24;
 
 // The sheets this build shows, with the page each opens on.
 struct TSheetDef {
     const wchar_t *name, *caption;
     int page;
 };
-const TSheetDef kSheets[] = {{L"tabTargets", L"Targets", pgCommon}, {L"tabDbOptions", L"DB Options", pgAssists}};
+const TSheetDef kSheets[] = {{L"tabTargets", L"Targets", pgCommon},
+                             {L"tabDbOptions", L"DB Options", pgAssists},
+                             {L"tabDataGen", L"Data Generator", pgColAssocs},
+                             {L"tabSCS", L"Source Control", pgScsProjects}};
+// The first page of each sheet above: its category bar.
+const int kSheetBars[] = {pgTargets, pgAssists, pgColAssocs, pgScsProjects};
 
-int SheetOf(int page) { return page == pgCommon || page == pgTargets ? 0 : 1; }
+int SheetOf(int page) {
+    for (size_t i = 0; i < std::size(kSheetBars); ++i)
+        for (const TPrefsCategory& c : SheetCategories(kSheetBars[i]))
+            if (c.page == page) return int(i);
+    return 0;
+}
+
+// The connection page's rows that other rows depend on, and its password and colour rows.
+constexpr int kConnDbTypeRow = 0, kConnDcTypeRow = 1, kConnPswdRow = 8;
+bool IsConnPage(int page) { return page == pgConns || page == pgExecConns; }
 
 void WriteMasks(const TPrefsMasks& m) {
     HKEY key = nullptr;
@@ -62,7 +79,8 @@ bool IsSpecialMode(int mode) {
 }
 
 bool IsOptionsMode(int mode) {
-    return !IsSpecialMode(mode) && mode != pmAbout && mode != pmConnection && mode != pmSsmsAddin && mode != pmVsAddin;
+    return (!IsSpecialMode(mode) || mode == pmDbOptions) && mode != pmAbout && mode != pmConnection &&
+           mode != pmSsmsAddin && mode != pmVsAddin;
 }
 
 TPrefsRoot& TfmPrefs::Prefs() { return work ? work->Prefs() : *prefs; }
@@ -73,11 +91,30 @@ void TfmPrefs::EnableApply(bool en) {
 
 TPrefGroup* TfmPrefs::OptGroup(int page) {
     TPrefsRoot& p = work->Prefs();
-    return page == pgAssists ? p.assists.get() : nullptr;
+    switch (page) {
+        case pgTargets:
+            return p.targets.get();
+        case pgAssists:
+            return p.assists.get();
+        case pgQueries:
+            return p.queries.get();
+        case pgConns:
+            return p.conns.get();
+        case pgConnGroups:
+            return p.connGrs.get();
+        case pgColAssocs:
+            return p.dataGenPref.get();
+        case pgScsProjects:
+            return p.scsPrj.get();
+        default:
+            return nullptr;
+    }
 }
 
 TPref* TfmPrefs::OptItem(int page, int index) {
     if (page == pgCommon) return work->Prefs().options.get();
+    if (page == pgDataDict) return work->Prefs().dataGenPref.get();
+    if (page == pgScsSettings) return work->Prefs().scsPrj.get();
     TPrefGroup* g = OptGroup(page);
     return g && index >= 0 && index < g->Count() ? g->Kid(index) : nullptr;
 }
@@ -85,23 +122,48 @@ TPref* TfmPrefs::OptItem(int page, int index) {
 void TfmPrefs::BuildOptionsPages() {
     work = std::make_unique<TPrefsWork>(args_.fileName);
     work->saveMasks = WriteMasks;
+    lists_ = std::make_unique<TPrefsLists>();
+    lists_->readOdbc = [] { return GetOdbcSources(3); };
+    chooseColour = [this](int32_t& colour) {
+        TColorDialog d(this);
+        d.FColor = colour ? TColor(colour) : clWhite;
+        if (!d.Execute()) return false;
+        // White is no highlighting.
+        colour = ColorToRGB(d.FColor) == RGB(255, 255, 255) ? 0 : int32_t(ColorToRGB(d.FColor));
+        return true;
+    };
+    chooseFolder = [](std::wstring& folder) { return SelectDirectory(L"Select Folder", folder); };
+    chooseFile = [this](std::wstring& file) {
+        TOpenDialog d(this);
+        d.FFilter = L"Programs (*.exe)|*.exe|All Files (*.*)|*.*";
+        d.FFileName = file;
+        if (!d.Execute()) return false;
+        file = d.FFileName;
+        return true;
+    };
     SetClientWidth(kW);
     SetClientHeight(kH);
-
-    pageCtrl = NewControl<TPageControl>(this, this, L"pageCtrl", 4, 4, kW - 8, kH - 48);
-    pageCtrl->SetAnchors({akLeft, akTop, akRight, akBottom});
-    for (const TSheetDef& d : kSheets) {
-        auto* sh = new TTabSheet(this);
-        sh->SetName(d.name);
-        sh->SetPageControl(pageCtrl);
-        sh->SetCaption(d.caption);
-        sh->SetTag(d.page);
-        sheets.push_back(sh);
+    // The DB Options mode shows the stored connections alone: no tabs, no category bar.
+    const bool connsOnly = (args_.mode & 0xFF) == pmDbOptions;
+    RECT dr{4, 4, kW - 4, kH - 44};
+    TWinControl* panelParent = this;
+    if (!connsOnly) {
+        pageCtrl = NewControl<TPageControl>(this, this, L"pageCtrl", 4, 4, kW - 8, kH - 48);
+        pageCtrl->SetAnchors({akLeft, akTop, akRight, akBottom});
+        for (const TSheetDef& d : kSheets) {
+            auto* sh = new TTabSheet(this);
+            sh->SetName(d.name);
+            sh->SetPageControl(pageCtrl);
+            sh->SetCaption(d.caption);
+            sh->SetTag(d.page);
+            sheets.push_back(sh);
+        }
+        // The sheets' area below the tab strip (the control lays its sheets out only once shown).
+        dr = RECT{2, 26, pageCtrl->Width() - 2, pageCtrl->Height() - 2};
+        panelParent = pageCtrl;
     }
-    // The sheets' area below the tab strip (the control lays its sheets out only once shown).
-    const RECT dr{2, 26, pageCtrl->Width() - 2, pageCtrl->Height() - 2};
     // One editing panel for every sheet, laid over the sheet area.
-    TabPanel = NewControl<TPanel>(this, pageCtrl, L"TabPanel", dr.left + 2, dr.top, dr.right - dr.left - 6,
+    TabPanel = NewControl<TPanel>(this, panelParent, L"TabPanel", dr.left + 2, dr.top, dr.right - dr.left - 6,
                                   dr.bottom - dr.top);
     TabPanel->FBevelOuter = bvNone;
     TabPanel->FShowCaption = false;
@@ -122,7 +184,69 @@ void TfmPrefs::BuildOptionsPages() {
     TabList->AddColumn(L"", kLeftW - 28);
     TabList->SetAnchors({akLeft, akTop, akBottom});
     TabList->OnChange = [this](TObject* s) { TabListSelectItem(s); };
+    // Del deletes the selected item after asking; Shift+Del without asking.
+    TabList->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) {
+        if (key != VK_DELETE || !sbDel || !sbDel->Enabled()) return;
+        key = 0;
+        TListItem* it = TabList->Selected();
+        if (!it) return;
+        if (!shift.Contains(ssShift) &&
+            SysSeams().msgBox(L"Delete \"" + it->Caption + L"\"?", L"Quorvane", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        OptListCommand(lcDelete);
+    };
+    auto look = [this](TListItem* it) -> const TListLook* {
+        const int i = it ? it->Index() : -1;
+        return i >= 0 && i < int(looks_.size()) ? &looks_[size_t(i)] : nullptr;
+    };
+    TabList->OnItemTextColor = [look](TListItem* it, COLORREF& c) {
+        const TListLook* l = look(it);
+        if (!l || !l->grey) return false;
+        c = RGB(0x80, 0x80, 0x80);
+        return true;
+    };
+    TabList->OnItemBackColor = [look](TListItem* it, COLORREF& c) {
+        const TListLook* l = look(it);
+        if (!l || !l->band) return false;
+        c = RGB(0xFF, 0xF4, 0xF4);
+        return true;
+    };
+    TabList->OnItemPostPaint = [look](TListItem* it, HDC dc, const RECT& label) {
+        const TListLook* l = look(it);
+        if (!l || l->note.empty()) return;
+        SIZE sz{};
+        ::GetTextExtentPoint32W(dc, it->Caption.c_str(), int(it->Caption.size()), &sz);
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, RGB(0xC0, 0xC0, 0xC0));
+        RECT r{label.left + sz.cx + 12, label.top, label.right + 400, label.bottom};
+        ::DrawTextW(dc, l->note.c_str(), int(l->note.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    };
     TabListTop = nullptr;
+
+    // The list's buttons, two rows below it.
+    struct Tool {
+        TButton*& button;
+        const wchar_t *name, *caption, *hint;
+        TListCmd cmd;
+    };
+    const Tool tools[] = {{sbNew, L"sbNew", L"Add", L"Add new", lcAdd},
+                          {sbDel, L"sbDel", L"Delete", L"Delete selected", lcDelete},
+                          {sbRename, L"sbRename", L"Rename", L"Rename selected", lcRename},
+                          {sbCopy, L"sbCopy", L"Copy", L"Copy selected", lcCopy},
+                          {sbUp, L"sbUp", L"Move Up", L"Move selected up", lcUp},
+                          {sbDown, L"sbDown", L"Move Down", L"Move selected down", lcDown}};
+    const int bw = (kLeftW - 8) / 3;
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        const Tool& t = tools[i];
+        const int y = ph - 8 - 2 * kToolH + int(i / 3) * kToolH;
+        t.button = NewControl<TButton>(this, TabCateg, t.name, 2 + int(i % 3) * (bw + 1), y, bw, kToolH - 2, t.caption);
+        t.button->SetAnchors({akLeft, akBottom});
+        t.button->SetShowHint(true);
+        t.button->SetHint(t.hint);
+        const TListCmd cmd = t.cmd;
+        t.button->OnClick = [this, cmd](TObject*) { OptListCommand(cmd); };
+    }
+    askCaption = [](std::wstring& caption) { return InputQuery(L"Rename", L"&Name:", caption); };
 
     const int rx = kLeftW + 8;
     TabClientPnl = NewControl<TPanel>(this, TabPanel, L"TabClientPnl", rx, 2, pw - rx - 2, ph - 4);
@@ -132,8 +256,22 @@ void TfmPrefs::BuildOptionsPages() {
     TabValues = NewControl<TPropGrid>(this, TabClientPnl, L"TabValues", 0, 0, pw - rx - 2, ph - 4);
     TabValues->SetAnchors({akLeft, akTop, akRight, akBottom});
     TabValues->SetKeyWidth(230);
-    TabValues->OnEdited = [this](int) { EnableApply(true); };
-    TabValues->OnOpen = [this](int row) { TabValuesExpand(row); };
+    TabValues->OnEdited = [this](int row) { TabValuesEdited(row); };
+    TabValues->OnKey = [this](int row, unsigned vk, unsigned shift) {
+        TPropGridModel& m = TabValues->Model;
+        const int at = m.OpenRow();
+        if ((curTab != pgTargets && curTab != pgCommon) || at < 0 || row <= at || work->ReadOnly()) return;
+        // The Common page's keys are the defaults themselves.
+        SetKeyCell(m.rows[size_t(row)], row - at - 1, uint16_t((shift << 8) | (vk & 0xFF)),
+                   curTab == pgTargets ? &work->Prefs().options->keys : nullptr);
+        EnableApply(true);
+    };
+    TabValues->OnOpen = [this](int row) {
+        if (row >= 0 && row < TabValues->Model.Count() && TabValues->Model.rows[size_t(row)].editor == peBrowse)
+            TabValuesBrowse(row);
+        else
+            TabValuesExpand(row);
+    };
     TabValues->OnPicks = [this](int row, std::vector<TPropPick>& picks) {
         if (shown_) picks = DynamicPicks(curTab, contents_[curTab], row, work->Prefs(), *shown_);
     };
@@ -141,6 +279,8 @@ void TfmPrefs::BuildOptionsPages() {
     TabMemo->FWordWrap = false;
     TabMemo->FWantTabs = true;
     TabMemo->FScrollBars = TMemo::ssBoth;
+    // Long lines stay whole: the styles apply to the window made again.
+    if (TabMemo->HandleAllocated()) TabMemo->RecreateWnd();
     TabMemo->SetAnchors({akLeft, akRight, akBottom});
     TabMemo->SetVisible(false);
     TabMemo->OnChange = [this](TObject*) {
@@ -186,12 +326,12 @@ void TfmPrefs::BuildOptionsPages() {
     if (work->ReadOnly()) btnOK->SetEnabled(false);
 
     InitForm(&gPrefsForm(), L"Quorvane - Options", bfSaveState);
-    pageCtrl->OnChange = [this](TObject* s) { pageCtrlChange(s); };
+    if (pageCtrl) pageCtrl->OnChange = [this](TObject* s) { pageCtrlChange(s); };
     OnActivate = [this](TObject*) {
         if (warned_) return;
         warned_ = true;
         // Laid out again at the size the form shows with.
-        pageCtrl->SetActivePageIndex(pageCtrl->ActivePageIndex());
+        if (pageCtrl) pageCtrl->SetActivePageIndex(pageCtrl->ActivePageIndex());
         ::SetWindowPos(TabPanel->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         TabValues->SetKeyWidth(230);
         TabValues->Reload();
@@ -204,12 +344,65 @@ void TfmPrefs::BuildOptionsPages() {
         if (answer == IDCANCEL || (answer == IDYES && !OptApply())) canClose = false;
     };
     OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };
-    SetCurTab(pgCommon);
+    if ((args_.mode & 0xFF) == pmTarget) {
+        // The target's own options; the first target when the file has none of its name.
+        SetCurTab(pgTargets);
+        const int i = work->Prefs().targets->FindKidIndex(args_.targetCaption);
+        if (i > 0 && i < TabList->ItemCount()) ListShow(i);
+    } else {
+        SetCurTab(connsOnly ? pgConns : pgCommon);
+    }
     SetActiveControl(TabValues);
 }
 
+void TfmPrefs::TabValuesEdited(int row) {
+    EnableApply(true);
+    if (!shown_ || filling_) return;
+    // A compare tool's "Other...": the program is browsed for and shown as the row's text.
+    if (curTab == pgScsSettings && TabValues->Model.PickValue(row, -1) == 3) {
+        std::wstring file;
+        if (chooseFile && chooseFile(file) && !file.empty()) {
+            TabValues->HideEditor(false);
+            TabValues->Model.SetText(row, file);
+            TabValues->Reload();
+        }
+        return;
+    }
+    // "Yes (Select Color...)": the colour dialog chooses the row's colour.
+    if (row >= 0 && row < TabValues->Model.Count())
+        if (int32_t* field = ColourField(curTab, *shown_, TabValues->Model.rows[size_t(row)].key);
+            field && TabValues->Model.PickValue(row, 0) == 1) {
+            int32_t colour = *field;
+            OptSaveSelected();
+            if (chooseColour && chooseColour(colour)) *field = colour;
+            OptLoadSelected();
+            TabValues->FocusCell(1, row);
+            return;
+        }
+    if (!IsConnPage(curTab) || !dynamic_cast<TConnectPref*>(shown_)) return;
+    if (row == kConnDbTypeRow || row == kConnDcTypeRow) {
+        // Another kind: the captions, the lists and the rows shown follow it.
+        OptSaveSelected();
+        OptLoadSelected();
+        TabValues->FocusCell(1, row);
+    }
+}
+
+void TfmPrefs::TabValuesBrowse(int row) {
+    std::wstring folder = TabValues->Model.Text(row);
+    // The client programs are files; the other browse rows folders.
+    const std::wstring& key = TabValues->Model.rows[size_t(row)].key;
+    const bool file = key.size() > 7 && key.compare(key.size() - 7, 7, L" client") == 0;
+    const auto& choose = file ? chooseFile : chooseFolder;
+    if (!choose || !choose(folder)) return;
+    TabValues->HideEditor(false);
+    TabValues->Model.SetText(row, folder);
+    TabValues->Reload();
+    EnableApply(true);
+}
+
 void TfmPrefs::pageCtrlChange(TObject*) {
-    const int i = pageCtrl->ActivePageIndex();
+    const int i = pageCtrl ? pageCtrl->ActivePageIndex() : -1;
     if (filling_ || i < 0 || i >= int(sheets.size())) return;
     OptSaveSelected();
     SetCurTab(sheets[size_t(i)]->Tag());
@@ -221,6 +414,7 @@ void TfmPrefs::TabListSelectItem(TObject*) {
     if (i < 0 || OptItem(curTab, i) == shown_) return;
     OptSaveSelected();
     OptLoadSelected();
+    ListButtonsUpdate();
 }
 
 void TfmPrefs::btnApplyClick(TObject*) {
@@ -237,13 +431,15 @@ void TfmPrefs::btnCancelClick(TObject*) {
 void TfmPrefs::TabCategSetSel() {
     // The category bar: the sheet's categories as buttons, the open one's list below it.
     for (TButton* b : categButtons) b->SetVisible(false);
-    const auto& cats = SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists);
+    static const std::vector<TPrefsCategory> none;
+    // The DB Options mode has no bar: the list grows over its place.
+    const auto& cats = pageCtrl ? SheetCategories(kSheetBars[SheetOf(curTab)]) : none;
     for (size_t i = 0; i < cats.size(); ++i) {
         if (i >= categButtons.size()) {
             TButton* b = NewControl<TButton>(this, TabCateg, (L"categ" + std::to_wstring(i)).c_str(), 2,
                                              2 + int(i) * kCategH, kLeftW - 4, kCategH - 2, L"");
             b->OnClick = [this, i](TObject*) {
-                const auto& c = SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists);
+                const auto& c = SheetCategories(kSheetBars[SheetOf(curTab)]);
                 if (i < c.size() && c[i].page != curTab) {
                     OptSaveSelected();
                     SetCurTab(c[i].page);
@@ -255,26 +451,101 @@ void TfmPrefs::TabCategSetSel() {
         categButtons[i]->SetVisible(true);
     }
     TabList->SetTop(2 + int(cats.size()) * kCategH);
-    TabList->SetHeight(TabCateg->Height() - TabList->Top() - 4);
-    // The Common page shows its one object without a list.
-    TabList->SetVisible(curTab != pgCommon);
+    TabList->SetHeight(TabCateg->Height() - TabList->Top() - 6 - 2 * kToolH);
+    // A page of one object shows it without a list.
+    TabList->SetVisible(!SingleObjectPage(curTab));
 }
 
 void TfmPrefs::ListFill() {
     filling_ = true;
     TabList->ClearItems();
-    if (TPrefGroup* g = OptGroup(curTab))
+    looks_.clear();
+    if (TPrefGroup* g = OptGroup(curTab)) {
+        looks_ = PageListLooks(curTab, *g);
         for (TPref* p : KidsOf(*g)) TabList->AddItem(p->Caption());
+    }
     if (TabList->ItemCount() > 0) TabList->SetItemIndex(0);
     filling_ = false;
+    ListButtonsUpdate();
+}
+
+void TfmPrefs::ListButtonsUpdate() {
+    const bool list = !SingleObjectPage(curTab) && OptGroup(curTab) != nullptr;
+    const int i = TabList->ItemIndex(), n = TabList->ItemCount();
+    const bool ro = work->ReadOnly();
+    for (TButton* b : {sbNew, sbDel, sbRename, sbCopy, sbUp, sbDown})
+        if (b) b->SetVisible(list);
+    if (!sbNew) return;
+    sbNew->SetEnabled(list && !ro);
+    for (TButton* b : {sbDel, sbRename, sbCopy}) b->SetEnabled(list && !ro && i >= 0);
+    sbUp->SetEnabled(list && !ro && i > 0);
+    sbDown->SetEnabled(list && !ro && i >= 0 && i < n - 1);
+    const std::wstring kind = PageKindName(curTab);
+    sbNew->SetHint(L"Add new " + kind);
+    sbDel->SetHint(L"Delete selected " + kind);
+    sbRename->SetHint(L"Rename selected " + kind);
+    sbCopy->SetHint(L"Copy selected " + kind);
+}
+
+void TfmPrefs::ListShow(int i) {
+    filling_ = true;
+    TabList->SetItemIndex(std::min(i, TabList->ItemCount() - 1));
+    filling_ = false;
+    OptLoadSelected();
+    ListButtonsUpdate();
+}
+
+void TfmPrefs::OptListCommand(TListCmd cmd) {
+    TPrefGroup* g = OptGroup(curTab);
+    if (!g || SingleObjectPage(curTab) || work->ReadOnly()) return;
+    const int i = TabList->ItemIndex();
+    if (cmd != lcAdd && (i < 0 || i >= g->Count())) return;
+    OptSaveSelected();
+    int show = i;
+    switch (cmd) {
+        case lcAdd:
+            if (!PageListAdd(curTab, *g)) return;
+            show = g->Count() - 1;
+            break;
+        case lcDelete:
+            shown_ = nullptr;
+            g->Kid(i)->Delete();
+            show = std::max(0, std::min(i, g->Count() - 1));
+            break;
+        case lcRename: {
+            TPref* item = g->Kid(i);
+            std::wstring caption = item->Caption();
+            if (!askCaption || !askCaption(caption) || caption == item->Caption()) return;
+            if (const std::wstring why = PageListRenameRefusal(curTab, *g, *item, caption); !why.empty()) {
+                ShowError(why);
+                return;
+            }
+            item->FCaption = caption;
+            break;
+        }
+        case lcCopy:
+            if (!PageListCopy(*g->Kid(i))) return;
+            show = g->Count() - 1;
+            break;
+        case lcUp:
+        case lcDown:
+            show = cmd == lcUp ? i - 1 : i + 1;
+            if (!PageListMove(curTab, *g, i, show)) return;
+            break;
+    }
+    ListFill();
+    ListShow(show);
+    EnableApply(true);
 }
 
 void TfmPrefs::SetCurTab(int page) {
     if (page == curTab) return;
+    // What the shown item holds is kept before another page shows.
+    OptSaveSelected();
     curTab = page;
     filling_ = true;
     const int sheet = SheetOf(page);
-    pageCtrl->SetActivePageIndex(sheet);
+    if (pageCtrl) pageCtrl->SetActivePageIndex(sheet);
     filling_ = false;
     ::SetWindowPos(TabPanel->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (!contents_.count(page)) PageReset(page, contents_[page]);
@@ -286,10 +557,13 @@ void TfmPrefs::SetCurTab(int page) {
 
 void TfmPrefs::OptLoadSelected() {
     TPageContent& c = contents_[curTab];
-    shown_ = OptItem(curTab, curTab == pgCommon ? 0 : TabList->ItemIndex());
+    shownIndex_ = SingleObjectPage(curTab) ? 0 : TabList->ItemIndex();
+    shown_ = OptItem(curTab, shownIndex_);
     filling_ = true;
+    // The editor never stays on a password when another item is shown.
+    if (IsConnPage(curTab) && TabValues->Row() == kConnPswdRow) TabValues->FocusCell(1, kConnPswdRow - 1);
     if (shown_)
-        PageLoad(curTab, c, *shown_, work->Prefs(), work->masks);
+        PageLoad(curTab, c, *shown_, work->Prefs(), work->masks, lists_.get());
     else
         for (TPropRow& r : c.grid.rows) r.value.clear();
     TabValues->Model = c.grid;
@@ -331,8 +605,9 @@ void TfmPrefs::OptSaveSelected() {
     if (c.memoShown) c.memo = TabMemo->GetText();
     if (PageStore(curTab, c, *shown_, work->Prefs(), work->masks)) EnableApply(true);
     // The list shows the item's caption as stored.
-    if (curTab != pgCommon)
-        if (TListItem* it = TabList->Selected(); it && it->Caption != shown_->Caption()) {
+    // (The item left, not the one the list has just selected.)
+    if (!SingleObjectPage(curTab) && shownIndex_ >= 0 && shownIndex_ < TabList->ItemCount())
+        if (TListItem* it = TabList->Items(shownIndex_); it->Caption != shown_->Caption()) {
             it->Caption = shown_->Caption();
             it->Update();
         }

@@ -169,6 +169,8 @@ std::wstring ValueOf(const TConnFields& f, TConnField kind, bool dialogForm) {
     }
 }
 
+} // namespace
+
 // Splits extra pairs at ";" outside quotes and braces (ConnStrSplit's rules), keeping each
 // pair's text as written.
 std::vector<std::wstring> SplitPairTexts(const std::wstring& s) {
@@ -210,6 +212,8 @@ std::vector<std::wstring> SplitPairTexts(const std::wstring& s) {
     if (!cur.empty()) out.push_back(cur);
     return out;
 }
+
+namespace {
 
 std::wstring PairKey(const std::wstring& pair) {
     std::size_t e = pair.find(L'=');

@@ -98,6 +98,9 @@ std::wstring RawViewText(const TConnFields& f, std::vector<bool>* lineFromCust =
 // custVals. Returns the keys refused from the extra pairs (driver, data source, save file).
 std::vector<std::wstring> ParseRawConnStr(const std::wstring& text, TConnFields& f, TConnField cause = cfNone);
 
+// The ";"-separated pairs of a connection string, a value in braces or quotes (right after
+// "=") kept whole with its ";" and its quoting.
+std::vector<std::wstring> SplitPairTexts(const std::wstring& s);
 // Extra pairs without the keys that redirect the client: "Driver", "DSN", "FILEDSN",
 // "SAVEFILE" (any case, blanks around ignored). refused gets the keys left out.
 std::wstring SafeCustVals(const std::wstring& custVals, std::vector<std::wstring>* refused = nullptr);

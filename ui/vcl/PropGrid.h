@@ -37,8 +37,11 @@ struct TPropRow {
     int height = -1; // -1 the grid's default, 0 kept but not shown, else pixels
     int group = 0;   // peOpens rows: the group this row opens in place (0: a dialog)
     bool expanded = false;
-    std::wstring deftxt; // grey text shown in an empty cell
-    int tag = 0;         // the owner's number for the row
+    std::wstring deftxt;  // grey text shown in an empty cell
+    int tag = 0;          // the owner's number for the row
+    bool secret = false;  // a password: its value is drawn masked
+    bool keyCell = false; // a read-only row that takes the key pressed on it
+    int keyWord = 0;      // that key (the owner's coding)
 };
 
 class TPropGridModel {

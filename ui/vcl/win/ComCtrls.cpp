@@ -423,19 +423,30 @@ LRESULT TListView::NotifyMessage(NMHDR* hdr) {
             return 0;
         }
         case NM_CUSTOMDRAW: {
-            if (!OnCustomDrawItem && !OnItemTextColor) return CDRF_DODEFAULT;
+            if (!OnCustomDrawItem && !OnItemTextColor && !OnItemBackColor && !OnItemPostPaint) return CDRF_DODEFAULT;
             auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
             if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-            if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
             auto* item = reinterpret_cast<TListItem*>(cd->nmcd.lItemlParam);
+            if (cd->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
+                if (item && OnItemPostPaint) {
+                    RECT label{};
+                    label.left = LVIR_LABEL;
+                    ::SendMessageW(FHandle, LVM_GETITEMRECT, cd->nmcd.dwItemSpec, reinterpret_cast<LPARAM>(&label));
+                    OnItemPostPaint(item, cd->nmcd.hdc, label);
+                }
+                return CDRF_DODEFAULT;
+            }
+            if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
             if (!item) return CDRF_DODEFAULT;
             const bool selected =
                 (::SendMessageW(FHandle, LVM_GETITEMSTATE, cd->nmcd.dwItemSpec, LVIS_SELECTED) & LVIS_SELECTED) != 0;
             if (COLORREF c = 0; OnItemTextColor && !selected && OnItemTextColor(item, c)) cd->clrText = c;
+            if (COLORREF c = 0; OnItemBackColor && !selected && OnItemBackColor(item, c)) cd->clrTextBk = c;
             bool draw = true;
             if (OnCustomDrawItem)
                 OnCustomDrawItem(this, item, TCustomDrawState::FromBits(cd->nmcd.uItemState & 0x1FFF), draw);
-            return draw ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+            if (!draw) return CDRF_SKIPDEFAULT;
+            return OnItemPostPaint ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
         }
     }
     return 0;

@@ -169,6 +169,10 @@ public:
     // The text colour of an item that is not selected: true with c set draws it so, false keeps
     // the view's own. Asked each time the item is drawn.
     std::function<bool(TListItem*, COLORREF& c)> OnItemTextColor;
+    // The background of an item that is not selected, asked the same way.
+    std::function<bool(TListItem*, COLORREF& c)> OnItemBackColor;
+    // Draws over an item after the view painted it (the item's label rectangle).
+    std::function<void(TListItem*, HDC dc, const RECT& label)> OnItemPostPaint;
     // Selects the item alone (nullptr: none).
     void SetSelected(TListItem* item);
     // The small images of the items (not owned; the caller frees the list after the view).

@@ -206,7 +206,7 @@ void TDrawGrid::UpdateScrollBars() {
     FGeo.clientHeight = r.bottom;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (FAutoHideScrollBars ? 0 : SIF_DISABLENOSCROLL);
     const int rows = RowCount() - FGeo.fixedRows;
     si.nMin = 0;
     si.nMax = std::max(0, rows - 1);

@@ -93,6 +93,9 @@ public:
     bool FEllipsisLeft = false;
     // The "..." button's hint (empty: none).
     std::wstring FEllipsisHint;
+    // Scroll bars only while there is something to scroll (off: always shown, disabled when
+    // everything fits).
+    bool FAutoHideScrollBars = false;
     TGridOptions FOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine};
     void SetOptions(TGridOptions o);
 

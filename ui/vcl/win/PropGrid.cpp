@@ -25,6 +25,7 @@ TPropGrid::TPropGrid(TComponent* owner) : TDrawGrid(owner) {
     SetRowCount(0);
     SetDefaultRowHeight(18);
     FOptions = TGridOptions{goEditing, goAlwaysShowEditor, goThumbTracking};
+    FAutoHideScrollBars = true;
 }
 
 TPropGrid::~TPropGrid() = default;
@@ -100,6 +101,25 @@ void TPropGrid::GetPickList(int, int row, std::vector<std::wstring>& items) {
     for (const TPropPick& p : use) items.push_back(p.text);
 }
 
+void TPropGrid::WndProc(TMessage& m) {
+    if ((m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN) && OnKey && Col() == 1 && Row() >= 0 && Row() < Model.Count() &&
+        Model.rows[size_t(Row())].keyCell) {
+        const unsigned vk = unsigned(m.WParam);
+        const bool moves = vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_TAB ||
+                           vk == VK_LEFT || vk == VK_RIGHT;
+        if (!moves) {
+            const unsigned shift = ((::GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0) |
+                                   ((::GetKeyState(VK_CONTROL) & 0x8000) ? 2 : 0) |
+                                   ((::GetKeyState(VK_MENU) & 0x8000) ? 4 : 0);
+            OnKey(Row(), vk, shift);
+            InvalidateCell(1, Row());
+            m.Result = 0;
+            return;
+        }
+    }
+    TDrawGrid::WndProc(m);
+}
+
 void TPropGrid::EditButtonClick() {
     if (OnOpen) OnOpen(Row());
 }
@@ -147,7 +167,8 @@ void TPropGrid::DefaultDrawCell(HDC dc, int col, int row, const RECT& r, TGridDr
             ::DeleteObject(hb);
         }
         const bool grey = pr.value.empty() && !pr.deftxt.empty();
-        const std::wstring& s = grey ? pr.deftxt : pr.value;
+        const std::wstring masked = pr.secret && !grey ? std::wstring(pr.value.size(), L'*') : std::wstring();
+        const std::wstring& s = grey ? pr.deftxt : pr.secret ? masked : pr.value;
         ::SetTextColor(dc, grey       ? kGrey
                            : selected ? ColorToRGB(TColor(clSystemColor | COLOR_HIGHLIGHTTEXT))
                                       : ColorToRGB(clWindowText));

@@ -31,6 +31,10 @@ public:
     std::function<void(int row, std::vector<TPropPick>& picks)> OnPicks;
     // The user changed the row's value.
     std::function<void(int row)> OnEdited;
+    // A key pressed on a key cell (not one that moves between cells): its virtual key and the
+    // shift flags (1 Shift, 2 Ctrl, 4 Alt).
+    std::function<void(int row, unsigned vk, unsigned shift)> OnKey;
+    void WndProc(TMessage& m) override;
 
 protected:
     TEditStyle StyleOf(int col, int row) override;
