@@ -3,7 +3,9 @@
 #include <map>
 
 #include "foundation/Kinds.h"
+#include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "options/ConnsPage.h"
 
 namespace qv {
 
@@ -547,7 +549,7 @@ std::wstring PageKindName(int page) {
 
 const std::vector<TPrefsCategory>& SheetCategories(int firstPage) {
     static const std::vector<TPrefsCategory> targets{{pgCommon, L"Common"}};
-    static const std::vector<TPrefsCategory> db{{pgAssists, L"Code Assistance"}};
+    static const std::vector<TPrefsCategory> db{{pgAssists, L"Code Assistance"}, {pgConns, L"DB Connections"}};
     static const std::vector<TPrefsCategory> none;
     return firstPage == pgTargets ? targets : firstPage == pgAssists ? db : none;
 }
@@ -595,9 +597,10 @@ TPropRow RowOf(const TTabValue& v) {
     return r;
 }
 
-bool PageBuilt(int page) { return page == pgCommon || page == pgAssists; }
+bool PageBuilt(int page) { return page == pgCommon || page == pgAssists || page == pgConns; }
 
 std::vector<TPropRow> PageRows(int page) {
+    if (page == pgConns) return ConnsPageRows();
     std::vector<TPropRow> rows;
     for (const TTabValue& v : kPageRows)
         if (v.tab == page && !IsCategory(v)) rows.push_back(RowOf(v));
@@ -613,6 +616,7 @@ std::vector<TPropRow> GroupRows(int group, int) {
 
 void PageReset(int page, TPageContent& c) {
     c.grid.rows.clear();
+    if (page == pgConns) c.grid.rows = ConnsPageRows();
     for (const TTabValue& v : kPageRows)
         if (v.tab == page && !IsCategory(v)) TabValueAdd(c.grid, v);
     c.memo.clear();
@@ -639,6 +643,8 @@ void PageLoad(int page, TPageContent& c, TPref& item, TPrefsRoot&, TPrefsMasks& 
         if (auto* o = dynamic_cast<TOptionsPref*>(&item)) LoadCommon(c, *o, masks);
     } else if (page == pgAssists) {
         if (auto* a = dynamic_cast<TAssistPref*>(&item)) LoadAssist(c, *a);
+    } else if (page == pgConns) {
+        if (auto* k = dynamic_cast<TConnectPref*>(&item)) ConnsPageLoad(c, *k);
     }
 }
 
@@ -647,6 +653,8 @@ bool PageStore(int page, TPageContent& c, TPref& item, TPrefsRoot& prefs, TPrefs
         if (auto* o = dynamic_cast<TOptionsPref*>(&item)) return StoreCommon(c, *o, masks);
     if (page == pgAssists)
         if (auto* a = dynamic_cast<TAssistPref*>(&item)) return StoreAssist(c, *a, prefs);
+    if (page == pgConns)
+        if (auto* k = dynamic_cast<TConnectPref*>(&item)) return ConnsPageStore(c, *k);
     return false;
 }
 

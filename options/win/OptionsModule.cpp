@@ -1,7 +1,9 @@
 // The options dialog's module: the command "Options..." of the product menu opens the options
-// dialog (PrefsShow, mode 8: the target's options), modal in the host program.
+// dialog (PrefsShow, mode 8: the target's options), modal in the host program; and the dialog
+// as lower floors reach it (module/OptionsDialog.h), installed while the module runs.
 #include "foundation/CommandTable.h"
 #include "module/Module.h"
+#include "module/OptionsDialog.h"
 #include "options/win/PrefsForm.h"
 
 namespace qv {
@@ -16,6 +18,18 @@ intptr_t RunOptions(const TCmdCall& call) {
     return PrefsShow(a) ? 1 : 0;
 }
 
+static_assert(pmDbOptions == kOptionsDbConnections);
+
+class TOptionsDialog : public IOptionsDialog {
+public:
+    bool ShowOptions(int mode) override {
+        TPrefsShowArgs a;
+        a.mode = mode;
+        return PrefsShow(a);
+    }
+};
+TOptionsDialog gDialog;
+
 const TCmdRow kRows[] = {
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, RunOptions},
 };
@@ -23,6 +37,9 @@ const TCmdRow kRows[] = {
 } // namespace
 
 extern const TModule OptionsModule;
-const TModule OptionsModule{.name = L"options dialog", .rows = kRows};
+const TModule OptionsModule{.name = L"options dialog",
+                            .rows = kRows,
+                            .start = [](const TModuleEnv&) { SetOptionsDialog(&gDialog); },
+                            .stop = [] { SetOptionsDialog(nullptr); }};
 
 } // namespace qv

@@ -105,6 +105,8 @@ public:
     TSnipsPage& Page() { return *page; }
     TConnSettings* ConnPage() { return conn.get(); }
     bool ConnMode() const { return (args_.mode & 0xFF) == pmConnection; }
+    // Mode 7: the options dialog on its "DB Connections" page alone (PrefsDbConnsPage.cpp).
+    bool ConnsOnly() const { return (args_.mode & 0xFF) == pmDbOptions; }
 
     void btnOkClick(TObject* sender);
     // Writes the shown snippet's fields back, checks the tree and writes the options file:
@@ -123,6 +125,8 @@ private:
     std::map<int, TPageContent> contents_;
     bool warned_ = false;
     void BuildOptionsPages();
+    // Mode 7's set-up: no tabs, no category bar, the connections' list over the bar's place.
+    void ShowConnsOnly();
     void TabCategSetSel();
     void ListFill();
     void TabValuesExpand(int row);

@@ -28,6 +28,8 @@ const TSheetDef kSheets[] = {{L"tabTargets", L"Targets", pgCommon}, {L"tabDbOpti
 
 int SheetOf(int page) { return page == pgCommon || page == pgTargets ? 0 : 1; }
 
+const std::vector<TPrefsCategory> kNoCategories;
+
 void WriteMasks(const TPrefsMasks& m) {
     HKEY key = nullptr;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, ProductRegKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
@@ -57,9 +59,7 @@ void BroadcastToClients(UINT msg, WPARAM w, LPARAM l) {
 
 } // namespace
 
-bool IsSpecialMode(int mode) {
-    return mode == pmExecute || mode == pmSnippets || mode == pmSchedule || mode == pmDbOptions;
-}
+bool IsSpecialMode(int mode) { return mode == pmExecute || mode == pmSnippets || mode == pmSchedule; }
 
 bool IsOptionsMode(int mode) {
     return !IsSpecialMode(mode) && mode != pmAbout && mode != pmConnection && mode != pmSsmsAddin && mode != pmVsAddin;
@@ -73,7 +73,7 @@ void TfmPrefs::EnableApply(bool en) {
 
 TPrefGroup* TfmPrefs::OptGroup(int page) {
     TPrefsRoot& p = work->Prefs();
-    return page == pgAssists ? p.assists.get() : nullptr;
+    return page == pgAssists ? p.assists.get() : page == pgConns ? p.conns.get() : nullptr;
 }
 
 TPref* TfmPrefs::OptItem(int page, int index) {
@@ -204,7 +204,10 @@ void TfmPrefs::BuildOptionsPages() {
         if (answer == IDCANCEL || (answer == IDYES && !OptApply())) canClose = false;
     };
     OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };
-    SetCurTab(pgCommon);
+    if (ConnsOnly())
+        ShowConnsOnly();
+    else
+        SetCurTab(pgCommon);
     SetActiveControl(TabValues);
 }
 
@@ -237,7 +240,7 @@ void TfmPrefs::btnCancelClick(TObject*) {
 void TfmPrefs::TabCategSetSel() {
     // The category bar: the sheet's categories as buttons, the open one's list below it.
     for (TButton* b : categButtons) b->SetVisible(false);
-    const auto& cats = SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists);
+    const auto& cats = ConnsOnly() ? kNoCategories : SheetCategories(SheetOf(curTab) == 0 ? pgTargets : pgAssists);
     for (size_t i = 0; i < cats.size(); ++i) {
         if (i >= categButtons.size()) {
             TButton* b = NewControl<TButton>(this, TabCateg, (L"categ" + std::to_wstring(i)).c_str(), 2,
@@ -330,12 +333,16 @@ void TfmPrefs::OptSaveSelected() {
     c.grid = TabValues->Model;
     if (c.memoShown) c.memo = TabMemo->GetText();
     if (PageStore(curTab, c, *shown_, work->Prefs(), work->masks)) EnableApply(true);
-    // The list shows the item's caption as stored.
-    if (curTab != pgCommon)
-        if (TListItem* it = TabList->Selected(); it && it->Caption != shown_->Caption()) {
+    // The list shows the item's caption as stored: the item's own row, which is no longer the
+    // selected one when the selection moved on.
+    if (TPrefGroup* g = curTab != pgCommon ? OptGroup(curTab) : nullptr) {
+        const int i = g->prefs->IndexOf(shown_);
+        if (TListItem* it = i >= 0 && i < TabList->ItemCount() ? TabList->Items(i) : nullptr;
+            it && it->Caption != shown_->Caption()) {
             it->Caption = shown_->Caption();
             it->Update();
         }
+    }
 }
 
 void TfmPrefs::TabValuesExpand(int row) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/SysSeams.h"
+#include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/Win32Seams.h"
 #include "options/PrefsWork.h"
@@ -207,6 +208,61 @@ TEST_F(PrefsOptions, ADamagedFileOpensWithAWarningAndNothingCanBeWritten) {
         Click(f->btnCancel);
     }));
     EXPECT_EQ(Bytes(file), before);
+}
+
+TEST_F(PrefsOptions, ModeSevenShowsTheConnectionsAloneAndOkWritesTheEditedOne) {
+    {
+        TPrefsRoot root(file.wstring());
+        ASSERT_TRUE(root.Load());
+        for (const wchar_t* caption : {L"Sales", L"Stock"}) {
+            auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+            c->FCaption = caption;
+            c->dbType = dbSqlServer;
+            c->srvName = L"old";
+            c->userPswd = L"pw";
+        }
+        ASSERT_TRUE(root.Save());
+    }
+    ASSERT_TRUE(Show(
+        [&](TfmPrefs* f) {
+            EXPECT_EQ(f->CurTab(), pgConns);
+            EXPECT_EQ(f->pageCtrl->ActivePageIndex(), 1) << "the DB Options sheet";
+            // No tab strip and no category bar show: the panel covers them, the list is at the top.
+            RECT panel{}, tabs{};
+            ::GetWindowRect(f->TabPanel->Handle(), &panel);
+            ::GetWindowRect(f->pageCtrl->Handle(), &tabs);
+            EXPECT_LE(panel.top, tabs.top);
+            for (TButton* b : f->categButtons) EXPECT_FALSE(b->Visible());
+            EXPECT_EQ(f->TabList->Top(), 2);
+            ASSERT_EQ(f->TabList->ItemCount(), 2);
+            EXPECT_EQ(f->TabList->Selected()->Caption, L"Sales");
+            TPropGrid* g = f->TabValues;
+            EXPECT_EQ(g->Model.Text(g->Model.Find(L"User Password")), L"********");
+            f->TabList->SetItemIndex(1);
+            PumpQueued();
+            Type(g, g->Model.Find(L"Server Name"), L"stock.example");
+            Type(g, g->Model.Find(L"Authentication"), L"Windows Authentication");
+            // Moving on to another connection leaves each row its own caption.
+            f->TabList->SetItemIndex(0);
+            PumpQueued();
+            f->TabList->SetItemIndex(1);
+            PumpQueued();
+            EXPECT_EQ(f->TabList->Items(0)->Caption, L"Sales");
+            EXPECT_EQ(f->TabList->Items(1)->Caption, L"Stock");
+            SaveWindowPng(L"prefs_db_connections.png", f->Handle());
+            Click(f->btnOK);
+        },
+        pmDbOptions));
+    TPrefsRoot back(file.wstring());
+    ASSERT_TRUE(back.Load());
+    auto* sales = static_cast<TConnectPref*>(back.conns->FindKid(L"Sales"));
+    auto* stock = static_cast<TConnectPref*>(back.conns->FindKid(L"Stock"));
+    ASSERT_TRUE(sales && stock);
+    EXPECT_EQ(sales->srvName, L"old");
+    EXPECT_EQ(stock->srvName, L"stock.example");
+    EXPECT_EQ(stock->authType, 1);
+    EXPECT_EQ(stock->userPswd, L"pw") << "the mask keeps the password";
+    EXPECT_TRUE(gBoxes.empty());
 }
 
 } // namespace qv
