@@ -72,22 +72,30 @@ int main(int argc, char** argv) {
     double ours = 1e9, peer = 1e9;
     std::size_t changes = 0, rows = 0;
     for (int run = 0; run < runs; ++run) {
+        // As the compare window reads its sides: a file's text split into lines and let go
+        // before the other file is read.
         const auto t0 = Clock::now();
-        std::wstring ta, tb;
-        if (!LoadFileText(a.wstring(), ta) || !LoadFileText(b.wstring(), tb)) {
+        double readSec = 0, splitSec = 0;
+        auto load = [&](const std::filesystem::path& p, std::vector<std::wstring>& lines) {
+            const auto r0 = Clock::now();
+            std::wstring text;
+            if (!LoadFileText(p.wstring(), text)) return false;
+            const auto r1 = Clock::now();
+            lines = SplitTextLines(text);
+            readSec += Sec(r0, r1);
+            splitSec += Sec(r1, Clock::now());
+            return true;
+        };
+        std::vector<std::wstring> la, lb;
+        if (!load(a, la) || !load(b, lb)) {
             std::fprintf(stderr, "cannot read the files\n");
             return 1;
         }
-        const auto tl = Clock::now();
-        std::vector<std::wstring> la = SplitTextLines(ta), lb = SplitTextLines(tb);
-        ta = {};
-        tb = {};
         const auto ts = Clock::now();
         const TTextDiff d = CompareTextLines(std::move(la), std::move(lb), {});
         const auto tc = Clock::now();
         ours = std::min(ours, Sec(t0, tc));
-        std::printf("  run %d: read %.3f s, split %.3f s, compare %.3f s\n", run + 1, Sec(t0, tl), Sec(tl, ts),
-                    Sec(ts, tc));
+        std::printf("  run %d: read %.3f s, split %.3f s, compare %.3f s\n", run + 1, readSec, splitSec, Sec(ts, tc));
         changes = d.changes.size();
         rows = d.rows.size();
         const auto t1 = Clock::now();

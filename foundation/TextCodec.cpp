@@ -32,8 +32,18 @@ void PutUtf16(std::u16string& out, std::uint32_t cp) {
 
 template <class Put, class Out>
 void DecodeInto(std::string_view s8, Out& out, Put put) {
-    out.reserve(s8.size());
+    out.reserve(out.size() + s8.size());
     for (std::size_t i = 0; i < s8.size();) {
+        // A run of ASCII (the bulk of scripts and exports) is widened in one go.
+        std::size_t j = i;
+        while (j < s8.size() && static_cast<unsigned char>(s8[j]) < 0x80) ++j;
+        if (j > i) {
+            const std::size_t at = out.size();
+            out.resize(at + (j - i));
+            for (std::size_t k = i; k < j; ++k) out[at + (k - i)] = static_cast<typename Out::value_type>(s8[k]);
+            i = j;
+            if (i == s8.size()) break;
+        }
         std::uint32_t cp;
         std::size_t len;
         if (DecodeUtf8At(s8, i, cp, len)) {

@@ -5,6 +5,7 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "datatools/DgProject.h"
@@ -90,40 +91,32 @@ public:
         if (!path_.empty()) path_ += L'/';
         path_ += name;
         lens_.push_back(name.size());
-        for (size_t i = 0; i < tables_.size(); ++i) {
-            TdgTable& t = *tables_[i];
-            if (path_.size() == t.name.size() && CompareIdentText(path_, t.name) == 0) StartRow(i);
-        }
+        cur_ = &UseOf(path_, spare_);
+        for (size_t i : cur_->starts) StartRow(i);
     }
     void Value(const std::wstring* v) {
-        for (size_t i = 0; i < tables_.size(); ++i) {
+        const TPathUse& use = cur_ ? *cur_ : UseOf(path_, spare_);
+        for (const auto& [i, k] : use.cells) {
             TdgTable& t = *tables_[i];
-            if (t.Data.empty() || path_.size() <= t.name.size() + 1 || path_[t.name.size()] != L'/' ||
-                CompareIdentText(std::wstring_view(path_).substr(0, t.name.size()), t.name) != 0)
+            if (t.Data.empty()) continue;
+            TdgColumn& c = *t.Columns[k];
+            TVariant& cell = t.Data.back()[k];
+            if (!v) {
+                cell = TVariant();
                 continue;
-            const std::wstring_view rest = std::wstring_view(path_).substr(t.name.size() + 1);
-            for (size_t k = 0; k < t.Columns.size(); ++k) {
-                TdgColumn& c = *t.Columns[k];
-                if (c.genType == gtSkip || c.lookupCol.size() != rest.size() ||
-                    CompareIdentText(c.lookupCol, rest) != 0)
-                    continue;
-                TVariant& cell = t.Data.back()[k];
-                if (!v) {
-                    cell = TVariant();
-                    continue;
-                }
-                if (detect_ && !v->empty()) {
-                    c.SetBindType(LooksLike(*v));
-                    if (c.col_Size < int(v->size())) c.col_Size = int(v->size());
-                } else if ((c.bindtype == btString || c.bindtype == btUndefined) && !IsAscii(*v)) {
-                    // A text column goes in as wide text once a value needs it.
-                    c.bindtype = btStringW;
-                }
-                cell = TVariant(*v);
             }
+            if (detect_ && !v->empty()) {
+                c.SetBindType(LooksLike(*v));
+                if (c.col_Size < int(v->size())) c.col_Size = int(v->size());
+            } else if ((c.bindtype == btString || c.bindtype == btUndefined) && !IsAscii(*v)) {
+                // A text column goes in as wide text once a value needs it.
+                c.bindtype = btStringW;
+            }
+            cell = TVariant(*v);
         }
     }
     void Leave() {
+        cur_ = nullptr;
         const size_t n = lens_.back();
         lens_.pop_back();
         path_.resize(path_.size() >= n + 1 ? path_.size() - n - 1 : 0);
@@ -140,6 +133,39 @@ public:
     }
 
 private:
+    // What a path means to the tables: the tables whose rows it starts, and the table and
+    // column pairs its value fills, in table and column order.
+    struct TPathUse {
+        std::vector<size_t> starts;
+        std::vector<std::pair<size_t, size_t>> cells;
+    };
+    TPathUse Work(const std::wstring& path) const {
+        TPathUse u;
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            const TdgTable& t = *tables_[i];
+            if (path.size() == t.name.size() && CompareIdentText(path, t.name) == 0) u.starts.push_back(i);
+            if (path.size() <= t.name.size() + 1 || path[t.name.size()] != L'/' ||
+                CompareIdentText(std::wstring_view(path).substr(0, t.name.size()), t.name) != 0)
+                continue;
+            const std::wstring_view rest = std::wstring_view(path).substr(t.name.size() + 1);
+            for (size_t k = 0; k < t.Columns.size(); ++k) {
+                const TdgColumn& c = *t.Columns[k];
+                if (c.genType != gtSkip && c.lookupCol.size() == rest.size() &&
+                    CompareIdentText(c.lookupCol, rest) == 0)
+                    u.cells.emplace_back(i, k);
+            }
+        }
+        return u;
+    }
+    // Paths repeat with every row, so each is worked out once; a document of ever new names
+    // stops adding to the cache at its bound and works the rest out each time (into spare).
+    const TPathUse& UseOf(const std::wstring& path, TPathUse& spare) {
+        if (auto it = uses_.find(path); it != uses_.end()) return it->second;
+        if (uses_.size() >= kPathCacheBound) return spare = Work(path);
+        return uses_.emplace(path, Work(path)).first->second;
+    }
+    static constexpr size_t kPathCacheBound = 4096;
+
     static std::wstring CountText(int n) { return std::to_wstring(n) + (n == 1 ? L" row" : L" rows"); }
 
     void StartRow(size_t i) {
@@ -212,6 +238,9 @@ private:
     std::vector<int> dropped_;
     std::wstring path_;
     std::vector<size_t> lens_;
+    std::unordered_map<std::wstring, TPathUse> uses_;
+    TPathUse spare_;
+    const TPathUse* cur_ = nullptr; // the use of the path just entered
 };
 
 // ---- XML ---------------------------------------------------------------------------------------
@@ -311,7 +340,7 @@ private:
         bool array;
         std::wstring name; // an array's: the name of each of its elements
     };
-    std::wstring NodeName() const { return frames_.back().array ? frames_.back().name : key_; }
+    const std::wstring& NodeName() const { return frames_.back().array ? frames_.back().name : key_; }
     bool Scalar(const std::wstring* v) {
         if (frames_.empty()) return true; // a document of one value holds no rows
         r_.Enter(NodeName());

@@ -36,34 +36,77 @@ struct TStep {
     long long a, b; // 1-based indexes on each side, 0 when absent
 };
 
+// The common elements of a shortest edit script of x and y, as 1-based index pairs in order.
 template <class Elem>
-std::vector<TStep> PairedScript(const std::vector<Elem>& x, const std::vector<Elem>& y) {
-    std::vector<TStep> out;
-    out.reserve(std::max(x.size(), y.size()) + 8);
+std::vector<std::pair<long long, long long>> CommonPairs(const std::vector<Elem>& x, const std::vector<Elem>& y) {
+    std::vector<std::pair<long long, long long>> common;
     dtl::Diff<Elem, std::vector<Elem>> d(x, y);
     d.onHuge();
     d.compose();
-    std::vector<long long> dels, adds;
-    auto flush = [&] {
-        const std::size_t n = std::min(dels.size(), adds.size());
-        for (std::size_t i = 0; i < n; ++i) out.push_back({dkModified, dels[i], adds[i]});
-        for (std::size_t i = n; i < dels.size(); ++i) out.push_back({dkDeleted, dels[i], 0});
-        for (std::size_t i = n; i < adds.size(); ++i) out.push_back({dkAdded, 0, adds[i]});
-        dels.clear();
-        adds.clear();
+    for (const auto& e : d.getSes().getSequence())
+        if (e.second.type == dtl::SES_COMMON) common.emplace_back(e.second.beforeIdx, e.second.afterIdx);
+    return common;
+}
+
+// The steps of sides of n and m elements whose common elements are the pairs: between two
+// common elements, the run's first min(d, a) deletes pair with its first adds as modified ones.
+std::vector<TStep> StepsOf(const std::vector<std::pair<long long, long long>>& common, long long n, long long m) {
+    std::vector<TStep> out;
+    out.reserve(std::size_t(std::max(n, m)) + 8);
+    long long a = 1, b = 1;
+    auto gap = [&](long long toA, long long toB) {
+        const long long dels = toA - a, adds = toB - b, k = std::min(dels, adds);
+        for (long long i = 0; i < k; ++i) out.push_back({dkModified, a + i, b + i});
+        for (long long i = k; i < dels; ++i) out.push_back({dkDeleted, a + i, 0});
+        for (long long i = k; i < adds; ++i) out.push_back({dkAdded, 0, b + i});
+        a = toA;
+        b = toB;
     };
-    for (const auto& e : d.getSes().getSequence()) {
-        if (e.second.type == dtl::SES_DELETE)
-            dels.push_back(e.second.beforeIdx);
-        else if (e.second.type == dtl::SES_ADD)
-            adds.push_back(e.second.afterIdx);
-        else {
-            flush();
-            out.push_back({dkSame, e.second.beforeIdx, e.second.afterIdx});
-        }
+    for (const auto& [ca, cb] : common) {
+        gap(ca, cb);
+        out.push_back({dkSame, ca, cb});
+        a = ca + 1;
+        b = cb + 1;
     }
-    flush();
+    gap(n + 1, m + 1);
     return out;
+}
+
+template <class Elem>
+std::vector<TStep> PairedScript(const std::vector<Elem>& x, const std::vector<Elem>& y) {
+    return StepsOf(CommonPairs(x, y), (long long)x.size(), (long long)y.size());
+}
+
+// The line script by ids. A line whose text the other side never has can be in no common
+// subsequence, so the edit script is sought over the lines both sides have (few differ, as a
+// compare usually finds), and the left-out lines fall into the gaps between the common ones.
+std::vector<TStep> LineScript(const std::vector<int>& x, const std::vector<int>& y, int idCount) {
+    std::vector<uint8_t> seen(std::size_t(idCount), 0); // bit 1 left, bit 2 right
+    for (int id : x) seen[std::size_t(id)] |= 1;
+    for (int id : y) seen[std::size_t(id)] |= 2;
+    std::vector<int> kx, ky;
+    std::vector<long long> ax, ay; // the kept elements' 1-based places on their sides
+    kx.reserve(x.size());
+    ky.reserve(y.size());
+    ax.reserve(x.size());
+    ay.reserve(y.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (seen[std::size_t(x[i])] == 3) {
+            kx.push_back(x[i]);
+            ax.push_back((long long)i + 1);
+        }
+    for (std::size_t i = 0; i < y.size(); ++i)
+        if (seen[std::size_t(y[i])] == 3) {
+            ky.push_back(y[i]);
+            ay.push_back((long long)i + 1);
+        }
+    seen = {};
+    std::vector<std::pair<long long, long long>> common = CommonPairs(kx, ky);
+    for (auto& [ca, cb] : common) {
+        ca = ax[std::size_t(ca) - 1];
+        cb = ay[std::size_t(cb) - 1];
+    }
+    return StepsOf(common, (long long)x.size(), (long long)y.size());
 }
 
 } // namespace
@@ -154,11 +197,12 @@ TTextDiff CompareTextLines(std::vector<std::wstring> left, std::vector<std::wstr
         return v;
     };
     const std::vector<int> x = idsOf(plain ? d.left : normL), y = idsOf(plain ? d.right : normR);
+    const int idCount = int(ids.size());
     ids = {};
     normL = {};
     normR = {};
     d.rows.reserve(std::max(x.size(), y.size()) + 8);
-    for (const TStep& s : PairedScript(x, y)) {
+    for (const TStep& s : LineScript(x, y, idCount)) {
         TDiffRow r;
         r.kind = s.kind;
         r.lineL = int(s.a);

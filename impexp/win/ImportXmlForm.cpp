@@ -26,10 +26,14 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "impexp/ImpExpTables.h"
 #include "impexp/XmlExport.h"
+#include "impexp/win/ImpExpImages.h"
 #include "impexp/XmlImport.h"
 #include "impexp/XmlNames.h"
 #include "module/SavedConns.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "ui/win/DockPan.h"
+#include "ui/win/IconComboBox.h"
 
 namespace qv {
 
@@ -136,6 +140,12 @@ void DrawCellText(HDC dc, RECT r, const std::wstring& text, UINT align, bool bol
         ::SelectObject(dc, old);
         ::DeleteObject(made);
     }
+}
+
+// A column's picture by its type class: number, text, any other.
+int ColumnImage(const TdgColumn& c) {
+    const TObjType cls = BindTypeImage(c.bindtype);
+    return cls == odtNum ? iiNumberColumn : cls == odtStr ? iiTextColumn : iiOtherColumn;
 }
 
 } // namespace
@@ -254,10 +264,10 @@ TfmImportXML::TfmImportXML(TComponent* owner, TImpExpKind kind) : TBaseForm(owne
     // Transfer: the two connections, the destination schema and the scope.
     gbConnections = NewControl<TGroupBox>(this, tsProject, L"gbConnections", kMargin, kMargin, 780, 80, L"Connections");
     NewControl<TLabel>(this, gbConnections, L"lblSrc", 10, 22, 120, 15, L"Source:");
-    cbSrc = NewControl<TComboBox>(this, gbConnections, L"cbSrc", 10, 40, 360, 23);
+    cbSrc = NewControl<TIconComboBox>(this, gbConnections, L"cbSrc", 10, 40, 360, 23);
     cbSrc->SetStyle(csDropDownList);
     NewControl<TLabel>(this, gbConnections, L"lblDst", 390, 22, 120, 15, L"Destination:");
-    cbDst = NewControl<TComboBox>(this, gbConnections, L"cbDst", 390, 40, 200, 23);
+    cbDst = NewControl<TIconComboBox>(this, gbConnections, L"cbDst", 390, 40, 200, 23);
     cbDst->SetStyle(csDropDownList);
     NewControl<TLabel>(this, gbConnections, L"lblSchema", 600, 44, 50, 15, L"Schema:");
     edSchema = NewControl<TEdit>(this, gbConnections, L"edSchema", 654, 40, 90, 21);
@@ -280,6 +290,7 @@ TfmImportXML::TfmImportXML(TComponent* owner, TImpExpKind kind) : TBaseForm(owne
     NewControl<TLabel>(this, pnlData, L"lblTree", kMargin, 54, 200, 15, L"Data Structure:");
     tvXML = NewControl<TTreeView>(this, pnlData, L"tvXML", kMargin, 72, 244, 400);
     tvXML->FSelectionAlwaysVisible = true;
+    tvXML->SetImages(ImpExpImages());
     splData = NewControl<TSplitter>(this, tsProject, L"splData", 260, 0, 4, 100);
     splData->SetAlign(alLeft);
     lblHint =
@@ -429,6 +440,11 @@ TfmImportXML::TfmImportXML(TComponent* owner, TImpExpKind kind) : TBaseForm(owne
         grdTables->Invalidate();
         SetModified(true);
     };
+    // Each connection with its database kind's picture.
+    for (TIconComboBox* cb : {cbSrc, cbDst}) {
+        cb->images = DbKindImages();
+        cb->ImageOf = [this](int item) { return ConnKindOfItem(item); };
+    }
     cbSrc->OnChange = [this](TObject*) { SourceChanged(); };
     cbDst->OnChange = [this](TObject*) { DestinationChanged(); };
     btnSchema->OnClick = [this](TObject*) {
@@ -685,8 +701,16 @@ void TfmImportXML::Prepare(TAssistManager& src, ISavedConns* conns) {
     if (isExport == ieTransferData) prj->errProcType = 3;
     frmOptions->SetProjectOptions(*prj);
     pcMain->SetActivePage(tsProject);
-    // The connection lists: the opener's first (-1), then the saved connections.
-    for (TComboBox* cb : {cbSrc, cbDst}) {
+    FillConnectionLists();
+    UpdateGridLayouts(true);
+    RefreshGrids();
+    UpdateCaption();
+    SetModified(false);
+}
+
+void TfmImportXML::FillConnectionLists() {
+    // The opener's connection first, then the saved connections, each with its kind's picture.
+    for (TComboBox* cb : {static_cast<TComboBox*>(cbSrc), static_cast<TComboBox*>(cbDst)}) {
         cb->Items()->Clear();
         if (initAm->dbm && initAm->dbm->hasConn) {
             const std::wstring caption = initAm->GetConnName();
@@ -698,10 +722,15 @@ void TfmImportXML::Prepare(TAssistManager& src, ISavedConns* conns) {
         if (cb->Items()->Count() > 0) cb->SetItemIndex(0);
     }
     srcConnIdx = dstConnIdx = 0;
-    UpdateGridLayouts(true);
-    RefreshGrids();
-    UpdateCaption();
-    SetModified(false);
+}
+
+int TfmImportXML::ConnKindOfItem(int i) const {
+    if (i < 0) return -1;
+    const bool current = initAm && initAm->dbm && initAm->dbm->hasConn;
+    if (current && i == 0) return int(KindOf(initAm.get()));
+    if (current) --i;
+    TConnectPref* p = savedConns && i < savedConns->Count() ? savedConns->Pref(i) : nullptr;
+    return p ? int(p->dbType) : -1;
 }
 
 TAssistManager* TfmImportXML::ConnOfItem(TComboBox* cb) {
@@ -996,8 +1025,7 @@ void TfmImportXML::MarkMappedNodes() {
             const std::wstring rest = p.substr(t->name.size() + 1);
             for (auto& c : t->Columns)
                 if (EqualIdentText(c->lookupCol, rest)) {
-                    const TObjType cls = BindTypeImage(c->bindtype);
-                    image = cls == odtNum ? 4 : cls == odtStr ? 5 : 6;
+                    image = ColumnImage(*c);
                     overlay = dn && dn->kind == dnAttribute ? 1 : 0;
                 }
         }
@@ -1288,35 +1316,28 @@ void TfmImportXML::GridDrawCell(impexpgrid::TDrawGrid_* g, int col, int row, HDC
     }
     RECT tr = r;
     if (!g->columnGrid && d.val == 2) {
-        // The table's state before its name: errors, a new table, unmapped columns.
+        // The table's picture, and over it its state: errors, a new table, unmapped columns.
         const int idx = row - 1;
         TdgTable* t = RowTable(row);
-        COLORREF mark = RGB(70, 120, 190);
+        int state = -1;
         if (!TableProblem(isExport, *prj, idx).empty())
-            mark = RGB(210, 40, 40);
+            state = iiTableError;
         else if (t->invalid)
-            mark = RGB(40, 160, 60);
+            state = iiTableNew;
         else if (!AllColumnsMapped(isExport, *t))
-            mark = RGB(230, 160, 30);
-        RECT m{r.left + 4, (r.top + r.bottom) / 2 - 5, r.left + 14, (r.top + r.bottom) / 2 + 5};
-        HBRUSH mb = ::CreateSolidBrush(mark);
-        ::FillRect(dc, &m, mb);
-        ::DeleteObject(mb);
-        tr.left += 16;
+            state = iiTablePartly;
+        const int y = (r.top + r.bottom) / 2 - 8;
+        ImageList_Draw(ImpExpImages(), iiTable, dc, r.left + 2, y, ILD_TRANSPARENT);
+        if (state >= 0) ImageList_Draw(ImpExpImages(), state, dc, r.left + 2, y, ILD_TRANSPARENT);
+        tr.left += 18;
     }
     if (g->columnGrid && d.val == 12 && c) {
-        const TObjType cls = BindTypeImage(c->bindtype);
-        const wchar_t* tag = cls == odtNum ? L"#" : cls == odtStr ? L"a" : L"\u00B7";
-        RECT m{r.left + 2, r.top, r.left + 16, r.bottom};
-        ::SetTextColor(dc, RGB(90, 90, 160));
-        ::DrawTextW(dc, tag, -1, &m, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-        if (c->keys) {
-            std::wstring k(1, c->keys);
-            RECT km{r.left + 16, r.top, r.left + 30, r.bottom};
-            ::SetTextColor(dc, RGB(180, 120, 0));
-            ::DrawTextW(dc, k.c_str(), 1, &km, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-        }
-        tr.left += 30;
+        // The column's type class, then its key.
+        const int y = (r.top + r.bottom) / 2 - 8;
+        ImageList_Draw(ImpExpImages(), ColumnImage(*c), dc, r.left + 2, y, ILD_TRANSPARENT);
+        if (const int key = ImpExpKeyImage(c->keys); key >= 0)
+            ImageList_Draw(ImpExpImages(), key, dc, r.left + 18, y, ILD_TRANSPARENT);
+        tr.left += 32;
     }
     DrawCellText(dc, tr, text, d.style == -2 || d.style == 5 ? DT_RIGHT : DT_LEFT, false);
 }
@@ -1561,8 +1582,7 @@ void TfmImportXML::RebuildExportTree() {
                 if (slash == std::wstring::npos) break;
                 p = slash + 1;
             }
-            const TObjType cls = BindTypeImage(c->bindtype);
-            tvXML->SetNodeImage(cn, cls == odtNum ? 4 : cls == odtStr ? 5 : 6, c->attribute ? 1 : 0);
+            tvXML->SetNodeImage(cn, ColumnImage(*c), c->attribute ? 1 : 0);
             cn->Data = c.get();
         }
     }
@@ -1650,22 +1670,49 @@ TfmXMLExpCond::TfmXMLExpCond(TComponent* owner) : TBaseForm(owner) {
     btnOK->FModalResult = mrOk;
     btnCancel->FModalResult = mrCancel;
     btnCancel->FCancel = true;
-    edCode = NewControl<TMemo>(this, this, L"edCode", 232, 8, 419, 360);
-    edCode->FScrollBars = TMemo::ssBoth;
-    edCode->SetAlign(alClient);
+    pnlCode = NewControl<TPanel>(this, this, L"pnlCode", 232, 8, 419, 360);
+    pnlCode->FBevelOuter = bvNone;
+    pnlCode->FShowCaption = false;
+    pnlCode->SetAlign(alClient);
+    RegisterSynMemoClasses();
+    edCode = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                               0, 0, pnlCode->ClientWidth(), pnlCode->ClientHeight(), pnlCode->Handle(), nullptr,
+                               nullptr, nullptr);
+    if (!edCode) throw std::runtime_error("the condition's editor could not be created");
+    SharedRes().InitEditor(edCode);
+    SetMemoGutter(edCode, false);
+    SetMemoRuler(edCode, false);
+    pnlCode->OnResize = [this](TObject*) {
+        ::MoveWindow(edCode, 0, 0, pnlCode->ClientWidth(), pnlCode->ClientHeight(), TRUE);
+    };
+    tvCols->SetImages(ImpExpImages());
+    // The condition is highlighted as the connection's SQL.
+    OnShow = [this](TObject*) { SharedRes().SetMemoLexer(edCode, int(dbType)); };
     tvCols->OnDblClick = [this](TObject*) {
         TTreeNode* n = tvCols->Selected();
         if (!n || !n->Parent()) return;
         // A column of another table than the first is written with its table.
         std::wstring ins = DelimName(n->Text, dbType);
         if (n->Parent() != tvCols->TopItem(0)) ins = DelimName(n->Parent()->Text, dbType) + L"." + ins;
-        ::SendMessageW(edCode->Handle(), EM_REPLACESEL, TRUE, LPARAM(ins.c_str()));
+        ::SendMessageW(edCode, EM_REPLACESEL, TRUE, LPARAM(ins.c_str()));
+        ::SetFocus(edCode);
     };
     OnResize = [this, bottom](TObject*) {
         btnCancel->SetBounds(bottom->ClientWidth() - 83, 8, 75, 25);
         btnOK->SetBounds(bottom->ClientWidth() - 166, 8, 75, 25);
     };
     InitForm(nullptr, L"Select Condition", bfSaveState);
+}
+
+std::wstring TfmXMLExpCond::Code() const {
+    const int n = int(::SendMessageW(edCode, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring s(size_t(n) + 1, L'\0');
+    s.resize(size_t(::SendMessageW(edCode, WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(s.data()))));
+    return s;
+}
+
+void TfmXMLExpCond::SetCode(const std::wstring& text) {
+    ::SendMessageW(edCode, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void TfmImportXML::EditCondition() {
@@ -1677,15 +1724,19 @@ void TfmImportXML::EditCondition() {
     auto addTable = [&](TdgTable& t, bool first) {
         TTreeNode* n = dlg.tvCols->AddChild(nullptr, t.GetTableName());
         n->Bold = first;
-        for (auto& c : t.Columns) dlg.tvCols->AddChild(n, c->name);
+        n->ImageIndex = iiTable;
+        for (auto& c : t.Columns) {
+            TTreeNode* cn = dlg.tvCols->AddChild(n, c->name);
+            dlg.tvCols->SetNodeImage(cn, ColumnImage(*c), 0);
+        }
         n->Expand(false);
     };
     addTable(*FcurTbl, true);
     for (auto& o : prj->Tables)
         if (o.get() != FcurTbl && IsPathPrefix(o->name, FcurTbl->name)) addTable(*o, false);
-    dlg.edCode->SetText(ConditionFromLine(FcurTbl->condition));
+    dlg.SetCode(ConditionFromLine(FcurTbl->condition));
     if (dlg.ShowModal() == mrOk) {
-        FcurTbl->condition = ConditionToLine(dlg.edCode->GetText());
+        FcurTbl->condition = ConditionToLine(dlg.Code());
         grdTables->Invalidate();
         SetModified(true);
     }

@@ -26,6 +26,7 @@ class TfrmDGOptions;
 class TRichEditLogMemo;
 class ISavedConns;
 class TfmImportXML;
+class TIconComboBox;
 
 namespace impexpgrid {
 // The grid class of both mapping grids: its layout decides per column whether and how a cell
@@ -53,15 +54,19 @@ protected:
 } // namespace impexpgrid
 
 // The record condition's editor: the tables above the current one with their columns (a double
-// click writes a quoted column at the caret), the condition's text.
+// click writes a quoted column at the caret), the condition's text in the syntax memo,
+// highlighted as dbType's SQL once the dialog shows.
 class TfmXMLExpCond : public TBaseForm {
     QV_CLASS(TfmXMLExpCond, TBaseForm)
 public:
     explicit TfmXMLExpCond(TComponent* owner);
     TTreeView* tvCols = nullptr;
-    TMemo* edCode = nullptr;
+    TPanel* pnlCode = nullptr;
+    HWND edCode = nullptr; // the syntax memo (a child of pnlCode, destroyed with it)
     TButton *btnOK = nullptr, *btnCancel = nullptr;
     TDbType dbType = dbPostgre;
+    std::wstring Code() const;
+    void SetCode(const std::wstring& text);
 };
 
 class TfmImportXML : public TBaseForm {
@@ -91,8 +96,8 @@ public:
     TTabSheet* tsProject = nullptr;
     TTabSheet* tsOptions = nullptr;
     TGroupBox* gbConnections = nullptr;
-    TComboBox* cbSrc = nullptr;
-    TComboBox* cbDst = nullptr;
+    TIconComboBox* cbSrc = nullptr; // owner-drawn: each connection with its database kind's picture
+    TIconComboBox* cbDst = nullptr;
     TEdit* edSchema = nullptr;
     TButton* btnSchema = nullptr;
     TLabel* lblScope = nullptr;
@@ -197,6 +202,10 @@ public:
 private:
     void Layout();
     TAssistManager* ConnOfItem(TComboBox* cb);
+    // Both connection lists: the opener's connection (when connected), then the saved ones.
+    void FillConnectionLists();
+    // The database kind of a connection list's item (the opener's for its entry); -1 for none.
+    int ConnKindOfItem(int item) const;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     std::unique_ptr<TRichEditLogMemo> FLogMemo;
     bool FRunning = false;

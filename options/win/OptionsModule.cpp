@@ -1,8 +1,10 @@
 // The options dialog's module: the command "Options..." of the product menu opens the options
-// dialog (PrefsShow, mode 8: the target's options), modal in the host program.
+// dialog (PrefsShow, mode 8: the target's options), modal in the host program; and the dialog
+// as lower floors reach it (module/OptionsDialog.h), installed while the module runs.
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/TargetPref.h"
 #include "module/Module.h"
+#include "module/OptionsDialog.h"
 #include "options/win/PrefsForm.h"
 
 namespace qv {
@@ -18,6 +20,18 @@ intptr_t RunOptions(const TCmdCall& call) {
     return PrefsShow(a) ? 1 : 0;
 }
 
+static_assert(pmDbOptions == kOptionsDbConnections);
+
+class TOptionsDialog : public IOptionsDialog {
+public:
+    bool ShowOptions(int mode) override {
+        TPrefsShowArgs a;
+        a.mode = mode;
+        return PrefsShow(a);
+    }
+};
+TOptionsDialog gDialog;
+
 const TCmdRow kRows[] = {
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, RunOptions},
 };
@@ -25,6 +39,9 @@ const TCmdRow kRows[] = {
 } // namespace
 
 extern const TModule OptionsModule;
-const TModule OptionsModule{.name = L"options dialog", .rows = kRows};
+const TModule OptionsModule{.name = L"options dialog",
+                            .rows = kRows,
+                            .start = [](const TModuleEnv&) { SetOptionsDialog(&gDialog); },
+                            .stop = [] { SetOptionsDialog(nullptr); }};
 
 } // namespace qv

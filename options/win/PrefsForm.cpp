@@ -398,7 +398,8 @@ bool PrefsShow(const TPrefsShowArgs& args) {
     auto* f = new TfmPrefs(args);
     // The resident server keeps its own message loop running; the connection settings stay
     // beside the editor they were opened from.
-    if (mode == pmConnection || EqualText(GetExeName(), ServerExeName)) {
+    // The connections page is opened by a window that reads the file when it returns.
+    if (mode == pmConnection || (mode != pmDbOptions && EqualText(GetExeName(), ServerExeName))) {
         f->SetVisible(true);
         f->BringToFront();
     } else {

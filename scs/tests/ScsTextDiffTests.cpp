@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace qv {
 
 namespace {
@@ -69,6 +72,42 @@ TEST(TextDiff, LinesCompareByTextNotByHash) {
     EXPECT_EQ(d.rows[2500].kind, dkModified);
     // "Aa" and "BB" share Java's string hash; they must still differ.
     EXPECT_EQ(CompareTextLines({L"Aa"}, {L"BB"}, {}).changes.size(), 1u);
+}
+
+// The rows are a shortest edit script whatever the lines: every line of each side once and in
+// order, same rows on equal texts, and as many same rows as the longest common subsequence has
+// (counted here the slow way), with lines found on one side only mixed among repeated ones.
+TEST(TextDiff, RowsAreAShortestEditScriptForRandomTexts) {
+    std::mt19937 rnd(7);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        auto side = [&](int n) {
+            Lines v;
+            for (int i = 0; i < n; ++i)
+                v.push_back(rnd() % 4 == 0 ? L"only " + std::to_wstring(rnd())
+                                           : std::wstring(1, wchar_t(L'a' + rnd() % 5)));
+            return v;
+        };
+        const Lines a = side(int(rnd() % 40)), b = side(int(rnd() % 40));
+        std::vector<std::vector<int>> lcs(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+        for (size_t i = a.size(); i-- > 0;)
+            for (size_t j = b.size(); j-- > 0;)
+                lcs[i][j] = a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+        const TTextDiff d = CompareTextLines(a, b, {});
+        int same = 0, nextL = 1, nextR = 1;
+        for (const TDiffRow& r : d.rows) {
+            if (r.lineL) EXPECT_EQ(r.lineL, nextL++);
+            if (r.lineR) EXPECT_EQ(r.lineR, nextR++);
+            if (r.kind == dkSame) {
+                ++same;
+                ASSERT_TRUE(r.lineL && r.lineR);
+                EXPECT_EQ(a[size_t(r.lineL) - 1], b[size_t(r.lineR) - 1]);
+            }
+        }
+        EXPECT_EQ(nextL, int(a.size()) + 1);
+        EXPECT_EQ(nextR, int(b.size()) + 1);
+        EXPECT_EQ(same, lcs[0][0]);
+    }
 }
 
 TEST(TextDiff, IgnoreCaseAndBlanks) {

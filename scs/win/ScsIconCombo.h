@@ -1,36 +1,16 @@
-// A combo box whose list items carry a picture: each item is drawn with the picture ImageOf
-// gives it (none for -1) two pixels from its left edge and its text 23 pixels in, one line,
-// vertically centred, 17 pixels an item. Keeps the combo box's own style, editable or a list.
-// The connection dialog's projects and systems show their engines' pictures this way, the
-// schedule dialog's connections their database kinds'.
+// The source-control engines' pictures for the connection dialog's lists (the icon combo box
+// itself: ui/win/IconComboBox.h).
 #pragma once
 #include <windows.h>
 
 #include <commctrl.h>
 
-#include <functional>
-
-#include "ui/vcl/win/StdCtrls.h"
+#include "ui/win/IconComboBox.h"
 
 namespace qv {
-
-class TIconComboBox : public TComboBox {
-    QV_CLASS(TIconComboBox, TComboBox)
-public:
-    explicit TIconComboBox(TComponent* owner) : TComboBox(owner) {}
-    HIMAGELIST images = nullptr;
-    std::function<int(int item)> ImageOf;
-    bool DrawItem(const DRAWITEMSTRUCT& dis) override;
-
-protected:
-    void CreateParams(TCreateParams& p) override;
-    void CreateWnd() override;
-};
 
 // The engines' pictures in TSCSEngineType order: Subversion, Team Foundation, Git, Perforce
 // (made once; the process keeps them).
 HIMAGELIST ScsEngineImages();
-// The database kinds' pictures at their TDbType ordinals (made once).
-HIMAGELIST DbKindImages();
 
 } // namespace qv

@@ -7,7 +7,9 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/TextCodec.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "module/OptionsDialog.h"
 #include "scs/ScsBrowserRules.h"
 #include "scs/ScsProject.h"
 #include "scs/win/ScsBrowserForm.h"
@@ -79,7 +81,7 @@ TfmSCSSchedule::TfmSCSSchedule(TComponent* owner) : TBaseForm(owner) {
     edUser->FReadOnly = true;
     label(L"lbConn", 336, L"Connection:");
     // Each connection with its database kind's picture.
-    auto* conns = NewControl<TIconComboBox>(this, this, L"cbConn", 112, 336, 440, 23);
+    auto* conns = NewControl<TIconComboBox>(this, this, L"cbConn", 112, 336, 410, 23);
     conns->images = DbKindImages();
     conns->ImageOf = [](int item) {
         TPrefsRoot* root = RootOf(Prj());
@@ -90,6 +92,10 @@ TfmSCSSchedule::TfmSCSSchedule(TComponent* owner) : TBaseForm(owner) {
     cbConn = conns;
     cbConn->SetStyle(csDropDownList);
     cbConn->SetAnchors(TAnchorSet{akLeft, akRight, akBottom});
+    btnConns = NewControl<TButton>(this, this, L"btnConns", 526, 336, 26, 23, L"...");
+    btnConns->SetHint(L"Browse files");
+    btnConns->SetAnchors(TAnchorSet{akRight, akBottom});
+    btnConns->OnClick = [this](TObject*) { btnConnsClick(); };
     btnOk = NewControl<TButton>(this, this, L"btnOk", 396, 362, 75, 25, L"OK");
     btnOk->SetDefault(true);
     btnOk->SetEnabled(false);
@@ -186,6 +192,28 @@ void TfmSCSSchedule::FillConnections(const std::wstring& caption) {
             if (c == caption) sel = i;
         }
     cbConn->SetItemIndex(sel);
+}
+
+void TfmSCSSchedule::btnConnsClick() {
+    IOptionsDialog* dialog = OptionsDialog();
+    if (!dialog || !dialog->ShowOptions(kOptionsDbConnections)) {
+        ScsUi().Error(L"The options dialog could not be opened.");
+        return;
+    }
+    const std::wstring chosen = cbConn->ItemIndex() >= 0 ? cbConn->Items()->Get(cbConn->ItemIndex()) : L"";
+    // What the dialog wrote, read fresh and merged into the project's connections.
+    if (TPrefsRoot* root = RootOf(Prj()); root && root->conns) {
+        TPrefsRoot fresh(root->raw_file);
+        try {
+            fresh.Load();
+        } catch (const std::exception& e) {
+            ScsUi().Error(DecodeUtf8(e.what()));
+            return;
+        }
+        if (fresh.conns && fresh.damage.empty()) root->conns->Merge(fresh.conns.get());
+    }
+    FillConnections(chosen);
+    EnableOk();
 }
 
 void TfmSCSSchedule::EnableOk() {

@@ -22,10 +22,13 @@ public:
     TVirtualStringTree* itemList;
     TEdit *edTaskName, *edSchedule, *edUser;
     TComboBox *cbOperation, *cbConn;
-    TButton *btnSchedule, *btnOk, *btnApply;
+    TButton *btnSchedule, *btnConns, *btnOk, *btnApply;
     void SetItems(const IDBItemList& its);
     void FillConnections(const std::wstring& caption);
     void EnableOk();
+    // "..." beside the connections: the options dialog on its connections page, then the list
+    // again from what it wrote, the chosen connection kept.
+    void btnConnsClick();
     // The job text OK hands to the scheduler.
     std::wstring JobText();
     void CloseWindow() override { Close(); }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "schedule/Schedule.h"
@@ -27,7 +28,10 @@
 #include "foundation/TextCodec.h"
 #include "impexp/ImpExpTables.h"
 #include "impexp/win/ImportXmlForm.h"
+#include "Scintilla.h"
+#include "impexp/win/ImpExpImages.h"
 #include "module/Module.h"
+#include "ui/synedit/SqlLexer.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -135,6 +139,19 @@ void CALLBACK ObjectsTick(HWND, UINT, UINT_PTR, DWORD) {
     auto step = gObjectsStep;
     gObjectsStep = nullptr;
     step(f);
+}
+
+// Runs step on the record condition's editor once while it shows.
+std::function<void(TfmXMLExpCond*)> gCondStep;
+void CALLBACK ConditionTick(HWND, UINT, UINT_PTR, DWORD) {
+    for (TBaseForm* b : BaseForms())
+        if (auto* d = dynamic_cast<TfmXMLExpCond*>(b);
+            d && d->HandleAllocated() && ::IsWindowVisible(d->Handle()) && gCondStep) {
+            auto step = gCondStep;
+            gCondStep = nullptr;
+            step(d);
+            return;
+        }
 }
 
 int Wizards() {
@@ -270,6 +287,39 @@ TEST_F(ImportXmlWin, TheExportEntryWritesTheTablesAtOnceAndReportsUnknownObjects
     f->DropExportNode(from, onto);
     EXPECT_EQ(orders.name, f->prj->Items(0)->name + L"/orders");
     EXPECT_EQ(orders.condition, L"customer_id=customers.customer_id");
+    // The record condition's editor: the current table first and in bold, the table above it
+    // with its columns' pictures, the condition highlighted as the connection's SQL; a double
+    // click on a column of the table above writes it with its table at the caret.
+    gCondStep = [&](TfmXMLExpCond* d) {
+        ASSERT_EQ(d->tvCols->TopCount(), 2);
+        TTreeNode* cur = d->tvCols->TopItem(0);
+        TTreeNode* up = d->tvCols->TopItem(1);
+        EXPECT_TRUE(cur->Bold);
+        EXPECT_EQ(cur->ImageIndex, iiTable);
+        EXPECT_EQ(up->Text, L"customers");
+        std::map<std::wstring, int> images;
+        for (int i = 0; i < up->Count(); ++i) images[up->Item(i)->Text] = up->Item(i)->ImageIndex;
+        EXPECT_EQ(images[L"customer_id"], iiNumberColumn);
+        EXPECT_EQ(images[L"name"], iiTextColumn);
+        EXPECT_EQ(d->Code(), L"customer_id=customers.customer_id");
+        d->SetCode(L"customer_id=customers.customer_id AND ");
+        ::SendMessageW(d->edCode, SCI_COLOURISE, 0, -1);
+        EXPECT_EQ(::SendMessageW(d->edCode, SCI_GETSTYLEAT, 1, 0), ssIdentifier);
+        EXPECT_EQ(::SendMessageW(d->edCode, SCI_GETSTYLEAT, 35, 0), ssOperator); // AND
+        ::SendMessageW(d->edCode, SCI_DOCUMENTEND, 0, 0);
+        for (int i = 0; i < up->Count(); ++i)
+            if (up->Item(i)->Text == L"name") d->tvCols->SetSelected(up->Item(i));
+        d->tvCols->OnDblClick(d->tvCols);
+        PumpQueued();
+        EXPECT_TRUE(SaveWindowPng(TempName("impexp_condition.png"), d->Handle()));
+        d->SetModalResult(mrOk);
+    };
+    const UINT_PTR condTimer = ::SetTimer(nullptr, 0, 60, ConditionTick);
+    f->EditCondition();
+    ::KillTimer(nullptr, condTimer);
+    EXPECT_EQ(gCondStep, nullptr) << "the editor showed";
+    EXPECT_EQ(orders.condition, L"customer_id=customers.customer_id AND \"customers\".\"name\"");
+    orders.condition = L"customer_id=customers.customer_id";
     // "Add Column" takes the column chosen from the object's columns.
     auto* city = orders.FindColumn(L"city");
     ASSERT_TRUE(city);

@@ -19,6 +19,10 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/SysSeams.h"
+#include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "assist/cache/AssistUnit.h"
+#include "module/OptionsDialog.h"
 #include "scs/ScsProject.h"
 #include "scs/ScsTasks.h"
 #include "scs/tests/ScsFakeDb.h"
@@ -727,6 +731,67 @@ TEST_F(ScsBrowserWin, TheScheduleDialogWritesTheJobOfTheCheckedObjects) {
     ASSERT_TRUE(SaveWindowPng(L"scs_schedule.png", d->Handle()));
     d->Close();
     PumpQueued();
+}
+
+TEST_F(ScsBrowserWin, TheConnectionsButtonOpensTheOptionsPageAndListsWhatItWroteOnce) {
+    // The project's options: two connections; the options dialog stand-in edits one and adds one.
+    const std::wstring file = dir.Sub(L"opts.qvs");
+    TPrefsRoot root(file);
+    root.assists->AddKid()->FCaption = L"PostgreSQL";
+    for (auto [caption, kind] : {std::pair{L"Alpha", dbPostgre}, std::pair{L"Beta", dbSqlServer}}) {
+        auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+        c->FCaption = caption;
+        c->dbType = kind;
+    }
+    ASSERT_TRUE(root.Save());
+    TAssistManager am(static_cast<TAssistPref*>(root.assists->Kid(0)));
+    prj->am = &am;
+    struct TStandIn : IOptionsDialog {
+        std::wstring file;
+        std::vector<int> modes;
+        bool ShowOptions(int mode) override {
+            modes.push_back(mode);
+            TPrefsRoot f(file);
+            if (!f.Load()) return false;
+            if (!f.conns->FindKid(L"Gamma")) {
+                auto* c = static_cast<TConnectPref*>(f.conns->AddKid());
+                c->FCaption = L"Gamma";
+                c->dbType = dbMySql;
+            }
+            static_cast<TConnectPref*>(f.conns->FindKid(L"Beta"))->srvName = L"beta.example";
+            return f.Save();
+        }
+    } standIn;
+    standIn.file = file;
+    SetOptionsDialog(&standIn);
+    ShowSCSSchedule(nullptr, false);
+    TfmSCSSchedule* d = OpenSCSSchedule();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->cbConn->Items()->Count(), 2);
+    d->cbConn->SetItemIndex(1);
+    auto items = [&] {
+        std::vector<std::wstring> v;
+        for (int i = 0; i < d->cbConn->Items()->Count(); ++i) v.push_back(d->cbConn->Items()->Get(i));
+        return v;
+    };
+    for (int round = 0; round < 2; ++round) {
+        ::SendMessageW(d->btnConns->Handle(), BM_CLICK, 0, 0);
+        EXPECT_EQ(items(), (std::vector<std::wstring>{L"Alpha", L"Beta", L"Gamma"})) << "each once, round " << round;
+        EXPECT_EQ(d->cbConn->ItemIndex(), 1) << "the chosen one kept";
+    }
+    EXPECT_EQ(standIn.modes, (std::vector<int>{kOptionsDbConnections, kOptionsDbConnections}));
+    EXPECT_EQ(static_cast<TConnectPref*>(root.conns->FindKid(L"Beta"))->srvName, L"beta.example");
+    PumpQueued();
+    ASSERT_TRUE(SaveWindowPng(L"scs_schedule_conns.png", d->Handle()));
+    // Without the options module there is nothing to open: said, and the list stays.
+    SetOptionsDialog(nullptr);
+    ::SendMessageW(d->btnConns->Handle(), BM_CLICK, 0, 0);
+    ASSERT_FALSE(ui->errors.empty());
+    EXPECT_EQ(ui->errors.back(), L"The options dialog could not be opened.");
+    EXPECT_EQ(items().size(), 3u);
+    d->Close();
+    PumpQueued();
+    prj->am = nullptr;
 }
 
 TEST_F(ScsBrowserWin, TheLockCreateFolderAndDeleteDialogsRunTheirTasks) {
