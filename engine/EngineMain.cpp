@@ -43,6 +43,9 @@
 #include "foundation/win/Win32Seams.h"
 #include "options/win/PrefsForm.h"
 #include "scs/ScsProject.h"
+#include "server/InstallRules.h"
+#include "server/win/AddonHostWin.h"
+#include "server/win/DiagSourceWin.h"
 
 namespace qv {
 
@@ -143,6 +146,11 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
                     if (qv::TargetList) qv::TargetList->PrefsReloadSnips(saved);
                 };
             }
+            if (mode == 15 || mode == 16) { // add-on registration, nothing else
+                TAddonHostWin host(GetDataDir(), GetAppDir());
+                RegisterAddonFromOptions(host, mode == 16);
+                return 0;
+            }
             if (qv::PrefsShow(show)) return 0;
             if (mode == 1) {
                 HMODULE self = nullptr;
@@ -208,6 +216,16 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                     return ConnectByName(ProcessSavedConns(), name, dbm, o);
                 };
                 return ExecScriptTask(cmd, env);
+            }
+            if (cmd.Task() == 6 || cmd.Task() == 7) { // reg, unreg: no options are loaded
+                const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+                TAddonHostWin host(GetDataDir(), GetAppDir());
+                const int rc = AddonsFromCmdLine(host, cmd.Task() == 6, cmd.MainValue(), [] {
+                    TDiagSourceWin src;
+                    return CheckAddinManifests(src, GetDataDir(), true);
+                });
+                if (SUCCEEDED(com)) ::CoUninitialize();
+                return rc;
             }
             if (cmd.Task() == 13) { // sc
                 InitAPITarget(cmd.Param(L"qvs"));
