@@ -10,6 +10,7 @@
 #include "api/CmdLine.h"
 #include "api/ScriptTask.h"
 #include "api/win/ErrorForm.h"
+#include "api/win/OECommandCom.h"
 #include "attach/ProductMenu.h"
 #include "attach/frame/win/EditorFrm.h"
 #include "engine/Modules.h"
@@ -170,6 +171,24 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
 extern "C" __declspec(dllexport) void WINAPI PrefsShowOptions(int mode) {
     const INT_PTR args[3] = {0, 0, mode};
     PrefsShow(args, 2);
+}
+
+// An object command from another program's object tree (the command object offers IOECommand,
+// and IAssistHolder when the caller has a completion manager of this process). No result:
+// errors are shown.
+extern "C" __declspec(dllexport) void WINAPI ExecOECommand(IUnknown* cmd) {
+    GuardBoundary([] { return std::wstring(L"ExecOECommand"); },
+                  [&] {
+                      ExecOECommandCom(cmd, [] {
+                          InitAPITarget(L"");
+                          const TTargetPref* host = nullptr;
+                          if (TargetList)
+                              for (TPref* p : TargetList->TargetPrefs())
+                                  if (p && p->Caption() == L"MS Management Studio")
+                                      host = host ? host : dynamic_cast<const TTargetPref*>(p);
+                          return OEHostTargetProblem(host != nullptr, host && host->assist);
+                      });
+                  });
 }
 
 // Runs one command-language text (name=value lines) to its end and returns its result code:
