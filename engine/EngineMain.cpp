@@ -10,6 +10,7 @@
 #include "api/CmdLine.h"
 #include "api/ScriptTask.h"
 #include "api/win/ErrorForm.h"
+#include "api/win/OECommandCom.h"
 #include "attach/ProductMenu.h"
 #include "attach/frame/win/EditorFrm.h"
 #include "engine/Modules.h"
@@ -45,6 +46,9 @@
 #include "options/PrefsWork.h"
 #include "options/win/PrefsForm.h"
 #include "scs/ScsProject.h"
+#include "server/InstallRules.h"
+#include "server/win/AddonHostWin.h"
+#include "server/win/DiagSourceWin.h"
 
 namespace qv {
 
@@ -147,6 +151,11 @@ extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int h
                     if (qv::TargetList) qv::TargetList->PrefsReloadSnips(saved);
                 };
             }
+            if (mode == 15 || mode == 16) { // add-on registration, nothing else
+                TAddonHostWin host(GetDataDir(), GetAppDir());
+                RegisterAddonFromOptions(host, mode == 16);
+                return 0;
+            }
             if (qv::PrefsShow(show)) return 0;
             if (mode == 1) {
                 HMODULE self = nullptr;
@@ -180,6 +189,24 @@ extern "C" __declspec(dllexport) int WINAPI PrefsMerge(const INT_PTR* args, int 
             const std::wstring options = args[0] ? reinterpret_cast<const wchar_t*>(args[0]) : L"";
             return qv::PrefsMergeFiles(options, reinterpret_cast<const wchar_t*>(args[1]));
         });
+}
+
+// An object command from another program's object tree (the command object offers IOECommand,
+// and IAssistHolder when the caller has a completion manager of this process). No result:
+// errors are shown.
+extern "C" __declspec(dllexport) void WINAPI ExecOECommand(IUnknown* cmd) {
+    GuardBoundary([] { return std::wstring(L"ExecOECommand"); },
+                  [&] {
+                      ExecOECommandCom(cmd, [] {
+                          InitAPITarget(L"");
+                          const TTargetPref* host = nullptr;
+                          if (TargetList)
+                              for (TPref* p : TargetList->TargetPrefs())
+                                  if (p && p->Caption() == L"MS Management Studio")
+                                      host = host ? host : dynamic_cast<const TTargetPref*>(p);
+                          return OEHostTargetProblem(host != nullptr, host && host->assist);
+                      });
+                  });
 }
 
 // Runs one command-language text (name=value lines) to its end and returns its result code:
@@ -226,6 +253,16 @@ extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) 
                     return ConnectByName(ProcessSavedConns(), name, dbm, o);
                 };
                 return ExecScriptTask(cmd, env);
+            }
+            if (cmd.Task() == 6 || cmd.Task() == 7) { // reg, unreg: no options are loaded
+                const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+                TAddonHostWin host(GetDataDir(), GetAppDir());
+                const int rc = AddonsFromCmdLine(host, cmd.Task() == 6, cmd.MainValue(), [] {
+                    TDiagSourceWin src;
+                    return CheckAddinManifests(src, GetDataDir(), true);
+                });
+                if (SUCCEEDED(com)) ::CoUninitialize();
+                return rc;
             }
             if (cmd.Task() == 13) { // sc
                 InitAPITarget(cmd.Param(L"qvs"));

@@ -25,6 +25,8 @@ const TCmdError kCmdErrors[] = {
     {40, L"Initialization of FTS code repository failed"},
     {50, L"Invalid name"},
     {51, L"Some tables could not be compared"},
+    {60, L"Invalid add-on mask"},
+    {61, L"Add-on registration failed"},
     {100, L"QuorvanePrefs.dll not found"},
     {101, L"Passwords are not accepted as command-line arguments; put them in a .qvc job file"},
     {102, L"The task is not part of this build"},

@@ -3,13 +3,14 @@
 #include <cwchar>
 
 #include "foundation/Global.h"
+#include "server/AddonReg.h"
 #include "server/InstallRules.h"
 
 namespace qv {
 
 namespace {
 constexpr int afCurrentUser = 1, afAllUsers = 2, afNoInfo = 4, afError = 8, afNotInstalled = 0x10;
-const wchar_t* const kMefId = L"Quorvane.vs..6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A1FF,1.0";
+const wchar_t* const kMefId = kAddonIdentity;
 
 struct TDiagComRow {
     const wchar_t *assembly, *progId, *clsId, *label;

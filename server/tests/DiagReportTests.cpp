@@ -7,6 +7,7 @@
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
+#include "server/AddonReg.h"
 #include "server/DiagReport.h"
 #include "server/InstallRules.h"
 
@@ -98,8 +99,8 @@ TEST(DiagReport, ProblemsAreCountedErrorLines) {
     src.oldVersion = {L"Quorvane64.dll"};
     // A per-user extension in the registry whose manifest file is missing.
     src.strings[std::to_wstring(drCurrentUser) +
-                L"|Software\\Microsoft\\VisualStudio\\14.0\\ExtensionManager\\EnabledExtensions|"
-                L"Quorvane.vs..6F1C2A40-3B7E-4C55-9A1D-0E52B7C3A1FF,1.0"] = L"C:\\x";
+                L"|Software\\Microsoft\\VisualStudio\\14.0\\ExtensionManager\\EnabledExtensions|" + kAddonIdentity] =
+        L"C:\\x";
     // An add-in registered for the current user and for all users.
     src.keys = {std::to_wstring(drCurrentUser) + L"|Software\\Microsoft\\Office\\Access\\Addins\\Quorvane.Mso.Addin",
                 std::to_wstring(drLocalMachine) + L"|Software\\Microsoft\\Office\\Access\\Addins\\Quorvane.Mso.Addin"};

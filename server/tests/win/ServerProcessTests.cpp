@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,7 +26,9 @@
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/Win32Seams.h"
+#include "server/AddonReg.h"
 #include "server/win/CheckInstall.h"
+#include "foundation/MyFileIO.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -1021,6 +1026,101 @@ TEST(CommandLineUtility, FormatsAFileWithAStyleOfTheOptions) {
     EXPECT_EQ(missing.code, 2u);
     EXPECT_NE(missing.out.find("none.sql\" cannot be read"), std::string::npos) << missing.out;
     fs::remove_all(dir);
+}
+
+namespace {
+std::wstring ShellFolder(int csidl) {
+    wchar_t buf[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buf);
+    return std::wstring(buf) + L"\\";
+}
+bool HkcuValue(const std::wstring& key, const std::wstring& name, std::wstring* text = nullptr, DWORD* number = nullptr) {
+    HKEY k = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    wchar_t buf[1024] = {};
+    DWORD size = sizeof(buf) - sizeof(wchar_t), type = 0;
+    const bool ok =
+        ::RegQueryValueExW(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS;
+    ::RegCloseKey(k);
+    if (ok && text) *text = buf;
+    if (ok && number) std::memcpy(number, buf, sizeof(DWORD));
+    return ok;
+}
+} // namespace
+
+// "reg" and "unreg" write and remove the add-ons of the host number in the user's registry and
+// folders, loading no options; a number that names no hosts is refused.
+TEST(CommandLineUtility, RegistersAndRemovesTheAddons) {
+    const std::wstring ssmsKey = L"Software\\Microsoft\\SQL Server Management Studio\\12.0\\ExtensionManager\\EnabledExtensions";
+    const std::wstring access = L"Software\\Microsoft\\Office\\Access\\Addins\\Quorvane.Mso.Addin";
+    const std::wstring folder = ShellFolder(CSIDL_LOCAL_APPDATA) +
+                                L"Microsoft\\SQL Server Management Studio\\12.0\\Extensions\\Fenwarden Technologies\\"
+                                L"Quorvane.vs\\1.0\\";
+    const fs::path addin = ShellFolder(CSIDL_APPDATA) + L"Microsoft\\MSEnvShared\\Addins\\QuorvaneSSMS.AddIn";
+    for (const wchar_t* bad : {L"reg:0", L"reg:32", L"unreg:x1", L"reg:"}) {
+        const TRun r = RunProgram(QV_CMD_EXE, std::wstring(L"nologo ") + bad);
+        EXPECT_EQ(r.code, 60u) << EncodeUtf8(bad) << r.out;
+        EXPECT_NE(r.out.find("Error 60: Invalid add-on mask"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(HkcuValue(ssmsKey, kAddonIdentity)) << "nothing registered by a refused number";
+
+    TRun r = RunProgram(QV_CMD_EXE, L"nologo REG:5"); // Management Studio and Access
+    EXPECT_EQ(r.code, 0u) << r.out;
+    std::wstring value;
+    EXPECT_TRUE(HkcuValue(ssmsKey, kAddonIdentity, &value));
+    EXPECT_TRUE(EqualText(value, folder)) << EncodeUtf8(value);
+    std::wstring manifest;
+    EXPECT_TRUE(LoadFileText(folder + L"extension.vsixmanifest", manifest));
+    EXPECT_NE(manifest.find(L"Quorvane.vs.dll</MefComponent>"), std::wstring::npos);
+    EXPECT_TRUE(fs::exists(addin));
+    DWORD behavior = 0;
+    EXPECT_TRUE(HkcuValue(access, L"LoadBehavior", nullptr, &behavior));
+    EXPECT_EQ(behavior, 3u);
+    EXPECT_FALSE(HkcuValue(L"Software\\Microsoft\\VisualStudio\\14.0\\ExtensionManager\\EnabledExtensions",
+                           kAddonIdentity))
+        << "Visual Studio was not asked for";
+
+    r = RunProgram(QV_CMD_EXE, L"nologo unreg:5");
+    EXPECT_EQ(r.code, 0u) << r.out;
+    EXPECT_FALSE(HkcuValue(ssmsKey, kAddonIdentity));
+    EXPECT_FALSE(fs::exists(folder + L"extension.vsixmanifest"));
+    EXPECT_FALSE(fs::exists(addin));
+    EXPECT_TRUE(HkcuValue(access, L"LoadBehavior", nullptr, &behavior));
+    EXPECT_EQ(behavior, 0u);
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, access.c_str());
+}
+
+// The registration utility copies the Notepad++ plug-in into the folder of its own name that
+// Notepad++ loads plug-ins from, and removes it again; a bad mask is refused.
+TEST(RegistrationUtility, PutsTheNotepadPluginWhereNotepadLoadsIt) {
+    const fs::path npp = fs::temp_directory_path() / ("qv_npp" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(npp);
+    HKEY k = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Notepad++", 0, nullptr, 0,
+                                KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring dir = npp.wstring();
+    ::RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                     DWORD((dir.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(k);
+    const fs::path plugin = fs::path(WinPath(QV_REG_EXE)).parent_path() / "data" / "QuorvaneNPP.dll";
+    { std::ofstream(plugin, std::ios::binary) << "plug-in"; }
+
+    EXPECT_EQ(RunProgram(QV_REG_EXE, L"nonsense").code, 1u);
+    TRun r = RunProgram(QV_REG_EXE, std::to_wstring(0x400040));
+    EXPECT_EQ(r.code, 0u) << r.out;
+    const fs::path placed = npp / "plugins" / "QuorvaneNPP" / "QuorvaneNPP.dll";
+    std::ifstream in(placed, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "plug-in");
+    in.close();
+    r = RunProgram(QV_REG_EXE, std::to_wstring(0x40));
+    EXPECT_EQ(r.code, 0u) << r.out;
+    EXPECT_FALSE(fs::exists(placed));
+    EXPECT_FALSE(fs::exists(placed.parent_path()));
+
+    fs::remove(plugin);
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Notepad++", KEY_WOW64_32KEY, 0);
+    fs::remove_all(npp);
 }
 
 } // namespace qv
