@@ -35,12 +35,12 @@ std::string ReadAll(const fs::path& p) {
 
 // The options of the engine's folder: one target for the stand-in's views, the document manager
 // on, the restore silent.
-bool WriteNppOptions(const fs::path& dest) {
+bool WriteHostOptions(const fs::path& dest, const std::wstring& exeNames) {
     TPrefsRoot root(FactoryFile().wstring());
     if (!root.Load()) return false;
     auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
     t->FCaption = kTestTarget;
-    t->exeName = L"notepad++.exe,nppstandin.exe";
+    t->exeName = exeNames;
     t->clsName = L"Scintilla";
     t->SetDbType(dbSqlite, false, nullptr);
     t->docMngAct = true;
@@ -51,7 +51,13 @@ bool WriteNppOptions(const fs::path& dest) {
     return root.Save();
 }
 
+// A stand-in program with the engine: its main window (the first of its class), the dump file
+// its WM_APP+0x500 writes, and how many fields of a dump line come before the file and the text.
 struct TStandIn {
+    const char* exe = QV_NPPSTANDIN_EXE;
+    const wchar_t* cls = L"QvNppStandIn";
+    const char* dumpName = "buffers.txt";
+    int skip = 3;
     PROCESS_INFORMATION pi{};
     HWND main = nullptr;
     fs::path out;
@@ -59,8 +65,8 @@ struct TStandIn {
         out = outDir;
         // The engine through the environment: a file on the command line is one the host opens.
         ::SetEnvironmentVariableW(L"QV_STANDIN_ENGINE", WinPath(QV_ENGINE_DLL).c_str());
-        std::wstring cmd = L"\"" + WinPath(QV_NPPSTANDIN_EXE) + L"\" --api \"" + kTestTarget + L"\" --out \"" +
-                           outDir.wstring() + L"\" --saveas \"" + saveAs.wstring() + L"\"";
+        std::wstring cmd = L"\"" + WinPath(exe) + L"\" --api \"" + kTestTarget + L"\" --out \"" + outDir.wstring() +
+                           L"\" --saveas \"" + saveAs.wstring() + L"\"";
         STARTUPINFOW si{};
         si.cb = sizeof si;
         if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
@@ -68,8 +74,7 @@ struct TStandIn {
         return PumpUntil(
             [&] {
                 main = nullptr;
-                for (HWND w = ::FindWindowW(L"QvNppStandIn", nullptr); w;
-                     w = ::FindWindowExW(nullptr, w, L"QvNppStandIn", nullptr)) {
+                for (HWND w = ::FindWindowW(cls, nullptr); w; w = ::FindWindowExW(nullptr, w, cls, nullptr)) {
                     DWORD pid = 0;
                     ::GetWindowThreadProcessId(w, &pid);
                     if (pid == pi.dwProcessId) main = w;
@@ -78,23 +83,24 @@ struct TStandIn {
             },
             30000);
     }
-    // "path\ttext" of every buffer.
+    // "path\ttext" of every buffer or query window.
     std::multiset<std::string> Buffers() {
         DWORD_PTR n = 0;
         if (!::SendMessageTimeoutW(main, msgDump, 0, 0, SMTO_ABORTIFHUNG, 10000, &n)) return {};
         std::multiset<std::string> rows;
-        std::istringstream in(ReadAll(out / "buffers.txt"));
+        std::istringstream in(ReadAll(out / dumpName));
         for (std::string line; std::getline(in, line);) {
-            // view, index, dirty, path, text
             size_t at = 0;
-            for (int i = 0; i < 3; ++i) at = line.find('\t', at) + 1;
+            for (int i = 0; i < skip; ++i) at = line.find('\t', at) + 1;
             rows.insert(line.substr(at));
         }
         return rows;
     }
+    // The row whose whole text is text; empty when none.
     std::string Row(const std::string& text) {
+        const std::string end = "\t" + text;
         for (const std::string& r : Buffers())
-            if (r.size() > text.size() && r.compare(r.size() - text.size(), text.size(), text) == 0) return r;
+            if (r.size() >= end.size() && r.compare(r.size() - end.size(), end.size(), end) == 0) return r;
         return {};
     }
     bool Alive() const { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
@@ -107,9 +113,24 @@ struct TStandIn {
     }
 };
 
-std::string SaveKind(const std::string& ix) {
-    const size_t app = ix.find("name=\"nppstandin\"");
-    const size_t at = app == std::string::npos ? app : ix.find("savekind=\"", app);
+// A file of the engine's folder put back as it was (or removed when there was none) at the end.
+struct TFileKept {
+    fs::path path;
+    bool had;
+    std::string text;
+    explicit TFileKept(fs::path p) : path(std::move(p)), had(fs::exists(path)), text(ReadAll(path)) {}
+    ~TFileKept() {
+        std::error_code ec;
+        if (had)
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        else
+            fs::remove(path, ec);
+    }
+};
+
+std::string SaveKind(const std::string& ix, const std::string& app = "nppstandin") {
+    const size_t el = ix.find("name=\"" + app + "\"");
+    const size_t at = el == std::string::npos ? el : ix.find("savekind=\"", el);
     return at == std::string::npos ? "" : ix.substr(at + 10, 1);
 }
 
@@ -117,7 +138,8 @@ std::string SaveKind(const std::string& ix) {
 
 TEST(NppStandIn, BuffersComeBackAfterACrashANewBuffersSaveTakesItsRevisionsAndCloseIsAClose) {
     const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
-    ASSERT_TRUE(WriteNppOptions(dataDir / "Quorvane.qvs"));
+    const TFileKept options(dataDir / "Quorvane.qvs"), kept(dataDir / "qvDocMng.xml");
+    ASSERT_TRUE(WriteHostOptions(dataDir / "Quorvane.qvs", L"notepad++.exe,nppstandin.exe"));
     const fs::path base = fs::temp_directory_path() / ("qv_nppstandin_" + std::to_string(::GetCurrentProcessId()));
     const fs::path docs = base / "docs", out = base / "out", saveAs = base / "saved";
     for (const fs::path& p : {docs, out, saveAs}) fs::create_directories(p);
@@ -127,7 +149,6 @@ TEST(NppStandIn, BuffersComeBackAfterACrashANewBuffersSaveTakesItsRevisionsAndCl
     // the user's.
     const std::wstring hist = GetHistoryDir(), index = (dataDir / "qvDocMng.xml").wstring();
     fs::create_directories(hist);
-    const std::string oldIndex = ReadAll(index);
     const std::wstring newDoc = L"~new 7", mod = (docs / "mod.sql").wstring();
     std::tm t{};
     t.tm_year = 124, t.tm_mon = 0, t.tm_mday = 31, t.tm_hour = 14, t.tm_min = 25, t.tm_sec = 1;
@@ -201,10 +222,71 @@ TEST(NppStandIn, BuffersComeBackAfterACrashANewBuffersSaveTakesItsRevisionsAndCl
 
     DeleteRevisions(hist, mod);
     DeleteRevisions(hist, savedAs);
-    if (oldIndex.empty())
-        fs::remove(index);
-    else
-        std::ofstream(fs::path(index), std::ios::binary) << oldIndex;
+    std::error_code ec;
+    fs::remove_all(base, ec);
+}
+
+// The engine in the pgAdmin stand-in (tools/pgastandin): nothing is restored before the query
+// tool's new-query button is enabled; then each document comes back in a query window of its
+// own, a file through a drop onto it, and the first window's close is a real close of the run.
+TEST(PgaStandIn, QueriesComeBackOnceTheToolIsReadyAndTheMainWindowsCloseIsAClose) {
+    const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
+    const TFileKept options(dataDir / "Quorvane.qvs"), kept(dataDir / "qvDocMng.xml");
+    ASSERT_TRUE(WriteHostOptions(dataDir / "Quorvane.qvs", L"pgAdmin3.exe,pgastandin.exe"));
+    const fs::path base = fs::temp_directory_path() / ("qv_pgastandin_" + std::to_string(::GetCurrentProcessId()));
+    const fs::path docs = base / "docs", out = base / "out", saveAs = base / "saved";
+    for (const fs::path& p : {docs, out, saveAs}) fs::create_directories(p);
+    std::ofstream(docs / "saved.sql") << "saved query";
+    std::ofstream(docs / "mod.sql") << "on disk";
+    const std::wstring hist = GetHistoryDir(), index = (dataDir / "qvDocMng.xml").wstring();
+    fs::create_directories(hist);
+    const std::wstring newDoc = L"~0000ABCD.sql", mod = (docs / "mod.sql").wstring();
+    std::tm t{};
+    t.tm_year = 124, t.tm_mon = 0, t.tm_mday = 31, t.tm_hour = 14, t.tm_min = 25, t.tm_sec = 1;
+    const std::wstring newRev = RevisionFileName(RevisionPrefix(newDoc), t, 77, 1, L".sql");
+    const std::wstring modRev = RevisionFileName(RevisionPrefix(mod), t, 77, 1, L".sql");
+    ASSERT_TRUE(WriteRevisionFile(hist + newRev, L"never saved query"));
+    ASSERT_TRUE(WriteRevisionFile(hist + modRev, L"edited query"));
+    {
+        std::ofstream ix{fs::path(index), std::ios::binary};
+        ix << "<?xml version=\"1.0\"?>\n<apps><app name=\"pgastandin\" savekind=\"1\">"
+           << "<document name=\"Query\" file=\"" << EncodeUtf8(newDoc) << "\" saved=\"0\" opened=\"1\" "
+           << "lastbackup=\"" << EncodeUtf8(newRev) << "\"/>"
+           << "<document name=\"saved.sql\" file=\"" << EncodeUtf8((docs / "saved.sql").wstring())
+           << "\" saved=\"1\" opened=\"1\"/>"
+           << "<document name=\"mod.sql\" file=\"" << EncodeUtf8(mod) << "\" saved=\"0\" opened=\"1\" "
+           << "lastbackup=\"" << EncodeUtf8(modRev) << "\"/>"
+           << "</app></apps>\n";
+    }
+    {
+        TStandIn pga;
+        pga.exe = QV_PGASTANDIN_EXE, pga.cls = L"QvPgaStandIn", pga.dumpName = "queries.txt", pga.skip = 2;
+        ASSERT_TRUE(pga.Start(out, saveAs)) << "the stand-in's first query window";
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return !pga.Row("never saved query").empty() && !pga.Row("edited query").empty() &&
+                       !pga.Row("saved query").empty();
+            },
+            30000))
+            << ReadAll(out / "queries.txt") << ReadAll(out / "pgastandin.log") << ReadAll(index);
+        // Each file came by a drop onto a new window, made only once the tool was ready.
+        const std::string log = ReadAll(out / "pgastandin.log");
+        const size_t ready = log.find("ready");
+        EXPECT_NE(ready, std::string::npos);
+        EXPECT_GT(log.find("WM_COMMAND 1246"), ready) << log;
+        for (const fs::path& f : {docs / "saved.sql", docs / "mod.sql"})
+            EXPECT_NE(log.find("WM_DROPFILES " + EncodeUtf8(f.wstring())), std::string::npos) << log;
+        EXPECT_EQ(pga.Row("saved query").rfind(EncodeUtf8((docs / "saved.sql").wstring()), 0), 0u);
+        EXPECT_EQ(pga.Row("edited query").rfind(EncodeUtf8(mod), 0), 0u);
+        EXPECT_EQ(pga.Row("never saved query").rfind("\t", 0), 0u) << "an untitled window";
+        // The never-saved text's revision follows the name its new window gives it.
+        EXPECT_TRUE(ListRevisionFiles(hist, RevisionPrefix(newDoc), L".sql").empty());
+        EXPECT_EQ(SaveKind(ReadAll(index), "pgastandin"), "1");
+        // Closing the first window (the one the adapter watches) ends the run normally.
+        ::PostMessageW(pga.main, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return SaveKind(ReadAll(index), "pgastandin") == "0"; }, 20000)) << ReadAll(index);
+    }
+    DeleteRevisions(hist, mod);
     std::error_code ec;
     fs::remove_all(base, ec);
 }
