@@ -281,7 +281,11 @@ TEST(PgaStandIn, QueriesComeBackOnceTheToolIsReadyAndTheMainWindowsCloseIsAClose
         EXPECT_EQ(pga.Row("never saved query").rfind("\t", 0), 0u) << "an untitled window";
         // The never-saved text's revision follows the name its new window gives it.
         EXPECT_TRUE(ListRevisionFiles(hist, RevisionPrefix(newDoc), L".sql").empty());
+        // The restore is over once its index write names the never-saved text's new window.
+        EXPECT_TRUE(PumpUntil([&] { return ReadAll(index).find(EncodeUtf8(newDoc)) == std::string::npos; }, 20000))
+            << ReadAll(index);
         EXPECT_EQ(SaveKind(ReadAll(index), "pgastandin"), "1");
+        EXPECT_TRUE(pga.Alive());
         // Closing the first window (the one the adapter watches) ends the run normally.
         ::PostMessageW(pga.main, WM_CLOSE, 0, 0);
         EXPECT_TRUE(PumpUntil([&] { return SaveKind(ReadAll(index), "pgastandin") == "0"; }, 20000)) << ReadAll(index);
