@@ -346,6 +346,25 @@ TEST_F(DocMng, SaveDocumentsYesSavesTheCheckedClosesTheRestAndStopsAtAFailedSave
     }
 }
 
+// A host that starts with a tab of its own (an empty never-saved one) has it in the index from
+// the manager's start: the restore brings back the previous run's tabs beside it, not it again.
+TEST_F(DocMng, TheTabTheHostStartedWithIsNotRestoredASecondTime) {
+    const std::wstring saved = DocPath("saved.sql", "saved text");
+    {
+        TFakeHost host;
+        host.Add(saved, L"saved text", true);
+        TDocumentManager m(host, {}, Env(100));
+        m.Save(dsvBackup, false);
+    }
+    TFakeHost host;
+    auto own = std::static_pointer_cast<test::TFakeDoc>(host.New());
+    TDocumentManager m(host, {}, Env(200));
+    m.TargetState(*own->tab, {}, false); // as the entry does for the tabs there at its start
+    m.DoRestore(1);
+    ASSERT_EQ(host.docs.size(), 2u);
+    EXPECT_EQ(host.docs[1]->file, saved);
+}
+
 // Three tabs, one never saved and one modified, left by a crash or a normal close.
 struct RestoreCase {
     const char* name;

@@ -1,5 +1,5 @@
 // A program that plays Notepad++ for the document manager's adapter:
-//   nppstandin [--engine DLL] [--api TARGET] [--out DIR] [--saveas DIR]
+//   nppstandin [--engine DLL] [--api TARGET] [--out DIR] [--saveas DIR] [--open FILE]...
 // The main window (class "QvNppStandIn") holds two stock Scintilla views (control ids 1 and 2)
 // and a list of buffers in each; it starts with the buffer "new 1" in the first view. It answers
 // the plug-in messages 2081 (position of a buffer id: view << 30 | index, -1 when none), 2082
@@ -9,19 +9,21 @@
 // menu commands 41001 (new buffer), 41006 (save), 41007 (save all) and 41008 (save as) through
 // WM_COMMAND as well. The caption is the current buffer's name, "*" in front while it has
 // unsaved changes, then " - Notepad++"; it changes when another buffer becomes current.
+// Each --open FILE is opened at the start, as the host opens the files of its command line.
 // A buffer without a file is saved (and every buffer saved as) into the --saveas folder under
 // its name with ".sql"; without the option such a save is cancelled. Files are UTF-8.
 // With --engine (or the environment variable QV_STANDIN_ENGINE naming it, since a file on the
 // command line is a file the host opens at its start, and the manager restores nothing then) the
 // engine library is loaded and AttachWindow(first view, nil, TARGET) runs.
-// --out DIR: every message above is written to DIR\nppstandin.log as it comes ("2083 0 0",
-// texts in place of pointers), and WM_APP+0x500 writes DIR\buffers.txt, one line a buffer:
+// --out DIR: every message above is written to DIR\nppstandin.log as it comes, after the tick
+// count ("1234 2083 0 0", texts in place of pointers), and WM_APP+0x500 writes DIR\buffers.txt, one line a buffer:
 // view, index, "*" or "-" for unsaved changes, the path, the text (line breaks as "\n"), tab
 // separated; it answers the number of buffers. Closing the main window ends the program.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,8 +62,9 @@ std::string Utf8(const std::wstring& s) {
 
 void Log(const std::string& line) {
     if (outDir.empty()) return;
+    // Each line with its tick count (milliseconds) in front.
     std::ofstream(std::filesystem::path(outDir + L"\\nppstandin.log"), std::ios::app | std::ios::binary)
-        << line << "\n";
+        << ::GetTickCount() << " " << line << "\n";
 }
 
 bool HasFile(const TBuffer& b) { return b.path.size() > 1 && b.path[1] == L':'; }
@@ -288,12 +291,14 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int) {
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     std::wstring engineDll, target;
+    std::vector<std::wstring> opens;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::wstring a = argv[i];
         if (a == L"--engine") engineDll = argv[i + 1];
         if (a == L"--api") target = argv[i + 1];
         if (a == L"--out") outDir = argv[i + 1];
         if (a == L"--saveas") saveAsDir = argv[i + 1];
+        if (a == L"--open") opens.emplace_back(argv[i + 1]);
     }
     ::LocalFree(argv);
     if (engineDll.empty()) {
@@ -315,6 +320,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int) {
         ::SendMessageW(views[v], sciSetCodePage, 65001, 0);
     }
     NewBuffer();
+    for (const std::wstring& f : opens) Open(f);
     ::ShowWindow(mainWnd, SW_SHOW);
     ::UpdateWindow(mainWnd);
     if (!engineDll.empty())
