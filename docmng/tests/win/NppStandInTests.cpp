@@ -175,6 +175,7 @@ TEST(NppStandIn, BuffersComeBackAfterACrashANewBuffersSaveTakesItsRevisionsAndCl
             [&] { return !npp.Row("never saved text").empty() && !npp.Row("edited, not saved").empty(); }, 30000))
             << ReadAll(out / "buffers.txt") << ReadAll(out / "nppstandin.log") << ReadAll(index);
         EXPECT_FALSE(npp.Row("saved text").empty());
+        SaveWindowPng(L"docmng-nppstandin-restored.png", npp.main);
         const std::string log = ReadAll(out / "nppstandin.log");
         for (const char* m : {"2083 0 0", "2101 ", "2084"}) EXPECT_NE(log.find(m), std::string::npos) << m;
         // The never-saved text is in a new buffer, its revision renamed with it.
@@ -269,6 +270,7 @@ TEST(PgaStandIn, QueriesComeBackOnceTheToolIsReadyAndTheMainWindowsCloseIsAClose
             },
             30000))
             << ReadAll(out / "queries.txt") << ReadAll(out / "pgastandin.log") << ReadAll(index);
+        SaveWindowPng(L"docmng-pgastandin-restored.png", pga.main);
         // Each file came by a drop onto a new window, made only once the tool was ready.
         const std::string log = ReadAll(out / "pgastandin.log");
         const size_t ready = log.find("ready");
