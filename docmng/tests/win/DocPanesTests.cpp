@@ -255,13 +255,13 @@ TEST_F(DocPanes, RecentDocumentsFilterPreviewAndHousekeeping) {
     // Delete All Revisions of a document whose file exists keeps the document.
     f.confirm = [](const std::wstring&) { return true; };
     f.SelectDocument(report);
-    f.Run(TfmDocRecent::idDelAllRevisions);
+    f.Run(TfmDocRecent::actDelAllRevisions);
     f.SelectDocument(report);
     ASSERT_NE(f.Selected(), nullptr);
     EXPECT_TRUE(f.Selected()->revisions.empty());
     // Hide: out of the list and out of the index.
     f.SelectDocument(report);
-    f.Run(TfmDocRecent::idHide);
+    f.Run(TfmDocRecent::actExtractDoc);
     f.ReloadDocuments();
     for (const auto& d : f.List()) EXPECT_NE(d->fileName, report);
 }
