@@ -166,12 +166,17 @@ void TfmDocMngForm::LayoutBody(int x, int top, int client, int bodyH) {
     const bool below = PreviewBottom();
     // The preview's size along its direction, at most the larger of (panel - 100) and half of it.
     const int along = below ? bodyH : client;
-    const int ps = showPreview_ ? std::min(previewSize_, std::max(along - 100, along / 2)) : 0;
+    along_ = along;
+    panelEnd_ = below ? top + bodyH : x + client;
+    // A panel smaller than the preview wants shows it at the bound (the wish is kept for later).
+    const int ps = showPreview_ ? std::max(0, std::min(previewSize_, MaxPreviewSize())) : 0;
     const int gap = ps ? kSplitter : 0;
     const int treeW = below ? client : std::max(0, client - ps - gap);
     const int treeH = below ? std::max(0, bodyH - ps - gap) : bodyH;
     if (tree_ && tree_->HandleAllocated())
         ::SetWindowPos(tree_->Handle(), nullptr, x, top, treeW, treeH, SWP_NOZORDER | SWP_NOACTIVATE);
+    splitRc_ = !gap ? RECT{} : below ? RECT{x, top + treeH, x + client, top + treeH + gap}
+                                     : RECT{x + treeW, top, x + treeW + gap, top + bodyH};
     const int px = below ? x : x + treeW + gap, py = below ? top + treeH + gap : top;
     const int pw = below ? client : ps, ph = below ? ps : bodyH;
     const int warnH = ::IsWindowVisible(pnlWarn) ? 20 : 0;
@@ -183,6 +188,58 @@ void TfmDocMngForm::LayoutBody(int x, int top, int client, int bodyH) {
         ::ShowWindow(pbChanges->wnd, ps && navW ? SW_SHOWNA : SW_HIDE);
         ::MoveWindow(pbChanges->wnd, px + pw - navW, py + warnH, navW, std::max(0, ph - warnH), TRUE);
     }
+}
+
+int TfmDocMngForm::MaxPreviewSize() const { return std::max(along_ - 100, along_ / 2); }
+
+bool TfmDocMngForm::SplitterCanResize(int size) const { return size >= 50 && size <= MaxPreviewSize(); }
+
+LRESULT TfmDocMngForm::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+    const bool below = PreviewBottom();
+    switch (msg) {
+        case WM_SETCURSOR:
+            if (HWND(wParam) == wnd && LOWORD(lParam) == HTCLIENT) {
+                POINT p{};
+                ::GetCursorPos(&p);
+                ::ScreenToClient(wnd, &p);
+                if (dragging_ || ::PtInRect(&splitRc_, p)) {
+                    ::SetCursor(::LoadCursorW(nullptr, below ? IDC_SIZENS : IDC_SIZEWE));
+                    return TRUE;
+                }
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            if (::PtInRect(&splitRc_, pt)) {
+                dragging_ = true;
+                ::SetCapture(wnd);
+                return 0;
+            }
+            break;
+        case WM_MOUSEMOVE:
+            if (dragging_) {
+                // The layout follows the drag; the splitter stops at the bound.
+                const int size = panelEnd_ - (below ? pt.y : pt.x) - kSplitter / 2;
+                const int bounded = std::clamp(size, std::min(50, MaxPreviewSize()), MaxPreviewSize());
+                if (SplitterCanResize(bounded) && bounded != previewSize_) {
+                    previewSize_ = bounded;
+                    Layout();
+                }
+                return 0;
+            }
+            break;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (dragging_) {
+                dragging_ = false;
+                if (msg == WM_LBUTTONUP && ::GetCapture() == wnd) ::ReleaseCapture();
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return TSmallWnd::Proc(msg, wParam, lParam);
 }
 
 void TfmDocMngForm::SaveState(TIniFile& ini) const {

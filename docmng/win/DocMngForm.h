@@ -74,12 +74,17 @@ public:
     void RunPreviewAction(UINT id);
     // Appends "Preview" and the "Compare" submenu to a pop-up.
     void AddPreviewItems(HMENU menu) const;
+    // The splitter between tree and preview (empty while the preview is hidden).
+    RECT SplitterRect() const { return splitRc_; }
+    int PreviewSize() const { return previewSize_; }
 
 protected:
     // Creates the window (of class className, also the saved state's section) on parent.
     TfmDocMngForm(const wchar_t* className, HWND parent);
     // Places the tree, the splitter's gap and the preview in the rectangle.
     void LayoutBody(int x, int y, int w, int h);
+    // The splitter's drag.
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     static HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, UINT id, DWORD ex = 0);
 
     TDocList docList;
@@ -89,6 +94,9 @@ protected:
 
 private:
     void MarkChanges(std::wstring& text, const std::wstring& compareFile);
+    // The largest preview the panel allows along its direction.
+    int MaxPreviewSize() const;
+    bool SplitterCanResize(int size) const;
     const wchar_t* className_;
     TCompareMode FCompareMode = cmpHead;
     bool showPreview_ = true;
@@ -100,6 +108,9 @@ private:
     bool truncated_ = false;
     std::unique_ptr<TEditorLinesNavigator> pbChanges;
     bool changeMapShown_ = false;
+    RECT splitRc_{};
+    int panelEnd_ = 0, along_ = 0; // where the panel ends, and its size, along the preview's direction
+    bool dragging_ = false;
 };
 
 } // namespace qv

@@ -49,6 +49,10 @@ TfmDocRecent::TfmDocRecent(HWND parent) : TfmDocMngForm(L"TfmDocRecent", parent)
     for (const wchar_t* k : {L"Filter by Name", L"Filter by Content"})
         ::SendMessageW(cbFltType, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
     ::SendMessageW(cbFltType, CB_SETCURSEL, 0, 0);
+    COMBOBOXINFO ci{};
+    ci.cbSize = sizeof ci;
+    if (::GetComboBoxInfo(cbFilter, &ci) && ci.hwndItem)
+        ::SetWindowSubclass(ci.hwndItem, &FilterEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
     // The hints of the filter row.
     tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
                              0, wnd, nullptr, nullptr, nullptr);
@@ -114,6 +118,12 @@ void TfmDocRecent::Layout() {
 bool TfmDocRecent::PreviewBottom() const {
     const int32_t d = gPane ? gPane->Docked() : dcFloating;
     return d == dcEdLeft || d == dcEdRight || d == dcMainLeft || d == dcMainRight;
+}
+
+HWND TfmDocRecent::FilterEdit() const {
+    COMBOBOXINFO ci{};
+    ci.cbSize = sizeof ci;
+    return ::GetComboBoxInfo(cbFilter, &ci) ? ci.hwndItem : nullptr;
 }
 
 TRecentFilter TfmDocRecent::Filter() const {
@@ -319,7 +329,7 @@ void TfmDocRecent::Run(UINT id) {
                               ReloadDocuments();
                               break;
                           case idClose:
-                              if (gPane) ::PostMessageW(::GetAncestor(gPane->Window(), GA_ROOT), WM_CLOSE, 0, 0);
+                              btnCloseClick();
                               break;
                           default:
                               break;
@@ -365,6 +375,46 @@ void TfmDocRecent::cbFilterExit() {
     if (Filter().byContent) RebuildTree();
 }
 
+void TfmDocRecent::cbDocKindChange() {
+    if (!docList.empty()) RebuildTree();
+}
+
+void TfmDocRecent::chbByContentClick() { RebuildTree(); }
+
+void TfmDocRecent::cbFilterChange() {
+    if (!Filter().byContent) RebuildTree(); // the list follows the typing
+}
+
+void TfmDocRecent::cbFilterSelect() {
+    const LRESULT i = ::SendMessageW(cbFilter, CB_GETCURSEL, 0, 0);
+    if (i >= 0) {
+        std::wstring t(size_t(::SendMessageW(cbFilter, CB_GETLBTEXTLEN, i, 0)), L'\0');
+        ::SendMessageW(cbFilter, CB_GETLBTEXT, i, LPARAM(t.data()));
+        ::SetWindowTextW(cbFilter, t.c_str());
+    }
+    if (Filter().byContent) RebuildTree(); // files are read only on request
+}
+
+void TfmDocRecent::cbFilterKeyDown(WPARAM key) {
+    if (key == VK_RETURN && Filter().byContent) RebuildTree();
+}
+
+void TfmDocRecent::btnCloseClick() {
+    if (gPane) ::PostMessageW(::GetAncestor(gPane->Window(), GA_ROOT), WM_CLOSE, 0, 0);
+}
+
+LRESULT CALLBACK TfmDocRecent::FilterEditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR self) {
+    auto* f = reinterpret_cast<TfmDocRecent*>(self);
+    if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
+        GuardBoundary([] { return std::wstring(L"Recent Documents filter"); }, [&] { f->cbFilterKeyDown(wParam); });
+        return 0;
+    }
+    if (msg == WM_CHAR && (wParam == L'\r' || wParam == L'\n')) return 0; // no beep
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(w, &FilterEditProc, 1);
+    return ::DefSubclassProc(w, msg, wParam, lParam);
+}
+
 LRESULT TfmDocRecent::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE:
@@ -374,27 +424,20 @@ LRESULT TfmDocRecent::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             const UINT id = LOWORD(wParam), code = HIWORD(wParam);
             GuardBoundary([] { return std::wstring(L"Recent Documents filter"); },
                           [&] {
-                              if (id == idKindCombo && code == CBN_SELCHANGE) RebuildTree();
-                              if (id == idTypeCombo && code == CBN_SELCHANGE) RebuildTree();
-                              if (id == idFilterCombo && code == CBN_EDITCHANGE && !Filter().byContent) RebuildTree();
-                              if (id == idFilterCombo && code == CBN_SELENDOK && Filter().byContent) {
-                                  const LRESULT i = ::SendMessageW(cbFilter, CB_GETCURSEL, 0, 0);
-                                  if (i >= 0) {
-                                      std::wstring t(size_t(::SendMessageW(cbFilter, CB_GETLBTEXTLEN, i, 0)), L'\0');
-                                      ::SendMessageW(cbFilter, CB_GETLBTEXT, i, LPARAM(t.data()));
-                                      ::SetWindowTextW(cbFilter, t.c_str());
-                                  }
-                                  RebuildTree();
-                              }
+                              if (id == idKindCombo && code == CBN_SELCHANGE) cbDocKindChange();
+                              if (id == idTypeCombo && code == CBN_SELCHANGE) chbByContentClick();
+                              if (id == idFilterCombo && code == CBN_EDITCHANGE) cbFilterChange();
+                              if (id == idFilterCombo && code == CBN_SELENDOK) cbFilterSelect();
                               if (id == idFilterCombo && code == CBN_KILLFOCUS) cbFilterExit();
                           });
-            if ((id == actOpen || id == idClose) && code == BN_CLICKED) Run(id);
+            if (id == actOpen && code == BN_CLICKED) Run(actOpen);
+            if (id == idClose && code == BN_CLICKED) btnCloseClick();
             return 0;
         }
         default:
             break;
     }
-    return TSmallWnd::Proc(msg, wParam, lParam);
+    return TfmDocMngForm::Proc(msg, wParam, lParam);
 }
 
 TDocRecentPan::~TDocRecentPan() {

@@ -38,6 +38,8 @@ public:
     bool PreviewBottom() const override;
 
     TRecentFilter Filter() const;
+    // The filter's edit box (the Enter key asks for a content filter).
+    HWND FilterEdit() const;
     void SetKind(TDocKind kind);
     void SetFilterText(const std::wstring& text, bool byContent);
 
@@ -70,7 +72,15 @@ private:
     void DeleteRevision();
     void DeleteAllRevisions();
     void ToggleLock();
+    // The filter row's handlers.
+    void cbDocKindChange();
+    void chbByContentClick();
+    void cbFilterChange();
+    void cbFilterSelect();
+    void cbFilterKeyDown(WPARAM key);
     void cbFilterExit();
+    void btnCloseClick();
+    static LRESULT CALLBACK FilterEditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
 
     HWND PanelTop = nullptr, cbDocKind = nullptr, cbFilter = nullptr, cbFltType = nullptr, lblFilter = nullptr,
          btnOpen = nullptr, btnClose = nullptr, tip_ = nullptr;

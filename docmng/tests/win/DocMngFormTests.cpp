@@ -132,5 +132,31 @@ TEST_F(DocMngForm, PreviewKeysGoToTheFormsSectionAndAHiddenPreviewReadsNothing) 
     EXPECT_NE(f.ChangeMap(), nullptr);
 }
 
+TEST_F(DocMngForm, TheSplitterDragMovesTheLayoutUpToTheBound) {
+    TPlainDocList f(host);
+    TDocList list;
+    list.push_back(Doc("a.sql", true));
+    f.SetList(std::move(list));
+    RECT s = f.SplitterRect();
+    ASSERT_GT(s.right, s.left);
+    RECT memo0{};
+    ::GetWindowRect(f.Preview(), &memo0);
+    auto at = [](int x, int y) { return LPARAM(MAKELONG(short(x), short(y))); };
+    const int y = (s.top + s.bottom) / 2;
+    ::SendMessageW(f.wnd, WM_LBUTTONDOWN, MK_LBUTTON, at(s.left + 2, y));
+    ::SendMessageW(f.wnd, WM_MOUSEMOVE, MK_LBUTTON, at(s.left + 2 - 100, y));
+    RECT memo1{};
+    ::GetWindowRect(f.Preview(), &memo1);
+    EXPECT_EQ(f.PreviewSize(), 541);
+    EXPECT_EQ(memo1.left, memo0.left - 100); // the layout follows while dragging
+    // Far to the left: the preview stops at the panel less 100 pixels (884 - 100).
+    ::SendMessageW(f.wnd, WM_MOUSEMOVE, MK_LBUTTON, at(0, y));
+    EXPECT_EQ(f.PreviewSize(), 784);
+    ::SendMessageW(f.wnd, WM_LBUTTONUP, 0, at(0, y));
+    // Released: moving the mouse changes nothing.
+    ::SendMessageW(f.wnd, WM_MOUSEMOVE, 0, at(600, y));
+    EXPECT_EQ(f.PreviewSize(), 784);
+}
+
 } // namespace
 } // namespace qv

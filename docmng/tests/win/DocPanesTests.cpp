@@ -224,6 +224,15 @@ TEST_F(DocPanes, RecentDocumentsFilterPreviewAndHousekeeping) {
     EXPECT_EQ(f.RowNames().size(), 2u); // the document and its revision
     f.SetFilterText(L"total", true);
     for (const std::wstring& r : f.RowNames()) EXPECT_NE(r, L"report.sql");
+    // Typed by content: the list waits for the Enter key.
+    f.SetFilterText(L"", true);
+    const std::vector<std::wstring> all = f.RowNames();
+    ASSERT_NE(f.FilterEdit(), nullptr);
+    ::SetWindowTextW(f.FilterEdit(), L"total");
+    EXPECT_EQ(f.RowNames(), all);
+    ::SendMessageW(f.FilterEdit(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_LT(f.RowNames().size(), all.size());
+    for (const std::wstring& r : f.RowNames()) EXPECT_NE(r, L"report.sql");
     f.SetFilterText(L"", false);
 
     // The newest revision of orders.sql against its saved file: merged lines with marks.
