@@ -25,7 +25,7 @@ public:
     void RefreshList();
     void UpdateCommands();
     // What the timer does each second (while the list is visible).
-    void Tick();
+    void Timer1Timer();
     TDocItemPtr NodeDocument(int row = -1) const;
     std::wstring CellText(int row, int column) const;
     int CellImage(int row, int column) const;
@@ -41,12 +41,12 @@ public:
 
     TTabRows* Rows() const { return rows_.get(); }
     HWND List() const { return tree; }
-    HWND Toolbar() const { return toolbar; }
+    HWND Toolbar() const { return ToolBar1; }
     bool Enabled(UINT command) const;
     // The Close question's answer in tests (none: the message box).
     std::function<TCloseAnswer(const std::wstring&)> askClose;
 
-    enum : UINT { idActivate = 1, idSave, idRevisions, idExecHist, idClose };
+    enum : UINT { actActivate = 1, actSave, actRevisions, actExecHist, actClose };
     // Runs a command on the selected row's document (nothing when it is disabled).
     void Run(UINT id);
 
@@ -59,8 +59,8 @@ private:
     void ShowSortArrow();
     IDocTab* TabOf(const TDocItemPtr& doc) const;
 
-    HWND toolbar = nullptr, tree = nullptr;
-    HIMAGELIST images_ = nullptr, toolImages_ = nullptr;
+    HWND ToolBar1 = nullptr, tree = nullptr;
+    HIMAGELIST ImageList = nullptr, toolImages_ = nullptr;
     HFONT bold_ = nullptr;
     std::unique_ptr<TTabRows> rows_;
     mutable std::wstring cellBuf_;

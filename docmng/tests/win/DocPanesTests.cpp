@@ -156,10 +156,10 @@ TEST_F(DocPanes, TabManagerListsTheHostsDocumentsAndFollowsThem) {
 
     // Save is enabled only for an unsaved document.
     f.Select(2);
-    EXPECT_FALSE(f.Enabled(TfrmTabManager::idSave));
-    EXPECT_TRUE(f.Enabled(TfrmTabManager::idClose));
+    EXPECT_FALSE(f.Enabled(TfrmTabManager::actSave));
+    EXPECT_TRUE(f.Enabled(TfrmTabManager::actClose));
     f.Select(0);
-    EXPECT_TRUE(f.Enabled(TfrmTabManager::idSave));
+    EXPECT_TRUE(f.Enabled(TfrmTabManager::actSave));
     ::SetWindowPos(::GetAncestor(pane->Window(), GA_ROOT), HWND_TOP, 40, 40, 900, 200, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     PumpQueued();
     PumpMessages(300);
@@ -183,7 +183,7 @@ TEST_F(DocPanes, TabManagerListsTheHostsDocumentsAndFollowsThem) {
         return caCancel;
     };
     f.Select(0);
-    f.Run(TfrmTabManager::idClose);
+    f.Run(TfrmTabManager::actClose);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], L"Document orders.sql is not saved.\r\nDo you want to save it before closing?");
     EXPECT_EQ(host->Count(), 2);
