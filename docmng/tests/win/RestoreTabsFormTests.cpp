@@ -142,9 +142,12 @@ TEST(SaveDocumentsForm, YesIsOnlyForCheckedDocumentsAndCancelLeavesThemAll) {
         yesWithAll = f.btnYes->Enabled();
         PumpMessages(300);
         SaveWindowPng(L"docmng-save-documents.png", f.Handle());
-        for (int i = 0; i < 3; ++i) f.SetChecked(i, false);
-        PumpQueued();
+        f.DeselectAll1Click();
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.Checked(i)) << i;
         yesWithNone = f.btnYes->Enabled();
+        f.SelectAll1Click(); // the never-saved one too
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.Checked(i)) << i;
+        EXPECT_TRUE(f.btnYes->Enabled());
         f.SetModalResult(mrCancel);
     };
     ::SetTimer(nullptr, 0, 50, DriveSave);
