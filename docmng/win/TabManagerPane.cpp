@@ -172,17 +172,17 @@ void TfrmTabManager::UpdateCommands() {
         ::SendMessageW(ToolBar1, TB_ENABLEBUTTON, id, MAKELONG(Enabled(id), 0));
 }
 
-void TfrmTabManager::Activate() {
+void TfrmTabManager::tbActivateClick() {
     if (TDocItemPtr d = NodeDocument()) d->Activate();
 }
 
-void TfrmTabManager::Save() {
+void TfrmTabManager::tbSaveClick() {
     if (TDocItemPtr d = NodeDocument()) d->Save();
     if (tree) ::InvalidateRect(tree, nullptr, FALSE);
     UpdateCommands();
 }
 
-void TfrmTabManager::Revisions() {
+void TfrmTabManager::tbRevisionsClick() {
     TDocItemPtr d = NodeDocument();
     if (!d) return;
     const std::wstring file = d->FileName();
@@ -194,7 +194,7 @@ void TfrmTabManager::Revisions() {
     if (pane->fm) pane->fm->SelectDocument(file);
 }
 
-void TfrmTabManager::CloseDocument() {
+void TfrmTabManager::actCloseExecute() {
     TDocItemPtr d = NodeDocument();
     if (!d) return;
     auto ask = askClose ? askClose : [this](const std::wstring& q) {
@@ -204,7 +204,7 @@ void TfrmTabManager::CloseDocument() {
     if (CloseTabDocument(*d, ask)) RefreshList();
 }
 
-void TfrmTabManager::ShowExecHistory() {
+void TfrmTabManager::actExecHistExecute() {
     TDocItemPtr d = NodeDocument();
     if (!d) return;
     d->Activate();
@@ -236,19 +236,19 @@ void TfrmTabManager::Run(UINT id) {
                       if (!Enabled(id)) return;
                       switch (id) {
                           case actActivate:
-                              Activate();
+                              tbActivateClick();
                               break;
                           case actSave:
-                              Save();
+                              tbSaveClick();
                               break;
                           case actRevisions:
-                              Revisions();
+                              tbRevisionsClick();
                               break;
                           case actExecHist:
-                              ShowExecHistory();
+                              actExecHistExecute();
                               break;
                           case actClose:
-                              CloseDocument();
+                              actCloseExecute();
                               break;
                           default:
                               break;

@@ -30,11 +30,12 @@ public:
     std::wstring CellText(int row, int column) const;
     int CellImage(int row, int column) const;
 
-    void Activate();
-    void Save();
-    void Revisions();
-    void CloseDocument();
-    void ShowExecHistory();
+    // The commands on the selected row's document.
+    void tbActivateClick();
+    void tbSaveClick();
+    void tbRevisionsClick();
+    void actCloseExecute();
+    void actExecHistExecute();
     void HeaderClick(int column);
     void Select(int row);
     void Layout();
