@@ -245,6 +245,7 @@ pugi::xml_node TDocumentManager::AddDocNode(IDocItem& doc) {
     SetAttr(n, "saved", doc.Saved() ? L"1" : L"0");
     SetAttr(n, "opened", L"1");
     SetAttr(n, "pid", std::to_wstring(env_.pid));
+    addedHere_.push_back(fileName);
     return n;
 }
 
@@ -535,6 +536,12 @@ bool TDocumentManager::RestoreOpenedTabs(bool prompt) {
             for (pugi::xml_node d = root.last_child(); d; d = d.previous_sibling()) {
                 if (!IsDocNode(d) || Attr(d, "opened") == L"0") continue;
                 const std::wstring file = Attr(d, "file");
+                // A tab the host already showed when the manager came wrote its element itself:
+                // it is open, not one to bring back (a second, empty tab).
+                if (Attr(d, "pid") == std::to_wstring(env_.pid) &&
+                    std::any_of(addedHere_.begin(), addedHere_.end(),
+                                [&](const std::wstring& f) { return EqualIdentText(f, file); }))
+                    continue;
                 const bool isNew = file.empty() || IsNewFile(file);
                 const bool exists = !isNew && DocFileExists(file);
                 const bool putText = isNew || (abnormal && Attr(d, "saved") == L"0");

@@ -186,6 +186,7 @@ private:
     TDocManagerEnv env_;
     TDocIndex index_;
     std::unique_ptr<TMyMasks> masks_;
+    std::vector<std::wstring> addedHere_; // the documents whose elements this manager appended
     bool prevAbnormal_ = false;
     bool timerOn_ = false;
     bool saveDialogShowing_ = false;

@@ -6,6 +6,7 @@
 #include "attach/TargetCompletion.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/TargetServices.h"
+#include "attach/win/FileOpenHooks.h"
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
@@ -192,31 +193,55 @@ bool EditInStandaloneEditor(TAssistManager& am, TAssistData& ad) {
     return StartProcess(GetAppDir() + EditorExeName, StandaloneEditorParams(am, path));
 }
 
+TDocOpenFileHook DocOpenFileHook = nullptr;
+TFileDropHook FileDropHook = nullptr;
+
 void TTargetManager::OpenFileInCurrentTarget(const std::wstring& full_path, const std::wstring& dbName) {
     NewestTarget = nullptr;
     if (!pref) return;
-    switch (pref->fileOpen) {
-        case 0:
-            // The editor finds the connection by its stored caption: the password stays in the options.
-            StartProcess(GetAppDir() + EditorExeName, EditorOpenParams(GetConnInfo(false, dbName), full_path));
-            break;
-        case 1:
-            Trace(L"OpenFileInCurrentTarget: the host's automation is not available", 1);
-            break;
-        case 2: {
-            wchar_t exe[MAX_PATH * 2];
-            DWORD n = ::GetModuleFileNameW(nullptr, exe, static_cast<DWORD>(std::size(exe)));
-            StartProcess(std::wstring(exe, n), L"\"" + full_path + L"\"");
-            break;
+    // The document manager opens it in its host when the options send the product's file opening
+    // there; otherwise the target's own way.
+    const bool byManager = pref->docMngOpen && DocOpenFileHook && DocOpenFileHook(full_path);
+    if (!byManager) {
+        switch (pref->fileOpen) {
+            case 0:
+                // The editor finds the connection by its stored caption: the password stays in the options.
+                StartProcess(GetAppDir() + EditorExeName, EditorOpenParams(GetConnInfo(false, dbName), full_path));
+                break;
+            case 1:
+                // No host here offers an automation object that opens files: the file is dropped onto
+                // the host's window as the shell would drop it.
+                if (!FileDropHook || !FileDropHook(TargetWnd(), full_path))
+                    Trace(L"OpenFileInCurrentTarget: the host window takes no dropped files", 1);
+                break;
+            case 2: {
+                wchar_t exe[MAX_PATH * 2];
+                DWORD n = ::GetModuleFileNameW(nullptr, exe, static_cast<DWORD>(std::size(exe)));
+                StartProcess(std::wstring(exe, n), L"\"" + full_path + L"\"");
+                break;
+            }
+            default:
+                return;
         }
-        default:
-            return;
     }
     if (NewestTarget && NewestTarget != this) NewestTarget->SetConnInfo(GetConnInfo(false, dbName));
 }
 
+TDocNewFileHook DocNewFileHook = nullptr;
+
 void TTargetManager::OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
-                                 const std::wstring&) {
+                                 const std::wstring& connInfo) {
+    // A new document of the host through the document manager: a named one only in the product's
+    // own editor, where a tab can carry any name.
+    if (pref && pref->docMngOpen && DocNewFileHook && (filename.empty() || code == tmQVScrivlet)) {
+        NewestTarget = nullptr;
+        const size_t slash = filename.find_last_of(L"\\/");
+        if (DocNewFileHook(text, slash == std::wstring::npos ? filename : filename.substr(slash + 1))) {
+            if (NewestTarget && NewestTarget != this)
+                NewestTarget->SetConnInfo(connInfo.empty() ? GetConnInfo(false, dbname) : connInfo);
+            return;
+        }
+    }
     // Without a document manager the text goes to a temporary file of its own that is opened.
     // UTF-8 without a mark, as the host's own open has always read it.
     const std::wstring path = WriteNewTempText(filename.empty() ? L"Quorvane.sql" : filename, text, false);

@@ -346,6 +346,25 @@ TEST_F(DocMng, SaveDocumentsYesSavesTheCheckedClosesTheRestAndStopsAtAFailedSave
     }
 }
 
+// A host that starts with a tab of its own (an empty never-saved one) has it in the index from
+// the manager's start: the restore brings back the previous run's tabs beside it, not it again.
+TEST_F(DocMng, TheTabTheHostStartedWithIsNotRestoredASecondTime) {
+    const std::wstring saved = DocPath("saved.sql", "saved text");
+    {
+        TFakeHost host;
+        host.Add(saved, L"saved text", true);
+        TDocumentManager m(host, {}, Env(100));
+        m.Save(dsvBackup, false);
+    }
+    TFakeHost host;
+    auto own = std::static_pointer_cast<test::TFakeDoc>(host.New());
+    TDocumentManager m(host, {}, Env(200));
+    m.TargetState(*own->tab, {}, false); // as the entry does for the tabs there at its start
+    m.DoRestore(1);
+    ASSERT_EQ(host.docs.size(), 2u);
+    EXPECT_EQ(host.docs[1]->file, saved);
+}
+
 // Three tabs, one never saved and one modified, left by a crash or a normal close.
 struct RestoreCase {
     const char* name;
@@ -369,6 +388,8 @@ TEST_P(DocRestore, TabsComeBackAsTheEndAndOptionsSay) {
         auto n = std::static_pointer_cast<test::TFakeDoc>(host.New());
         n->tab->text = L"never saved";
         n->tab->state.spos = 5;
+        n->tab->state.dockTools = 1 | 8, n->tab->state.bottomTools = 16;
+        n->tab->state.structureState = L"A orders", n->tab->state.explorerState = 37;
         host.Add(saved, L"saved text", true);
         host.Add(modified, L"edited, not saved", false);
         TDocumentManager m(host, {}, Env(100));
@@ -391,6 +412,13 @@ TEST_P(DocRestore, TabsComeBackAsTheEndAndOptionsSay) {
     ASSERT_TRUE(byName.count(L"SQL1"));
     EXPECT_EQ(byName[L"SQL1"]->tab->text, L"never saved");
     EXPECT_EQ(byName[L"SQL1"]->tab->applied.spos, 5);
+    // The panes beside it and their states come back with it.
+    const TTabState& tools = byName[L"SQL1"]->tab->applied;
+    EXPECT_EQ(tools.dockTools, 1 | 8);
+    EXPECT_EQ(tools.bottomTools, 16);
+    EXPECT_EQ(tools.structureState, L"A orders");
+    EXPECT_EQ(tools.explorerState, 37);
+    EXPECT_EQ(byName[L"saved.sql"]->tab->applied.dockTools, 0);
     EXPECT_EQ(byName[L"saved.sql"]->tab->text, L"saved text");
     EXPECT_EQ(byName[L"mod.sql"]->tab->text, c.modifiedText ? L"edited, not saved" : L"on disk");
     // The never-saved text's revisions follow the name the new run gave it.

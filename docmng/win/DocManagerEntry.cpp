@@ -116,10 +116,12 @@ public:
             for (const auto& item : bm->items)
                 if (item.id >= 0 && item.id <= 9) s.bookmarks.emplace_back(item.id, item.line);
         s.connInfo = trm->GetConnInfo(false, trm->preferConnName ? L"-" : L"");
+        ReadTabTools(*trm, s);
         return s;
     }
-    void ApplyState(const TTabState& s, bool pos, bool bookmarks, bool) override {
+    void ApplyState(const TTabState& s, bool pos, bool bookmarks, bool tools) override {
         if (!s.connInfo.empty()) trm->SetConnInfo(s.connInfo);
+        if (tools) ApplyTabTools(*trm, s);
         if (bookmarks)
             for (const auto& [id, line] : s.bookmarks)
                 if (TBookmarksList* bm = trm->Bookmarks(true)) bm->ResetBookmark(id, line);
@@ -365,6 +367,10 @@ void FreeDocumentManager() {
 
 void DocumentSavedCom(IqvDocument* doc) {
     if (!box || !doc) return;
+    // An adapter names the file a tab showed before the host's save on the target itself (a
+    // never-saved buffer's name): the manager's tab takes it, so that its revisions follow.
+    for (IDocTab* t : box->host->Tabs())
+        if (TTargetManager* trm = TargetOfTab(t); trm && !trm->srcFileName.empty()) t->srcFileName = trm->srcFileName;
     doc->AddRef();
     box->mng->DocumentSaved(Wrap(doc), true);
     SyncSourceFiles();

@@ -34,6 +34,12 @@ void FreeDocumentManager();
 bool CreateDocumentManagerFor(std::unique_ptr<IDocHost> host, const TDocManagerOptions& options, TDocManagerEnv env);
 // The attached editor behind one of the manager's tabs; nullptr when it is none of ours.
 TTargetManager* TargetOfTab(IDocTab* tab);
+// The panes docked beside the target's editor, as a tab's state keeps them (dockTools: 1 code
+// structure, 2 bird's view, 4 reference contents, 8 database explorer; bottomTools 16 task list;
+// the explorer's option bits and the code structure's hidden kinds and filter), and the same
+// panes opened again through the target's commands with those states.
+void ReadTabTools(TTargetManager& t, TTabState& s);
+void ApplyTabTools(TTargetManager& t, const TTabState& s);
 // A host document's save reported by its adapter (a never-saved document's revisions and index
 // element follow it to its file).
 void DocumentSavedCom(IqvDocument* doc);

@@ -3,14 +3,17 @@
 // "Recent Documents...", and the start-up and unload of the process's manager.
 #include <windows.h>
 
+#include "attach/win/FileOpenHooks.h"
 #include "attach/win/TargetManager.h"
 #include "docmng/Revisions.h"
 #include "attach/win/TargetList.h"
 #include "docmng/win/DocManagerWin.h"
+#include "docmng/win/FileDrop.h"
 #include "docmng/win/PgaDocuments.h"
 #include "docmng/win/RecentDocsPane.h"
 #include "docmng/win/TabManagerPane.h"
 #include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/CmdFacts.h"
 #include "module/Module.h"
@@ -47,6 +50,34 @@ intptr_t RunCompareRevisions(const TCmdCall& c) {
     return 1;
 }
 
+// The targets' file opening through the manager: the host opens the file and shows it.
+bool OpenInDocManager(const std::wstring& fileName) {
+    TDocumentManager* m = DocManager();
+    if (!m) return false;
+    try {
+        if (TDocItemPtr d = m->Host().Open(fileName)) d->Activate();
+    } catch (...) {
+        ReportCaught(L"Open " + fileName);
+    }
+    return true;
+}
+
+bool NewInDocManager(const std::wstring& text, const std::wstring& name) {
+    TDocumentManager* m = DocManager();
+    if (!m) return false;
+    try {
+        TDocItemPtr d = m->Host().New();
+        if (!d) return false;
+        d->SetText(text);
+        d->Activate();
+        if (!name.empty()) d->SetName(name);
+        return true;
+    } catch (...) {
+        ReportCaught(L"New document");
+        return true;
+    }
+}
+
 const TCmdRow kRows[] = {
     {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, RunCompareRevisions},
     {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, RunTabManager},
@@ -68,10 +99,19 @@ void ShowFileHistory(HWND editorWnd, const std::wstring& fileName) {
 
 const TModule DocManagerModule{.name = L"document manager",
                                .rows = kRows,
-                               .start = [](const TModuleEnv&) { FirstTargetHook = &AttachHostDocManager; },
+                               .start =
+                                   [](const TModuleEnv&) {
+                                       FirstTargetHook = &AttachHostDocManager;
+                                       DocOpenFileHook = &OpenInDocManager;
+                                       DocNewFileHook = &NewInDocManager;
+                                       FileDropHook = &DropFileOnWindow;
+                                   },
                                .stop =
                                    [] {
                                        FirstTargetHook = nullptr;
+                                       DocOpenFileHook = nullptr;
+                                       DocNewFileHook = nullptr;
+                                       FileDropHook = nullptr;
                                        FreeDocumentManager();
                                        FreeHostDocAdapters();
                                    }};

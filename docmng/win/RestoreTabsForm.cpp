@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include "ui/vcl/win/ComCtrls.h"
+#include "ui/vcl/win/Menus.h"
 #include "ui/vcl/win/StdCtrls.h"
+#include "ui/win/ContextMenuRoute.h"
 
 namespace qv {
 
@@ -41,6 +43,11 @@ TfmDocRestore::TfmDocRestore(TComponent* owner) : TBaseForm(owner) {
     btnCancel->FModalResult = mrCancel;
     InitForm(&gOpen, L"Restore Tabs", 0);
     lvDocs->OnChange = [this](TObject*) { ShowChoices(); };
+    PopupMenu1 = new TPopupMenu(this);
+    SelectAll1 = AddMenuItem(this, PopupMenu1->Items(), L"Select All", [this] { SelectAll1Click(); });
+    DeselectAll1 = AddMenuItem(this, PopupMenu1->Items(), L"Deselect All", [this] { DeselectAll1Click(); });
+    if (lvDocs->HandleAllocated())
+        RouteContextMenu(lvDocs->Handle(), [this](POINT p) { PopupMenu1->Popup(p.x, p.y, Handle()); });
     cbText->OnChange = [this](TObject*) {
         const int i = lvDocs->ItemIndex(), c = cbText->ItemIndex();
         if (i < 0 || size_t(i) >= docs_.size() || c < 0) return;
@@ -97,6 +104,26 @@ void TfmDocRestore::ShowChoices() {
     for (const auto& r : d.revisions) cbText->Items()->Add(r->dispName);
     cbText->SetEnabled(cbText->Items()->Count() > 0);
     cbText->SetItemIndex(exists ? d.selectId : d.selectId - 1);
+}
+
+void TfmDocRestore::SelectAll1Click() {
+    for (size_t i = 0; i < docs_.size(); ++i) {
+        TDocFileInfo& d = *docs_[i];
+        const bool exists = d.status & TDocFileInfo::stExists;
+        if (exists)
+            d.selectId = 0;
+        else if (!d.revisions.empty())
+            d.selectId = 1;
+        SetChecked(int(i), exists || !d.revisions.empty());
+        lvDocs->Items(int(i))->SubItems->Put(0, ChoiceText(d));
+        lvDocs->Items(int(i))->Update();
+    }
+    ShowChoices();
+}
+
+void TfmDocRestore::DeselectAll1Click() {
+    // The check is the choice; each document's source stays picked for a later check.
+    for (size_t i = 0; i < docs_.size(); ++i) SetChecked(int(i), false);
 }
 
 void TfmDocRestore::TakeChecks() {

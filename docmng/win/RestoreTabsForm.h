@@ -10,6 +10,9 @@
 
 namespace qv {
 
+class TMenuItem;
+class TPopupMenu;
+
 class TfmDocRestore : public TBaseForm {
     QV_CLASS(TfmDocRestore, TBaseForm)
 public:
@@ -23,6 +26,12 @@ public:
     void SetDocuments(std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt);
     // Each unchecked entry's selectId becomes -1.
     void TakeChecks();
+    // The list's pop-up: every document checked with its file, else its newest revision (one
+    // with neither stays unchecked); every document unchecked.
+    TPopupMenu* PopupMenu1;
+    TMenuItem *SelectAll1, *DeselectAll1;
+    void SelectAll1Click();
+    void DeselectAll1Click();
     bool Checked(int i) const;
     void SetChecked(int i, bool on);
 

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include "ui/vcl/win/ComCtrls.h"
+#include "ui/vcl/win/Menus.h"
 #include "ui/vcl/win/StdCtrls.h"
+#include "ui/win/ContextMenuRoute.h"
 
 namespace qv {
 
@@ -36,6 +38,11 @@ TfmDocSave::TfmDocSave(TComponent* owner) : TBaseForm(owner) {
     btnCancel->FModalResult = mrCancel;
     InitForm(&gOpen, L"Save Documents", 0);
     lvDocs->OnChange = [this](TObject*) { SelectionChanged(); };
+    PopupMenu1 = new TPopupMenu(this);
+    SelectAll1 = AddMenuItem(this, PopupMenu1->Items(), L"Select All", [this] { SelectAll1Click(); });
+    DeselectAll1 = AddMenuItem(this, PopupMenu1->Items(), L"Deselect All", [this] { DeselectAll1Click(); });
+    if (lvDocs->HandleAllocated())
+        RouteContextMenu(lvDocs->Handle(), [this](POINT p) { PopupMenu1->Popup(p.x, p.y, Handle()); });
     btnYes->OnClick = [this](TObject*) { SaveAndClose(true, mrYes); };
     btnRestore->OnClick = [this](TObject*) { SaveAndClose(false, mrNo); };
 }
@@ -65,6 +72,16 @@ void TfmDocSave::SelectionChanged() {
     bool any = false;
     for (int i = 0; i < lvDocs->ItemCount(); ++i) any = any || Checked(i);
     btnYes->SetEnabled(any);
+}
+
+void TfmDocSave::SelectAll1Click() {
+    for (int i = 0; i < lvDocs->ItemCount(); ++i) SetChecked(i, true);
+    SelectionChanged();
+}
+
+void TfmDocSave::DeselectAll1Click() {
+    for (int i = 0; i < lvDocs->ItemCount(); ++i) SetChecked(i, false);
+    SelectionChanged();
 }
 
 void TfmDocSave::SaveAndClose(bool saveChosen, int result) {

@@ -11,6 +11,9 @@
 
 namespace qv {
 
+class TMenuItem;
+class TPopupMenu;
+
 class TfmDocSave : public TBaseForm {
     QV_CLASS(TfmDocSave, TBaseForm)
 public:
@@ -23,6 +26,11 @@ public:
     void SetChecked(int i, bool on);
     // "Yes" enabled exactly when a document is checked.
     void SelectionChanged();
+    // The list's pop-up: every document checked to be saved; none.
+    TPopupMenu* PopupMenu1;
+    TMenuItem *SelectAll1, *DeselectAll1;
+    void SelectAll1Click();
+    void DeselectAll1Click();
 
 private:
     TDocumentManager* mng_ = nullptr;

@@ -18,7 +18,7 @@ namespace qv {
 namespace {
 
 TTabManagerPane* gPane = nullptr;
-constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT_PTR Timer1 = 1;
 constexpr UINT kTickMs = 1000;
 constexpr COLORREF kSilver = RGB(192, 192, 192);
 
@@ -51,7 +51,7 @@ TfrmTabManager::TfrmTabManager(HWND parent) : TSmallWnd(L"TfrmTabManager") {
 
 TfrmTabManager::~TfrmTabManager() {
     DestroyWnd();
-    if (images_) ImageList_Destroy(images_);
+    if (ImageList) ImageList_Destroy(ImageList);
     if (toolImages_) ImageList_Destroy(toolImages_);
     if (bold_) ::DeleteObject(bold_);
 }
@@ -61,10 +61,10 @@ void TfrmTabManager::Layout() {
     RECT rc{};
     ::GetClientRect(wnd, &rc);
     int top = 0;
-    if (toolbar) {
-        ::SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+    if (ToolBar1) {
+        ::SendMessageW(ToolBar1, TB_AUTOSIZE, 0, 0);
         RECT tr{};
-        ::GetWindowRect(toolbar, &tr);
+        ::GetWindowRect(ToolBar1, &tr);
         top = tr.bottom - tr.top;
     }
     if (tree) ::MoveWindow(tree, 0, top, rc.right, rc.bottom > top ? rc.bottom - top : 0, TRUE);
@@ -127,7 +127,7 @@ void TfrmTabManager::RefreshList() {
     UpdateCommands();
 }
 
-void TfrmTabManager::Tick() {
+void TfrmTabManager::Timer1Timer() {
     if (!rows_ || !tree || !::IsWindowVisible(tree)) return;
     if (int(rows_->Rows().size()) != DocManager()->Host().Count())
         RefreshList();
@@ -151,15 +151,15 @@ void TfrmTabManager::Select(int row) {
 bool TfrmTabManager::Enabled(UINT command) const {
     const TTabCommands c = TabCommands(NodeDocument());
     switch (command) {
-        case idActivate:
+        case actActivate:
             return c.activate;
-        case idSave:
+        case actSave:
             return c.save;
-        case idRevisions:
+        case actRevisions:
             return c.revisions;
-        case idExecHist:
+        case actExecHist:
             return c.execHist;
-        case idClose:
+        case actClose:
             return c.close;
         default:
             return false;
@@ -167,22 +167,22 @@ bool TfrmTabManager::Enabled(UINT command) const {
 }
 
 void TfrmTabManager::UpdateCommands() {
-    if (!toolbar) return;
-    for (UINT id : {idActivate, idSave, idRevisions, idExecHist, idClose})
-        ::SendMessageW(toolbar, TB_ENABLEBUTTON, id, MAKELONG(Enabled(id), 0));
+    if (!ToolBar1) return;
+    for (UINT id : {actActivate, actSave, actRevisions, actExecHist, actClose})
+        ::SendMessageW(ToolBar1, TB_ENABLEBUTTON, id, MAKELONG(Enabled(id), 0));
 }
 
-void TfrmTabManager::Activate() {
+void TfrmTabManager::tbActivateClick() {
     if (TDocItemPtr d = NodeDocument()) d->Activate();
 }
 
-void TfrmTabManager::Save() {
+void TfrmTabManager::tbSaveClick() {
     if (TDocItemPtr d = NodeDocument()) d->Save();
     if (tree) ::InvalidateRect(tree, nullptr, FALSE);
     UpdateCommands();
 }
 
-void TfrmTabManager::Revisions() {
+void TfrmTabManager::tbRevisionsClick() {
     TDocItemPtr d = NodeDocument();
     if (!d) return;
     const std::wstring file = d->FileName();
@@ -194,7 +194,7 @@ void TfrmTabManager::Revisions() {
     if (pane->fm) pane->fm->SelectDocument(file);
 }
 
-void TfrmTabManager::CloseDocument() {
+void TfrmTabManager::actCloseExecute() {
     TDocItemPtr d = NodeDocument();
     if (!d) return;
     auto ask = askClose ? askClose : [this](const std::wstring& q) {
@@ -204,7 +204,7 @@ void TfrmTabManager::CloseDocument() {
     if (CloseTabDocument(*d, ask)) RefreshList();
 }
 
-void TfrmTabManager::ShowExecHistory() {
+void TfrmTabManager::actExecHistExecute() {
     TDocItemPtr d = NodeDocument();
     if (!d) return;
     d->Activate();
@@ -235,20 +235,20 @@ void TfrmTabManager::Run(UINT id) {
                   [&] {
                       if (!Enabled(id)) return;
                       switch (id) {
-                          case idActivate:
-                              Activate();
+                          case actActivate:
+                              tbActivateClick();
                               break;
-                          case idSave:
-                              Save();
+                          case actSave:
+                              tbSaveClick();
                               break;
-                          case idRevisions:
-                              Revisions();
+                          case actRevisions:
+                              tbRevisionsClick();
                               break;
-                          case idExecHist:
-                              ShowExecHistory();
+                          case actExecHist:
+                              actExecHistExecute();
                               break;
-                          case idClose:
-                              CloseDocument();
+                          case actClose:
+                              actCloseExecute();
                               break;
                           default:
                               break;
@@ -261,21 +261,21 @@ void TfrmTabManager::Popup(int x, int y) {
     auto add = [&](UINT id, const wchar_t* text) {
         ::AppendMenuW(m, MF_STRING | (Enabled(id) ? 0 : MF_GRAYED), id, text);
     };
-    add(idActivate, L"Activate");
-    ::SetMenuDefaultItem(m, idActivate, FALSE);
+    add(actActivate, L"Activate");
+    ::SetMenuDefaultItem(m, actActivate, FALSE);
     ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-    add(idSave, L"Save");
-    add(idRevisions, L"Revisions");
-    add(idExecHist, L"Show SQL History");
+    add(actSave, L"Save");
+    add(actRevisions, L"Revisions");
+    add(actExecHist, L"Show SQL History");
     ::AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-    add(idClose, L"Close\tDel");
+    add(actClose, L"Close\tDel");
     const UINT id = UINT(::TrackPopupMenu(m, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, wnd, nullptr));
     ::DestroyMenu(m);
     if (id) Run(id);
 }
 
 LRESULT TfrmTabManager::Notify(const NMHDR& n) {
-    if (n.hwndFrom == toolbar && n.code == TTN_GETDISPINFOW) {
+    if (n.hwndFrom == ToolBar1 && n.code == TTN_GETDISPINFOW) {
         auto& tt = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(n));
         static const wchar_t* const hints[] = {L"",
                                                L"Activate selected document",
@@ -283,7 +283,7 @@ LRESULT TfrmTabManager::Notify(const NMHDR& n) {
                                                L"Show revisions",
                                                L"Show SQL History",
                                                L"Close selected document"};
-        if (tt.hdr.idFrom >= idActivate && tt.hdr.idFrom <= idClose)
+        if (tt.hdr.idFrom >= actActivate && tt.hdr.idFrom <= actClose)
             tt.lpszText = const_cast<wchar_t*>(hints[tt.hdr.idFrom]);
         return 0;
     }
@@ -333,7 +333,7 @@ LRESULT TfrmTabManager::Notify(const NMHDR& n) {
             return 0;
         case NM_DBLCLK:
         case NM_RETURN:
-            Run(idActivate);
+            Run(actActivate);
             return 0;
         case NM_RCLICK: {
             POINT pt{};
@@ -342,7 +342,7 @@ LRESULT TfrmTabManager::Notify(const NMHDR& n) {
             return 0;
         }
         case LVN_KEYDOWN:
-            if (reinterpret_cast<const NMLVKEYDOWN&>(n).wVKey == VK_DELETE) Run(idClose);
+            if (reinterpret_cast<const NMLVKEYDOWN&>(n).wVKey == VK_DELETE) Run(actClose);
             return 0;
         default:
             return 0;
@@ -352,19 +352,19 @@ LRESULT TfrmTabManager::Notify(const NMHDR& n) {
 LRESULT TfrmTabManager::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
-            images_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 21, 4);
-            if (images_) FillTabManagerImages(images_);
+            ImageList = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 21, 4);
+            if (ImageList) FillTabManagerImages(ImageList);
             toolImages_ = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 5, 1);
             if (toolImages_) FillTabToolImages(toolImages_);
-            toolbar = ::CreateWindowExW(
+            ToolBar1 = ::CreateWindowExW(
                 0, TOOLBARCLASSNAMEW, L"",
                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_TOP, 0, 0,
                 0, 0, wnd, nullptr, nullptr, nullptr);
-            if (toolbar) {
-                ::SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-                ::SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_));
+            if (ToolBar1) {
+                ::SendMessageW(ToolBar1, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+                ::SendMessageW(ToolBar1, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_));
                 const wchar_t* texts[] = {L"Activate", L"Save", L"Revisions", L"Show SQL History", L"Close"};
-                const UINT ids[] = {idActivate, 0, idSave, idRevisions, idExecHist, 0, idClose};
+                const UINT ids[] = {actActivate, 0, actSave, actRevisions, actExecHist, 0, actClose};
                 TBBUTTON b[7] = {};
                 for (int i = 0, t = 0; i < 7; ++i) {
                     b[i].idCommand = int(ids[i]);
@@ -375,7 +375,7 @@ LRESULT TfrmTabManager::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
                         b[i].iString = reinterpret_cast<INT_PTR>(texts[t++]);
                     }
                 }
-                ::SendMessageW(toolbar, TB_ADDBUTTONSW, 7, reinterpret_cast<LPARAM>(b));
+                ::SendMessageW(ToolBar1, TB_ADDBUTTONSW, 7, reinterpret_cast<LPARAM>(b));
             }
             tree = ::CreateWindowExW(0, WC_LISTVIEWW, L"",
                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
@@ -385,7 +385,7 @@ LRESULT TfrmTabManager::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 ::SendMessageW(tree, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                                LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_DOUBLEBUFFER |
                                    LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP | LVS_EX_LABELTIP);
-                ::SendMessageW(tree, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
+                ::SendMessageW(tree, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(ImageList));
                 for (int i = 0; i < tcColumnCount; ++i) {
                     LVCOLUMNW c{};
                     c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -401,23 +401,23 @@ LRESULT TfrmTabManager::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 lf.lfWeight = FW_BOLD;
                 bold_ = ::CreateFontIndirectW(&lf);
             }
-            ::SetTimer(wnd, kTickTimer, kTickMs, nullptr);
+            ::SetTimer(wnd, Timer1, kTickMs, nullptr);
             Layout();
             return 0;
         }
         case WM_DESTROY:
-            ::KillTimer(wnd, kTickTimer);
+            ::KillTimer(wnd, Timer1);
             return 0;
         case WM_SIZE:
             Layout();
             return 0;
         case WM_TIMER:
-            if (wParam == kTickTimer) GuardBoundary([] { return std::wstring(L"Tab Manager timer"); }, [&] { Tick(); });
+            if (wParam == Timer1) GuardBoundary([] { return std::wstring(L"Tab Manager timer"); }, [&] { Timer1Timer(); });
             return 0;
         case WM_NOTIFY:
             return Notify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_COMMAND:
-            if (lParam == 0 || reinterpret_cast<HWND>(lParam) == toolbar) Run(LOWORD(wParam));
+            if (lParam == 0 || reinterpret_cast<HWND>(lParam) == ToolBar1) Run(LOWORD(wParam));
             return 0;
         case WM_CONTEXTMENU:
             if (reinterpret_cast<HWND>(wParam) == tree) {

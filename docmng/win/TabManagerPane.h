@@ -25,28 +25,29 @@ public:
     void RefreshList();
     void UpdateCommands();
     // What the timer does each second (while the list is visible).
-    void Tick();
+    void Timer1Timer();
     TDocItemPtr NodeDocument(int row = -1) const;
     std::wstring CellText(int row, int column) const;
     int CellImage(int row, int column) const;
 
-    void Activate();
-    void Save();
-    void Revisions();
-    void CloseDocument();
-    void ShowExecHistory();
+    // The commands on the selected row's document.
+    void tbActivateClick();
+    void tbSaveClick();
+    void tbRevisionsClick();
+    void actCloseExecute();
+    void actExecHistExecute();
     void HeaderClick(int column);
     void Select(int row);
     void Layout();
 
     TTabRows* Rows() const { return rows_.get(); }
     HWND List() const { return tree; }
-    HWND Toolbar() const { return toolbar; }
+    HWND Toolbar() const { return ToolBar1; }
     bool Enabled(UINT command) const;
     // The Close question's answer in tests (none: the message box).
     std::function<TCloseAnswer(const std::wstring&)> askClose;
 
-    enum : UINT { idActivate = 1, idSave, idRevisions, idExecHist, idClose };
+    enum : UINT { actActivate = 1, actSave, actRevisions, actExecHist, actClose };
     // Runs a command on the selected row's document (nothing when it is disabled).
     void Run(UINT id);
 
@@ -59,8 +60,8 @@ private:
     void ShowSortArrow();
     IDocTab* TabOf(const TDocItemPtr& doc) const;
 
-    HWND toolbar = nullptr, tree = nullptr;
-    HIMAGELIST images_ = nullptr, toolImages_ = nullptr;
+    HWND ToolBar1 = nullptr, tree = nullptr;
+    HIMAGELIST ImageList = nullptr, toolImages_ = nullptr;
     HFONT bold_ = nullptr;
     std::unique_ptr<TTabRows> rows_;
     mutable std::wstring cellBuf_;

@@ -156,10 +156,10 @@ TEST_F(DocPanes, TabManagerListsTheHostsDocumentsAndFollowsThem) {
 
     // Save is enabled only for an unsaved document.
     f.Select(2);
-    EXPECT_FALSE(f.Enabled(TfrmTabManager::idSave));
-    EXPECT_TRUE(f.Enabled(TfrmTabManager::idClose));
+    EXPECT_FALSE(f.Enabled(TfrmTabManager::actSave));
+    EXPECT_TRUE(f.Enabled(TfrmTabManager::actClose));
     f.Select(0);
-    EXPECT_TRUE(f.Enabled(TfrmTabManager::idSave));
+    EXPECT_TRUE(f.Enabled(TfrmTabManager::actSave));
     ::SetWindowPos(::GetAncestor(pane->Window(), GA_ROOT), HWND_TOP, 40, 40, 900, 200, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     PumpQueued();
     PumpMessages(300);
@@ -183,7 +183,7 @@ TEST_F(DocPanes, TabManagerListsTheHostsDocumentsAndFollowsThem) {
         return caCancel;
     };
     f.Select(0);
-    f.Run(TfrmTabManager::idClose);
+    f.Run(TfrmTabManager::actClose);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], L"Document orders.sql is not saved.\r\nDo you want to save it before closing?");
     EXPECT_EQ(host->Count(), 2);
@@ -224,6 +224,15 @@ TEST_F(DocPanes, RecentDocumentsFilterPreviewAndHousekeeping) {
     EXPECT_EQ(f.RowNames().size(), 2u); // the document and its revision
     f.SetFilterText(L"total", true);
     for (const std::wstring& r : f.RowNames()) EXPECT_NE(r, L"report.sql");
+    // Typed by content: the list waits for the Enter key.
+    f.SetFilterText(L"", true);
+    const std::vector<std::wstring> all = f.RowNames();
+    ASSERT_NE(f.FilterEdit(), nullptr);
+    ::SetWindowTextW(f.FilterEdit(), L"total");
+    EXPECT_EQ(f.RowNames(), all);
+    ::SendMessageW(f.FilterEdit(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_LT(f.RowNames().size(), all.size());
+    for (const std::wstring& r : f.RowNames()) EXPECT_NE(r, L"report.sql");
     f.SetFilterText(L"", false);
 
     // The newest revision of orders.sql against its saved file: merged lines with marks.
@@ -255,13 +264,13 @@ TEST_F(DocPanes, RecentDocumentsFilterPreviewAndHousekeeping) {
     // Delete All Revisions of a document whose file exists keeps the document.
     f.confirm = [](const std::wstring&) { return true; };
     f.SelectDocument(report);
-    f.Run(TfmDocRecent::idDelAllRevisions);
+    f.Run(TfmDocRecent::actDelAllRevisions);
     f.SelectDocument(report);
     ASSERT_NE(f.Selected(), nullptr);
     EXPECT_TRUE(f.Selected()->revisions.empty());
     // Hide: out of the list and out of the index.
     f.SelectDocument(report);
-    f.Run(TfmDocRecent::idHide);
+    f.Run(TfmDocRecent::actExtractDoc);
     f.ReloadDocuments();
     for (const auto& d : f.List()) EXPECT_NE(d->fileName, report);
 }

@@ -1,6 +1,7 @@
 // A file dropped onto a host window: to the nearest ancestor that accepts dropped files, in its
 // client coordinates, or through the OLE drop target of a window that has only that, announced
-// by a drag-enter and a drag-over and offering a copy; a long name arrives whole.
+// by a drag-enter and a drag-over and offering a copy; a long name arrives whole. A target's
+// file opening goes through the document manager when its options say so, else as such a drop.
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -11,9 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "attach/win/TargetList.h"
+#include "attach/win/TargetManager.h"
+#include "docmng/Revisions.h"
+#include "docmng/tests/DocFakes.h"
+#include "docmng/win/DocManagerWin.h"
 #include "docmng/win/FileDrop.h"
+#include "edit/win/EditChoiceWin.h"
+#include "foundation/prefs/TargetPref.h"
+#include "module/Module.h"
 
 namespace qv {
+
+extern const TModule DocManagerModule;
 
 namespace {
 
@@ -133,6 +144,65 @@ TEST(FileDrop, AnOleOnlyWindowGetsEnterOverAndDropOfACopyAtTheScreenPoint) {
     ::RevokeDragDrop(w);
     ::DestroyWindow(w);
     ::OleUninitialize();
+}
+
+TEST(FileDrop, ATargetOpensAFileThroughTheManagerOrByADropOntoItsHostWindow) {
+    InstallWin32EditAdapters();
+    if (!TargetList) new TTargetList();
+    static TTargetPref pref{nullptr};
+    pref.fileOpen = 1; // the host's own way: here a drop onto its window
+    pref.docMngOpen = true;
+    DocManagerModule.start(TModuleEnv{});
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DropProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QvDropReceiver";
+    ::RegisterClassW(&wc); // seam-check: allow window-class — a receiver of the test's own
+    HWND top = Make(L"QvDropReceiver", WS_EX_ACCEPTFILES, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 50, 50);
+    HWND edit = Make(L"EDIT", 0, WS_CHILD | WS_VISIBLE | ES_MULTILINE, top, 10, 10);
+    auto* t = new TTargetManager(&pref, edit, ecStandard, TargetList);
+    TargetList->trgList.push_back(t);
+    const std::wstring name = L"C:\\" + std::wstring(290, L'q') + L"\\a.sql";
+
+    // No manager in the process: the file is dropped onto the host window, whole.
+    gReceiver = nullptr, gDropped.clear();
+    t->OpenFileInCurrentTarget(name, L"");
+    EXPECT_EQ(gReceiver, top);
+    EXPECT_EQ(gDropped, name);
+
+    // With one, its host opens the file, and nothing is dropped.
+    auto host = std::make_unique<test::TFakeHost>();
+    test::TFakeHost* h = host.get();
+    ASSERT_TRUE(CreateDocumentManagerFor(std::move(host), {}, WindowsDocEnv()));
+    gReceiver = nullptr;
+    t->OpenFileInCurrentTarget(L"C:\\work\\orders.sql", L"");
+    EXPECT_EQ(gReceiver, nullptr);
+    ASSERT_EQ(h->docs.size(), 1u);
+    EXPECT_EQ(h->docs[0]->file, L"C:\\work\\orders.sql");
+    // A new document: the host makes it with the text; with a name, outside the product's own
+    // editor, the text goes to a temporary file named after it, which the host opens.
+    t->OpenNewFile(L"select 42", L"", L"", L"");
+    ASSERT_EQ(h->docs.size(), 2u);
+    EXPECT_EQ(h->docs[1]->tab->text, L"select 42");
+    t->OpenNewFile(L"select 43", L"report.sql", L"", L"");
+    ASSERT_EQ(h->docs.size(), 3u);
+    const std::wstring named = DocNamePart(h->docs[2]->file);
+    EXPECT_TRUE(named.rfind(L"report", 0) == 0 && named.size() > 4 && named.substr(named.size() - 4) == L".sql")
+        << EncodeUtf8(named);
+    EXPECT_EQ(h->docs[2]->tab->text, L"select 43");
+    EXPECT_EQ(gReceiver, nullptr);
+    h->docs.resize(1);
+    // Options that keep the product's file opening away from the manager: the drop again.
+    pref.docMngOpen = false;
+    t->OpenFileInCurrentTarget(name, L"");
+    EXPECT_EQ(gReceiver, top);
+    EXPECT_EQ(h->docs.size(), 1u);
+
+    DocManagerModule.stop(); // the manager goes with the module
+    EXPECT_EQ(DocManager(), nullptr);
+    TargetList->trgList.erase(std::find(TargetList->trgList.begin(), TargetList->trgList.end(), t));
+    delete t;
+    ::DestroyWindow(top);
 }
 
 } // namespace

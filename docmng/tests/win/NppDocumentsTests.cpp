@@ -4,10 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "attach/win/TargetList.h"
+#include "attach/win/TargetManager.h"
+#include "docmng/Revisions.h"
+#include "docmng/win/DocManagerWin.h"
 #include "docmng/win/NppDocuments.h"
+#include "edit/win/EditChoiceWin.h"
+#include "foundation/Global.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/TargetPref.h"
 
 namespace qv {
 
@@ -25,6 +35,8 @@ std::vector<TBuffer> gBuffers = {{11, L"C:\\work\\a.sql", 0, 0},
 int32_t gCurrent = 12;
 std::vector<std::pair<WPARAM, LPARAM>> gActivated;
 std::vector<LPARAM> gMenu;
+std::wstring gSaveAs; // where a save of the never-saved buffer puts it ("Save As"); empty: nowhere
+int gCloseAsked = 0;  // WM_CLOSE reached the main window (the stand-in stays open)
 
 LRESULT CALLBACK NppMain(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -52,6 +64,14 @@ LRESULT CALLBACK NppMain(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case nppmMenuCommand:
             gMenu.push_back(lp);
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wp) == nppFileSave && !gSaveAs.empty())
+                for (TBuffer& b : gBuffers)
+                    if (b.id == gCurrent && b.path.find(L':') == std::wstring::npos) b.path = gSaveAs;
+            return 0;
+        case WM_CLOSE:
+            ++gCloseAsked;
             return 0;
         default:
             return ::DefWindowProcW(w, msg, wp, lp);
@@ -134,6 +154,93 @@ TEST(NppDocuments, BuffersOfTheMainViewAreTheDocumentsAndOnlyTheCurrentOneCanBeU
     unk->Release();
     delete npp;
     ::DestroyWindow(main);
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The app element of this test program in the index: its savekind.
+std::string SaveKind(const std::string& ix) {
+    const size_t app = ix.find("name=\"docmng_tests\"");
+    const size_t at = app == std::string::npos ? app : ix.find("savekind=\"", app);
+    return at == std::string::npos ? "" : ix.substr(at + 10, 1);
+}
+
+// Notepad++'s main window as the manager hears it: a save of the never-saved buffer moves its
+// revisions to the file it got, a caption change tells the target which buffer it shows, and
+// the system menu's Close saves every tab into the index as a real close before Notepad++ asks.
+TEST(NppDocuments, SaveCaptionAndCloseOfTheMainWindowReachTheManager) {
+    namespace fs = std::filesystem;
+    InstallWin32EditAdapters();
+    if (!TargetList) new TTargetList();
+    static TTargetPref pref{nullptr};
+    pref.docMngAct = true;
+    pref.storeStates = 0;
+    WNDCLASSW wc{};
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpfnWndProc = NppMain;
+    wc.lpszClassName = L"QvNppMain";
+    ::RegisterClassW(&wc); // seam-check: allow register-class — the test's stand-in window
+    const fs::path dir = fs::temp_directory_path() / ("qv_npp_" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir);
+    const std::wstring index = GetUserVerDir() + L"qvDocMng.xml", hist = GetHistoryDir();
+    const std::string oldIndex = ReadAll(index);
+    gCurrent = 12, gBuffers[1].path = L"new 1", gSaveAs = (dir / "new1.sql").wstring(), gCloseAsked = 0;
+
+    HWND main = ::CreateWindowExW(0, L"QvNppMain", L"*new 1 - Notepad++", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND editor = ::CreateWindowExW(0, L"EDIT", L"select 'typed, never saved'", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0,
+                                    0, 500, 300, main, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    auto* trm = new TTargetManager(&pref, editor, ecStandard, TargetList);
+    TargetList->trgList.push_back(trm);
+    auto* npp = new TNotepadPPDocumentManager(editor, false);
+    IUnknown* docs = npp->Documents();
+    ASSERT_EQ(DocManager(), nullptr);
+    ASSERT_TRUE(CreateDocumentManager(docs, &pref));
+    docs->Release();
+    DocManagerEntryRun(dmkSaveAll, 2); // the open buffers into the history
+    EXPECT_EQ(ListRevisionFiles(hist, RevisionPrefix(L"~new 1"), L"").size(), 1u);
+    EXPECT_EQ(SaveKind(ReadAll(index)), "0");
+
+    // Save of the never-saved buffer: its revision and element go with it to its file.
+    ::SendMessageW(main, WM_COMMAND, nppFileSave, 0);
+    EXPECT_TRUE(ListRevisionFiles(hist, RevisionPrefix(L"~new 1"), L"").empty());
+    const auto moved = ListRevisionFiles(hist, RevisionPrefix(gSaveAs), L".sql");
+    ASSERT_EQ(moved.size(), 1u);
+    std::wstring text;
+    EXPECT_TRUE(ReadRevisionFile(hist + moved[0], text));
+    EXPECT_EQ(text, L"select 'typed, never saved'");
+    std::string ix = ReadAll(index);
+    EXPECT_NE(ix.find(EncodeUtf8(gSaveAs)), std::string::npos) << ix;
+    EXPECT_EQ(ix.find("\"~new 1\""), std::string::npos) << ix;
+
+    // Another buffer becomes current: the caption changes, the target learns its file.
+    gCurrent = 11;
+    ::SetWindowTextW(main, L"a.sql - Notepad++");
+    EXPECT_EQ(trm->srcFileName, L"C:\\work\\a.sql");
+
+    // Close from the system menu: a real close, every tab saved first; Notepad++ then goes on.
+    DocManager()->HistTimerTick(); // a periodic save: the host still runs
+    EXPECT_EQ(SaveKind(ReadAll(index)), "1");
+    ::SendMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(SaveKind(ReadAll(index)), "0");
+    EXPECT_EQ(gCloseAsked, 1);
+
+    DocManagerEntryRun(dmkFree, 0);
+    delete npp;
+    TargetList->trgList.erase(std::find(TargetList->trgList.begin(), TargetList->trgList.end(), trm));
+    delete trm;
+    ::DestroyWindow(main);
+    DeleteRevisions(hist, gSaveAs);
+    if (oldIndex.empty())
+        fs::remove(index);
+    else
+        std::ofstream(fs::path(index), std::ios::binary) << oldIndex;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    gSaveAs.clear();
 }
 
 } // namespace

@@ -101,6 +101,34 @@ TEST(RestoreTabsForm, ShowsEachDocumentWithItsTextAndTakesThePicks) {
     fs::remove_all(dir, ec);
 }
 
+TEST(RestoreTabsForm, SelectAllChecksWhatCanBeRestoredFromItsFileElseItsNewestRevision) {
+    InstallWin32Seams();
+    const fs::path dir = fs::temp_directory_path() / ("qv_rtabs_all_" + std::to_string(::GetCurrentProcessId()));
+    auto list = Documents(dir);
+    // A document whose file is gone and that has no revisions: nothing to restore it from.
+    list.push_back(std::make_unique<TDocFileInfo>((dir / "gone.sql").wstring()));
+    list.back()->dispName = L"gone.sql";
+    list[0]->selectId = 2; // the older revision picked
+    auto* f = new TfmDocRestore(nullptr);
+    f->SetDocuments(list, kRestorePromptNormal);
+    f->DeselectAll1Click();
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(f->Checked(i)) << i;
+    f->SelectAll1Click();
+    EXPECT_TRUE(f->Checked(0));
+    EXPECT_TRUE(f->Checked(1));
+    EXPECT_TRUE(f->Checked(2));
+    EXPECT_FALSE(f->Checked(3));
+    f->TakeChecks();
+    EXPECT_EQ(list[0]->selectId, 0); // its file again
+    EXPECT_EQ(list[1]->selectId, 1); // never saved: its newest revision
+    EXPECT_EQ(list[2]->selectId, 0);
+    EXPECT_EQ(list[3]->selectId, -1);
+    EXPECT_EQ(f->lvDocs->Items(0)->SubItems->Get(0), L"Saved file");
+    delete f;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST(SaveDocumentsForm, YesIsOnlyForCheckedDocumentsAndCancelLeavesThemAll) {
     InstallWin32Seams();
     const fs::path dir = fs::temp_directory_path() / ("qv_dsave_" + std::to_string(::GetCurrentProcessId()));
@@ -114,9 +142,12 @@ TEST(SaveDocumentsForm, YesIsOnlyForCheckedDocumentsAndCancelLeavesThemAll) {
         yesWithAll = f.btnYes->Enabled();
         PumpMessages(300);
         SaveWindowPng(L"docmng-save-documents.png", f.Handle());
-        for (int i = 0; i < 3; ++i) f.SetChecked(i, false);
-        PumpQueued();
+        f.DeselectAll1Click();
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(f.Checked(i)) << i;
         yesWithNone = f.btnYes->Enabled();
+        f.SelectAll1Click(); // the never-saved one too
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.Checked(i)) << i;
+        EXPECT_TRUE(f.btnYes->Enabled());
         f.SetModalResult(mrCancel);
     };
     ::SetTimer(nullptr, 0, 50, DriveSave);
