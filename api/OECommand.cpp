@@ -9,15 +9,13 @@
 
 namespace qv {
 
-namespace {
-constexpr int kCmdScsNoDatabase = 61018;
-} // namespace
+namespace {} // namespace
 
 TObjType OETypeOfText(const std::wstring& text) {
     static const struct {
         const wchar_t* word;
         TObjType type;
-    } kTypes[] = {{L"table", otTable},     {L"view", otView},       {L"proc", otProc},       {L"func", otFunc},
+    } kTypes[] = {{L"table", otTable},     {L"view", otView},         {L"proc", otProc},       {L"func", otFunc},
                   {L"synonym", otSynonym}, {L"sequence", otSequence}, {L"trigger", otTrigger}, {L"package", otPackage},
                   {L"type", otObjType},    {L"user", otLogin}};
     for (const auto& t : kTypes)
@@ -39,7 +37,8 @@ TOEContext ReadOEContext(IOECommandSource& src, TDbType dbType) {
 
 std::wstring OEDataQuery(TDbType dbType, const std::wstring& name, const std::wstring& quotedCol) {
     const bool top = dbType == dbSqlServer;
-    if (!quotedCol.empty()) return L"SELECT DISTINCT " + std::wstring(top ? L"TOP 100 " : L"") + quotedCol + L" FROM " + name;
+    if (!quotedCol.empty())
+        return L"SELECT DISTINCT " + std::wstring(top ? L"TOP 100 " : L"") + quotedCol + L" FROM " + name;
     return L"SELECT" + std::wstring(top ? L" TOP 100" : L"") + L" * FROM " + name;
 }
 
@@ -75,7 +74,7 @@ bool ResolveOEObject(TAssistManager& am, const TOEContext& ctx, int cmd, TAssist
         name += L".*";
         return true;
     }
-    if ((cmd & 0xFFFF) == kCmdScsNoDatabase) return true;
+    if ((cmd & 0xFFFF) == cmdScsHistory) return true;
     error = L"Database \"" + ctx.dbName + L"\" not found.";
     return false;
 }
@@ -106,8 +105,9 @@ bool RunOECommand(IOECommandSource& src, TAssistManager& am, std::wstring* error
                 return true;
             }
             case cmdShowData:
-                src.HandBack(OEDataQuery(ctx.dbType, name, ctx.colName.empty() ? L"" : DelimName(ctx.colName, ctx.dbType)),
-                             true);
+                src.HandBack(
+                    OEDataQuery(ctx.dbType, name, ctx.colName.empty() ? L"" : DelimName(ctx.colName, ctx.dbType)),
+                    true);
                 return true;
             default:
                 am.ExecuteQVCommand(am.trm, id, ad, 0);

@@ -127,9 +127,8 @@ int main() {
     const std::wstring job = L"ex=" + DecodeUtf8(script.string()) + L"\r\nconn=" + conns + L"\r\nparex=Y\r\noutf=0\r\n";
 
     TScriptTaskEnv env;
-    env.output = {[](const std::wstring&) {}, [](const std::wstring& s) {
-                      std::fprintf(stderr, "%s\n", EncodeUtf8(s).c_str());
-                  }};
+    env.output = {[](const std::wstring&) {},
+                  [](const std::wstring& s) { std::fprintf(stderr, "%s\n", EncodeUtf8(s).c_str()); }};
     env.appDir = DecodeUtf8(tmp.string()) + L"/";
     env.connect = [&](const std::wstring& name, std::unique_ptr<TDBManager>& dbm) {
         const auto it = saved.find(name);
@@ -178,9 +177,10 @@ int main() {
         theirs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     const double o = Median(ours), p = Median(theirs), w = Median(waiting) * 100;
-    std::printf("ex, %d statements on %zu databases in parallel: ours %.2f s, psql + mariadb %.2f s, ratio %.2f "
-                "(goal <= 1.15)\n",
-                kStatements, saved.size(), o, p, o / p);
+    std::printf(
+        "ex, %d statements on %zu databases in parallel: ours %.2f s, psql + mariadb %.2f s, ratio %.2f "
+        "(goal <= 1.15)\n",
+        kStatements, saved.size(), o, p, o / p);
     std::printf("the waiting thread's CPU: %.3f %% of the wall time (goal <= 1 %%)\n", w);
 
     for (bool pg : {true, false}) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
@@ -146,16 +147,17 @@ void RegisterSsms(IAddonHost& h, int value) {
             WriteAddinKey(h, base + shell + L"\\AddIns\\Quorvane.CSmsAddin", value, friendly);
         if (std::wstring(v) == L"100")
             for (const wchar_t* shell : {L"Shell", L"ShellSEM"}) {
-                const std::wstring key =
-                    std::wstring(L"Software\\Microsoft\\Microsoft SQL Server\\100\\Tools\\") + shell + L"\\Text Editor\\SQL";
+                const std::wstring key = std::wstring(L"Software\\Microsoft\\Microsoft SQL Server\\100\\Tools\\") +
+                                         shell + L"\\Text Editor\\SQL";
                 Check(h.WriteInt(arCurrentUser, key, L"Auto List Members", reg ? 0 : 1), "Auto List Members");
                 Check(h.WriteInt(arCurrentUser, key, L"Auto List Params", reg ? 0 : 1), "Auto List Params");
             }
     }
     for (const wchar_t* v : {L"11.0", L"12.0", L"13.0", L"14.0"}) {
-        const std::wstring folder = h.LocalAppData() + L"Microsoft\\SQL Server Management Studio\\" + v + L"\\" + kExtSub;
-        const std::wstring key =
-            std::wstring(L"Software\\Microsoft\\SQL Server Management Studio\\") + v + L"\\ExtensionManager\\EnabledExtensions";
+        const std::wstring folder =
+            h.LocalAppData() + L"Microsoft\\SQL Server Management Studio\\" + v + L"\\" + kExtSub;
+        const std::wstring key = std::wstring(L"Software\\Microsoft\\SQL Server Management Studio\\") + v +
+                                 L"\\ExtensionManager\\EnabledExtensions";
         const bool vs14 = std::wstring(v) == L"13.0" || std::wstring(v) == L"14.0";
         WriteVsixManifest(h, folder, {{arCurrentUser, key, kAddonIdentity, L""}}, vs14, reg);
     }
@@ -174,8 +176,9 @@ void RegisterSsms(IAddonHost& h, int value) {
     else
         RemoveFile(addin);
     const char* xp = "/UserSettings/Category[@name='SQL_Editor']/PropertyValue[@name='EnableIntellisense']";
-    for (const wchar_t* sub : {L"SQL Server Management Studio\\Settings\\", L"SQL Server Management Studio Express\\Settings\\",
-                               L"Visual Studio 2015\\Settings\\SQL Server Management Studio\\"})
+    for (const wchar_t* sub :
+         {L"SQL Server Management Studio\\Settings\\", L"SQL Server Management Studio Express\\Settings\\",
+          L"Visual Studio 2015\\Settings\\SQL Server Management Studio\\"})
         SetVsSettings(h.Documents() + sub, xp, reg ? "False" : "True");
 }
 
@@ -211,11 +214,12 @@ void RegisterVs(IAddonHost& h, int value) {
         if (!h.LoadHive(vsLocal + inst + L"\\privateregistry.bin")) continue;
         try {
             const std::wstring em = L"Software\\Microsoft\\VisualStudio\\" + inst + L"\\ExtensionManager\\";
-            WriteVsixManifest(h, vsLocal + inst + L"\\" + kExtSub,
-                              {{arHive, em + L"EnabledExtensions", kAddonIdentity, L""},
-                               {arHive, em + L"ExtensionAutoUpdateEnrollment", kAddonIdentity, L"2"},
-                               {arHive, em + L"ExtensionTypes", kAddonIdentity, L"Microsoft.VisualStudio.MefComponent"}},
-                              true, reg);
+            WriteVsixManifest(
+                h, vsLocal + inst + L"\\" + kExtSub,
+                {{arHive, em + L"EnabledExtensions", kAddonIdentity, L""},
+                 {arHive, em + L"ExtensionAutoUpdateEnrollment", kAddonIdentity, L"2"},
+                 {arHive, em + L"ExtensionTypes", kAddonIdentity, L"Microsoft.VisualStudio.MefComponent"}},
+                true, reg);
             std::wstring dir;
             if (h.ReadString(arHive, L"Software\\Microsoft\\VisualStudio\\" + inst + L"_Config", L"InstallDir", dir) &&
                 !dir.empty()) {
@@ -238,8 +242,9 @@ void RegisterVs(IAddonHost& h, int value) {
         PutFile(addin, Utf8Crlf(AddInFileText(h.DataDir(), false)));
     else
         RemoveFile(addin);
-    const char* xp = "/UserSettings/ToolsOptions/ToolsOptionsCategory[@name='TextEditor']/"
-                     "ToolsOptionsSubCategory[@name='SQL']/PropertyValue[@name='AutoListMembers']";
+    const char* xp =
+        "/UserSettings/ToolsOptions/ToolsOptionsCategory[@name='TextEditor']/"
+        "ToolsOptionsSubCategory[@name='SQL']/PropertyValue[@name='AutoListMembers']";
     for (const wchar_t* y : {L"2010", L"2012", L"2013", L"2015", L"2017"})
         SetVsSettings(h.Documents() + L"Visual Studio " + y + L"\\Settings\\", xp, reg ? "false" : "true");
 }
@@ -266,7 +271,8 @@ TAddinState AddinStateUnder(IAddonHost& h, TAddonRoot root) {
     };
     const std::wstring vsKey = L"Software\\Microsoft\\VisualStudio\\";
     if (h.ComClassRegistered(h.DataDir() + L"Quorvane.Sms.dll", L"Quorvane.CSmsAddin")) {
-        for (const wchar_t* k : {L"90\\Tools\\Shell", L"100\\Tools\\Shell", L"90\\Tools\\ShellSEM", L"100\\Tools\\ShellSEM"})
+        for (const wchar_t* k :
+             {L"90\\Tools\\Shell", L"100\\Tools\\Shell", L"90\\Tools\\ShellSEM", L"100\\Tools\\ShellSEM"})
             s.ssms = s.ssms || LoadBehaviorOn(h, root,
                                               std::wstring(L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\") + k +
                                                   L"\\AddIns\\Quorvane.CSmsAddin");
@@ -287,9 +293,10 @@ std::wstring VsixManifestText(const std::wstring& dataDir, bool vs14) {
     std::wstring t;
     auto line = [&](int level, const std::wstring& s) { t += std::wstring(size_t(level) * 2, L' ') + s + nl; };
     line(0, L"<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    line(0, L"<Vsix xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-            L"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" Version=\"1.0.0\" "
-            L"xmlns=\"http://schemas.microsoft.com/developer/vsx-schema/2010\">");
+    line(0,
+         L"<Vsix xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         L"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" Version=\"1.0.0\" "
+         L"xmlns=\"http://schemas.microsoft.com/developer/vsx-schema/2010\">");
     line(1, L"<Identifier Id=\"Quorvane.vs..7c4e19a2-3b5d-4f86-a0c1-d2e3f4a5b6c7\">");
     line(2, L"<Name>Quorvane.vs</Name>");
     line(2, L"<Author>Fenwarden Technologies</Author>");
@@ -305,8 +312,8 @@ std::wstring VsixManifestText(const std::wstring& dataDir, bool vs14) {
     line(1, L"</Identifier>");
     line(1, L"<References />");
     line(1, L"<Content>");
-    line(2, L"<MefComponent>" + Esc(dataDir + (vs14 ? L"Quorvane.vs.14.dll" : L"Quorvane.vs.dll")) +
-                L"</MefComponent>");
+    line(2,
+         L"<MefComponent>" + Esc(dataDir + (vs14 ? L"Quorvane.vs.14.dll" : L"Quorvane.vs.dll")) + L"</MefComponent>");
     line(1, L"</Content>");
     line(0, L"</Vsix>");
     return t;
@@ -341,25 +348,33 @@ std::wstring AddInFileText(const std::wstring& dataDir, bool ssms) {
 bool RegisterAddon(IAddonHost& host, int kind, int value) {
     try {
         switch (kind) {
-            case 2: RegisterSsms(host, value); break;
-            case 3: RegisterVs(host, value); break;
+            case 2:
+                RegisterSsms(host, value);
+                break;
+            case 3:
+                RegisterVs(host, value);
+                break;
             case 4:
                 WriteAddinKey(host, L"Software\\Microsoft\\Office\\Access\\Addins\\Quorvane.Mso.Addin", value,
                               L"Quorvane MS Access Add-In");
                 break;
-            case 5: RegisterDelphi(host, value); break;
-            default: return true;
+            case 5:
+                RegisterDelphi(host, value);
+                break;
+            default:
+                return true;
         }
         return true;
     } catch (const std::exception& e) {
-        TraceTitled(L"Add-on registration", L"Kind " + std::to_wstring(kind) + L": " + DecodeUtf8(e.what()));
+        TraceTitled(L"Add-on registration", L"Kind " + std::to_wstring(kind) + L": " + ExceptionText(e));
         host.Warning(kAddonPrivileges);
         return false;
     }
 }
 
 bool RegisterAddons(IAddonHost& host, uint32_t mask, bool direct) {
-    if (host.InstalledForAllUsers() && !direct) return host.RunRegUtility(std::to_wstring(mask), L"Add-on registration");
+    if (host.InstalledForAllUsers() && !direct)
+        return host.RunRegUtility(std::to_wstring(mask), L"Add-on registration");
     bool ok = true;
     for (int bit = 2; bit <= 5; ++bit)
         if (mask & (1u << bit)) ok = RegisterAddon(host, bit, (mask & (1u << (bit + 16))) ? 3 : 0) && ok;
@@ -368,7 +383,8 @@ bool RegisterAddons(IAddonHost& host, uint32_t mask, bool direct) {
     return ok;
 }
 
-int AddonsFromCmdLine(IAddonHost& host, bool reg, const std::wstring& value, const std::function<bool()>& fixManifests) {
+int AddonsFromCmdLine(IAddonHost& host, bool reg, const std::wstring& value,
+                      const std::function<bool()>& fixManifests) {
     // Only a plain number of hosts: anything else would register what nobody asked for.
     if (value.empty() || value.size() > 2 || value.find_first_not_of(L"0123456789") != std::wstring::npos) return 60;
     const uint32_t n = uint32_t(std::stoul(value));

@@ -57,8 +57,8 @@ public:
 
 constexpr uint32_t kAddonSsms = 0x4, kAddonVs = 0x8, kAddonAccess = 0x10, kAddonDelphi = 0x20, kAddonNpp = 0x40;
 
-extern const wchar_t* const kAddonIdentity;     // the extension manager's value name
-extern const wchar_t* const kAddonPrivileges;   // the warning after a failed write
+extern const wchar_t* const kAddonIdentity;   // the extension manager's value name
+extern const wchar_t* const kAddonPrivileges; // the warning after a failed write
 
 // Registers and removes by mask. Installed for all users and not direct: only the utility with
 // the whole mask. Otherwise Management Studio, Visual Studio, Access and the Delphi IDE in turn

@@ -25,9 +25,9 @@ TEST(OECommand, TypeWordsAndTheDataQueryOfEachKind) {
     const struct {
         const wchar_t* word;
         TObjType type;
-    } words[] = {{L"TABLE", otTable}, {L"view", otView},       {L"Proc", otProc},        {L"func", otFunc},
+    } words[] = {{L"TABLE", otTable},     {L"view", otView},         {L"Proc", otProc},       {L"func", otFunc},
                  {L"synonym", otSynonym}, {L"sequence", otSequence}, {L"trigger", otTrigger}, {L"package", otPackage},
-                 {L"type", otObjType}, {L"user", otLogin},      {L"", otNone},           {L"tables", otNone}};
+                 {L"type", otObjType},    {L"user", otLogin},        {L"", otNone},           {L"tables", otNone}};
     for (const auto& w : words) EXPECT_EQ(OETypeOfText(w.word), w.type) << EncodeUtf8(w.word);
     // SQL Server limits the rows; the closing bracket inside a name is doubled, never ends it.
     const std::wstring name = DelimName(L"db", dbSqlServer) + L"." + DelimName(L"dbo", dbSqlServer) + L"." +
@@ -43,11 +43,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(f.Connect(dbPostgre, PgConnInfo()));
         f.pref.ddlUtility = L"-"; // the DDL query, not a dump program: the same text everywhere
-        ASSERT_TRUE(Executed(*f.am, std::vector<std::wstring>{
-                                        L"DROP SCHEMA IF EXISTS qv_oec CASCADE", L"CREATE SCHEMA qv_oec",
-                                        L"CREATE TABLE qv_oec.t (id integer PRIMARY KEY, note text)",
-                                        L"CREATE TABLE qv_oec.\"odd\"\"name\" (k integer)",
-                                        L"CREATE VIEW qv_oec.v AS SELECT id FROM qv_oec.t"}));
+        ASSERT_TRUE(
+            Executed(*f.am, std::vector<std::wstring>{L"DROP SCHEMA IF EXISTS qv_oec CASCADE", L"CREATE SCHEMA qv_oec",
+                                                      L"CREATE TABLE qv_oec.t (id integer PRIMARY KEY, note text)",
+                                                      L"CREATE TABLE qv_oec.\"odd\"\"name\" (k integer)",
+                                                      L"CREATE VIEW qv_oec.v AS SELECT id FROM qv_oec.t"}));
         db = PgConnInfo().dbName;
     }
     void TearDown() override {

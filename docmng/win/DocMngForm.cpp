@@ -71,8 +71,9 @@ TfmDocMngForm::TfmDocMngForm(const wchar_t* className, HWND parent) : TSmallWnd(
         throw std::runtime_error("the document list window could not be made");
     pnlWarn = MakeChild(wnd, L"STATIC", L"Displayed text was trimmed to first 64K", SS_CENTERIMAGE, 0);
     ::ShowWindow(pnlWarn, SW_HIDE);
-    CodeView = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
-                                 0, 0, 10, 10, wnd, nullptr, nullptr, nullptr);
+    CodeView =
+        ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
+                          0, 10, 10, wnd, nullptr, nullptr, nullptr);
     if (CodeView) {
         SetMemoOwnPopupOff(CodeView);
         SetMemoLineNumbers(CodeView, false);
@@ -175,8 +176,9 @@ void TfmDocMngForm::LayoutBody(int x, int top, int client, int bodyH) {
     const int treeH = below ? std::max(0, bodyH - ps - gap) : bodyH;
     if (tree_ && tree_->HandleAllocated())
         ::SetWindowPos(tree_->Handle(), nullptr, x, top, treeW, treeH, SWP_NOZORDER | SWP_NOACTIVATE);
-    splitRc_ = !gap ? RECT{} : below ? RECT{x, top + treeH, x + client, top + treeH + gap}
-                                     : RECT{x + treeW, top, x + treeW + gap, top + bodyH};
+    splitRc_ = !gap    ? RECT{}
+               : below ? RECT{x, top + treeH, x + client, top + treeH + gap}
+                       : RECT{x + treeW, top, x + treeW + gap, top + bodyH};
     const int px = below ? x : x + treeW + gap, py = below ? top + treeH + gap : top;
     const int pw = below ? client : ps, ph = below ? ps : bodyH;
     const int warnH = ::IsWindowVisible(pnlWarn) ? 20 : 0;
@@ -446,9 +448,9 @@ void TfmDocMngForm::RunPreviewAction(UINT id) {
 
 void TfmDocMngForm::AddPreviewItems(HMENU m) const {
     auto add = [&](HMENU menu, UINT id, const wchar_t* text) {
-        ::AppendMenuW(menu,
-                      MF_STRING | (PreviewActionEnabled(id) ? 0 : MF_GRAYED) | (PreviewActionChecked(id) ? MF_CHECKED : 0),
-                      id, text);
+        ::AppendMenuW(
+            menu, MF_STRING | (PreviewActionEnabled(id) ? 0 : MF_GRAYED) | (PreviewActionChecked(id) ? MF_CHECKED : 0),
+            id, text);
     };
     HMENU cmp = ::CreatePopupMenu();
     add(m, actPreview, L"Preview");

@@ -44,7 +44,8 @@ TfmDocRecent::TfmDocRecent(HWND parent) : TfmDocMngForm(L"TfmDocRecent", parent)
         ::SendMessageW(cbDocKind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
     ::SendMessageW(cbDocKind, CB_SETCURSEL, dkAll, 0);
     lblFilter = MakeChild(wnd, L"STATIC", L"       Filter:  ", SS_CENTERIMAGE, 0);
-    cbFilter = MakeChild(wnd, WC_COMBOBOXW, L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, idFilterCombo);
+    cbFilter =
+        MakeChild(wnd, WC_COMBOBOXW, L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, idFilterCombo);
     cbFltType = MakeChild(wnd, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, idTypeCombo);
     for (const wchar_t* k : {L"Filter by Name", L"Filter by Content"})
         ::SendMessageW(cbFltType, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
@@ -56,7 +57,8 @@ TfmDocRecent::TfmDocRecent(HWND parent) : TfmDocMngForm(L"TfmDocRecent", parent)
     // The hints of the filter row.
     tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
                              0, wnd, nullptr, nullptr, nullptr);
-    for (auto [ctl, hint] : {std::pair{cbDocKind, L"Document kind"}, {cbFilter, L"Filter"}, {cbFltType, L"Filter type"}}) {
+    for (auto [ctl, hint] :
+         {std::pair{cbDocKind, L"Document kind"}, {cbFilter, L"Filter"}, {cbFltType, L"Filter type"}}) {
         TTTOOLINFOW ti{};
         ti.cbSize = sizeof ti;
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -244,9 +246,9 @@ void TfmDocRecent::HideDocument() {
     if (!ConfirmBox(L"Do you want to remove file " + doc->dispName + L" from recent list?")) return;
     const std::wstring file = doc->fileName;
     tree_->Model().Clear();
-    if (!(doc->status & TDocFileInfo::stExists))
-        DeleteRevisionFiles(*doc);
-    docList.erase(std::remove_if(docList.begin(), docList.end(), [&](const auto& x) { return x.get() == doc; }), docList.end());
+    if (!(doc->status & TDocFileInfo::stExists)) DeleteRevisionFiles(*doc);
+    docList.erase(std::remove_if(docList.begin(), docList.end(), [&](const auto& x) { return x.get() == doc; }),
+                  docList.end());
     if (TDocumentManager* mng = DocManager()) mng->RemoveDocNode(file);
     FillTree();
 }
@@ -279,7 +281,7 @@ void TfmDocRecent::DeleteAllRevisions() {
         doc->revisions.clear();
     } else {
         docList.erase(std::remove_if(docList.begin(), docList.end(), [&](const auto& x) { return x.get() == doc; }),
-                    docList.end());
+                      docList.end());
         if (TDocumentManager* mng = DocManager()) mng->RemoveDocNode(file);
     }
     FillTree();

@@ -412,7 +412,8 @@ LRESULT TfrmTabManager::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             Layout();
             return 0;
         case WM_TIMER:
-            if (wParam == Timer1) GuardBoundary([] { return std::wstring(L"Tab Manager timer"); }, [&] { Timer1Timer(); });
+            if (wParam == Timer1)
+                GuardBoundary([] { return std::wstring(L"Tab Manager timer"); }, [&] { Timer1Timer(); });
             return 0;
         case WM_NOTIFY:
             return Notify(*reinterpret_cast<const NMHDR*>(lParam));

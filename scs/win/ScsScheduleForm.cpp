@@ -4,6 +4,7 @@
 
 #include "schedule/win/ScheduleWin.h"
 #include "assist/cache/AssistUnit.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -207,7 +208,7 @@ void TfmSCSSchedule::btnConnsClick() {
         try {
             fresh.Load();
         } catch (const std::exception& e) {
-            ScsUi().Error(DecodeUtf8(e.what()));
+            ScsUi().Error(ExceptionText(e));
             return;
         }
         if (fresh.conns && fresh.damage.empty()) root->conns->Merge(fresh.conns.get());

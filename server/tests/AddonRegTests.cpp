@@ -29,7 +29,9 @@ struct FakeHost : IAddonHost {
 
     static std::wstring K(TAddonRoot r, const std::wstring& key) { return std::to_wstring(r) + L"|" + key; }
     std::wstring Root(TAddonRoot r) { return r == arHive ? hive : std::to_wstring(r); }
-    std::wstring V(TAddonRoot r, const std::wstring& key, const std::wstring& n) { return Root(r) + L"|" + key + L"|" + n; }
+    std::wstring V(TAddonRoot r, const std::wstring& key, const std::wstring& n) {
+        return Root(r) + L"|" + key + L"|" + n;
+    }
 
     bool ReadString(TAddonRoot r, const std::wstring& key, const std::wstring& n, std::wstring& out) override {
         auto it = strings.find(V(r, key, n));
@@ -168,7 +170,8 @@ TEST_F(AddonRegTest, ManagementStudioIsRegisteredAndRemovedEverywhereItLooks) {
         EXPECT_NE(m.find(vs14 ? "Quorvane.vs.14.dll</MefComponent>" : "Quorvane.vs.dll</MefComponent>"),
                   std::string::npos)
             << EncodeUtf8(v);
-        EXPECT_NE(m.find("<Identifier Id=\"Quorvane.vs..7c4e19a2-3b5d-4f86-a0c1-d2e3f4a5b6c7\">\r\n"), std::string::npos);
+        EXPECT_NE(m.find("<Identifier Id=\"Quorvane.vs..7c4e19a2-3b5d-4f86-a0c1-d2e3f4a5b6c7\">\r\n"),
+                  std::string::npos);
     }
     EXPECT_TRUE(Exists(h.dir + L"ssms120\\Tools\\Binn\\ManagementStudio\\Extensions\\extensions.configurationchanged"));
     const std::string addin = Read(h.AppData() + L"Microsoft\\MSEnvShared\\Addins\\QuorvaneSSMS.AddIn");
@@ -207,9 +210,10 @@ TEST_F(AddonRegTest, VisualStudioInstancesGetTheirValuesInTheirOwnHives) {
     h.strings[hive + kVsExt + inst + L"_Config|InstallDir"] = h.dir + L"vs2017\\";
     fs::create_directories(P(h.dir + L"vs2017\\Extensions"));
     const std::wstring settings = h.Documents() + L"Visual Studio 2013\\Settings\\Current.vssettings";
-    Put(settings, "<UserSettings><ToolsOptions><ToolsOptionsCategory name=\"TextEditor\"><ToolsOptionsSubCategory "
-                  "name=\"SQL\"><PropertyValue name=\"AutoListMembers\">true</PropertyValue></ToolsOptionsSubCategory>"
-                  "</ToolsOptionsCategory></ToolsOptions></UserSettings>");
+    Put(settings,
+        "<UserSettings><ToolsOptions><ToolsOptionsCategory name=\"TextEditor\"><ToolsOptionsSubCategory "
+        "name=\"SQL\"><PropertyValue name=\"AutoListMembers\">true</PropertyValue></ToolsOptionsSubCategory>"
+        "</ToolsOptionsCategory></ToolsOptions></UserSettings>");
     h.comClasses = {h.data + L"Quorvane.Sms.dll|Quorvane.CSmsAddin"};
 
     RegisterAddons(h, 0x80008, false);
@@ -295,8 +299,8 @@ TEST_F(AddonRegTest, TheIntegrationMaskSeesAccessAndTheNotepadPluginInItsOwnFold
 TEST_F(AddonRegTest, WrittenManifestsAreUtf8ThatTheirCheckReadsBack) {
     h.data = L"C:\\Programme\\Quorv\u00e4ne \u6570\u636e\\";
     RegisterAddons(h, 0x40004, true);
-    const std::wstring file = h.LocalAppData() + L"Microsoft\\SQL Server Management Studio\\12.0" + kSub +
-                              L"extension.vsixmanifest";
+    const std::wstring file =
+        h.LocalAppData() + L"Microsoft\\SQL Server Management Studio\\12.0" + kSub + L"extension.vsixmanifest";
     const std::string bytes = Read(file);
     EXPECT_NE(bytes.find(EncodeUtf8(h.data + L"Quorvane.vs.dll")), std::string::npos);
     EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Vsix ", 0), 0u);

@@ -55,9 +55,9 @@ bool TAddonHostWin::ReadInt(TAddonRoot root, const std::wstring& key, const std:
     HKEY k = Open(root, key, false);
     if (!k) return false;
     DWORD v = 0, size = sizeof(v), type = 0;
-    const bool ok = ::RegQueryValueExW(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) ==
-                        ERROR_SUCCESS &&
-                    size == sizeof(v);
+    const bool ok =
+        ::RegQueryValueExW(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) == ERROR_SUCCESS &&
+        size == sizeof(v);
     ::RegCloseKey(k);
     if (ok) out = static_cast<int32_t>(v);
     return ok;

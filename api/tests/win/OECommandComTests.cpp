@@ -100,10 +100,12 @@ TEST(OECommandExport, ACommandObjectIsReadThroughItsInterfaceAndAnswered) {
     c.cmd = 60921;
     ExecOECommandCom(static_cast<oecom::IOECommand*>(&c), noHolder, &error);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(error, L"Target \"MS Management Studio\" has not been found in options. Context operations cannot be "
-                     L"executed.");
-    EXPECT_EQ(OEHostTargetProblem(true, false),
-              L"Target \"MS Management Studio\" is not linked to code assistance. Context operations cannot be executed.");
+    EXPECT_EQ(error,
+              L"Target \"MS Management Studio\" has not been found in options. Context operations cannot be "
+              L"executed.");
+    EXPECT_EQ(
+        OEHostTargetProblem(true, false),
+        L"Target \"MS Management Studio\" is not linked to code assistance. Context operations cannot be executed.");
 
     // With one: the data query goes back to be executed, the object found in its catalogue.
     TFactoryManager f;
@@ -121,8 +123,7 @@ TEST(OECommandExport, ACommandObjectIsReadThroughItsInterfaceAndAnswered) {
     ExecOECommandCom(static_cast<oecom::IOECommand*>(&c), noHolder, &error);
     EXPECT_TRUE(error.empty()) << EncodeUtf8(error);
     ASSERT_EQ(c.results.size(), 1u);
-    EXPECT_EQ(c.results[0].first,
-              L"SELECT * FROM " + DelimName(PgConnInfo().dbName, dbPostgre) + L".\"qv_oex\".\"t\"");
+    EXPECT_EQ(c.results[0].first, L"SELECT * FROM " + DelimName(PgConnInfo().dbName, dbPostgre) + L".\"qv_oex\".\"t\"");
     EXPECT_TRUE(c.results[0].second);
     c.cmd = 60903;
     c.names[3] = L"v";

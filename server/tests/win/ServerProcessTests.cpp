@@ -1034,7 +1034,8 @@ std::wstring ShellFolder(int csidl) {
     ::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buf);
     return std::wstring(buf) + L"\\";
 }
-bool HkcuValue(const std::wstring& key, const std::wstring& name, std::wstring* text = nullptr, DWORD* number = nullptr) {
+bool HkcuValue(const std::wstring& key, const std::wstring& name, std::wstring* text = nullptr,
+               DWORD* number = nullptr) {
     HKEY k = nullptr;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
     wchar_t buf[1024] = {};
@@ -1051,7 +1052,8 @@ bool HkcuValue(const std::wstring& key, const std::wstring& name, std::wstring* 
 // "reg" and "unreg" write and remove the add-ons of the host number in the user's registry and
 // folders, loading no options; a number that names no hosts is refused.
 TEST(CommandLineUtility, RegistersAndRemovesTheAddons) {
-    const std::wstring ssmsKey = L"Software\\Microsoft\\SQL Server Management Studio\\12.0\\ExtensionManager\\EnabledExtensions";
+    const std::wstring ssmsKey =
+        L"Software\\Microsoft\\SQL Server Management Studio\\12.0\\ExtensionManager\\EnabledExtensions";
     const std::wstring access = L"Software\\Microsoft\\Office\\Access\\Addins\\Quorvane.Mso.Addin";
     const std::wstring folder = ShellFolder(CSIDL_LOCAL_APPDATA) +
                                 L"Microsoft\\SQL Server Management Studio\\12.0\\Extensions\\Fenwarden Technologies\\"
@@ -1076,8 +1078,8 @@ TEST(CommandLineUtility, RegistersAndRemovesTheAddons) {
     DWORD behavior = 0;
     EXPECT_TRUE(HkcuValue(access, L"LoadBehavior", nullptr, &behavior));
     EXPECT_EQ(behavior, 3u);
-    EXPECT_FALSE(HkcuValue(L"Software\\Microsoft\\VisualStudio\\14.0\\ExtensionManager\\EnabledExtensions",
-                           kAddonIdentity))
+    EXPECT_FALSE(
+        HkcuValue(L"Software\\Microsoft\\VisualStudio\\14.0\\ExtensionManager\\EnabledExtensions", kAddonIdentity))
         << "Visual Studio was not asked for";
 
     r = RunProgram(QV_CMD_EXE, L"nologo unreg:5");
