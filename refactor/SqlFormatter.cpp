@@ -1530,7 +1530,8 @@ private:
     bool IsPrefixed() const {
         const TTok* pv = Prev();
         if (pv && Text(*pv) == L"."sv && toks_[i_].nlBefore == 0 && pv == &toks_[i_ - 1]) return true;
-        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
+        // (A symbol glued to "@" or ":" is no name: "@," is laid out as "@ ," is.)
+        return pv && !toks_[i_].gapBefore && toks_[i_].tt != ttSymbol && (Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
     }
 
     // Finds the item of an open rule that the token is; rules above the match close.
