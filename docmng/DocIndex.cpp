@@ -10,10 +10,21 @@
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "foundation/UserFile.h"
+#include "foundation/prefs/DamagedFile.h"
 
 namespace qv {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string IndexText(const pugi::xml_document& doc) {
+    std::ostringstream os;
+    doc.save(os, "  ", pugi::format_default, pugi::encoding_utf8);
+    return os.str();
+}
+
+} // namespace
 
 std::wstring Attr(pugi::xml_node n, const char* name) { return DecodeUtf8(n.attribute(name).as_string()); }
 
@@ -62,11 +73,17 @@ bool TDocIndex::Load() {
             }
             return true;
         }
-        // Not an index: kept aside for whoever wants it, and a new one begun.
-        fs::rename(FsPath(fileName_), FsPath(fileName_ + L".bad"), ec);
-        if (ec) return false;
+        // Not an index: left as it is with a copy beside it, the user told once, and a new one
+        // begun that replaces it only when a document's state changes. Without a copy nothing
+        // is written over it.
+        if (loaded_ != damaged_) {
+            if (ReportDamagedFile(L"document index", fileName_, L"it is not a document index",
+                                  L"A new index is begun; it replaces the file when a document's state changes.")
+                    .empty())
+                return false;
+            damaged_ = loaded_;
+        }
         xmlDocument_.reset();
-        loaded_.clear();
     }
     pugi::xml_node decl = xmlDocument_.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -74,6 +91,7 @@ bool TDocIndex::Load() {
     rootNode_ = xmlDocument_.append_child("apps").append_child("app");
     SetAttr(rootNode_, "name", appName_);
     SetAttr(rootNode_, "savekind", L"1");
+    if (exists) loaded_ = IndexText(xmlDocument_); // a new index over a damaged file: written on a change only
     return true;
 }
 
@@ -95,9 +113,7 @@ bool TDocIndex::OpenIndex() {
 
 void TDocIndex::CloseIndex() {
     if (xmlOpenCnt_ <= 0 || --xmlOpenCnt_ > 0) return;
-    std::ostringstream os;
-    xmlDocument_.save(os, "  ", pugi::format_default, pugi::encoding_utf8);
-    const std::string text = os.str();
+    const std::string text = IndexText(xmlDocument_);
     lastWrote_ = text != loaded_ && WriteUserFile(fileName_, text).empty();
     xmlDocument_.reset();
     rootNode_ = {};

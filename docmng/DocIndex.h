@@ -8,8 +8,10 @@
 // Nothing is written without the lock: when it cannot be had in time OpenIndex fails and the caller
 // does nothing. A lock left by a process that died while holding it is taken over (the file it
 // may have been writing is whole, old or new, by the rename). A file that cannot be read is left
-// alone and OpenIndex fails; a file that is read but is not a well-formed index is moved aside (to
-// "<name>.bad") before a new one is started, so another host's tabs are never overwritten.
+// alone and OpenIndex fails; a file that is read but is not a well-formed index is left as it is,
+// a copy kept beside it ("<name>.bad", DamagedFile.h) and the user told once, and a new index is
+// begun that replaces the file only when a document's state changes (never when no copy could be
+// made), so another host's tabs are never lost.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -53,7 +55,8 @@ private:
     std::unique_ptr<IIndexLock> xmlMutex_; // the lock, whatever it is
     pugi::xml_document xmlDocument_;
     pugi::xml_node rootNode_;
-    std::string loaded_; // the bytes read at the outermost OpenIndex
+    std::string loaded_;  // the bytes read at the outermost OpenIndex (a new index's, over a damaged file)
+    std::string damaged_; // the damaged bytes reported last, told again only when they differ
     int xmlOpenCnt_ = 0;
     bool lastWrote_ = false;
 };

@@ -1,6 +1,6 @@
 // The document manager's index file: any bytes open (or are left alone) without a fault, and
-// no bytes are lost: a file that is not an index is kept aside byte for byte as its ".bad"
-// copy, an index is read and written back with every document it held.
+// no bytes are lost: a file that is not an index is left byte for byte as it was, with its
+// ".bad" copy beside it, an index is read and written back with every document it held.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ix.FindDocNode(L"c:\\a.sql");
     ix.CloseIndex();
     if (!isIndex) {
-        if (Bytes(bad) != in) std::abort(); // a damaged index is kept as it was
+        // A damaged index is left as it was (nothing changed), with a copy beside it.
+        if (Bytes(bad) != in || Bytes(file) != in) std::abort();
         return 0;
     }
     if (std::filesystem::exists(bad)) std::abort();

@@ -722,9 +722,11 @@ private:
         size_t e = toks_[k].e;
         if (toks_[k].tt != ttIdent && toks_[k].tt != ttDelimIdent) return e - toks_[k].s; // "(" begins no name
         // (A blank after the "." goes, a line break stays and ends the name's first line; a
-        // comment after the "." is no part of the name.)
+        // comment after the "." is no part of the name, nor is a symbol: "x.\n;" becomes
+        // "x. ;", which must count as it did over two lines.)
         for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"."sv && !toks_[j].gapBefore &&
-                               toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv && toks_[j + 1].tt != ttComment;
+                               toks_[j + 1].nlBefore == 0 && Text(j + 1) != L"."sv && toks_[j + 1].tt != ttComment &&
+                               (toks_[j + 1].tt != ttSymbol || Text(j + 1) == L"*"sv);
              j += 2)
             e = toks_[j + 1].e;
         return e - toks_[k].s;
@@ -1528,7 +1530,8 @@ private:
     bool IsPrefixed() const {
         const TTok* pv = Prev();
         if (pv && Text(*pv) == L"."sv && toks_[i_].nlBefore == 0 && pv == &toks_[i_ - 1]) return true;
-        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
+        // (A symbol glued to "@" or ":" is no name: "@," is laid out as "@ ," is.)
+        return pv && !toks_[i_].gapBefore && toks_[i_].tt != ttSymbol && (Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
     }
 
     // Finds the item of an open rule that the token is; rules above the match close.

@@ -10,6 +10,7 @@
 #include "docmng/DocManager.h"
 #include "docmng/tests/DocFakes.h"
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsLog.h"
 
 namespace qv {
 namespace {
@@ -471,14 +472,29 @@ TEST_F(DocMng, TheIndexIsNeverOverwrittenBlindly) {
         m.Save(dsvAll);
         EXPECT_FALSE(fs::exists(dir / "qvDocMng.xml"));
     }
-    // A file that is not an index is kept aside, never lost.
-    std::ofstream(dir / "qvDocMng.xml") << "<apps><app name=\"x\"";
+    // A file that is not an index is left as it is with a copy beside it, the user told once,
+    // until a document's state changes.
+    static std::vector<std::wstring> shown;
+    shown.clear();
+    const TPrefsMsgProc saved = SetPrefsMsgProc([](TPrefsMsgKind k, const std::wstring& t) {
+        if (k == pmShowWarning) shown.push_back(t);
+    });
+    const std::string damaged = "<apps><app name=\"x\"";
+    std::ofstream(dir / "qvDocMng.xml") << damaged;
     TFakeHost host;
-    host.Add(L"~a.sql", L"x", false);
     TDocumentManager m(host, {}, Env());
-    m.Save(dsvAll);
+    std::vector<std::unique_ptr<TDocFileInfo>> list;
+    bool abnormal = false;
+    m.GetDocumentInfos(list, abnormal, false);
+    EXPECT_EQ(IndexText(), damaged) << "nothing changed: nothing written";
     std::ifstream bad(dir / "qvDocMng.xml.bad");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "<apps><app name=\"x\"");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), damaged);
+    ASSERT_EQ(shown.size(), 1u) << "told once";
+    EXPECT_NE(shown[0].find(index + L" is damaged"), std::wstring::npos) << EncodeUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(index + L".bad"), std::wstring::npos);
+    SetPrefsMsgProc(saved);
+    host.Add(L"~a.sql", L"x", false);
+    m.Save(dsvAll);
     EXPECT_NE(IndexText().find("~a.sql"), std::string::npos);
     // Another program's element stays beside ours.
     std::string ix = IndexText();

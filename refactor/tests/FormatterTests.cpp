@@ -1603,6 +1603,11 @@ TEST(SqlFormatter, ASecondRunChangesNothingAndNoCharacterIsLost) {
         {"a DELIMITER word glued to a symbol in a loop", dbMySql, L"loop\ndelimiter/", 40},
         {"a DELIMITER word glued to a control character", dbMySql, L"e\ndelimiter\x7F ;", 40},
         {"a line comment right after a name's dot", dbSqlServer, L"x aaaaaaaaaaaa - c.--kkkkkkkkkkkkkkkkkkk", 40},
+        // "x.\n;" is laid out as "x. ;": the symbol after the dot is no part of a name to keep whole.
+        {"a terminator on the line after a name's dot", dbMySql, L"select aaaaaaaaaaaaaaaaaaaaaaaaaaaaa - x.\n;", 40},
+        // A comma glued to "@" or ":" was taken for a name and lost its line break.
+        {"a comma after a blank after a colon", dbSqlServer, L"select : ,;"},
+        {"a comma after a blank after an at sign", dbSqlServer, L"select @ ,;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

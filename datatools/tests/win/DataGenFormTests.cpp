@@ -34,6 +34,7 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/SysSeams.h"
+#include "foundation/UserFile.h"
 #include "foundation/mail/tests/TestMailServer.h"
 #include "module/Module.h"
 #include "tools/pngshot/PngShot.h"
@@ -486,6 +487,52 @@ int RunAction(const std::wstring& program, const std::wstring& args, DWORD timeo
 
 // "Schedule...": the job the dialog writes, run by the command-line utility with the task's own
 // arguments, fills the table on the real server and ends with 0.
+// A damaged project opened in a window with a project of its own: the user is told which file and
+// where its copy went, the window keeps its project and its file, and the damaged file is byte
+// for byte as it was after the window saves and closes.
+TEST_F(DataGenWin, ADamagedProjectIsToldLeavesTheWindowsProjectAndIsNeverWrittenOver) {
+    TfmDataGen* f = Open(L"qvdemo.orders");
+    const std::wstring own = TempName("qv_dgown.datagen"), file = TempName("qv_dgdamaged.datagen");
+    const std::wstring bad = file + L".bad";
+    ASSERT_TRUE(f->SaveProject(own));
+    std::string whole;
+    ASSERT_TRUE(LoadFileBytes(own, whole));
+    const size_t tables = f->FProject->Tables.size();
+    ASSERT_GT(tables, 0u);
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut in the middle", whole.substr(0, whole.size() / 2)},
+        {"zeroed", std::string(whole.size(), '\0')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(std::filesystem::path(bad));
+        ASSERT_TRUE(WriteUserFile(file, bytes).empty());
+        auto& boxes = CaptureBoxes();
+        f->LoadProject(file);
+        PumpQueued();
+        ASSERT_EQ(boxes.size(), 1u) << "told once";
+        EXPECT_NE(boxes[0].find(L"The project file \"" + file + L"\" is damaged"), std::wstring::npos)
+            << EncodeUtf8(boxes[0]);
+        EXPECT_NE(boxes[0].find(bad), std::wstring::npos) << EncodeUtf8(boxes[0]);
+        EXPECT_EQ(f->FProject->Tables.size(), tables) << "the window's project stays";
+        EXPECT_EQ(f->Caption().find(L"qv_dgdamaged"), std::wstring::npos);
+        EXPECT_NE(f->Caption().find(L"qv_dgown"), std::wstring::npos);
+        ASSERT_TRUE(f->SaveProject(f->FProject->fileName));
+        std::string now, kept;
+        ASSERT_TRUE(LoadFileBytes(file, now));
+        ASSERT_TRUE(LoadFileBytes(bad, kept));
+        EXPECT_TRUE(now == bytes) << "the file is as it was";
+        EXPECT_TRUE(kept == bytes) << "the copy beside it";
+    }
+    f->SetModified(false);
+    f->Close();
+    PumpQueued();
+    std::string now;
+    ASSERT_TRUE(LoadFileBytes(file, now));
+    EXPECT_TRUE(now == cases[1].second) << "nor written at the close";
+    for (const std::wstring& n : {own, file, bad}) std::filesystem::remove(std::filesystem::path(n));
+}
+
 TEST_F(DataGenWin, AScheduledGenerationRunsThroughTheUtilityAsItsTaskWould) {
     // An options file whose saved connection is the one the window's job names.
     const std::filesystem::path options = std::filesystem::path(testing::TempDir()) / "qv_dgsched.qvs";

@@ -80,55 +80,88 @@ TEST(TabbedEditorProgram, APassedCheckOpensTheWindowAndACrashIsLoggedWithoutADia
     EXPECT_NE(added.find("exception class"), std::string::npos);
 }
 
-// A damaged rule file of the text processor beside the editor's settings: the program starts,
-// tells the user once which file it is and where its copy went, and at its exit the file is byte
-// for byte what it was (the groups read before the damage are not written over it).
-TEST(TabbedEditorProgram, ADamagedRuleFileIsToldOnceKeptAsideAndLeftAsItWas) {
+// A damaged file of the user's beside the editor's settings: the program starts, tells the user
+// once which file it is and where its copy went, and a crash or an exit that changed nothing
+// leaves the file byte for byte what it was (what was read before the damage is not written over
+// it). The document index, the state of every host's tabs, records this run's tabs at a normal
+// exit: a whole index then, the damaged one still in its copy.
+TEST(TabbedEditorProgram, ADamagedFileIsToldOnceKeptAsideAndLeftAsItWas) {
     qv::InstallWin32Seams();
-    const fs::path mrt = fs::path(qv::GetUserVerDir()) / "Scrivlet.mrt", bad = mrt.wstring() + L".bad";
-    const fs::path saved = mrt.wstring() + L".saved";
-    std::error_code ec;
-    fs::remove(saved, ec);
-    if (fs::exists(mrt)) fs::rename(mrt, saved);
-    fs::remove(bad, ec);
-    struct TRestore { // the user's own rule file comes back, whatever the test's end
-        fs::path mrt, bad, saved;
-        ~TRestore() {
-            std::error_code e;
-            fs::remove(mrt, e);
-            fs::remove(bad, e);
-            if (fs::exists(saved)) fs::rename(saved, mrt, e);
-        }
-    } restore{mrt, bad, saved};
-    const std::string damaged = "<advtextprocessor><group displayname=\"kept\"><rule find=\"a\"";
-    std::ofstream(mrt, std::ios::binary) << damaged;
-    {
-        TProgram p;
-        ASSERT_TRUE(p.Start(BuildDir() / "Scrivlet64.exe"));
-        HWND box = nullptr;
-        ASSERT_TRUE(qv::PumpUntil(
-            [&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Warning")) != nullptr; }, 30000))
-            << "the user is told";
-        const std::wstring text = qv::test::ChildTexts(box);
-        EXPECT_NE(text.find(mrt.wstring() + L" is damaged"), std::wstring::npos)
-            << std::string(text.begin(), text.end());
-        EXPECT_NE(text.find(bad.wstring()), std::wstring::npos);
-        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-        HWND main = nullptr;
-        ASSERT_TRUE(qv::PumpUntil(
-            [&] { return (main = TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr)) != nullptr; }, 30000))
-            << "the program starts";
-        qv::PumpMessages(500);
-        EXPECT_EQ(TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Warning"), nullptr) << "told once";
-        ::PostMessageW(main, WM_CLOSE, 0, 0);
-        EXPECT_EQ(p.WaitExit(30000), 0u);
-    }
+    struct Case {
+        const char* name;
+        const wchar_t* file;
+        std::string damaged;
+        bool exitRecords; // a normal exit writes the file anew
+    };
+    const Case cases[] = {
+        {"the text processor's rule file", L"Scrivlet.mrt",
+         "<advtextprocessor><group displayname=\"kept\"><rule find=\"a\"", false},
+        {"the document index cut inside a document", L"qvDocMng.xml",
+         "<?xml version=\"1.0\"?>\n<apps><app name=\"Other\" savekind=\"0\"><document name=\"a.sql\" fi", true},
+        {"the document index zeroed", L"qvDocMng.xml", std::string(64, '\0'), true},
+    };
     auto bytesOf = [](const fs::path& f) {
         std::ifstream in(f, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    EXPECT_EQ(bytesOf(mrt), damaged) << "the file is as it was";
-    EXPECT_EQ(bytesOf(bad), damaged) << "the copy beside it";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = fs::path(qv::GetUserVerDir()) / c.file, bad = file.wstring() + L".bad";
+        const fs::path saved = file.wstring() + L".saved";
+        std::error_code ec;
+        fs::remove(saved, ec);
+        if (fs::exists(file)) fs::rename(file, saved);
+        fs::remove(bad, ec);
+        struct TRestore { // the user's own file comes back, whatever the test's end
+            fs::path file, bad, saved;
+            ~TRestore() {
+                std::error_code e;
+                fs::remove(file, e);
+                fs::remove(bad, e);
+                if (fs::exists(saved)) fs::rename(saved, file, e);
+            }
+        } restore{file, bad, saved};
+        std::ofstream(file, std::ios::binary) << c.damaged;
+        // Runs the program until its window is up, the user told once; a crash or a normal exit.
+        auto run = [&](bool crash) {
+            TProgram p;
+            ASSERT_TRUE(p.Start(BuildDir() / "Scrivlet64.exe"));
+            HWND box = nullptr;
+            ASSERT_TRUE(qv::PumpUntil(
+                [&] { return (box = TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Warning")) != nullptr; },
+                30000))
+                << "the user is told";
+            const std::wstring text = qv::test::ChildTexts(box);
+            EXPECT_NE(text.find(file.wstring() + L" is damaged"), std::wstring::npos)
+                << std::string(text.begin(), text.end());
+            EXPECT_NE(text.find(bad.wstring()), std::wstring::npos);
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            HWND main = nullptr;
+            ASSERT_TRUE(qv::PumpUntil(
+                [&] { return (main = TopWindowOf(p.pi.dwProcessId, L"TSyntEditMain", nullptr)) != nullptr; }, 30000))
+                << "the program starts";
+            qv::PumpMessages(1500);
+            EXPECT_EQ(TopWindowOf(p.pi.dwProcessId, nullptr, L"Quorvane - Warning"), nullptr) << "told once";
+            if (crash) {
+                ::TerminateProcess(p.pi.hProcess, 3);
+                p.WaitExit(10000);
+                return;
+            }
+            ::PostMessageW(main, WM_CLOSE, 0, 0);
+            EXPECT_EQ(p.WaitExit(30000), 0u);
+        };
+        run(true);
+        EXPECT_EQ(bytesOf(file), c.damaged) << "the file is as it was after a crash";
+        EXPECT_EQ(bytesOf(bad), c.damaged) << "the copy beside it";
+        run(false);
+        EXPECT_EQ(bytesOf(bad), c.damaged) << "the copy is kept";
+        if (!c.exitRecords) {
+            EXPECT_EQ(bytesOf(file), c.damaged) << "the file is as it was after the exit";
+        } else {
+            const std::string now = bytesOf(file);
+            EXPECT_NE(now.find("<app name=\"Scrivlet64\" savekind=\"0\""), std::string::npos) << now;
+        }
+    }
 }
 
 #endif // _WIN64

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,8 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsLog.h"
 #include "ui/IniFile.h"
 #include "ui/win/BaseForm.h"
 #include "ui/win/HyperHintWnd.h"
@@ -994,6 +997,79 @@ TEST_F(DBExplorerPanWin, DroppedFilesAreLinkedToTheNodeUnderThePoint) {
     // Showing no files: drops are refused.
     p->SetToolState(p->ToolState() & ~DtoBit(dtoFiles));
     EXPECT_EQ(::GetWindowLongW(tv.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    m.SetFileAssoc(nullptr);
+    fs::remove_all(dir);
+}
+
+// A linked-files list damaged behind the tree's back (a line zeroed by a crash): the tree shows the
+// links read before the damage, the user is told once, and the list is byte for byte as it was
+// until the user's next drop writes it whole.
+TEST_F(DBExplorerPanWin, ADamagedLinkedFilesListShowsItsLinksAndIsWrittenOnlyOnTheUsersDrop) {
+    const fs::path dir = fs::temp_directory_path() / "qv-explorer-damagedlinks";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path a = dir / "a.sql", b = dir / "b.sql", list = dir / "qvDBEFiles.lst";
+    for (const fs::path& f : {a, b}) SaveFileText(f.wstring(), L"select 1");
+    TFileAssocManager links(list);
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    m.SetFileAssoc(&links);
+    p->SetToolState(p->ToolState() | DtoBit(dtoFiles));
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    ASSERT_TRUE(m.Tree().Expand(m.FindChild(sch, L"Tables", true)));
+    const std::wstring ordersPath = m.NodePath(m.FindChild(m.FindChild(sch, L"Tables", true), L"orders", true), true);
+    POINT at{};
+    ASSERT_TRUE(NodePoint(tv, m.NodeFromPath(ordersPath, true, true), at));
+    ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(at, {a.wstring()})), 0);
+    ASSERT_EQ(tv.lastDropLinks, 1);
+    std::string good;
+    ASSERT_TRUE(LoadFileBytes(list.wstring(), good));
+    const std::string damaged = good + std::string(12, '\0') + "\r\n";
+    ::Sleep(1100); // a later write time than the list's own
+    {
+        std::ofstream out(list, std::ios::binary | std::ios::trunc);
+        out << damaged;
+    }
+    static std::vector<std::wstring> shown;
+    shown.clear();
+    const TPrefsMsgProc saved = SetPrefsMsgProc([](TPrefsMsgKind k, const std::wstring& t) {
+        if (k == pmShowWarning) shown.push_back(t);
+    });
+    for (int round = 0; round < 2; ++round) {
+        m.Tree().FullCollapse();
+        PumpQueued();
+        PVirtualNode orders = m.NodeFromPath(ordersPath, true, true);
+        ASSERT_NE(orders, nullptr);
+        PVirtualNode files = m.FindChild(orders, L"Files", true);
+        ASSERT_NE(files, nullptr) << "the links read before the damage";
+        ASSERT_TRUE(m.Tree().Expand(files));
+        ASSERT_EQ(m.Tree().ChildCount(files), 1u);
+        EXPECT_EQ(m.NodeHint(m.Tree().Child(files, 0), 0), a.wstring());
+    }
+    SetPrefsMsgProc(saved);
+    ASSERT_EQ(shown.size(), 1u) << "told once";
+    EXPECT_NE(shown[0].find(list.wstring() + L" is damaged"), std::wstring::npos) << EncodeUtf8(shown[0]);
+    std::string now, kept;
+    ASSERT_TRUE(LoadFileBytes(list.wstring(), now));
+    ASSERT_TRUE(LoadFileBytes(list.wstring() + L".bad", kept));
+    EXPECT_TRUE(now == damaged) << "the list is as it was";
+    EXPECT_TRUE(kept == damaged) << "the copy beside it";
+    // The user's drop writes the list whole: both links, no damage.
+    m.Tree().FullCollapse();
+    PumpQueued();
+    ASSERT_TRUE(m.Tree().Expand(Schema(m)));
+    ASSERT_TRUE(m.Tree().Expand(m.FindChild(Schema(m), L"Tables", true)));
+    ASSERT_TRUE(NodePoint(tv, m.NodeFromPath(ordersPath, true, true), at));
+    ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(at, {b.wstring()})), 0);
+    EXPECT_EQ(tv.lastDropLinks, 1);
+    ASSERT_TRUE(LoadFileBytes(list.wstring(), now));
+    EXPECT_EQ(now.find('\0'), std::string::npos);
+    EXPECT_NE(now.find("a.sql"), std::string::npos);
+    EXPECT_NE(now.find("b.sql"), std::string::npos);
+    p->SetToolState(p->ToolState() & ~DtoBit(dtoFiles));
     m.SetFileAssoc(nullptr);
     fs::remove_all(dir);
 }

@@ -14,6 +14,7 @@
 #include <gdiplus.h>
 
 #include "foundation/CommandTable.h"
+#include "foundation/TextCodec.h"
 #include "foundation/tests/SeamsGuard.h"
 #include "modeler/DBObjBlock.h"
 #include "modeler/DatabaseModelEx.h"
@@ -218,4 +219,62 @@ TEST(DiagramEditor, AModelFileLoadsItsTabsSwitchDiagramsAndItSavesOverItsFile) {
     PumpQueued();
     fs::remove(file);
     fs::remove(other);
+}
+
+// A damaged model handed to the editor window: the user is told which file and where its copy
+// went, the window is bound to no file (a save asks for a name), and the file is byte for byte as
+// it was after the window closes.
+TEST(DiagramEditor, ADamagedModelFileIsToldLeftAsItWasAndNeverSavedOver) {
+    TSeamsGuard seams;
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    };
+    const fs::path sample = WriteSampleModel();
+    std::string whole;
+    {
+        std::ifstream in(sample, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::remove(sample);
+    ASSERT_GT(whole.size(), 2000u);
+    std::string badValue = whole;
+    const size_t at = badValue.find("linktype=\"");
+    ASSERT_NE(at, std::string::npos);
+    badValue.replace(at, 11, "linktype=\"x");
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut in the middle", whole.substr(0, whole.size() / 2)},
+        {"zeroed", std::string(whole.size(), '\0')},
+        {"a value that is no number", badValue},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path file = fs::temp_directory_path() / "qv-modeler-damaged.dbmodel";
+        const fs::path bad = file.wstring() + L".bad";
+        fs::remove(bad);
+        std::ofstream(file, std::ios::binary) << bytes;
+        boxes.clear();
+        TfmDiagramEditor* e = ShowDiagramEditor(nullptr);
+        e->noPrompt = true;
+        EXPECT_FALSE(e->Load(file.wstring()));
+        PumpQueued();
+        ASSERT_EQ(boxes.size(), 1u) << "told once";
+        EXPECT_NE(boxes[0].find(file.wstring()), std::wstring::npos) << EncodeUtf8(boxes[0]);
+        EXPECT_NE(boxes[0].find(L"The file is left as it is; a copy was kept as " + bad.wstring()), std::wstring::npos)
+            << EncodeUtf8(boxes[0]);
+        EXPECT_EQ(e->Model()->FileName(), L"") << "a save asks for a name";
+        EXPECT_EQ(Caption(e->Handle()).find(file.wstring()), std::wstring::npos);
+        e->Close();
+        PumpQueued();
+        auto bytesOf = [](const fs::path& f) {
+            std::ifstream in(f, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        EXPECT_TRUE(bytesOf(file) == bytes) << "the file is as it was";
+        EXPECT_TRUE(bytesOf(bad) == bytes) << "the copy beside it";
+        fs::remove(file);
+        fs::remove(bad);
+    }
 }

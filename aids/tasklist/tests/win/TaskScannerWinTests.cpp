@@ -22,6 +22,10 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/Win32Seams.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/TextCodec.h"
+#include "foundation/UserFile.h"
+#include "foundation/prefs/PrefsLog.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "module/CmdHost.h"
 #include "module/SavedConns.h"
@@ -574,6 +578,46 @@ TEST_F(TaskListRound, TheCommandsReachTheScannerAndUpdateBlinksWhileAPassRuns) {
     ClosePanes(IsPaneOf<TTaskListPan>, edit, L"");
     ASSERT_EQ(got.size(), 1u); // the pane unregisters as it goes
     EXPECT_EQ(got[0].first, 2);
+}
+
+// A task list cut by a crash, opened by the pane with its scanner running: the user is told once
+// which file it is and where its copy went, and the file is byte for byte as it was when the
+// pane and the scanner are gone.
+TEST_F(TaskListRound, ADamagedTaskListIsToldOnceAndLeftAsItWas) {
+    WriteSrc("a.sql", "-- TODO: kept\r\n");
+    WriteSettings(dir, src.wstring(), false);
+    const std::wstring file = dir + kTaskStoreFile, bad = file + L".bad";
+    std::string bytes;
+    ASSERT_TRUE(LoadFileBytes(file, bytes));
+    const std::string damaged = bytes.substr(0, bytes.size() / 2);
+    ASSERT_TRUE(WriteUserFile(file, damaged).empty());
+    std::error_code ec;
+    std::filesystem::remove(bad, ec);
+    static std::vector<std::wstring> shown;
+    shown.clear();
+    const TPrefsMsgProc saved = SetPrefsMsgProc([](TPrefsMsgKind k, const std::wstring& t) {
+        if (k == pmShowWarning) shown.push_back(t);
+    });
+    TTaskListHost host;
+    host.scannerProgram = QV_SCAN_EXE;
+    host.storeDir = dir;
+    TTaskListPan* pan = ShowTaskListPan(edit, host);
+    ASSERT_NE(pan, nullptr);
+    EXPECT_TRUE(pan->Registered());
+    PumpMessages(3000); // the poll timer reads the file again
+    SetPrefsMsgProc(saved);
+    ASSERT_EQ(shown.size(), 1u) << "told once";
+    EXPECT_NE(shown[0].find(file + L" is damaged"), std::wstring::npos) << EncodeUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(bad), std::wstring::npos);
+    EXPECT_TRUE(pan->Objects().empty());
+    ClosePanes(IsPaneOf<TTaskListPan>, edit, L"");
+    PumpQueued();
+    EXPECT_TRUE(PumpUntil([] { return !::FindWindowW(kScannerClass, kScannerTitle); }, 15000));
+    std::string now, kept;
+    ASSERT_TRUE(LoadFileBytes(file, now));
+    ASSERT_TRUE(LoadFileBytes(bad, kept));
+    EXPECT_TRUE(now == damaged) << "the file is as it was: " << now;
+    EXPECT_TRUE(kept == damaged) << "the copy beside it";
 }
 
 TEST_F(TaskListRound, WithoutTheScannerProgramThePaneSaysSoAndCommandsDoNothing) {
