@@ -288,8 +288,8 @@ TEST(HookLibrary, GivesTheClientWindowItsProcedureBackWhenItIsUnloaded) {
 TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
     UserOptions opts;
     ASSERT_TRUE(opts.ok);
-    // Options left by an upgrade: merged by the core library, removed only after it merged them
-    // (this build's core library has no merge yet, so they stay).
+    // Options left by an upgrade: merged by the core library at the server's start, and removed
+    // only after it merged them.
     const fs::path oldOptions = fs::path(GetUserRootDir()) / "9.0" / "Quorvane.qvs.old";
     { std::ofstream(oldOptions) << "[options]\n"; }
     struct TRemove {
@@ -366,7 +366,7 @@ TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
     EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsAlternate; }));
     ::PostMessageW(srv.wnd, WM_COMMAND, cmdSuspend, 0);
     EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsEnabled; }));
-    EXPECT_TRUE(fs::exists(oldOptions)) << "the left-over options went without a merge";
+    EXPECT_FALSE(fs::exists(oldOptions)) << "the left-over options were not merged";
 
     // The tray's Target item holds the reported target's product menu, built in the tray's own
     // process from what the target sent: the first row, then Right, opens it.
