@@ -9,6 +9,37 @@
 #       its share of the cases (cmake/gtest-shard.sh), so the parallel runner spreads them; only
 #       for programs whose cases may run at the same time in two processes.
 
+# Precompiled headers: every test program takes one shared precompiled GoogleTest and standard
+# library, every subsystem library (its Win32 library too) one of the standard library, each
+# compiled once per toolchain (QV_PCH=OFF leaves them out). No windows.h: sources that never
+# include it name members after Win32 functions (a canvas's DrawText) that its macros would
+# rename. The compiler cache takes them with the sloppiness the top CMakeLists.txt sets: the
+# per-program definitions (test data folders, program paths) appear in no header.
+option(QV_PCH "Precompiled headers for the test programs and the subsystem libraries" ON)
+set(QV_PCH_LIB_HEADERS <algorithm> <atomic> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <mutex> <set> <sstream> <stdexcept> <string> <thread>
+    <vector>)
+set(QV_PCH_TEST_HEADERS <gtest/gtest.h> ${QV_PCH_LIB_HEADERS})
+
+#   qv_pch(TARGET KIND)
+#       Gives TARGET the precompiled header of KIND (test, lib), made by the first target that
+#       asks for it.
+function(qv_pch target kind)
+  if(NOT QV_PCH)
+    return()
+  endif()
+  set(pch qv_pch_${kind})
+  if(NOT TARGET ${pch})
+    string(TOUPPER ${kind} k)
+    add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    if(kind STREQUAL "test")
+      target_link_libraries(${pch} PRIVATE GTest::gtest)
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${QV_PCH_${k}_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 function(qv_test name)
   cmake_parse_arguments(A "WIN_ONLY;NATIVE_ONLY;WINDOWS" "SHARDS" "SOURCES;DEPS" ${ARGN})
   if(A_WIN_ONLY AND NOT QV_WIN)
@@ -20,6 +51,7 @@ function(qv_test name)
   add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  qv_pch(${name} test)
   if(QV_WIN)
     target_link_options(${name} PRIVATE ${QV_STATIC_LINK})
   endif()
@@ -57,6 +89,7 @@ function(qv_module name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
+    qv_pch(${name} lib)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -68,6 +101,7 @@ function(qv_module name)
     if(wsrcs)
       add_library(${name}_win STATIC ${wsrcs})
       target_link_libraries(${name}_win PUBLIC ${name} ${A_WIN_DEPS})
+      qv_pch(${name}_win lib)
       list(APPEND all ${name}_win)
     endif()
   endif()

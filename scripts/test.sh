@@ -311,6 +311,18 @@ plan_win32() {
   fi
 }
 
+# The CPU time of a preset's build since a moment (seconds since the epoch): the summed
+# durations of the jobs ninja ran for it, from its log (an output written since then, one line
+# per job), compiles apart from the rest. On a shared or two-core machine the wall time alone
+# says little about what a change saved.
+job_seconds() {
+  local log="build/$1/.ninja_log"
+  [ -f "$log" ] || return 0
+  awk -v since="$2" -F'\t' 'NR > 1 && $3 >= since * 1e9 && !seen[$1 " " $2 " " $5]++ {
+      d = ($2 - $1) / 1000; if ($4 ~ /\.(o|obj|gch)$/) c += d; else o += d }
+    END { printf "%d job-s: compile %d, other %d", c + o, c, o }' "$log"
+}
+
 for p in "${presets[@]}"; do
   say "configure and build $p"
   tb=$(date +%s)
@@ -319,7 +331,7 @@ for p in "${presets[@]}"; do
     say "build of $p failed (free disk: $(df -h --output=avail . | tail -n 1 | tr -d ' '))"
     failed=$((failed + 1)); status=1; continue
   fi
-  times+=("$p build $(( $(date +%s) - tb )) s")
+  times+=("$p build $(( $(date +%s) - tb )) s ($(job_seconds "$p" "$tb"))")
   filter=; select=(); limit=600; emulated=
   if [ "$p" = win32 ]; then plan_win32 || continue; fi
   # The stand-ins answer "Excel.Application" and "Word.Application" in the test prefix: each
