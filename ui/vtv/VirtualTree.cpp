@@ -422,6 +422,11 @@ bool TVirtualTree::Expand(PVirtualNode node) {
     if (!allowed || (Stale(gen) && node->deleted)) return false;
     CreateChildren(node);
     if (node->deleted || node->Kids().empty() || node->expanded) return !node->deleted && node->expanded;
+    // Children the expanding handler added itself come in the tree's order too.
+    if (HasOption(toAutoSort) && FSortColumn >= 0 && node->Kids().size() > 1) {
+        SortKids(node, FSortColumn, FSortDirection, false);
+        if (node->deleted || node->expanded) return !node->deleted && node->expanded;
+    }
     node->expanded = true;
     SetRows(node);
     return true;
@@ -611,6 +616,26 @@ void TVirtualTree::Select(PVirtualNode node, bool selected) {
         FSelection.push_back(node);
     else
         FSelection.erase(std::find(FSelection.begin(), FSelection.end(), node));
+}
+
+bool TVirtualTree::AddToSelection(PVirtualNode node) {
+    if (!node || node->deleted) return false;
+    if (HasOption(toSiblingSelectConstraint) && !FSelection.empty() && FSelection.front()->parent != node->parent)
+        return false;
+    Select(node, true);
+    return true;
+}
+
+void TVirtualTree::SelectRange(PVirtualNode from, PVirtualNode to) {
+    if (!from || !to || from->deleted || to->deleted) return;
+    std::int64_t a = RowOf(from), b = RowOf(to);
+    if (a < 0 || b < 0) return;
+    if (a > b) std::swap(a, b);
+    const bool siblings = HasOption(toSiblingSelectConstraint);
+    TVirtualNode* parent = FSelection.empty() ? from->parent : FSelection.front()->parent;
+    PVirtualNode n = NodeAtRow(a);
+    for (std::int64_t row = a; n && row <= b; ++row, n = GetNextVisible(n))
+        if (!siblings || n->parent == parent) Select(n, true);
 }
 
 void TVirtualTree::ClearSelection() {

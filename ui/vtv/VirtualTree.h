@@ -22,6 +22,20 @@ enum TCheckType : std::uint8_t { ctNone, ctCheckBox, ctTriStateCheckBox };
 enum TCheckState : std::uint8_t { csUncheckedNormal, csCheckedNormal, csMixedNormal };
 enum TSortDirection { sdAscending, sdDescending };
 
+// Behaviours a tree turns on one by one; all off by default. The model keeps the set and does
+// the sorting and selection ones; the view reads it for the others.
+enum TVTOption : std::uint32_t {
+    toAutoSort = 1u << 0,                // a node's children are sorted (by the kept sort) when it opens
+    toSiblingSelectConstraint = 1u << 1, // a selection of several holds siblings only
+    toRightClickSelect = 1u << 2,        // a right click selects the node under the pointer
+    toFullRowSelect = 1u << 3,           // the selection highlights the whole row
+    toShowTreeLines = 1u << 4,           // dotted lines join parents and children
+    toHideFocusRect = 1u << 5,           // no focus rectangle round the focused node
+    hoDrag = 1u << 6,                    // header columns are dragged to a new place
+    hoDblClickResize = 1u << 7,          // a double click on a header divider fits the column
+};
+using TVTOptions = std::uint32_t;
+
 class TVirtualTree;
 
 struct TVirtualNode {
@@ -165,9 +179,20 @@ public:
     }
     bool CheckDisabled(PVirtualNode node) const { return node && node->checkDisabled; }
 
+    // ---- Options (TVTOption flags) ----
+    TVTOptions Options() const { return FOptions; }
+    void SetOptions(TVTOptions options) { FOptions = options; }
+    bool HasOption(TVTOption option) const { return (FOptions & option) != 0; }
+
     // ---- Selection ----
     bool Selected(PVirtualNode node) const { return node->selected; }
     void Select(PVirtualNode node, bool selected = true);
+    // What a click with Ctrl or Shift adds: refused (false) under toSiblingSelectConstraint for a
+    // node whose parent is not the selection's.
+    bool AddToSelection(PVirtualNode node);
+    // Adds the visible rows from one node to the other (either order, both included); under
+    // toSiblingSelectConstraint only those with from's parent. Nothing when either is no row.
+    void SelectRange(PVirtualNode from, PVirtualNode to);
     void ClearSelection();
     // In the order they were selected.
     const std::vector<PVirtualNode>& SelectedNodes() const { return FSelection; }
@@ -243,6 +268,7 @@ private:
     int FOffsetX = 0;
     std::uint64_t FChangeStamp = 0;
     int FUpdateCount = 0;
+    TVTOptions FOptions = 0;
 };
 
 } // namespace qv

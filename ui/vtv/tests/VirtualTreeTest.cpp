@@ -272,6 +272,71 @@ TEST(VirtualTree, AnEmptyTreeSortsAndKeepsTheSortForNodesAddedLater) {
     EXPECT_EQ(tree.GetText(tree.GetFirst()), L"b");
 }
 
+// The way the browser's trees fill a folder: the expanding handler drops a placeholder and adds
+// the children itself, which the tree's own sort never sees unless toAutoSort sorts them.
+TEST(VirtualTree, AutoSortOrdersChildrenAddedWhileExpanding) {
+    for (const bool autoSort : {false, true}) {
+        TVirtualTree t;
+        t.SetOptions(autoSort ? TVTOptions(toAutoSort) : 0);
+        t.OnGetText = [](TVirtualTree&, PVirtualNode n, int) { return std::any_cast<std::wstring>(n->Data); };
+        PVirtualNode folder = t.AddChild(nullptr, std::wstring(L"folder"));
+        t.AddChild(folder, std::wstring(L"..."));
+        t.OnExpanding = [](TVirtualTree& m, PVirtualNode n, bool&) {
+            m.DeleteChildren(n);
+            for (const wchar_t* name : {L"orders", L"a_log", L"items"}) m.AddChild(n, std::wstring(name));
+        };
+        t.SortTree(0, sdDescending);
+        ASSERT_TRUE(t.Expand(folder));
+        std::wstring order;
+        for (unsigned i = 0; i < t.ChildCount(folder); ++i) order += t.GetText(t.Child(folder, i)) + L" ";
+        EXPECT_EQ(order, autoSort ? L"orders items a_log " : L"orders a_log items ") << autoSort;
+        ExpectRowIndexMatches(t);
+    }
+}
+
+// Ctrl and Shift selections; under the sibling constraint a selection never spans two parents.
+TEST(VirtualTree, RangeAndAddedSelectionsKeepToSiblingsUnderTheConstraint) {
+    struct TCase {
+        bool constraint;
+        const wchar_t *from, *to;
+        const wchar_t* expect; // the selected paths after SelectRange(from, to)
+    };
+    const TCase cases[] = {
+        {false, L"\\Tables\\Orders\\total", L"\\Views", L"\\Tables\\Orders\\total \\Tables\\Customers \\Tables\\Customers\\id \\Views "},
+        {true, L"\\Tables\\Orders\\total", L"\\Views", L""}, // total has no sibling in the range but itself
+        {true, L"\\Views", L"\\Tables\\Orders", L"\\Views "},
+        {true, L"\\Tab", L"\\Tables", L"\\Tables \\Views \\Tab "},
+    };
+    for (const TCase& c : cases) {
+        TLazyFixture f(Schema());
+        f.tree.SetOptions(c.constraint ? TVTOptions(toSiblingSelectConstraint) : 0);
+        f.tree.FullExpand();
+        f.tree.SelectRange(f.Path(c.from), f.Path(c.to));
+        std::wstring got;
+        for (PVirtualNode n = f.tree.GetFirstVisible(); n; n = f.tree.GetNextVisible(n))
+            if (f.tree.Selected(n)) got += f.tree.GetPath(n) + L" ";
+        std::wstring want = c.expect;
+        if (c.constraint && want.empty()) want = std::wstring(c.from) + L" ";
+        EXPECT_EQ(got, want) << c.from << L" .. " << c.to;
+    }
+    TLazyFixture f(Schema());
+    f.tree.FullExpand();
+    f.tree.SetOptions(toSiblingSelectConstraint);
+    ASSERT_TRUE(f.tree.AddToSelection(f.Path(L"\\Tables\\Orders")));
+    EXPECT_FALSE(f.tree.AddToSelection(f.Path(L"\\Views"))); // another level
+    EXPECT_TRUE(f.tree.AddToSelection(f.Path(L"\\Tables\\Customers")));
+    // A range from a node of another parent adds only the selection's siblings.
+    f.tree.SelectRange(f.Path(L"\\Tables\\Orders\\id"), f.Path(L"\\Views\\v_sales"));
+    EXPECT_EQ(f.tree.SelectedNodes().size(), 2u);
+    f.tree.SetOptions(0);
+    EXPECT_TRUE(f.tree.AddToSelection(f.Path(L"\\Views")));
+    // Nodes that are no rows select nothing.
+    f.tree.ClearSelection();
+    f.tree.Collapse(f.Path(L"\\Tables"));
+    f.tree.SelectRange(f.Path(L"\\Tables\\Orders"), f.Path(L"\\Views"));
+    EXPECT_TRUE(f.tree.SelectedNodes().empty());
+}
+
 TEST(VirtualTree, FilterKeepsTheAncestorsOfMatches) {
     TLazyFixture f(Schema());
     f.tree.FullExpand();
