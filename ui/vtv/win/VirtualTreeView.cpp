@@ -73,7 +73,9 @@ void TVirtualStringTree::CreateParams(TCreateParams& p) {
 void TVirtualStringTree::CreateWnd() {
     TCustomControl::CreateWnd();
     if (FAcceptOle && FDropTarget) FDropTarget->Register(FHandle);
-    FHeader = ::CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | HDS_BUTTONS | HDS_HORZ | (FShowHeader ? WS_VISIBLE : 0),
+    FHeader = ::CreateWindowExW(0, WC_HEADERW, L"",
+                                WS_CHILD | HDS_BUTTONS | HDS_HORZ | (FShowHeader ? WS_VISIBLE : 0) |
+                                    (FModel.HasOption(hoDrag) ? HDS_DRAGDROP : 0),
                                 0, 0, 0, 0, FHandle, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(FHeader, WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), TRUE);
     for (std::size_t i = 0; i < FColumns.size(); ++i) {
@@ -85,6 +87,8 @@ void TVirtualStringTree::CreateWnd() {
         ::SendMessageW(FHeader, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&it));
         SetColumnImage(int(i), FColumns[i].image);
     }
+    if (FOrder.size() == FColumns.size() && !FOrder.empty())
+        ::SendMessageW(FHeader, HDM_SETORDERARRAY, FOrder.size(), reinterpret_cast<LPARAM>(FOrder.data()));
     LayoutHeader();
     UpdateSortArrow();
     UpdateScrollBar();
@@ -166,6 +170,7 @@ void TVirtualStringTree::HandleDestroyed() {
 
 void TVirtualStringTree::AddColumn(const std::wstring& text, int width, bool alignRight) {
     FColumns.push_back({text, width, alignRight, -1});
+    FOrder.push_back(static_cast<int>(FColumns.size()) - 1);
     if (FHeader) {
         HDITEMW it{};
         it.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
@@ -182,6 +187,7 @@ void TVirtualStringTree::AddColumn(const std::wstring& text, int width, bool ali
 void TVirtualStringTree::ClearColumns() {
     if (FEdit) EndEditNode(false);
     FColumns.clear();
+    FOrder.clear();
     if (FHeader) {
         while (::SendMessageW(FHeader, HDM_GETITEMCOUNT, 0, 0) > 0) ::SendMessageW(FHeader, HDM_DELETEITEM, 0, 0);
         LayoutHeader();
@@ -208,6 +214,84 @@ void TVirtualStringTree::SetColumnText(int i, const std::wstring& text) {
     it.mask = HDI_TEXT;
     it.pszText = const_cast<wchar_t*>(FColumns[static_cast<std::size_t>(i)].text.c_str());
     ::SendMessageW(FHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&it));
+}
+
+void TVirtualStringTree::SetOptions(TVTOptions options) {
+    FModel.SetOptions(options);
+    if (FHeader) {
+        LONG_PTR style = ::GetWindowLongPtrW(FHeader, GWL_STYLE);
+        style = (options & hoDrag) ? (style | HDS_DRAGDROP) : (style & ~LONG_PTR(HDS_DRAGDROP));
+        ::SetWindowLongPtrW(FHeader, GWL_STYLE, style);
+    }
+    Invalidate();
+}
+
+void TVirtualStringTree::SetColumnOrder(const std::vector<int>& order) {
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (sorted[i] != static_cast<int>(i)) return;
+    if (sorted.size() != FColumns.size()) return;
+    FOrder = order;
+    if (FHeader && !FOrder.empty())
+        ::SendMessageW(FHeader, HDM_SETORDERARRAY, FOrder.size(), reinterpret_cast<LPARAM>(FOrder.data()));
+    Invalidate();
+}
+
+// The header's order after the user dropped a dragged column.
+void TVirtualStringTree::ReadHeaderOrder() {
+    if (!FHeader || FColumns.empty()) return;
+    std::vector<int> order(FColumns.size());
+    if (!::SendMessageW(FHeader, HDM_GETORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()))) return;
+    if (order == FOrder) return;
+    SetColumnOrder(order);
+    UpdateScrollBar();
+}
+
+int TVirtualStringTree::ColumnLeft(int i) const {
+    int left = 0;
+    for (int c : FOrder) {
+        if (c == i) break;
+        left += FColumns[static_cast<std::size_t>(c)].width;
+    }
+    return left;
+}
+
+int TVirtualStringTree::TotalColumnWidth() const {
+    int total = 0;
+    for (const TVTColumn& c : FColumns) total += c.width;
+    return total;
+}
+
+int TVirtualStringTree::ColumnContentWidth(int i) {
+    if (i < 0 || i >= ColumnCount()) return 0;
+    HDC dc = ::GetDC(FHandle);
+    HGDIOBJ old = ::SelectObject(dc, FFont->Handle());
+    auto textWidth = [dc](const std::wstring& t) {
+        SIZE ext{};
+        ::GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &ext);
+        return static_cast<int>(ext.cx);
+    };
+    // The caption with room for the sort arrow.
+    int width = textWidth(FColumns[static_cast<std::size_t>(i)].text) + 24;
+    const std::uint64_t gen = FModel.Generation();
+    Safely([&] {
+        for (PVirtualNode n = FModel.GetFirstVisible(); n && FModel.Generation() == gen; n = FModel.GetNextVisible(n)) {
+            int lead = 4;
+            if (i == 0) {
+                lead = (static_cast<int>(n->Level()) + 1) * FIndent;
+                if (FModel.CheckType(n) != ctNone) lead += kCheckSize + 4;
+                if (FImageWidth > 0) lead += FImageWidth + 2;
+            }
+            const std::wstring text = FModel.GetText(n, i);
+            if (FModel.Generation() != gen) return;
+            width = std::max(width, lead + textWidth(text) + 6);
+        }
+    });
+    ::SelectObject(dc, old);
+    ::ReleaseDC(FHandle, dc);
+    if (FModel.Generation() != FRemovals) ModelChanged();
+    return width;
 }
 
 void TVirtualStringTree::UpdateSortArrow() {
@@ -247,8 +331,7 @@ int TVirtualStringTree::VisibleRowCapacity() const {
 void TVirtualStringTree::LayoutHeader() {
     if (!FHeader) return;
     ::ShowWindow(FHeader, HeaderHeight() ? SW_SHOWNA : SW_HIDE);
-    int total = 0;
-    for (const TVTColumn& c : FColumns) total += c.width;
+    const int total = TotalColumnWidth();
     ::MoveWindow(FHeader, -FModel.OffsetX(), 0, std::max(total, ClientWidth()) + FModel.OffsetX(), HeaderHeight(),
                  TRUE);
 }
@@ -276,6 +359,7 @@ void TVirtualStringTree::ModelChanged() {
         // Nodes went away: none the view held may be used again.
         FRemovals = FModel.Generation();
         FFocused = nullptr;
+        FAnchor = nullptr;
         FTipNode = nullptr;
         FTipColumn = -1;
         FDragNode = nullptr;
@@ -301,8 +385,7 @@ void TVirtualStringTree::UpdateScrollBar() {
     si.nPage = static_cast<UINT>(VisibleRowCapacity());
     si.nPos = static_cast<int>(FModel.TopRow());
     ::SetScrollInfo(FHandle, SB_VERT, &si, TRUE);
-    int total = 0;
-    for (const TVTColumn& c : FColumns) total += c.width;
+    const int total = TotalColumnWidth();
     SCROLLINFO sh{sizeof(sh)};
     sh.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     sh.nMax = std::max(0, total - 1);
@@ -330,6 +413,36 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
     ::SetBkMode(dc, TRANSPARENT);
     const bool focused = ::GetFocus() == FHandle;
     const int columns = std::max(1, ColumnCount());
+    const bool fullRow = FModel.HasOption(toFullRowSelect), lines = FModel.HasOption(toShowTreeLines);
+    const COLORREF hi = ::GetSysColor(COLOR_HIGHLIGHT);
+    // Without the focus the selection stays visible: a pale tint of the highlight colour, framed in it.
+    auto paintSelection = [&](RECT sel) {
+        if (focused) {
+            ::FillRect(dc, &sel, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+            return;
+        }
+        auto tint = [&](int h, int w) { return (h * 30 + w * 70) / 100; };
+        HBRUSH b = ::CreateSolidBrush(RGB(tint(GetRValue(hi), GetRValue(back)), tint(GetGValue(hi), GetGValue(back)),
+                                          tint(GetBValue(hi), GetBValue(back))));
+        ::FillRect(dc, &sel, b);
+        ::DeleteObject(b);
+        ::FrameRect(dc, &sel, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+    };
+    const COLORREF lineColor = ::GetSysColor(COLOR_GRAYTEXT);
+    auto dotsDown = [&](int x, int y0, int y1) {
+        for (int y = y0 + ((y0 & 1) ^ 1); y < y1; y += 2) ::SetPixelV(dc, x, y, lineColor);
+    };
+    auto dotsAcross = [&](int x0, int x1, int y) {
+        for (int x = x0 + ((x0 & 1) ^ (y & 1)); x < x1; x += 2) ::SetPixelV(dc, x, y, lineColor);
+    };
+    // Whether a visible sibling follows the node (its line goes on down).
+    auto moreBelow = [&](PVirtualNode n) {
+        PVirtualNode p = n->Parent();
+        const unsigned count = p ? FModel.ChildCount(p) : FModel.RootNodeCount();
+        for (unsigned i = n->Index() + 1; i < count; ++i)
+            if (FModel.IsVisible(FModel.Child(p, i))) return true;
+        return false;
+    };
     const bool ok = Safely([&] {
         for (std::int64_t row = FModel.TopRow(); top + (row - FModel.TopRow()) * h < client.bottom; ++row) {
             PVirtualNode node = FModel.NodeAtRow(row);
@@ -347,8 +460,11 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                     ::DeleteObject(b);
                 }
             }
+            const int rowRight = FColumns.empty() ? client.right : TotalColumnWidth() - FModel.OffsetX();
+            if (selected && fullRow) paintSelection(RECT{-FModel.OffsetX(), y + 1, rowRight, y + h - 1});
             int x = -FModel.OffsetX();
-            for (int col = 0; col < columns; ++col) {
+            for (int pos = 0; pos < columns; ++pos) {
+                const int col = FColumns.empty() ? 0 : FOrder[static_cast<std::size_t>(pos)];
                 const int w = FColumns.empty() ? client.right : FColumns[static_cast<std::size_t>(col)].width;
                 if (w <= 0) continue; // hidden
                 RECT cell{x, y, x + w, y + h};
@@ -358,8 +474,24 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                     const int bx = x + level * FIndent + (FIndent - kButtonSize) / 2, by = y + (h - kButtonSize) / 2;
                     const bool kids = FModel.HasChildren(node) && !(OnHideButton && OnHideButton(*this, node));
                     if (FModel.Generation() != gen) return;
+                    if (lines) {
+                        // The node's own elbow, then a line on for each ancestor with more below.
+                        const int mid = x + level * FIndent + FIndent / 2, cy = y + h / 2;
+                        const bool first = !node->Parent() && row == 0;
+                        dotsDown(mid, first ? cy : y, moreBelow(node) ? y + h : cy + 1);
+                        dotsAcross(mid, x + (level + 1) * FIndent, cy);
+                        int k = level - 1;
+                        for (PVirtualNode a = node->Parent(); a; a = a->Parent(), --k)
+                            if (moreBelow(a)) dotsDown(x + k * FIndent + FIndent / 2, y, y + h);
+                        if (FModel.Generation() != gen) return;
+                    }
                     if (kids) {
                         RECT b{bx, by, bx + kButtonSize, by + kButtonSize};
+                        if (lines) {
+                            HBRUSH bb = ::CreateSolidBrush(back);
+                            ::FillRect(dc, &b, bb);
+                            ::DeleteObject(bb);
+                        }
                         ::FrameRect(dc, &b, ::GetSysColorBrush(COLOR_GRAYTEXT));
                         ::MoveToEx(dc, bx + 2, by + kButtonSize / 2, nullptr);
                         ::LineTo(dc, bx + kButtonSize - 2, by + kButtonSize / 2);
@@ -399,24 +531,10 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                 if (FModel.Generation() != gen) return;
                 RECT tr{textLeft, y, std::min<LONG>(x + w, client.right) - 2, y + h};
                 const bool right = !FColumns.empty() && FColumns[static_cast<std::size_t>(col)].alignRight;
-                if (selected && col == 0) {
+                if (selected && col == 0 && !fullRow) {
                     SIZE ext{};
                     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
-                    RECT sel{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1};
-                    if (focused) {
-                        ::FillRect(dc, &sel, ::GetSysColorBrush(COLOR_HIGHLIGHT));
-                    } else {
-                        // Without the focus the selection stays visible: a pale tint of the
-                        // highlight colour, framed in it.
-                        const COLORREF hi = ::GetSysColor(COLOR_HIGHLIGHT);
-                        auto tint = [&](int h, int w) { return (h * 30 + w * 70) / 100; };
-                        HBRUSH b = ::CreateSolidBrush(RGB(tint(GetRValue(hi), GetRValue(back)),
-                                                          tint(GetGValue(hi), GetGValue(back)),
-                                                          tint(GetBValue(hi), GetBValue(back))));
-                        ::FillRect(dc, &sel, b);
-                        ::DeleteObject(b);
-                        ::FrameRect(dc, &sel, ::GetSysColorBrush(COLOR_HIGHLIGHT));
-                    }
+                    paintSelection(RECT{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1});
                 }
                 TVTTextStyle style;
                 style.color = ::GetSysColor(COLOR_WINDOWTEXT);
@@ -424,7 +542,7 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                     OnPaintText(*this, node, col, style);
                     if (FModel.Generation() != gen) return;
                 }
-                if (selected && col == 0 && focused) style.color = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+                if (selected && (col == 0 || fullRow) && focused) style.color = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
                 ::SetTextColor(dc, style.color);
                 if (style.bold && FBold) ::SelectObject(dc, FBold);
                 if (style.marks.empty() || right)
@@ -433,8 +551,9 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                 else
                     DrawMarkedText(dc, text, tr, style);
                 if (style.bold && FBold) ::SelectObject(dc, normal);
-                if (node == FFocused && col == 0 && focused) {
+                if (node == FFocused && col == 0 && focused && !FModel.HasOption(toHideFocusRect)) {
                     RECT fr{textLeft - 2, y + 1, tr.right, y + h - 1};
+                    if (fullRow) fr = RECT{-FModel.OffsetX(), y + 1, rowRight, y + h - 1};
                     ::DrawFocusRect(dc, &fr);
                 }
                 (void)cell;
@@ -443,7 +562,7 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
             if (node == FDropNode && FDropMode != dmNowhere) {
                 // The drop mark: a frame round the row, or a line at its upper or lower edge.
                 HBRUSH b = ::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT));
-                const int left = static_cast<int>(node->Level()) * FIndent - FModel.OffsetX();
+                const int left = ColumnLeft(0) + static_cast<int>(node->Level()) * FIndent - FModel.OffsetX();
                 RECT r{left, y, client.right, y + h};
                 if (FDropMode == dmOnNode) {
                     ::FrameRect(dc, &r, b);
@@ -472,16 +591,17 @@ TVTHitInfo TVirtualStringTree::GetHitTestInfoAt(int x, int y) {
     Safely([&] {
         PVirtualNode node = FModel.NodeAtRow(row);
         if (!node) return;
-        const int ax = x + FModel.OffsetX();
+        int ax = x + FModel.OffsetX();
         int left = 0;
-        hit.column = ColumnCount() ? ColumnCount() - 1 : 0;
-        for (int c = 0; c < ColumnCount(); ++c) {
+        hit.column = ColumnCount() ? FOrder.back() : 0;
+        for (int c : FOrder) {
             if (ax < left + FColumns[static_cast<std::size_t>(c)].width) {
                 hit.column = c;
                 break;
             }
             left += FColumns[static_cast<std::size_t>(c)].width;
         }
+        ax -= ColumnLeft(0);
         hit.node = node;
         if (hit.column != 0) {
             hit.part = hpLabel;
@@ -533,8 +653,7 @@ void TVirtualStringTree::ScrollIntoView(PVirtualNode node, bool center) {
 void TVirtualStringTree::CellRect(PVirtualNode node, int column, RECT& r) {
     const std::int64_t row = FModel.RowOf(node);
     const int y = HeaderHeight() + static_cast<int>(row - FModel.TopRow()) * FDefaultNodeHeight;
-    int x = -FModel.OffsetX();
-    for (int c = 0; c < column; ++c) x += FColumns[static_cast<std::size_t>(c)].width;
+    const int x = -FModel.OffsetX() + (FColumns.empty() ? 0 : ColumnLeft(column));
     int left = x;
     if (column == 0) {
         left += (static_cast<int>(node->Level()) + 1) * FIndent;
@@ -613,8 +732,7 @@ bool TVirtualStringTree::EditNode(PVirtualNode node, int column) {
     if (FModel.Generation() != FRemovals) return false;
     // A cell right or left of the view scrolls in, as far as its width allows.
     if (column > 0 && column < ColumnCount()) {
-        int left = 0;
-        for (int c = 0; c < column; ++c) left += FColumns[static_cast<std::size_t>(c)].width;
+        const int left = ColumnLeft(column);
         const int w = FColumns[static_cast<std::size_t>(column)].width, cw = ClientWidth();
         const int off = FModel.OffsetX();
         if (left < off || left + w > off + cw) {
@@ -683,12 +801,25 @@ void TVirtualStringTree::MouseDown(int x, int y, bool dbl) {
         if (hit.part == hpLabel || hit.part == hpIndent) {
             // A press on a node of a selection of several keeps them for a drag; the button's
             // release without a drag selects the node alone.
-            const bool ctrl = KeyShiftState().Contains(ssCtrl);
-            FPendingSelect = !ctrl && !dbl && hit.part == hpLabel && OnCreateDataObject && FModel.Selected(node) &&
-                             FModel.SelectedNodes().size() > 1;
+            const bool ctrl = KeyShiftState().Contains(ssCtrl), shift = KeyShiftState().Contains(ssShift);
+            FPendingSelect = !ctrl && !shift && !dbl && hit.part == hpLabel && OnCreateDataObject &&
+                             FModel.Selected(node) && FModel.SelectedNodes().size() > 1;
             if (FPendingSelect) return;
-            if (!ctrl) FModel.ClearSelection();
-            FModel.Select(node, !FModel.Selected(node) || !ctrl);
+            if (shift && FAnchor && FModel.RowOf(FAnchor) >= 0) {
+                // A range from the anchor, added to the selection with Ctrl.
+                if (!ctrl) FModel.ClearSelection();
+                FModel.SelectRange(FAnchor, node);
+                return;
+            }
+            FAnchor = node;
+            if (!ctrl) {
+                FModel.ClearSelection();
+                FModel.Select(node, true);
+            } else if (FModel.Selected(node)) {
+                FModel.Select(node, false);
+            } else {
+                FModel.AddToSelection(node);
+            }
         }
     });
     if (FModel.Generation() != FRemovals) {
@@ -703,6 +834,30 @@ void TVirtualStringTree::MouseDown(int x, int y, bool dbl) {
         FDragging = false;
         ::SetCapture(FHandle);
     }
+    ModelChanged();
+}
+
+// A right click selects the node under the pointer first (a node of the selection keeps it), so
+// the context menu that follows acts on what was clicked.
+void TVirtualStringTree::RightMouseDown(int x, int y) {
+    if (!FModel.HasOption(toRightClickSelect)) return;
+    if (FEdit) EndEditNode(true);
+    if (CanFocus() && ::GetFocus() != FHandle) ::SetFocus(FHandle);
+    const TVTHitInfo hit = GetHitTestInfoAt(x, y);
+    if (!hit.node || hit.part == hpNowhere) return;
+    PVirtualNode node = hit.node;
+    if (!FModel.Selected(node)) {
+        Safely([&] {
+            FModel.ClearSelection();
+            FModel.Select(node, true);
+        });
+        FAnchor = node;
+    }
+    if (FModel.Generation() != FRemovals) {
+        ModelChanged();
+        return;
+    }
+    SetFocusedNode(node);
     ModelChanged();
 }
 
@@ -765,7 +920,12 @@ void TVirtualStringTree::KeyDown(WORD key) {
         if (FModel.Generation() != FRemovals) return;
         if (next && next != node) {
             FModel.ClearSelection();
-            FModel.Select(next);
+            if (KeyShiftState().Contains(ssShift) && FAnchor && FModel.RowOf(FAnchor) >= 0) {
+                FModel.SelectRange(FAnchor, next);
+            } else {
+                FModel.Select(next);
+                FAnchor = next;
+            }
             node = next;
         }
     });
@@ -809,6 +969,9 @@ void TVirtualStringTree::WndProc(TMessage& m) {
             if (m.Msg == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick(this);
             m.Result = 0;
             return;
+        case WM_RBUTTONDOWN:
+            RightMouseDown(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
+            break;
         case WM_CONTEXTMENU:
             if (OnContextPopup) {
                 int x = static_cast<short>(LOWORD(m.LParam)), y = static_cast<short>(HIWORD(m.LParam));
@@ -970,6 +1133,18 @@ void TVirtualStringTree::WndProc(TMessage& m) {
                     }
                     UpdateSortArrow();
                     ModelChanged();
+                } else if (hdr->code == HDN_ENDDRAG) {
+                    // The header takes the new order once this returns.
+                    if (FModel.HasOption(hoDrag)) ::PostMessageW(FHandle, WM_APP + 0x3A2, 0, 0);
+                } else if (hdr->code == HDN_BEGINDRAG) {
+                    m.Result = FModel.HasOption(hoDrag) ? FALSE : TRUE;
+                    return;
+                } else if (hdr->code == HDN_DIVIDERDBLCLICKW || hdr->code == HDN_DIVIDERDBLCLICKA) {
+                    if (FModel.HasOption(hoDblClickResize) && nm->iItem >= 0 && nm->iItem < ColumnCount()) {
+                        AutoFitColumn(nm->iItem);
+                        UpdateScrollBar();
+                        LayoutHeader();
+                    }
                 } else if (hdr->code == HDN_ITEMCHANGEDW || hdr->code == HDN_ITEMCHANGEDA || hdr->code == HDN_TRACKW) {
                     if (nm->pitem && (nm->pitem->mask & HDI_WIDTH) && nm->iItem >= 0 && nm->iItem < ColumnCount()) {
                         FColumns[static_cast<std::size_t>(nm->iItem)].width = nm->pitem->cxy;
@@ -982,6 +1157,10 @@ void TVirtualStringTree::WndProc(TMessage& m) {
             }
             break;
         }
+    }
+    if (m.Msg == WM_APP + 0x3A2) {
+        ReadHeaderOrder();
+        return;
     }
     if (m.Msg == WM_APP + 0x3A1) {
         // The editor lost the focus: take its text.

@@ -54,6 +54,9 @@ public:
     TColor DefaultColor() const override { return clWindow; }
 
     TVirtualTree& Model() { return FModel; }
+    // The tree's TVTOption flags (kept by the model; the header follows hoDrag at once).
+    TVTOptions Options() const { return FModel.Options(); }
+    void SetOptions(TVTOptions options);
     void AddColumn(const std::wstring& text, int width, bool alignRight = false);
     void ClearColumns();
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
@@ -66,6 +69,15 @@ public:
     void SetHeaderImages(HIMAGELIST images);
     void SetColumnImage(int i, int image);
     int ColumnImage(int i) const { return FColumns.at(static_cast<std::size_t>(i)).image; }
+    // The columns from left to right, as indexes (columns keep their index when dragged elsewhere;
+    // column 0 keeps the tree's indent wherever it stands).
+    const std::vector<int>& ColumnOrder() const { return FOrder; }
+    void SetColumnOrder(const std::vector<int>& order); // ignored unless a permutation
+    int ColumnLeft(int i) const;                        // unscrolled x of the column's left edge
+    // The width that shows every visible row's text of the column and its caption whole; what a
+    // double click on the divider at the column's right edge sets under hoDblClickResize.
+    int ColumnContentWidth(int i);
+    void AutoFitColumn(int i) { SetColumnWidth(i, ColumnContentWidth(i)); }
 
     int FDefaultNodeHeight = 18;
     int FIndent = 18;
@@ -153,6 +165,9 @@ private:
     void UpdateScrollBar();
     void LayoutHeader();
     void MouseDown(int x, int y, bool dbl);
+    void RightMouseDown(int x, int y);
+    void ReadHeaderOrder();
+    int TotalColumnWidth() const;
     void KeyDown(WORD key);
     void CellRect(PVirtualNode node, int column, RECT& r);
     void TrackTip(int x, int y);
@@ -165,6 +180,8 @@ private:
 
     TVirtualTree FModel;
     std::vector<TVTColumn> FColumns;
+    std::vector<int> FOrder; // column indexes from left to right
+    PVirtualNode FAnchor = nullptr; // where a Shift range starts
     HWND FHeader = nullptr;
     HWND FEdit = nullptr;
     HWND FTip = nullptr;

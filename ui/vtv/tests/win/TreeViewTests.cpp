@@ -434,6 +434,154 @@ TEST(TreeView, TheInPlaceEditorKeepsItsEditingKeys) {
     Key(edit, VK_ESCAPE);
 }
 
+// A real press and release at a client point of wnd (keys held meanwhile: Shift, Control).
+void RealClick(HWND wnd, int x, int y, bool right = false, std::initializer_list<BYTE> keys = {}) {
+    POINT p{x, y};
+    ::ClientToScreen(wnd, &p);
+    ASSERT_TRUE(MovePointerTo(p));
+    for (BYTE k : keys) ::keybd_event(k, 0, 0, 0);
+    ::mouse_event(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpMessages(80);
+    for (BYTE k : keys) ::keybd_event(k, 0, KEYEVENTF_KEYUP, 0);
+    PumpQueued();
+}
+
+// Ctrl, Shift and right clicks by the real mouse, with the selection options off and on.
+TEST(TreeView, ClickSelectionFollowsTheSiblingAndRightClickOptions) {
+    struct TCase {
+        TVTOptions options;
+        std::size_t afterShift, afterCtrl; // selected nodes after the Shift click, the Ctrl click
+        bool rightClickSelects;
+    };
+    const TCase cases[] = {
+        {0, 6, 5, false},
+        {toSiblingSelectConstraint | toRightClickSelect, 3, 3, true},
+    };
+    for (const TCase& c : cases) {
+        TTreeForm f;
+        TVirtualTree& m = f.tree->Model();
+        f.tree->SetOptions(c.options);
+        m.Expand(f.Top(0));
+        m.Expand(f.Top(1)); // rows: Tables T0 T1 T2 Views V0 V1 V2 Procedures
+        std::vector<PVirtualNode> atPopup;
+        int popups = 0;
+        f.tree->OnContextPopup = [&](TVirtualStringTree& t, int, int) {
+            ++popups;
+            atPopup = t.Model().SelectedNodes();
+        };
+        const int label = 2 * f.tree->FIndent + 40;
+        RealClick(f.wnd(), label, f.RowY(1));
+        RealClick(f.wnd(), label, f.RowY(6), false, {VK_SHIFT});
+        EXPECT_EQ(m.SelectedNodes().size(), c.afterShift) << c.options;
+        EXPECT_TRUE(m.Selected(m.Child(f.Top(0), 2)));
+        RealClick(f.wnd(), label, f.RowY(5), false, {VK_CONTROL});
+        EXPECT_EQ(m.SelectedNodes().size(), c.afterCtrl) << c.options;
+        EXPECT_FALSE(m.Selected(m.Child(f.Top(1), 0)));
+        if (c.options & toSiblingSelectConstraint)
+            for (PVirtualNode n : m.SelectedNodes()) EXPECT_EQ(n->Parent(), f.Top(0));
+        RealClick(f.wnd(), f.tree->FIndent + 40, f.RowY(8), true);
+        ASSERT_EQ(popups, 1) << c.options;
+        EXPECT_EQ(atPopup.size() == 1 && atPopup[0] == f.Top(2), c.rightClickSelects) << c.options;
+        EXPECT_EQ(f.tree->FocusedNode() == f.Top(2), c.rightClickSelects);
+    }
+}
+
+// Whole-row highlight, tree lines and the focus rectangle, sampled from what the tree paints.
+TEST(TreeView, PaintingOptionsShowInThePixels) {
+    struct TCase {
+        TVTOptions options;
+        bool wholeRow, lines, focusRect;
+    };
+    const TCase cases[] = {
+        {0, false, false, true},
+        {toFullRowSelect | toShowTreeLines | toHideFocusRect, true, true, false},
+    };
+    for (const TCase& c : cases) {
+        TTreeForm f;
+        f.tree->SetOptions(c.options);
+        f.tree->Model().Expand(f.Top(0));
+        Click(f.wnd(), f.tree->FIndent + 40, f.RowY(0)); // selects and focuses "Tables"
+        ASSERT_EQ(::GetFocus(), f.wnd());
+        TPrintedClient shot(f.wnd());
+        const int h = f.tree->FDefaultNodeHeight, top0 = f.tree->HeaderHeight(), top2 = top0 + 2 * h;
+        // The second column of the selected row, past its text.
+        EXPECT_EQ(shot.Pixel(280, f.RowY(0)) == ::GetSysColor(COLOR_HIGHLIGHT), c.wholeRow) << c.options;
+        EXPECT_EQ(shot.Pixel(280, f.RowY(1)), ::GetSysColor(COLOR_WINDOW));
+        // A child's elbow at the middle of its parent's indent: dotted, one pixel of two.
+        const int mid = f.tree->FIndent + f.tree->FIndent / 2;
+        const bool dotted = shot.Pixel(mid, top2 + 4) == ::GetSysColor(COLOR_GRAYTEXT) ||
+                            shot.Pixel(mid, top2 + 5) == ::GetSysColor(COLOR_GRAYTEXT);
+        EXPECT_EQ(dotted, c.lines) << c.options;
+        // The parent's own line at the first level runs on past its children (Views follows).
+        EXPECT_EQ(shot.Pixel(f.tree->FIndent / 2, top2 + 4) == ::GetSysColor(COLOR_GRAYTEXT) ||
+                      shot.Pixel(f.tree->FIndent / 2, top2 + 5) == ::GetSysColor(COLOR_GRAYTEXT),
+                  c.lines);
+        // The focus rectangle's dots along the top of the focused row, right of its text.
+        const COLORREF plain = c.wholeRow ? ::GetSysColor(COLOR_HIGHLIGHT) : ::GetSysColor(COLOR_WINDOW);
+        bool dots = false;
+        for (int x = 150; x < 160; ++x) dots = dots || shot.Pixel(x, top0 + 1) != plain;
+        EXPECT_EQ(dots, c.focusRect) << c.options;
+    }
+}
+
+// The header under the real mouse: a column dragged before another, a divider double-clicked.
+TEST(TreeView, HeaderColumnsDragAndFitTheirContentWhenTurnedOn) {
+    TTreeForm f;
+    HWND header = ::FindWindowExW(f.wnd(), nullptr, WC_HEADERW, nullptr);
+    ASSERT_NE(header, nullptr);
+    auto dragSizeToFront = [&] {
+        POINT from{250, 8}, to{10, 8};
+        ::ClientToScreen(header, &from);
+        ::ClientToScreen(header, &to);
+        ASSERT_TRUE(MovePointerTo(from));
+        ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        PumpMessages(60);
+        for (int i = 1; i <= 6; ++i) ASSERT_TRUE(MovePointerTo({from.x + (to.x - from.x) * i / 6, from.y}));
+        ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        PumpMessages(100);
+        PumpQueued();
+    };
+    auto dblClickDivider = [&](int x) {
+        POINT p{x, 8};
+        ::ClientToScreen(header, &p);
+        ASSERT_TRUE(MovePointerTo(p));
+        for (int i = 0; i < 2; ++i) {
+            ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+            ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        }
+        PumpMessages(100);
+        PumpQueued();
+    };
+    // Off: the columns stay where and as wide as they are.
+    dragSizeToFront();
+    EXPECT_EQ(f.tree->ColumnOrder(), (std::vector<int>{0, 1}));
+    dblClickDivider(200);
+    EXPECT_EQ(f.tree->ColumnWidth(0), 200);
+
+    f.tree->SetOptions(hoDrag | hoDblClickResize);
+    // Fitted to "Procedures" behind its button and check box.
+    const int fit = f.tree->ColumnContentWidth(0);
+    EXPECT_LT(fit, 200);
+    EXPECT_GT(fit, f.tree->FIndent + 13 + 40);
+    dblClickDivider(200);
+    EXPECT_EQ(f.tree->ColumnWidth(0), fit);
+    f.tree->SetColumnWidth(0, 200);
+    dragSizeToFront();
+    ASSERT_EQ(f.tree->ColumnOrder(), (std::vector<int>{1, 0}));
+    // The tree column keeps its indent where it now stands: its button is 100 pixels on.
+    EXPECT_EQ(f.tree->GetHitTestInfoAt(10, f.RowY(0)).column, 1);
+    const TVTHitInfo button = f.tree->GetHitTestInfoAt(100 + f.tree->FIndent / 2, f.RowY(0));
+    EXPECT_EQ(button.column, 0);
+    EXPECT_EQ(button.part, hpButton);
+    Click(f.wnd(), 100 + f.tree->FIndent / 2, f.RowY(0));
+    EXPECT_TRUE(f.tree->Model().Expanded(f.Top(0)));
+    f.tree->SetOptions(f.tree->Options() | toFullRowSelect | toShowTreeLines | toHideFocusRect);
+    f.tree->Model().Select(f.Top(0));
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng(L"vtv_tree_options.png", f.form->Handle()));
+}
+
 TEST(TreeView, ProductTreeCarriesThePaneRegistration) {
     TTreeForm f;
     EXPECT_EQ(GetSubclass(f.wnd(), PanPropName), f.tree->SubCls());
