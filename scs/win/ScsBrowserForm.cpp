@@ -340,7 +340,11 @@ void TfmSCSBrowser::MakeTree(TVirtualStringTree*& tv, TGroupBox* gb, TEdit*& fil
     const int widths[8] = {120, 120, 70, 70, 70, 70, 70, 70};
     for (int i = 0; i < columns; ++i) tv->AddColumn(caps[i], widths[i], i >= 6);
     tv->FImageWidth = 16;
+    tv->SetOptions(toAutoSort | toFullRowSelect | toRightClickSelect | toSiblingSelectConstraint | toShowTreeLines |
+                   toHideFocusRect | hoDrag | hoDblClickResize);
     tv->OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode) { UpdateActions(); };
+    // What the actions may do follows the focused tree: leaving one changes them.
+    tv->OnExit = [this](TObject*) { UpdateActions(); };
 }
 
 TSCSDBTreeItem* TfmSCSBrowser::DBItemOfNode(PVirtualNode n) const {
@@ -520,7 +524,7 @@ void TfmSCSBrowser::RebuildRepoNode(PVirtualNode node, TSCSRepTreeItem* item, bo
     FillRepoNode(node, item);
     p->repo_obj_manager->Unlock();
     m.EndUpdate();
-    m.Sort(node, 0, m.SortDirection());
+    m.Sort(node, std::max(0, m.SortColumn()), m.SortDirection());
     if (expand) m.Expand(node);
     gRepoSaver.ProcessNode(node);
     FilterRepoTree();

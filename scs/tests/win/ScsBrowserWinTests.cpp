@@ -452,6 +452,58 @@ TEST_F(ScsBrowserWin, TheToolBarsAndTheSchemaGroupsFollowTheActions) {
     prefs.mergePath.clear();
 }
 
+// The trees sort the children they read as a folder opens, by the sort the user picked, and the
+// actions follow the focus out of a tree (the merge needs a focused tree's object).
+TEST_F(ScsBrowserWin, TheTreesSortWhatTheyOpenAndTheActionsFollowTheFocusOut) {
+    TfmSCSBrowser* b = OpenBrowser();
+    TVirtualTree& dm = b->tvDB->Model();
+    dm.SortTree(0, sdDescending);
+    PVirtualNode t1 = DbNode(L"appdb/Tables/public.T1");
+    ASSERT_NE(t1, nullptr);
+    PVirtualNode tables = t1->Parent();
+    ASSERT_EQ(dm.ChildCount(tables), 2u);
+    EXPECT_EQ(dm.GetText(dm.Child(tables, 0), 0), L"public.T2");
+    EXPECT_EQ(dm.GetText(dm.Child(tables, 1), 0), L"public.T1");
+
+    std::function<TMenuItem*(TMenuItem*)> find = [&](TMenuItem* mi) -> TMenuItem* {
+        if (mi->FCaption == L"3-way Merge...") return mi;
+        for (int i = 0; i < mi->Count(); ++i)
+            if (TMenuItem* f = find(mi->Items(i))) return f;
+        return nullptr;
+    };
+    TMenuItem* merge = find(b->mmMain->Items());
+    if (!merge) merge = find(b->pmDBMenu->Items());
+    ASSERT_NE(merge, nullptr);
+    prefs.mergePath = L"merge.exe %left %right %out";
+    b->SetBounds(40, 40, 980, 560);
+    PumpQueued();
+    struct TSide {
+        TVirtualStringTree* tree;
+        PVirtualNode node;
+        TEdit* next; // where the real click takes the focus
+    };
+    b->tvRepos->Model().Expand(RepoNode(L"trunk/appdb/Tables"));
+    ASSERT_TRUE(PumpUntil([&] { return RepoNode(L"trunk/appdb/Tables/public.T1.sql") != nullptr; }, 20000));
+    const TSide sides[] = {{b->tvDB, t1, b->edDBFilter},
+                           {b->tvRepos, RepoNode(L"trunk/appdb/Tables/public.T1.sql"), b->edRepoFilter}};
+    for (const TSide& s : sides) {
+        ::SetForegroundWindow(b->Handle());
+        ::SetFocus(s.tree->Handle());
+        Select(s.tree, s.node);
+        ASSERT_TRUE(merge->FEnabled) << s.tree->Name();
+        POINT p{s.next->Width() / 2, s.next->Height() / 2};
+        ::ClientToScreen(s.next->Handle(), &p);
+        ASSERT_TRUE(MovePointerTo(p));
+        ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        PumpMessages(100);
+        PumpQueued();
+        ASSERT_EQ(::GetFocus(), s.next->Handle());
+        EXPECT_FALSE(merge->FEnabled) << s.tree->Name();
+    }
+    prefs.mergePath.clear();
+}
+
 TEST_F(ScsBrowserWin, TheWindowThreadNeverWaitsForTheRepositoryTreesLock) {
     TfmSCSBrowser* b = OpenBrowser();
     TSCSRepTreeItem* tables = b->RepItemOfNode(RepoNode(L"trunk/appdb/Tables"));
