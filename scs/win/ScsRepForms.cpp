@@ -10,6 +10,7 @@
 #include "scs/ScsProject.h"
 #include "scs/ScsTasks.h"
 #include "scs/ScsUtils.h"
+#include "ui/win/SplitterEx.h"
 #include "scs/win/ScsBrowserForm.h"
 
 namespace qv {
@@ -80,12 +81,25 @@ TfmSCSRepCommit::TfmSCSRepCommit(TComponent* owner) : TBaseForm(owner) {
     SetPosition(poScreenCenter);
     SetClientWidth(607);
     SetClientHeight(345);
-    auto* gbComments = NewControl<TGroupBox>(this, this, L"gbComments", 8, 6, 591, 84, L"Comments:");
-    gbComments->SetAnchors(TAnchorSet{akLeft, akTop, akRight});
+    // The comments above the changes, the splitter between them: the comments keep their height
+    // when the window is resized, the changes take the rest, neither drags below 40 pixels.
+    pnInfo = NewControl<TPanel>(this, this, L"pnInfo", 8, 6, 591, 296);
+    pnInfo->FBevelOuter = bvNone;
+    pnInfo->FShowCaption = false;
+    pnInfo->SetAnchors(TAnchorSet{akLeft, akTop, akRight, akBottom});
+    gbComments = NewControl<TGroupBox>(this, pnInfo, L"gbComments", 0, 0, 591, 84, L"Comments:");
+    gbComments->SetAlign(alTop);
     mmMessage = NewControl<TMemo>(this, gbComments, L"mmMessage", 8, 18, 575, 58);
     mmMessage->SetAnchors(TAnchorSet{akLeft, akTop, akRight, akBottom});
-    auto* gbChanges = NewControl<TGroupBox>(this, this, L"gbChanges", 8, 96, 591, 206, L"Changes made:");
-    gbChanges->SetAnchors(TAnchorSet{akLeft, akTop, akRight, akBottom});
+    // Made as the product's splitter: the base set-up would replace a plain one.
+    spInfo = NewControl<TSplitterEx>(this, pnInfo, L"spInfo", 0, 84, 591, 6);
+    spInfo->SetAlign(alTop); // a splitter starts aligned left, as tall as the panel
+    spInfo->SetBounds(0, 84, 591, 6);
+    spInfo->FMinSize = 40;
+    gbChanges = NewControl<TGroupBox>(this, pnInfo, L"gbChanges", 0, 90, 591, 206, L"Changes made:");
+    gbChanges->SetAlign(alClient);
+    spInfo->OnMoved = [this](TObject*) { KeepChangesRoom(); };
+    OnResize = [this](TObject*) { KeepChangesRoom(); };
     lvChanges = NewList(this, gbChanges, L"lvChanges",
                         {{L"Name", 130}, {L"Database", 70}, {L"Status", 100}, {L"Lock", 60}, {L"Path", 200}});
     lvChanges->SetBounds(8, 18, 575, 180);
@@ -178,6 +192,25 @@ TfmSCSRepCommit::TfmSCSRepCommit(TComponent* owner) : TBaseForm(owner) {
     InitForm(reinterpret_cast<TBaseForm**>(&gCommit), L"Commit Changes to Repository", bfSaveState);
     if (TSCSProject* p = Prj()) p->AddFrom(this);
     FillChanges();
+}
+
+// The changes keep at least the splitter's least size below it.
+void TfmSCSRepCommit::KeepChangesRoom() {
+    const int most = pnInfo->ClientHeight() - spInfo->Height() - spInfo->FMinSize;
+    if (most >= spInfo->FMinSize && gbComments->Height() > most) gbComments->SetHeight(most);
+}
+
+void TfmSCSRepCommit::WndProc(TMessage& m) {
+    if (m.Msg == WM_GETMINMAXINFO) {
+        // The smallest window: a client area of 450 x 300.
+        RECT r{0, 0, 450, 300};
+        ::AdjustWindowRectEx(&r, DWORD(::GetWindowLongW(Handle(), GWL_STYLE)), FALSE,
+                             DWORD(::GetWindowLongW(Handle(), GWL_EXSTYLE)));
+        reinterpret_cast<MINMAXINFO*>(m.LParam)->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+        m.Result = 0;
+        return;
+    }
+    TBaseForm::WndProc(m);
 }
 
 TfmSCSRepCommit::~TfmSCSRepCommit() {

@@ -19,6 +19,9 @@ class TfmSCSRepCommit : public TBaseForm, public IScsWindow {
 public:
     explicit TfmSCSRepCommit(TComponent* owner);
     ~TfmSCSRepCommit() override;
+    TPanel* pnInfo;
+    TGroupBox *gbComments, *gbChanges;
+    TSplitter* spInfo;
     TMemo* mmMessage;
     TVirtualStringTree* lvChanges;
     TLabel* lblInfo;
@@ -33,7 +36,11 @@ public:
     void Ok();
     bool Owns() const { return stat_items != nullptr; }
 
+protected:
+    void WndProc(TMessage& m) override;
+
 private:
+    void KeepChangesRoom();
     std::unique_ptr<TSCSStatusItems> stat_items;
     bool arrived = false;
 };

@@ -559,6 +559,41 @@ TEST_F(ScsBrowserWin, TheCommitWindowCommitsTheCheckedEntriesOnly) {
         if (m.Child(nullptr, i) != t1) m.SetCheckState(m.Child(nullptr, i), csUncheckedNormal);
     c->mmMessage->SetText(L"only T1");
     PumpQueued();
+    // The splitter between the comments and the changes, dragged by the real mouse: the memo
+    // grows with its box, the changes give way, each keeps the splitter's least size.
+    auto dragSplitter = [&](int dy) {
+        POINT p{c->spInfo->Width() / 2, c->spInfo->Height() / 2};
+        ::ClientToScreen(c->spInfo->Handle(), &p);
+        ASSERT_TRUE(MovePointerTo(p));
+        ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        PumpMessages(50);
+        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(MovePointerTo({p.x, p.y + dy * i / 4}));
+        ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        PumpMessages(80);
+        PumpQueued();
+    };
+    ::SetForegroundWindow(c->Handle());
+    const int comments = c->gbComments->Height(), changes = c->gbChanges->Height(), memo = c->mmMessage->Height();
+    EXPECT_GE(c->spInfo->Top(), c->gbComments->Top() + comments);
+    EXPECT_LT(c->spInfo->Top(), c->gbChanges->Top());
+    dragSplitter(50);
+    EXPECT_EQ(c->gbComments->Height(), comments + 50);
+    EXPECT_EQ(c->mmMessage->Height(), memo + 50);
+    EXPECT_EQ(c->gbChanges->Height(), changes - 50);
+    dragSplitter(-300);
+    EXPECT_EQ(c->gbComments->Height(), c->spInfo->FMinSize);
+    dragSplitter(400);
+    EXPECT_EQ(c->gbChanges->Height(), c->spInfo->FMinSize);
+    dragSplitter(-(c->gbComments->Height() - comments - 20));
+    EXPECT_EQ(c->gbComments->Height(), comments + 20);
+    // The smallest window has a client area of 450 x 300.
+    MINMAXINFO mm{};
+    ::SendMessageW(c->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+    RECT wr{}, cr{};
+    ::GetWindowRect(c->Handle(), &wr);
+    ::GetClientRect(c->Handle(), &cr);
+    EXPECT_EQ(mm.ptMinTrackSize.x - ((wr.right - wr.left) - cr.right), 450);
+    EXPECT_EQ(mm.ptMinTrackSize.y - ((wr.bottom - wr.top) - cr.bottom), 300);
     ASSERT_TRUE(SaveWindowPng(L"scs_repo_commit.png", c->Handle()));
     // The green mark in the status cell of a changed row.
     const int statusLeft = c->lvChanges->ColumnWidth(0) + c->lvChanges->ColumnWidth(1);
