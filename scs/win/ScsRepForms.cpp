@@ -297,17 +297,37 @@ TfmSCSRepViewHistory::TfmSCSRepViewHistory(TComponent* owner) : TBaseForm(owner)
     NewControl<TLabel>(this, this, L"lbTo", 190, 12, 20, 15, L"To:");
     dtpTo = NewControl<TDateTimePicker>(this, this, L"dtpTo", 214, 8, 130, 23);
     chbShowAll = NewControl<TCheckBox>(this, this, L"chbShowAll", 362, 10, 160, 20, L"Show All Revisions");
-    lvHistory =
-        NewList(this, this, L"lvHistory", {{L"Revision", 60}, {L"Author", 120}, {L"Date", 120}, {L"Message", 500}});
-    lvHistory->SetBounds(8, 38, 814, 170);
-    lvHistory->SetAnchors(TAnchorSet{akLeft, akTop, akRight});
+    // The revisions keep their height and the comments theirs when the window is resized; the
+    // files take the rest, and no list drags below 40 pixels.
+    pnHistory = NewControl<TPanel>(this, this, L"pnHistory", 8, 38, 814, 382);
+    pnHistory->FBevelOuter = bvNone;
+    pnHistory->FShowCaption = false;
+    pnHistory->SetAnchors(TAnchorSet{akLeft, akTop, akRight, akBottom});
+    lvHistory = NewList(this, pnHistory, L"lvHistory",
+                        {{L"Revision", 60}, {L"Author", 120}, {L"Date", 120}, {L"Message", 500}});
+    lvHistory->SetBounds(0, 0, 814, 170);
+    lvHistory->SetAlign(alTop);
     lvHistory->FImageWidth = 0;
-    lvFiles = NewList(this, this, L"lvFiles", {{L"Name", 150}, {L"Database", 70}, {L"Action", 80}, {L"Path", 450}});
-    lvFiles->SetBounds(8, 214, 814, 140);
-    lvFiles->SetAnchors(TAnchorSet{akLeft, akTop, akRight, akBottom});
-    mmComments = NewControl<TMemo>(this, this, L"mmComments", 8, 360, 814, 60);
-    mmComments->SetAnchors(TAnchorSet{akLeft, akRight, akBottom});
+    // Made as the product's splitters: the base set-up would replace plain ones. A splitter
+    // starts aligned left and as tall as its panel, so each is placed after its alignment.
+    spHistory = NewControl<TSplitterEx>(this, pnHistory, L"spHistory", 0, 170, 814, 6);
+    spHistory->SetAlign(alTop);
+    spHistory->SetBounds(0, 170, 814, 6);
+    spHistory->FMinSize = 40;
+    mmComments = NewControl<TMemo>(this, pnHistory, L"mmComments", 0, 322, 814, 60);
+    mmComments->SetAlign(alBottom);
     mmComments->FReadOnly = true;
+    spComments = NewControl<TSplitterEx>(this, pnHistory, L"spComments", 0, 316, 814, 6);
+    spComments->SetAlign(alBottom);
+    spComments->SetBounds(0, 316, 814, 6);
+    spComments->FMinSize = 40;
+    lvFiles =
+        NewList(this, pnHistory, L"lvFiles", {{L"Name", 150}, {L"Database", 70}, {L"Action", 80}, {L"Path", 450}});
+    lvFiles->SetBounds(0, 176, 814, 140);
+    lvFiles->SetAlign(alClient);
+    spHistory->OnMoved = [this](TObject*) { KeepFilesRoom(); };
+    spComments->OnMoved = [this](TObject*) { KeepFilesRoom(); };
+    OnResize = [this](TObject*) { KeepFilesRoom(); };
     btnShowChanges = NewControl<TButton>(this, this, L"btnShowChanges", 640, 430, 100, 25, L"Show Changes...");
     btnClose = NewControl<TButton>(this, this, L"btnClose", 747, 430, 75, 25, L"Close");
     for (TButton* b : {btnShowChanges, btnClose}) b->SetAnchors(TAnchorSet{akRight, akBottom});
@@ -386,6 +406,34 @@ TfmSCSRepViewHistory::TfmSCSRepViewHistory(TComponent* owner) : TBaseForm(owner)
     InitForm(reinterpret_cast<TBaseForm**>(&gHistory), L"History", bfSaveState);
     if (TSCSProject* p = Prj()) p->AddFrom(this);
     UpdateHistoryButtons();
+}
+
+// The files' list keeps at least the splitters' least size: the revisions give way first, then
+// the comments.
+void TfmSCSRepViewHistory::KeepFilesRoom() {
+    const int least = spHistory->FMinSize;
+    int over = least - (pnHistory->ClientHeight() - lvHistory->Height() - spHistory->Height() - mmComments->Height() -
+                        spComments->Height());
+    if (over <= 0) return;
+    if (const int give = std::min(over, lvHistory->Height() - least); give > 0) {
+        lvHistory->SetHeight(lvHistory->Height() - give);
+        over -= give;
+    }
+    if (const int give = std::min(over, mmComments->Height() - least); give > 0)
+        mmComments->SetHeight(mmComments->Height() - give);
+}
+
+void TfmSCSRepViewHistory::WndProc(TMessage& m) {
+    if (m.Msg == WM_GETMINMAXINFO) {
+        // The smallest window: a client area of 400 x 400.
+        RECT r{0, 0, 400, 400};
+        ::AdjustWindowRectEx(&r, DWORD(::GetWindowLongW(Handle(), GWL_STYLE)), FALSE,
+                             DWORD(::GetWindowLongW(Handle(), GWL_EXSTYLE)));
+        reinterpret_cast<MINMAXINFO*>(m.LParam)->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+        m.Result = 0;
+        return;
+    }
+    TBaseForm::WndProc(m);
 }
 
 TfmSCSRepViewHistory::~TfmSCSRepViewHistory() {

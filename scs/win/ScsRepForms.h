@@ -54,6 +54,9 @@ public:
     TCheckBox* chbShowAll;
     TVirtualStringTree *lvHistory, *lvFiles;
     TMemo* mmComments;
+    // The revisions above the files, the comments below them: a splitter between each two.
+    TPanel* pnHistory;
+    TSplitter *spHistory, *spComments;
     TButton *btnShowChanges, *btnClose;
     void SetHistory(const std::wstring& path, std::unique_ptr<TSCSHistoryItems> list);
     void FillHistory();
@@ -65,7 +68,12 @@ public:
     std::vector<TSCSHistoryItem*> shown;
     std::wstring target;
 
+protected:
+    void WndProc(TMessage& m) override;
+
 private:
+    // The files' list keeps at least the splitters' least size between them.
+    void KeepFilesRoom();
     std::unique_ptr<TSCSHistoryItems> hist_items;
     TSCSHistoryItem* Current();
     int curRow = -1, curFile = -1;

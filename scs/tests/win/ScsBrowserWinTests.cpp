@@ -628,6 +628,55 @@ TEST_F(ScsBrowserWin, HistoryAndCompareWindowsShowTheTasksResults) {
     EXPECT_EQ(h->lvFiles->Model().RootNodeCount(), 6u);
     PumpQueued();
     ASSERT_TRUE(SaveWindowPng(L"scs_history.png", h->Handle()));
+    // The splitters between the revisions, the files and the comments, dragged by the real
+    // mouse: the list above or the memo below takes what the files give; the files keep the
+    // splitters' least size, and so does each list the user drags against.
+    auto drag = [&](TSplitter* sp, int dy) {
+        POINT p{sp->Width() / 2, sp->Height() / 2};
+        ::ClientToScreen(sp->Handle(), &p);
+        ASSERT_TRUE(MovePointerTo(p));
+        ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        PumpMessages(50);
+        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(MovePointerTo({p.x, p.y + dy * i / 4}));
+        ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        PumpMessages(80);
+        PumpQueued();
+    };
+    ::SetForegroundWindow(h->Handle());
+    {
+        const int revs = h->lvHistory->Height(), files = h->lvFiles->Height(), memo = h->mmComments->Height();
+        EXPECT_LT(h->lvHistory->Top() + revs, h->lvFiles->Top());
+        EXPECT_LT(h->lvFiles->Top() + files, h->mmComments->Top());
+        drag(h->spHistory, 30);
+        EXPECT_EQ(h->lvHistory->Height(), revs + 30);
+        EXPECT_EQ(h->lvFiles->Height(), files - 30);
+        drag(h->spComments, -20);
+        EXPECT_EQ(h->mmComments->Height(), memo + 20);
+        EXPECT_EQ(h->lvFiles->Height(), files - 50);
+        drag(h->spHistory, -400);
+        EXPECT_EQ(h->lvHistory->Height(), h->spHistory->FMinSize);
+        // A smaller window: the revisions and the comments keep their heights while the files
+        // can give way, then give way themselves so the files keep theirs.
+        h->SetClientHeight(300);
+        PumpQueued();
+        EXPECT_GE(h->lvFiles->Height(), h->spHistory->FMinSize);
+        EXPECT_GE(h->mmComments->Height(), h->spComments->FMinSize);
+        MINMAXINFO mm{};
+        ::SendMessageW(h->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+        RECT wr{}, cr{};
+        ::GetWindowRect(h->Handle(), &wr);
+        ::GetClientRect(h->Handle(), &cr);
+        EXPECT_EQ(mm.ptMinTrackSize.x - ((wr.right - wr.left) - cr.right), 400);
+        EXPECT_EQ(mm.ptMinTrackSize.y - ((wr.bottom - wr.top) - cr.bottom), 400);
+        h->SetClientHeight(466);
+        PumpQueued();
+        // The memo ends at the panel's foot again, the files between the two splitters.
+        EXPECT_EQ(h->mmComments->Top() + h->mmComments->Height(), h->pnHistory->ClientHeight());
+        EXPECT_EQ(h->spComments->Top() + h->spComments->Height(), h->mmComments->Top());
+        ::RedrawWindow(h->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpMessages(100);
+        ASSERT_TRUE(SaveWindowPng(L"scs_history_split.png", h->Handle()));
+    }
     // The date filter: a revision older than a year goes; one without a date always shows.
     auto list = std::make_unique<TSCSHistoryItems>();
     TSCSHistoryItem* old = list->AddItem();

@@ -302,7 +302,8 @@ TEST(VirtualTree, RangeAndAddedSelectionsKeepToSiblingsUnderTheConstraint) {
         const wchar_t* expect; // the selected paths after SelectRange(from, to)
     };
     const TCase cases[] = {
-        {false, L"\\Tables\\Orders\\total", L"\\Views", L"\\Tables\\Orders\\total \\Tables\\Customers \\Tables\\Customers\\id \\Views "},
+        {false, L"\\Tables\\Orders\\total", L"\\Views",
+         L"\\Tables\\Orders\\total \\Tables\\Customers \\Tables\\Customers\\id \\Views "},
         {true, L"\\Tables\\Orders\\total", L"\\Views", L""}, // total has no sibling in the range but itself
         {true, L"\\Views", L"\\Tables\\Orders", L"\\Views "},
         {true, L"\\Tab", L"\\Tables", L"\\Tables \\Views \\Tab "},

@@ -534,7 +534,8 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                 if (selected && col == 0 && !fullRow) {
                     SIZE ext{};
                     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
-                    paintSelection(RECT{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1});
+                    paintSelection(
+                        RECT{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1});
                 }
                 TVTTextStyle style;
                 style.color = ::GetSysColor(COLOR_WINDOWTEXT);

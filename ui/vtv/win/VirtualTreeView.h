@@ -180,7 +180,7 @@ private:
 
     TVirtualTree FModel;
     std::vector<TVTColumn> FColumns;
-    std::vector<int> FOrder; // column indexes from left to right
+    std::vector<int> FOrder;        // column indexes from left to right
     PVirtualNode FAnchor = nullptr; // where a Shift range starts
     HWND FHeader = nullptr;
     HWND FEdit = nullptr;
