@@ -146,9 +146,11 @@ void TSrvManager::PostBroadcast(UINT msg, WPARAM wPar, LPARAM lPar) {
 bool TSrvManager::IsHookedWindow(HWND w) {
     if (!w || !::IsWindow(w)) return false;
     // Every GUI process has the hook library's client window while the hook is set, so that
-    // proves nothing: the window must answer as an engine target.
+    // proves nothing: the window must answer as an engine target. A busy host (attaching its
+    // editors again after the options changed) may take a few seconds to answer; one that hangs
+    // is not waited for.
     DWORD_PTR r = 0;
-    return ::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, 1000, &r) && r;
+    return ::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, 5000, &r) && r;
 }
 
 void TSrvManager::PostToTarget(WPARAM cmd) {
