@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "foundation/Errors.h"
+#include "foundation/UserFile.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
@@ -71,8 +72,12 @@ void RemoveFile(const std::wstring& file) {
 // The host's "configuration changed" mark, made empty; errors are ignored.
 void Touch(const std::wstring& file) { SaveFileBytes(FsName(FsPath(file)), std::string()); }
 
-// With the byte-order mark, so that the installation check reads it back as UTF-8 too.
-std::string Utf8Crlf(const std::wstring& text) { return "\xEF\xBB\xBF" + EncodeUtf8(text); }
+// UTF-8 with the byte-order mark, so that the installation check reads it back as UTF-8 too.
+std::string MarkedUtf8(const std::wstring& text) {
+    std::string bytes;
+    EncodeFileText(text, kUtf8File, bytes);
+    return bytes;
+}
 std::wstring Esc(const std::wstring& s) { return DecodeUtf8(XmlEscapeUtf8(s)); }
 
 // A package value of ours: the editor package of any release, or this release's package file.
@@ -96,7 +101,7 @@ struct TRegRow {
 void WriteVsixManifest(IAddonHost& h, const std::wstring& folder, std::vector<TRegRow> table, bool vs14,
                        bool registering) {
     if (registering) {
-        PutFile(folder + kManifest, Utf8Crlf(VsixManifestText(h.DataDir(), vs14)));
+        PutFile(folder + kManifest, MarkedUtf8(VsixManifestText(h.DataDir(), vs14)));
         for (TRegRow& r : table) {
             if (r.value.empty()) r.value = folder; // the enabled extension names its folder
             Check(h.WriteString(r.root, r.key, r.name, r.value), "extension value");
@@ -172,7 +177,7 @@ void RegisterSsms(IAddonHost& h, int value) {
     }
     const std::wstring addin = h.AppData() + kAddinsSub + L"QuorvaneSSMS.AddIn";
     if (reg)
-        PutFile(addin, Utf8Crlf(AddInFileText(h.DataDir(), true)));
+        PutFile(addin, MarkedUtf8(AddInFileText(h.DataDir(), true)));
     else
         RemoveFile(addin);
     const char* xp = "/UserSettings/Category[@name='SQL_Editor']/PropertyValue[@name='EnableIntellisense']";
@@ -234,12 +239,12 @@ void RegisterVs(IAddonHost& h, int value) {
     }
     const std::wstring bare = vsLocal + L"15.0\\" + kExtSub + kManifest;
     if (reg)
-        PutFile(bare, Utf8Crlf(VsixManifestText(h.DataDir(), true)));
+        PutFile(bare, MarkedUtf8(VsixManifestText(h.DataDir(), true)));
     else
         RemoveFile(bare);
     const std::wstring addin = h.AppData() + kAddinsSub + L"Quorvane.AddIn";
     if (reg)
-        PutFile(addin, Utf8Crlf(AddInFileText(h.DataDir(), false)));
+        PutFile(addin, MarkedUtf8(AddInFileText(h.DataDir(), false)));
     else
         RemoveFile(addin);
     const char* xp =

@@ -20,6 +20,8 @@
 // view, index, "*" or "-" for unsaved changes, the path, the text (line breaks as "\n"), tab
 // separated; it answers the number of buffers. Closing the main window ends the program.
 #include <windows.h>
+
+#include "foundation/TextCodec.h"
 #include <shellapi.h>
 
 #include <cstdint>
@@ -51,14 +53,6 @@ int32_t nextId = 100;
 int newCount = 0;
 bool loading = false;
 std::wstring outDir, saveAsDir;
-
-std::string Utf8(const std::wstring& s) {
-    if (s.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 void Log(const std::string& line) {
     if (outDir.empty()) return;
@@ -195,8 +189,8 @@ LRESULT Dump() {
     int n = 0;
     for (int v = 0; v < 2; ++v)
         for (size_t i = 0; i < buffers[v].size(); ++i, ++n)
-            f << v << "\t" << i << "\t" << (buffers[v][i].dirty ? "*" : "-") << "\t" << Utf8(buffers[v][i].path) << "\t"
-              << Escaped(buffers[v][i].text) << "\n";
+            f << v << "\t" << i << "\t" << (buffers[v][i].dirty ? "*" : "-") << "\t"
+              << qv::EncodeUtf8(buffers[v][i].path) << "\t" << Escaped(buffers[v][i].text) << "\n";
     return n;
 }
 
@@ -237,7 +231,7 @@ LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case 2101: {
             const std::wstring path = lp ? reinterpret_cast<const wchar_t*>(lp) : L"";
-            Log("2101 " + Utf8(path));
+            Log("2101 " + qv::EncodeUtf8(path));
             return Open(path);
         }
         case WM_COMMAND:

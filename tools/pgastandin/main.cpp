@@ -17,6 +17,8 @@
 // changes, the file (empty without one), the text (line breaks as
 // "\n"), tab separated; it answers the number of windows. The last frame closed ends the program.
 #include <windows.h>
+
+#include "foundation/TextCodec.h"
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -50,14 +52,6 @@ int saveCount = 0;
 bool loading = false;
 
 using TAttachWindowFn = void*(WINAPI*)(HWND, const uint32_t*, const wchar_t*);
-
-std::string Utf8(const std::wstring& s) {
-    if (s.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 void Log(const std::string& line) {
     if (outDir.empty()) return;
@@ -161,8 +155,8 @@ std::string Escaped(const std::string& s) {
 LRESULT Dump() {
     std::ofstream f(std::filesystem::path(outDir + L"\\queries.txt"), std::ios::binary | std::ios::trunc);
     for (const TQuery& q : queries)
-        f << reinterpret_cast<uintptr_t>(q.frame) << "\t" << (q.dirty ? "*" : "-") << "\t" << Utf8(q.file) << "\t"
-          << Escaped(EditorText(q.editor)) << "\n";
+        f << reinterpret_cast<uintptr_t>(q.frame) << "\t" << (q.dirty ? "*" : "-") << "\t" << qv::EncodeUtf8(q.file)
+          << "\t" << Escaped(EditorText(q.editor)) << "\n";
     return LRESULT(queries.size());
 }
 
@@ -185,7 +179,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             wchar_t name[1024] = {};
             ::DragQueryFileW(reinterpret_cast<HDROP>(wp), 0, name, 1024);
             ::DragFinish(reinterpret_cast<HDROP>(wp));
-            Log("WM_DROPFILES " + Utf8(name));
+            Log("WM_DROPFILES " + qv::EncodeUtf8(name));
             if (q) Open(*q, name);
             return 0;
         }

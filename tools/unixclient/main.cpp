@@ -37,9 +37,6 @@ TDosName DosNameProc() {
     return p;
 }
 
-std::string Utf8(const std::wstring& w) { return qv::EncodeUtf8(w); }
-std::wstring Wide(const std::string& s) { return qv::DecodeUtf8(s); }
-
 // The Unix path of a drive path ("" when Wine knows none).
 std::wstring ToUnix(const std::wstring& dos) {
     TUnixName f = UnixNameProc();
@@ -48,7 +45,7 @@ std::wstring ToUnix(const std::wstring& dos) {
     if (!u) return L"";
     std::string s = u;
     ::HeapFree(::GetProcessHeap(), 0, u);
-    return Wide(s);
+    return qv::DecodeUtf8(s);
 }
 
 // The same for a path whose folders may not exist yet (a repository path below a file:/// root):
@@ -74,7 +71,7 @@ void AddPathPair(std::wstring unixPath, std::wstring dosPath) {
     for (wchar_t& c : dosPath)
         if (c == L'/') c = L'\\';
     if (unixPath.size() < 2) return;
-    std::string u = Utf8(unixPath);
+    std::string u = qv::EncodeUtf8(unixPath);
     auto& pairs = PathPairs();
     pairs.emplace_back(u, dosPath);
     // The program may print the target of the drive's link instead (dosdevices/c: -> drive_c).
@@ -164,7 +161,7 @@ std::wstring Quote(const std::wstring& arg) {
 std::string MapPaths(const std::string& text) {
     std::string r = text;
     for (const auto& [u, dos] : PathPairs()) {
-        const std::string d = Utf8(dos);
+        const std::string d = qv::EncodeUtf8(dos);
         size_t at = 0;
         while ((at = r.find(u, at)) != std::string::npos) {
             const size_t end = at + u.size();
@@ -206,7 +203,7 @@ std::string MapOutput(const std::string& text) {
         } else {
             for (wchar_t& c : dos)
                 if (c == L'\\') c = L'/';
-            r += "file:///" + Utf8(dos);
+            r += "file:///" + qv::EncodeUtf8(dos);
         }
         i = end;
     }
@@ -278,7 +275,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fwprintf(stderr, L"%ls: cannot make %hs\n", name.c_str(), dir.c_str());
         return 127;
     }
-    auto dos = [&](const char* leaf) { return dosDir + L"\\" + Wide(leaf); };
+    auto dos = [&](const char* leaf) { return dosDir + L"\\" + qv::DecodeUtf8(leaf); };
     // The heartbeat exists before the script starts watching it.
     ::CloseHandle(OpenShared(dos("hb"), GENERIC_WRITE, CREATE_ALWAYS));
 
@@ -296,20 +293,21 @@ int wmain(int argc, wchar_t** argv) {
     wchar_t cwd[MAX_PATH * 2];
     ::GetCurrentDirectoryW(MAX_PATH * 2, cwd);
     const std::wstring wucwd = ToUnix(cwd);
-    const std::string ucwd = Utf8(wucwd);
+    const std::string ucwd = qv::EncodeUtf8(wucwd);
     if (!wucwd.empty()) AddPathPair(wucwd, cwd);
     const std::string d = ShQuote(dir);
     std::string script = "cd " + ShQuote(ucwd.empty() ? "/" : ucwd) + " || exit 126; ";
     script += hasInput ? "mkfifo " + d + "/in; " : "";
     script += "touch " + d + "/ready; ";
-    script += "LC_ALL=C.UTF-8 " + ShQuote(Utf8(program)) + " \"$@\" < " + (hasInput ? d + "/in" : "/dev/null") + " > " +
-              d + "/out 2> " + d + "/err & p=$!; ";
+    script += "LC_ALL=C.UTF-8 " + ShQuote(qv::EncodeUtf8(program)) + " \"$@\" < " +
+              (hasInput ? d + "/in" : "/dev/null") + " > " + d + "/out 2> " + d + "/err & p=$!; ";
     // The client that runs this may be killed: without its heartbeat the program goes too.
     script += "while kill -0 $p 2>/dev/null; do n=$(date +%s); h=$(stat -c %Y " + d + "/hb 2>/dev/null || echo 0); ";
     script += "if [ $((n - h)) -gt 5 ]; then kill -9 $p 2>/dev/null; fi; sleep 0.1; done; ";
     script += "wait $p; echo $? > " + d + "/status.tmp; mv " + d + "/status.tmp " + d + "/status";
     const std::wstring sh = ToDos("/bin/sh");
-    std::wstring line = Quote(sh) + L" -c " + Quote(Wide(script)) + L" " + Quote(Wide(Utf8(program)));
+    std::wstring line =
+        Quote(sh) + L" -c " + Quote(qv::DecodeUtf8(script)) + L" " + Quote(qv::DecodeUtf8(qv::EncodeUtf8(program)));
     for (int i = 1; i < argc; ++i) {
         const std::wstring prev = i > 1 ? argv[i - 1] : L"";
         line += L" " + Quote(MapArg(argv[i], prev == L"-m" || prev == L"--message"));
