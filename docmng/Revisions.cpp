@@ -231,6 +231,19 @@ void TDocFileInfo::SetFileName(const std::wstring& aFileName) {
     }
 }
 
+namespace {
+
+// Newest first. File times count whole seconds, so revisions saved within one second are told
+// apart by what their names say: one process's numbers grow, and names begin with the time.
+bool NewerRevision(const TDocFileInfo& a, const TDocFileInfo& b) {
+    if (a.fileTime != b.fileTime) return a.fileTime > b.fileTime;
+    if (a.processID != 0 && a.processID == b.processID && a.revisionNum != b.revisionNum)
+        return a.revisionNum > b.revisionNum;
+    return DocNamePart(a.fileName) > DocNamePart(b.fileName);
+}
+
+} // namespace
+
 void TDocFileInfo::FindRevisions(const std::wstring& folder) {
     const std::wstring ext = DocExtension(fileName);
     std::set<std::wstring> prefixes{RevisionPrefix(fileName), LegacyRevisionPrefix(fileName)};
@@ -259,7 +272,7 @@ void TDocFileInfo::FindRevisions(const std::wstring& folder) {
             }
             rev->dispName = L"Revision " + label;
             auto at = std::find_if(revisions.begin(), revisions.end(),
-                                   [&](const auto& r) { return r->fileTime <= rev->fileTime; });
+                                   [&](const auto& r) { return !NewerRevision(*r, *rev); });
             revisions.insert(at, std::move(rev));
         }
     for (size_t i = 0; i < revisions.size(); ++i) {

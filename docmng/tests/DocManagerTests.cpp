@@ -133,6 +133,25 @@ TEST_F(DocMng, RevisionsAreListedNewestFirstWithProcessLabelsAndOlderNames) {
     EXPECT_EQ(info.revisions.size(), 4u + o);
 }
 
+// File times count whole seconds: revisions saved within one second keep the order their names
+// give (one process's numbers, then the time the name begins with), whatever the folder lists first.
+TEST_F(DocMng, RevisionsOfOneSecondAreOrderedByTheirNames) {
+    fs::create_directories(dir / "History");
+    const std::wstring doc = L"C:\\sql\\orders.sql", p = RevisionPrefix(doc);
+    const auto at = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const wchar_t* n : {L"20240131_142501_P10_9", L"20240131_142501_P10_10", L"20240131_142501_P10_11",
+                             L"20240131_142500_P7_3"}) {
+        const std::wstring name = p + n + L".sql";
+        ASSERT_TRUE(WriteRevisionFile(hist + name, L"x"));
+        fs::last_write_time(dir / "History" / EncodeUtf8(name), at);
+    }
+    TDocFileInfo info(doc);
+    info.FindRevisions(hist);
+    std::vector<int> order;
+    for (auto& r : info.revisions) order.push_back(r->revisionNum);
+    EXPECT_EQ(order, (std::vector<int>{11, 10, 9, 3}));
+}
+
 // What the revision compare offers: the saved file first when it exists, then the revisions
 // newest first, each as "caption=file"; nothing at all for a document without either.
 TEST_F(DocMng, TheRevisionCompareOffersTheSavedFileThenTheRevisions) {
