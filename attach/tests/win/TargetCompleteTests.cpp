@@ -1261,6 +1261,29 @@ std::vector<HWND> PanePopups(DWORD pid) {
     return f.found;
 }
 
+// What a host process shows when a case fails there: each visible top-level window's class
+// and caption, so a dialog or message box that took the keys is named in the failure.
+std::string HostWindows(DWORD pid) {
+    struct Find {
+        DWORD pid;
+        std::string text;
+    } f{pid, {}};
+    ::EnumWindows(
+        [](HWND w, LPARAM l) CALLBACK -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            DWORD p = 0;
+            ::GetWindowThreadProcessId(w, &p);
+            if (p != f->pid || !::IsWindowVisible(w)) return TRUE;
+            wchar_t cls[64] = {}, caption[128] = {};
+            ::GetClassNameW(w, cls, 64);
+            ::GetWindowTextW(w, caption, 128);
+            f->text += " [" + EncodeUtf8(cls) + " \"" + EncodeUtf8(caption) + "\"]";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.text.empty() ? " (no visible window)" : f.text;
+}
+
 // The engine library loaded by the test host program itself (its own load path), attached to the
 // host's EDIT with the options in the engine's folder: typing "select * from pr" opens the list
 // in that process, and Down and Enter there write the second table. The text the EDIT then
@@ -1268,6 +1291,8 @@ std::vector<HWND> PanePopups(DWORD pid) {
 void CompleteInTheTestHost(const std::wstring& expected) {
     const std::wstring shot = fs::absolute("target_complete_testhost.png").wstring();
     fs::remove(shot);
+    const fs::path options = fs::path(WinPath(QV_ENGINE_DLL)).parent_path() / "Quorvane.qvs";
+    const std::string optionsBytes = ReadFileBytes(options);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -1293,7 +1318,9 @@ void CompleteInTheTestHost(const std::wstring& expected) {
     Type(ed, L"select * from pr");
     std::vector<HWND> popups;
     PumpUntil([&] { return !(popups = PanePopups(pi.dwProcessId)).empty(); }, 30000);
-    ASSERT_EQ(popups.size(), 1u) << "the list opens in the host";
+    ASSERT_EQ(popups.size(), 1u) << "the list opens in the host; its text [" << EncodeUtf8(Text(ed))
+                                 << "], its windows:" << HostWindows(pi.dwProcessId) << "; its options "
+                                 << (ReadFileBytes(options) == optionsBytes ? "as written" : "changed since");
     RECT pr{}, er{};
     ::GetWindowRect(popups[0], &pr);
     ::GetWindowRect(ed, &er);
