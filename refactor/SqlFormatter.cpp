@@ -159,8 +159,16 @@ bool LineStartsAt(const wchar_t* base, const wchar_t* p) {
     return p == base || p[-1] == L'\n' || p[-1] == L'\r';
 }
 
-// The tokens of src from position from on. hostCmds: "!!" lines are the host's commands.
-std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from, bool hostCmds) {
+// A client terminator that a quote character starts ("DELIMITER `"): where it stands it ends a
+// statement instead of opening a quoted name or a literal.
+bool IsQuoteTerm(std::wstring_view term) {
+    return !term.empty() && (term[0] == L'`' || term[0] == L'\'' || term[0] == L'"');
+}
+
+// The tokens of src from position from on. hostCmds: "!!" lines are the host's commands;
+// quoteTerm: the client's terminator when a quote character starts it.
+std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from, bool hostCmds,
+                           std::wstring_view quoteTerm = {}) {
     std::vector<TTok> toks;
     toks.reserve((src.size() - from) / 6 + 4);
     TToken tk;
@@ -192,6 +200,11 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db, size_t from, boo
         t.s = uint32_t(tk.p - base);
         t.e = uint32_t(t.s + tk.len);
         t.tt = tt;
+        if (!quoteTerm.empty() && std::wstring_view(tk.p, src.size() - t.s).substr(0, quoteTerm.size()) == quoteTerm) {
+            t.e = uint32_t(t.s + quoteTerm.size());
+            t.tt = ttSymbol;
+            p = base + t.e;
+        }
         if (pg && tt == ttSymbol && IsPgOpChar(*tk.p)) {
             // One operator as the server reads it, never split by spacing or a line wrap.
             const wchar_t* e = PgOperatorEnd(tk.p);
@@ -1529,7 +1542,11 @@ private:
     // (Blanks after the "." go, so "t. select" is a name as "t.select" is.)
     bool IsPrefixed() const {
         const TTok* pv = Prev();
-        if (pv && Text(*pv) == L"."sv && toks_[i_].nlBefore == 0 && pv == &toks_[i_ - 1]) return true;
+        // (A bracket, comma or terminator after it is none: "(a.)" closes as "(a.\n)" does.)
+        const std::wstring_view w = Text(toks_[i_]);
+        if (pv && Text(*pv) == L"."sv && toks_[i_].nlBefore == 0 && pv == &toks_[i_ - 1] && w != L")"sv &&
+            w != L","sv && w != L";"sv)
+            return true;
         // (A symbol glued to "@" or ":" is no name: "@," is laid out as "@ ," is.)
         return pv && !toks_[i_].gapBefore && toks_[i_].tt != ttSymbol && (Text(*pv) == L"@"sv || Text(*pv) == L":"sv);
     }
@@ -1649,11 +1666,13 @@ private:
     // The client's own text (a DELIMITER line, a terminator) was written up to pos: the tokens
     // it covers are passed over, and one that runs on beyond it (a quote the line leaves open,
     // "$$abc" after the terminator "$$") is read again from pos, so nothing after it is lost.
-    void PassClientText(size_t pos) {
+    // reread: the terminator changed to or from one a quote starts, so what follows reads anew.
+    void PassClientText(size_t pos, bool reread = false) {
         while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < pos) ++i_;
-        if (toks_[i_].e <= pos) return;
+        if (toks_[i_].e <= pos && !reread) return;
         toks_.resize(i_ + 1);
-        std::vector<TTok> rest = Tokenize(src_, opt_.dbType, pos, hostCmds_);
+        std::vector<TTok> rest =
+            Tokenize(src_, opt_.dbType, pos, hostCmds_, IsQuoteTerm(delim_) ? std::wstring_view(delim_) : L""sv);
         toks_.insert(toks_.end(), rest.begin(), rest.end());
     }
     // A word that a DELIMITER terminator ends without a blank ("END$$", "END//" is two
@@ -1728,12 +1747,13 @@ private:
             EnsureLineStart();
             cmdLine_ = lineStart_;
             WritePlain(t);
+            const bool wasQuoteTerm = IsQuoteTerm(delim_);
             if (!d.empty()) {
                 out_ += L' ';
                 PutRaw(d);
                 delim_ = d;
             }
-            PassClientText(e);
+            PassClientText(e, wasQuoteTerm || IsQuoteTerm(delim_));
             pendingNl_ = std::max(pendingNl_, 1);
             started_ = true;
             return;

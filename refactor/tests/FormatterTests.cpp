@@ -1475,7 +1475,8 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         const char* name;
         TDbType db;
         const wchar_t* sql;
-        int maxLineLen = 0; // 0: the default
+        int maxLineLen = 0;      // 0: the default
+        bool plainTokens = true; // the plain token reader reads the text as the client does
     };
     const Case cases[] = {
         {"a block without its end", dbOracle, L"declare v number; begin"},
@@ -1500,6 +1501,13 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         // ... and before a blank: a run of minus signs ending in such a comment keeps it glued.
         {"minus signs before a comment at the line end", dbMySql,
          L"create table t (a integer primary key, ---------------------------------\nb int)", 40},
+        // The backquote that quotes names can also be the client's terminator, which the client
+        // looks for before it looks for a quote (the plain reader sees a quoted name).
+        {"a DELIMITER whose terminator is the backquote", dbMySql,
+         L"delimIter`\np-A,H.,H.`\u00ff_.f-f-f,H.\u00ff,H,H.", 40, false},
+        // A line end between a name's dot and the closing bracket changes nothing of the layout.
+        {"a dot before a line end and a closing bracket", dbNetezza, L"create table(.\r)", 40},
+        {"a dot glued to a closing bracket", dbOracle, L"create table t(a.)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1511,7 +1519,7 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         const std::wstring once = Fmt(c.sql, o, nullptr, {}, run);
         const std::wstring twice = Fmt(once, o, nullptr, {}, run);
         EXPECT_EQ(EncodeUtf8(twice), EncodeUtf8(once)) << "a second run changes nothing";
-        EXPECT_EQ(Tokens(once, c.db), Tokens(c.sql, c.db)) << EncodeUtf8(once);
+        if (c.plainTokens) EXPECT_EQ(Tokens(once, c.db), Tokens(c.sql, c.db)) << EncodeUtf8(once);
     }
     TFormatOptions ora;
     EXPECT_NE(Fmt(L"select a. 5 from t", ora).find(L"a. 5"), std::wstring::npos);
