@@ -623,6 +623,12 @@ private:
         const TTok* pv = Prev();
         const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
         const bool adjacent = !t.gapBefore;
+        // On a line the command word starts, the source's blanks stay: joining two of its words
+        // would make the line the client's command in the next run.
+        if (!adjacent && LineStartsWithClientWord()) {
+            if (!LastIsBlank()) out_ += L' ';
+            return;
+        }
         // "delimiter-" is no client command, "delimiter -" would be one: what is glued to the word stays so.
         if ((opt_.dbType == dbMySql || opt_.dbType == dbDB2) && adjacent && pv && pv->tt == ttIdent &&
             IsClientCommandWord(ptxt))
@@ -774,6 +780,16 @@ private:
     // The output line so far reads as the client's command in the next run: the command word
     // first, then one word ("DELIMITER x", "delimiter;"). A break after it would make it one,
     // unless it is the command (cmdLine_).
+    // The output line starts with the client's command word without being its command line.
+    bool LineStartsWithClientWord() const {
+        if ((opt_.dbType != dbMySql && opt_.dbType != dbDB2) || lineStart_ == cmdLine_) return false;
+        const std::wstring_view line = std::wstring_view(out_).substr(std::min(lineStart_, out_.size()));
+        size_t k = 0;
+        while (k < line.size() && line[k] <= L' ') ++k;
+        const size_t b = k;
+        while (k < line.size() && line[k] > L' ' && !SqlIsSepStd(line[k])) ++k;
+        return IsClientCommandWord(line.substr(b, k - b));
+    }
     bool LineIsClientCommand() const {
         if (opt_.dbType != dbMySql && opt_.dbType != dbDB2) return false;
         if (lineStart_ == cmdLine_) return false;

@@ -1508,6 +1508,8 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         // A line end between a name's dot and the closing bracket changes nothing of the layout.
         {"a dot before a line end and a closing bracket", dbNetezza, L"create table(.\r)", 40},
         {"a dot glued to a closing bracket", dbOracle, L"create table t(a.)"},
+        // Two words after the word DELIMITER are no client command; joined they would be one.
+        {"the word delimiter mid-statement before two symbols", dbMySql, L"e\nd\ndelimiter\x15(\x15=", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
