@@ -1281,7 +1281,19 @@ std::string HostWindows(DWORD pid) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&f));
-    return f.text.empty() ? " (no visible window)" : f.text;
+    std::string text = f.text.empty() ? " (no visible window)" : f.text;
+    // Where the keyboard is: the host thread's focus and the foreground window's class.
+    const auto cls = [](HWND w) {
+        wchar_t c[64] = {};
+        if (w) ::GetClassNameW(w, c, 64);
+        return w ? EncodeUtf8(c) : std::string("none");
+    };
+    GUITHREADINFO gi{};
+    gi.cbSize = sizeof gi;
+    HWND main = ::FindWindowW(L"QvTestHostMain", nullptr);
+    const DWORD tid = main ? ::GetWindowThreadProcessId(main, nullptr) : 0;
+    if (tid && ::GetGUIThreadInfo(tid, &gi)) text += "; host focus " + cls(gi.hwndFocus) + ", active " + cls(gi.hwndActive);
+    return text + "; foreground " + cls(::GetForegroundWindow());
 }
 
 // The engine library loaded by the test host program itself (its own load path), attached to the
