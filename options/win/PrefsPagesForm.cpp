@@ -255,7 +255,7 @@ void TfmPrefs::BuildOptionsPages() {
     TabClientPnl->SetAnchors({akLeft, akTop, akRight, akBottom});
     TabValues = NewControl<TPropGrid>(this, TabClientPnl, L"TabValues", 0, 0, pw - rx - 2, ph - 4);
     TabValues->SetAnchors({akLeft, akTop, akRight, akBottom});
-    TabValues->SetKeyWidth(230);
+    TabValues->FitKeyWidth(230);
     TabValues->OnEdited = [this](int row) { TabValuesEdited(row); };
     TabValues->OnKey = [this](int row, unsigned vk, unsigned shift) {
         TPropGridModel& m = TabValues->Model;
@@ -333,7 +333,7 @@ void TfmPrefs::BuildOptionsPages() {
         // Laid out again at the size the form shows with.
         if (pageCtrl) pageCtrl->SetActivePageIndex(pageCtrl->ActivePageIndex());
         ::SetWindowPos(TabPanel->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        TabValues->SetKeyWidth(230);
+        TabValues->FitKeyWidth(230);
         TabValues->Reload();
         if (work->ReadOnly()) ShowWarning(work->Warning());
     };

@@ -332,6 +332,9 @@ TEST_F(PrefsOptions, TheDataGeneratorAndSourceControlSheetsEditTheirObjects) {
         Type(g, g->Model.Find(L"User Name"), L"ann");
         PumpQueued();
         SaveWindowPng(L"prefs_options_scs_projects.png", f->Handle());
+        // The name column fits the page's longest caption, within three fifths of the grid.
+        EXPECT_GT(g->KeyWidth(), 230);
+        EXPECT_LE(g->KeyWidth(), g->Width() * 3 / 5);
         f->SetCurTab(pgQueries);
         PumpQueued();
         ASSERT_GT(f->TabList->ItemCount(), 3);

@@ -1,5 +1,7 @@
 #include "ui/vcl/win/PropGrid.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -32,12 +34,37 @@ TPropGrid::~TPropGrid() = default;
 
 void TPropGrid::SetKeyWidth(int w) {
     FKeyWidth = w;
+    FFitLeast = 0;
     BoundsChanged();
+}
+
+void TPropGrid::FitKeyWidth(int least) {
+    FFitLeast = std::max(least, 1);
+    BoundsChanged();
+}
+
+// The widest caption of the rows shown, with its indentation and the margin the cell keeps.
+int TPropGrid::CaptionsWidth() {
+    if (!HandleAllocated()) return 0;
+    HDC dc = ::GetDC(Handle());
+    HGDIOBJ old = ::SelectObject(dc, Font()->Handle());
+    int widest = 0;
+    for (int i = 0; i < Model.Count(); ++i) {
+        if (!Model.Shown(i)) continue;
+        const TPropRow& pr = Model.rows[size_t(i)];
+        SIZE sz{};
+        ::GetTextExtentPoint32W(dc, pr.key.c_str(), int(pr.key.size()), &sz);
+        widest = std::max(widest, int(sz.cx) + (pr.level == 0 ? 14 : 22) + 8);
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Handle(), dc);
+    return widest;
 }
 
 void TPropGrid::BoundsChanged() {
     TDrawGrid::BoundsChanged();
     if (ColCount() < 2) return;
+    if (FFitLeast > 0) FKeyWidth = std::max(FFitLeast, std::min(CaptionsWidth(), Width() * 3 / 5));
     // The value column fills what the name column and a vertical scroll bar leave.
     const int client = Width() - ::GetSystemMetrics(SM_CXVSCROLL) - 8;
     SetColWidth(0, FKeyWidth);

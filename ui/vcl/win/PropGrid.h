@@ -24,6 +24,10 @@ public:
     void Reload();
     // The name column's width; the value column fills the rest.
     void SetKeyWidth(int w);
+    // The name column at least `least` wide and wide enough for the longest caption shown
+    // (measured again on each Reload), but never more than three fifths of the grid.
+    void FitKeyWidth(int least);
+    int KeyWidth() const { return FKeyWidth; }
 
     // The "..." button (or a click on the marker) of row.
     std::function<void(int row)> OnOpen;
@@ -48,6 +52,8 @@ protected:
 
 private:
     int FKeyWidth = 200;
+    int FFitLeast = 0; // 0: the width set stays
+    int CaptionsWidth();
 };
 
 } // namespace qv
