@@ -577,6 +577,26 @@ TEST_P(TargetRefactor, TheSearchesOpenAtTheRequestsObjectOnItsConnection) {
     }
     data->Release();
     PumpQueued();
+    // An explorer folder's request (its schema, the folder's kinds): the schema's tables checked.
+    {
+        TAssistData folder = ad;
+        folder.pobj[3] = folder.pobj[4] = nullptr;
+        folder.filterTypes = ObjBit(otTable);
+        am.ExecuteQVCommand(TargetAssistOf(*t), cmdDataSearch, folder, 0);
+        TfmDataSearch* f = OpenDataSearch();
+        ASSERT_NE(f, nullptr);
+        TqvDbTreeView& ft = *f->objTree->tree;
+        std::vector<std::wstring> checked;
+        for (PVirtualNode n = ft.Model().GetFirstChecked(); n; n = ft.Model().GetNextChecked(n))
+            if (const TDbTreeNode* d = ft.DbModel().NodeData(n); d && d->nodeType == dbeObject && d->type == otTable)
+                checked.push_back(ft.DbModel().NodeName(n));
+        EXPECT_EQ(checked, std::vector<std::wstring>{L"qr_orders"});
+        ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpQueued();
+        SaveWindowPng(DecodeUtf8(std::string("data_search_at_folder_") + GetParam().name + ".png"), f->Handle());
+        f->Release();
+        PumpQueued();
+    }
     // No caller connection: the context's kind, server and database name the saved one.
     TAssistData cur;
     ASSERT_TRUE(am.InitAssistData(cur));
