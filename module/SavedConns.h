@@ -34,4 +34,11 @@ protected:
     ~ISavedConns() = default;
 };
 
+// The entry a caller's connection is among the saved ones, for a tool that opens at the caller's
+// context: the entry of its stored connection's name when the settings are the same (another
+// password makes it none of them); without stored settings, the entry of its kind, server and
+// database (FindByContext). -1 when none.
+int CallerEntry(ISavedConns& conns, const TConnectPref* own, TDbType dbType, const std::wstring& server,
+                const std::wstring& db);
+
 } // namespace qv

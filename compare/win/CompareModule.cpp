@@ -59,7 +59,9 @@ TSchCmpHost CompareHostOf(TCmdHost& h, TAssistManager* reqAm = nullptr, const TA
             if (request->pobj[2]) schema = request->pobj[2]->name();
             if (request->pobj[3]) object = request->pobj[3]->name();
         }
-        host.ctxConn = savedConns ? savedConns->FindByContext(am->pref->dbType, ad.ctxSrv->name(), db) : -1;
+        // The editor's connection comes first in the tree unless it is one of the saved ones.
+        host.ctxConn =
+            savedConns ? CallerEntry(*savedConns, am->connPref, am->pref->dbType, ad.ctxSrv->name(), db) : -1;
         if (host.ctxConn < 0) host.conns.insert(host.conns.begin(), TDbTreeConn{am->GetConnName(), am, -1, nullptr});
         host.ctx = TDbTreeContext{db, schema, object, otNone};
     }

@@ -198,6 +198,38 @@ TEST_F(CompareModuleCommands, OpenTheWindowsOnTheTargetsConnectionsAndHandItTheS
     EXPECT_TRUE(target.missing.empty());
 }
 
+// The editor's stored connection is the saved one of its name only with the same settings: the
+// same name with another password comes first in the tree as the editor's own, whatever server
+// it shares with the saved one.
+TEST_F(CompareModuleCommands, TheEditorsConnectionIsASavedOneOnlyWithItsSettings) {
+    saved.pref.srvName = L"db.example";
+    saved.pref.userPswd = L"one";
+    TConnectPref own{nullptr};
+    own.FCaption = saved.pref.FCaption;
+    own.srvName = saved.pref.srvName;
+    TConnectPref* const keep = fm.am->connPref;
+    struct TBack {
+        TAssistManager& am;
+        TConnectPref* pref;
+        ~TBack() { am.connPref = pref; }
+    } back{*fm.am, keep};
+    const struct {
+        const wchar_t* pswd;
+        int64_t ctxConn;
+        size_t conns;
+    } cases[] = {{L"one", 0, 1}, {L"two", -1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.pswd));
+        own.userPswd = c.pswd;
+        fm.am->connPref = &own;
+        ASSERT_EQ(RunCmd(target, cmdCompareData), 1);
+        TfmDataCompare* f = OpenDataCompares().back();
+        EXPECT_EQ(f->host.ctxConn, c.ctxConn);
+        ASSERT_EQ(f->host.conns.size(), c.conns);
+        if (c.ctxConn < 0) EXPECT_EQ(f->host.conns[0].am, fm.am.get());
+    }
+}
+
 // 61069 opens a new data compare window each time, on the saved connections with the editor's
 // schema selected.
 TEST_F(CompareModuleCommands, CompareDataOpensTheDataCompareWindowOnTheEditorsContext) {
