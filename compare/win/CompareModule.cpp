@@ -61,7 +61,7 @@ TSchCmpHost CompareHostOf(TCmdHost& h, TAssistManager* reqAm = nullptr, const TA
         }
         // The editor's connection comes first in the tree unless it is one of the saved ones.
         host.ctxConn =
-            savedConns ? CallerEntry(*savedConns, am->connPref, am->pref->dbType, ad.ctxSrv->name(), db) : -1;
+            savedConns ? CallerEntry(*savedConns, am->connPref, true, am->pref->dbType, ad.ctxSrv->name(), db) : -1;
         if (host.ctxConn < 0) host.conns.insert(host.conns.begin(), TDbTreeConn{am->GetConnName(), am, -1, nullptr});
         host.ctx = TDbTreeContext{db, schema, object, otNone};
     }

@@ -80,7 +80,8 @@ struct TTwoConns final : ISavedConns {
 } // namespace
 
 // The caller's stored connection is the saved one of its name with the same settings, never
-// another of the same server; one without stored settings is found by its context.
+// another of the same server while the tool lists the caller's own; one without stored settings,
+// or one the tool does not list, is found by its context.
 TEST(Module, TheCallersConnectionIsTheSavedOneOfItsNameAndSettings) {
     TTwoConns conns;
     TConnectPref same{nullptr}, otherPassword{nullptr}, unnamed{nullptr};
@@ -94,13 +95,16 @@ TEST(Module, TheCallersConnectionIsTheSavedOneOfItsNameAndSettings) {
     const struct {
         const char* what;
         const TConnectPref* own;
+        bool listed;
         int want;
-    } cases[] = {{"same name and settings", &same, 0},
-                 {"same name, another password", &otherPassword, -1},
-                 {"a name not saved", &unnamed, -1},
-                 {"no stored settings", nullptr, 1}};
+    } cases[] = {{"same name and settings", &same, true, 0},
+                 {"same name and settings, not listed", &same, false, 0},
+                 {"same name, another password", &otherPassword, true, -1},
+                 {"same name, another password, not listed", &otherPassword, false, 1},
+                 {"a name not saved", &unnamed, true, -1},
+                 {"no stored settings", nullptr, true, 1}};
     for (const auto& c : cases)
-        EXPECT_EQ(CallerEntry(conns, c.own, dbPostgre, L"db.example", L"sales"), c.want) << c.what;
+        EXPECT_EQ(CallerEntry(conns, c.own, c.listed, dbPostgre, L"db.example", L"sales"), c.want) << c.what;
 }
 
 TEST(Module, AStateIsMadeOnFirstUseOncePerTargetAndEndsWithItNewestFirst) {
