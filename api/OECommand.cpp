@@ -110,6 +110,10 @@ bool RunOECommand(IOECommandSource& src, TAssistManager& am, std::wstring* error
                     true);
                 return true;
             default:
+                // A folder's search opens with the objects of the folder's kind in its schema checked.
+                if (((id & 0xFFFF) == cmdCodeSearch || (id & 0xFFFF) == cmdDataSearch) && !ad.pobj[3] &&
+                    ctx.fldType != otNone)
+                    ad.filterTypes = ObjBit(ctx.fldType);
                 am.ExecuteQVCommand(am.trm, id, ad, 0);
                 return true;
         }

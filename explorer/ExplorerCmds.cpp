@@ -741,6 +741,13 @@ bool ExecOECommand(TOECommand& c, std::wstring* errorText) {
                 throw std::runtime_error("the target has no code generator");
             return true;
         }
+        if ((id == cmdCodeSearch || id == cmdDataSearch) && c.Folder() < fldCount && !c.Request().pobj[3]) {
+            // A folder's search opens with the objects of the folder's kind in its schema checked.
+            TAssistData ad = c.Request();
+            ad.filterTypes = kDbTreeFolders[c.Folder()].kinds;
+            am->ExecuteQVCommand(am->trm, id, ad, 0);
+            return true;
+        }
         am->ExecuteQVCommand(am->trm, id, c.Request(), 0);
         return true;
     } catch (const std::exception& e) {

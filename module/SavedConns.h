@@ -34,4 +34,12 @@ protected:
     ~ISavedConns() = default;
 };
 
+// The entry a caller's connection is among the saved ones, for a tool that opens at the caller's
+// context: the entry of its stored connection's name when the settings are the same (another
+// password makes it none of them). Otherwise, when the caller's connection has no stored settings
+// or the tool does not list it beside the saved ones (ownListed false), the entry of its kind,
+// server and database (FindByContext). -1 when none.
+int CallerEntry(ISavedConns& conns, const TConnectPref* own, bool ownListed, TDbType dbType, const std::wstring& server,
+                const std::wstring& db);
+
 } // namespace qv

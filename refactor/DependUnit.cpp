@@ -951,6 +951,7 @@ std::wstring TDependencies::MakeNewDDL(TdbObjectRec& rec, bool headerChange) {
         const std::wstring rep = ReplacementAt(rec, t);
         if (t.pos < 0 || t.pos + t.len > static_cast<int>(r.size())) continue;
         r.replace(static_cast<size_t>(t.pos), static_cast<size_t>(t.len), rep);
+        CountTyped(static_cast<int>(rep.size()));
         const int diff = static_cast<int>(rep.size()) - t.len;
         for (size_t j = i + 1; j < rec.foundPos.size(); ++j) rec.foundPos[j].pos += diff;
         if (rec.createTok.pos > t.pos) rec.createTok.pos += diff;
@@ -1523,6 +1524,7 @@ bool TDependencies::UpdateRecord(TdbObjectRec& rec) {
         newCode = MakeNewDDL(rec, false);
         ok = RecreateObject(rec, newCode);
     } else {
+        CountTyped(10);
         newCode = MakeNewDDL(rec, true);
         // The code before the change, as a statement that puts it back, goes first.
         BackupStatement(L"/* Update object " + rec.FullName() + L" */");
@@ -1532,6 +1534,9 @@ bool TDependencies::UpdateRecord(TdbObjectRec& rec) {
     }
     if (rec.svDDL.empty()) rec.svDDL = oldCode;
     rec.DDL = newCode;
+    // The marks follow the new code: what is left of the old name (a failed object's to fix by
+    // hand and refactor again), and the header as it stands now.
+    ScanObjectCode(rec);
     if (ok) {
         rec.compl_ = 2;
         workspace.push_back({rec.db, rec.schema, rec.name, rec.otype});

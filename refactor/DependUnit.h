@@ -129,6 +129,9 @@ struct TDependUi {
     // The editor's text and its replacement (sfEditor); empty: no editor text.
     std::function<std::wstring()> editorText;
     std::function<void(const std::wstring&)> setEditorText;
+    // The target's count of characters the product typed for the user (its typing statistics):
+    // every replacement the change writes, and each object it alters in place.
+    std::function<void(int chars)> countTyped;
 };
 
 class TDependencies {
@@ -268,6 +271,9 @@ private:
     void LogLine(int kind, const std::wstring& caption, const std::wstring& text = {},
                  const std::wstring& longText = {});
     void LogDbError(const std::wstring& stmt);
+    void CountTyped(int chars) {
+        if (ui.countTyped && chars > 0) ui.countTyped(chars);
+    }
     // Writes stmt with the backup's delimiter (BackupDelimiter); a failed write marks the backup
     // broken, and no statement runs after it.
     void BackupStatement(const std::wstring& stmt);

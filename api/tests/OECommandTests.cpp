@@ -5,6 +5,7 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/sql/dbUtils.h"
 #include "db/tests/DbTestEnv.h"
+#include "foundation/CommandTable.h"
 #include "foundation/TextCodec.h"
 
 namespace qv {
@@ -56,6 +57,35 @@ protected:
     TFactoryManager f;
     std::wstring db;
 };
+
+// The searches from a host's explorer: an object's command names the object; a folder's (the
+// schema and the folder's kind word) asks for the objects of that kind in the schema.
+TEST_F(OECommandPg, ASearchFromAFolderAsksForTheFoldersKind) {
+    struct TSearchTarget final : TAssistTarget {
+        std::vector<std::pair<std::wstring, TObjSet>> asked; // schema.object, kinds
+        TEditManager* EditMng() override { return nullptr; }
+        TAssistManager* AssistMng() override { return nullptr; }
+        int GetDbContext(TDbConnInfo&, bool) override { return 0; }
+        bool OpenMultiServerSearch(TAssistManager&, TAssistData& ad, int) override {
+            asked.emplace_back((ad.pobj[2] ? ad.pobj[2]->name() : L"") + L"." + (ad.pobj[3] ? ad.pobj[3]->name() : L""),
+                               ad.filterTypes);
+            return true;
+        }
+    } target;
+    f.am->trm = &target;
+    FakeCommand c;
+    c.names[1] = db;
+    c.names[2] = L"qv_oec";
+    c.names[5] = L"table";
+    c.cmd = cmdDataSearch;
+    EXPECT_TRUE(RunOECommand(c, *f.am));
+    c.names[3] = L"t";
+    c.cmd = cmdCodeSearch;
+    EXPECT_TRUE(RunOECommand(c, *f.am));
+    f.am->trm = nullptr;
+    const std::vector<std::pair<std::wstring, TObjSet>> want = {{L"qv_oec.", ObjBit(otTable)}, {L"qv_oec.t", 0}};
+    EXPECT_EQ(target.asked, want);
+}
 
 TEST_F(OECommandPg, ObjectsAreFoundByTheirNamesAndTheirTextsGoBackToTheCaller) {
     FakeCommand c;

@@ -372,12 +372,28 @@ public:
         const bool search = cmd == cmdQuickObjectSearch;
         qv::ShowDependencies(&am, search ? nullptr : &ad, kind, cmd != cmdShowDependencies && !search,
                              t_.pref->rfPrefs);
-        // The editor's own text is searched and updated too (its option on the first page).
-        if (TfmDependencies* f = OpenDependencies(); f && f->model && EditMng() && EditMng()->ec) {
+        TfmDependencies* f = OpenDependencies();
+        if (f && f->model) {
+            // What the change writes counts into the target's typing statistics (the wizard may
+            // outlive the target: it is reached through the window).
+            const HWND wnd = t_.wnd;
+            f->model->ui.countTyped = [wnd](int chars) {
+                TTargetManager* tm = TTargetManager::Get(wnd);
+                if (tm && tm->pref && tm->pref->statist.active) tm->pref->statist.typedQV += chars;
+            };
+        }
+        // The editor's own text is searched and updated too (its option on the first page); the
+        // wizard counts what it writes there itself.
+        if (f && f->model && EditMng() && EditMng()->ec) {
             f->targetWnd = t_.wnd;
             TEditCtrl* ec = EditMng()->ec;
             f->model->ui.editorText = [ec] { return ec->GetText(); };
-            f->model->ui.setEditorText = [ec](const std::wstring& t) { ec->SetText(t); };
+            f->model->ui.setEditorText = [ec](const std::wstring& t) {
+                const bool off = ec->statOff;
+                ec->statOff = true;
+                ec->SetText(t);
+                ec->statOff = off;
+            };
         }
         return true;
     }

@@ -36,7 +36,8 @@ std::vector<TDbTreeConn> SearchConnections(TAssistManager* am, int64_t& ctxConn)
 }
 
 // The context of a request: its database and schema, and its object unless it is a schema or a
-// database; on the request's own connection.
+// database; a schema's request for kinds of objects (an explorer folder's) checks the objects of
+// the first kind; on the request's own connection.
 TDbTreeContext RequestContext(TAssistManager& am, TAssistData& ad) {
     TDbTreeContext c;
     c.dbName = ad.pobj[1] ? ad.pobj[1]->name() : ad.GetCtxDB();
@@ -44,6 +45,12 @@ TDbTreeContext RequestContext(TAssistManager& am, TAssistData& ad) {
     if (ad.pobj[3]) {
         c.objName = ad.pobj[3]->name();
         c.fldType = ad.pobj[3]->OType();
+    } else if (ad.pobj[2] && ad.filterTypes) {
+        for (int k = 0; k < 64; ++k)
+            if (ad.filterTypes & (TObjSet(1) << k)) {
+                c.fldType = TObjType(k);
+                break;
+            }
     }
     c.dbType = am.dbm ? am.dbm->dbType : am.connPref ? am.connPref->dbType : dbPostgre;
     if (am.connPref) c.srvName = am.connPref->srvName;

@@ -1,7 +1,7 @@
 // The compare's module: the "Data Compare" window (61069), the "Schema Compare" window (61070)
 // and the "Job Compare" window (61071) opened on the saved connections with the editor's context
-// checked in the scope tree, and the schema compare object tree pane (61083) of the editor's
-// connection.
+// checked in the scope tree (from the explorer or a hint, at the request's object), and the
+// schema compare object tree pane (61083) of the editor's connection.
 #include <windows.h>
 
 #include "assist/cache/AssistUnit.h"
@@ -43,18 +43,27 @@ TAssistManager* OpenSaved(int i) {
 // What the window takes from the editor it was opened from: the saved connections with the
 // editor's own first when it is none of them, its context, the options' rule sets, and its
 // editor for the script while that editor lives.
-TSchCmpHost CompareHostOf(TCmdHost& h) {
+// A request (the explorer's or a hint's object, on the connection am) puts its database, schema
+// and object in place of the editor's.
+TSchCmpHost CompareHostOf(TCmdHost& h, TAssistManager* reqAm = nullptr, const TAssistData* request = nullptr) {
     TSchCmpHost host;
     for (int i = 0, n = savedConns ? savedConns->Count() : 0; i < n; ++i)
         if (const TConnectPref* p = savedConns->Pref(i))
             host.conns.push_back({p->Caption(), nullptr, i, [i] { return OpenSaved(i); }});
-    TAssistManager* am = TAssistManager::OfSession(h.Session());
+    TAssistManager* am = reqAm ? reqAm : TAssistManager::OfSession(h.Session());
     TAssistData ad;
     if (am && am->pref && am->dbm && am->dbm->connected && am->InitAssistData(ad) && ad.ctxSrv) {
-        const std::wstring db = ad.GetCtxDB();
-        host.ctxConn = savedConns ? savedConns->FindByContext(am->pref->dbType, ad.ctxSrv->name(), db) : -1;
+        std::wstring db = ad.GetCtxDB(), schema = ad.GetCtxSchema(), object;
+        if (request) {
+            if (request->pobj[1]) db = request->pobj[1]->name();
+            if (request->pobj[2]) schema = request->pobj[2]->name();
+            if (request->pobj[3]) object = request->pobj[3]->name();
+        }
+        // The editor's connection comes first in the tree unless it is one of the saved ones.
+        host.ctxConn =
+            savedConns ? CallerEntry(*savedConns, am->connPref, true, am->pref->dbType, ad.ctxSrv->name(), db) : -1;
         if (host.ctxConn < 0) host.conns.insert(host.conns.begin(), TDbTreeConn{am->GetConnName(), am, -1, nullptr});
-        host.ctx = TDbTreeContext{db, ad.GetCtxSchema(), L"", otNone};
+        host.ctx = TDbTreeContext{db, schema, object, otNone};
     }
     TPrefsRoot* root = h.OptionsRoot();
     if (root && root->schemaCmp)
@@ -103,6 +112,28 @@ intptr_t RunCompare(const TCmdCall& c) {
     return ShowSchemaCompare(CompareHostOf(c.host), int(c.Id())) ? 1 : 0;
 }
 
+// The explorer's and the hints' compare commands: the window opens at the request's object on
+// its connection, for the editor the request came from (its options, its script editor).
+TCmdHost* RequestHost(TAssistManager& am) { return am.trm ? CmdHostOf(am.trm->WindowId()) : nullptr; }
+
+bool OpenDataCompareAt(TAssistManager& am, const TObjectToolRequest& r) {
+    TCmdHost* h = RequestHost(am);
+    if (!h) return false;
+    TSchCmpHost sh = CompareHostOf(*h, &am, r.request);
+    TDcHost host;
+    host.conns = std::move(sh.conns);
+    host.ctxConn = sh.ctxConn;
+    host.ctx = std::move(sh.ctx);
+    return ShowDataCompare(std::move(host)) != nullptr;
+}
+
+template <int Cmd>
+bool OpenSchemaCompareAt(TAssistManager& am, const TObjectToolRequest& r) {
+    TCmdHost* h = RequestHost(am);
+    if (!h || !h->OptionsRoot()) return false;
+    return ShowSchemaCompare(CompareHostOf(*h, &am, r.request), Cmd) != nullptr;
+}
+
 intptr_t RunTreePane(const TCmdCall& c) {
     TAssistManager* am = TAssistManager::OfSession(c.host.Session());
     if (!am) return c.NotAvailable(L"the completion manager");
@@ -130,12 +161,17 @@ const TModule CompareModule{.name = L"compare",
                                     // Result scripts for another kind take their column types
                                     // from the data-type map.
                                     SetDataTypeConverter(&ConvertDataType);
+                                    SetObjectToolOpener(cmdCompareData, OpenDataCompareAt);
+                                    SetObjectToolOpener(cmdCompareSchema, OpenSchemaCompareAt<cmdCompareSchema>);
+                                    SetObjectToolOpener(cmdCompareJobs, OpenSchemaCompareAt<cmdCompareJobs>);
                                 },
                             .stop =
                                 [] {
                                     savedConns = nullptr;
                                     attachNamed = nullptr;
                                     SetDataTypeConverter(nullptr);
+                                    for (int cmd : {cmdCompareData, cmdCompareSchema, cmdCompareJobs})
+                                        SetObjectToolOpener(cmd, nullptr);
                                 }};
 
 } // namespace qv

@@ -1,3 +1,4 @@
+#include "foundation/prefs/ConnectPref.h"
 #include "module/Module.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,54 @@ struct TNoConns final : ISavedConns {
     int FindByContext(TDbType, const std::wstring&, const std::wstring&) override { return -1; }
 };
 
+// Two saved connections of one server; the context search names the second.
+struct TTwoConns final : ISavedConns {
+    TConnectPref a{nullptr}, b{nullptr};
+    TTwoConns() {
+        a.FCaption = L"Sales";
+        b.FCaption = L"Sales (admin)";
+        a.srvName = b.srvName = L"db.example";
+        a.userName = L"clerk";
+        b.userName = L"admin";
+    }
+    int Count() override { return 2; }
+    TConnectPref* Pref(int i) override { return i == 0 ? &a : i == 1 ? &b : nullptr; }
+    TDbSession* Session(int) override { return nullptr; }
+    int Find(const std::wstring& caption) override {
+        return caption == a.FCaption ? 0 : caption == b.FCaption ? 1 : -1;
+    }
+    int FindByContext(TDbType, const std::wstring&, const std::wstring&) override { return 1; }
+};
+
 } // namespace
+
+// The caller's stored connection is the saved one of its name with the same settings, never
+// another of the same server while the tool lists the caller's own; one without stored settings,
+// or one the tool does not list, is found by its context.
+TEST(Module, TheCallersConnectionIsTheSavedOneOfItsNameAndSettings) {
+    TTwoConns conns;
+    TConnectPref same{nullptr}, otherPassword{nullptr}, unnamed{nullptr};
+    for (TConnectPref* p : {&same, &otherPassword, &unnamed}) {
+        p->FCaption = conns.a.FCaption;
+        p->srvName = conns.a.srvName;
+        p->userName = conns.a.userName;
+    }
+    otherPassword.userPswd = L"changed";
+    unnamed.FCaption = L"Elsewhere";
+    const struct {
+        const char* what;
+        const TConnectPref* own;
+        bool listed;
+        int want;
+    } cases[] = {{"same name and settings", &same, true, 0},
+                 {"same name and settings, not listed", &same, false, 0},
+                 {"same name, another password", &otherPassword, true, -1},
+                 {"same name, another password, not listed", &otherPassword, false, 1},
+                 {"a name not saved", &unnamed, true, -1},
+                 {"no stored settings", nullptr, true, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CallerEntry(conns, c.own, c.listed, dbPostgre, L"db.example", L"sales"), c.want) << c.what;
+}
 
 TEST(Module, AStateIsMadeOnFirstUseOncePerTargetAndEndsWithItNewestFirst) {
     events.clear();

@@ -240,7 +240,26 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
     struct TUninstall {
         ~TUninstall() { SetWorkspaceSync(nullptr); }
     } uninstall;
+    // What the change writes counts into the target's typing statistics.
+    int typed = 0;
+    w->ui.countTyped = [&](int chars) { typed += chars; };
     ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+    // Each "qty2" written counts 4, each object altered in place 10 more: the editor, the view and
+    // the routine are written, one of them altered in place (SQLite: the editor and its view,
+    // which is created again).
+    EXPECT_EQ(typed, db == dbSqlite ? 2 * 4 : 3 * 4 + 10);
+    // A changed object is scanned again: its preview marks nothing left to replace, and its
+    // header is found in the new code.
+    for (const std::wstring& name : {std::wstring(L"qd_v"), r.s.routine}) {
+        if (name.empty()) continue;
+        const TdbObjectRec* d = r.Rec(*w, name);
+        ASSERT_NE(d, nullptr);
+        SCOPED_TRACE(EncodeUtf8(d->DDL));
+        EXPECT_FALSE(d->HasAutoReplace());
+        ASSERT_GT(d->createTok.len, 0);
+        EXPECT_TRUE(EqualText(d->DDL.substr(size_t(d->createTok.pos), 6), L"CREATE") ||
+                    EqualText(d->DDL.substr(size_t(d->createTok.pos), 5), L"ALTER"));
+    }
     std::set<std::wstring> written;
     for (const TWorkspaceObject& o : workspace.got) written.insert(o.schema + L"." + o.name);
     EXPECT_TRUE(written.count(r.s.schema + L".qd_orders") && written.count(r.s.schema + L".qd_v"))

@@ -110,7 +110,7 @@ struct TTaskListState : TModuleState {
 };
 
 // The saved connections for "Add new schema", the editor's database and schema checked on the
-// saved connection that matches its context.
+// saved connection the editor's is (the editor's own is not listed: else the one of its server).
 TTaskObjChoice ObjectChoiceOf(uintptr_t wnd) {
     TTaskObjChoice c;
     if (!savedConns) return c;
@@ -122,7 +122,7 @@ TTaskObjChoice ObjectChoiceOf(uintptr_t wnd) {
     TAssistData ad;
     if (!am || !am->pref || !am->dbm || !am->dbm->connected || !am->InitAssistData(ad) || !ad.ctxSrv) return c;
     const std::wstring db = ad.GetCtxDB();
-    c.ctxConn = savedConns->FindByContext(am->pref->dbType, ad.ctxSrv->name(), db);
+    c.ctxConn = CallerEntry(*savedConns, am->connPref, false, am->pref->dbType, ad.ctxSrv->name(), db);
     if (c.ctxConn >= 0) c.ctx = TDbTreeContext{db, ad.GetCtxSchema(), L"", otNone};
     return c;
 }

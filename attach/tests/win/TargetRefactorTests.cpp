@@ -47,6 +47,8 @@
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/win/Win32Seams.h"
 #include "module/TextCompare.h"
+#include "refactor/DependUnit.h"
+#include "refactor/win/DependForm.h"
 #include "refactor/win/RefactPrvForm.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/StdCtrls.h"
@@ -362,6 +364,49 @@ TEST_P(TargetRefactor, RenameLocalVariableThroughThePrompt) {
               "'x';\r\nEND");
 }
 
+// Renaming a column through the dependencies wizard opened at the editor's request: the view and
+// the editor's text are rewritten, and what the wizard wrote counts into the target's typing
+// statistics ("qty2" twice; an object altered in place 10 more, as MariaDB's view is).
+TEST_P(TargetRefactor, AColumnRenamedThroughTheWizardCountsIntoTheStatistics) {
+    TAssistManager& am = *t->AssistMng();
+    ASSERT_TRUE(Dbm().ExecNonQuery(L"CREATE VIEW qr_v AS SELECT id, qty FROM qr_orders"))
+        << EncodeUtf8(Dbm().lastError);
+    am.cache->Clear(true);
+    SetText(L"SELECT qty FROM qr_orders");
+    TAssistData ad;
+    ASSERT_TRUE(am.InitAssistData(ad));
+    ASSERT_TRUE(am.FindObject(Schema() + L".qr_orders", ad, 0, 2));
+    ad.qType = qtColumns;
+    am.CacheGetData(ad);
+    ad.pobj[4] = am.cache->FindObj(ad.pobj[3], L"qty", 0);
+    ASSERT_NE(ad.pobj[4], nullptr);
+    ad.filter = L"qty2";
+    ASSERT_TRUE(t->pref && t->pref->statist.active);
+    t->pref->statist.typedQV = 0;
+    am.ExecuteQVCommand(TargetAssistOf(*t), cmdRename, ad, 0);
+    TfmDependencies* f = OpenDependencies();
+    ASSERT_TRUE(f && f->model) << "the request's command opens the wizard";
+    struct TClose {
+        ~TClose() {
+            if (TfmDependencies* w = OpenDependencies()) delete w;
+        }
+    } close;
+    EXPECT_EQ(f->model->newName, L"qty2");
+    f->cbBackupDir->SetText(dir.wstring());
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 1);
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 2);
+    std::wstring log;
+    for (const TLogLine& l : f->model->log) log += l.caption + L": " + l.text + L"\n";
+    EXPECT_EQ(Text(edit), L"SELECT qty2 FROM qr_orders") << EncodeUtf8(log);
+    // MariaDB's view names its column by the alias, which stays.
+    const std::wstring viewCol = GetParam().dbType == dbMySql ? L"qty" : L"qty2";
+    EXPECT_TRUE(Dbm().ExecNonQuery(L"SELECT id, " + viewCol + L" FROM qr_v")) << EncodeUtf8(log);
+    EXPECT_TRUE(Dbm().ExecNonQuery(L"SELECT qty2 FROM qr_orders")) << EncodeUtf8(log);
+    EXPECT_EQ(t->pref->statist.typedQV, GetParam().dbType == dbMySql ? 2 * 4 + 10 : 2 * 4) << EncodeUtf8(log);
+}
+
 // The hint's Edit link on a view: the code written for editing has its header rewritten so that
 // running it replaces the view, and it runs on the server.
 TEST_P(TargetRefactor, EditObjectWritesTheCodeWithItsHeaderRewritten) {
@@ -532,6 +577,26 @@ TEST_P(TargetRefactor, TheSearchesOpenAtTheRequestsObjectOnItsConnection) {
     }
     data->Release();
     PumpQueued();
+    // An explorer folder's request (its schema, the folder's kinds): the schema's tables checked.
+    {
+        TAssistData folder = ad;
+        folder.pobj[3] = folder.pobj[4] = nullptr;
+        folder.filterTypes = ObjBit(otTable);
+        am.ExecuteQVCommand(TargetAssistOf(*t), cmdDataSearch, folder, 0);
+        TfmDataSearch* f = OpenDataSearch();
+        ASSERT_NE(f, nullptr);
+        TqvDbTreeView& ft = *f->objTree->tree;
+        std::vector<std::wstring> checked;
+        for (PVirtualNode n = ft.Model().GetFirstChecked(); n; n = ft.Model().GetNextChecked(n))
+            if (const TDbTreeNode* d = ft.DbModel().NodeData(n); d && d->nodeType == dbeObject && d->type == otTable)
+                checked.push_back(ft.DbModel().NodeName(n));
+        EXPECT_EQ(checked, std::vector<std::wstring>{L"qr_orders"});
+        ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpQueued();
+        SaveWindowPng(DecodeUtf8(std::string("data_search_at_folder_") + GetParam().name + ".png"), f->Handle());
+        f->Release();
+        PumpQueued();
+    }
     // No caller connection: the context's kind, server and database name the saved one.
     TAssistData cur;
     ASSERT_TRUE(am.InitAssistData(cur));

@@ -82,6 +82,15 @@ public:
         generators.emplace_back(genIndex, names);
         return true;
     }
+    std::vector<TDbTreeContext> searches; // the request of each multi-server search: schema, object, kind
+    bool OpenMultiServerSearch(TAssistManager&, TAssistData& ad, int) override {
+        TDbTreeContext c;
+        c.schemaName = ad.pobj[2] ? ad.pobj[2]->name() : L"";
+        c.objName = ad.pobj[3] ? ad.pobj[3]->name() : L"";
+        c.fldType = ad.filterTypes == ObjBit(otTable) ? otTable : otNone;
+        searches.push_back(c);
+        return true;
+    }
     bool ShowDependencies(TAssistManager&, TAssistData& ad, int cmd) override {
         wizards.push_back(std::to_wstring(cmd) + L" " + (ad.pobj[3] ? ad.pobj[3]->name() : L"") + L" " +
                           (ad.filter ? ad.filter : L""));
@@ -503,6 +512,17 @@ TEST_F(DBExplorerPanWin, MenuCommandsReachTheTargetAndTheExportDialogGetsTheSele
     p->Tree()->SelectNode(sch);
     p->PopupOnClick(cmdScriptData);
     EXPECT_EQ(target->exports.back().second, L"xpl_main.*");
+    // The searches: a table's request names it; the Tables folder's asks for the schema's tables.
+    for (PVirtualNode n : {orders, tables}) {
+        p->Tree()->SelectNode(n);
+        p->PopupOnClick(cmdDataSearch);
+    }
+    ASSERT_EQ(target->searches.size(), 2u);
+    EXPECT_EQ(target->searches[0].objName, L"orders");
+    EXPECT_EQ(target->searches[0].fldType, otNone);
+    EXPECT_EQ(target->searches[1].schemaName, L"xpl_main");
+    EXPECT_EQ(target->searches[1].objName, L"");
+    EXPECT_EQ(target->searches[1].fldType, otTable);
     // "Generate SQL Code": the template's entry starts the generator on it with the selection.
     p->Tree()->SelectNode(orders);
     p->PopupOnClick(int(cmdCodeGenerator + (2u << 16)));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "assist/cache/AssistCache.h"
+#include "assist/cache/AssistUnit.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "compare/data/win/DataCompareForm.h"
 #include "compare/win/CompareSelTreeFrame.h"
@@ -196,6 +198,38 @@ TEST_F(CompareModuleCommands, OpenTheWindowsOnTheTargetsConnectionsAndHandItTheS
     EXPECT_TRUE(target.missing.empty());
 }
 
+// The editor's stored connection is the saved one of its name only with the same settings: the
+// same name with another password comes first in the tree as the editor's own, whatever server
+// it shares with the saved one.
+TEST_F(CompareModuleCommands, TheEditorsConnectionIsASavedOneOnlyWithItsSettings) {
+    saved.pref.srvName = L"db.example";
+    saved.pref.userPswd = L"one";
+    TConnectPref own{nullptr};
+    own.FCaption = saved.pref.FCaption;
+    own.srvName = saved.pref.srvName;
+    TConnectPref* const keep = fm.am->connPref;
+    struct TBack {
+        TAssistManager& am;
+        TConnectPref* pref;
+        ~TBack() { am.connPref = pref; }
+    } back{*fm.am, keep};
+    const struct {
+        const wchar_t* pswd;
+        int64_t ctxConn;
+        size_t conns;
+    } cases[] = {{L"one", 0, 1}, {L"two", -1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.pswd));
+        own.userPswd = c.pswd;
+        fm.am->connPref = &own;
+        ASSERT_EQ(RunCmd(target, cmdCompareData), 1);
+        TfmDataCompare* f = OpenDataCompares().back();
+        EXPECT_EQ(f->host.ctxConn, c.ctxConn);
+        ASSERT_EQ(f->host.conns.size(), c.conns);
+        if (c.ctxConn < 0) EXPECT_EQ(f->host.conns[0].am, fm.am.get());
+    }
+}
+
 // 61069 opens a new data compare window each time, on the saved connections with the editor's
 // schema selected.
 TEST_F(CompareModuleCommands, CompareDataOpensTheDataCompareWindowOnTheEditorsContext) {
@@ -218,6 +252,57 @@ TEST_F(CompareModuleCommands, CompareDataOpensTheDataCompareWindowOnTheEditorsCo
     EXPECT_TRUE(f->rbScope[1]->Checked());
     EXPECT_EQ(f->GetToolInfo().cmd, cmdCompareData);
     EXPECT_TRUE(target.missing.empty());
+}
+
+// The explorer's and the hints' compare commands come with their request: the window opens at
+// the request's object (the data compare at a table) or schema (the schema compare) on its
+// connection, that node selected in the scope tree.
+TEST_F(CompareModuleCommands, TheExplorersCommandsOpenTheCompareAtTheirObject) {
+    TDBManager& dbm = *fm.am->dbm;
+    for (const wchar_t* sql : {L"DROP SCHEMA IF EXISTS zq_cmpreq CASCADE", L"CREATE SCHEMA zq_cmpreq",
+                               L"CREATE TABLE zq_cmpreq.t1(id int)", L"CREATE TABLE zq_cmpreq.t2(id int)"})
+        ASSERT_TRUE(dbm.ExecNonQuery(sql)) << EncodeUtf8(dbm.lastError);
+    fm.am->cache->Clear(true);
+    struct TExplorerTarget final : TAssistTarget {
+        HWND w = nullptr;
+        TAssistManager* mng = nullptr;
+        TEditManager* EditMng() override { return nullptr; }
+        TAssistManager* AssistMng() override { return mng; }
+        uintptr_t WindowId() override { return uintptr_t(w); }
+        int GetDbContext(TDbConnInfo&, bool) override { return 0; }
+    } at;
+    at.w = target.wnd;
+    at.mng = fm.am.get();
+    TAssistData table;
+    ASSERT_TRUE(fm.am->InitAssistData(table));
+    ASSERT_TRUE(fm.am->FindObject(L"zq_cmpreq.t2", table, 0, 2));
+    ASSERT_NE(table.pobj[3], nullptr);
+    TAssistData schema = table;
+    schema.pobj[3] = nullptr;
+    auto shot = [](TBaseForm& f, const wchar_t* png) {
+        ::RedrawWindow(f.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpQueued();
+        SaveWindowPng(png, f.Handle());
+    };
+    fm.am->ExecuteQVCommand(&at, cmdCompareData, table, 0);
+    if (!OpenDataCompares().empty()) shot(*OpenDataCompares()[0], L"data_compare_at_explorer_table.png");
+    fm.am->ExecuteQVCommand(&at, cmdCompareSchema, schema, 0);
+    if (!OpenSchemaCompares().empty()) shot(*OpenSchemaCompares()[0], L"schema_compare_at_explorer_schema.png");
+    fm.am->trm = nullptr;
+    ASSERT_EQ(OpenDataCompares().size(), 1u) << "the data compare opened";
+    ASSERT_EQ(OpenSchemaCompares().size(), 1u) << "the schema compare opened";
+    TfmDataCompare* d = OpenDataCompares()[0];
+    ASSERT_TRUE(d->host.ctx);
+    EXPECT_EQ(d->host.ctx->objName, L"t2");
+    const std::pair<TfrmCompareSelTree*, const wchar_t*> cases[] = {{d->objTree, L"t2"},
+                                                                    {OpenSchemaCompares()[0]->objTree, L"zq_cmpreq"}};
+    for (const auto& [tree, name] : cases) {
+        PVirtualNode sel = tree->tree->Model().GetFirstSelected();
+        ASSERT_NE(sel, nullptr) << EncodeUtf8(name);
+        EXPECT_EQ(tree->tree->DbModel().NodeName(sel), name);
+    }
+    EXPECT_TRUE(target.missing.empty());
+    (void)dbm.ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_cmpreq CASCADE");
 }
 
 TEST_F(CompareModuleCommands, TheTreePaneOpensOnTheEditorsConnection) {
