@@ -2,10 +2,18 @@
 
 #include "foundation/FsPath.h"
 #include "foundation/TextCodec.h"
+#include "scs/ScsUtils.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #ifdef __linux__
 #include <cerrno>
@@ -159,6 +167,54 @@ const wchar_t* DefToolName(int engine) {
     return engine >= 0 && engine < 4 ? names[engine] : L"";
 }
 
+// One stat per entry, relative to the open folder (no walk of the whole path each time).
+bool ListDirPortable(const std::wstring& folder, std::vector<TScsDirItem>& items) {
+    items.clear();
+#ifndef _WIN32
+    DIR* d = ::opendir(EncodeUtf8(ExcludeTrailingSlash(folder)).c_str());
+    if (!d) return false;
+    const int fd = ::dirfd(d);
+    while (const dirent* de = ::readdir(d)) {
+        const char* n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        TScsDirItem it;
+        it.name = DecodeUtf8(n);
+        struct stat st {};
+        if (::fstatat(fd, n, &st, 0) == 0) { // as the entry's target: a link to a folder is a folder
+            it.isDir = S_ISDIR(st.st_mode);
+            it.hasTime = true;
+            it.writeMs = int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+            if (!it.isDir) it.size = uint64_t(st.st_size);
+        }
+        items.push_back(std::move(it));
+    }
+    ::closedir(d);
+    return true;
+#else
+    namespace fs = std::filesystem;
+    using namespace std::chrono;
+    std::error_code ec;
+    for (auto i = fs::directory_iterator(FsPath(ExcludeTrailingSlash(folder)), ec); !ec && i != fs::directory_iterator();
+         i.increment(ec)) {
+        TScsDirItem it;
+        it.name = i->path().filename().wstring();
+        std::error_code e2;
+        it.isDir = i->is_directory(e2);
+        const auto t = i->last_write_time(e2);
+        if (!e2) {
+            it.hasTime = true;
+            it.writeMs = time_point_cast<milliseconds>(file_clock::to_sys(t)).time_since_epoch().count();
+        }
+        if (!it.isDir) {
+            it.size = i->file_size(e2);
+            if (e2) it.size = 0;
+        }
+        items.push_back(std::move(it));
+    }
+    return !ec;
+#endif
+}
+
 const TScsPlatform kPortable = {
     .runOnUiThread = RunHere,
     .isUiThread = NeverUi,
@@ -180,6 +236,7 @@ const TScsPlatform kPortable = {
     .storeToolCredential = NoCredential,
     .consoleWrite = PlainWrite,
     .defaultToolName = DefToolName,
+    .listDir = ListDirPortable,
 };
 
 } // namespace

@@ -27,6 +27,15 @@ public:
     virtual void Wake() = 0;
 };
 
+// One entry of a folder as the system lists it: its last write in milliseconds since 1970 (UTC),
+// when the system gave one, and whether the system marks it hidden.
+struct TScsDirItem {
+    std::wstring name;
+    int64_t writeMs = 0;
+    bool hasTime = false, isDir = false, hidden = false;
+    uint64_t size = 0;
+};
+
 struct TScsPlatform {
     // Runs f on the thread that owns the windows and waits for it; on that thread f runs at once.
     // Portable default: f runs on the calling thread.
@@ -73,6 +82,10 @@ struct TScsPlatform {
     // The default client program names where nothing is configured: "svn.exe", "git.exe" ...
     // on Windows, "svn", "git" ... elsewhere.
     const wchar_t* (*defaultToolName)(int engine);
+    // The entries of a folder (without "." and "..") from one pass of the system's own listing,
+    // with no call per entry; false when it cannot be listed. Portable default: a walk that asks
+    // the system once per entry, relative to the open folder.
+    bool (*listDir)(const std::wstring& folder, std::vector<TScsDirItem>& items);
 };
 
 TScsPlatform& ScsPlatform();

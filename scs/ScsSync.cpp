@@ -13,8 +13,10 @@
 #include "scs/ScsTasks.h"
 #include "scs/ScsUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace qv {
 
@@ -90,8 +92,10 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
             }
         return result;
     }
-    std::map<std::wstring, TSCSDBTreeItem*> dbNames;
-    std::map<std::wstring, TSCSRepTreeItem*> repNames;
+    std::unordered_map<std::wstring, TSCSDBTreeItem*> dbNames;
+    std::unordered_map<std::wstring, TSCSRepTreeItem*> repNames;
+    if (dbIt) dbNames.reserve(size_t(dbIt->Count()));
+    if (repIt) repNames.reserve(size_t(repIt->Count()));
     if (dbIt)
         for (int i = 0; i < dbIt->Count(); ++i) {
             TSCSDBTreeItem* c = dbIt->Child(i);
@@ -106,11 +110,12 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
 
     for (const TDirEntry& e : ListDir(lcDir)) {
         if (e.hidden) continue;
+        const std::wstring key = FoldedKey(e.name);
         TSCSDBTreeItem* dbChild = nullptr;
         TSCSRepTreeItem* repChild = nullptr;
         // -- the database side --
         if (dbIt) {
-            auto f = dbNames.find(FoldedKey(e.name));
+            auto f = dbNames.find(key);
             if (f != dbNames.end()) {
                 dbChild = f->second;
                 dbNames.erase(f);
@@ -184,7 +189,7 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
         }
         // -- the repository side --
         if (repIt) {
-            auto f = repNames.find(FoldedKey(e.name));
+            auto f = repNames.find(key);
             if (f != repNames.end()) {
                 repChild = f->second;
                 repNames.erase(f);
@@ -220,7 +225,14 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
     }
 
     std::vector<const void*> removedDb, removedRep;
-    for (auto& [k, c] : dbNames) {
+    // What no entry of the folder matched, in the order of its names.
+    const auto byName = [](const auto& names) {
+        std::vector<std::pair<std::wstring, typename std::decay_t<decltype(names)>::mapped_type>> v(names.begin(),
+                                                                                                     names.end());
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return v;
+    };
+    for (auto& [k, c] : byName(dbNames)) {
         if (c->lc_status == olc_new || c->lc_status == olc_delDB) {
             removedDb.push_back(c);
             db_obj_manager->Keep(dbIt->Detach(c));
@@ -230,7 +242,7 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
         }
     }
     if (!removedDb.empty()) NotifyItemsRemoved(removedDb, true);
-    for (auto& [k, c] : repNames) {
+    for (auto& [k, c] : byName(repNames)) {
         if (c->lc_status == olc_new) {
             removedRep.push_back(c);
             repo_obj_manager->Keep(repIt->Detach(c));

@@ -136,14 +136,14 @@ bool ForceDirs(const std::wstring& path) {
 
 namespace {
 
+// Milliseconds since 1970 (UTC) as a local date.
+TDateTime LocalDateOfMs(int64_t ms) { return SysSeams().utcToLocal(25569.0 + double(ms) / 86400000.0); }
+
 TDateTime ToLocalDate(fs::file_time_type t) {
     using namespace std::chrono;
     // The file clock's own conversion: carrying the time over by the two clocks' "now" read one
     // after the other moves it by the time between the reads, and two reads of one file differ.
-    const auto sys = time_point_cast<milliseconds>(file_clock::to_sys(t));
-    const double ms = double(sys.time_since_epoch().count());
-    const TDateTime utc = 25569.0 + ms / 86400000.0;
-    return SysSeams().utcToLocal(utc);
+    return LocalDateOfMs(time_point_cast<milliseconds>(file_clock::to_sys(t)).time_since_epoch().count());
 }
 
 } // namespace
@@ -224,27 +224,23 @@ bool RemoveEmptyDirTree(const std::wstring& folder) {
 }
 
 std::vector<TDirEntry> ListDir(const std::wstring& folder) {
+    std::vector<TScsDirItem> items;
+    const TScsPlatform& p = ScsPlatform();
+    (p.listDir ? p.listDir : PortableScsPlatform().listDir)(folder, items); // what it listed, also when cut short
     std::vector<TDirEntry> r;
-    std::error_code ec;
+    r.reserve(items.size());
     const std::wstring base = IncludeTrailingDelim(folder);
-    for (auto it = fs::directory_iterator(FsPath(ExcludeTrailingSlash(folder)), ec);
-         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (TScsDirItem& it : items) {
         TDirEntry e;
-#ifdef _WIN32
-        e.name = it->path().filename().wstring();
-#else
-        e.name = DecodeUtf8(it->path().filename().string());
-#endif
+        e.name = std::move(it.name);
         e.path = base + e.name;
-        std::error_code e2;
-        e.isDir = it->is_directory(e2);
-        auto t = it->last_write_time(e2);
-        if (!e2) e.date = ToLocalDate(t);
-        if (!e.isDir) {
-            e.size = it->file_size(e2);
-            if (e2) e.size = 0;
-        }
-        e.hidden = IsHiddenEntry(e.path);
+        e.isDir = it.isDir;
+        if (it.hasTime) e.date = LocalDateOfMs(it.writeMs);
+        e.size = it.isDir ? 0 : it.size;
+        // What the listing marks hidden, a dotted name, or what the platform's own check says
+        // (the portable listing knows no marks).
+        e.hidden = it.hidden || (!e.name.empty() && e.name[0] == L'.') ||
+                   (p.listDir == PortableScsPlatform().listDir && p.isHidden(e.path));
         r.push_back(std::move(e));
     }
     return r;

@@ -132,6 +132,34 @@ bool Hidden(const std::wstring& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN);
 }
 
+// The folder's entries from one FindFirstFileEx pass: names, marks, sizes and times together.
+bool ListDirWin(const std::wstring& folder, std::vector<TScsDirItem>& items) {
+    items.clear();
+    std::wstring pattern = folder;
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                  FIND_FIRST_EX_LARGE_FETCH);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    do {
+        const wchar_t* n = fd.cFileName;
+        if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+        TScsDirItem it;
+        it.name = n;
+        it.isDir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        it.hidden = (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+        const int64_t ft = int64_t((uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime);
+        it.hasTime = true;
+        it.writeMs = (ft - 116444736000000000LL) / 10000; // 100 ns ticks since 1601
+        if (!it.isDir) it.size = (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+        items.push_back(std::move(it));
+    } while (::FindNextFileW(h, &fd));
+    const bool whole = ::GetLastError() == ERROR_NO_MORE_FILES;
+    ::FindClose(h);
+    return whole;
+}
+
 void Hide(const std::wstring& path) {
     const DWORD a = ::GetFileAttributesW(path.c_str());
     if (a != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(path.c_str(), a | FILE_ATTRIBUTE_HIDDEN);
@@ -302,6 +330,7 @@ void InstallScsWin() {
     p.makeDirNotifier = MakeNotifier;
     p.isHidden = Hidden;
     p.setHidden = Hide;
+    p.listDir = ListDirWin;
     p.regLocalMachine = RegString;
     p.regSubKeys = RegKeys;
     p.programFilesX86 = PF86;
