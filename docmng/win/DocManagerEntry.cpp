@@ -16,9 +16,9 @@
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/DocumentsIntf.h"
 #include "docmng/win/DocMngJava.h"
-#include "docmng/win/RestoreTabsForm.h"
+#include "docmng/win/DocRestore.h"
 #include "docmng/win/RecentDocsPane.h"
-#include "docmng/win/SaveDocumentsForm.h"
+#include "docmng/win/DocSaveAll.h"
 #include "docmng/win/TabManagerPane.h"
 #include "assist/EditUnit.h"
 #include "attach/Markers.h"
@@ -282,10 +282,10 @@ TDocManagerEnv WindowsDocEnv() {
         return t;
     };
     e.restoreDialog = [](std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt) {
-        return ShowRestoreTabs(list, prompt);
+        return TfmDocRestore::Execute(list, prompt);
     };
     e.saveDialog = [](std::vector<std::unique_ptr<TDocFileInfo>>& list) {
-        return ShowSaveDocuments(DocManager(), list);
+        return TfmDocSave::Execute(list, DocManager()) ? 1 : 0;
     };
     e.askYesNo = [](const std::wstring& q) {
         return ::MessageBoxW(nullptr, q.c_str(), L"Confirmation", MB_ICONQUESTION | MB_YESNO) == IDYES;
