@@ -535,6 +535,23 @@ void TDocumentManager::RestoreTab(TDocFileInfo& info, bool asNew) {
 bool TDocumentManager::RestoreOpenedTabs(bool prompt) {
     {
         TFlagScope r(restoring);
+        // The host's painting stops from the first tab opened (after any question) to the end.
+        struct TRestoreScope {
+            IDocHost& h;
+            bool begun = false;
+            explicit TRestoreScope(IDocHost& host) : h(host) {}
+            void Begin() {
+                if (!begun) h.BeginRestore();
+                begun = true;
+            }
+            ~TRestoreScope() {
+                if (!begun) return;
+                try {
+                    h.EndRestore();
+                } catch (...) { // seam-check: allow empty-catch — the editor paints again on its next change
+                }
+            }
+        } paint(host_);
         TIndexScope s(index_);
         if (s.ok) {
             const bool abnormal = prevAbnormal_;
@@ -563,6 +580,7 @@ bool TDocumentManager::RestoreOpenedTabs(bool prompt) {
                     prompt = false;
                 }
                 TDocItemPtr doc;
+                paint.Begin();
                 {
                     TFlagScope o(opening);
                     if (isNew || recreate) {

@@ -85,6 +85,10 @@ public:
     virtual TDocItemPtr Current() = 0;        // single-editor hosts
     virtual std::vector<IDocTab*> Tabs() = 0; // the process's targets in list order
     virtual void PumpMessages() {}
+    // Around a restore of many tabs: a host that shows every document in one editor may stop
+    // painting it meanwhile (painted once at the end).
+    virtual void BeginRestore() {}
+    virtual void EndRestore() {}
 };
 
 struct TDocManagerOptions {

@@ -126,6 +126,14 @@ struct TFakeHost : IDocHost {
     }
     bool IsSingleEditor() override { return false; }
     TDocItemPtr Current() override { return nullptr; }
+    // The restore's painting pause: how often it began and ended, and the tabs at its start.
+    int restoreBegun = 0, restoreEnded = 0;
+    size_t tabsAtBegin = 0;
+    void BeginRestore() override {
+        ++restoreBegun;
+        tabsAtBegin = docs.size();
+    }
+    void EndRestore() override { ++restoreEnded; }
     std::vector<IDocTab*> Tabs() override {
         std::vector<IDocTab*> v;
         for (auto& d : docs) v.push_back(d->tab.get());

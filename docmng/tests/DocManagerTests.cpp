@@ -427,6 +427,10 @@ TEST_P(DocRestore, TabsComeBackAsTheEndAndOptionsSay) {
     EXPECT_EQ(questions.size(), c.questionsAsked);
     EXPECT_EQ(m.HistoryTimerEnabled(), c.timer);
     EXPECT_FALSE(TDocumentManager::DocRestoring());
+    // The host's painting pauses once, after the question, from before the first tab opens.
+    EXPECT_EQ(host.restoreBegun, c.tabs ? 1 : 0);
+    EXPECT_EQ(host.restoreEnded, host.restoreBegun);
+    EXPECT_EQ(host.tabsAtBegin, 0u);
     if (c.tabs != 3) return;
     std::map<std::wstring, std::shared_ptr<test::TFakeDoc>> byName;
     for (auto& d : host.docs) byName[d->name] = d;

@@ -167,6 +167,20 @@ public:
         return Wrap(d);
     }
     bool IsSingleEditor() override { return single_ != nullptr; }
+    void BeginRestore() override {
+        // The one editor of a single-editor host is not painted while every tab's text passes
+        // through it (the scroll bars' coming and going costs most of an opening under Wine).
+        if (!single_) return;
+        if (TDocItemPtr cur = Current()) painting_ = reinterpret_cast<HWND>(cur->Handle());
+        if (painting_ && ::IsWindowVisible(painting_)) ::SendMessageW(painting_, WM_SETREDRAW, FALSE, 0);
+        else painting_ = nullptr;
+    }
+    void EndRestore() override {
+        if (!painting_ || !::IsWindow(painting_)) return;
+        ::SendMessageW(painting_, WM_SETREDRAW, TRUE, 0);
+        ::RedrawWindow(painting_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        painting_ = nullptr;
+    }
     TDocItemPtr Current() override {
         IqvDocument* d = nullptr;
         if (single_) Check(single_->GetCurrent(&d), "GetCurrent");
@@ -195,6 +209,7 @@ public:
 
 private:
     IqvDocuments* docs_;
+    HWND painting_ = nullptr;
     IqvSingleEdit* single_;
     std::map<TTargetManager*, std::unique_ptr<TTrmTab>> tabs_;
 };

@@ -101,8 +101,14 @@ TEST(DocRestore, CheckBoxesPickTheFileOrARevisionAndTheListComesBackWithThePicks
         TVirtualTree& m = f.Tree()->Model();
         ASSERT_EQ(m.RootNodeCount(), 3u);
         for (unsigned i = 0; i < 3; ++i) m.Expand(Row(f, i));
-        EXPECT_EQ(f.RowNames(), (std::vector<std::wstring>{L"orders.sql", L"  Revision 2", L"  Revision 1",
-                                                           L"SQLQuery1.sql", L"  Revision 1", L"report.sql"}));
+        // Documents in the list's order, each with its revisions below it (their order is the
+        // files' times, which may be equal here).
+        std::vector<std::wstring> docs;
+        for (unsigned i = 0; i < 3; ++i) docs.push_back(f.GetNodeInfo(Row(f, i))->dispName);
+        EXPECT_EQ(docs, (std::vector<std::wstring>{L"orders.sql", L"SQLQuery1.sql", L"report.sql"}));
+        EXPECT_EQ(m.ChildCount(Row(f, 0)), 2u);
+        EXPECT_EQ(m.ChildCount(Row(f, 1)), 1u);
+        EXPECT_EQ(m.ChildCount(Row(f, 2)), 0u);
         EXPECT_EQ(Box(f, Row(f, 0)), csCheckedNormal);
         EXPECT_EQ(Box(f, Row(f, 1)), csUncheckedNormal);
         // The never-saved one has no file: its box chooses its newest revision (grey on the
@@ -113,7 +119,7 @@ TEST(DocRestore, CheckBoxesPickTheFileOrARevisionAndTheListComesBackWithThePicks
         EXPECT_EQ(Box(f, Row(f, 1, 0)), csCheckedNormal);
         ClickRow(f, Row(f, 1), 60);
         EXPECT_EQ(f.List()[1]->selectId, 1);
-        // The older revision of the saved file, and a second click back to the file.
+        // The second revision of the saved file, and a second click back to the file.
         ClickRow(f, Row(f, 0, 1), 6);
         EXPECT_EQ(f.List()[0]->selectId, 2);
         EXPECT_EQ(Box(f, Row(f, 0, 1)), csCheckedNormal);
