@@ -172,8 +172,10 @@ public:
         // through it (the scroll bars' coming and going costs most of an opening under Wine).
         if (!single_) return;
         if (TDocItemPtr cur = Current()) painting_ = reinterpret_cast<HWND>(cur->Handle());
-        if (painting_ && ::IsWindowVisible(painting_)) ::SendMessageW(painting_, WM_SETREDRAW, FALSE, 0);
-        else painting_ = nullptr;
+        if (painting_ && ::IsWindowVisible(painting_))
+            ::SendMessageW(painting_, WM_SETREDRAW, FALSE, 0);
+        else
+            painting_ = nullptr;
     }
     void EndRestore() override {
         if (!painting_ || !::IsWindow(painting_)) return;

@@ -78,8 +78,7 @@ bool TfmDocSave::SavedDoc(TVirtualNode* node) const {
 }
 
 int TfmDocSave::NodeImage(const TDocFileInfo& rec, bool docNode) const {
-    return docNode && (rec.status & TDocFileInfo::stSaved) ? int(dpRevision)
-                                                            : TfmDocRestore::NodeImage(rec, docNode);
+    return docNode && (rec.status & TDocFileInfo::stSaved) ? int(dpRevision) : TfmDocRestore::NodeImage(rec, docNode);
 }
 
 bool TfmDocSave::NodeLocked(const TDocFileInfo& rec, bool docNode) const {
@@ -109,8 +108,7 @@ void TfmDocSave::Layout() {
     TfmDocRestore::Layout();
     if (!btnYes || !Frame()) return;
     const int ch = Frame()->ClientHeight();
-    btnYes->SetBounds(btnRestore->Left() - 6 - btnYes->Width(), btnRestore->Top(), btnYes->Width(),
-                      btnYes->Height());
+    btnYes->SetBounds(btnRestore->Left() - 6 - btnYes->Width(), btnRestore->Top(), btnYes->Width(), btnYes->Height());
     lblSaveStatus->SetBounds(8, ch - 8 - btnYes->Height() + 6, std::max(0, btnYes->Left() - 16), 16);
 }
 

@@ -254,7 +254,7 @@ TEST(DocSaveAll, TheRowsSaveButtonSavesItAndYesSavesTheCheckedAndClosesTheRest) 
     EXPECT_TRUE(buttonGone);
     EXPECT_FALSE(yesNone);
     EXPECT_TRUE(fx.k->saved);
-    EXPECT_TRUE(fx.a->closed);  // unchecked: closed without saving
+    EXPECT_TRUE(fx.a->closed); // unchecked: closed without saving
     EXPECT_FALSE(fx.a->saved);
     EXPECT_FALSE(fx.b->closed); // saved by its button
     EXPECT_FALSE(fx.k->closed);
