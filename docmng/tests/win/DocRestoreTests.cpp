@@ -159,7 +159,9 @@ TEST(DocRestore, CheckBoxesPickTheFileOrARevisionAndTheListComesBackWithThePicks
         EXPECT_EQ(Box(f, Row(f, 0)), csUncheckedNormal);
         f.SelectAll1Click();
         EXPECT_EQ(Box(f, Row(f, 1)), csMixedNormal);
-        f.Frame()->SetModalResult(mrCancel);
+        // Esc in the list: the dialog's Close.
+        ::SetFocus(f.Tree()->Handle());
+        ::PostMessageW(f.Tree()->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
     });
     EXPECT_FALSE(TfmDocRestore::Execute(list, kRestorePromptNormal));
     ASSERT_EQ(list.size(), 4u);
