@@ -101,6 +101,45 @@ int DocNodeImage(const TDocFileInfo& rec, bool docNode) {
     return 3;
 }
 
+int RevisionPosition(const TDocFileInfo& rev) {
+    if (!rev.parentDoc) return -1;
+    const auto& revs = rev.parentDoc->revisions;
+    for (size_t i = 0; i < revs.size(); ++i)
+        if (revs[i].get() == &rev) return static_cast<int>(i);
+    return -1;
+}
+
+int DocStateImage(const TDocFileInfo& rec, bool docNode) {
+    if (docNode) return rec.selectId < 0 ? 1 : rec.selectId == 0 ? 2 : 6;
+    const int at = RevisionPosition(rec);
+    return at >= 0 && rec.parentDoc->selectId == at + 1 ? 2 : 1;
+}
+
+void ToggleDocChoice(TDocFileInfo& rec, bool docNode) {
+    if (docNode) {
+        if (rec.selectId == -1)
+            rec.selectId = !Has(rec, TDocFileInfo::stExists) && !rec.revisions.empty() ? 1 : 0;
+        else
+            rec.selectId = -1;
+        return;
+    }
+    const int at = RevisionPosition(rec);
+    if (at < 0) return;
+    TDocFileInfo& doc = *rec.parentDoc;
+    doc.selectId = doc.selectId == at + 1 && Has(doc, TDocFileInfo::stExists) ? 0 : at + 1;
+}
+
+int SelectAllChoice(const TDocFileInfo& doc, bool saving) {
+    if (Has(doc, TDocFileInfo::stExists)) return 0;
+    if (!doc.revisions.empty()) return 1;
+    return saving ? 0 : -1;
+}
+
+bool AnyUnsavedChosen(const TDocList& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [](const auto& d) { return d && !Has(*d, TDocFileInfo::stSaved) && d->selectId >= 0; });
+}
+
 std::wstring DocNodeHint(const TDocFileInfo& rec, bool docNode, const std::function<std::wstring(int)>& dbTypeName) {
     if (!docNode) return L"Backup document";
     std::wstring text;

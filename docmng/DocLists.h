@@ -47,6 +47,23 @@ std::wstring DocNodeHint(const TDocFileInfo& rec, bool docNode, const std::funct
 // The sort order of two rows of the same level by a column (< 0, 0, > 0).
 int CompareDocNodes(const TDocFileInfo& a, const TDocFileInfo& b, bool docNodes, int column);
 
+// The choices of Restore Tabs and Save Documents, kept in the records' selectId: below 0 not
+// chosen, 0 the document's own file, n its n-th revision (newest first).
+// A revision's place below its document (0-based), -1 when it is none of its document's.
+int RevisionPosition(const TDocFileInfo& rev);
+// The check box of a row: 1 empty, 2 checked, 6 checked in grey (the document comes back from
+// one of its revisions, whose row is checked).
+int DocStateImage(const TDocFileInfo& rec, bool docNode);
+// A click on a row's check box: an unchecked document is chosen with its file, or with its
+// newest revision when the file is gone; a chosen one is dropped. A revision becomes the choice,
+// and the chosen revision of a document whose file exists gives the choice back to the file.
+void ToggleDocChoice(TDocFileInfo& rec, bool docNode);
+// "Select All": the file, else the newest revision; a document with neither is left out of a
+// restore but still chosen to be saved.
+int SelectAllChoice(const TDocFileInfo& doc, bool saving);
+// "Yes" of Save Documents: an unsaved document is chosen.
+bool AnyUnsavedChosen(const TDocList& list);
+
 // What the preview compares with.
 enum TCompareMode { cmpNone, cmpPrior, cmpHead };
 // The prior revision of a revision record (within its document's list); nullptr when none.

@@ -148,6 +148,17 @@ bool TDocumentManager::SaveDialog() {
     return true; // the dialog saved the states before it closed any document
 }
 
+bool TDocumentManager::SaveDocument(TDocFileInfo& d) {
+    TDocItemPtr doc = FindDocument(d.fileName);
+    if (!doc) return true;
+    doc->Save();
+    if (!doc->Saved()) return false;
+    d.status = static_cast<uint8_t>((d.status | TDocFileInfo::stSaved) & ~TDocFileInfo::stNew);
+    d.SetFileName(doc->FileName());
+    d.dispName = DocNamePart(d.fileName);
+    return true;
+}
+
 bool TDocumentManager::SaveAndClose(std::vector<std::unique_ptr<TDocFileInfo>>& list, bool saveChosen,
                                     const std::function<void(const std::wstring&)>& status) {
     const auto say = [&](const std::wstring& s) {
@@ -158,13 +169,8 @@ bool TDocumentManager::SaveAndClose(std::vector<std::unique_ptr<TDocFileInfo>>& 
         for (auto& d : list) {
             if (!unsaved(*d) || d->selectId < 0) continue;
             say(L"Saving: " + d->fileName);
-            TDocItemPtr doc = FindDocument(d->fileName);
-            if (!doc) continue;
-            doc->Save();
             // A save the user abandoned (Save As cancelled) leaves it unsaved: nothing closes.
-            if (!doc->Saved()) return false;
-            d->status |= TDocFileInfo::stSaved;
-            d->fileName = doc->FileName();
+            if (!SaveDocument(*d)) return false;
         }
     say(L"Save document states");
     Save(dsvAll);
@@ -529,6 +535,23 @@ void TDocumentManager::RestoreTab(TDocFileInfo& info, bool asNew) {
 bool TDocumentManager::RestoreOpenedTabs(bool prompt) {
     {
         TFlagScope r(restoring);
+        // The host's painting stops from the first tab opened (after any question) to the end.
+        struct TRestoreScope {
+            IDocHost& h;
+            bool begun = false;
+            explicit TRestoreScope(IDocHost& host) : h(host) {}
+            void Begin() {
+                if (!begun) h.BeginRestore();
+                begun = true;
+            }
+            ~TRestoreScope() {
+                if (!begun) return;
+                try {
+                    h.EndRestore();
+                } catch (...) { // seam-check: allow empty-catch — the editor paints again on its next change
+                }
+            }
+        } paint(host_);
         TIndexScope s(index_);
         if (s.ok) {
             const bool abnormal = prevAbnormal_;
@@ -557,6 +580,7 @@ bool TDocumentManager::RestoreOpenedTabs(bool prompt) {
                     prompt = false;
                 }
                 TDocItemPtr doc;
+                paint.Begin();
                 {
                     TFlagScope o(opening);
                     if (isNew || recreate) {

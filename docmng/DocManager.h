@@ -85,6 +85,10 @@ public:
     virtual TDocItemPtr Current() = 0;        // single-editor hosts
     virtual std::vector<IDocTab*> Tabs() = 0; // the process's targets in list order
     virtual void PumpMessages() {}
+    // Around a restore of many tabs: a host that shows every document in one editor may stop
+    // painting it meanwhile (painted once at the end).
+    virtual void BeginRestore() {}
+    virtual void EndRestore() {}
 };
 
 struct TDocManagerOptions {
@@ -144,6 +148,10 @@ public:
     // selectId >= 0 is saved through the host (false, nothing closed, when one stays unsaved);
     // then every tab's state and text are saved, and the entries not saved are closed without
     // asking (their text stays in their revisions). status hears each step.
+    // Saves one listed document through the host (an error of the host's save throws): true when
+    // it is saved then (its record then names the file it was saved to) or not open in the host;
+    // false when it stayed unsaved.
+    bool SaveDocument(TDocFileInfo& d);
     bool SaveAndClose(std::vector<std::unique_ptr<TDocFileInfo>>& list, bool saveChosen,
                       const std::function<void(const std::wstring&)>& status = {});
     void DocumentSaved(int docIndex) { DocumentSaved(host_.Get(docIndex), true); }

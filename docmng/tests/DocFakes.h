@@ -74,6 +74,7 @@ struct TFakeDoc : IDocItem {
     std::shared_ptr<TFakeTab> tab;
     bool failName = false;
     bool refuseSave = false; // its Save As is cancelled
+    std::wstring saveAs;     // the file its save writes to (none: its own)
     bool closed = false;
     std::wstring FileName() override {
         if (failName) throw std::runtime_error("host failed");
@@ -87,7 +88,10 @@ struct TFakeDoc : IDocItem {
     std::wstring Name() override { return name; }
     void SetName(const std::wstring& n) override { name = n; }
     void Activate() override {}
-    void Save() override { saved = saved || !refuseSave; }
+    void Save() override {
+        saved = saved || !refuseSave;
+        if (saved && !saveAs.empty()) file = saveAs;
+    }
     void Close() override;
 };
 
@@ -122,6 +126,14 @@ struct TFakeHost : IDocHost {
     }
     bool IsSingleEditor() override { return false; }
     TDocItemPtr Current() override { return nullptr; }
+    // The restore's painting pause: how often it began and ended, and the tabs at its start.
+    int restoreBegun = 0, restoreEnded = 0;
+    size_t tabsAtBegin = 0;
+    void BeginRestore() override {
+        ++restoreBegun;
+        tabsAtBegin = docs.size();
+    }
+    void EndRestore() override { ++restoreEnded; }
     std::vector<IDocTab*> Tabs() override {
         std::vector<IDocTab*> v;
         for (auto& d : docs) v.push_back(d->tab.get());

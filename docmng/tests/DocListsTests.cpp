@@ -207,5 +207,63 @@ TEST(DocLists, RowTextsPicturesHintsAndOrder) {
     EXPECT_GT(CompareDocNodes(*other, *d, true, dcTime), 0);
 }
 
+// The check boxes of Restore Tabs and Save Documents: a click on a row's box, what the boxes then
+// show, Select All, and when Save Documents' Yes can save anything.
+TEST(DocLists, ChoicesFollowTheCheckBoxClicks) {
+    const uint8_t exists = TDocFileInfo::stExists;
+    struct {
+        const char* name;
+        uint8_t status;
+        int revisions, before;
+        int clickRevision; // -1: the document's own box
+        int after;
+        std::vector<int> boxes; // the document's, then each revision's
+    } cases[] = {
+        {"unchecked file", exists, 2, -1, -1, 0, {2, 1, 1}},
+        {"unchecked, file gone: newest revision", 0, 2, -1, -1, 1, {6, 2, 1}},
+        {"unchecked, neither file nor revisions", 0, 0, -1, -1, 0, {2}},
+        {"checked is dropped", exists, 1, 1, -1, -1, {1, 1}},
+        {"a revision becomes the choice", exists, 2, 0, 1, 2, {6, 1, 2}},
+        {"the chosen revision gives it back to the file", exists, 2, 2, 1, 0, {2, 1, 1}},
+        {"the chosen revision of a gone file stays", 0, 2, 1, 0, 1, {6, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, uint32_t>> revs;
+        for (int i = 0; i < c.revisions; ++i) revs.push_back({c.revisions - i, 0});
+        auto d = Doc(L"C:\work\a.sql", c.status, revs);
+        d->selectId = c.before;
+        if (c.clickRevision < 0)
+            ToggleDocChoice(*d, true);
+        else
+            ToggleDocChoice(*d->revisions[size_t(c.clickRevision)], false);
+        EXPECT_EQ(d->selectId, c.after) << c.name;
+        std::vector<int> boxes{DocStateImage(*d, true)};
+        for (auto& r : d->revisions) boxes.push_back(DocStateImage(*r, false));
+        EXPECT_EQ(boxes, c.boxes) << c.name;
+    }
+    // A revision no document holds changes nothing.
+    TDocFileInfo stray(L"C:\work\stray.sql.rev");
+    ToggleDocChoice(stray, false);
+    EXPECT_EQ(DocStateImage(stray, false), 1);
+}
+
+TEST(DocLists, SelectAllAndTheSaveDialogsYes) {
+    auto file = Doc(L"C:\work\a.sql", TDocFileInfo::stExists, {{1, 0}});
+    auto gone = Doc(L"C:\work\b.sql", 0, {{1, 0}});
+    auto bare = Doc(L"~c.sql", TDocFileInfo::stNew);
+    EXPECT_EQ(SelectAllChoice(*file, false), 0);
+    EXPECT_EQ(SelectAllChoice(*gone, false), 1);
+    EXPECT_EQ(SelectAllChoice(*bare, false), -1); // nothing to restore it from
+    EXPECT_EQ(SelectAllChoice(*bare, true), 0);   // but it can be saved
+    TDocList list;
+    list.push_back(Doc(L"C:\work\saved.sql", kSavedFile));
+    list.push_back(Doc(L"C:\work\edited.sql", TDocFileInfo::stExists));
+    list[0]->selectId = 0;
+    list[1]->selectId = -1;
+    EXPECT_FALSE(AnyUnsavedChosen(list)); // only a saved one is checked
+    list[1]->selectId = 0;
+    EXPECT_TRUE(AnyUnsavedChosen(list));
+}
+
 } // namespace
 } // namespace qv

@@ -366,6 +366,26 @@ TEST_F(DocMng, SaveDocumentsYesSavesTheCheckedClosesTheRestAndStopsAtAFailedSave
     }
 }
 
+// One document of the list saved through the host: a never-saved one names its new file then.
+TEST_F(DocMng, SaveDocumentTakesTheFileTheHostSavedTo) {
+    TFakeHost host;
+    auto fresh = host.Add(L"~b.sql", L"b typed", false);
+    auto stuck = host.Add(DocPath("k.sql", "k"), L"k edited", false);
+    fresh->saveAs = DocPath("b.sql", "b typed");
+    stuck->refuseSave = true;
+    TDocumentManager m(host, {}, Env());
+    TDocFileInfo b(L"~b.sql"), k(stuck->file), gone(L"~gone.sql");
+    b.status = TDocFileInfo::stNew, b.dispName = L"SQLQuery1.sql";
+    EXPECT_TRUE(m.SaveDocument(b));
+    EXPECT_EQ(b.fileName, fresh->saveAs);
+    EXPECT_EQ(b.dispName, L"b.sql");
+    EXPECT_EQ(b.status, TDocFileInfo::stSaved | TDocFileInfo::stExists);
+    k.status = TDocFileInfo::stExists;
+    EXPECT_FALSE(m.SaveDocument(k)); // its Save As was cancelled
+    EXPECT_EQ(k.status, TDocFileInfo::stExists);
+    EXPECT_TRUE(m.SaveDocument(gone)); // not open in the host: nothing to save
+}
+
 // A host that starts with a tab of its own (an empty never-saved one) has it in the index from
 // the manager's start: the restore brings back the previous run's tabs beside it, not it again.
 TEST_F(DocMng, TheTabTheHostStartedWithIsNotRestoredASecondTime) {
@@ -426,6 +446,10 @@ TEST_P(DocRestore, TabsComeBackAsTheEndAndOptionsSay) {
     EXPECT_EQ(questions.size(), c.questionsAsked);
     EXPECT_EQ(m.HistoryTimerEnabled(), c.timer);
     EXPECT_FALSE(TDocumentManager::DocRestoring());
+    // The host's painting pauses once, after the question, from before the first tab opens.
+    EXPECT_EQ(host.restoreBegun, c.tabs ? 1 : 0);
+    EXPECT_EQ(host.restoreEnded, host.restoreBegun);
+    EXPECT_EQ(host.tabsAtBegin, 0u);
     if (c.tabs != 3) return;
     std::map<std::wstring, std::shared_ptr<test::TFakeDoc>> byName;
     for (auto& d : host.docs) byName[d->name] = d;

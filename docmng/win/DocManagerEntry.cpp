@@ -16,9 +16,9 @@
 #include "docmng/win/DocManagerWin.h"
 #include "docmng/win/DocumentsIntf.h"
 #include "docmng/win/DocMngJava.h"
-#include "docmng/win/RestoreTabsForm.h"
+#include "docmng/win/DocRestore.h"
 #include "docmng/win/RecentDocsPane.h"
-#include "docmng/win/SaveDocumentsForm.h"
+#include "docmng/win/DocSaveAll.h"
 #include "docmng/win/TabManagerPane.h"
 #include "assist/EditUnit.h"
 #include "attach/Markers.h"
@@ -167,6 +167,22 @@ public:
         return Wrap(d);
     }
     bool IsSingleEditor() override { return single_ != nullptr; }
+    void BeginRestore() override {
+        // The one editor of a single-editor host is not painted while every tab's text passes
+        // through it (the scroll bars' coming and going costs most of an opening under Wine).
+        if (!single_) return;
+        if (TDocItemPtr cur = Current()) painting_ = reinterpret_cast<HWND>(cur->Handle());
+        if (painting_ && ::IsWindowVisible(painting_))
+            ::SendMessageW(painting_, WM_SETREDRAW, FALSE, 0);
+        else
+            painting_ = nullptr;
+    }
+    void EndRestore() override {
+        if (!painting_ || !::IsWindow(painting_)) return;
+        ::SendMessageW(painting_, WM_SETREDRAW, TRUE, 0);
+        ::RedrawWindow(painting_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        painting_ = nullptr;
+    }
     TDocItemPtr Current() override {
         IqvDocument* d = nullptr;
         if (single_) Check(single_->GetCurrent(&d), "GetCurrent");
@@ -195,6 +211,7 @@ public:
 
 private:
     IqvDocuments* docs_;
+    HWND painting_ = nullptr;
     IqvSingleEdit* single_;
     std::map<TTargetManager*, std::unique_ptr<TTrmTab>> tabs_;
 };
@@ -282,10 +299,10 @@ TDocManagerEnv WindowsDocEnv() {
         return t;
     };
     e.restoreDialog = [](std::vector<std::unique_ptr<TDocFileInfo>>& list, const std::wstring& prompt) {
-        return ShowRestoreTabs(list, prompt);
+        return TfmDocRestore::Execute(list, prompt);
     };
     e.saveDialog = [](std::vector<std::unique_ptr<TDocFileInfo>>& list) {
-        return ShowSaveDocuments(DocManager(), list);
+        return TfmDocSave::Execute(list, DocManager()) ? 1 : 0;
     };
     e.askYesNo = [](const std::wstring& q) {
         return ::MessageBoxW(nullptr, q.c_str(), L"Confirmation", MB_ICONQUESTION | MB_YESNO) == IDYES;

@@ -109,8 +109,8 @@ TfmDocMngForm::TfmDocMngForm(const wchar_t* className, HWND parent) : TSmallWnd(
         const TDocFileInfo* rec = GetNodeInfo(node);
         if (!rec || !treeImageList) return;
         const int top = r.top + (r.bottom - r.top - 16) / 2;
-        ImageList_Draw(treeImageList, DocNodeImage(*rec, IsDocNode(node)), dc, r.left, top, ILD_TRANSPARENT);
-        if (rec->status & TDocFileInfo::stLocked)
+        ImageList_Draw(treeImageList, NodeImage(*rec, IsDocNode(node)), dc, r.left, top, ILD_TRANSPARENT);
+        if (NodeLocked(*rec, IsDocNode(node)))
             ImageList_Draw(treeImageList, dpLocked, dc, r.left, top, ILD_TRANSPARENT);
     };
     // treeGetHint
@@ -130,6 +130,8 @@ TfmDocMngForm::TfmDocMngForm(const wchar_t* className, HWND parent) : TSmallWnd(
         }
         tv.UpdateSortArrow();
     };
+    // The check boxes show the choices; only the dialogs' own handlers change them.
+    m.OnChecking = [this](TVirtualTree&, PVirtualNode, TCheckState, bool& allowed) { allowed = syncingChecks_; };
     // treeChange
     t.OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode node) {
         if (!node) return;
@@ -155,6 +157,43 @@ TDocFileInfo* TfmDocMngForm::GetNodeInfo(TVirtualNode* node, bool doc) const {
 bool TfmDocMngForm::IsDocNode(const TVirtualNode* node) { return node && !node->Parent(); }
 
 int TfmDocMngForm::DocFilter(TDocFileInfo&) { return 1; }
+
+int TfmDocMngForm::NodeImage(const TDocFileInfo& rec, bool docNode) const { return DocNodeImage(rec, docNode); }
+
+bool TfmDocMngForm::NodeLocked(const TDocFileInfo& rec, bool) const { return rec.status & TDocFileInfo::stLocked; }
+
+void TfmDocMngForm::SetStateImages(bool on) {
+    stateImages_ = on;
+    FillTree();
+}
+
+void TfmDocMngForm::NodeCheck(TVirtualNode* node, TCheckState& state, bool& disabled) const {
+    const TDocFileInfo* rec = GetNodeInfo(node);
+    const int image = rec ? DocStateImage(*rec, IsDocNode(node)) : 1;
+    state = image == 2 ? csCheckedNormal : image == 6 ? csMixedNormal : csUncheckedNormal;
+    disabled = false;
+}
+
+void TfmDocMngForm::UpdateChecks() {
+    TVirtualTree& m = tree_->Model();
+    syncingChecks_ = true;
+    auto sync = [&](PVirtualNode n) {
+        m.SetCheckType(n, stateImages_ ? ctCheckBox : ctNone);
+        if (!stateImages_) return;
+        TCheckState st = csUncheckedNormal;
+        bool disabled = false;
+        NodeCheck(n, st, disabled);
+        m.SetCheckDisabled(n, disabled);
+        m.SetCheckState(n, st);
+    };
+    for (unsigned i = 0; i < m.RootNodeCount(); ++i) {
+        PVirtualNode n = m.Child(nullptr, i);
+        sync(n);
+        for (unsigned j = 0; j < m.ChildCount(n); ++j) sync(m.Child(n, j));
+    }
+    syncingChecks_ = false;
+    if (tree_->HandleAllocated()) ::InvalidateRect(tree_->Handle(), nullptr, FALSE);
+}
 
 void TfmDocMngForm::Layout() {
     if (!wnd) return;
@@ -279,6 +318,13 @@ void TfmDocMngForm::SetList(TDocList list) {
     FillTree();
 }
 
+TDocList TfmDocMngForm::TakeList() {
+    tree_->Model().Clear();
+    TDocList list = std::move(docList);
+    docList.clear();
+    return list;
+}
+
 void TfmDocMngForm::SaveTreeState() {
     TVirtualTree& m = tree_->Model();
     treeState.clear();
@@ -314,6 +360,7 @@ void TfmDocMngForm::FillTree() {
         m.Select(sel);
         tree_->SetFocusedNode(sel);
     }
+    if (stateImages_) UpdateChecks();
     if (tree_->HandleAllocated()) ::InvalidateRect(tree_->Handle(), nullptr, FALSE);
     UpdatePreview();
 }
@@ -446,7 +493,7 @@ void TfmDocMngForm::RunPreviewAction(UINT id) {
     }
 }
 
-void TfmDocMngForm::AddPreviewItems(HMENU m) const {
+void TfmDocMngForm::AddPreviewItems(HMENU m, bool withCompare) const {
     auto add = [&](HMENU menu, UINT id, const wchar_t* text) {
         ::AppendMenuW(
             menu, MF_STRING | (PreviewActionEnabled(id) ? 0 : MF_GRAYED) | (PreviewActionChecked(id) ? MF_CHECKED : 0),
@@ -454,6 +501,10 @@ void TfmDocMngForm::AddPreviewItems(HMENU m) const {
     };
     HMENU cmp = ::CreatePopupMenu();
     add(m, actPreview, L"Preview");
+    if (!withCompare) {
+        ::DestroyMenu(cmp);
+        return;
+    }
     add(cmp, actCompareNone, L"None");
     add(cmp, actComparePrior, L"Prior Revision");
     add(cmp, actCompareHead, L"Head Revision");

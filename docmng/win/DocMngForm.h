@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "docmng/DocLists.h"
+#include "ui/vtv/VirtualTree.h"
 #include "ui/win/SmallWnd.h"
 
 namespace qv {
@@ -19,7 +20,6 @@ namespace qv {
 class TEditorLinesNavigator;
 class TIniFile;
 class TVirtualStringTree;
-struct TVirtualNode;
 
 class TfmDocMngForm : public TSmallWnd {
 public:
@@ -27,6 +27,11 @@ public:
 
     // Takes the list over (the previous one freed) and fills the tree.
     void SetList(TDocList list);
+    // Gives the list back (the tree emptied first): what a form that does not own its list
+    // (noFreeList) does before it goes.
+    TDocList TakeList();
+    // False: the form frees the list when it goes; true: the caller takes it back (TakeList).
+    bool noFreeList = false;
     // Rebuilds the tree from the list, keeping the expanded documents and the selection.
     void FillTree();
     void RebuildTree();
@@ -46,8 +51,8 @@ public:
     void SetCompareMode(TCompareMode mode);
     TCompareMode CompareMode() const { return FCompareMode; }
     // The preview keys of the per-user forms file, in the section of the form's class.
-    void SaveState(TIniFile& ini) const;
-    void LoadState(const TIniFile& ini);
+    virtual void SaveState(TIniFile& ini) const;
+    virtual void LoadState(const TIniFile& ini);
 
     const TDocList& List() const { return docList; }
     // The record of a node; of its document when doc is set and the node is a revision's.
@@ -72,8 +77,8 @@ public:
     bool PreviewActionEnabled(UINT id) const;
     bool PreviewActionChecked(UINT id) const;
     void RunPreviewAction(UINT id);
-    // Appends "Preview" and the "Compare" submenu to a pop-up.
-    void AddPreviewItems(HMENU menu) const;
+    // Appends "Preview" and (unless left out) the "Compare" submenu to a pop-up.
+    void AddPreviewItems(HMENU menu, bool withCompare = true) const;
     // The splitter between tree and preview (empty while the preview is hidden).
     RECT SplitterRect() const { return splitRc_; }
     int PreviewSize() const { return previewSize_; }
@@ -86,6 +91,17 @@ protected:
     // The splitter's drag.
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     static HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, UINT id, DWORD ex = 0);
+    // The picture of a row's first cell (a docmng/DocLists.h DocNodeImage by default) and
+    // whether the padlock goes over it.
+    virtual int NodeImage(const TDocFileInfo& rec, bool docNode) const;
+    virtual bool NodeLocked(const TDocFileInfo& rec, bool docNode) const;
+    // The state pictures of the dialogs: every row gets a check box showing its record's choice
+    // (docmng/DocLists.h DocStateImage); the tree's own check clicks and keys change nothing.
+    void SetStateImages(bool on);
+    bool StateImages() const { return stateImages_; }
+    // The check box of a row as the choices stand now (all rows after a change of them).
+    virtual void NodeCheck(TVirtualNode* node, TCheckState& state, bool& disabled) const;
+    void UpdateChecks();
 
     TDocList docList;
     std::unique_ptr<TVirtualStringTree> tree_;
@@ -111,6 +127,7 @@ private:
     RECT splitRc_{};
     int panelEnd_ = 0, along_ = 0; // where the panel ends, and its size, along the preview's direction
     bool dragging_ = false;
+    bool stateImages_ = false, syncingChecks_ = false;
 };
 
 } // namespace qv

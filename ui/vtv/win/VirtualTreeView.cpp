@@ -543,6 +543,7 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                     OnPaintText(*this, node, col, style);
                     if (FModel.Generation() != gen) return;
                 }
+                tr.right -= style.rightMargin;
                 if (selected && (col == 0 || fullRow) && focused) style.color = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
                 ::SetTextColor(dc, style.color);
                 if (style.bold && FBold) ::SelectObject(dc, FBold);
@@ -649,6 +650,15 @@ void TVirtualStringTree::ScrollIntoView(PVirtualNode node, bool center) {
             FModel.SetTopRow(row - cap + 1);
     });
     ModelChanged();
+}
+
+RECT TVirtualStringTree::NodeCellRect(PVirtualNode node, int column, bool afterIndent) {
+    RECT r{};
+    if (!node || FModel.RowOf(node) < 0) return r;
+    CellRect(node, column, r);
+    const int x = -FModel.OffsetX() + (FColumns.empty() ? 0 : ColumnLeft(column));
+    r.left = x + (column == 0 && afterIndent ? (static_cast<int>(node->Level()) + 1) * FIndent : 0);
+    return r;
 }
 
 void TVirtualStringTree::CellRect(PVirtualNode node, int column, RECT& r) {
@@ -967,6 +977,10 @@ void TVirtualStringTree::WndProc(TMessage& m) {
             FClickPos = POINT{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
             MouseDown(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)),
                       m.Msg == WM_LBUTTONDBLCLK);
+            // OnMouseDown after the tree's own handling (the node is selected and focused).
+            if (HandleAllocated())
+                MouseMessage(m.Msg, m.WParam, static_cast<short>(LOWORD(m.LParam)),
+                             static_cast<short>(HIWORD(m.LParam)));
             if (m.Msg == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick(this);
             m.Result = 0;
             return;

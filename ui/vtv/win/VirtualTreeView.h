@@ -32,6 +32,8 @@ struct TVTTextStyle {
     // Pieces of a left-aligned text drawn in markColor: (start, length), in the text's order.
     std::vector<std::pair<std::size_t, std::size_t>> marks;
     COLORREF markColor = 0;
+    // Pixels kept free at the cell's right edge (a picture of the handler's own goes there).
+    int rightMargin = 0;
 };
 
 enum TVTHitPart { hpNowhere, hpIndent, hpButton, hpCheck, hpLabel, hpRight };
@@ -87,6 +89,10 @@ public:
 
     // Client coordinates.
     TVTHitInfo GetHitTestInfoAt(int x, int y);
+    // A row's cell in client coordinates (empty when the row is not shown): the whole cell, or
+    // in column 0 what follows the node's indent (its check box, picture and text) with
+    // afterIndent.
+    RECT NodeCellRect(PVirtualNode node, int column, bool afterIndent = false);
     // Client point of the last button press (down or double click): what a double-click handler
     // hit-tests, since the pointer may have moved on by the time it runs.
     POINT ClickPos() const { return FClickPos; }
