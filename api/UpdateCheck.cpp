@@ -145,6 +145,10 @@ bool ReadUpdateManifest(const std::string& file, const std::vector<TUpdateKey>& 
     }
     m.version = DecodeUtf8(lines[0]);
     m.url = DecodeUtf8(lines[1]);
+    if (m.url.empty()) {
+        error = L"Can't find download url.";
+        return false;
+    }
     if (!StartsText(L"https://", m.url) || m.url.size() <= 8) {
         error = L"The setup's address \"" + m.url + L"\" is not a secure (https://) one.";
         return false;
@@ -201,7 +205,9 @@ TUpdateInfo GetUpdateInfo(const TUpdateSource& source, const TVersion3& installe
         return info;
     }
     if (!r.ok) {
-        info.error = r.error;
+        info.unreachable = r.status == 0;
+        info.error = info.unreachable ? L"Unable to check for updates. Destination site is unreachable.\n\n" + r.error
+                                      : r.error;
         return info;
     }
     if (!ReadUpdateManifest(file, TrustedUpdateKeys(), info.manifest, info.error)) return info;

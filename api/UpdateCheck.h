@@ -68,6 +68,7 @@ struct TUpdateInfo {
     TUpdateState state = TUpdateState::Failed;
     TUpdateManifest manifest; // read and trusted when state is not Failed
     std::wstring error;       // why the check failed, for the user
+    bool unreachable = false; // no answer came from the server (or none that was trusted)
 };
 // Fetches the version file over HTTPS, checks it with TrustedUpdateKeys() and compares.
 TUpdateInfo GetUpdateInfo(const TUpdateSource& source, const TVersion3& installed);

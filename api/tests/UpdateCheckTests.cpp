@@ -111,6 +111,7 @@ TEST(UpdateManifest, ASignedFileOfTheWrongFormIsRefusedWithItsReason) {
         {"a size with a letter", Body("9.2.0", "https://h/s.exe", "10k", kSha), "size"},
         {"a short SHA-256", Body("9.2.0", "https://h/s.exe", "10", kSha.substr(2)), "SHA-256"},
         {"no SHA-256 line", "9.2.0\nhttps://h/s.exe\n10\n", "version, an address"},
+        {"no address", Body("9.2.0", "", "10", kSha), "Can't find download url."},
     };
     for (const TCase& c : cases) {
         TUpdateManifest m;
@@ -223,7 +224,7 @@ TEST_F(UpdateServer, TheCheckReadsATrustedVersionFileOverHttpsOnly) {
         {"too long", Serve("version", std::string(kMaxVersionFile + 1, 'x')), "longer"},
         {"missing", web.Url(L"/files/none-such"), "404"},
         {"plain HTTP", L"http://" + web.HostPort() + L"/files/x", "https"},
-        {"an untrusted server", web.Url(L"/files/x", testweb::wpSelfSigned), "certificate"},
+        {"an untrusted server", web.Url(L"/files/x", testweb::wpSelfSigned), "unreachable.\n\nThe server's certificate"},
     };
     for (const TCase& c : cases) {
         src.url = c.url;

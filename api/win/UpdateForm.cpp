@@ -133,8 +133,8 @@ TUpdateWnd* gForm = nullptr;
 
 struct TUpdateWnd final : TSmallWnd {
     TUpdateWnd() : TSmallWnd(L"TfmUpdate", TFaultAnswer::Zero) {}
-    HWND info = nullptr, notes = nullptr, bar = nullptr, cancel = nullptr, check = nullptr, proxy = nullptr,
-         group = nullptr, lbSrv = nullptr, srvEd = nullptr, lbPort = nullptr, portEd = nullptr;
+    HWND lbInfo = nullptr, lblNotes = nullptr, pgrsBar = nullptr, btnCancel = nullptr, btnCheck = nullptr, btnProxy = nullptr,
+         group = nullptr, lbSrv = nullptr, edProxySrv = nullptr, lbPort = nullptr, edProxyPort = nullptr;
     HFONT linkFont = nullptr;
     bool inUpdate = false, expanded = true, newer = false, linkOn = false;
     int stopUpdate = 0; // 0 go on, 1 cancelled by the user, 2 stopped by a write error
@@ -159,64 +159,64 @@ struct TUpdateWnd final : TSmallWnd {
         const int x = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (::GetSystemMetrics(SM_CYSCREEN) - h) / 2;
         if (!CreateWnd(wc, ex, style, x, y, w, h, nullptr)) return false;
         ::SetWindowTextW(wnd, L" Quorvane - Update");
-        info = Child(wnd, L"STATIC", L"Checking for updates...", SS_LEFTNOWORDWRAP, idUpdInfo);
-        notes = Child(wnd, L"STATIC", L"Release Notes", SS_NOTIFY, idUpdNotes);
-        ::EnableWindow(notes, FALSE);
-        bar = Child(wnd, PROGRESS_CLASSW, L"", 0, idUpdBar);
-        ::SendMessageW(bar, PBM_SETRANGE32, 0, kBarSteps);
-        cancel = Child(wnd, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, idUpdCancel);
-        check = Child(wnd, L"BUTTON", L"Check", BS_DEFPUSHBUTTON | WS_TABSTOP, idUpdCheck);
-        proxy = Child(wnd, L"BUTTON", L"Proxy <<", BS_PUSHBUTTON | WS_TABSTOP, idUpdProxy);
+        lbInfo = Child(wnd, L"STATIC", L"Checking for updates...", SS_LEFTNOWORDWRAP, idUpdInfo);
+        lblNotes = Child(wnd, L"STATIC", L"Release Notes", SS_NOTIFY, idUpdNotes);
+        ::EnableWindow(lblNotes, FALSE);
+        pgrsBar = Child(wnd, PROGRESS_CLASSW, L"", 0, idUpdBar);
+        ::SendMessageW(pgrsBar, PBM_SETRANGE32, 0, kBarSteps);
+        btnCancel = Child(wnd, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, idUpdCancel);
+        btnCheck = Child(wnd, L"BUTTON", L"Check", BS_DEFPUSHBUTTON | WS_TABSTOP, idUpdCheck);
+        btnProxy = Child(wnd, L"BUTTON", L"Proxy <<", BS_PUSHBUTTON | WS_TABSTOP, idUpdProxy);
         group = Child(wnd, L"BUTTON", L" Proxy Server ", BS_GROUPBOX, -1);
         lbSrv = Child(wnd, L"STATIC", L"Server:", 0, -1);
-        srvEd = Child(wnd, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, idUpdProxySrv);
+        edProxySrv = Child(wnd, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, idUpdProxySrv);
         lbPort = Child(wnd, L"STATIC", L"Port:", 0, -1);
-        portEd = Child(wnd, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER, idUpdProxyPort);
+        edProxyPort = Child(wnd, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER, idUpdProxyPort);
         LOGFONTW lf{};
         ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
         lf.lfUnderline = TRUE;
         linkFont = ::CreateFontIndirectW(&lf);
         Layout();
-        ToggleProxy(); // opens collapsed
-        ::EnableWindow(cancel, FALSE);
+        btnProxyClick(); // opens collapsed
+        ::EnableWindow(btnCancel, FALSE);
         return true;
     }
 
     void Layout() {
         const int m = 12, W = kWidth;
-        ::MoveWindow(info, m, m, W - 2 * m, 18, TRUE);
-        ::MoveWindow(notes, m, m + 24, W - 2 * m, 18, TRUE);
-        ::MoveWindow(bar, m, m + 50, W - 2 * m, 18, TRUE);
+        ::MoveWindow(lbInfo, m, m, W - 2 * m, 18, TRUE);
+        ::MoveWindow(lblNotes, m, m + 24, W - 2 * m, 18, TRUE);
+        ::MoveWindow(pgrsBar, m, m + 50, W - 2 * m, 18, TRUE);
         const int by = kCollapsed - m - 26, bw = 90;
-        ::MoveWindow(proxy, W - m - bw, by, bw, 26, TRUE);
-        ::MoveWindow(check, W - m - 2 * bw - 8, by, bw, 26, TRUE);
-        ::MoveWindow(cancel, W - m - 3 * bw - 16, by, bw, 26, TRUE);
+        ::MoveWindow(btnProxy, W - m - bw, by, bw, 26, TRUE);
+        ::MoveWindow(btnCheck, W - m - 2 * bw - 8, by, bw, 26, TRUE);
+        ::MoveWindow(btnCancel, W - m - 3 * bw - 16, by, bw, 26, TRUE);
         ::MoveWindow(group, m, kCollapsed, W - 2 * m, kExpanded - kCollapsed - 8, TRUE);
         const int ey = kCollapsed + 26;
         ::MoveWindow(lbSrv, 2 * m, ey + 3, 48, 18, TRUE);
-        ::MoveWindow(srvEd, 2 * m + 50, ey, 200, 22, TRUE);
+        ::MoveWindow(edProxySrv, 2 * m + 50, ey, 200, 22, TRUE);
         ::MoveWindow(lbPort, 2 * m + 264, ey + 3, 34, 18, TRUE);
-        ::MoveWindow(portEd, 2 * m + 300, ey, W - 4 * m - 300, 22, TRUE);
+        ::MoveWindow(edProxyPort, 2 * m + 300, ey, W - 4 * m - 300, 22, TRUE);
     }
 
-    void ToggleProxy() {
+    void btnProxyClick() {
         expanded = !expanded;
         RECT r{0, 0, kWidth, expanded ? kExpanded : kCollapsed};
         ::AdjustWindowRectEx(&r, DWORD(::GetWindowLongPtrW(wnd, GWL_STYLE)), FALSE,
                              DWORD(::GetWindowLongPtrW(wnd, GWL_EXSTYLE)));
         ::SetWindowPos(wnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
-        ::SetWindowTextW(proxy, expanded ? L"Proxy <<" : L"Proxy >>");
+        ::SetWindowTextW(btnProxy, expanded ? L"Proxy <<" : L"Proxy >>");
     }
 
     void Buttons(bool on) {
-        ::EnableWindow(cancel, on);
-        ::EnableWindow(check, on);
-        ::EnableWindow(proxy, on);
+        ::EnableWindow(btnCancel, on);
+        ::EnableWindow(btnCheck, on);
+        ::EnableWindow(btnProxy, on);
     }
 
     void Status(const std::wstring& s) {
-        ::SetWindowTextW(info, s.c_str());
-        ::UpdateWindow(info);
+        ::SetWindowTextW(lbInfo, s.c_str());
+        ::UpdateWindow(lbInfo);
     }
 
     void Close() { ::DestroyWindow(wnd); }
@@ -237,6 +237,7 @@ struct TUpdateWnd final : TSmallWnd {
         switch (got.state) {
             case TUpdateState::Failed:
                 LogWrite(L"Update check failed: " + got.error);
+                if (got.unreachable) MsgBox(got.error, L"Quorvane - Error", mb::Ok | mb::IconError);
                 Buttons(true);
                 Status(L"Checking for updates... failed.");
                 break;
@@ -254,28 +255,28 @@ struct TUpdateWnd final : TSmallWnd {
     void BeforeDownload(const TUpdateInfo& got) {
         found = got;
         newer = true;
-        ::SetWindowTextW(notes, ReleaseNotesCaption(found.manifest.version).c_str());
-        ::SendMessageW(notes, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont), TRUE);
-        ::EnableWindow(notes, TRUE);
+        ::SetWindowTextW(lblNotes, ReleaseNotesCaption(found.manifest.version).c_str());
+        ::SendMessageW(lblNotes, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont), TRUE);
+        ::EnableWindow(lblNotes, TRUE);
         linkOn = true;
-        ::SetWindowTextW(check, L"Install");
+        ::SetWindowTextW(btnCheck, L"Install");
         RECT pr{};
-        ::GetWindowRect(proxy, &pr);
+        ::GetWindowRect(btnProxy, &pr);
         ::MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT*>(&pr), 2);
-        ::ShowWindow(proxy, SW_HIDE);
-        ::MoveWindow(cancel, pr.left, pr.top, pr.right - pr.left, pr.bottom - pr.top, TRUE);
-        if (expanded) ToggleProxy();
-        ::EnableWindow(check, TRUE);
-        ::EnableWindow(cancel, TRUE);
+        ::ShowWindow(btnProxy, SW_HIDE);
+        ::MoveWindow(btnCancel, pr.left, pr.top, pr.right - pr.left, pr.bottom - pr.top, TRUE);
+        if (expanded) btnProxyClick();
+        ::EnableWindow(btnCheck, TRUE);
+        ::EnableWindow(btnCancel, TRUE);
         Status(L"New version is ready for download and install.");
     }
 
-    void CheckClick() {
+    void btnCheckClick() {
         if (newer) {
-            StartUpdate();
+            btnDownloadClick();
             return;
         }
-        const std::wstring srv = Text(srvEd), port = Text(portEd);
+        const std::wstring srv = Text(edProxySrv), port = Text(edProxyPort);
         bool changed = false;
         {
             std::lock_guard<std::mutex> lock(gLock);
@@ -294,16 +295,16 @@ struct TUpdateWnd final : TSmallWnd {
         CheckUpdate();
     }
 
-    void StartUpdate() {
+    void btnDownloadClick() {
         inUpdate = true;
         stopUpdate = 0;
         Buttons(false);
         const TUpdateManifest& m = found.manifest;
         Status(DownloadStatus(m.size));
-        ::SendMessageW(bar, PBM_SETPOS, 0, 0);
-        ::EnableWindow(cancel, TRUE);
+        ::SendMessageW(pgrsBar, PBM_SETPOS, 0, 0);
+        ::EnableWindow(btnCancel, TRUE);
         const TSetupDownload d = DownloadSetup(m, Source(), TempRoot(), TimeTag(), [&](uint64_t written) {
-            ::SendMessageW(bar, PBM_SETPOS, WPARAM(double(written) * kBarSteps / double(m.size)), 0);
+            ::SendMessageW(pgrsBar, PBM_SETPOS, WPARAM(double(written) * kBarSteps / double(m.size)), 0);
             Pump();
             return stopUpdate == 0;
         });
@@ -317,7 +318,7 @@ struct TUpdateWnd final : TSmallWnd {
             MsgBox(d.error, L"Quorvane - Error", mb::Ok | mb::IconError);
             inUpdate = false;
             Buttons(true);
-            ::ShowWindow(proxy, SW_HIDE);
+            ::ShowWindow(btnProxy, SW_HIDE);
             Status(L"New version is ready for download and install.");
             return;
         }
@@ -334,7 +335,7 @@ struct TUpdateWnd final : TSmallWnd {
         if (started && server) ::PostMessageW(server, WM_CLOSE, 0, 0);
     }
 
-    // The common close, or during an update the question whether to cancel it.
+    // The common close, or during an update the question whether to btnCancel it.
     void AskClose() {
         if (!inUpdate) {
             Close();
@@ -345,7 +346,7 @@ struct TUpdateWnd final : TSmallWnd {
                    mb::Ok | mb::IconWarning);
             return;
         }
-        if (MsgBox(L"Are you sure you want to cancel?", L"Quorvane - Confirm", mb::YesNo | mb::IconQuestion) ==
+        if (MsgBox(L"Are you sure you want to btnCancel?", L"Quorvane - Confirm", mb::YesNo | mb::IconQuestion) ==
             mb::IdYes)
             stopUpdate = 1;
     }
@@ -356,14 +357,14 @@ private:
             case WM_COMMAND:
                 switch (LOWORD(wParam)) {
                     case idUpdCheck:
-                        if (HIWORD(wParam) == BN_CLICKED && !inUpdate) CheckClick();
+                        if (HIWORD(wParam) == BN_CLICKED && !inUpdate) btnCheckClick();
                         return 0;
                     case idUpdCancel:
                     case IDCANCEL:
                         AskClose();
                         return 0;
                     case idUpdProxy:
-                        ToggleProxy();
+                        btnProxyClick();
                         return 0;
                     case idUpdNotes:
                         if (HIWORD(wParam) == STN_CLICKED && linkOn)
@@ -375,13 +376,13 @@ private:
                 AskClose();
                 return 0;
             case WM_SETCURSOR:
-                if (reinterpret_cast<HWND>(wParam) == notes && linkOn) {
+                if (reinterpret_cast<HWND>(wParam) == lblNotes && linkOn) {
                     ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
                     return TRUE;
                 }
                 break;
             case WM_CTLCOLORSTATIC:
-                if (reinterpret_cast<HWND>(lParam) == notes && linkOn) {
+                if (reinterpret_cast<HWND>(lParam) == lblNotes && linkOn) {
                     HDC dc = reinterpret_cast<HDC>(wParam);
                     ::SetTextColor(dc, RGB(0, 0, 192));
                     ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
@@ -480,8 +481,8 @@ int CheckForUpdatesRun(const INT_PTR* items, int high) {
         form->BeforeDownload(last);
     } else {
         std::lock_guard<std::mutex> lock(gLock);
-        ::SetWindowTextW(form->srvEd, gProxySrv.c_str());
-        ::SetWindowTextW(form->portEd, gProxyPort.c_str());
+        ::SetWindowTextW(form->edProxySrv, gProxySrv.c_str());
+        ::SetWindowTextW(form->edProxyPort, gProxyPort.c_str());
     }
     form->srvWnd = server;
     ::ShowWindow(form->wnd, SW_SHOW);

@@ -42,7 +42,7 @@ using TCurlHandle = std::unique_ptr<CURL, TCurlFree>;
 
 // A handle set up for url over HTTPS only, with the checks every request of the product makes;
 // null with error set when the address is not taken.
-TCurlHandle OpenHttps(const std::wstring& urlW, const std::wstring& caFile, const std::wstring& proxyW,
+TCurlHandle OpenInternetSession(const std::wstring& urlW, const std::wstring& caFile, const std::wstring& proxyW,
                       int timeoutSec, char* errbuf, std::string& keep, std::wstring& error) {
     if (!StartsText(L"https://", urlW) || urlW.size() <= 8) {
         error = L"The address \"" + urlW + L"\" is not a secure (https://) one.";
@@ -106,7 +106,7 @@ TWebPostResult Post(const TWebPost& p) {
     char errbuf[CURL_ERROR_SIZE] = {};
     std::string keep;
     std::wstring error;
-    TCurlHandle curl = OpenHttps(p.url, p.caFile, p.proxy, p.timeoutSec, errbuf, keep, error);
+    TCurlHandle curl = OpenInternetSession(p.url, p.caFile, p.proxy, p.timeoutSec, errbuf, keep, error);
     if (!curl) return Fail(error);
     CURL* c = curl.get();
     std::unique_ptr<curl_slist, TCurlFree> headers(
@@ -158,7 +158,7 @@ TWebGetResult Get(const TWebGet& g) {
     TWebGetResult r;
     char errbuf[CURL_ERROR_SIZE] = {};
     std::string keep;
-    TCurlHandle curl = OpenHttps(g.url, g.caFile, g.proxy, g.timeoutSec, errbuf, keep, r.error);
+    TCurlHandle curl = OpenInternetSession(g.url, g.caFile, g.proxy, g.timeoutSec, errbuf, keep, r.error);
     if (!curl) return r;
     CURL* c = curl.get();
     // Always from the server: nothing of an earlier answer is reused.
