@@ -346,7 +346,7 @@ struct TUpdateWnd final : TSmallWnd {
                    mb::Ok | mb::IconWarning);
             return;
         }
-        if (MsgBox(L"Are you sure you want to btnCancel?", L"Quorvane - Confirm", mb::YesNo | mb::IconQuestion) ==
+        if (MsgBox(L"Are you sure you want to cancel?", L"Quorvane - Confirm", mb::YesNo | mb::IconQuestion) ==
             mb::IdYes)
             stopUpdate = 1;
     }

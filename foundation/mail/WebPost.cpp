@@ -98,7 +98,7 @@ std::wstring FailureText(CURLcode rc, const char* errbuf) {
     const std::wstring why = DecodeUtf8(*errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
     if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE || rc == CURLE_SSL_CONNECT_ERROR)
         return L"The server's certificate is not trusted or the secure connection failed: " + why;
-    if (rc == CURLE_PARTIAL_FILE) return L"The server broke the transfer off: " + why;
+    if (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR) return L"The server broke the transfer off: " + why;
     return L"The server could not be reached: " + why;
 }
 
