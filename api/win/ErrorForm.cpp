@@ -117,7 +117,7 @@ struct TErrorWnd final : TSmallWnd {
         ::SendMessageW(richMsg, EM_SETLIMITTEXT, 1048576, 0);
         const UINT tab = 16; // dialog units: four characters
         ::SendMessageW(richMsg, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
-        lbSteps = Child(wnd, L"STATIC", L"Describe memoSteps to reproduce this error (optional):", 0, -1);
+        lbSteps = Child(wnd, L"STATIC", L"Describe steps to reproduce this error (optional):", 0, -1);
         memoSteps = Child(wnd, L"EDIT", L"",
                       WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, idErrSteps);
         lbEmail = Child(wnd, L"STATIC", L"Email address we can use to contact you (optional):", 0, -1);

@@ -271,6 +271,7 @@ struct TUpdateWnd final : TSmallWnd {
         Status(L"New version is ready for download and install.");
     }
 
+    // "Check", which reads "Install" once a newer version is known.
     void btnCheckClick() {
         if (newer) {
             btnDownloadClick();
@@ -295,7 +296,9 @@ struct TUpdateWnd final : TSmallWnd {
         CheckUpdate();
     }
 
-    void btnDownloadClick() {
+    void btnDownloadClick() { StartUpdate(); }
+
+    void StartUpdate() {
         inUpdate = true;
         stopUpdate = 0;
         Buttons(false);
