@@ -25,12 +25,13 @@ enum : int {
     idSchedWeek,
     idSchedWeekday,
     idSchedMonths,
+    idSchedBrowse,
     idSchedOk = IDOK,
     idSchedCancel = IDCANCEL
 };
 
 // Edits p in the modal schedule dialog: the connection (every saved one, or one of
-// connections; with p.withOutFile the output file instead), how often, the first start. True on OK with valid values; a value out of range
+// connections; with p.withOutFile the output file instead, with "..." to choose it), how often, the first start. True on OK with valid values; a value out of range
 // is said on the dialog and it stays open.
 bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>& connections);
 // Writes the job file (jobText, and "qvs=" with the options file when withOptions) to the
