@@ -206,8 +206,8 @@ TUpdateInfo GetUpdateInfo(const TUpdateSource& source, const TVersion3& installe
     }
     if (!r.ok) {
         info.unreachable = r.status == 0;
-        info.error = info.unreachable ? L"Unable to check for updates. Destination site is unreachable.\n\n" + r.error
-                                      : r.error;
+        info.error =
+            info.unreachable ? L"Unable to check for updates. Destination site is unreachable.\n\n" + r.error : r.error;
         return info;
     }
     if (!ReadUpdateManifest(file, TrustedUpdateKeys(), info.manifest, info.error)) return info;
@@ -254,8 +254,7 @@ TSetupDownload DownloadSetup(const TUpdateManifest& m, const TUpdateSource& sour
         d.error = L"No folder could be made for the setup under \"" + tempRoot + L"\".";
         return d;
     }
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
-                                 ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
     const std::filesystem::path file = folder / PathOf(L"quorvane_setup_" + timeTag + L".exe");
     d.file = TextOf(file);
     auto discard = [&](const std::wstring& why) {

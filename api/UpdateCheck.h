@@ -38,8 +38,8 @@ std::vector<TUpdateKey>& TrustedUpdateKeys();
 struct TUpdateManifest {
     std::wstring version; // the first line as written
     TVersion3 numbers;
-    std::wstring url;     // the setup's https:// address
-    uint64_t size = 0;    // the setup's size in bytes
+    std::wstring url;  // the setup's https:// address
+    uint64_t size = 0; // the setup's size in bytes
     std::array<unsigned char, 32> sha256{};
 };
 
@@ -91,8 +91,7 @@ struct TSetupDownload {
 // "quorvane_setup_" + timeTag + ".exe". progress gets the bytes written so far and answers false
 // to cancel. Unless the bytes are exactly the manifest's size with its SHA-256 the file and its
 // folder are deleted; more bytes than announced stop the transfer at once.
-TSetupDownload DownloadSetup(const TUpdateManifest& manifest, const TUpdateSource& source,
-                             const std::wstring& tempRoot, const std::wstring& timeTag,
-                             const std::function<bool(uint64_t written)>& progress);
+TSetupDownload DownloadSetup(const TUpdateManifest& manifest, const TUpdateSource& source, const std::wstring& tempRoot,
+                             const std::wstring& timeTag, const std::function<bool(uint64_t written)>& progress);
 
 } // namespace qv

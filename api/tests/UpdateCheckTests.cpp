@@ -45,8 +45,8 @@ std::string Sha256Hex(const std::string& data) {
     return hex;
 }
 
-std::string Body(const std::string& version, const std::string& url, const std::string& size,
-                 const std::string& sha, const char* eol = "\n") {
+std::string Body(const std::string& version, const std::string& url, const std::string& size, const std::string& sha,
+                 const char* eol = "\n") {
     return version + eol + url + eol + size + eol + "sha256 " + sha + eol;
 }
 
@@ -136,8 +136,8 @@ TEST(UpdateRules, VersionsPeriodsAndTexts) {
     };
     for (const TVer& v : vers)
         EXPECT_EQ(CompareVersions(v.installed, v.available), v.want)
-            << v.installed.major << "." << v.installed.minor << "." << v.installed.third << " vs "
-            << v.available.major << "." << v.available.minor << "." << v.available.third;
+            << v.installed.major << "." << v.installed.minor << "." << v.installed.third << " vs " << v.available.major
+            << "." << v.available.minor << "." << v.available.third;
     struct TDue {
         int32_t period, last, today;
         TUpdateDue want;
@@ -185,8 +185,8 @@ protected:
     }
     std::wstring ServeManifest(const std::string& version, const std::wstring& setupUrl, const std::string& setup,
                                size_t announced) {
-        return Serve("version", signer.Sign(Body(version, EncodeUtf8(setupUrl), std::to_string(announced),
-                                                 Sha256Hex(setup))));
+        return Serve("version",
+                     signer.Sign(Body(version, EncodeUtf8(setupUrl), std::to_string(announced), Sha256Hex(setup))));
     }
     std::wstring TmpRoot() const { return DecodeUtf8(tmp.string()); }
     size_t LeftInTmp() const {
@@ -219,12 +219,12 @@ TEST_F(UpdateServer, TheCheckReadsATrustedVersionFileOverHttpsOnly) {
     const TSigner stranger;
     const TCase cases[] = {
         {"signed by another key",
-         Serve("version", stranger.Sign(Body("9.2.0", "https://localhost/s.exe", "8", Sha256Hex(setup)))),
-         "signature"},
+         Serve("version", stranger.Sign(Body("9.2.0", "https://localhost/s.exe", "8", Sha256Hex(setup)))), "signature"},
         {"too long", Serve("version", std::string(kMaxVersionFile + 1, 'x')), "longer"},
         {"missing", web.Url(L"/files/none-such"), "404"},
         {"plain HTTP", L"http://" + web.HostPort() + L"/files/x", "https"},
-        {"an untrusted server", web.Url(L"/files/x", testweb::wpSelfSigned), "unreachable.\n\nThe server's certificate"},
+        {"an untrusted server", web.Url(L"/files/x", testweb::wpSelfSigned),
+         "unreachable.\n\nThe server's certificate"},
     };
     for (const TCase& c : cases) {
         src.url = c.url;
@@ -256,9 +256,9 @@ TEST_F(UpdateServer, OnlyTheSetupOfTheSignedSizeAndHashIsKeptEveryOtherIsDeleted
     for (const TCase& c : cases) {
         TUpdateManifest m;
         std::wstring error;
-        ASSERT_TRUE(ReadUpdateManifest(signer.Sign(Body("9.2.0", EncodeUtf8(c.url), std::to_string(c.announced),
-                                                        Sha256Hex(setup))),
-                                       {signer.pk}, m, error));
+        ASSERT_TRUE(ReadUpdateManifest(
+            signer.Sign(Body("9.2.0", EncodeUtf8(c.url), std::to_string(c.announced), Sha256Hex(setup))), {signer.pk},
+            m, error));
         const TSetupDownload d = DownloadSetup(m, src, TmpRoot(), L"101500", nullptr);
         EXPECT_FALSE(d.ok) << c.name;
         EXPECT_NE(EncodeUtf8(d.error).find(c.reason), std::string::npos) << c.name << ": " << EncodeUtf8(d.error);
@@ -267,9 +267,9 @@ TEST_F(UpdateServer, OnlyTheSetupOfTheSignedSizeAndHashIsKeptEveryOtherIsDeleted
     }
     TUpdateManifest m;
     std::wstring error;
-    ASSERT_TRUE(ReadUpdateManifest(
-        signer.Sign(Body("9.2.0", EncodeUtf8(good), std::to_string(setup.size()), Sha256Hex(setup))), {signer.pk}, m,
-        error));
+    ASSERT_TRUE(
+        ReadUpdateManifest(signer.Sign(Body("9.2.0", EncodeUtf8(good), std::to_string(setup.size()), Sha256Hex(setup))),
+                           {signer.pk}, m, error));
     uint64_t last = 0;
     int calls = 0;
     TSetupDownload d = DownloadSetup(m, src, TmpRoot(), L"101500", [&](uint64_t n) {

@@ -85,9 +85,9 @@ std::wstring EditText(const std::wstring& s) {
 
 struct TErrorWnd final : TSmallWnd {
     TErrorWnd() : TSmallWnd(L"TfmError") {}
-    HWND icon = nullptr, richMsg = nullptr, lbSteps = nullptr, memoSteps = nullptr, lbEmail = nullptr, edEmail = nullptr,
-         note1 = nullptr, note2 = nullptr, lbRaw = nullptr, raw = nullptr, chbDontAsk = nullptr, report = nullptr,
-         close = nullptr;
+    HWND icon = nullptr, richMsg = nullptr, lbSteps = nullptr, memoSteps = nullptr, lbEmail = nullptr,
+         edEmail = nullptr, note1 = nullptr, note2 = nullptr, lbRaw = nullptr, raw = nullptr, chbDontAsk = nullptr,
+         report = nullptr, close = nullptr;
     HFONT linkFont = nullptr;
     bool rawShown = false, linkHot = false, showing = false, done = false;
     int result = 0;
@@ -111,15 +111,16 @@ struct TErrorWnd final : TSmallWnd {
         icon = Child(wnd, L"STATIC", nullptr, SS_ICON, -1);
         ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, IDI_ERROR)), 0);
         richMsg = Child(wnd, L"EDIT", L"",
-                    WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL |
-                        ES_AUTOVSCROLL | ES_NOHIDESEL,
-                    idErrMsg);
+                        WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL |
+                            ES_AUTOVSCROLL | ES_NOHIDESEL,
+                        idErrMsg);
         ::SendMessageW(richMsg, EM_SETLIMITTEXT, 1048576, 0);
         const UINT tab = 16; // dialog units: four characters
         ::SendMessageW(richMsg, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
         lbSteps = Child(wnd, L"STATIC", L"Describe steps to reproduce this error (optional):", 0, -1);
-        memoSteps = Child(wnd, L"EDIT", L"",
-                      WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, idErrSteps);
+        memoSteps =
+            Child(wnd, L"EDIT", L"",
+                  WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, idErrSteps);
         lbEmail = Child(wnd, L"STATIC", L"Email address we can use to contact you (optional):", 0, -1);
         edEmail = Child(wnd, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, idErrEmail);
         note1 = Child(wnd, L"STATIC",

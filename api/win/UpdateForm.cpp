@@ -24,7 +24,7 @@ namespace {
 constexpr int kWidth = 430, kCollapsed = 150, kExpanded = 230, kBarSteps = 1000;
 
 std::mutex gLock;
-TUpdateInfo gLast;              // what the last periodic check found
+TUpdateInfo gLast;                  // what the last periodic check found
 std::wstring gProxySrv, gProxyPort; // the proxy in use
 HANDLE gThread = nullptr;
 
@@ -133,8 +133,9 @@ TUpdateWnd* gForm = nullptr;
 
 struct TUpdateWnd final : TSmallWnd {
     TUpdateWnd() : TSmallWnd(L"TfmUpdate", TFaultAnswer::Zero) {}
-    HWND lbInfo = nullptr, lblNotes = nullptr, pgrsBar = nullptr, btnCancel = nullptr, btnCheck = nullptr, btnProxy = nullptr,
-         group = nullptr, lbSrv = nullptr, edProxySrv = nullptr, lbPort = nullptr, edProxyPort = nullptr;
+    HWND lbInfo = nullptr, lblNotes = nullptr, pgrsBar = nullptr, btnCancel = nullptr, btnCheck = nullptr,
+         btnProxy = nullptr, group = nullptr, lbSrv = nullptr, edProxySrv = nullptr, lbPort = nullptr,
+         edProxyPort = nullptr;
     HFONT linkFont = nullptr;
     bool inUpdate = false, expanded = true, newer = false, linkOn = false;
     int stopUpdate = 0; // 0 go on, 1 cancelled by the user, 2 stopped by a write error
@@ -328,8 +329,8 @@ struct TUpdateWnd final : TSmallWnd {
         inUpdate = false;
         const size_t slash = d.file.find_last_of(L'\\');
         const std::wstring dir = d.file.substr(0, slash);
-        const HINSTANCE r = ::ShellExecuteW(nullptr, L"open", d.file.c_str(), L"/SILENT /WAIT:5", dir.c_str(),
-                                           SW_SHOWNORMAL);
+        const HINSTANCE r =
+            ::ShellExecuteW(nullptr, L"open", d.file.c_str(), L"/SILENT /WAIT:5", dir.c_str(), SW_SHOWNORMAL);
         const bool started = reinterpret_cast<INT_PTR>(r) > 32;
         if (!started) ShowError(ShellExecErrorText(d.file, reinterpret_cast<INT_PTR>(r)));
         const HWND server = srvWnd;
@@ -402,22 +403,23 @@ private:
 
 DWORD WINAPI BackgroundCheck(void* arg) {
     const HWND server = static_cast<HWND>(arg);
-    GuardBoundary([] { return std::wstring(L"CheckForUpdates: background check"); }, [&] {
-        ::Sleep(1000);
-        SendToServerWnd(L"Checking for updates...", server, 2);
-        TUpdateInfo got = GetUpdateInfo(Source(), InstalledVersion());
-        const bool isNewer = got.state == TUpdateState::Newer;
-        const std::wstring version = got.manifest.version;
-        if (got.state == TUpdateState::Failed) LogWrite(L"Update check failed: " + got.error);
-        {
-            std::lock_guard<std::mutex> lock(gLock);
-            gLast = std::move(got);
-        }
-        if (isNewer)
-            SendToServerWnd(L"Quorvane version " + version + L" is available.", server, 3);
-        else
-            HideTrayTip();
-    });
+    GuardBoundary([] { return std::wstring(L"CheckForUpdates: background check"); },
+                  [&] {
+                      ::Sleep(1000);
+                      SendToServerWnd(L"Checking for updates...", server, 2);
+                      TUpdateInfo got = GetUpdateInfo(Source(), InstalledVersion());
+                      const bool isNewer = got.state == TUpdateState::Newer;
+                      const std::wstring version = got.manifest.version;
+                      if (got.state == TUpdateState::Failed) LogWrite(L"Update check failed: " + got.error);
+                      {
+                          std::lock_guard<std::mutex> lock(gLock);
+                          gLast = std::move(got);
+                      }
+                      if (isNewer)
+                          SendToServerWnd(L"Quorvane version " + version + L" is available.", server, 3);
+                      else
+                          HideTrayTip();
+                  });
     return 0;
 }
 

@@ -17,7 +17,16 @@ namespace qv {
 
 constexpr const wchar_t* kUpdateFormClass = L"TfmUpdate";
 // Control ids of the dialog (tests drive it through them).
-enum : int { idUpdInfo = 301, idUpdNotes, idUpdBar, idUpdCancel, idUpdCheck, idUpdProxy, idUpdProxySrv, idUpdProxyPort };
+enum : int {
+    idUpdInfo = 301,
+    idUpdNotes,
+    idUpdBar,
+    idUpdCancel,
+    idUpdCheck,
+    idUpdProxy,
+    idUpdProxySrv,
+    idUpdProxyPort
+};
 
 // Where the check asks: the version file's address (its path ends in "version.txt"), the release
 // notes' base (ending in "whatsnew"), a PEM file of authorities to trust instead of the

@@ -43,7 +43,7 @@ using TCurlHandle = std::unique_ptr<CURL, TCurlFree>;
 // A handle set up for url over HTTPS only, with the checks every request of the product makes;
 // null with error set when the address is not taken.
 TCurlHandle OpenInternetSession(const std::wstring& urlW, const std::wstring& caFile, const std::wstring& proxyW,
-                      int timeoutSec, char* errbuf, std::string& keep, std::wstring& error) {
+                                int timeoutSec, char* errbuf, std::string& keep, std::wstring& error) {
     if (!StartsText(L"https://", urlW) || urlW.size() <= 8) {
         error = L"The address \"" + urlW + L"\" is not a secure (https://) one.";
         return nullptr;

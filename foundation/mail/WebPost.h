@@ -41,7 +41,7 @@ struct TWebGetResult {
     bool ok = false;      // a 2xx answer came whole
     bool stopped = false; // the sink stopped it
     long status = 0;
-    std::wstring error;   // what failed, for the user
+    std::wstring error; // what failed, for the user
 };
 
 // Fetches the resource into the sink; never throws.

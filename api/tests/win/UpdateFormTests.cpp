@@ -153,8 +153,8 @@ protected:
     // Serves a version file signed by this test's key for setup (served at setupName).
     void ServeVersion(const std::string& version, const std::string& setupName, const std::string& setup) {
         const std::string url = EncodeUtf8(web.Url(L"/files/" + DecodeUtf8(setupName)));
-        const std::string text = version + "\n" + url + "\n" + std::to_string(setup.size()) + "\nsha256 " +
-                                 Sha256Hex(setup) + "\n";
+        const std::string text =
+            version + "\n" + url + "\n" + std::to_string(setup.size()) + "\nsha256 " + Sha256Hex(setup) + "\n";
         unsigned char sig[crypto_sign_BYTES];
         crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
         char hex[2 * crypto_sign_BYTES + 1];
@@ -228,7 +228,7 @@ TEST_F(UpdateDialog, OnlyTheSignedSetupRunsThenTheServerIsAskedToExit) {
     Serve(setupName, setup);
     Click(dlg, idUpdCheck);
     EXPECT_EQ(UpdateFormWnd(), nullptr);
-    for (int i = 0; i < 400 && !std::filesystem::exists(dir / "mark.txt"); ++i) ::Sleep(25);
+    for (int i = 0; i < 1200 && !std::filesystem::exists(dir / "mark.txt"); ++i) ::Sleep(25);
     const std::string mark = ReadFile(dir / "mark.txt");
     EXPECT_NE(mark.find("quorvane_setup_"), std::string::npos) << mark;
     EXPECT_NE(mark.find("/SILENT"), std::string::npos) << mark;

@@ -115,9 +115,9 @@ TEST(ScheduleDialog, TheOutputFileIsChosenInTheSaveDialog) {
     TSchedulePars p;
     p.taskName = L"probe";
     p.withOutFile = true;
-    const std::wstring base = (std::filesystem::temp_directory_path() /
-                               (L"qv-dc-result-" + std::to_wstring(std::random_device{}())))
-                                  .wstring();
+    const std::wstring base =
+        (std::filesystem::temp_directory_path() / (L"qv-dc-result-" + std::to_wstring(std::random_device{}())))
+            .wstring();
     std::wstring title, shown;
     std::thread user([&] {
         HWND dlg = nullptr;
