@@ -369,8 +369,16 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
         error = L"Cannot write the job file: " + failed;
         return false;
     }
-    if (TaskStore().put) return TaskStore().put(p.taskName, xml, error);
-    TBstr name(p.taskName), text(xml);
+    return CreateScheduleTask(p.taskName, xml, error);
+}
+
+bool CreateScheduleTask(const std::wstring& taskName, const std::wstring& xml, std::wstring& error) {
+    if (TaskStore().put) return TaskStore().put(taskName, xml, error);
+    TComInit com;
+    TComPtr<ITaskService> svc;
+    TComPtr<ITaskFolder> root;
+    if (!ProductFolder(svc, root, error)) return false;
+    TBstr name(taskName), text(xml);
     VARIANT none;
     ::VariantInit(&none);
     VARIANT emptyPass;
@@ -408,7 +416,7 @@ std::wstring RegisteredTaskXml(const std::wstring& taskName) {
     return x.Str();
 }
 
-bool DeleteRegisteredTask(const std::wstring& taskName) {
+bool DeleteScheduleTask(const std::wstring& taskName) {
     if (TaskStore().remove) return TaskStore().remove(taskName);
     TComInit com;
     TComPtr<ITaskService> svc;
