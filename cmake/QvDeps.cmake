@@ -182,3 +182,28 @@ else()
   find_package(CURL REQUIRED)
   add_library(qv::curl ALIAS CURL::libcurl)
 endif()
+
+# The update check's manifest signature (Ed25519) and the setup's SHA-256:
+#   qv::sodium  libsodium (Debian's libsodium-dev natively; on Windows the static build that
+#               scripts/deps.sh makes, lib/libsodium.a)
+if(QV_WIN)
+  if(EXISTS ${QV_DEPS_DIR}/lib/libsodium.a)
+    add_library(qv::sodium STATIC IMPORTED GLOBAL)
+    set_target_properties(qv::sodium PROPERTIES
+      IMPORTED_LOCATION ${QV_DEPS_DIR}/lib/libsodium.a
+      INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include
+      INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
+      INTERFACE_LINK_LIBRARIES "advapi32")
+  else()
+    message(FATAL_ERROR "libsodium missing under '${QV_DEPS_DIR}': run scripts/deps.sh")
+  endif()
+else()
+  find_library(QV_SODIUM_LIB sodium)
+  find_path(QV_SODIUM_INCLUDE sodium.h)
+  if(NOT QV_SODIUM_LIB OR NOT QV_SODIUM_INCLUDE)
+    message(FATAL_ERROR "libsodium missing: run scripts/setup.sh")
+  endif()
+  add_library(qv::sodium UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(qv::sodium PROPERTIES IMPORTED_LOCATION ${QV_SODIUM_LIB}
+    INTERFACE_INCLUDE_DIRECTORIES ${QV_SODIUM_INCLUDE})
+endif()

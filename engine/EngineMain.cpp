@@ -11,6 +11,7 @@
 #include "api/ScriptTask.h"
 #include "api/win/ErrorForm.h"
 #include "api/win/OECommandCom.h"
+#include "api/win/UpdateForm.h"
 #include "attach/ProductMenu.h"
 #include "attach/frame/win/EditorFrm.h"
 #include "engine/Modules.h"
@@ -85,6 +86,13 @@ __declspec(dllexport) void WINAPI LogErrorW(const wchar_t* text, int kind) {
 __declspec(dllexport) int WINAPI LogError(const wchar_t* const* items, int high) {
     return GuardBoundary<int>(
         0, [] { return std::wstring(L"LogError"); }, [&] { return LogErrorRun(items, high); });
+}
+
+// The resident server's update check: items[0] its window, items[1] the stage (0 periodic, 1 the
+// dialog's check, 2 the dialog on the version the periodic check found). Always 0.
+__declspec(dllexport) int WINAPI CheckForUpdates(const INT_PTR* items, int high) {
+    return GuardBoundary<int>(
+        0, [] { return std::wstring(L"CheckForUpdates"); }, [&] { return CheckForUpdatesRun(items, high); });
 }
 
 // The product's own editor frame as a child of parent; *result null when it cannot be made.

@@ -4,7 +4,7 @@
 # whose stamp exists is not fetched or built again, so a warm run takes a few seconds (most of
 # them reading the package lists for the cache key below).
 #   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb scintilla
-#                                     pcre2 zlib libxlsxwriter hunspell curl)
+#                                     pcre2 zlib libxlsxwriter hunspell curl libsodium)
 #
 # Sources come from the main suite (the security suite serves no sources here). apt verifies
 # every downloaded file against the signed Sources index before dpkg-source unpacks it.
@@ -446,18 +446,48 @@ build_curl() {
 # hour on two cores); a fresh machine builds everything. Only a run of every library keeps or
 # takes them. QV_DEPS_CACHE=DIR puts the cache elsewhere, QV_DEPS_CACHE=off leaves it alone. A
 # cache that cannot be written only costs the next clone the build.
+# libsodium: the update check's signed manifest (Ed25519) and the setup's SHA-256. Every source
+# compiled as it stands (the portable code: no assembly, no CPU-feature paths), with the version
+# header the source ships for builds without configure; static, as natively Debian's -dev.
+build_libsodium() {
+  local dir t pids=(); dir=$(fetch libsodium)
+  for t in "${triplets[@]}"; do
+    (
+      local want; want=$(recipe "$t" "$dir")$'\n'"portable static"
+      stamped_as "$t" libsodium "$want" && exit 0
+      log "building libsodium for $t"
+      local out="$deps/$t" obj f; mkdir -p "$out/include" "$out/lib"
+      obj=$(mktemp -d)
+      while IFS= read -r f; do
+        $(cc_for "$t" gcc) -O2 -DSODIUM_STATIC -DCONFIGURED=1 -I"$dir/builds/msvc" \
+          -I"$dir/src/libsodium/include/sodium" -c "$dir/$f" -o "$obj/$(echo "$f" | tr / _).o" 2>>"$obj/log" ||
+          { log "libsodium failed for $t:"; tail -n 20 "$obj/log"; rm -rf "$obj"; exit 1; }
+      done < <(cd "$dir" && find src/libsodium -name '*.c' | sort)
+      rm -f "$out/lib/libsodium.a"
+      "$t-ar" rcs "$out/lib/libsodium.a" "$obj"/*.o
+      rm -rf "$obj" "$out/include/sodium"
+      cp -r "$dir/src/libsodium/include/sodium" "$dir/src/libsodium/include/sodium.h" "$out/include/"
+      cp "$dir/builds/msvc/version.h" "$out/include/sodium/version.h"
+      echo "$want" > "$out/.libsodium.done"
+    ) &
+    pids+=($!)
+  done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
+}
+
 cache_key() {
   {
     cat "$0" "$here"/scripts/patches/*.patch
     local t
     for t in "${triplets[@]}"; do "$t-g++-posix" -dumpfullversion 2>/dev/null || echo "no $t compiler"; done
     # One look-up for all (each reads the package lists): the source files' names and versions.
-    apt-get source --print-uris -q sqlite3 pugixml postgresql-15 mariadb scite pcre2 zlib libxlsxwriter hunspell curl \
+    apt-get source --print-uris -q sqlite3 pugixml postgresql-15 mariadb scite pcre2 zlib libxlsxwriter hunspell curl libsodium \
       2>&1 | grep -o "[^/' ]*\.dsc" || echo "no source packages"
   } | sha256sum | cut -c1-16
 }
 
-all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell curl)
+all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell curl libsodium)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
 key=
 cache_root=${QV_DEPS_CACHE:-${XDG_CACHE_HOME:-${HOME:-}/.cache}/quorvane-deps}

@@ -13,9 +13,11 @@ what="${1:-test}"
 # rapidjson-dev: the JSON import's reader (header-only: the MinGW builds include the same headers).
 # libcurl4-openssl-dev: the mail sender's SMTP client in the native build (the Windows builds take
 # curl's source package, built by scripts/deps.sh over Schannel).
+# libsodium-dev: the update check's manifest signature (Ed25519) and the setup's SHA-256 (the
+# Windows builds take its source package, built by scripts/deps.sh).
 build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  libsqlite3-dev libpugixml-dev zlib1g-dev libminizip-dev libxlsxwriter-dev libhunspell-dev libpcre2-dev libdtl-dev rapidjson-dev libcurl4-openssl-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
+  libsqlite3-dev libpugixml-dev zlib1g-dev libminizip-dev libxlsxwriter-dev libhunspell-dev libpcre2-dev libdtl-dev rapidjson-dev libcurl4-openssl-dev libsodium-dev hunspell-en-us iso-codes tcl dpkg-dev clang libclang-rt-dev)
 # python3-openpyxl: the independent reader of the spreadsheet tests' workbooks. clang-format: the
 # layout check.
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.

@@ -85,9 +85,9 @@ std::wstring EditText(const std::wstring& s) {
 
 struct TErrorWnd final : TSmallWnd {
     TErrorWnd() : TSmallWnd(L"TfmError") {}
-    HWND icon = nullptr, msg = nullptr, lbSteps = nullptr, steps = nullptr, lbEmail = nullptr, email = nullptr,
-         note1 = nullptr, note2 = nullptr, rawLink = nullptr, raw = nullptr, dontAsk = nullptr, report = nullptr,
-         close = nullptr;
+    HWND icon = nullptr, richMsg = nullptr, lbSteps = nullptr, memoSteps = nullptr, lbEmail = nullptr,
+         edEmail = nullptr, note1 = nullptr, note2 = nullptr, lbRaw = nullptr, raw = nullptr, chbDontAsk = nullptr,
+         report = nullptr, close = nullptr;
     HFONT linkFont = nullptr;
     bool rawShown = false, linkHot = false, showing = false, done = false;
     int result = 0;
@@ -110,35 +110,36 @@ struct TErrorWnd final : TSmallWnd {
         ::SetWindowTextW(wnd, L" Quorvane - Error");
         icon = Child(wnd, L"STATIC", nullptr, SS_ICON, -1);
         ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, IDI_ERROR)), 0);
-        msg = Child(wnd, L"EDIT", L"",
-                    WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL |
-                        ES_AUTOVSCROLL | ES_NOHIDESEL,
-                    idErrMsg);
-        ::SendMessageW(msg, EM_SETLIMITTEXT, 1048576, 0);
+        richMsg = Child(wnd, L"EDIT", L"",
+                        WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL |
+                            ES_AUTOVSCROLL | ES_NOHIDESEL,
+                        idErrMsg);
+        ::SendMessageW(richMsg, EM_SETLIMITTEXT, 1048576, 0);
         const UINT tab = 16; // dialog units: four characters
-        ::SendMessageW(msg, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+        ::SendMessageW(richMsg, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
         lbSteps = Child(wnd, L"STATIC", L"Describe steps to reproduce this error (optional):", 0, -1);
-        steps = Child(wnd, L"EDIT", L"",
-                      WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, idErrSteps);
+        memoSteps =
+            Child(wnd, L"EDIT", L"",
+                  WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, idErrSteps);
         lbEmail = Child(wnd, L"STATIC", L"Email address we can use to contact you (optional):", 0, -1);
-        email = Child(wnd, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, idErrEmail);
+        edEmail = Child(wnd, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, idErrEmail);
         note1 = Child(wnd, L"STATIC",
                       L"Please tell us about this problem to help us diagnose the cause of this error and improve "
                       L"Quorvane.  ",
                       0, -1);
         note2 = Child(wnd, L"STATIC", L"We will treat this report as fully confidential.", 0, -1);
-        rawLink = Child(wnd, L"STATIC", L"Click here to see what will be sent.", SS_NOTIFY, idErrRawLink);
+        lbRaw = Child(wnd, L"STATIC", L"Click here to see what will be sent.", SS_NOTIFY, idErrRawLink);
         LOGFONTW lf{};
         ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
         lf.lfUnderline = TRUE;
         linkFont = ::CreateFontIndirectW(&lf);
-        ::SendMessageW(rawLink, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont), 0);
+        ::SendMessageW(lbRaw, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont), 0);
         raw = Child(wnd, L"EDIT", L"",
                     WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
                     idErrRaw);
         ::ShowWindow(raw, SW_HIDE);
-        dontAsk = Child(wnd, L"BUTTON", L"Don't ask me again", BS_AUTOCHECKBOX | WS_TABSTOP, idErrDontAsk);
-        ::ShowWindow(dontAsk, SW_HIDE);
+        chbDontAsk = Child(wnd, L"BUTTON", L"Don't ask me again", BS_AUTOCHECKBOX | WS_TABSTOP, idErrDontAsk);
+        ::ShowWindow(chbDontAsk, SW_HIDE);
         report = Child(wnd, L"BUTTON", L"Submit Error Report", BS_DEFPUSHBUTTON | WS_TABSTOP, idErrReport);
         close = Child(wnd, L"BUTTON", L"Close", BS_PUSHBUTTON | WS_TABSTOP, idErrClose);
         Layout();
@@ -148,10 +149,10 @@ struct TErrorWnd final : TSmallWnd {
     void Fill() {
         const TErrorFormData& d = ErrorFormData();
         // A caller that did not mask its text yet shows no secret either.
-        ::SetWindowTextW(msg, EditText(MaskPasswords(d.text)).c_str());
-        ::SetWindowTextW(email, d.email.c_str());
-        ::SetWindowTextW(steps, L"");
-        ::SendMessageW(dontAsk, BM_SETCHECK, BST_UNCHECKED, 0);
+        ::SetWindowTextW(richMsg, EditText(MaskPasswords(d.text)).c_str());
+        ::SetWindowTextW(edEmail, d.email.c_str());
+        ::SetWindowTextW(memoSteps, L"");
+        ::SendMessageW(chbDontAsk, BM_SETCHECK, BST_UNCHECKED, 0);
         ShowRaw(false);
     }
 
@@ -162,27 +163,27 @@ struct TErrorWnd final : TSmallWnd {
         const int btnY = H - m - 26;
         ::MoveWindow(close, W - m - 90, btnY, 90, 26, TRUE);
         ::MoveWindow(report, W - m - 90 - 8 - 150, btnY, 150, 26, TRUE);
-        ::MoveWindow(dontAsk, m, btnY + 4, 200, 19, TRUE);
+        ::MoveWindow(chbDontAsk, m, btnY + 4, 200, 19, TRUE);
         int y = btnY - 12 - 18;
-        ::MoveWindow(rawLink, m, y, 220, 18, TRUE);
+        ::MoveWindow(lbRaw, m, y, 220, 18, TRUE);
         y -= 6 + 18;
         ::MoveWindow(note2, m, y, W - 2 * m, 18, TRUE);
         y -= 34;
         ::MoveWindow(note1, m, y, W - 2 * m, 32, TRUE);
         y -= 10 + 22;
         const int emailBottom = y + 22;
-        ::MoveWindow(email, m, y, W - 2 * m, 22, TRUE);
+        ::MoveWindow(edEmail, m, y, W - 2 * m, 22, TRUE);
         y -= 20;
         ::MoveWindow(lbEmail, m, y, W - 2 * m, 18, TRUE);
         y -= 8 + 72;
-        ::MoveWindow(steps, m, y, W - 2 * m, 72, TRUE);
+        ::MoveWindow(memoSteps, m, y, W - 2 * m, 72, TRUE);
         y -= 20;
         const int stepsTop = y;
         ::MoveWindow(lbSteps, m, y, W - 2 * m, 18, TRUE);
         ::MoveWindow(icon, m, m, 32, 32, TRUE);
         const int msgX = m + 32 + 10;
-        ::MoveWindow(msg, msgX, m, W - msgX - m, std::max(40, stepsTop - 10 - m), TRUE);
-        // What will be sent covers the steps and the address while it shows.
+        ::MoveWindow(richMsg, msgX, m, W - msgX - m, std::max(40, stepsTop - 10 - m), TRUE);
+        // What will be sent covers the memoSteps and the address while it shows.
         ::MoveWindow(raw, m, stepsTop, W - 2 * m, emailBottom - stepsTop, TRUE);
     }
 
@@ -195,15 +196,15 @@ struct TErrorWnd final : TSmallWnd {
         } else {
             ::ShowWindow(raw, SW_HIDE);
         }
-        ::SetWindowTextW(rawLink,
+        ::SetWindowTextW(lbRaw,
                          on ? L"Click here to hide what will be sent." : L"Click here to see what will be sent.");
     }
 
     TErrorReport Current() {
         TErrorFormData d = ErrorFormData();
-        d.text = Text(msg);
-        d.email = Text(email);
-        return ErrorReportOf(d, Text(steps), ::SendMessageW(dontAsk, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        d.text = Text(richMsg);
+        d.email = Text(edEmail);
+        return ErrorReportOf(d, Text(memoSteps), ::SendMessageW(chbDontAsk, BM_GETCHECK, 0, 0) == BST_CHECKED);
     }
 
     TErrorHandling& Mode() {
@@ -236,8 +237,21 @@ struct TErrorWnd final : TSmallWnd {
 
     void Close() {
         LogWrite(L"Cancel: TfmError");
-        if (::SendMessageW(dontAsk, BM_GETCHECK, 0, 0) == BST_CHECKED) Mode() = ehIgnore;
+        if (::SendMessageW(chbDontAsk, BM_GETCHECK, 0, 0) == BST_CHECKED) Mode() = ehIgnore;
         Finish(IDCANCEL);
+    }
+
+    // The link's click and hover: what will be sent shows or hides; the link lights up.
+    void lbRawClick() { ShowRaw(!rawShown); }
+    void lbRawMouseEnter() {
+        linkHot = true;
+        ::InvalidateRect(lbRaw, nullptr, TRUE);
+        TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, wnd, 0};
+        ::TrackMouseEvent(&t);
+    }
+    void lbRawMouseLeave() {
+        linkHot = false;
+        ::InvalidateRect(lbRaw, nullptr, TRUE);
     }
 
     void Finish(int r) {
@@ -259,7 +273,7 @@ private:
                 switch (LOWORD(wParam)) {
                     case idErrReport:
                     case IDOK:
-                        if (::GetFocus() == steps && LOWORD(wParam) == IDOK) return 0;
+                        if (::GetFocus() == memoSteps && LOWORD(wParam) == IDOK) return 0;
                         Report();
                         return 0;
                     case idErrClose:
@@ -267,7 +281,7 @@ private:
                         Close();
                         return 0;
                     case idErrRawLink:
-                        if (HIWORD(wParam) == STN_CLICKED) ShowRaw(!rawShown);
+                        if (HIWORD(wParam) == STN_CLICKED) lbRawClick();
                         return 0;
                 }
                 break;
@@ -281,26 +295,18 @@ private:
                 reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {kMinSize, kMinSize};
                 return 0;
             case WM_SETCURSOR:
-                if (reinterpret_cast<HWND>(wParam) == rawLink) {
+                if (reinterpret_cast<HWND>(wParam) == lbRaw) {
                     ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-                    if (!linkHot) {
-                        linkHot = true;
-                        ::InvalidateRect(rawLink, nullptr, TRUE);
-                        TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, wnd, 0};
-                        ::TrackMouseEvent(&t);
-                    }
+                    if (!linkHot) lbRawMouseEnter();
                     return TRUE;
                 }
                 break;
             case WM_MOUSEMOVE:
             case WM_MOUSELEAVE:
-                if (linkHot) {
-                    linkHot = false;
-                    ::InvalidateRect(rawLink, nullptr, TRUE);
-                }
+                if (linkHot) lbRawMouseLeave();
                 break;
             case WM_CTLCOLORSTATIC:
-                if (reinterpret_cast<HWND>(lParam) == rawLink) {
+                if (reinterpret_cast<HWND>(lParam) == lbRaw) {
                     HDC dc = reinterpret_cast<HDC>(wParam);
                     ::SetTextColor(dc, linkHot ? RGB(0, 0, 255) : RGB(0, 0, 128));
                     ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
@@ -355,7 +361,7 @@ int ShowErrorForm(HWND parent) {
     if (parent) ::EnableWindow(parent, FALSE);
     ::ShowWindow(f->wnd, SW_SHOW);
     ::SetForegroundWindow(f->wnd);
-    ::SetFocus(f->steps);
+    ::SetFocus(f->memoSteps);
     MSG m{};
     while (!f->done && ::GetMessageW(&m, nullptr, 0, 0) > 0) {
         if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && (m.hwnd == f->wnd || ::IsChild(f->wnd, m.hwnd))) {
@@ -419,8 +425,8 @@ bool& ErrorWindowsOff() {
 int LogErrorRun(const wchar_t* const* items, int high) {
     if (!items || high < 4) return 0;
     auto field = [&](int i) { return std::wstring(i <= high && items[i] ? items[i] : L""); };
-    auto* given = reinterpret_cast<TErrorHandling*>(const_cast<wchar_t*>(items[2]));
-    TErrorHandling* mode = given ? given : &ErrHandling;
+    auto* pErrHndl = reinterpret_cast<TErrorHandling*>(const_cast<wchar_t*>(items[2]));
+    TErrorHandling* mode = pErrHndl ? pErrHndl : &ErrHandling;
     // The resident server's tray takes the report when it runs; else the dialog shows it.
     if (*mode == ehSysTray && LogErrorReport(items, high)) return 0;
     if (*mode == ehIgnore) return 0;
@@ -429,7 +435,7 @@ int LogErrorRun(const wchar_t* const* items, int high) {
     TErrorFormData d;
     d.text = field(0);
     d.email = field(1);
-    d.mode = given;
+    d.mode = pErrHndl;
     d.proxySrv = field(3);
     d.proxyPort = field(4);
     if (high >= 6) {

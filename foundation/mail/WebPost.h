@@ -1,8 +1,11 @@
 // A form posted over HTTPS through the mail sender's libcurl and its authorities: the error
-// report's way to its service. Only "https://" addresses are taken; the certificate and the
-// host name are always checked (against the platform's store or caFile), redirects are not
-// followed, and nothing of the body is logged.
+// report's way to its service; and a resource fetched the same way (the update check's version
+// file and setup). Only "https://" addresses are taken; the certificate and the host name are
+// always checked (against the platform's store or caFile), redirects are not followed, and
+// nothing of the body is logged.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qv {
@@ -25,5 +28,23 @@ struct TWebPostResult {
 
 // Posts the form; never throws.
 TWebPostResult PostWebForm(const TWebPost& post) noexcept;
+
+struct TWebGet {
+    std::wstring url, proxy, caFile; // as TWebPost's
+    int timeoutSec = 60;
+    // Takes each piece of the answer's body as it comes; false stops the transfer (the result
+    // is then `stopped`). Called only for a 2xx answer.
+    std::function<bool(const char* data, size_t size)> sink;
+};
+
+struct TWebGetResult {
+    bool ok = false;      // a 2xx answer came whole
+    bool stopped = false; // the sink stopped it
+    long status = 0;
+    std::wstring error; // what failed, for the user
+};
+
+// Fetches the resource into the sink; never throws.
+TWebGetResult GetWebResource(const TWebGet& get) noexcept;
 
 } // namespace qv

@@ -297,7 +297,7 @@ private:
                 o.pars.taskName = old;
                 return;
             }
-            DeleteRegisteredTask(old);
+            DeleteScheduleTask(old);
             std::error_code ec;
             fs::remove(fs::path(oldFile), ec);
             ReadTask(o);
@@ -314,7 +314,7 @@ private:
     void btnDeleteClick() {
         TScheduleObj* o = Selected();
         if (!o || !Confirm(L"Do you really want to delete selected task?")) return;
-        if (o->hasSchedule) DeleteRegisteredTask(o->pars.taskName);
+        if (o->hasSchedule) DeleteScheduleTask(o->pars.taskName);
         std::error_code ec;
         fs::remove(fs::path(ScheduleJobFileName(GetScheduleDir(), o->pars.taskName)), ec);
         filling_ = true;

@@ -2,6 +2,7 @@
 #include "schedule/win/ScheduleMng.h"
 
 #include <oleauto.h>
+#include <commdlg.h>
 #include <taskschd.h>
 
 #include <algorithm>
@@ -79,6 +80,22 @@ struct TDlg final : TSmallWnd {
          days = nullptr, week = nullptr, weekday = nullptr, months = nullptr, msg = nullptr;
     bool done = false, ok = false;
 
+    // "...": the output file chosen in the system's save dialog, seeded with the edit's text.
+    void btnBrowseClick() {
+        wchar_t file[MAX_PATH * 2] = {};
+        ::GetWindowTextW(outFile, file, MAX_PATH * 2);
+        OPENFILENAMEW of{};
+        of.lStructSize = sizeof of;
+        of.hwndOwner = wnd;
+        of.lpstrFilter = L"XML Files(*.xml)\0*.xml\0All Files(*.*)\0*.*\0";
+        of.lpstrFile = file;
+        of.nMaxFile = MAX_PATH * 2;
+        of.lpstrTitle = L"Save Data Compare Results";
+        of.lpstrDefExt = L"xml";
+        of.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_NOCHANGEDIR;
+        if (::GetSaveFileNameW(&of)) ::SetWindowTextW(outFile, file);
+    }
+
     HWND Create(const std::wstring& caption, int x, int y, int w, int h, HWND parent) {
         WNDCLASSEXW wc{};
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -95,6 +112,10 @@ private:
     LRESULT Proc(UINT m, WPARAM wParam, LPARAM lParam) override {
         switch (m) {
             case WM_COMMAND:
+                if (LOWORD(wParam) == idSchedBrowse) {
+                    if (outFile) btnBrowseClick();
+                    return 0;
+                }
                 if (LOWORD(wParam) == IDOK && TakeValues(*this)) {
                     ok = done = true;
                 } else if (LOWORD(wParam) == IDCANCEL) {
@@ -243,7 +264,8 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
     int at = row(p.withOutFile ? L"Save to File:" : L"Connection:");
     if (p.withOutFile) {
         d.outFile =
-            Child(d.wnd, L"EDIT", p.outFile.c_str(), WS_BORDER | ES_AUTOHSCROLL | tab, cx, at, 330, 22, idSchedOutFile);
+            Child(d.wnd, L"EDIT", p.outFile.c_str(), WS_BORDER | ES_AUTOHSCROLL | tab, cx, at, 298, 22, idSchedOutFile);
+        Child(d.wnd, L"BUTTON", L"...", BS_PUSHBUTTON | tab, cx + 304, at, 26, 22, idSchedBrowse);
     } else {
         d.conn = Child(d.wnd, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | tab, cx, at, 330, 200, idSchedConn);
         ::SendMessageW(d.conn, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"All connections"));
@@ -347,8 +369,16 @@ bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool
         error = L"Cannot write the job file: " + failed;
         return false;
     }
-    if (TaskStore().put) return TaskStore().put(p.taskName, xml, error);
-    TBstr name(p.taskName), text(xml);
+    return CreateScheduleTask(p.taskName, xml, error);
+}
+
+bool CreateScheduleTask(const std::wstring& taskName, const std::wstring& xml, std::wstring& error) {
+    if (TaskStore().put) return TaskStore().put(taskName, xml, error);
+    TComInit com;
+    TComPtr<ITaskService> svc;
+    TComPtr<ITaskFolder> root;
+    if (!ProductFolder(svc, root, error)) return false;
+    TBstr name(taskName), text(xml);
     VARIANT none;
     ::VariantInit(&none);
     VARIANT emptyPass;
@@ -386,7 +416,7 @@ std::wstring RegisteredTaskXml(const std::wstring& taskName) {
     return x.Str();
 }
 
-bool DeleteRegisteredTask(const std::wstring& taskName) {
+bool DeleteScheduleTask(const std::wstring& taskName) {
     if (TaskStore().remove) return TaskStore().remove(taskName);
     TComInit com;
     TComPtr<ITaskService> svc;

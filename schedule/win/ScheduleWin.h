@@ -25,12 +25,13 @@ enum : int {
     idSchedWeek,
     idSchedWeekday,
     idSchedMonths,
+    idSchedBrowse,
     idSchedOk = IDOK,
     idSchedCancel = IDCANCEL
 };
 
 // Edits p in the modal schedule dialog: the connection (every saved one, or one of
-// connections; with p.withOutFile the output file instead), how often, the first start. True on OK with valid values; a value out of range
+// connections; with p.withOutFile the output file instead, with "..." to choose it), how often, the first start. True on OK with valid values; a value out of range
 // is said on the dialog and it stays open.
 bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>& connections);
 // Writes the job file (jobText, and "qvs=" with the options file when withOptions) to the
@@ -38,9 +39,12 @@ bool ScheduleDlg(TSchedulePars& p, HWND parent, const std::vector<std::wstring>&
 // replacing the product's task of that name, to run the command-line utility beside the core library's data folder with it. False
 // with the reason in error when the file cannot be written or the scheduler refused.
 bool CreateScheduleQVC(const TSchedulePars& p, const std::wstring& jobText, bool withOptions, std::wstring& error);
+// Registers (or replaces) the product's task taskName in kScheduleTaskFolder from its definition;
+// false with the scheduler's reason in error.
+bool CreateScheduleTask(const std::wstring& taskName, const std::wstring& xml, std::wstring& error);
 // The definition (XML) of the product's registered task taskName; empty when there is none.
 std::wstring RegisteredTaskXml(const std::wstring& taskName);
-bool DeleteRegisteredTask(const std::wstring& taskName);
+bool DeleteScheduleTask(const std::wstring& taskName);
 
 // Where the product's tasks are kept: the system's task scheduler (its COM interface, folder
 // kScheduleTaskFolder) while every member is empty. A test puts a store of its own in its

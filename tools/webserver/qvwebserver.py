@@ -6,8 +6,11 @@
 
 Every POST is filed in DIR as N.body (its body, exactly as received) with N.post beside it (a
 JSON file: its path, Content-Type and port; written last) and answered "Thank you: report N
-received."; any other request gets 404. A POST to a path ending in "/empty" is answered with an
-empty body.
+received."; a POST to a path ending in "/empty" is answered with an empty body.
+
+A GET of "/files/NAME" answers the file DIR/files/NAME as it stands (the tests write what it
+serves: version files, setups); "?cut=N" sends the whole file's Content-Length but only its
+first N bytes and then closes the connection (a download broken off). Any other request gets 404.
 
   qvwebserver.py --base PORT --dir DIR --cert DIR_OF_CERTIFICATES
 """
@@ -44,7 +47,30 @@ def main():
             self.wfile.write(body)
 
         def do_GET(self):
-            self.answer(404, "not here")
+            path, _, query = self.path.partition("?")
+            name = path[len("/files/"):] if path.startswith("/files/") else ""
+            if not name or "/" in name or "\\" in name or name.startswith("."):
+                self.answer(404, "not here")
+                return
+            try:
+                with open(os.path.join(a.dir, "files", name), "rb") as f:
+                    data = f.read()
+            except OSError:
+                self.answer(404, "not here")
+                return
+            cut = None
+            for part in query.split("&"):
+                if part.startswith("cut="):
+                    cut = int(part[4:])
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(data)))
+            if cut is not None:
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            self.end_headers()
+            self.wfile.write(data if cut is None else data[:cut])
+            self.wfile.flush()
 
         def do_POST(self):
             n = int(self.headers.get("Content-Length") or 0)

@@ -172,7 +172,7 @@ TEST_F(CodeRepoTask, AScheduledUpdateRunsFindsTheChangedObjectAndTheNextSearchSe
 
     // The user schedules it: a bad interval is said on the dialog, which stays; then one
     // connection, every 2 days.
-    DeleteRegisteredTask(kRepoScheduleTask);
+    DeleteScheduleTask(kRepoScheduleTask);
     std::wstring badMessage;
     bool stayed = false;
     std::thread user([&] {
@@ -223,7 +223,7 @@ TEST_F(CodeRepoTask, AScheduledUpdateRunsFindsTheChangedObjectAndTheNextSearchSe
     })) << "found as changed, not added again";
     EXPECT_EQ(SearchRepo(L"zqschedmark"), std::vector<std::wstring>{L"zq_sched.zq_sched_fn"});
 
-    EXPECT_TRUE(DeleteRegisteredTask(kRepoScheduleTask));
+    EXPECT_TRUE(DeleteScheduleTask(kRepoScheduleTask));
     EXPECT_EQ(RegisteredTaskXml(kRepoScheduleTask), L"");
     fs::remove(ScheduleJobFileName(GetScheduleDir(), kRepoScheduleTask));
     am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_sched CASCADE");

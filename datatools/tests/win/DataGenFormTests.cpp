@@ -462,7 +462,7 @@ TEST_F(DataGenWin, OpeningAProjectReportsMissingAndModifiedTablesAndScriptsAndSc
     ASSERT_TRUE(LoadFileBytes(ScheduleJobFileName(GetScheduleDir(), L"qv_dgwin"), job));
     EXPECT_NE(job.find("dg=" + EncodeUtf8(file)), std::string::npos) << job;
     EXPECT_NE(job.find("conn="), std::string::npos);
-    DeleteRegisteredTask(L"qv_dgwin");
+    DeleteScheduleTask(L"qv_dgwin");
     for (auto& n : {file, script, transfer}) std::filesystem::remove(std::filesystem::path(n));
 }
 
@@ -589,7 +589,7 @@ TEST_F(DataGenWin, AScheduledGenerationRunsThroughTheUtilityAsItsTaskWould) {
     const int before = int(Count(L"customers"));
     EXPECT_EQ(RunAction(WinPath(QV_CMD_EXE), args), 0) << EncodeUtf8(args);
     EXPECT_EQ(Count(L"customers"), before + 30);
-    DeleteRegisteredTask(L"qv_dgsched");
+    DeleteScheduleTask(L"qv_dgsched");
     for (const std::wstring& n : {file, job}) std::filesystem::remove(std::filesystem::path(n));
     std::filesystem::remove(options);
 }

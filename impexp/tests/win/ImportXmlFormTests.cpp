@@ -534,7 +534,7 @@ TEST_F(ImportXmlWin, AProjectIsSavedOpenedScriptedAndScheduled) {
     ASSERT_TRUE(LoadFileBytes(ScheduleJobFileName(GetScheduleDir(), L"qv_iewin"), job));
     EXPECT_NE(job.find("xmlimp=" + EncodeUtf8(project) + ";" + EncodeUtf8(data)), std::string::npos) << job;
     EXPECT_NE(job.find("conn="), std::string::npos);
-    DeleteRegisteredTask(L"qv_iewin");
+    DeleteScheduleTask(L"qv_iewin");
     for (auto& n : {project, script, data}) std::filesystem::remove(std::filesystem::path(n));
 }
 

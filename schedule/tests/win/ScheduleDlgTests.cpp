@@ -8,6 +8,8 @@
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/SmallWnd.h"
 
+#include <filesystem>
+#include <random>
 #include <thread>
 
 namespace qv {
@@ -105,6 +107,52 @@ TEST(ScheduleDialog, MonthlyByWeekdayAndWeeklyDaysGoThroughTheFields) {
         EXPECT_EQ(p.days, c.gotDays);
         EXPECT_EQ(p.months & 0xFFF, c.gotMonths);
     }
+}
+
+// A job that writes a file asks for it in place of the connection; "..." chooses it in the save
+// dialog, which adds the extension of its XML filter.
+TEST(ScheduleDialog, TheOutputFileIsChosenInTheSaveDialog) {
+    TSchedulePars p;
+    p.taskName = L"probe";
+    p.withOutFile = true;
+    const std::wstring base =
+        (std::filesystem::temp_directory_path() / (L"qv-dc-result-" + std::to_wstring(std::random_device{}())))
+            .wstring();
+    std::wstring title, shown;
+    std::thread user([&] {
+        HWND dlg = nullptr;
+        for (int i = 0; i < 200 && !((dlg = ::FindWindowW(kScheduleDlgClass, nullptr)) && ::IsWindowVisible(dlg)); ++i)
+            ::Sleep(50);
+        if (!dlg) return;
+        ::PostMessageW(dlg, WM_COMMAND, idSchedBrowse, 0);
+        HWND save = nullptr;
+        for (int i = 0; i < 200 && !(save = ::FindWindowW(L"#32770", L"Save Data Compare Results")); ++i) ::Sleep(50);
+        if (save) {
+            wchar_t t[128] = L"";
+            ::GetWindowTextW(save, t, 128);
+            title = t;
+            HWND name = ::GetDlgItem(save, 0x47C); // the file name box (cmb13), else edt1
+            if (!name) name = ::GetDlgItem(save, 0x480);
+            ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base.c_str()));
+            ::PostMessageW(save, WM_COMMAND, IDOK, 0);
+            for (int i = 0; i < 200 && ::IsWindow(save); ++i) ::Sleep(50);
+        }
+        wchar_t t[1024] = L"";
+        ::GetWindowTextW(::GetDlgItem(dlg, idSchedOutFile), t, 1024);
+        shown = t;
+        ::RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ::Sleep(150);
+        SaveWindowPng(L"schedule_dialog_outfile.png", dlg);
+        ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 60 && ::IsWindow(dlg); ++i) ::Sleep(50);
+        if (::IsWindow(dlg)) ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    const bool ok = ScheduleDlg(p, nullptr, {});
+    user.join();
+    EXPECT_EQ(title, L"Save Data Compare Results");
+    EXPECT_EQ(shown, base + L".xml");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(p.outFile, base + L".xml");
 }
 
 } // namespace qv

@@ -81,7 +81,7 @@ struct TJobs {
     std::vector<std::wstring> names;
     ~TJobs() {
         for (const std::wstring& n : names) {
-            DeleteRegisteredTask(n);
+            DeleteScheduleTask(n);
             std::error_code ec;
             fs::remove(fs::path(ScheduleJobFileName(GetScheduleDir(), n)), ec);
         }
@@ -95,7 +95,7 @@ TEST(ScheduleManager, ListsEnablesReschedulesRenamesAndDeletesJobs) {
     TWholeStore store;
     TJobs jobs;
     jobs.names = {L"qvmng Nightly", L"qvmng Lost", L"qvmng Month end", L"qvmng Renamed"};
-    for (const std::wstring& n : jobs.names) DeleteRegisteredTask(n);
+    for (const std::wstring& n : jobs.names) DeleteScheduleTask(n);
     fs::create_directories(fs::path(GetScheduleDir()));
     std::wstring error;
     TSchedulePars weekly;

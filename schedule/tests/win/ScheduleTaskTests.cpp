@@ -85,7 +85,7 @@ TEST(ScheduleTasks, AnotherProgramsTaskOfTheSameNameIsNeitherReplacedNorDeleted)
     EXPECT_NE(sys.Xml(name).find(L"someone else's backup"), std::wstring::npos) << "the other program's task stays";
     EXPECT_NE(RegisteredTaskXml(name).find(L"<Description>qv_sched_foreign</Description>"), std::wstring::npos);
 
-    EXPECT_TRUE(DeleteRegisteredTask(name));
+    EXPECT_TRUE(DeleteScheduleTask(name));
     EXPECT_EQ(RegisteredTaskXml(name), L"");
     EXPECT_NE(sys.Xml(name).find(L"someone else's backup"), std::wstring::npos) << "deleting ours leaves theirs";
     sys.Delete(name);
@@ -109,7 +109,7 @@ TEST(ScheduleTasks, SettingsOutOfRangeLeaveTheJobFileOfATaskAsItWas) {
     EXPECT_EQ(after, before) << "the task still runs the job it was given";
     EXPECT_NE(RegisteredTaskXml(p.taskName), L"") << "and is still registered";
 
-    DeleteRegisteredTask(p.taskName);
+    DeleteScheduleTask(p.taskName);
     std::filesystem::remove(std::filesystem::path(job));
 }
 

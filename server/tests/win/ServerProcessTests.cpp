@@ -29,6 +29,7 @@
 #include "server/AddonReg.h"
 #include "server/win/CheckInstall.h"
 #include "foundation/MyFileIO.h"
+#include "foundation/prefs/MyPrefFile.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -589,6 +590,41 @@ TEST(ResidentServer, TrayMenuAndBalloonsAsTheUserSeesThem) {
     EXPECT_EQ(srv.WaitExit(20000), 0u);
     PumpMessages(800);
     EXPECT_FALSE(AnyPixel(tray, RGB(0x1F, 0x6F, 0xC5))) << "the icon outlived the server";
+}
+
+// The tray's "Check for Updates" opens the core library's update dialog in the server's process.
+// The options name a proxy on a closed loopback port, so nothing leaves this machine: the check
+// fails, says why in a box, and the dialog stays for another try.
+TEST(ResidentServer, CheckForUpdatesInTheTrayOpensTheUpdateDialog) {
+    UserOptions options;
+    ASSERT_TRUE(options.ok);
+    const std::wstring file = (fs::path(GetUserRootDir()) / "9.0" / "Quorvane.qvs").wstring();
+    TMyPrefList raw;
+    ASSERT_TRUE(raw.LoadFromFile(file));
+    TMyPrefList* o = raw.GetList(L"[options]");
+    ASSERT_TRUE(o);
+    o->SetStr("proxySrv", L"127.0.0.1");
+    o->SetStr("proxyPort", L"1");
+    ASSERT_TRUE(raw.SaveToFile(file));
+    Server srv;
+    ASSERT_TRUE(srv.Run());
+    ::PostMessageW(srv.wnd, WM_COMMAND, 15, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(Eventually([&] { return (box = ::FindWindowW(L"#32770", L"Quorvane - Error")) != nullptr; }, 30000));
+    wchar_t text[2048] = {};
+    ::GetWindowTextW(::GetDlgItem(box, 0xFFFF), text, 2048);
+    EXPECT_NE(std::wstring(text).find(L"Unable to check for updates. Destination site is unreachable."),
+              std::wstring::npos);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    const HWND dlg = WaitTopWindow(srv.pi.dwProcessId, L"TfmUpdate", nullptr);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(Eventually([&] {
+        wchar_t s[256] = {};
+        ::GetWindowTextW(::GetDlgItem(dlg, 301), s, 256);
+        return std::wstring(s) == L"Checking for updates... failed.";
+    }));
+    ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Eventually([&] { return !::IsWindow(dlg); }));
 }
 
 } // namespace qv

@@ -508,7 +508,7 @@ TEST_F(DcWindow, FiltersKeepTheirTextsAndTheScriptLeavesTheDestinationAlone) {
     f->Schedule();
     user.join();
     EXPECT_EQ(DataCompareSchedulePars().outFile, xml.wstring());
-    DeleteRegisteredTask(L"DataCompare");
+    DeleteScheduleTask(L"DataCompare");
 }
 
 // "Schedule...": the job text of the checked objects and options, its output file from the
@@ -548,7 +548,7 @@ TEST_F(DcWindow, ScheduleWritesTheJobWithoutAWindowsPassword) {
     const std::wstring task = RegisteredTaskXml(L"DataCompare");
     EXPECT_FALSE(task.empty()) << "the task is registered";
     EXPECT_EQ(task.find(L"s3cret"), std::wstring::npos);
-    DeleteRegisteredTask(L"DataCompare");
+    DeleteScheduleTask(L"DataCompare");
 }
 
 // Closing the window while its comparison runs keeps the model until the thread has ended, and
