@@ -234,7 +234,13 @@ public:
             } else {
                 Touch(c); // an inline frame, or a component updated in place, that exists already
             }
-            if (child.kind == TFtObject::okInline) c->SetComponentState(csInline, true);
+            if (child.kind == TFtObject::okInline) {
+                c->SetComponentState(csInline, true);
+                // What a frame made here brings of its own comes from its class: written again
+                // as inherited, never as new components that would clash with it.
+                if (!FCreated.empty() && FCreated.back() == c)
+                    for (int i = 0; i < c->ComponentCount(); ++i) c->Components(i)->SetComponentState(csAncestor, true);
+            }
             c->SetParentComponent(comp);
             Apply(child, c, childOwner);
         }

@@ -156,7 +156,11 @@ private:
                 }
                 case tkCollection: {
                     auto* coll = dynamic_cast<TCollection*>(p->getObj(&obj));
-                    if (!coll || coll->Count() == 0) break;
+                    if (!coll || (coll->Count() == 0 && !p->writeEmpty)) break;
+                    if (coll->Count() == 0) {
+                        Line(depth, head + L"<>");
+                        break;
+                    }
                     Line(depth, head + L"<");
                     for (int i = 0; i < coll->Count(); ++i) {
                         Line(depth + 1, L"item");

@@ -305,7 +305,13 @@ void TDiagramBlock::DefineProps(TClassBuilder<TDiagramBlock>& b) {
     b.Prop(L"Shape", &TDiagramBlock::FShape);
     b.Prop(L"Pen", &TDiagramBlock::Pen).Stored(DiffersFromNew(&TDiagramBlock::Pen));
     b.Prop(L"Gradient", &TDiagramBlock::Gradient).Stored(DiffersFromNew(&TDiagramBlock::Gradient));
-    b.Prop(L"LinkPoints", &TDiagramBlock::LinkPoints);
+    // Emptied link points are written ("<>") where a new block has some; a new block reads its own.
+    b.Prop(L"LinkPoints", &TDiagramBlock::LinkPoints)
+        .Stored([](const TDiagramBlock& c) {
+            return c.LinkPoints()->Count() != 0 ||
+                   static_cast<const TDiagramBlock&>(Prototype(c)).LinkPoints()->Count() != 0;
+        })
+        .WriteEmpty();
 }
 
 TDiagramBlock::TDiagramBlock(TComponent* owner)

@@ -183,6 +183,11 @@ public:
         FLast->stored = [pred](const TPersistent* o) { return pred(*static_cast<const C*>(o)); };
         return *this;
     }
+    // A collection that a new object fills: written also when emptied, or it reads back full.
+    TClassBuilder& WriteEmpty() {
+        FLast->writeEmpty = true;
+        return *this;
+    }
     TClassBuilder& Idents(const TIntIdents& idents) {
         FLast->idents = &idents;
         return *this;

@@ -214,6 +214,7 @@ struct TPropInfo {
     bool readOnly = false;                          // sub-objects: only their own properties are set
     std::optional<std::int64_t> defaultOrd;         // ordinal equal to it: not written
     std::function<bool(const TPersistent*)> stored; // false: not written
+    bool writeEmpty = false; // a collection written also without items ("<>"): its class starts with some
 
     std::function<std::int64_t(const TPersistent*)> getOrd;
     std::function<void(TPersistent*, std::int64_t)> setOrd;

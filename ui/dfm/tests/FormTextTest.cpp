@@ -42,7 +42,12 @@ TEST(FormText, RoundTripsFixtures) {
         const char* input;
         const char* expected;
     };
-    const Case cases[] = {{"full.dfm", "full.dfm"}, {"inline.dfm", "inline.dfm"}, {"loose.dfm", "loose.dfm.expected"}};
+    // inline-bare: a frame whose text leaves out the button its class makes writes that button
+    // as inherited, so the text reads back.
+    const Case cases[] = {{"full.dfm", "full.dfm"},
+                          {"inline.dfm", "inline.dfm"},
+                          {"loose.dfm", "loose.dfm.expected"},
+                          {"inline-bare.dfm", "inline-bare.dfm.expected"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         std::unique_ptr<TComponent> form(ReadForm(Load(c.input)));

@@ -188,6 +188,14 @@ TEST(DiagramScene, TheTextOfADiagramMatchesItsGoldenFileAndReadsBackTheSame) {
     ASSERT_EQ(back.LineCount(), 1);
     EXPECT_EQ(back.Lines()[0]->Handles()[1], (TDPoint{200, 120}));
     EXPECT_EQ(back.Lines()[0]->SourceBlock(), back.Blocks()[0]);
+
+    // A block whose link points were all taken away keeps none, though a new one of its kind has four.
+    back.Blocks()[2]->LinkPoints()->Clear();
+    const std::wstring emptied = back.SaveToText();
+    TatDiagram again(nullptr);
+    again.LoadFromText(emptied);
+    EXPECT_EQ(again.Blocks()[2]->LinkPoints()->Count(), 0);
+    EXPECT_EQ(again.SaveToText(), emptied);
 }
 
 TEST(DiagramScene, ADamagedControlLosesOnlyItsBadPartsAndAnUnknownOneIsLeftOut) {
