@@ -6,6 +6,7 @@
 // host and size: p50 and p99 without and with the product, their ratio, and the time from the
 // host's window going to its process ending. Run under Wine with a display (scripts/devenv.sh):
 //   bench_host_keys [keys [sizes in KB, comma-separated]]
+// With QV_BENCH_EACH set, each key's time of the runs with the product is printed as well.
 #include <windows.h>
 
 #include <algorithm>
@@ -157,6 +158,7 @@ TRun Type(const THost& h, const fs::path& script, int keys, bool product) {
             if (!done) ::Sleep(0);
         }
         r.keys.push_back(Ms(Clock::now() - t0));
+        if (product && std::getenv("QV_BENCH_EACH")) std::printf("  key '%lc' %.1f ms\n", c, r.keys.back());
         const double rest = 120 - Ms(Clock::now() - t0); // a typist's pace
         if (rest > 0) ::Sleep(DWORD(rest));
     }

@@ -68,9 +68,12 @@ TStandardEC::TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone) : TEditCtr
     } else if (!isRich && EqualAsciiText(cls, L"Edit")) {
         code = ecStdEdit;
     }
-    // Edit controls and their kin change only through their window procedure; the syntax memos
-    // also edit from their own code, and ours reports every change it makes.
-    tracksChanges = code == ecStdEdit || code == ecStandard;
+    // Edit controls and their kin change only through their window procedure (a rich edit's
+    // drag inside it starts with a button press, which puts the whole text in doubt); the syntax
+    // memos also edit from their own code, and ours reports every change it makes. A rich edit
+    // answers each line question by walking its paragraphs, so a walk over the text that cannot
+    // resume from what it kept reads every line at a cost of the whole text's length.
+    tracksChanges = code == ecStdEdit || code == ecStandard || code == ecWordPad;
     reportsChanges = code == ecSynMemoQV;
 }
 

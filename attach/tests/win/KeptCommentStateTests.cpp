@@ -1,9 +1,10 @@
 // The comment test of an attached editor resumes from the state it kept while the editor's
-// changes reach the adapter: an EDIT's through the target's window procedure (its lines kept
-// beside it), our memo's through the change records it sends. A comment opened or closed far
+// changes reach the adapter: an EDIT's and a rich edit's through the target's window procedure
+// (an EDIT's lines kept beside it), our memo's through the change records it sends. A comment opened or closed far
 // above the caret is seen exactly as a walk from the text's start sees it.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <richedit.h>
 
 #include <filesystem>
 #include <string>
@@ -39,6 +40,7 @@ protected:
     void SetUp() override {
         InstallWin32Seams();
         ASSERT_TRUE(RegisterSynMemoClasses());
+        ASSERT_TRUE(::LoadLibraryW(L"riched20.dll"));
         fs::create_directories(dir);
         {
             TPrefsRoot root(FactoryFile().wstring());
@@ -46,7 +48,7 @@ protected:
             auto* p = static_cast<TTargetPref*>(root.targets->AddKid());
             p->FCaption = kTestTarget;
             p->exeName = L"attach_tests.exe";
-            p->clsName = L"Edit,TqvSyntaxMemo";
+            p->clsName = L"Edit,TqvSyntaxMemo,RichEdit20W";
             p->SetDbType(dbPostgre, false, nullptr);
             p->initRefs.GetRefs(*p);
             root.raw_file = (dir / "Quorvane.qvs").wstring();
@@ -60,6 +62,7 @@ protected:
                                  500, 320, main, nullptr, nullptr, nullptr);
         ASSERT_TRUE(edit);
         ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+        ::SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFF); // a rich edit's own limit
         std::wstring text;
         for (int i = 0; i < 600; ++i)
             text += L"select o.id, o.total from orders o where o.id = " + std::to_wstring(i) + L";\r\n";
@@ -134,9 +137,10 @@ TEST_P(KeptCommentState, ACommentFarAboveTheCaretIsSeenAfterEdits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, KeptCommentState,
-                         testing::Values(TCase{L"EDIT", ecStdEdit}, TCase{L"TqvSyntaxMemo", ecSynMemoQV}),
+                         testing::Values(TCase{L"EDIT", ecStdEdit}, TCase{L"TqvSyntaxMemo", ecSynMemoQV},
+                                         TCase{L"RichEdit20W", ecWordPad}),
                          [](const testing::TestParamInfo<TCase>& i) {
-                             return i.param.code == ecStdEdit ? "Edit" : "Memo";
+                             return i.param.code == ecStdEdit ? "Edit" : i.param.code == ecWordPad ? "RichEdit" : "Memo";
                          });
 
 } // namespace qv

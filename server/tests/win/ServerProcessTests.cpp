@@ -426,8 +426,39 @@ void TypeKeys(HWND edit, const std::wstring& s) {
     }
 }
 
+// A visible window of the process that the top-level window owns (the completion list's popup).
+HWND OwnedPopupOf(DWORD pid, HWND owner) {
+    struct Find {
+        DWORD pid;
+        HWND owner, found;
+    } f{pid, owner, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM l) CALLBACK -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            DWORD p = 0;
+            ::GetWindowThreadProcessId(w, &p);
+            if (p == f->pid && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == f->owner) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// A key pressed and released in the editor, with the character it types.
+void PressKey(HWND edit, WPARAM vk, wchar_t ch) {
+    DWORD_PTR r = 0;
+    const UINT scan = ::MapVirtualKeyW(UINT(vk), MAPVK_VK_TO_VSC);
+    ::SendMessageTimeoutW(edit, WM_KEYDOWN, vk, LPARAM(1 | (scan << 16)), SMTO_NORMAL, 10000, &r);
+    ::SendMessageTimeoutW(edit, WM_CHAR, ch, LPARAM(1 | (scan << 16)), SMTO_NORMAL, 10000, &r);
+    ::SendMessageTimeoutW(edit, WM_KEYUP, vk, LPARAM(1 | (scan << 16) | 0xC0000000), SMTO_NORMAL, 10000, &r);
+}
+
 // A host that was typed in ends as soon as its window goes: the engine's threads and windows are
-// gone by then, and nothing at the library's unload waits for another thread.
+// gone by then, and nothing at the library's unload waits for another thread. On the way, the
+// column Enter picks from the list an alias's dot opened follows the dot with no blank.
 TEST(ResidentServer, AHostThatWasTypedInEndsWithItsWindow) {
     // The target connects on attach to a SQLite file, as a user's stored connection does.
     const fs::path dir = fs::path("Z:/tmp") / ("qv_host_exit_" + std::to_string(::GetCurrentProcessId()));
@@ -475,7 +506,18 @@ TEST(ResidentServer, AHostThatWasTypedInEndsWithItsWindow) {
         TypeKeys(edit, L"select * from products p where p.");
         ASSERT_TRUE(Eventually([&] { return WindowText(edit).size() >= 30; }))
             << "the keys did not arrive: " << EncodeUtf8(WindowText(edit));
-        PumpMessages(1500);                           // the list the dot opened, the idle work the keys started
+        // The list the dot opened: Enter takes its first column right after the dot.
+        ASSERT_TRUE(Eventually([&] { return OwnedPopupOf(host.pi.dwProcessId, main) != nullptr; }, 20000))
+            << "no list opened after the dot";
+        const size_t typed = WindowText(edit).size();
+        PressKey(edit, VK_RETURN, L'\r');
+        ASSERT_TRUE(Eventually([&] { return WindowText(edit).size() > typed; })) << "Enter inserted nothing";
+        const std::wstring after = WindowText(edit);
+        const size_t dot = after.rfind(L"where p.");
+        ASSERT_NE(dot, std::wstring::npos) << EncodeUtf8(after);
+        const std::wstring picked = after.substr(dot + 8);
+        EXPECT_TRUE(picked == L"product_id" || picked == L"name") << "after the dot: \"" << EncodeUtf8(picked) << "\"";
+        PumpMessages(1500);                           // the idle work the keys started
         ::SendMessageW(edit, EM_SETMODIFY, FALSE, 0); // no question about saving
         ::PostMessageW(main, WM_CLOSE, 0, 0);
         // WordPad ends its message loop without destroying its window: the window goes with the
