@@ -194,8 +194,8 @@ bool ListDirPortable(const std::wstring& folder, std::vector<TScsDirItem>& items
     namespace fs = std::filesystem;
     using namespace std::chrono;
     std::error_code ec;
-    for (auto i = fs::directory_iterator(FsPath(ExcludeTrailingSlash(folder)), ec); !ec && i != fs::directory_iterator();
-         i.increment(ec)) {
+    for (auto i = fs::directory_iterator(FsPath(ExcludeTrailingSlash(folder)), ec);
+         !ec && i != fs::directory_iterator(); i.increment(ec)) {
         TScsDirItem it;
         it.name = i->path().filename().wstring();
         std::error_code e2;

@@ -228,7 +228,7 @@ int TSCSProject::SyncFolders(const std::wstring& lcDir, TSCSRepTreeItem* repIt, 
     // What no entry of the folder matched, in the order of its names.
     const auto byName = [](const auto& names) {
         std::vector<std::pair<std::wstring, typename std::decay_t<decltype(names)>::mapped_type>> v(names.begin(),
-                                                                                                     names.end());
+                                                                                                    names.end());
         std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return v;
     };

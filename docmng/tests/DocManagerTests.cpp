@@ -139,8 +139,8 @@ TEST_F(DocMng, RevisionsOfOneSecondAreOrderedByTheirNames) {
     fs::create_directories(dir / "History");
     const std::wstring doc = L"C:\\sql\\orders.sql", p = RevisionPrefix(doc);
     const auto at = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const wchar_t* n : {L"20240131_142501_P10_9", L"20240131_142501_P10_10", L"20240131_142501_P10_11",
-                             L"20240131_142500_P7_3"}) {
+    for (const wchar_t* n :
+         {L"20240131_142501_P10_9", L"20240131_142501_P10_10", L"20240131_142501_P10_11", L"20240131_142500_P7_3"}) {
         const std::wstring name = p + n + L".sql";
         ASSERT_TRUE(WriteRevisionFile(hist + name, L"x"));
         fs::last_write_time(dir / "History" / EncodeUtf8(name), at);

@@ -1503,8 +1503,8 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
          L"create table t (a integer primary key, ---------------------------------\nb int)", 40},
         // The backquote that quotes names can also be the client's terminator, which the client
         // looks for before it looks for a quote (the plain reader sees a quoted name).
-        {"a DELIMITER whose terminator is the backquote", dbMySql,
-         L"delimIter`\np-A,H.,H.`\u00ff_.f-f-f,H.\u00ff,H,H.", 40, false},
+        {"a DELIMITER whose terminator is the backquote", dbMySql, L"delimIter`\np-A,H.,H.`\u00ff_.f-f-f,H.\u00ff,H,H.",
+         40, false},
         // A line end between a name's dot and the closing bracket changes nothing of the layout.
         {"a dot before a line end and a closing bracket", dbNetezza, L"create table(.\r)", 40},
         {"a dot glued to a closing bracket", dbOracle, L"create table t(a.)"},

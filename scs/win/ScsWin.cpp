@@ -149,7 +149,8 @@ bool ListDirWin(const std::wstring& folder, std::vector<TScsDirItem>& items) {
         it.name = n;
         it.isDir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         it.hidden = (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-        const int64_t ft = int64_t((uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime);
+        const int64_t ft =
+            int64_t((uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime);
         it.hasTime = true;
         it.writeMs = (ft - 116444736000000000LL) / 10000; // 100 ns ticks since 1601
         if (!it.isDir) it.size = (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;

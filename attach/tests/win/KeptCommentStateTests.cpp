@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(Editors, KeptCommentState,
                          testing::Values(TCase{L"EDIT", ecStdEdit}, TCase{L"TqvSyntaxMemo", ecSynMemoQV},
                                          TCase{L"RichEdit20W", ecWordPad}),
                          [](const testing::TestParamInfo<TCase>& i) {
-                             return i.param.code == ecStdEdit ? "Edit" : i.param.code == ecWordPad ? "RichEdit" : "Memo";
+                             return i.param.code == ecStdEdit   ? "Edit"
+                                    : i.param.code == ecWordPad ? "RichEdit"
+                                                                : "Memo";
                          });
 
 } // namespace qv

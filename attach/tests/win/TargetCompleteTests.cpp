@@ -1292,7 +1292,8 @@ std::string HostWindows(DWORD pid) {
     gi.cbSize = sizeof gi;
     HWND main = ::FindWindowW(L"QvTestHostMain", nullptr);
     const DWORD tid = main ? ::GetWindowThreadProcessId(main, nullptr) : 0;
-    if (tid && ::GetGUIThreadInfo(tid, &gi)) text += "; host focus " + cls(gi.hwndFocus) + ", active " + cls(gi.hwndActive);
+    if (tid && ::GetGUIThreadInfo(tid, &gi))
+        text += "; host focus " + cls(gi.hwndFocus) + ", active " + cls(gi.hwndActive);
     return text + "; foreground " + cls(::GetForegroundWindow());
 }
 
