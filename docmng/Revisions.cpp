@@ -171,9 +171,11 @@ int64_t FileWriteTime(const std::wstring& fileName) {
     std::error_code ec;
     const auto t = fs::last_write_time(FsPath(fileName), ec);
     if (ec) return 0;
-    const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        t - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
-    return std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+    // The file clock's own conversion: carried over by the two clocks' "now", read one after
+    // the other, the time moved by the moment between the reads, so two files written in order
+    // could read the other way round.
+    const auto sys = std::chrono::file_clock::to_sys(t);
+    return std::chrono::floor<std::chrono::seconds>(sys).time_since_epoch().count();
 }
 
 bool DocFileExists(const std::wstring& fileName) {

@@ -133,6 +133,21 @@ TEST_F(DocMng, RevisionsAreListedNewestFirstWithProcessLabelsAndOlderNames) {
     EXPECT_EQ(info.revisions.size(), 4u + o);
 }
 
+// A file's time is its own, to the second, however long reading it takes: a time just short of
+// a second never reads as the next one.
+TEST_F(DocMng, AFileTimeReadsAsItsOwnSecond) {
+    using namespace std::chrono;
+    const fs::path p = dir / "timed.sql";
+    std::ofstream(p) << "x";
+    const sys_seconds at = floor<seconds>(system_clock::now()) - hours(2);
+    // Just after the second begins and just short of the next one, as finely as the file system
+    // keeps it (100 ns on Windows): a reading that moves either way crosses a boundary.
+    for (const nanoseconds into : {nanoseconds(1), nanoseconds(999999999)}) {
+        fs::last_write_time(p, file_clock::from_sys(at + into));
+        for (int i = 0; i < 50; ++i) ASSERT_EQ(FileWriteTime(p.wstring()), at.time_since_epoch().count());
+    }
+}
+
 // File times count whole seconds: revisions saved within one second keep the order their names
 // give (one process's numbers, then the time the name begins with), whatever the folder lists first.
 TEST_F(DocMng, RevisionsOfOneSecondAreOrderedByTheirNames) {
