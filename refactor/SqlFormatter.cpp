@@ -1001,6 +1001,20 @@ private:
     // space; contents of maxBrkLen characters or more, or with a comment or a string (whose
     // blanks are their own), stay as the rule laid them out, and so do the brackets of every
     // rule open around them.
+    // Whether the blanks at out_[k] inside a joined bracket go, as the layout takes them out
+    // after "(" and a name's "." when it spaces the tokens: a line break there would otherwise
+    // become a blank that the next run takes out. A blank before a number, ",", ")" or ";",
+    // and one after a number's point, stays ("a. 5", "a. ,", "1. e5").
+    bool NoBlankAfter(const std::wstring& c, size_t close, size_t k) const {
+        if (c.back() == L'(') return true;
+        if (c.back() != L'.') return false;
+        while (k < close && out_[k] <= L' ') ++k;
+        const wchar_t next = k < close ? out_[k] : L')';
+        if ((next >= L'0' && next <= L'9') || next == L',' || next == L')' || next == L';') return false;
+        size_t b = c.size() - 1;
+        while (b > 0 && (iswalnum(c[b - 1]) || c[b - 1] == L'_')) --b;
+        return !(b < c.size() - 1 && c[b] >= L'0' && c[b] <= L'9'); // a number's point
+    }
     bool JoinBracket(TRuleInfo& ri, size_t open, size_t close) {
         if (opt_.maxBrkLen <= 0 || ri.noBrWrap || open >= close || out_[open] != L'(') return false;
         std::wstring c;
@@ -1010,7 +1024,7 @@ private:
                 (ch == L'-' && out_[k + 1] == L'-') || (ch == L'/' && out_[k + 1] == L'*') || ch == L'#')
                 return false;
             if (ch <= L' ') {
-                if (!c.empty() && c.back() != L' ') c += L' ';
+                if (!c.empty() && c.back() != L' ' && !NoBlankAfter(c, close, k)) c += L' ';
             } else {
                 c += ch;
             }

@@ -1510,6 +1510,10 @@ TEST(SqlFormatter, UnfinishedBlocksFormatOnceAndADotBeforeANumberKeepsItsBlank) 
         {"a dot glued to a closing bracket", dbOracle, L"create table t(a.)"},
         // Two words after the word DELIMITER are no client command; joined they would be one.
         {"the word delimiter mid-statement before two symbols", dbMySql, L"e\nd\ndelimiter\x15(\x15=", 40},
+        // A line break after a name's dot joins as the layout spaces the tokens: without a blank.
+        {"a line end between a name's dot and the next name", dbNetezza, L"create table(.\rc)", 40},
+        {"a line end after a name's dot and after a number's point", dbOracle,
+         L"create table t (a int, b.\nc int, d number(1.\ne5))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
